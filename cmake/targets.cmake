@@ -1,0 +1,31 @@
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+set(STRAVELLE_STANDARD_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <mutex> <span> <string> <string_view>
+    <unordered_map> <utility> <vector>)
+
+# The .cpp files below `folder`, which is relative to the current source directory.
+function(stravelle_sources result folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One layer: every source below FOLDER, standing on the layers in USES and, privately, on the pkg-config PACKAGES.
+function(stravelle_layer name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" FOLDER "USES;PACKAGES")
+    stravelle_sources(sources ${arg_FOLDER})
+    if(NOT sources)
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${arg_USES})
+        return()
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${arg_USES})
+    target_precompile_headers(${name} PRIVATE ${STRAVELLE_STANDARD_HEADERS})
+    if(arg_PACKAGES)
+        pkg_check_modules(${name}_packages REQUIRED QUIET IMPORTED_TARGET ${arg_PACKAGES})
+        target_link_libraries(${name} PRIVATE PkgConfig::${name}_packages)
+    endif()
+endfunction()

@@ -1,0 +1,36 @@
+# Shared by ./run, ./test and .ci/run. Source it; it moves nowhere and sets `root` to the top of the tree.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# install_packages NAME...: installs those of the named Debian packages that are missing.
+install_packages() {
+    local package missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "Installing ${missing[*]}" >&2
+    as_root apt-get update -qq >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+install_dependencies() {
+    if ! command -v dpkg-query >/dev/null; then
+        echo "Not a Debian system: install the equivalents of scripts/packages.txt yourself." >&2
+        return 0
+    fi
+    local packages
+    mapfile -t packages < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
+    install_packages "${packages[@]}"
+}
+
+# build PRESET [TARGET...]: configures on first use, then builds. Progress goes to standard error.
+build() {
+    local preset=$1
+    shift
+    [ -f "$root/build/$preset/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
+    cmake --build "$root/build/$preset" ${1:+--target "$@"} >&2
+}
