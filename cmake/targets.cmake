@@ -12,8 +12,9 @@ function(stravelle_sources result folder)
 endfunction()
 
 # One layer: every source below FOLDER, standing on the layers in USES and, privately, on the pkg-config PACKAGES.
+# OPTIONS are compiler options for this layer and all above it.
 function(stravelle_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" FOLDER "USES;PACKAGES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" FOLDER "USES;PACKAGES;OPTIONS")
     stravelle_sources(sources ${arg_FOLDER})
     if(NOT sources)
         add_library(${name} INTERFACE)
@@ -23,6 +24,7 @@ function(stravelle_layer name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${arg_USES})
+    target_compile_options(${name} PUBLIC ${arg_OPTIONS})
     target_precompile_headers(${name} PRIVATE ${STRAVELLE_STANDARD_HEADERS})
     if(arg_PACKAGES)
         pkg_check_modules(${name}_packages REQUIRED QUIET IMPORTED_TARGET ${arg_PACKAGES})

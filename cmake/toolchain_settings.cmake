@@ -17,8 +17,6 @@ add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-
                     -Wno-maybe-uninitialized -Wno-free-nonheap-object)
 # Every machine must compute the same floats.
 add_compile_options(-ffp-contract=off)
-# Match clocks and hashes wrap by design; set for all layers, so that inline code means the same everywhere.
-add_compile_options(-fwrapv)
 
 if(STRAVELLE_SANITIZERS)
     add_compile_options(-fsanitize=${STRAVELLE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/base.h"
+
+namespace kestrum {
+using namespace qel::lib;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/base.h"
+
+namespace corvex {
+using namespace qel::lib;
+}

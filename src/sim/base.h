@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/lockstep/base.h"
+
+namespace detrix {
+using namespace lockstep;
+}
