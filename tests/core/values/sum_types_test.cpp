@@ -1,0 +1,149 @@
+#include <optional>
+
+#include <gmock/gmock.h>
+
+#include "core/base.h"
+#include "core/values/equals_any.h"
+#include "core/values/one_of.h"
+#include "core/values/try.h"
+
+namespace qel::lib {
+namespace {
+
+using std::string;
+using testing::StrEq;
+using testing::ThrowsMessage;
+using Result = Either<string, int>;
+
+static_assert(std::is_trivially_copyable_v<Option<int>> && std::is_trivially_copyable_v<OneOf<int, char, bool>>);
+static_assert(!std::is_convertible_v<int, Option<int>> && !std::is_convertible_v<double, Result>);
+static_assert(!std::is_convertible_v<string, Either<string, string>>);
+
+int never() { throw std::logic_error("must not run"); }
+
+TEST(Option, ReadsOfAnEmptyOneFailOrFallBack) {
+    const Option<int> none = None;
+    EXPECT_THAT([&] { none.get(); }, ThrowsMessage<Exception>(StrEq("#get on None!")));
+    EXPECT_THAT([&] { none.getOrThrow("no {0}"); }, ThrowsMessage<Exception>(StrEq("no {0}")));
+    int out = 5;
+    EXPECT_FALSE(none.valueOut(out));
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(none.getOrElse([] { return 3; }), 3);
+    EXPECT_EQ(some(0).getOrElse(never), 0);
+    EXPECT_EQ(none | some(2), some(2));
+    EXPECT_EQ(some(1).orElse([] { return some(never()); }), some(1));
+    EXPECT_EQ(none.toRight("why"), Result("why"));
+    EXPECT_EQ(Option<>::fromNullable(Option<>::toNullable<std::optional>(some(4))), some(4));
+}
+
+TEST(Option, CombinatorsTellFunctionsFromValues) {
+    EXPECT_EQ(some(true).filter([](bool) { return false; }), None);
+    EXPECT_EQ(some(7).filter(false).unsafeGet(), 0);
+    EXPECT_FALSE(Option<bool>().getOrElse([] { return false; }));
+    EXPECT_TRUE(some("a").exists("a"));
+    EXPECT_EQ(some(2).fold(never, [](int n) { return n + 1; }), 3);
+    EXPECT_EQ(Option<int>().fold("none", [](int n) { return toText(n); }), "none");
+    EXPECT_EQ(some(6).zip(some(2), std::minus()), some(4));
+    EXPECT_EQ(some(6).map(2, std::minus()), some(4));
+    EXPECT_EQ(some(6).flatMap([](int) { return Option<int>(); }, std::minus()), None);
+    EXPECT_EQ(*some(std::make_unique<int>(1)).map([](auto owned) { return owned; }).get(), 1);
+}
+
+TEST(Option, LoopsAndCallbacksMayReassignTheirSource) {
+    const string text(40, 'x');
+    Option<string> field = some(text);
+    int runs = 0;
+    for (const string& value : field) {
+        field = None;
+        runs += value == text;
+    }
+    for ([[maybe_unused]] const string& value : field) ++runs;
+    EXPECT_EQ(runs, 1);
+
+    field = some(text);
+    const auto mapped = field.map([&](const string& value) {
+        field = None;
+        return value;
+    });
+    EXPECT_EQ(mapped, some(text));
+}
+
+TEST(Either, ConversionsPickTheSideByType) {
+    EXPECT_TRUE((Either<string, bool>("err").isLeft()));
+    EXPECT_TRUE((Either<string, Option<int>>(None).isRight()));
+    EXPECT_TRUE((Either<std::shared_ptr<Exception>, bool>(std::make_shared<FormatException>("")).isLeft()));
+    EXPECT_EQ(Result(), Result(0));
+    EXPECT_NE((Either<int, int>::Left(1)), (Either<int, int>::Right(1)));
+}
+
+TEST(Either, ChainsStopAtTheFirstLeft) {
+    const auto half = [](int n) -> Result { return n % 2 == 0 ? Result(n / 2) : Result("odd"); };
+    EXPECT_EQ(Result(8).flatMapRight(half, std::minus()), Result(4));
+    EXPECT_EQ(Result(2).flatMapRight(half).flatMapRight(half).mapRight([](int) { return never(); }), Result("odd"));
+    EXPECT_EQ(Result("ab").mapLeft([](const string& text) { return text + '!'; }).leftOrThrow(), "ab!");
+    EXPECT_EQ(Result("ab").fold([](const string&) { return "left"; }, [](int n) { return toText(n); }), "left");
+}
+
+TEST(Either, TheWrongSideNamesBoth) {
+    const auto refuses = [](const char* text) { return ThrowsMessage<WrongEitherSideException>(StrEq(text)); };
+    EXPECT_THAT([] { Result(3).leftOrThrow(); }, refuses("Expected to have Left(string), but had Right(3)."));
+    EXPECT_THAT([] { Result("e").rightOrThrow(); }, refuses("Expected to have Right(int), but had Left(e)."));
+    EXPECT_THAT([] { (void)Result(3).unsafeCastRight<Unit>(); },
+                refuses("Can't __unsafeCastRight, because this is Right(3)"));
+    EXPECT_THAT([] { (void)Result("e").unsafeCastLeft<Unit>(); },
+                refuses("Can't __unsafeCastLeft, because this is Left(e)"));
+}
+
+TEST(OneOf, DispatchesOnTheHeldCase) {
+    using Five = OneOf<int, string, bool, Unit, float>;
+    const auto name = [](const Five& value) {
+        return value.fold([](int) { return 'A'; }, [](const string&) { return 'B'; }, [](bool) { return 'C'; },
+                          [](Unit) { return 'D'; }, [](float) { return 'E'; });
+    };
+    EXPECT_EQ((string{name({}), name("x"), name(true), name(Unit()), name(1.f)}), "ABCDE");
+    EXPECT_EQ(Five(1.f).eValue(), some(1.f));
+    EXPECT_EQ(Five(1.f).dValue(), None);
+
+    using Same = OneOf<int, int, int>;
+    const auto mapped = OneOf<char, bool, int>(true).map([](char) { return 1; }, [](bool) { return 2; }, std::negate());
+    EXPECT_EQ(mapped, Same::of<Same::Choice::B>(2));
+    EXPECT_NE(mapped, Same::of<Same::Choice::C>(2));
+}
+
+TEST(Try, MapCatchesAndFoldDoesNot) {
+    const auto failed = Try<int>(1).map([](int) -> int { fail<OverflowException>("big"); });
+    EXPECT_EQ(toText(failed), "Error(qel.lib.OverflowException: big)");
+    EXPECT_EQ(failed.map([](int) { return never(); }).unsafeException(), failed.unsafeException());
+    EXPECT_TRUE(failed.toEither().isLeft());
+    EXPECT_EQ(toText(Try<Unit>(std::exception_ptr())), "Success(())");
+    EXPECT_THROW(failed.fold(0, [](const std::exception_ptr&) { return never(); }), std::logic_error);
+}
+
+TEST(SumTypes, HaveTheirHashesAndTexts) {
+    EXPECT_EQ(hashOf(some(5)), 5 ^ 397);
+    EXPECT_EQ(hashOf(Option<Unit>()), 848053388);
+    EXPECT_EQ(hashOf(Either<int, Unit>(5)), 848053388 ^ ((5 ^ 397) * 397));
+    EXPECT_EQ(hashOf(OneOf<bool, int, Unit>(5)), 5);
+    EXPECT_EQ(format("{0} {1}", some(Option<int>()), some(Either<int, bool>(true))), "Some(None) Some(Right(True))");
+    EXPECT_EQ(toText(OneOf<bool, int, Unit>(Unit())), "OneOf[qel.lib.functional.Unit](())");
+    EXPECT_EQ(some(NAN), some(NAN));
+    EXPECT_TRUE(equalsAny(some(1), some(1)));
+    EXPECT_FALSE(equalsAny(Option<int>(), Option<long>()));
+}
+
+TEST(EqCmp, ReportsATypeWithoutTypedEqualityOnce) {
+    enum class Local { A };
+    static int reports;
+    reports = 0;
+    EqCmp<>::typeDoesNotImplementEquatable = [](const std::type_info&) { ++reports; };
+    EXPECT_NE(some(Local::A), None);
+    EXPECT_EQ(some(1), some(1));
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(some(Local::A), some(Local::A));
+    EXPECT_TRUE(some(Local::A).exists(Local::A));
+    EXPECT_EQ(reports, 1);
+    EqCmp<>::typeDoesNotImplementEquatable = nullptr;
+}
+
+} // namespace
+} // namespace qel::lib
