@@ -1,0 +1,115 @@
+#pragma once
+
+#include <string_view>
+
+// A type lists its stored members once, in a public section after them:
+//
+//     struct Rifle : Weapon {
+//         int clipSize = 30;
+//         std::vector<SoundLink> shots;
+//         QEL_DERIVED_FIELDS(Weapon, clipSize, nonEmpty(shots))
+//     };
+//
+// The member initialisers are the defaults. A member is stored under its own name without a trailing underscore.
+// The list is a template, so it costs nothing until core/fields/codecs.h reads, copies or walks the type.
+
+/// Declares the stored members of the enclosing type; each may be wrapped in the functions of `field_marks`.
+#define QEL_FIELDS(...)                                          \
+    template <class QelList>                                     \
+    void describeFields(QelList& qelList) {                      \
+        using namespace ::qel::lib::field_marks;                 \
+        qelList.addAll(#__VA_ARGS__ __VA_OPT__(, ) __VA_ARGS__); \
+    }
+
+/// The same for a type that also has the fields of `Base`. A type that adds none needs no declaration.
+#define QEL_DERIVED_FIELDS(Base, ...)                            \
+    template <class QelList>                                     \
+    void describeFields(QelList& qelList) {                      \
+        using namespace ::qel::lib::field_marks;                 \
+        Base::describeFields(qelList);                           \
+        qelList.addAll(#__VA_ARGS__ __VA_OPT__(, ) __VA_ARGS__); \
+    }
+
+namespace qel::lib {
+
+class AssetNode;
+class FieldContext;
+
+/// What a field's declaration says beyond its name and type.
+struct FieldMarks {
+    std::string_view storedName;
+    /// Unless empty, the value must differ from that of every other field of this category.
+    std::string_view uniqueCategory;
+    bool required = false;
+    bool nonEmpty = false;
+    bool kestrumTag = false;
+    bool createDerived = false;
+};
+
+template <class T>
+struct MarkedField {
+    T& value;
+    FieldMarks marks;
+};
+
+namespace field_marks {
+
+template <class T>
+MarkedField<T> markedField(T& value) {
+    return {value, {}};
+}
+
+template <class T>
+MarkedField<T> markedField(MarkedField<T>&& field) {
+    return field;
+}
+
+template <class F, class Mark>
+auto markedField(F&& field, Mark FieldMarks::*mark, Mark value) {
+    auto result = markedField(static_cast<F&&>(field));
+    result.marks.*mark = value;
+    return result;
+}
+
+/// Files use `name` in place of the member's own.
+template <class F>
+auto storedAs(F&& field, std::string_view name) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::storedName, name);
+}
+
+/// Reading fails when the file leaves the field out.
+template <class F>
+auto required(F&& field) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::required, true);
+}
+
+/// Validation reports an empty text or collection.
+template <class F>
+auto nonEmpty(F&& field) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::nonEmpty, true);
+}
+
+/// The text must name one of the engine's object tags.
+template <class F>
+auto kestrumTag(F&& field) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::kestrumTag, true);
+}
+
+/// An inspector may fill the field, whose type is abstract, with a new instance of a derived type.
+template <class F>
+auto createDerived(F&& field) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::createDerived, true);
+}
+
+template <class F>
+auto uniqueValue(F&& field, std::string_view category) {
+    return markedField(static_cast<F&&>(field), &FieldMarks::uniqueCategory, category);
+}
+
+template <class F>
+auto uniqueGuid(F&& field) {
+    return uniqueValue(static_cast<F&&>(field), "Guid");
+}
+
+} // namespace field_marks
+} // namespace qel::lib
