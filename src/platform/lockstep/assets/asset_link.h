@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+
+#include "platform/lockstep/assets/asset_object.h"
+#include "platform/lockstep/base.h"
+
+namespace lockstep {
+
+/// `asset` as an `Asset`; null if it is null or of another class.
+template <class Asset>
+const Asset* assetCast(const AssetObject* asset) {
+    if (asset && typeid(*asset) == typeid(Asset)) return static_cast<const Asset*>(asset);
+    return dynamic_cast<const Asset*>(asset);
+}
+
+namespace assetLookup {
+const AssetObject* byId(int32_t id);
+const AssetObject* byGuid(std::string_view guid);
+[[noreturn]] void failWrongClass(const AssetObject& asset, const std::type_info& wanted);
+[[noreturn]] void failMissing(std::string_view key, const std::type_info& wanted);
+} // namespace assetLookup
+
+/// How one asset names another: by guid, looked up in the installed database on every use.
+/// `Asset` may be incomplete until then.
+template <class Asset>
+struct AssetLink {
+    /// Empty for no asset.
+    std::string guid;
+
+    AssetLink() = default;
+    AssetLink(std::string guid) : guid(std::move(guid)) {}
+    AssetLink(const char* guid) : guid(guid ? guid : "") {}
+    AssetLink(const Asset* asset) : guid(asset ? asset->guid : std::string()) {}
+
+    bool isEmpty() const { return guid.empty(); }
+
+    /// Null for an empty guid, and for an unknown one, which is logged. Throws for an asset of another class.
+    const Asset* instance() const {
+        const AssetObject* found = assetLookup::byGuid(guid);
+        const Asset* asset = assetCast<Asset>(found);
+        if (found && !asset) assetLookup::failWrongClass(*found, typeid(Asset));
+        return asset;
+    }
+
+    /// Throws `NullReferenceException` where there is no asset.
+    const Asset& operator*() const {
+        const Asset* asset = instance();
+        if (!asset) assetLookup::failMissing(guid, typeid(Asset));
+        return *asset;
+    }
+    const Asset* operator->() const { return &**this; }
+
+    bool operator==(const AssetLink&) const = default;
+    std::string ToString() const { return guid; }
+    int32_t GetHashCode() const { return hashOf(guid); }
+};
+
+/// How a frame names an asset: by id, looked up in the installed database on every use.
+template <class Asset>
+struct AssetRef {
+    /// 0 for no asset.
+    int32_t id = 0;
+
+    constexpr AssetRef() = default;
+    AssetRef(const Asset* asset) : id(asset ? asset->id : 0) {}
+    AssetRef(const AssetLink<Asset>& link) : AssetRef(link.instance()) {}
+
+    static constexpr AssetRef fromId(int32_t id) {
+        AssetRef reference;
+        reference.id = id;
+        return reference;
+    }
+
+    constexpr bool isEmpty() const { return id == 0; }
+
+    /// Null unless the id names an asset of this class.
+    const Asset* asset() const { return id == 0 ? nullptr : assetCast<Asset>(assetLookup::byId(id)); }
+
+    /// Throws `NullReferenceException` where there is no asset.
+    const Asset& operator*() const {
+        const Asset* found = asset();
+        if (!found) assetLookup::failMissing(ToString(), typeid(Asset));
+        return *found;
+    }
+    const Asset* operator->() const { return &**this; }
+
+    bool operator==(const AssetRef&) const = default;
+    std::string ToString() const { return std::to_string(id); }
+    constexpr int32_t GetHashCode() const { return id; }
+};
+
+} // namespace lockstep

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/lockstep/physics/collision/manifold.h"
+#include "platform/lockstep/physics/collision/static_index.h"
+#include "platform/lockstep/physics/scene.h"
+
+namespace lockstep {
+
+/// The physics' own half of a `Contact`.
+struct Touch {
+    static constexpr int none = -1;
+
+    int slotA = none;
+    int slotB = none;
+    /// Where B is not a body.
+    const StaticIndex::Collider* collider = nullptr;
+    Manifold manifold;
+    /// At a seam, the touch of the collider that hides this one's face. Unless that is ignored, `smoothed` holds.
+    int hiddenBy = none;
+    Manifold smoothed;
+
+    const Manifold& reported() const { return hiddenBy == none ? manifold : smoothed; }
+};
+
+/// Finds the pairs of a scene that touch, in the order in which they are reported.
+class ContactFinder {
+public:
+    ContactFinder(const DynamicScene& scene, size_t expectedContacts);
+
+    void find();
+
+    std::span<const Touch> touches() const { return touches_; }
+    /// Where the body was when its touches were found.
+    FPVector2 foundAt(int slot) const { return shapes_[slot].centre; }
+
+private:
+    struct Candidate {
+        Bounds bounds;
+        LayerMask layer;
+        LayerMask touches;
+        int slot;
+        bool isKinematic;
+    };
+
+    void placeBodies();
+    void pairCandidates();
+    void touchStatics(const Candidate& body, const StaticIndex& statics);
+    void smoothSeams(const PlacedShape& body, size_t firstTouch);
+
+    const DynamicScene& scene_;
+    /// By slot.
+    std::vector<PlacedShape> shapes_;
+    std::vector<Candidate> candidates_;
+    /// The left edge of each candidate, and its index.
+    std::vector<std::pair<int64_t, size_t>> leftToRight_;
+    /// The lower slot first.
+    std::vector<std::pair<int, int>> pairs_;
+    std::vector<Touch> touches_;
+};
+
+} // namespace lockstep

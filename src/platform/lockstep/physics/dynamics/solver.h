@@ -1,0 +1,59 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/lockstep/physics/collision/manifold.h"
+
+namespace lockstep {
+
+/// A velocity, or a displacement.
+struct Motion {
+    FPVector2 linear;
+    FP angular;
+};
+
+/// A body as the solver sees it; the map is one with no inverse mass.
+struct SolverBody {
+    Motion velocity;
+    /// What the solver adds to this step's movement to get the body out of others; it leaves no velocity behind.
+    Motion push;
+    /// Before this step's forces, so that gravity alone never makes a body bounce.
+    Motion arrivalVelocity;
+    FPVector2 position;
+    FP inverseMass;
+    FP inverseInertia;
+    /// It is immovable, or lies on something that is, directly or through other bodies.
+    bool supported = false;
+};
+
+/// Resolves contacts with sequential impulses, starting from nothing in every step.
+///
+/// A few passes from nothing cannot carry the weight of a stack, so one more goes from the ground up and treats each
+/// supported body as immovable for those that lie on it. Penetration is undone in the same order.
+class Solver {
+public:
+    /// Bodies rest this deep in each other, so that their contact is found again in the next step.
+    static constexpr FP restingDepth = 0.005_fp;
+
+    explicit Solver(size_t expectedContacts);
+    ~Solver();
+
+    void begin(FP deltaTime, FPVector2 gravity);
+    /// One of the bodies must be movable; both must stay where they are until `solve` returns.
+    void add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP friction, FP restitution);
+    /// Changes the `velocity` and `push` of the bodies.
+    void solve(int iterations);
+
+private:
+    class Constraint;
+
+    FP deltaTime_;
+    FP stepsPerSecond_;
+    FPVector2 up_;
+    std::vector<Constraint> constraints_;
+    /// The height of each constraint, and its index.
+    std::vector<std::pair<int64_t, size_t>> order_;
+};
+
+} // namespace lockstep

@@ -1,0 +1,125 @@
+#include "platform/lockstep/physics/scene.h"
+
+#include "platform/lockstep/physics/collision/manifold.h"
+#include "platform/lockstep/physics/collision/segment.h"
+#include "platform/lockstep/physics/collision/static_index.h"
+#include "platform/lockstep/physics/dynamics/stepper.h"
+
+namespace lockstep {
+namespace {
+
+bool has(QueryOptions options, QueryOptions option) {
+    return (static_cast<uint8_t>(options) & static_cast<uint8_t>(option)) != 0;
+}
+
+/// At least the broad radius, without taking a root.
+FP roughReach(const DynamicShape& shape) {
+    if (shape.type == DynamicShapeType::Polygon) return shape.broadRadius();
+    return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+}
+
+class CastProbe {
+public:
+    CastProbe(FPVector2 from, FPVector2 to) : segment_(from, to) {}
+
+    const Bounds& bounds() const { return segment_.bounds(); }
+    bool mayMeet(const Bounds& box) const { return segment_.mayCross(box); }
+
+    bool meets(const PlacedShape& shape, DynamicHit& hit) const {
+        Segment::Entry entry;
+        if (!segment_.enters(shape, entry)) return false;
+        hit.point = entry.point;
+        hit.normal = entry.normal;
+        return true;
+    }
+
+private:
+    Segment segment_;
+};
+
+class OverlapProbe {
+public:
+    explicit OverlapProbe(const PlacedShape& own) : own_(own) {}
+
+    const Bounds& bounds() const { return own_.bounds; }
+    bool mayMeet(const Bounds& box) const { return own_.bounds.overlaps(box); }
+
+    bool meets(const PlacedShape& shape, DynamicHit& hit) const {
+        Manifold manifold;
+        if (!collide(own_, shape, 0, manifold)) return false;
+        hit.normal = manifold.normal;
+        hit.point = own_.isCircle()
+                        ? own_.centre - manifold.normal * FPMath::max(0, own_.radius - manifold.penetration())
+                        : manifold.points[0].position;
+        return true;
+    }
+
+private:
+    const PlacedShape& own_;
+};
+
+template <class Probe>
+DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layers, QueryOptions options) {
+    DynamicHits hits;
+    const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
+        if (!probe.meets(shape, hit)) return;
+        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
+        hits.add(hit);
+    };
+    if (!has(options, QueryOptions::SkipDynamics)) {
+        PlacedShape shape;
+        for (const BodySlot& slot : scene.slots()) {
+            const DynamicBody& body = *slot.body;
+            if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
+            if (!probe.mayMeet(Bounds::around(slot.transform->position, roughReach(body.shape)))) continue;
+            if (scene.isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
+        }
+    }
+    if (!has(options, QueryOptions::SkipStatics)) {
+        scene.statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
+            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
+        });
+    }
+    return hits;
+}
+
+} // namespace
+
+DynamicScene::DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings,
+                           const AssetRef<Map>& map)
+    : slots_(std::move(slots)), isLive_(isLive), settings_(settings), map_(map) {}
+
+DynamicScene::~DynamicScene() = default;
+
+void DynamicScene::step(FP deltaTime, ContactListener& listener) {
+    if (!stepper_) stepper_ = std::make_unique<Stepper>(*this);
+    stepper_->step(deltaTime, listener);
+}
+
+DynamicHits DynamicScene::linecast(FPVector2 from, FPVector2 to, LayerMask layers, QueryOptions options) const {
+    return query(*this, CastProbe(from, to), layers, options);
+}
+
+DynamicHits DynamicScene::raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers,
+                                  QueryOptions options) const {
+    return linecast(origin, origin + direction * length, layers, options);
+}
+
+DynamicHits DynamicScene::overlapCircle(FPVector2 centre, FP radius, LayerMask layers, QueryOptions options) const {
+    return overlapShape(centre, 0, DynamicShape::createCircle(radius), layers, options);
+}
+
+DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers,
+                                       QueryOptions options) const {
+    PlacedShape placed;
+    if (!placed.place(shape, {position, rotation})) return {};
+    return query(*this, OverlapProbe(placed), layers, options);
+}
+
+const StaticIndex& DynamicScene::statics() const {
+    if (!map_.isEmpty()) return map_->staticIndex();
+    static const auto* none = new StaticIndex({});
+    return *none;
+}
+
+} // namespace lockstep

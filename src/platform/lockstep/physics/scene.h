@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/lockstep/physics/body.h"
+#include "platform/lockstep/physics/contact.h"
+#include "platform/lockstep/physics/hits.h"
+#include "platform/lockstep/physics/settings.h"
+#include "platform/lockstep/physics/transform.h"
+
+namespace lockstep {
+
+class Stepper;
+
+/// A place in a frame that can hold a body, whether or not it does now.
+struct BodySlot {
+    /// The game's own record; the physics only hands it back.
+    void* entity;
+    Transform2D* transform;
+    DynamicBody* body;
+};
+
+/// What a query leaves out.
+enum class QueryOptions : uint8_t { None = 0, SkipStatics = 1, SkipDynamics = 2, SkipNormals = 4 };
+
+constexpr QueryOptions operator|(QueryOptions a, QueryOptions b) {
+    return static_cast<QueryOptions>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+
+/// The physics of one frame. It only points into the frame and remembers nothing from step to step, so the frame may
+/// be overwritten at any time. Nothing sleeps, so nothing needs waking.
+///
+/// A query reads the poses as they are now and reports every enabled, live shape on `layers` that it meets, triggers
+/// included, once each: bodies in slot order, then map colliders by id.
+class DynamicScene {
+public:
+    /// Whether an entity exists and is not about to be destroyed. Asked only where its body is enabled.
+    using IsLive = bool (*)(const void* entity);
+
+    /// `settings`, `map` and whatever the slots point at are parts of the frame, and must outlive the scene.
+    /// An empty `map` has no colliders.
+    DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings, const AssetRef<Map>& map);
+    ~DynamicScene();
+
+    /// Finds and reports contacts, applies forces and gravity, resolves the contacts and moves the bodies.
+    /// `deltaTime` is in seconds; at 0, contacts are reported and nothing moves.
+    void step(FP deltaTime, ContactListener& listener);
+
+    /// The shapes that the segment enters: not one that holds `from`, nor a surface that it leaves.
+    DynamicHits linecast(FPVector2 from, FPVector2 to, LayerMask layers = allLayers, QueryOptions options = {}) const;
+    /// `direction` is of unit length.
+    DynamicHits raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers = allLayers,
+                        QueryOptions options = {}) const;
+    DynamicHits overlapCircle(FPVector2 centre, FP radius, LayerMask layers = allLayers,
+                              QueryOptions options = {}) const;
+    DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
+                             QueryOptions options = {}) const;
+
+    const PhysicsSettings& settings() const { return settings_; }
+    std::span<const BodySlot> slots() const { return slots_; }
+    bool isActive(const BodySlot& slot) const { return slot.body->enabled && isLive_(slot.entity); }
+    /// The map's colliders, as the physics holds them.
+    const StaticIndex& statics() const;
+
+private:
+    std::vector<BodySlot> slots_;
+    IsLive isLive_;
+    const PhysicsSettings& settings_;
+    const AssetRef<Map>& map_;
+    /// Working memory, made by the first step.
+    std::unique_ptr<Stepper> stepper_;
+};
+
+} // namespace lockstep
