@@ -1,0 +1,277 @@
+#include "platform/lockstep/session/online/arbiter.h"
+
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/text/format.h"
+#include "platform/lockstep/session/log.h"
+
+namespace lockstep {
+namespace {
+
+using protocol::PacketType;
+
+constexpr std::size_t maxQueuedMessages = 16;
+/// Keeps a packet of ticks within one datagram, unless a single tick is larger.
+constexpr std::size_t tickBytesPerPacket = 1000;
+constexpr std::uint8_t maxTicksPerPacket = 64;
+constexpr double resendSeconds = 0.1;
+/// What keeping a tick costs besides its bytes.
+constexpr std::size_t historyOverhead = sizeof(Bytes);
+
+std::size_t ringIndex(std::int32_t tick) { return static_cast<std::size_t>(tick % protocol::maxInputLead); }
+
+} // namespace
+
+Arbiter::Arbiter(IArbiterTransport& transport, ArbiterSettings settings) : transport_(transport), settings_(settings) {}
+
+bool Arbiter::receive(std::int32_t peer, ByteView packet, double now) {
+    try {
+        dispatch(peer, packet, now);
+        return true;
+    } catch (const FormatException& error) {
+        networkLog().warn(format("Refused a packet from peer {0}: {1}", peer, error.message()));
+        return false;
+    }
+}
+
+void Arbiter::dispatch(std::int32_t peer, ByteView packet, double now) {
+    if (packet.size() > protocol::maxPacketSize) fail<FormatException>("{0} bytes are too many.", packet.size());
+    auto stream = BitStream::reader(packet);
+    protocol::Header header;
+    header.Serialize(stream);
+
+    auto* seat = seatOf(peer);
+    if (seat && seat->token != header.token) seat = nullptr;
+
+    switch (header.type) {
+        case PacketType::Join: {
+            protocol::Join join;
+            join.Serialize(stream);
+            return onJoin(peer, header.token, join, now);
+        }
+        case PacketType::Input:
+            return seat ? onInput(*seat, stream, now) : refuse(peer, header.token, "The client is not in the match.");
+        case PacketType::Leave:
+            if (seat) seat->connected = false;
+            return;
+        default: fail<FormatException>("Unknown packet type {0}.", static_cast<int>(header.type));
+    }
+}
+
+void Arbiter::disconnect(std::int32_t peer) {
+    if (auto* seat = seatOf(peer)) seat->connected = false;
+}
+
+Arbiter::Seat* Arbiter::seatOf(std::int32_t peer) {
+    for (auto& seat : seats_) {
+        if (seat.connected && seat.peer == peer) return &seat;
+    }
+    return nullptr;
+}
+
+int Arbiter::takenSlots() const {
+    return seats_.empty() ? 0 : seats_.back().firstSlot + static_cast<int>(seats_.back().players.size());
+}
+
+void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now) {
+    const auto known = std::ranges::find(seats_, join.clientId, &Seat::clientId);
+    auto* seat = known == seats_.end() ? nullptr : &*known;
+    const auto* held = seatOf(peer);
+    if (held && held != seat) return refuse(peer, token, "The connection already plays as another client.");
+
+    if (seat && seat->peer == peer && seat->token == token) {
+        if (join.stampMs > seat->stampMs) {
+            seat->stampMs = join.stampMs;
+            seat->stampArrival = now;
+        }
+        return;
+    }
+    // The joiner keeps asking, and gets the seat if its holder turns out to be gone.
+    if (seat && seat->connected && now - seat->stampArrival < settings_.absentAfter) return;
+    if (const auto objection = objectionTo(join, seat); !objection.empty()) return refuse(peer, token, objection);
+
+    if (seats_.empty()) {
+        shape_ = join.shape;
+        firstJoin_ = now;
+    }
+    if (!seat) {
+        seats_.push_back(
+            {join.clientId, static_cast<std::uint8_t>(takenSlots()), std::vector<Player>(join.localPlayerCount)});
+        seat = &seats_.back();
+    }
+    occupy(*seat, peer, token, join, now);
+}
+
+std::string_view Arbiter::objectionTo(const protocol::Join& join, const Seat* seat) const {
+    if (!seats_.empty() && join.shape != shape_) return "The session settings differ from the match's.";
+    if (join.initialTick > fixedTick_) return "The snapshot lies in the match's future.";
+    if (seat && seat->players.size() != join.localPlayerCount) return "The client had another number of players.";
+    if (!seat && takenSlots() + join.localPlayerCount > join.shape.playerCount) return "The match is full.";
+    return {};
+}
+
+void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now) {
+    seat.connected = true;
+    seat.peer = peer;
+    seat.token = token;
+    seat.stampMs = join.stampMs;
+    seat.stampArrival = now;
+    seat.lastSent = now - resendSeconds;
+    // Whoever joins a running match is absent until it has caught up.
+    seat.lastTimelyTick = started_ ? -maxTick : 0;
+    seat.receivedTick = join.initialTick;
+    seat.receivedErrorTick = referee_.lastError().tick;
+    seat.acceptedMessages = 0;
+    for (auto& player : seat.players) player = {.last = {InputData::zeros(shape_.inputSize)}};
+    referee_.forgive(seat.firstSlot);
+}
+
+void Arbiter::onInput(Seat& seat, BitStream& stream, double now) {
+    incoming_.Serialize(stream, seat.players.size(), shape_.inputSize);
+    const auto tickCount = static_cast<std::int32_t>(incoming_.inputs.size() / seat.players.size());
+    const auto isFuture = [this](const protocol::TickChecksum& entry) { return entry.tick > fixedTick_; };
+    if (incoming_.firstTick + tickCount - 1 > fixedTick_ + protocol::maxInputLead ||
+        incoming_.receivedTick > fixedTick_ || std::ranges::any_of(incoming_.checksums, isFuture))
+        fail<FormatException>("It speaks of the far future; the match is at tick {0}.", fixedTick_);
+
+    if (incoming_.stampMs > seat.stampMs) {
+        seat.stampMs = incoming_.stampMs;
+        seat.stampArrival = now;
+    }
+    seat.receivedTick = std::max(seat.receivedTick, incoming_.receivedTick);
+    seat.receivedErrorTick = std::max(seat.receivedErrorTick, incoming_.receivedErrorTick);
+    acceptInputs(seat);
+    acceptMessages(seat);
+    for (const auto& entry : incoming_.checksums) referee_.report(seat.firstSlot, entry.tick, entry.checksum);
+}
+
+void Arbiter::acceptInputs(Seat& seat) {
+    for (std::size_t index = 0; index < incoming_.inputs.size(); ++index) {
+        const auto tick = incoming_.firstTick + static_cast<std::int32_t>(index / seat.players.size());
+        if (tick <= fixedTick_) continue;
+        seat.players[index % seat.players.size()].upcoming[ringIndex(tick)] = {tick, incoming_.inputs[index]};
+        seat.lastTimelyTick = std::max(seat.lastTimelyTick, tick);
+    }
+}
+
+void Arbiter::acceptMessages(Seat& seat) {
+    auto number = incoming_.firstMessage;
+    for (auto& message : incoming_.messages) {
+        auto& queue = seat.players[message.localPlayer].messages;
+        if (number++ != seat.acceptedMessages || queue.size() >= maxQueuedMessages) continue;
+        if (!message.isCommand) message.bytes = withActorNumber(std::move(message.bytes), seat.peer);
+        queue.push_back(std::move(message));
+        ++seat.acceptedMessages;
+    }
+}
+
+void Arbiter::update(double now) {
+    if (!started_) {
+        if (seats_.empty() || (takenSlots() < shape_.playerCount && now - firstJoin_ < settings_.startTimeout)) return;
+        started_ = true;
+        tickZeroTime_ = now + settings_.startDelay;
+    }
+
+    const auto before = fixedTick_;
+    while (fixedTick_ < maxTick && isReady(fixedTick_ + 1, now)) fixNextTick();
+    // A second is enough for the reports of everyone who keeps up.
+    if (fixedTick_ != before) referee_.judgeUpTo(fixedTick_ - shape_.simulationRate);
+
+    for (auto& seat : seats_) {
+        if (seat.connected && (fixedTick_ != before || now - seat.lastSent >= resendSeconds)) sendTicks(seat, now);
+    }
+}
+
+bool Arbiter::isTimely(const Seat& seat, std::int32_t tick, double within) const {
+    return seat.connected && tick - seat.lastTimelyTick <= within * shape_.simulationRate;
+}
+
+bool Arbiter::isReady(std::int32_t tick, double now) const {
+    const double overdue = now - tickZeroTime_ - static_cast<double>(tick) / shape_.simulationRate;
+    if (overdue < 0) return false;
+    if (overdue >= settings_.inputTolerance) return true;
+    return std::ranges::none_of(seats_, [&](const Seat& seat) {
+        return seat.lastTimelyTick < tick && isTimely(seat, tick, settings_.awaitFor);
+    });
+}
+
+void Arbiter::fixNextTick() {
+    auto set = DeterministicTickInputSet::blank(++fixedTick_, shape_.playerCount, shape_.inputSize);
+    int slot = 0;
+    for (auto& seat : seats_) {
+        for (auto& player : seat.players) set.inputs[slot++] = takeInput(seat, player, set.tick);
+    }
+    for (; slot < set.playerCount; ++slot) set.inputs[slot].flags = InputFlags::PlayerNotPresent;
+
+    outgoing_.reset();
+    protocol::writeTick(outgoing_, set);
+    remember(outgoing_.written());
+}
+
+DeterministicTickInput Arbiter::takeInput(const Seat& seat, Player& player, std::int32_t tick) {
+    const auto& received = player.upcoming[ringIndex(tick)];
+    player.last = received.tick == tick ? received.input : player.last.repeated();
+
+    auto input = player.last;
+    if (!isTimely(seat, tick, settings_.absentAfter)) input.flags = InputFlags::PlayerNotPresent;
+    if (!player.messages.empty()) {
+        auto& message = player.messages.front();
+        if (message.isCommand) input.flags = input.flags | InputFlags::Command;
+        input.message = std::make_shared<const Bytes>(std::move(message.bytes));
+        player.messages.pop_front();
+    }
+    return input;
+}
+
+void Arbiter::remember(ByteView encodedTick) {
+    history_.emplace_back(encodedTick.begin(), encodedTick.end());
+    historyBytes_ += encodedTick.size() + historyOverhead;
+    while (historyBytes_ > settings_.historyBytes) {
+        historyBytes_ -= history_.front().size() + historyOverhead;
+        history_.pop_front();
+    }
+}
+
+std::int32_t Arbiter::oldestKeptTick() const { return fixedTick_ + 1 - static_cast<std::int32_t>(history_.size()); }
+
+void Arbiter::sendTicks(Seat& seat, double now) {
+    if (seat.receivedTick + 1 < oldestKeptTick()) {
+        seat.connected = false;
+        return refuse(seat.peer, seat.token, "The client is too far behind the match.");
+    }
+
+    protocol::Ticks ticks{
+        .firstSlot = seat.firstSlot,
+        .echoedStampMs = seat.stampMs,
+        .echoArrivalMs = protocol::toMilliseconds(seat.stampArrival - tickZeroTime_),
+        .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.stampArrival), 0xFFFF)),
+        .receivedMessages = seat.acceptedMessages,
+        .firstTick = seat.receivedTick + 1,
+    };
+    if (referee_.lastError().tick > seat.receivedErrorTick) ticks.error = referee_.lastError();
+
+    const auto first = history_.begin() + (ticks.firstTick - oldestKeptTick());
+    auto last = first;
+    for (std::size_t bytes = 0; last != history_.end() && ticks.tickCount < maxTicksPerPacket; ++last) {
+        bytes += last->size();
+        if (bytes > tickBytesPerPacket && last != first) break;
+        ++ticks.tickCount;
+    }
+
+    outgoing_.reset();
+    protocol::Header{PacketType::Ticks, seat.token}.Serialize(outgoing_);
+    ticks.Serialize(outgoing_);
+    for (auto tick = first; tick != last; ++tick) outgoing_.writeRaw(*tick);
+    transport_.send(seat.peer, outgoing_.written());
+    seat.lastSent = now;
+}
+
+void Arbiter::refuse(std::int32_t peer, std::uint32_t token, std::string_view reason) {
+    outgoing_.reset();
+    protocol::Header{PacketType::Refusal, token}.Serialize(outgoing_);
+    outgoing_.writeText(reason);
+    transport_.send(peer, outgoing_.written());
+}
+
+} // namespace lockstep

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <deque>
+
+#include "platform/lockstep/session/online/checksum_referee.h"
+#include "platform/lockstep/session/online/communicator.h"
+#include "platform/lockstep/session/online/protocol.h"
+
+namespace lockstep {
+
+/// Times are in seconds.
+struct ArbiterSettings {
+    /// After the first join, the match starts without the players who have not come by then.
+    double startTimeout = 10;
+    /// From announcing the start to tick 0, so that the first inputs can arrive in time.
+    double startDelay = 0.5;
+    /// How long past its time a tick waits for a missing input.
+    double inputTolerance = 0.1;
+    /// A player with no timely input for this long no longer holds ticks up,
+    double awaitFor = 0.5;
+    /// and after this long is marked as not present.
+    double absentAfter = 2;
+    /// Fixed ticks are kept for late joiners up to this size; a megabyte holds about ten minutes.
+    std::size_t historyBytes = 1 << 20;
+};
+
+/// Fixes the inputs of each tick of one match on its own clock and tells them to all clients. It simulates nothing.
+/// The first client to join settles the player count and the rate; a client that comes back under the same id gets
+/// its old slots once their last holder is gone or silent.
+class Arbiter {
+public:
+    explicit Arbiter(IArbiterTransport& transport, ArbiterSettings settings = {});
+
+    /// False, with a logged reason, for a packet that no honest client sends; it then changes nothing.
+    /// `now` is in seconds since any fixed moment.
+    bool receive(std::int32_t peer, ByteView packet, double now);
+    void disconnect(std::int32_t peer);
+    /// Fixes and sends the ticks that are due. Call it every few milliseconds.
+    void update(double now);
+
+    /// The newest tick whose inputs are fixed.
+    std::int32_t fixedTick() const { return fixedTick_; }
+
+private:
+    struct ReceivedInput {
+        std::int32_t tick = 0;
+        DeterministicTickInput input;
+    };
+
+    struct Player {
+        /// Indexed by tick, modulo its size.
+        std::vector<ReceivedInput> upcoming = std::vector<ReceivedInput>(protocol::maxInputLead);
+        DeterministicTickInput last;
+        std::deque<protocol::Message> messages;
+    };
+
+    /// A client's place in the match, which outlasts its connection.
+    struct Seat {
+        std::string clientId;
+        std::uint8_t firstSlot = 0;
+        std::vector<Player> players;
+
+        bool connected = false;
+        std::int32_t peer = 0;
+        std::uint32_t token = 0;
+        std::int32_t stampMs = 0;
+        double stampArrival = 0;
+        double lastSent = 0;
+        std::int32_t lastTimelyTick = 0;
+        std::int32_t receivedTick = 0;
+        std::int32_t receivedErrorTick = 0;
+        std::uint32_t acceptedMessages = 0;
+    };
+
+    void dispatch(std::int32_t peer, ByteView packet, double now);
+    void onJoin(std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now);
+    std::string_view objectionTo(const protocol::Join& join, const Seat* seat) const;
+    void occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now);
+    void onInput(Seat& seat, BitStream& stream, double now);
+    void acceptInputs(Seat& seat);
+    void acceptMessages(Seat& seat);
+    Seat* seatOf(std::int32_t peer);
+    int takenSlots() const;
+
+    bool isTimely(const Seat& seat, std::int32_t tick, double within) const;
+    bool isReady(std::int32_t tick, double now) const;
+    void fixNextTick();
+    DeterministicTickInput takeInput(const Seat& seat, Player& player, std::int32_t tick);
+    void remember(ByteView encodedTick);
+    std::int32_t oldestKeptTick() const;
+
+    void sendTicks(Seat& seat, double now);
+    void refuse(std::int32_t peer, std::uint32_t token, std::string_view reason);
+
+    IArbiterTransport& transport_;
+    ArbiterSettings settings_;
+    protocol::MatchShape shape_;
+    std::vector<Seat> seats_;
+    double firstJoin_ = 0;
+    bool started_ = false;
+    double tickZeroTime_ = 0;
+    std::int32_t fixedTick_ = 0;
+    std::deque<Bytes> history_;
+    std::size_t historyBytes_ = 0;
+    ChecksumReferee referee_;
+    protocol::Input incoming_;
+    BitStream outgoing_ = BitStream::writer();
+};
+
+} // namespace lockstep
