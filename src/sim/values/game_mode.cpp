@@ -1,0 +1,30 @@
+#include "sim/values/game_mode.h"
+
+namespace detrix {
+
+Option<TeamGameMode> GameModeExts::toTeamGameMode(GameMode gm) {
+    using enum TeamGameMode;
+    const Option<TeamGameMode> none;
+    return fold(gm, none, some(BombingRun), some(CaptureTheFlag), some(Payload), none, none, some(Harvest),
+                some(TeamDeathmatch), some(Conquest));
+}
+
+Option<NonTeamGameMode> GameModeExts::toNonTeamGameMode(GameMode gm) {
+    using enum NonTeamGameMode;
+    const Option<NonTeamGameMode> none;
+    return fold(gm, some(Deathmatch), none, none, none, some(Defender), some(Tutorial), none, none, none);
+}
+
+bool GameModeExts::isTeamBased(GameMode gm) { return toTeamGameMode(gm).isSome(); }
+
+GameMode TeamGameModeExts::toGameMode(TeamGameMode gm) {
+    using enum GameMode;
+    return fold(gm, BombingRun, CaptureTheFlag, Payload, Harvest, TeamDeathmatch, Conquest);
+}
+
+GameMode NonTeamGameModeExts::toGameMode(NonTeamGameMode gm) {
+    using enum GameMode;
+    return fold(gm, Deathmatch, Defender, Tutorial);
+}
+
+} // namespace detrix

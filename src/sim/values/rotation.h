@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/lockstep/math/fp.h"
+#include "sim/base.h"
+
+namespace detrix {
+
+struct Rotation {
+    FP radians;
+
+    constexpr Rotation() = default;
+    constexpr explicit Rotation(FP radians) : radians(radians) {}
+    constexpr operator FP() const { return radians; }
+
+    static constexpr Rotation degrees(FP degrees) { return Rotation(degrees * FP::deg2Rad); }
+
+    constexpr Rotation operator-() const { return Rotation(-radians); }
+
+    bool operator==(const Rotation&) const = default;
+};
+
+} // namespace detrix
