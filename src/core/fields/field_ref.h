@@ -83,6 +83,7 @@ public:
 
     FieldKind kind() const { return type_->kind; }
     const std::type_info& type() const { return *type_->id; }
+    const FieldType& operations() const { return *type_; }
     void* address() const { return value_; }
     /// The value when it is exactly a `T`, else null.
     template <class T>

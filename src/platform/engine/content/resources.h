@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/engine/content/asset.h"
+#include "platform/engine/loop/async_operation.h"
+#include "platform/engine/scene/node.h"
+
+namespace qel::lib {
+class AssetFiles;
+}
+
+namespace kestrum {
+
+class ResourceRequest : public AsyncOperation {
+public:
+    /// Set when done; null for a missing path or another type.
+    Handle<Object> asset;
+};
+
+/// The templates and assets below the assets folder, each loaded once and kept. A path has forward slashes and no
+/// extension, such as "templates/ui/button", and cannot leave the folder. A broken file throws `AssetException`.
+class Resources {
+public:
+    /// Makes a non-YAML asset from the file at `file`, which is relative to the folder and has its extension.
+    using Loader = std::function<Handle<Asset>(const std::string& file)>;
+
+    /// Starts over on `folder`: applies its engine.yaml and makes the files below scenes/ loadable.
+    static void mount(std::string folder);
+    /// The assets folder: $STRAVELLE_ASSETS, or the nearest one above the program's own file.
+    static std::string findAssetsFolder();
+    /// Supplies a file from memory; without an extension it is YAML. One below scenes/ becomes loadable.
+    static void addFile(std::string_view path, std::string contents);
+
+    /// Null for a missing path or another type. A template gives its root, or its first component of type `T`.
+    template <class T>
+    static Handle<T> load(std::string_view path) {
+        return Handle<T>::unchecked(load(path, ObjectKind::of<T>()));
+    }
+    /// Throws where `load` gives null.
+    template <class T>
+    static Handle<T> require(std::string_view path) {
+        return Handle<T>::unchecked(require(path, ObjectKind::of<T>()));
+    }
+    template <class T>
+    static std::shared_ptr<ResourceRequest> loadAsync(std::string path) {
+        return loadAsync(std::move(path), ObjectKind::of<T>());
+    }
+    /// Every `T` among the YAML files below `folder`, by path.
+    template <class T>
+    static std::vector<Handle<T>> loadAll(std::string_view folder) {
+        std::vector<Handle<T>> all;
+        for (const auto& path : list(folder)) {
+            if (const auto asset = load<T>(path)) all.push_back(asset);
+        }
+        return all;
+    }
+    /// Destroys a loaded asset, but not what it references; its path then loads afresh.
+    static void unload(Handle<Object> asset);
+
+    static ObjectId load(std::string_view path, ObjectKind kind);
+    static ObjectId require(std::string_view path, ObjectKind kind);
+    static std::shared_ptr<ResourceRequest> loadAsync(std::string path, ObjectKind kind);
+    /// Makes the template or asset that a map describes, belonging to no path.
+    static ObjectId build(const AssetNode& node, ObjectKind kind, const FieldContext& context);
+
+    static bool exists(std::string_view path);
+    /// The paths of the YAML files below `folder`, sorted.
+    static std::vector<std::string> list(std::string_view folder);
+    /// The bytes of a file, named with its extension; throws when it can't be read.
+    static std::string readFile(std::string_view file);
+    static bool fileExists(std::string_view file);
+    static AssetFiles& files();
+
+    /// `extension` has its dot. Loaders outlast `mount`.
+    static void addLoader(std::string extension, Loader loader);
+    /// Services that the readers of fields may ask for, beside the engine's own. Emptied by `mount`.
+    static FieldContext& fieldContext();
+
+private:
+    static Handle<Object> loadObject(const std::string& path, ObjectKind kind);
+    static void remember(const std::string& path, Object& object);
+};
+
+} // namespace kestrum

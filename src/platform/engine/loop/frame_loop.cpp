@@ -1,0 +1,97 @@
+#include "platform/engine/loop/frame_loop.h"
+
+#include <array>
+#include <mutex>
+
+#include "platform/engine/loop/routine_runner.h"
+#include "platform/engine/scene/lifecycle.h"
+#include "platform/engine/scene/scene.h"
+
+namespace kestrum {
+namespace {
+
+using Actions = std::vector<std::function<void()>>;
+
+struct Loop {
+    std::array<Signal<>, static_cast<size_t>(Phase::Present) + 1> hooks;
+    Signal<> onReset;
+    std::mutex postedLock;
+    Actions posted;
+};
+
+Loop& loop() {
+    static auto& instance = *new Loop;
+    return instance;
+}
+
+Actions takePosted() {
+    const std::scoped_lock lock(loop().postedLock);
+    return std::exchange(loop().posted, {});
+}
+
+void run(Phase phase) { FrameLoop::hooks(phase).emit(); }
+
+} // namespace
+
+void FrameLoop::step(float seconds) {
+    Time::beginFrame(seconds);
+    run(Phase::Input);
+    for (const auto& action : takePosted()) Debug::guarded(action);
+    AsyncOperation::advanceAll();
+    Lifecycle::startPending();
+
+    while (Time::nextFixedTick()) {
+        Lifecycle::fixedUpdate();
+        run(Phase::Physics);
+        RoutineRunner::resumeWaiting(Wait::Kind::FixedUpdate);
+    }
+    run(Phase::Events);
+    Lifecycle::update();
+    RoutineRunner::resumeFrame();
+    run(Phase::Animation);
+    Lifecycle::lateUpdate();
+    run(Phase::Effects);
+    Lifecycle::gui();
+    // What was destroyed so far must not be laid out or drawn once more.
+    ObjectTable::collect();
+
+    run(Phase::Layout);
+    run(Phase::Render);
+    RoutineRunner::resumeWaiting(Wait::Kind::EndOfFrame);
+    ObjectTable::collect();
+    Lifecycle::compact();
+    run(Phase::Present);
+}
+
+void FrameLoop::stepFrames(int count, float secondsEach) {
+    for (int i = 0; i < count; ++i) step(secondsEach);
+}
+
+Signal<>& FrameLoop::hooks(Phase phase) { return loop().hooks[static_cast<size_t>(phase)]; }
+Signal<>& FrameLoop::onReset() { return loop().onReset; }
+
+void FrameLoop::post(std::function<void()> action) {
+    const std::scoped_lock lock(loop().postedLock);
+    loop().posted.push_back(std::move(action));
+}
+
+void FrameLoop::reset() {
+    // Destruction may make further objects, scenes included.
+    do {
+        SceneManager::reset();
+        ObjectTable::collect();
+        if (!findAllObjects<Scene>().empty()) continue;
+        for (const auto object : findAllObjects<Object>()) destroyImmediate(object);
+        ObjectTable::collect();
+    } while (!ObjectTable::all().empty());
+    AsyncOperation::dropAll();
+    takePosted();
+    RoutineRunner::resumeFrame();
+    Lifecycle::startPending();
+    Lifecycle::compact();
+    Time::reset();
+    Layers::reset();
+    loop().onReset.emit();
+}
+
+} // namespace kestrum

@@ -1,0 +1,61 @@
+#include <filesystem>
+
+#include "platform/engine/support/engine_test.h"
+#include "platform/engine/system/application.h"
+#include "platform/engine/system/preference_store.h"
+#include "platform/engine/system/random.h"
+
+namespace kestrum {
+namespace {
+
+namespace fs = std::filesystem;
+using SystemTest = EngineTest;
+
+TEST_F(SystemTest, PreferencesSurviveExactlyAndStayPrivate) {
+    const std::string file = Application::persistentDataPath() + "/store";
+    PreferenceStore store(file);
+    store.setString("../a b:+\n", "two\nlines");
+    store.setInt("int", -7);
+    store.setFloat("float", 1 / 3.f);
+    ASSERT_TRUE(store.save());
+
+    const PreferenceStore again(file);
+    EXPECT_EQ(again.getString("../a b:+\n"), "two\nlines");
+    EXPECT_EQ(again.getInt("int"), -7);
+    EXPECT_EQ(again.getFloat("float"), 1 / 3.f);
+    EXPECT_EQ(again.getInt("float", 5), 5);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::resize_file(file, fs::file_size(file) - 4);
+    EXPECT_FALSE(PreferenceStore(file).hasKey("int"));
+    EXPECT_TRUE(fs::exists(file + ".unreadable") && !fs::exists(file));
+}
+
+TEST_F(SystemTest, PausingSavesThePreferences) {
+    const std::string scratch = Application::persistentDataPath(), folder = scratch + "/data";
+    Application::setDataFolder(folder);
+    Application::onPause().add([](bool) { preferences().setInt("paused", 1); });
+    Application::setPaused(true);
+    EXPECT_EQ(PreferenceStore(folder + "/preferences").getInt("paused"), 1);
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    fs::remove_all(scratch);
+}
+
+TEST_F(SystemTest, OnlyLinksAreOpened) {
+    std::vector<std::string> opened;
+    Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
+    for (const char* text : {"", "/etc/passwd", "FILE:///etc/passwd", "--help:x", "a b:c", "https://x.test/?a=$(b)"}) {
+        Application::openURL(text);
+    }
+    EXPECT_THAT(opened, testing::ElementsAre("https://x.test/?a=$(b)"));
+}
+
+TEST_F(SystemTest, RandomIntegersExcludeTheUpperBound) {
+    std::vector<int> counts(4);
+    for (int i = 0; i < 200; ++i) ++counts.at(Random::range(1, 3));
+    EXPECT_TRUE(counts[0] == 0 && counts[1] > 0 && counts[2] > 0 && counts[3] == 0);
+    EXPECT_EQ(Random::range(4, 4), 4);
+}
+
+} // namespace
+} // namespace kestrum
