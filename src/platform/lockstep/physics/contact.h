@@ -6,7 +6,7 @@
 
 namespace lockstep {
 
-/// Two shapes that touch at the start of a step: a body A, and a later body or a map collider B.
+/// Two shapes that touch (to within 0.02 units) at the start of a step: a body A, and a later body or a map collider B.
 struct Contact {
     /// The `BodySlot::entity` of each side; B's is null for a map collider.
     void* entityA = nullptr;

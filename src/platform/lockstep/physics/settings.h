@@ -20,7 +20,7 @@ constexpr LayerMask layerBit(int32_t layer) { return LayerMask{1} << (layer & (l
 struct PhysicsSettings {
     /// Units per second squared.
     FPVector2 gravity;
-    /// Passes of the solver over all contacts; held to 1..64.
+    /// Passes over all contacts in each of the solver's two stages; held to 1..64.
     int32_t solverIterations = 0;
     /// For bodies and map colliders that name none.
     AssetRef<PhysicsMaterial> defaultMaterial;
@@ -46,7 +46,7 @@ struct SimulationConfig : AssetObject {
     };
 
     FPVector2 gravity{0, -10};
-    int32_t solverIterations = 4;
+    int32_t solverIterations = 6;
     PhysicsMaterialLink defaultPhysicsMaterial;
     /// With none listed, all layers touch each other; otherwise only the pairs named do.
     std::vector<Layer> layers;

@@ -4,6 +4,9 @@
 
 namespace lockstep {
 
+/// In a step, shapes this close touch, so that a resting pair is found again after every small push.
+constexpr FP touchingDistance = 0.02_fp;
+
 /// How two shapes A and B touch.
 struct Manifold {
     struct Point {

@@ -5,12 +5,6 @@
 #include "platform/lockstep/physics/dynamics/seams.h"
 
 namespace lockstep {
-namespace {
-
-/// Shapes this close touch, so that rounding cannot part a body from the floor it was put on.
-constexpr FP skin = 0.002_fp;
-
-} // namespace
 
 ContactFinder::ContactFinder(const DynamicScene& scene, size_t expectedContacts)
     : scene_(scene), shapes_(scene.slots().size()) {
@@ -30,7 +24,8 @@ void ContactFinder::find() {
     for (const Candidate& body : candidates_) {
         for (; pair != pairs_.end() && pair->first == body.slot; ++pair) {
             std::tie(touch.slotA, touch.slotB) = *pair;
-            if (collide(shapes_[touch.slotA], shapes_[touch.slotB], skin, touch.manifold)) touches_.push_back(touch);
+            if (collide(shapes_[touch.slotA], shapes_[touch.slotB], touchingDistance, touch.manifold))
+                touches_.push_back(touch);
         }
         touchStatics(body, statics);
     }
@@ -42,7 +37,7 @@ void ContactFinder::placeBodies() {
         const BodySlot& slot = scene_.slots()[i];
         const DynamicBody& body = *slot.body;
         if (!scene_.isActive(slot) || !shapes_[i].place(body.shape, *slot.transform)) continue;
-        candidates_.push_back({shapes_[i].bounds.grown(skin), layerBit(body.layer),
+        candidates_.push_back({shapes_[i].bounds.grown(touchingDistance), layerBit(body.layer),
                                scene_.settings().layersTouching(body.layer), static_cast<int>(i), body.isKinematic()});
     }
 }
@@ -69,7 +64,7 @@ void ContactFinder::touchStatics(const Candidate& body, const StaticIndex& stati
     const size_t firstTouch = touches_.size();
     statics.forEachIn(body.bounds, body.touches, [&](const StaticIndex::Collider& collider) {
         Touch touch{.slotA = body.slot, .collider = &collider};
-        if (collide(shape, collider.shape, skin, touch.manifold)) touches_.push_back(touch);
+        if (collide(shape, collider.shape, touchingDistance, touch.manifold)) touches_.push_back(touch);
     });
     smoothSeams(shape, firstTouch);
 }

@@ -7,9 +7,11 @@ namespace {
 
 /// Slower impacts do not bounce; units per second.
 constexpr FP slowestBounce = 1;
+/// Bodies are left this deep in each other, so that a resting pair is not pushed to and fro.
+constexpr FP restingDepth = 0.01_fp;
 /// The part of a penetration that one step undoes, and the most that it does.
-constexpr FP pushRate = 0.8_fp;
-constexpr FP longestPush = 0.5_fp;
+constexpr FP pushRate = 0.5_fp;
+constexpr FP longestPush = 0.2_fp;
 constexpr int pushIterations = 2;
 /// A body lies on another where the normal is within 60 degrees of upright.
 constexpr FP leastSupportSlope = 0.5_fp;
@@ -18,6 +20,8 @@ constexpr FP leastSupportSlope = 0.5_fp;
 constexpr FP times(FP a, FP b) { return FP::fromRaw((a.raw * b.raw + FP::rawOne / 2) >> FP::fractionBits); }
 
 using Impulses = std::array<FP, 2>;
+
+bool bothPress(const Impulses& impulses) { return impulses[0] > 0 && impulses[1] > 0; }
 
 } // namespace
 
@@ -42,22 +46,16 @@ public:
 
     void chooseSpeeds(FP restitution, FP stepsPerSecond) {
         for (int i = 0; i < count_; ++i) {
-            if (separations_[i] > restingDepth) {
-                leastSpeeds_[i] = -separations_[i] * stepsPerSecond;
-            } else if (restitution > 0) {
-                const FP impact = -speed(&SolverBody::arrivalVelocity, normal_, rows_[i]);
-                if (impact > slowestBounce) leastSpeeds_[i] = impact * restitution;
-            }
+            leastSpeeds_[i] = -FPMath::max(0, separations_[i]) * stepsPerSecond;
+            if (restitution == 0 || separations_[i] > touchingDistance) continue;
+            const FP impact = -speed(&SolverBody::arrivalVelocity, normal_, rows_[i]);
+            if (impact > slowestBounce) leastSpeeds_[i] = impact * restitution;
         }
     }
 
     void solveVelocity() {
         separate(&SolverBody::velocity, leastSpeeds_, impulses_);
-        const FP limit = friction_ * (impulses_[0] + impulses_[1]);
-        const FP wanted = slideImpulse_ - times(speed(&SolverBody::velocity, tangent_, slide_), slide_.mass);
-        const FP change = FPMath::clamp(wanted, -limit, limit) - slideImpulse_;
-        slideImpulse_ += change;
-        apply(&SolverBody::velocity, tangent_, change, change * slide_.leverA, change * slide_.leverB);
+        if (friction_ > 0) solveFriction();
     }
 
     /// If one body lies on the other and that one is supported, only the upper one yields from now on.
@@ -104,8 +102,9 @@ private:
         return {cross(point - a_->position, direction), cross(point - b_->position, direction)};
     }
 
-    FP responseBetween(const Row& one, const Row& other) const {
-        return 1 + times(times(turnA_, one.leverA), other.leverA) + times(times(turnB_, one.leverB), other.leverB);
+    /// The change of speed along `other` that comes from the turn which a unit impulse along `one` causes.
+    FP turnBetween(const Row& one, const Row& other) const {
+        return times(times(turnA_, one.leverA), other.leverA) + times(times(turnB_, one.leverB), other.leverB);
     }
 
     void weigh(bool aYields, bool bYields) {
@@ -118,17 +117,47 @@ private:
         turnB_ = inverseMassB == 0 ? 0 : b_->inverseInertia / sum;
 
         const auto weighRow = [this](Row& row) {
-            row.response = responseBetween(row, row);
+            row.response = 1 + turnBetween(row, row);
             row.mass = 1 / row.response;
         };
         weighRow(slide_);
         for (int i = 0; i < count_; ++i) weighRow(rows_[i]);
         if (count_ < 2) return;
-        coupling_ = responseBetween(rows_[0], rows_[1]);
+        coupling_ = 1 + turnBetween(rows_[0], rows_[1]);
         const FP product = rows_[0].response * rows_[1].response;
         determinant_ = product - coupling_ * coupling_;
         // Points that act almost alike cannot be told apart in fixed point.
         if (determinant_ * 200 < product) determinant_ = 0;
+        if (determinant_ != 0 && friction_ > 0) weighFlatSliding();
+    }
+
+    void weighFlatSliding() {
+        const FP tilt0 = turnBetween(rows_[0], slide_);
+        const FP tilt1 = turnBetween(rows_[1], slide_);
+        loadShifts_ = {(coupling_ * tilt1 - rows_[1].response * tilt0) / determinant_,
+                       (coupling_ * tilt0 - rows_[0].response * tilt1) / determinant_};
+        flatSlideMass_ = 1 / FPMath::max(1, slide_.response + tilt0 * loadShifts_[0] + tilt1 * loadShifts_[1]);
+    }
+
+    /// Friction under a box tips it, and the load moves to one edge to keep it flat. Finding both at once saves the
+    /// many passes in which they would undo each other.
+    void solveFriction() {
+        const FP slip = speed(&SolverBody::velocity, tangent_, slide_);
+        const FP limit = friction_ * (impulses_[0] + impulses_[1]);
+        const auto changeFor = [&](FP mass) {
+            return FPMath::clamp(slideImpulse_ - times(slip, mass), -limit, limit) - slideImpulse_;
+        };
+        FP change = changeFor(flatSlideMass_);
+        const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
+                               impulses_[1] + times(loadShifts_[1], change)};
+        if (determinant_ != 0 && bothPress(impulses_) && bothPress(shifted)) {
+            press(&SolverBody::velocity, shifted, impulses_);
+        } else {
+            change = changeFor(slide_.mass);
+        }
+        if (change == 0) return;
+        slideImpulse_ += change;
+        apply(&SolverBody::velocity, tangent_, change, times(change, slide_.leverA), times(change, slide_.leverB));
     }
 
     FP speed(MotionOf motion, FPVector2 direction, const Row& row) const {
@@ -177,6 +206,10 @@ private:
                                    least[1] - speed(motion, normal_, rows_[1]) + times(coupling_, total[0]) +
                                        times(rows_[1].response, total[1]));
         }
+        press(motion, next, total);
+    }
+
+    void press(MotionOf motion, const Impulses& next, Impulses& total) {
         if (next == total) return;
         const FP change0 = next[0] - total[0];
         const FP change1 = next[1] - total[1];
@@ -200,7 +233,11 @@ private:
     /// Both points lie on one tangent, so one row holds the friction of both.
     Row slide_;
     FP coupling_;
+    /// Of the two points' responses; 0 where they are not solved together.
     FP determinant_;
+    /// While both points press: their impulses' change per unit of friction, and the mass that friction then meets.
+    std::array<FP, 2> loadShifts_;
+    FP flatSlideMass_;
     std::array<FP, 2> separations_;
     std::array<FP, 2> leastSpeeds_;
     std::array<FP, 2> leastPushes_;
@@ -234,9 +271,9 @@ void Solver::solve(int iterations) {
     for (int pass = 0; pass < iterations; ++pass) {
         for (const auto& [height, index] : order_) constraints_[index].solveVelocity();
     }
-    for (const auto& [height, index] : order_) {
-        constraints_[index].leanOnSupport(up_);
-        constraints_[index].solveVelocity();
+    for (const auto& [height, index] : order_) constraints_[index].leanOnSupport(up_);
+    for (int pass = 0; pass < iterations; ++pass) {
+        for (const auto& [height, index] : order_) constraints_[index].solveVelocity();
     }
     for (Constraint& constraint : constraints_) constraint.choosePushes(deltaTime_);
     for (int pass = 0; pass < pushIterations; ++pass) {

@@ -29,13 +29,10 @@ struct SolverBody {
 
 /// Resolves contacts with sequential impulses, starting from nothing in every step.
 ///
-/// A few passes from nothing cannot carry the weight of a stack, so one more goes from the ground up and treats each
+/// A few passes from nothing cannot carry the weight of a stack, so as many again go from the ground up and treat each
 /// supported body as immovable for those that lie on it. Penetration is undone in the same order.
 class Solver {
 public:
-    /// Bodies rest this deep in each other, so that their contact is found again in the next step.
-    static constexpr FP restingDepth = 0.005_fp;
-
     explicit Solver(size_t expectedContacts);
     ~Solver();
 

@@ -12,21 +12,40 @@ constexpr int mostIterations = 64;
 /// Units and radians per second. They keep the solver's products from overflowing.
 constexpr FP topSpeed = 2000;
 constexpr FP topAngularSpeed = 200;
+/// A supported body slower than this is moving only by the solver's rounding, and is held still.
+constexpr FP restingSpeed = 0.01_fp;
 /// A body that is stopped at a wall is left this deep in it, so that the next step reports the contact.
 constexpr FP stoppingDepth = 0.02_fp;
+/// Its centre always stays this far outside.
+constexpr FP leastClearance = 0.001_fp;
 
-/// Rounded to the nearest raw unit, so that the last raw units of a resting body's velocity move nothing.
+/// Rounded to the nearest raw unit, so that moving left is no faster than moving right.
 constexpr FP over(FP rate, FP time) { return FP::fromRaw((rate.raw * time.raw + FP::rawOne / 2) >> FP::fractionBits); }
 constexpr FPVector2 over(FPVector2 rate, FP time) { return {over(rate.x, time), over(rate.y, time)}; }
 
 FP limited(FP value, FP limit) { return FPMath::clamp(value, -limit, limit); }
 
+bool isResting(const SolverBody& body) {
+    const auto& [linear, angular] = body.velocity;
+    return body.supported && FPMath::abs(linear.x) + FPMath::abs(linear.y) + FPMath::abs(angular) < restingSpeed;
+}
+
 FP mixFriction(FP a, FP b) { return a == b ? a : FPMath::sqrt(a * b); }
 
-/// No surface of the shape is nearer to its origin.
-FP innerRadius(const DynamicShape& shape) {
-    if (shape.type == DynamicShapeType::Circle) return shape.radius;
-    return FPMath::min(shape.extents.x, shape.extents.y);
+/// How far a body at `pose` may move toward `entry`, where its centre would enter `wall`, to end just inside it.
+FPVector2 movementInto(const PlacedShape& wall, const Segment::Entry& entry, const DynamicShape& shape,
+                       const Transform2D& pose) {
+    const FPVector2 toEntry = entry.point - pose.position;
+    PlacedShape body;
+    body.place(shape, {FPVector2::zero, pose.rotation});
+    const FP height = -dot(toEntry, entry.normal);
+    const FP clearance = FPMath::max(body.farthestAlong(-entry.normal) - stoppingDepth, leastClearance);
+    const FPVector2 toSurface = toEntry * FPMath::clamp01((height - clearance) / height);
+
+    body.place(shape, {pose.position + toSurface, pose.rotation});
+    Manifold unused;
+    // At a glancing angle the body reaches the plane of the face before it reaches the wall.
+    return collide(body, wall, leastClearance, unused) ? toSurface : toEntry + entry.normal * leastClearance;
 }
 
 } // namespace
@@ -74,7 +93,7 @@ void Stepper::reportContacts(ContactListener& listener) {
         }
         if (!contact.isTrigger) {
             const Manifold& manifold = touch.reported();
-            const bool lieFlat = manifold.count == 2 && manifold.points[1].separation <= Solver::restingDepth;
+            const bool lieFlat = manifold.count == 2 && manifold.points[1].separation <= touchingDistance;
             contact.normal = manifold.normal;
             contact.penetration = FPMath::max(0, manifold.penetration());
             contact.pointCount = lieFlat ? 2 : 1;
@@ -161,8 +180,9 @@ void Stepper::moveBodies(FP deltaTime) {
     for (const int slot : moving_) {
         const SolverBody& body = bodies_[slot];
         Transform2D& pose = *scene_.slots()[slot].transform;
-        pose.position += stopAtWalls(slot, over(body.velocity.linear, deltaTime) + body.push.linear);
-        pose.rotation += over(body.velocity.angular, deltaTime) + body.push.angular;
+        const Motion velocity = isResting(body) ? Motion() : body.velocity;
+        pose.position += stopAtWalls(slot, over(velocity.linear, deltaTime) + body.push.linear);
+        pose.rotation += over(velocity.angular, deltaTime) + body.push.angular;
     }
 }
 
@@ -178,7 +198,7 @@ bool Stepper::isIgnored(int slot, const StaticColliderData* collider) const {
 FPVector2 Stepper::stopAtWalls(int slot, FPVector2 movement) const {
     const BodySlot& own = scene_.slots()[slot];
     const DynamicBody& body = *own.body;
-    if (movement == FPVector2::zero || body.isTrigger) return movement;
+    if (movement == FPVector2::zero || body.isTrigger || body.shape.type == DynamicShapeType::None) return movement;
 
     const FPVector2 start = own.transform->position;
     const Segment path(start, start + movement);
@@ -187,12 +207,7 @@ FPVector2 Stepper::stopAtWalls(int slot, FPVector2 movement) const {
     scene_.statics().forEachIn(path.bounds(), layers, [&](const StaticIndex::Collider& collider) {
         Segment::Entry entry;
         if (collider.data->isTrigger || !path.enters(collider.shape, entry) || isIgnored(slot, collider.data)) return;
-        PlacedShape shape;
-        if (!shape.place(body.shape, {FPVector2::zero, own.transform->rotation})) return;
-        const FP height = dot(start - entry.point, entry.normal);
-        const FP clearance =
-            FPMath::max(innerRadius(body.shape) - stoppingDepth, shape.farthestAlong(-entry.normal) / 2);
-        const FPVector2 stop = (entry.point - start) * FPMath::clamp01((height - clearance) / height);
+        const FPVector2 stop = movementInto(collider.shape, entry, body.shape, *own.transform);
         if (stop.sqrMagnitude() < allowed.sqrMagnitude()) allowed = stop;
     });
     return allowed;
