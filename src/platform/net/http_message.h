@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/values/option.h"
+#include "platform/net/base.h"
+
+namespace net {
+
+/// Names with their values, in order: headers, form fields or query parameters.
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+/// The first header called `name`, whatever its case.
+Option<std::string> findHeader(const HttpFields& headers, std::string_view name);
+
+/// Percent-encodes everything but letters, digits and `-._~`.
+std::string percentEncode(std::string_view text);
+
+/// `a=1&b=2`, with names and values percent-encoded.
+std::string encodeForm(const HttpFields& fields);
+
+struct HttpRequest {
+    static HttpRequest get(std::string url);
+    static HttpRequest post(std::string url, std::string body, std::string contentType = "application/octet-stream");
+    static HttpRequest postForm(std::string url, const HttpFields& fields);
+
+    std::string method = "GET";
+    /// Must begin with `http://` or `https://`, as must every redirect.
+    std::string url;
+    HttpFields headers;
+    std::string body;
+    /// For the whole transfer, redirects included. Must be positive.
+    int timeoutMillis = 30'000;
+    /// A longer response body, counted after decompression, is a network error.
+    Option<std::size_t> maxBodyBytes;
+    /// When set, takes the response body piece by piece instead of `HttpResponse::body`. False aborts the transfer.
+    std::function<bool(std::string_view chunk)> onChunk;
+};
+
+struct HttpResponse {
+    /// The `error` of a request that found no connection.
+    static constexpr std::string_view noConnection = "Unknown Error";
+
+    /// 0 when no response arrived.
+    std::int64_t responseCode = 0;
+    /// The transfer itself failed. False for an error status such as 404.
+    bool isNetworkError = false;
+    /// Why the transfer failed; empty when it did not.
+    std::string error;
+    /// Those of the last response, after any redirects.
+    HttpFields headers;
+    std::string body;
+};
+
+} // namespace net

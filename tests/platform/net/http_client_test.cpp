@@ -1,0 +1,177 @@
+#include "platform/net/http_client.h"
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "platform/net/loopback_server.h"
+
+namespace net {
+namespace {
+
+using Reply = LoopbackServer::Reply;
+using Request = LoopbackServer::Request;
+
+constexpr std::size_t bigBytes = 300'000;
+
+Reply answer(const Request& request) {
+    if (request.path == "/big") return {.body = std::string(bigBytes, 'x')};
+    if (request.path == "/missing") return {.status = 404, .body = "gone"};
+    if (request.path == "/redirect") return {.status = 302, .headers = {{"Location", request.parameter("to").get()}}};
+    if (request.path == "/form") return {.body = request.parameter("a b").get()};
+    return {.body = request.method + ' ' + request.body,
+            .headers = {{"X-Echo", findHeader(request.headers, "x-token").getOrElse(std::string("none"))}}};
+}
+
+/// A self-signed certificate for one address, in files that last as long as the object.
+struct Certificate {
+    explicit Certificate(const std::string& address) {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* certificate = X509_new();
+        X509_set_version(certificate, X509_VERSION_3);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("test"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_EXTENSION* names = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, ("IP:" + address).c_str());
+        X509_add_ext(certificate, names, -1);
+        X509_sign(certificate, key, EVP_sha256());
+
+        BIO* out = BIO_new_file(file.c_str(), "w");
+        PEM_write_bio_X509(out, certificate);
+        PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+        BIO_free(out);
+        X509_EXTENSION_free(names);
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+    ~Certificate() { std::filesystem::remove(file); }
+
+    std::string file = testing::TempDir() + "certificate-" + std::to_string(getpid()) + ".pem";
+};
+
+struct HttpClientTest : testing::Test {
+    HttpResponse fetch(HttpRequest request) {
+        HttpResponse result;
+        client.send(std::move(request), [&](HttpResponse response) { result = std::move(response); });
+        while (!client.isIdle()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            client.poll();
+        }
+        return result;
+    }
+
+    LoopbackServer server{answer};
+    HttpClient client;
+};
+
+TEST_F(HttpClientTest, SendsMethodHeadersAndBinaryBody) {
+    auto request = HttpRequest::post(server.url(), std::string("a\0b", 3));
+    request.headers.emplace_back("X-Token", "t");
+    const HttpResponse response = fetch(request);
+    EXPECT_EQ(response.responseCode, 200);
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, std::string("POST a\0b", 8));
+    EXPECT_EQ(findHeader(response.headers, "x-echo").get(), "t");
+
+    request.method = "PUT";
+    EXPECT_THAT(fetch(request).body, testing::StartsWith("PUT a"));
+    EXPECT_EQ(fetch(HttpRequest::postForm(server.url("/form"), {{"a b", "1&2=é"}})).body, "1&2=é");
+}
+
+TEST_F(HttpClientTest, AnErrorStatusIsNoNetworkError) {
+    const HttpResponse response = fetch(HttpRequest::get(server.url("/missing")));
+    EXPECT_EQ(response.responseCode, 404);
+    EXPECT_FALSE(response.isNetworkError);
+    EXPECT_EQ(response.body, "gone");
+}
+
+TEST_F(HttpClientTest, NoConnectionIsAnUnknownErrorWithCodeZero) {
+    const std::string closed = LoopbackServer(answer).url();
+    const HttpResponse response = fetch(HttpRequest::get(closed));
+    EXPECT_TRUE(response.isNetworkError);
+    EXPECT_EQ(response.responseCode, 0);
+    EXPECT_EQ(response.error, "Unknown Error");
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsAndKeepsTheLastHeaders) {
+    const HttpResponse response = fetch(HttpRequest::get(server.url("/redirect?to=/")));
+    EXPECT_EQ(response.body, "GET ");
+    EXPECT_TRUE(findHeader(response.headers, "Location").isNone());
+}
+
+TEST_F(HttpClientTest, SpeaksOnlyHttpAndRefusesSmuggledLines) {
+    for (const std::string& url :
+         {std::string("file:///etc/hostname"), server.url().substr(sizeof "http://" - 1),
+          server.url("/redirect?to=file:///etc/hostname"), server.url("/redirect?to=ftp://127.0.0.1:1/")}) {
+        const HttpResponse response = fetch(HttpRequest::get(url));
+        EXPECT_TRUE(response.isNetworkError) << url;
+        EXPECT_NE(response.error, "Unknown Error") << url;
+        EXPECT_EQ(response.body, "") << url;
+    }
+    auto request = HttpRequest::get(server.url());
+    request.headers.emplace_back("A", "1\r\nX-Token: smuggled");
+    EXPECT_TRUE(fetch(request).isNetworkError);
+}
+
+TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
+    std::promise<void> release;
+    const LoopbackServer silent([released = release.get_future().share()](const Request&) {
+        released.wait();
+        return Reply();
+    });
+    auto request = HttpRequest::get(silent.url());
+    request.timeoutMillis = 50;
+    EXPECT_EQ(fetch(request).error, "Request timeout");
+    release.set_value();
+}
+
+TEST_F(HttpClientTest, LimitsTheBody) {
+    auto request = HttpRequest::get(server.url("/big"));
+    request.maxBodyBytes = some(bigBytes);
+    EXPECT_EQ(fetch(request).body.size(), bigBytes);
+    request.maxBodyBytes = some(bigBytes - 1);
+    EXPECT_EQ(fetch(request).error, "The response is too large");
+}
+
+TEST_F(HttpClientTest, StreamsChunksUntilTheyAreRefused) {
+    std::size_t received = 0;
+    auto request = HttpRequest::get(server.url("/big"));
+    request.onChunk = [&](std::string_view chunk) { return (received += chunk.size()) > 0; };
+    EXPECT_EQ(fetch(request).body, "");
+    EXPECT_EQ(received, bigBytes);
+
+    request.onChunk = [](std::string_view) { return false; };
+    EXPECT_EQ(fetch(request).error, "Request aborted");
+}
+
+TEST_F(HttpClientTest, AnAbortedTransferNeverCallsBack) {
+    client.abort(client.send(HttpRequest::get(server.url()), [](const HttpResponse&) { ADD_FAILURE(); }));
+    EXPECT_EQ(fetch(HttpRequest::get(server.url())).responseCode, 200);
+}
+
+TEST_F(HttpClientTest, TrustsOnlyTheCaFileAndOnlyForTheRightHost) {
+    for (const std::string address : {"127.0.0.1", "127.0.0.2"}) {
+        const Certificate certificate(address);
+        const LoopbackServer secure(answer, {.certificateFile = certificate.file, .privateKeyFile = certificate.file});
+        client.setCaFile("");
+        EXPECT_TRUE(fetch(HttpRequest::get(secure.url())).isNetworkError);
+        client.setCaFile(certificate.file);
+        EXPECT_EQ(fetch(HttpRequest::get(secure.url())).isNetworkError, address != "127.0.0.1");
+    }
+}
+
+TEST_F(HttpClientTest, ALoopbackServerDoesNotShareItsPort) {
+    EXPECT_THROW(LoopbackServer(answer, {.port = server.port()}), InvalidOperationException);
+}
+
+} // namespace
+} // namespace net
