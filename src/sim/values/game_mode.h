@@ -38,6 +38,16 @@ inline constexpr PlayersInTeam all[] = {PlayersInTeam::_2, PlayersInTeam::_3, Pl
 
 constexpr PlayersInTeam a(std::int32_t count) { return all[count <= 2 ? 0 : count == 3 ? 1 : 2]; }
 
+template <class T>
+const T& pick(PlayersInTeam playersInTeam, const T& for2, const T& for3, const T& for4) {
+    switch (playersInTeam) {
+        case PlayersInTeam::_2: return for2;
+        case PlayersInTeam::_3: return for3;
+        case PlayersInTeam::_4: return for4;
+    }
+    failUnknownValue("playersInTeam", playersInTeam);
+}
+
 } // namespace PlayersInTeam_
 
 namespace modeFold {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/base.h"
+#include "sim/state/fwd.h"
 
 // What the match data's operations take by reference, so that its headers need not know the match state.
 
@@ -11,15 +11,8 @@ struct DynamicShape;
 
 namespace detrix {
 
-class Frame;
 class IServerGameData;
-struct AnchorableBody;
-struct Character;
-struct EntityRef;
 struct Health;
-struct Item;
-struct NullableTeam;
-struct PlayerStats;
 struct Technologies;
 
 } // namespace detrix

@@ -1,0 +1,49 @@
+#include "sim/data/match/match_values.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/lockstep/math/rng_session.h"
+#include "platform/lockstep/stream/bit_stream.h"
+#include "sim/data/match/list_text.h"
+#include "sim/values/byte_tools.h"
+
+namespace detrix {
+
+MMR MMR::random() {
+    static std::atomic<std::int32_t> runningSeed = 555;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto millisecond = static_cast<std::int32_t>(now / std::chrono::milliseconds(1) % 1000);
+    return {RNGSession(runningSeed += millisecond).next(1250, 1750)};
+}
+
+Nonce Nonce::random() {
+    Nonce nonce{Bytes(16)};
+    CryptoHash::fillRandom(nonce.bytes);
+    return nonce;
+}
+
+Bytes Nonce::hash() const {
+    const Sha256Digest digest = CryptoHash::sha256(bytes);
+    return {digest.begin(), digest.end()};
+}
+
+void Nonce::Serialize(BitStream& stream) { stream.Serialize(bytes); }
+
+std::string Nonce::ToString() const {
+    std::string text = "Nonce(";
+    for (const std::uint8_t byte : bytes) text += QGuid::digits(byte, 2);
+    return text + ')';
+}
+
+UpgradableGuid UpgradableGuid::fromString(std::string_view text) {
+    QGuid guid;
+    if (!QGuid::tryParseAllocating(text, guid)) fail("Guid is a string '{0}' instead of guid!", text);
+    return UpgradableGuid(guid);
+}
+
+std::string SkinData::ToString() const {
+    return format("SkinData[character: {0},skinItems: {1}]", character.guid, listText(skinItems));
+}
+
+} // namespace detrix

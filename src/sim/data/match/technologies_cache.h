@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sim/data/match/keyed_list.h"
+#include "sim/data/match/technologies.h"
+#include "sim/values/links.h"
+#include "sim/values/qguid.h"
+#include "sim/values/state_fwd.h"
+
+namespace detrix {
+
+struct ServerCharacterData;
+
+/// The resolved technologies of every participant of a match, for each weapon it may hold.
+class TechnologiesCache {
+public:
+    TechnologiesCache() = default;
+    TechnologiesCache(const IServerGameData& gameData, const MapExtraData& mapExtras) {
+        recalculate(gameData, mapExtras);
+    }
+
+    /// Ends the life of all that `get` has returned. Throws when two participants share an id.
+    void recalculate(const IServerGameData& gameData, const MapExtraData& mapExtras);
+
+    /// The character's own where the weapon has no technologies. Throws for an unknown id.
+    const Technologies& get(QGuid id, AssetRefRangedWeaponData weapon = {}) const;
+
+private:
+    struct CacheElement {
+        Technologies characterOnly;
+        KeyedList<AssetRefRangedWeaponData, Technologies> withWeapon;
+    };
+
+    static CacheElement calculate(QGuid id, const IServerGameData& gameData, const MapExtraData& mapExtras,
+                                  const ServerCharacterData& entry);
+
+    KeyedList<QGuid, CacheElement> users_;
+};
+
+} // namespace detrix

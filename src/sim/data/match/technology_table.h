@@ -1,0 +1,70 @@
+#pragma once
+
+/// Every value that a skill tree can change: X(type, field, key). The keys are stored in matchmaking results, and
+/// their sorted order is the order of the values in replays, so a key must never change.
+#define DETRIX_TECHNOLOGY_VALUES(X)                                          \
+    X(Percentage, projectileSpeedMultiplierChange, "psmc")                   \
+    X(Percentage, projectileSizeMultiplierChange, "psmc1")                   \
+    X(Percentage, rangeMultiplierChange, "rmc")                              \
+    X(Percentage, damageMultiplierChange, "dmc")                             \
+    X(Percentage, meleeDamageMultiplierChange, "mdmc")                       \
+    X(Percentage, rangedDamageMultiplierChange, "rdmc")                      \
+    X(Percentage, reloadSpeedMultiplierChange, "rsmc")                       \
+    X(Percentage, reloadSpeedMultiplierChangeOnCharacter, "rsmcoc")          \
+    X(Percentage, effectStrengthMultiplierChange, "esmc")                    \
+    X(Percentage, aoeRadiusMultiplierChange, "armc")                         \
+    X(Percentage, moveSpeedMultiplierChange, "msmc")                         \
+    X(Percentage, jumpHeightMultiplierChange, "jhmc")                        \
+    X(Percentage, wallJumpMultiplierChange, "wjmc")                          \
+    X(Percentage, healthPickupMultiplierChange, "hpmc")                      \
+    X(Percentage, healingMultiplierChange, "hmc")                            \
+    X(Percentage, armoringMultiplierChange, "amc")                           \
+    X(Percentage, receivedDamageMultiplierChange, "rdmc1")                   \
+    X(Percentage, lifeSteal, "ls")                                           \
+    X(Percentage, healPercentageOfYourHPOnKill, "hpoyhpok")                  \
+    X(Percentage, characterAbilityDurationMultiplierChange, "cadmc")         \
+    X(Percentage, characterAbilityCooldownMultiplierChange, "cacmc")         \
+    X(Percentage, characterAbilityStrengthMultiplierChange, "casmc")         \
+    X(Percentage, weaponXpGainMultiplierChange, "wxgmc")                     \
+    X(Percentage, headShotMultiplierChange, "hsmc")                          \
+    X(Percentage, viewDistanceMultiplierChange, "vdmc")                      \
+    X(Percentage, reduceSpread, "rs")                                        \
+    X(Percentage, bouncynessIncrease, "bi")                                  \
+    X(Percentage, projectileLifetimeChange, "plc")                           \
+    X(Percentage, armoringFromAbilityMultiplierChange, "afamc")              \
+    X(Percentage, iceBlockExplosionRangeMultiplierChange, "ibermc")          \
+    X(Percentage, iceWeaponEffectStrengthMultiplierChange, "iwesmc")         \
+    X(Percentage, ghostAbilityRangeMultiplierChange, "garmc")                \
+    X(Percentage, lifeStealGhostMeleeMultiplierChange, "lsgmmc")             \
+    X(Percentage, ghostPassiveHealingMultiplierChange, "gphmc")              \
+    X(Percentage, ghostMeleeRangeMultiplierChange, "gmrmc")                  \
+    X(Percentage, ghostHealPercentOfOwnHealthOnAbilityActivate, "ghpoohoaa") \
+    X(Percentage, turretProjectileSpeedMultiplierChange, "tpsmc")            \
+    X(Percentage, turretProjectileDamageMultiplierChange, "tpdmc")           \
+    X(Percentage, turretMaxHealthMultiplierChange, "tmhmc")                  \
+    X(Percentage, turretReloadTimeMultiplierChange, "trtmc")                 \
+    X(Percentage, heatPerShotMultiplierChange, "hpsmc")                      \
+    X(Percentage, reduceCooldownOnKillMultiplierChange, "rcokmc")            \
+    X(Percentage, teleportDistanceMultiplierChange, "tdmc")                  \
+    X(Percentage, dashDamageMultiplierChange, "ddmc")                        \
+    X(Percentage, dashDurationMultiplierChange, "ddmc1")                     \
+    X(Percentage, dashEnergyMultiplierChange, "demc")                        \
+    X(Percentage, fireResistanceMultiplierChange, "frmc")                    \
+    X(Percentage, shockResistanceMultiplierChange, "srmc")                   \
+    X(Percentage, coldResistanceMultiplierChange, "crmc")                    \
+    X(Percentage, blackHoleEffectStrengthMultiplierChange, "bhesmc")         \
+    X(Percentage, activationRangeMultiplierChange, "armc1")                  \
+    X(Percentage, fireLizardAbilityDamageMultiplierChange, "fladmc")         \
+    X(Percentage, fireLizardHealMultiplierChange, "flhmc")                   \
+    X(Percentage, fireLizardRangeMultiplierChange, "flrmc")                  \
+    X(std::uint16_t, extraAmmoOnPickUp, "eaopu")                             \
+    X(std::uint16_t, extraMaxAmmo, "ema")                                    \
+    X(std::uint16_t, extraMaxHealth, "emh")                                  \
+    X(std::uint16_t, extraOverheal, "eo")                                    \
+    X(std::uint16_t, extraMaxArmor, "ema1")                                  \
+    X(std::uint16_t, extraProjectiles, "ep")                                 \
+    X(ThreeAType, rangedWeaponProjectile, "rwp")                             \
+    X(ThreeAType, rangedWeaponImpact, "rwi")                                 \
+    X(bool, homingEffect, "he")                                              \
+    X(bool, knockbackOnSelfEffect, "kose")                                   \
+    X(bool, knockbackOnTargetEffect, "kote")
