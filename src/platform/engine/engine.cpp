@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "platform/engine/audio/audio_types.h"
+
 namespace kestrum {
 
 void registerEngineTypes() {
     static bool registered = false;
     if (std::exchange(registered, true)) return;
+    registerAudioTypes();
 }
 
 } // namespace kestrum

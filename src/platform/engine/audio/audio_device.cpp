@@ -1,0 +1,222 @@
+#include "platform/engine/audio/audio_device.h"
+
+#include <algorithm>
+#include <map>
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx-presets.h>
+
+#include "platform/engine/loop/time.h"
+
+namespace kestrum {
+namespace {
+
+ALuint makeBuffer(const Samples& samples) {
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(std::span(samples).size_bytes()),
+                 audioSampleRate);
+    return buffer;
+}
+
+/// An open device with its context; closing it frees every source and buffer made in it.
+class Output {
+public:
+    Output(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+        alcMakeContextCurrent(context_);
+        alDistanceModel(AL_NONE);
+        alGenEffects(1, &reverb);
+        alGenAuxiliaryEffectSlots(1, &reverbSlot);
+        alGenFilters(1, &lowPass);
+        alFilteri(lowPass, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() {
+        for (const auto& [samples, buffer] : buffers_) alDeleteBuffers(1, &buffer);
+        alDeleteFilters(1, &lowPass);
+        alDeleteAuxiliaryEffectSlots(1, &reverbSlot);
+        alDeleteEffects(1, &reverb);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+
+    ALCdevice* device() const { return device_; }
+
+    double seconds() const {
+        ALCint64SOFT nanoseconds = 0;
+        alcGetInteger64vSOFT(device_, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<double>(nanoseconds) * 1e-9;
+    }
+
+    /// Uploads a clip on its first use, and drops those that are gone.
+    ALuint bufferOf(const std::shared_ptr<const Samples>& samples) {
+        if (const auto found = buffers_.find(samples); found != buffers_.end()) return found->second;
+        std::erase_if(buffers_, [](const auto& entry) {
+            if (entry.first.expired()) alDeleteBuffers(1, &entry.second);
+            return entry.first.expired();
+        });
+        return buffers_[samples] = makeBuffer(*samples);
+    }
+
+    ALuint reverb = 0;
+    ALuint reverbSlot = 0;
+    /// A source copies a filter's values, so one serves all.
+    ALuint lowPass = 0;
+
+private:
+    ALCdevice* device_;
+    ALCcontext* context_;
+    std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
+};
+
+std::shared_ptr<Output>& output() {
+    static auto& current = *new std::shared_ptr<Output>;
+    return current;
+}
+
+bool adopt(ALCdevice* device, const ALCint* attributes) {
+    if (!device) return false;
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return false;
+    }
+    output() = std::make_shared<Output>(device, context);
+    return true;
+}
+
+EFXEAXREVERBPROPERTIES propertiesOf(AudioReverbPreset preset) {
+    switch (preset) {
+        case AudioReverbPreset::Room: return EFX_REVERB_PRESET_ROOM;
+        case AudioReverbPreset::Hallway: return EFX_REVERB_PRESET_HALLWAY;
+        case AudioReverbPreset::Cave: return EFX_REVERB_PRESET_CAVE;
+        case AudioReverbPreset::Arena: return EFX_REVERB_PRESET_ARENA;
+        case AudioReverbPreset::Hangar: return EFX_REVERB_PRESET_HANGAR;
+        case AudioReverbPreset::Forest: return EFX_REVERB_PRESET_FOREST;
+        case AudioReverbPreset::City: return EFX_REVERB_PRESET_CITY;
+        case AudioReverbPreset::Underwater: return EFX_REVERB_PRESET_UNDERWATER;
+        default: return EFX_REVERB_PRESET_GENERIC;
+    }
+}
+
+ALint sourceValue(ALuint source, ALenum name) {
+    ALint value = 0;
+    alGetSourcei(source, name, &value);
+    return value;
+}
+
+} // namespace
+
+bool AudioDevice::open() {
+    close();
+    return adopt(alcOpenDevice(nullptr), nullptr);
+}
+
+bool AudioDevice::openLoopback() {
+    close();
+    constexpr ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_MONO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY,
+                                     audioSampleRate,
+                                     0};
+    return adopt(alcLoopbackOpenDeviceSOFT(nullptr), attributes);
+}
+
+void AudioDevice::close() { output().reset(); }
+
+Samples AudioDevice::render(int count) {
+    if (!output()) fail<InvalidOperationException>("No loopback output is open.");
+    Samples samples(count);
+    alcRenderSamplesSOFT(output()->device(), samples.data(), count);
+    return samples;
+}
+
+double AudioDevice::dspTime() { return output() ? output()->seconds() : Time::realtimeAsDouble(); }
+
+void AudioDevice::setReverb(AudioReverbPreset preset) {
+    if (!output()) return;
+    const ALuint effect = output()->reverb;
+    alEffecti(effect, AL_EFFECT_TYPE, preset == AudioReverbPreset::Off ? AL_EFFECT_NULL : AL_EFFECT_REVERB);
+    if (preset != AudioReverbPreset::Off) {
+        const EFXEAXREVERBPROPERTIES room = propertiesOf(preset);
+        alEffectf(effect, AL_REVERB_DENSITY, room.flDensity);
+        alEffectf(effect, AL_REVERB_DIFFUSION, room.flDiffusion);
+        alEffectf(effect, AL_REVERB_GAIN, room.flGain);
+        alEffectf(effect, AL_REVERB_GAINHF, room.flGainHF);
+        alEffectf(effect, AL_REVERB_DECAY_TIME, room.flDecayTime);
+        alEffectf(effect, AL_REVERB_DECAY_HFRATIO, room.flDecayHFRatio);
+        alEffectf(effect, AL_REVERB_REFLECTIONS_GAIN, room.flReflectionsGain);
+        alEffectf(effect, AL_REVERB_REFLECTIONS_DELAY, room.flReflectionsDelay);
+        alEffectf(effect, AL_REVERB_LATE_REVERB_GAIN, room.flLateReverbGain);
+        alEffectf(effect, AL_REVERB_LATE_REVERB_DELAY, room.flLateReverbDelay);
+    }
+    alAuxiliaryEffectSloti(output()->reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+}
+
+struct Voice::State {
+    /// Expires when the output closes, which ends the voice.
+    std::weak_ptr<Output> output;
+    /// Keeps the buffer from being dropped while it is queued.
+    std::shared_ptr<const Samples> samples;
+    ALuint source = 0;
+    /// Queued before the clip, so that a delayed start is exact to the sample.
+    ALuint silence = 0;
+};
+
+Voice::Voice(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Voice::~Voice() {
+    if (state_->output.expired()) return;
+    alDeleteSources(1, &state_->source);
+    alDeleteBuffers(1, &state_->silence);
+}
+
+std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& samples, const VoiceSettings& settings,
+                                    int offset, double delay) {
+    if (!output()) return nullptr;
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (source == 0) return nullptr;
+
+    auto state = std::make_unique<State>(State{output(), samples, source});
+    if (const int lead = saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)); lead > 0) {
+        state->silence = makeBuffer(Samples(lead));
+        alSourceQueueBuffers(source, 1, &state->silence);
+    }
+    const ALuint buffer = output()->bufferOf(samples);
+    alSourceQueueBuffers(source, 1, &buffer);
+    alSourcei(source, AL_SAMPLE_OFFSET, offset);
+    alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(output()->reverbSlot), 0, AL_FILTER_NULL);
+
+    std::unique_ptr<Voice> voice(new Voice(std::move(state)));
+    voice->update(settings);
+    alSourcePlay(source);
+    return voice;
+}
+
+bool Voice::update(const VoiceSettings& settings) {
+    const auto open = state_->output.lock();
+    if (!open) return false;
+    const ALuint source = state_->source;
+    if (state_->silence != 0 && sourceValue(source, AL_BUFFERS_PROCESSED) > 0) {
+        alSourceUnqueueBuffers(source, 1, &state_->silence);
+        alDeleteBuffers(1, &state_->silence);
+        state_->silence = 0;
+    }
+    alSourcef(source, AL_GAIN, settings.gain);
+    alSourcef(source, AL_PITCH, settings.pitch);
+    alFilterf(open->lowPass, AL_LOWPASS_GAINHF, 1 - settings.muffle);
+    alSourcei(source, AL_DIRECT_FILTER, settings.muffle > 0 ? static_cast<ALint>(open->lowPass) : AL_FILTER_NULL);
+    // Looping repeats the whole queue, so it waits until the silence has left it.
+    alSourcei(source, AL_LOOPING, settings.loop && state_->silence == 0);
+    return sourceValue(source, AL_SOURCE_STATE) != AL_STOPPED;
+}
+
+} // namespace kestrum

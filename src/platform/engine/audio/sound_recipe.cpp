@@ -1,0 +1,223 @@
+#include "platform/engine/audio/sound_recipe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+namespace kestrum {
+namespace {
+
+constexpr float longestSeconds = 120;
+constexpr float tau = 2 * std::numbers::pi_v<float>;
+constexpr float defaultPitch = 440;
+/// Pitch, filters and envelope are worked out once for this many samples.
+constexpr int controlBlock = 16;
+
+using Signal = std::vector<float>;
+
+void require(bool holds, const char* message) {
+    if (!holds) fail<ArgumentException>(message);
+}
+
+int toSamples(float seconds) {
+    require(seconds >= 0 && seconds <= longestSeconds, "A time in a sound must lie between 0 and 120 seconds.");
+    return static_cast<int>(std::lround(double{seconds} * audioSampleRate));
+}
+
+/// Equal ratios in equal times, which is how the ear hears a glide.
+float glide(const std::vector<float>& stops, float progress) {
+    const float position = progress * static_cast<float>(stops.size() - 1);
+    const auto from = static_cast<std::size_t>(position);
+    if (from + 1 >= stops.size()) return stops.back();
+    return stops[from] * std::pow(stops[from + 1] / stops[from], position - static_cast<float>(from));
+}
+
+class Oscillator {
+public:
+    Oscillator(Waveform wave, std::uint32_t seed) : wave_(wave), random_(seed) {}
+
+    /// `advance` is cycles a sample.
+    float next(float advance) {
+        phase_ += advance;
+        if (phase_ >= 1) {
+            phase_ -= std::floor(phase_);
+            random_ = random_ * 1664525u + 1013904223u;
+        }
+        switch (wave_) {
+            case Waveform::Sine: return std::sin(tau * phase_);
+            case Waveform::Triangle: return 1 - 4 * std::abs(phase_ - 0.5f);
+            case Waveform::Square: return saw(phase_ + (phase_ < 0.5f ? 0.5f : -0.5f), advance) - saw(phase_, advance);
+            case Waveform::Saw: return saw(phase_, advance);
+            case Waveform::Noise: return static_cast<float>(static_cast<std::int32_t>(random_)) * 0x1p-31f;
+        }
+        throwUnreachable();
+    }
+
+private:
+    /// The jump is rounded over two samples, or high notes would alias.
+    static float saw(float phase, float advance) {
+        float level = 2 * phase - 1;
+        if (const float after = 1 - phase / advance; after > 0) level += after * after;
+        if (const float before = 1 - (1 - phase) / advance; before > 0) level -= before * before;
+        return level;
+    }
+
+    Waveform wave_;
+    std::uint32_t random_;
+    float phase_ = 0;
+};
+
+/// A two-pole state-variable filter in the form that stays stable at every frequency.
+class Filter {
+public:
+    explicit Filter(float resonance) : damping_(1.4f - 1.3f * std::clamp(resonance, 0.f, 1.f)) {}
+
+    void tune(float hertz) {
+        gain_ = std::tan(tau / 2 * std::min(hertz / audioSampleRate, 0.45f));
+        scale_ = 1 / (1 + gain_ * (gain_ + damping_));
+    }
+    float low(float input) {
+        high(input);
+        return low_;
+    }
+    float high(float input) {
+        const float high = (input - (damping_ + gain_) * bandState_ - lowState_) * scale_;
+        const float band = gain_ * high + bandState_;
+        low_ = gain_ * band + lowState_;
+        bandState_ = band + gain_ * high;
+        lowState_ = low_ + gain_ * band;
+        return high;
+    }
+
+private:
+    float damping_;
+    float gain_ = 0, scale_ = 1, low_ = 0, bandState_ = 0, lowState_ = 0;
+};
+
+float envelope(const SoundLayer& layer, float time, float duration) {
+    if (time < layer.attack) return time / layer.attack;
+    const float fallStart = layer.attack + layer.hold;
+    if (time <= fallStart || duration <= fallStart) return 1;
+    return std::pow(std::max(1 - (time - fallStart) / (duration - fallStart), 0.f), layer.decay);
+}
+
+/// One note of `layer`, whose own pitch or glide is multiplied by `transpose`.
+Signal renderNote(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed) {
+    const bool white = layer.wave == Waveform::Noise && layer.pitch.empty();
+    Oscillator oscillator(layer.wave, seed);
+    Filter lowPass(layer.resonance), highPass(layer.resonance);
+    Signal note(toSamples(duration));
+    float advance = 1;
+    float level = layer.attack > 0 ? 0 : layer.volume;
+    float levelStep = 0;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        if (i % controlBlock == 0) {
+            const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
+            const float progress = static_cast<float>(i) / static_cast<float>(note.size());
+            const float wobble = std::sin(tau * layer.wobbleRate * time);
+            const float pitch = layer.pitch.empty() ? defaultPitch : glide(layer.pitch, progress);
+            if (!white) advance = pitch * transpose * (1 + layer.vibrato * wobble) / audioSampleRate;
+            if (!layer.lowPass.empty()) lowPass.tune(glide(layer.lowPass, progress));
+            if (!layer.highPass.empty()) highPass.tune(glide(layer.highPass, progress));
+            const float target =
+                layer.volume * envelope(layer, time, duration) * (1 - layer.tremolo * (1 + wobble) / 2);
+            levelStep = (target - level) / controlBlock;
+        }
+        float sample = oscillator.next(advance);
+        if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
+        if (!layer.lowPass.empty()) sample = lowPass.low(sample);
+        if (!layer.highPass.empty()) sample = highPass.high(sample);
+        note[i] = sample * (level += levelStep);
+    }
+    return note;
+}
+
+float noteFrequency(const std::string& word) {
+    const auto semitone = std::string_view("C D EF G A B").find(word.empty() ? '?' : word.front());
+    const bool altered = word.size() == 3 && (word[1] == '#' || word[1] == 'b');
+    if (semitone == std::string_view::npos || word.size() != 2u + altered || word.back() < '0' || word.back() > '9') {
+        fail<ArgumentException>("'{0}' is not a note.", word);
+    }
+    const int accidental = !altered ? 0 : word[1] == '#' ? 1 : -1;
+    const int fromConcertA = static_cast<int>(semitone) + accidental - 9 + 12 * (word.back() - '4');
+    return 440 * std::exp2(static_cast<float>(fromConcertA) / 12);
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; separator == ' ' ? stream >> word : std::getline(stream, word, separator);) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+void check(const SoundLayer& layer) {
+    for (const auto* stops : {&layer.pitch, &layer.lowPass, &layer.highPass}) {
+        require(std::ranges::all_of(*stops, [](float hertz) { return hertz > 0 && hertz <= audioSampleRate; }),
+                "A frequency must lie above 0 and up to 44100 hertz.");
+    }
+    require(layer.step >= 0.001f && layer.repeat >= 1, "A tune needs a step of 0.001 or more and at least one repeat.");
+    require(layer.decay >= 0 && std::abs(layer.vibrato) < 1, "The decay cannot be negative, nor the vibrato reach 1.");
+}
+
+void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed) {
+    check(layer);
+    const auto words = split(layer.notes.empty() ? "x" : layer.notes, ' ');
+    const float ownPitch = layer.pitch.empty() ? defaultPitch : layer.pitch.front();
+    std::map<std::pair<std::string, std::size_t>, Signal> rendered; // a tune has few distinct notes
+    for (std::size_t at = 0; at < words.size() * layer.repeat; ++at) {
+        const std::size_t index = at % words.size();
+        const std::size_t start = toSamples(layer.start + layer.step * static_cast<float>(at));
+        if (words[index] == "." || words[index] == "-") continue;
+        std::size_t held = 0;
+        while (index + held + 1 < words.size() && words[index + held + 1] == "-") ++held;
+        for (const std::string& word : split(words[index], '+')) {
+            Signal& note = rendered[{word, held}];
+            if (note.empty()) {
+                const float transpose = word == "x" ? 1 : noteFrequency(word) / ownPitch;
+                note = renderNote(layer, transpose, layer.duration + layer.step * static_cast<float>(held), seed);
+            }
+            mix.resize(std::max(mix.size(), start + note.size()));
+            for (std::size_t i = 0; i < note.size(); ++i) mix[start + i] += note[i];
+        }
+    }
+}
+
+void addEchoes(Signal& mix, float echo, float delaySeconds) {
+    require(echo < 0.9f && delaySeconds > 0, "An echo must be weaker than 0.9 and come after a delay.");
+    constexpr float inaudible = 0.01f;
+    const std::size_t delay = toSamples(delaySeconds);
+    mix.resize(mix.size() + toSamples(delaySeconds * std::ceil(std::log(inaudible) / std::log(echo))));
+    for (std::size_t i = delay; i < mix.size(); ++i) mix[i] += mix[i - delay] * echo;
+}
+
+void wrap(Signal& mix, std::size_t length) {
+    require(length > 0, "A loop must be at least one sample long.");
+    for (std::size_t i = length; i < mix.size(); ++i) mix[i % length] += mix[i];
+    mix.resize(length);
+}
+
+} // namespace
+
+Samples synthesise(const SoundRecipe& recipe) {
+    require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
+    Signal mix;
+    std::uint32_t seed = 0;
+    for (const SoundLayer& layer : recipe.layers) addLayer(mix, layer, seed += 0x9E3779B9u);
+    if (recipe.echo > 0) addEchoes(mix, recipe.echo, recipe.echoDelay);
+    if (recipe.loopLength > 0) wrap(mix, toSamples(recipe.loopLength));
+
+    float loudest = 0;
+    for (const float sample : mix) loudest = std::max(loudest, std::abs(sample));
+    require(loudest > 0 && std::isfinite(loudest), "The recipe makes no sound.");
+    const float scale = recipe.peak * INT16_MAX / loudest;
+    Samples samples(mix.size());
+    std::ranges::transform(mix, samples.begin(),
+                           [&](float sample) { return saturatingCast<std::int16_t>(sample * scale); });
+    return samples;
+}
+
+} // namespace kestrum

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/fields/fields.h"
+#include "platform/engine/base.h"
+
+namespace kestrum {
+
+/// Every clip is mono at this rate.
+inline constexpr int audioSampleRate = 44100;
+
+using Samples = std::vector<std::int16_t>;
+
+enum class Waveform { Sine, Triangle, Square, Saw, Noise };
+QEL_ENUM_NAMES(Waveform, Sine, Triangle, Square, Saw, Noise)
+
+/// One voice of a recipe. Times are seconds and frequencies hertz. A list of frequencies is a glide through them over
+/// the length of the note.
+struct SoundLayer {
+    Waveform wave = Waveform::Sine;
+    float start = 0;
+    float duration = 0.2f;
+    float volume = 1;
+    /// For noise, how often a new random level is drawn; left out, white noise or 440.
+    std::vector<float> pitch;
+    /// The note rises for `attack`, stays for `hold`, then falls to silence: straight when `decay` is 1, sooner when
+    /// it is more, and not at all when it is 0.
+    float attack = 0.002f;
+    float hold = 0;
+    float decay = 2;
+    std::vector<float> lowPass;
+    std::vector<float> highPass;
+    /// 0 to 1: how much both filters ring at their edge.
+    float resonance = 0;
+    /// Soft clipping; 0 is clean.
+    float drive = 0;
+    /// How far pitch and volume swing, as fractions, `wobbleRate` times a second.
+    float vibrato = 0;
+    float tremolo = 0;
+    float wobbleRate = 6;
+    /// A tune, one word for each `step`: a note such as `C4`, `F#3` or `Bb2`, several joined by `+`, `x` for the
+    /// layer's own pitch, `-` to hold the one before a step longer, `.` for a rest. Left out, it is `x`.
+    std::string notes;
+    float step = 0.125f;
+    /// How many times the tune is played.
+    int repeat = 1;
+
+    QEL_FIELDS(wave, start, duration, volume, pitch, attack, hold, decay, lowPass, highPass, resonance, drive, vibrato,
+               tremolo, wobbleRate, notes, step, repeat)
+};
+
+/// A sound described by the voices that make it.
+struct SoundRecipe {
+    std::vector<SoundLayer> layers;
+    /// The level of the loudest sample, 0 to 1.
+    float peak = 0.7f;
+    /// Each echo comes `echoDelay` seconds after the last, `echo` times as loud.
+    float echo = 0;
+    float echoDelay = 0.09f;
+    /// Above 0, the clip is exactly this long and what sounds past its end wraps to its start, so it loops without a
+    /// seam.
+    float loopLength = 0;
+
+    QEL_FIELDS(layers, peak, echo, echoDelay, loopLength)
+};
+
+/// The same samples for the same recipe. Throws `ArgumentException` for one that makes no sense or is over two minutes.
+Samples synthesise(const SoundRecipe& recipe);
+
+} // namespace kestrum
