@@ -1,0 +1,315 @@
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/session/online/memory_network.h"
+#include "platform/lockstep/session/replay/input_provider.h"
+#include "platform/lockstep/support/mutation.h"
+#include "platform/lockstep/support/test_game.h"
+#include "support/log_capture.h"
+
+namespace lockstep::test {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr LinkConditions goodLine{.delaySeconds = 0.03};
+constexpr LinkConditions badLine{.delaySeconds = 0.075, .jitterSeconds = 0.03, .loss = 0.1, .duplication = 0.05};
+constexpr LinkConditions deadLine{.loss = 1};
+
+/// Lets a test see and replace what passes between a session and its connection.
+struct Tap : ICommunicator {
+    MemoryNetwork::Peer& peer;
+    std::function<void(ByteView)> onSend;
+    std::function<void(Bytes&)> onReceive;
+
+    explicit Tap(MemoryNetwork::Peer& peer) : peer(peer) {}
+    void send(ByteView packet) override {
+        peer.send(packet);
+        if (onSend) onSend(packet);
+    }
+    bool receive(Bytes& packet) override {
+        if (!peer.receive(packet)) return false;
+        if (onReceive) onReceive(packet);
+        return true;
+    }
+    double now() const override { return peer.now(); }
+};
+
+struct Client : TestClient {
+    Tap& tap;
+
+    Client(const SessionArgs& args, std::string id)
+        : TestClient(args, std::move(id), 1), tap(static_cast<Tap&>(*args.communicator)) {}
+    int slot() const { return session.localPlayers().at(0); }
+};
+
+struct Match {
+    support::LogCapture log;
+    MemoryNetwork network;
+    SessionArgs args;
+    std::deque<Client> clients;
+    double frameSeconds = 1.0 / 60;
+
+    Match(int players, LinkConditions line, ArbiterSettings settings = {})
+        : network(7, line, settings), args(argsFor(DeterministicGameMode::Multiplayer, players)) {}
+
+    /// The sessions say goodbye as they end, when whatever a test's tap refers to is gone.
+    ~Match() {
+        for (auto& client : clients) client.tap.onSend = nullptr;
+    }
+
+    Client& join(std::string id, const Client* snapshotOf = nullptr) {
+        auto own = args;
+        own.communicator = std::make_shared<Tap>(network.connect());
+        if (snapshotOf) {
+            own.initialFrame = snapshotOf->verifiedTick();
+            own.frameData = snapshotOf->session.verifiedFrame()->Serialize();
+        }
+        return clients.emplace_back(own, std::move(id));
+    }
+
+    void run(double seconds) {
+        for (double passed = 0; passed < seconds; passed += frameSeconds) {
+            network.advance(frameSeconds);
+            for (auto& client : clients) client.session.update(frameSeconds);
+        }
+    }
+};
+
+bool isAbsent(const Client& observer, int slot) {
+    return hasFlag(observer.session.verifiedFrame()->inputFlags(slot), InputFlags::PlayerNotPresent);
+}
+
+TEST(OnlineSession, EightPeersOnABadLineAgreeForTenThousandTicksAndTheRecordingReplays) {
+    Match match(8, badLine);
+    match.frameSeconds = 1.0 / 15;
+    for (int index = 0; index < 8; ++index) match.join(std::to_string(index));
+    auto& first = match.clients[0];
+    auto& leaver = match.clients[5];
+    match.run(2);
+    for (auto& client : match.clients) {
+        client.session.sendPlayerData(client.slot(), {1, 2, 3});
+        for (int amount = 1; amount <= 20; ++amount) client.session.sendCommand(client.slot(), AddScore(amount));
+    }
+    match.run(100);
+    leaver.session.destroy();
+    match.run(30);
+    EXPECT_TRUE(isAbsent(first, leaver.slot()));
+    auto& returner = match.join("5", &first);
+    match.run(204);
+
+    ASSERT_GE(first.verifiedTick(), 10'000);
+    EXPECT_TRUE(returner.game.startedFromSnapshot);
+    EXPECT_EQ(returner.slot(), leaver.slot());
+    EXPECT_FALSE(isAbsent(first, returner.slot()));
+    EXPECT_GT(agreedTicks(first, leaver), 2'900);
+    EXPECT_GT(agreedTicks(first, returner), 6'000);
+    for (const auto& client : match.clients) {
+        EXPECT_THAT(client.game.errors, IsEmpty());
+        if (&client == &leaver || &client == &returner) continue;
+        EXPECT_GE(agreedTicks(first, client), 10'000);
+        const auto& player = first.verified().players[client.slot()];
+        EXPECT_EQ(player.score, (1 << 21) - 22) << "each command once, in order";
+        EXPECT_EQ(player.actor, client.tap.peer.actor());
+        EXPECT_EQ(player.absentTicks, 0);
+    }
+
+    auto args = argsFor(DeterministicGameMode::Replay, 8);
+    args.replayProvider = first.session.recordedInputs();
+    TestClient replay(args, "viewer", 8);
+    replay.session.update(400.0);
+    EXPECT_EQ(replay.session.recordedChecksums(), first.session.recordedChecksums());
+    EXPECT_THAT(match.log.warnings(), IsEmpty());
+    EXPECT_THAT(match.log.errors(), IsEmpty());
+}
+
+TEST(OnlineSession, InputsArriveInTimeAndPredictionStaysShallow) {
+    Match match(2, badLine);
+    auto& a = match.join("a");
+    match.join("b");
+    match.run(20);
+
+    int timely = 0;
+    for (int tick = 1; tick <= a.verifiedTick(); ++tick) {
+        const auto bytes = a.session.recordedInputs()->find(tick)->inputs[a.slot()].data.bytes();
+        timely += (bytes[0] | bytes[1] << 8) == TestGame::walkAt(tick, a.slot());
+    }
+    EXPECT_GT(timely, a.verifiedTick() * 99 / 100);
+    EXPECT_NEAR(a.session.stats().ping, 165, 25);
+    EXPECT_EQ(a.session.stats().inputOffset, 1);
+    EXPECT_NEAR(a.session.predictedFrames(), 6, 3);
+    EXPECT_GT(a.game.predictedSteps, 2 * a.game.verifiedSteps);
+    EXPECT_EQ(a.session.previousPredictedFrame()->Number(), a.session.predictedFrame()->Number() - 1);
+}
+
+TEST(OnlineSession, APlayerAloneIsPredictedExactly) {
+    Match match(1, goodLine);
+    auto& client = match.join("a");
+    match.run(3);
+    const auto tick = client.session.predictedFrame()->Number();
+    const auto predicted = client.session.predictedFrame()->CalculateChecksum();
+    ASSERT_GT(tick, client.verifiedTick());
+    match.run(1);
+    EXPECT_EQ(client.session.recordedChecksums().at(tick), predicted);
+}
+
+TEST(OnlineSession, AClientWithAWrongClockKeepsPaceWithTheArbiter) {
+    for (const double speed : {0.95, 1.05}) {
+        Match match(1, goodLine);
+        auto& client = match.join("a");
+        for (int frame = 0; frame < 1200; ++frame) {
+            match.network.advance(1.0 / 60);
+            client.session.update(speed / 60);
+        }
+        EXPECT_NEAR(client.session.predictedFrame()->Number() - match.network.arbiter().fixedTick(), 2, 2);
+    }
+}
+
+TEST(OnlineSession, ACutOffClientStallsIsMarkedAbsentAndCatchesUp) {
+    Match match(2, goodLine);
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    match.run(2);
+    b.tap.peer.setConditions(deadLine);
+    match.run(5);
+
+    EXPECT_TRUE(b.session.isStalling());
+    EXPECT_EQ(b.session.predictedFrames(), match.args.config.rollbackWindow);
+    EXPECT_GT(b.session.accumulatedTime(), 4);
+    EXPECT_FALSE(a.session.isStalling());
+    EXPECT_TRUE(isAbsent(a, b.slot()));
+
+    b.tap.peer.setConditions(goodLine);
+    match.run(2);
+    EXPECT_FALSE(b.session.isStalling());
+    EXPECT_LT(b.session.accumulatedTime(), 1.0 / 30);
+    EXPECT_FALSE(isAbsent(a, b.slot()));
+    EXPECT_GT(agreedTicks(a, b), 240);
+}
+
+TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
+    Match match(2, goodLine, {.startTimeout = 1});
+    auto& early = match.join("early");
+    match.run(0.9);
+    EXPECT_EQ(early.game.starts, 0);
+    match.run(6);
+    EXPECT_TRUE(isAbsent(early, 1));
+
+    auto& late = match.join("late");
+    match.run(2);
+    EXPECT_FALSE(isAbsent(early, 1));
+    EXPECT_GT(agreedTicks(early, late), 200);
+}
+
+TEST(OnlineSession, ADesyncIsReportedOnceToEveryoneWithTheFrame) {
+    Match match(3, badLine);
+    match.args.config.checksumInterval = 20;
+    for (const auto* id : {"a", "b", "c"}) match.join(id);
+    match.clients[1].game.afterStep = [](TestFrame& frame) { frame.world.trace += frame.Number() == 50; };
+    match.run(8);
+
+    for (const auto& client : match.clients) {
+        ASSERT_EQ(client.game.errors.size(), 1u);
+        const auto& error = client.game.errors[0];
+        EXPECT_EQ(error.tick, 60);
+        EXPECT_THAT(error.checksums, Contains(ChecksumError::Entry{static_cast<std::uint8_t>(client.slot()),
+                                                                   client.session.recordedChecksums().at(60)}));
+        EXPECT_THAT(client.game.ticksHeldAtError, Contains(60));
+    }
+}
+
+TEST(OnlineSession, TheArbiterTurnsAwayWhoDoesNotBelong) {
+    Match match(1, goodLine, {.historyBytes = 1000});
+    auto& player = match.join("player");
+    match.run(4);
+    auto& extra = match.join("extra");
+    auto& impostor = match.join("player", &player);
+    match.args.config.simulationRate = 60;
+    auto& tooFast = match.join("fast");
+    match.run(4);
+
+    EXPECT_THAT(extra.session.failure(), HasSubstr("full"));
+    EXPECT_THAT(tooFast.session.failure(), HasSubstr("settings differ"));
+    EXPECT_EQ(impostor.game.starts, 0);
+    EXPECT_EQ(player.verified().players[0].absentTicks, 0);
+
+    player.session.destroy();
+    match.run(1);
+    EXPECT_THAT(impostor.session.failure(), HasSubstr("too far behind"));
+}
+
+TEST(OnlineSession, TheArbiterRefusesInputsFromTheFarFuture) {
+    Match match(1, goodLine);
+    auto& client = match.join("a");
+    Bytes last;
+    client.tap.onSend = [&](ByteView packet) { last.assign(packet.begin(), packet.end()); };
+    match.run(2);
+
+    auto reader = BitStream::reader(last);
+    protocol::Header header;
+    protocol::Input input;
+    header.Serialize(reader);
+    input.Serialize(reader, 1, 3);
+    input.firstTick += 1000;
+    auto forged = BitStream::writer();
+    header.Serialize(forged);
+    input.Serialize(forged, 1, 3);
+
+    auto& arbiter = match.network.arbiter();
+    EXPECT_TRUE(arbiter.receive(1, last, client.tap.now()));
+    EXPECT_FALSE(arbiter.receive(1, forged.written(), client.tap.now()));
+    EXPECT_FALSE(arbiter.receive(1, Bytes(protocol::maxPacketSize + 1), client.tap.now()));
+    EXPECT_THAT(match.log.warnings(), testing::ElementsAre(HasSubstr("far future"), HasSubstr("too many")));
+}
+
+TEST(OnlineSession, MutatedPacketsFromOnePeerCannotTouchTheOthers) {
+    Match match(3, goodLine);
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    auto& vandal = match.join("vandal");
+    match.run(1);
+    std::mt19937 random(3);
+    const auto vandalise = [&](ByteView packet) {
+        for (int copy = 0; copy < 4; ++copy) vandal.tap.peer.send(mutated({packet.begin(), packet.end()}, random));
+    };
+    vandal.tap.onSend = vandalise;
+    a.tap.onSend = vandalise;
+    for (int second = 0; second < 15; ++second) {
+        vandal.session.sendCommand(vandal.slot(), AddScore(second));
+        match.run(1);
+    }
+
+    EXPECT_GT(match.log.warnings().size(), 50u);
+    EXPECT_GT(agreedTicks(a, b), 450);
+    for (int tick = 1; tick <= b.verifiedTick(); ++tick) {
+        const auto& input = b.session.recordedInputs()->find(tick)->inputs[a.slot()];
+        ASSERT_EQ(input.data.bytes()[0] | input.data.bytes()[1] << 8, TestGame::walkAt(tick, a.slot()));
+        ASSERT_EQ(input.message, nullptr);
+    }
+}
+
+TEST(OnlineSession, MutatedPacketsFromTheArbiterCannotCrashAClient) {
+    for (std::uint32_t seed = 0; seed < 10; ++seed) {
+        Match match(1, goodLine);
+        auto& client = match.join("a");
+        std::mt19937 random(seed);
+        client.tap.onReceive = [&](Bytes& packet) { packet = mutated(packet, random); };
+        match.run(4);
+        EXPECT_LE(client.session.predictedFrames(), match.args.config.rollbackWindow);
+        EXPECT_THAT(match.log.warnings(), Contains(HasSubstr("Refused a packet from the arbiter")));
+    }
+}
+
+TEST(BackgroundThread, RollsBackOnlineToo) {
+    Match match(2, badLine);
+    auto& a = match.join("a");
+    match.args.config.runInBackgroundThread = true;
+    auto& b = match.join("b");
+    match.run(5);
+    EXPECT_GT(agreedTicks(a, b), 110);
+    EXPECT_GT(b.game.predictedSteps, b.game.verifiedSteps);
+}
+
+} // namespace
+} // namespace lockstep::test

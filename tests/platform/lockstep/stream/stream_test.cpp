@@ -1,0 +1,103 @@
+#include <random>
+
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/stream/bit_stream.h"
+#include "platform/lockstep/stream/blocks.h"
+#include "platform/lockstep/stream/crc64.h"
+
+namespace lockstep {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(BitStream, PacksLeastSignificantBitFirstWithoutAlignment) {
+    auto stream = BitStream::writer();
+    stream.write(true);
+    stream.write<std::uint16_t>(0x80F1);
+    stream.write<std::int8_t>(-1);
+    EXPECT_EQ(stream.position(), 25u);
+    EXPECT_THAT(stream.toBytes(), ElementsAre(0xE3, 0x01, 0xFF, 0x01));
+
+    stream.reset();
+    stream.write(false);
+    EXPECT_THAT(stream.toBytes(), ElementsAre(0));
+}
+
+TEST(BitStream, ReadsBackEveryWidthAtEveryOffset) {
+    std::mt19937_64 random(1);
+    std::vector<std::pair<std::uint64_t, int>> values;
+    auto writer = BitStream::writer();
+    for (int index = 0; index < 2000; ++index) {
+        const auto width = static_cast<int>(random() % 65);
+        const auto value = random();
+        writer.writeBits(value, width);
+        values.emplace_back(width == 64 ? value : value & ((std::uint64_t{1} << width) - 1), width);
+    }
+
+    const auto bytes = writer.toBytes();
+    auto reader = BitStream::reader(bytes);
+    for (const auto& [value, width] : values) ASSERT_EQ(reader.readBits(width), value);
+    EXPECT_LT(reader.bitsLeft(), 8u);
+}
+
+TEST(BitStream, PresenceBitsOfArraysAndTextsRunOppositeWays) {
+    auto stream = BitStream::writer();
+    stream.writeBytes({});
+    stream.writeText("");
+    EXPECT_THAT(stream.toBytes(), ElementsAre(0b10));
+
+    Option<Bytes> emptyArray = some(Bytes{});
+    Option<std::string> missingText;
+    std::string text = "žaidimas";
+    stream.reset();
+    stream.Serialize(emptyArray);
+    stream.Serialize(missingText);
+    stream.Serialize(text);
+    EXPECT_EQ(stream.position(), 17u + 1 + 17 + 9 * 8);
+
+    auto reader = BitStream::reader(stream.written());
+    Option<Bytes> array;
+    Option<std::string> missing = some(std::string("old"));
+    reader.Serialize(array);
+    reader.Serialize(missing);
+    EXPECT_TRUE(array.isSome());
+    EXPECT_TRUE(missing.isNone());
+    EXPECT_EQ(reader.readText(), text);
+}
+
+TEST(BitStream, RefusesToPassItsEnds) {
+    const Bytes announcesTooMuch{0xFF, 0xFF, 0xFF};
+    EXPECT_THROW(BitStream::reader(announcesTooMuch).readBytes(), FormatException);
+    EXPECT_THROW(BitStream::reader(announcesTooMuch).read<std::int32_t>(), FormatException);
+    EXPECT_THROW(BitStream::reader(announcesTooMuch).readRaw(SIZE_MAX), FormatException);
+    EXPECT_THROW(BitStream::writer(3).write<std::int32_t>(0), OverflowException);
+    EXPECT_THROW(BitStream::writer().writeBytes(Bytes(0x10000)), OverflowException);
+}
+
+TEST(Blocks, CarryALittleEndianLengthThatIsChecked) {
+    Bytes bytes;
+    appendBlock(bytes, Bytes{7, 8});
+    appendBlock(bytes, Bytes{9});
+    EXPECT_THAT(bytes, ElementsAre(2, 0, 0, 0, 7, 8, 1, 0, 0, 0, 9));
+
+    ByteView rest = ByteView(bytes).first(bytes.size() - 1);
+    const auto first = takeBlock(rest);
+    EXPECT_THAT(Bytes(first.begin(), first.end()), ElementsAre(7, 8));
+    EXPECT_THROW(takeBlock(rest), FormatException);
+}
+
+TEST(Crc64, MatchesTheCheckValueHoweverTheBytesAreSplit) {
+    EXPECT_EQ(crc64("123456789", 9), 0xE9C6D914C4B8D9CA);
+
+    Bytes bytes(101);
+    std::uint64_t byteByByte = 0;
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        bytes[index] = static_cast<std::uint8_t>(index * 37 + 11);
+        byteByByte = crc64(&bytes[index], 1, byteByByte);
+    }
+    EXPECT_EQ(crc64(bytes), byteByByte);
+}
+
+} // namespace
+} // namespace lockstep
