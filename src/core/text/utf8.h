@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::lib {
+
+namespace utf8 {
+
+inline constexpr char32_t replacementCharacter = 0xFFFD;
+
+/// Takes the first character off `text`, which must not be empty. Malformed bytes give `replacementCharacter`.
+char32_t takeCodePoint(std::string_view& text);
+void append(std::string& text, char32_t codePoint);
+
+/// Well-formed text: each malformed run of bytes becomes `replacementCharacter`.
+std::string decode(std::span<const std::uint8_t> bytes);
+/// With no byte-order mark.
+std::vector<std::uint8_t> encode(std::string_view text);
+
+std::u32string toCodePoints(std::string_view text);
+std::u16string toUtf16(std::string_view text);
+/// A lone surrogate becomes `replacementCharacter`.
+std::string fromUtf16(std::u16string_view units);
+
+bool isWhiteSpace(char32_t codePoint);
+/// Without Unicode white space at either end.
+std::string_view trim(std::string_view text);
+
+} // namespace utf8
+
+namespace exts::StringExts {
+
+inline bool isEmpty(std::string_view s, bool trim = false) { return (trim ? utf8::trim(s) : s).empty(); }
+
+} // namespace exts::StringExts
+
+} // namespace qel::lib
