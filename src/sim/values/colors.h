@@ -12,6 +12,9 @@ struct UColor {
         return {r, g, b, a};
     }
 
+    /// In files: `rrggbb` or `rrggbbaa`.
+    static UColor fromFieldText(std::string_view text);
+
     bool operator==(const UColor&) const = default;
 };
 

@@ -25,6 +25,9 @@ struct Duration {
     /// To the nearest frame; halves round up.
     constexpr Duration operator*(FP factor) const { return Duration(FPMath::roundToInt(factor * frames)); }
 
+    /// In files: `90` frames, or `1.5s`.
+    static Duration fromFieldText(std::string_view text);
+
     QEL_RECORD(Duration, frames)
 };
 

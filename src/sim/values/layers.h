@@ -14,6 +14,9 @@ struct Layer {
 
     constexpr std::int32_t mask() const { return 1 << (layer & 31); }
 
+    /// In files: a name from `Layers`, or a number.
+    static Layer fromFieldText(std::string_view text);
+
     bool operator==(const Layer&) const = default;
     std::int32_t GetHashCode() const { return layer; }
     std::string ToString() const { return format("Layer({0})", layer); }

@@ -19,6 +19,9 @@ struct Percentage {
     /// True with this chance. Always draws once.
     bool test(RNGSession& rng) const { return rng.next() < percentage; }
 
+    /// In files: `0.25` or `25%`.
+    static Percentage fromFieldText(std::string_view text);
+
     bool operator==(const Percentage&) const = default;
     std::int32_t GetHashCode() const { return hashOf(percentage); }
     std::string ToString() const { return format("Percentage({0})", percentage); }

@@ -7,6 +7,7 @@
 #include "sim/values/rotation.h"
 
 // Each `random` draws exactly once, or not at all when the two ends are equal.
+// In files a range is `[from, to]`, or one value for both ends.
 
 namespace detrix {
 
@@ -27,6 +28,7 @@ struct FPRange {
 
     bool operator==(const FPRange&) const = default;
     std::string ToString() const { return format("[{0}, {1}]", from, to); }
+    static FPRange fromFieldText(std::string_view text);
     QEL_FIELDS(from, to)
 };
 
@@ -46,6 +48,7 @@ struct RotationRange {
     FP random(RNGSession& rng) const { return radians().random(rng); }
 
     bool operator==(const RotationRange&) const = default;
+    static RotationRange fromFieldText(std::string_view text);
     QEL_FIELDS(from, to)
 };
 
@@ -62,6 +65,7 @@ struct IntRange {
 
     bool operator==(const IntRange&) const = default;
     std::string ToString() const { return format("[{0} - {1}]", from, to); }
+    static IntRange fromFieldText(std::string_view text);
     QEL_FIELDS(from, to)
 };
 
@@ -73,6 +77,7 @@ struct UShortRange {
 
     bool operator==(const UShortRange&) const = default;
     std::string ToString() const { return IntRange(from, to).ToString(); }
+    static UShortRange fromFieldText(std::string_view text);
     QEL_FIELDS(from, to)
 };
 
@@ -95,6 +100,7 @@ struct DurationRange {
 
     bool operator==(const DurationRange& other) const { return from == other.from && to == other.to; }
     std::string ToString() const { return format("{0} - {1}", from, to); }
+    static DurationRange fromFieldText(std::string_view text);
     QEL_FIELDS(from, to)
 };
 

@@ -16,6 +16,9 @@ struct Rotation {
 
     constexpr Rotation operator-() const { return Rotation(-radians); }
 
+    /// In files: `90` degrees, or `1.2rad`. Unlike `degrees`, 90 gives exactly `FP::piOver2`.
+    static Rotation fromFieldText(std::string_view text);
+
     bool operator==(const Rotation&) const = default;
 };
 

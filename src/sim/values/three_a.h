@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/fields/fields.h"
 #include "sim/values/out_of_range.h"
 
 namespace detrix {
@@ -24,8 +23,6 @@ struct ThreeA {
         }
         failUnknownValue("type", type);
     }
-
-    QEL_FIELDS(a, b, c)
 };
 
 } // namespace detrix

@@ -45,13 +45,13 @@ AssetObject& AssetDatabase::add(std::shared_ptr<AssetObject> asset) {
     return *assets_.emplace_back(std::move(asset));
 }
 
-void AssetDatabase::install() {
+void AssetDatabase::install(const std::function<void(AssetObject&)>& runHook) {
     InstalledDatabases::instance().set(this, true);
     if (std::exchange(numbered_, true)) return;
     std::sort(assets_.begin(), assets_.end(), [](const auto& a, const auto& b) { return a->guid < b->guid; });
     int32_t id = 0;
     for (const auto& asset : assets_) asset->id = ++id;
-    for (const auto& asset : assets_) asset->loaded();
+    for (const auto& asset : assets_) runHook(*asset);
 }
 
 const AssetDatabase& AssetDatabase::current() {

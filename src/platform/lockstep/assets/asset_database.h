@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -32,7 +33,8 @@ public:
 
     /// Makes this the database in which links and references resolve. The first call also gives the ids and then runs
     /// the `loaded` hooks in their order. No match may be running.
-    void install();
+    /// `runHook` takes over calling each hook, for a loader that reports failures in its own terms.
+    void install(const std::function<void(AssetObject&)>& runHook = &AssetObject::loaded);
     /// The one installed last, or an empty one.
     static const AssetDatabase& current();
 

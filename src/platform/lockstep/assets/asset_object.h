@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/fields/fields.h"
+
 namespace lockstep {
 
 /// The base of all data that a match reads and never changes.
@@ -19,6 +21,9 @@ public:
     std::string name;
     /// Given by the database: the rank of `guid`, from 1.
     int32_t id = 0;
+
+    // The three above come from whoever loads the asset, not from its settings.
+    QEL_FIELDS()
 };
 
 } // namespace lockstep

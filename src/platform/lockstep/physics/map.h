@@ -19,6 +19,8 @@ struct StaticColliderData {
     bool isTrigger = false;
     /// Derived: the collider's index in its map, plus 1.
     int32_t colliderId = 0;
+
+    QEL_FIELDS(name, tag, layer, asset, isTrigger)
 };
 
 struct MapStaticCollider {
@@ -29,6 +31,8 @@ struct MapStaticCollider {
     /// Empty for the default material of the settings.
     PhysicsMaterialLink material;
     StaticColliderData staticData;
+
+    QEL_FIELDS(position, rotation, shape, material, staticData)
 };
 
 /// The part of a level that never moves.
@@ -48,6 +52,8 @@ struct Map : AssetObject {
     const MapStaticCollider& staticCollider(int32_t colliderId) const;
     /// Throws before `loaded`.
     const StaticIndex& staticIndex() const;
+
+    QEL_FIELDS(scene, userAsset, staticColliders)
 
 private:
     std::shared_ptr<const StaticIndex> index_;

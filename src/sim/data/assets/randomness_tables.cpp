@@ -32,7 +32,31 @@ void pickByWeight(RNGSession& rng, std::int32_t count, const std::vector<Entry>&
     }
 }
 
+template <class Entry>
+std::vector<const RandomnessTable::ItemOrEntry*> cellsOf(const std::vector<Entry>& entries) {
+    std::vector<const RandomnessTable::ItemOrEntry*> cells;
+    for (const Entry& entry : entries) cells.push_back(&entry.itemOrEntry);
+    return cells;
+}
+
 } // namespace
+
+void RandomnessTable::loaded() {
+    std::vector<const RandomnessTable*> outer;
+    checkNesting(outer);
+}
+
+void RandomnessTable::checkNesting(std::vector<const RandomnessTable*>& outer) const {
+    if (std::count(outer.begin(), outer.end(), this) != 0) fail("the table '{0}' contains itself", name);
+    outer.push_back(this);
+    for (const ItemOrEntry* cell : cells()) {
+        if (!cell->isItem) cell->table->checkNesting(outer);
+    }
+    outer.pop_back();
+}
+
+std::vector<const RandomnessTable::ItemOrEntry*> ChanceTable::cells() const { return cellsOf(entries); }
+std::vector<const RandomnessTable::ItemOrEntry*> WeightsTable::cells() const { return cellsOf(entries); }
 
 void RandomnessTable::ItemOrEntry::roll(RNGSession& rng, Picks& output) const {
     if (isItem) {

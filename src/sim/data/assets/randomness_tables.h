@@ -19,11 +19,20 @@ struct RandomnessTable : AssetObject {
 
         void roll(RNGSession& rng, Picks& output) const;
 
+        /// In files: the name of an item or of a table.
+        void readField(const AssetNode& node, const FieldContext& context);
         QEL_FIELDS(isItem, table, item)
     };
 
     /// Appends the picks to `output`.
     virtual void roll(RNGSession& rng, Picks& output) const = 0;
+
+    /// Throws when a table contains itself.
+    void loaded() override;
+
+private:
+    virtual std::vector<const ItemOrEntry*> cells() const = 0;
+    void checkNesting(std::vector<const RandomnessTable*>& outer) const;
 };
 
 /// Rolls every entry on its own.
@@ -40,6 +49,9 @@ struct ChanceTable final : RandomnessTable {
     void roll(RNGSession& rng, Picks& output) const override;
 
     QEL_FIELDS(entries)
+
+private:
+    std::vector<const ItemOrEntry*> cells() const override;
 };
 
 /// So that a roll can mark what it has taken without allocating.
@@ -60,6 +72,9 @@ struct WeightsTable final : RandomnessTable {
     void roll(RNGSession& rng, Picks& output) const override;
 
     QEL_FIELDS(count, entries)
+
+private:
+    std::vector<const ItemOrEntry*> cells() const override;
 };
 
 struct MobSpawnerMobWeightsTable final : AssetObject {

@@ -21,6 +21,8 @@ struct ToggleStateOption : Option<ToggleState> {
     void updateSet(std::span<std::uint32_t> words, std::int32_t index) const;
     void updateSpawnPointEnabledSet(Frame& f, std::int32_t index) const;
     void updateStaticCollidersEnabledSet(Frame& f, std::int32_t index) const;
+
+    void readField(const AssetNode& node, const FieldContext& context);
 };
 
 struct MovingPlatformEffect {
@@ -125,6 +127,8 @@ struct Effect {
     InstantiateGameBodyEffect instantiateGameBody;
     ItemSpawnerEffect itemSpawner;
 
+    /// In files the one member that is given sets `type`.
+    void readField(const AssetNode& node, const FieldContext& context);
     QEL_FIELDS(type, movingPlatform, anchorableBody, staticCollider, delayed, trigger, spawnPoint, instantiateGameBody,
                itemSpawner)
 };

@@ -17,8 +17,8 @@ struct GameModeBlacklist {
         bool isBlacklisted(GameMode mode) const;
         void add(GameMode mode);
 
-        QEL_FIELDS(tutorial, teamDeathmatch, deathmatch, harvest, bombingRun, captureTheFlag, payload, defender,
-                   conquest)
+        /// In files: a list of modes.
+        void readField(const AssetNode& node, const FieldContext& context);
     };
 
     GameModes _2, _3, _4;
@@ -27,6 +27,8 @@ struct GameModeBlacklist {
     bool isBlacklisted(GameMode mode, PlayersInTeam playersInTeam) const;
     std::string ToString() const;
 
+    /// In files a list of modes applies to every team size.
+    void readField(const AssetNode& node, const FieldContext& context);
     QEL_FIELDS(_2, _3, _4)
 };
 
