@@ -11,15 +11,17 @@ namespace detrix {
 
 struct EffectsData;
 
-struct CharacterData final : AssetObject {
-    struct ShapeData {
-        /// Half the height.
-        FP height;
-        FP headHeight, gunYOffset, gunXOffset, legLength;
-        PolygonColliderLink shape;
+struct CharacterShapeData {
+    /// Half the height.
+    FP height;
+    FP headHeight, gunYOffset, gunXOffset, legLength;
+    PolygonColliderLink shape;
 
-        QEL_FIELDS(height, headHeight, gunYOffset, gunXOffset, legLength, shape)
-    };
+    QEL_FIELDS(height, headHeight, gunYOffset, gunXOffset, legLength, shape)
+};
+
+struct CharacterData final : AssetObject {
+    using ShapeData = CharacterShapeData;
 
     struct Health {
         std::uint16_t _max = 0;

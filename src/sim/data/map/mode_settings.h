@@ -76,6 +76,7 @@ struct PayloadSettings : GameModeSettings {
 
     /// The cart.
     AnchorableBody* anchorableBody(Frame& f) const;
+    const AnchorableBody* anchorableBody(const Frame& f) const { return anchorableBody(const_cast<Frame&>(f)); }
 
     QEL_DERIVED_FIELDS(GameModeSettings, payloadSpawnTime, payloadFinishTime, nodes, totalLength, anchorableBodyIndex)
 };
