@@ -11,6 +11,7 @@ namespace {
 
 using protocol::PacketType;
 
+constexpr std::string_view notInMatch = "The client is not in the match.";
 constexpr std::size_t maxQueuedMessages = 16;
 /// Keeps a packet of ticks within one datagram, unless a single tick is larger.
 constexpr std::size_t tickBytesPerPacket = 1000;
@@ -50,8 +51,7 @@ void Arbiter::dispatch(std::int32_t peer, ByteView packet, double now) {
             join.Serialize(stream);
             return onJoin(peer, header.token, join, now);
         }
-        case PacketType::Input:
-            return seat ? onInput(*seat, stream, now) : refuse(peer, header.token, "The client is not in the match.");
+        case PacketType::Input: return seat ? onInput(*seat, stream, now) : refuse(peer, header.token, notInMatch);
         case PacketType::Leave:
             if (seat) seat->connected = false;
             return;
@@ -81,6 +81,7 @@ void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Joi
     if (held && held != seat) return refuse(peer, token, "The connection already plays as another client.");
 
     if (seat && seat->peer == peer && seat->token == token) {
+        if (!seat->connected) return refuse(peer, token, notInMatch);
         if (join.stampMs > seat->stampMs) {
             seat->stampMs = join.stampMs;
             seat->stampArrival = now;

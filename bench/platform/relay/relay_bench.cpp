@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/relay/server/relay_server.h"
+#include "platform/relay/support/test_player.h"
+
+namespace corvex::test {
+namespace {
+
+using lockstep::realSeconds;
+
+constexpr int playersPerRoom = 8;
+constexpr double measuredSeconds = 10;
+constexpr double frameSeconds = 1.0 / 60;
+constexpr int ipAndUdpHeaderBytes = 28;
+
+double threadCpuSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms) {
+    auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, playersPerRoom);
+    args.config.checksumInterval = lockstep::DeterministicSessionConfig{}.checksumInterval;
+    for (int room = 0; room < rooms; ++room) {
+        std::vector<TestPlayer*> members;
+        for (int number = 0; number < playersPerRoom; ++number) {
+            members.push_back(&crowd.players.emplace_back(ClientSettings{relay}));
+            members.back()->client.connectToRegion(CloudRegionCode::eu, "1.0", std::to_string(number));
+        }
+        for (auto* member : members) crowd.runUntil([&] { return member->client.isConnected(); });
+        for (auto* member : members) member->client.joinOrCreateRoom(std::to_string(room), {});
+        for (auto* member : members) crowd.runUntil([&] { return member->client.inRoom(); });
+        for (auto* member : members) member->play(args);
+    }
+    crowd.runUntil([&] { return crowd.players.back().match->verifiedTick() > 0; });
+}
+
+/// Gives each player 60 frames a second, spread evenly as those of separate machines would be.
+void playFor(Crowd& crowd, double seconds) {
+    const double began = realSeconds();
+    const double spacing = frameSeconds / static_cast<double>(crowd.players.size());
+    for (std::size_t turn = 0; realSeconds() - began < seconds; ++turn) {
+        const double early = began + static_cast<double>(turn) * spacing - realSeconds();
+        if (early > 0) std::this_thread::sleep_for(std::chrono::duration<double>(early));
+        crowd.players[turn % crowd.players.size()].update();
+    }
+}
+
+/// The sorted seconds that events took through the relay and back to their sender.
+std::vector<double> probeDelays(const Endpoint& relay, double seconds) {
+    Crowd crowd;
+    auto& probe = crowd.enter(crowd.connect({relay}), "probe");
+    std::vector<double> delays;
+    for (const double end = realSeconds() + seconds; realSeconds() < end;) {
+        const double sent = realSeconds();
+        probe.client.raiseEvent(0, None, true, SendOptions::toMasterClient());
+        while (probe.events.size() == delays.size() && probe.client.inRoom()) probe.client.service();
+        delays.push_back(realSeconds() - sent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    std::ranges::sort(delays);
+    return delays;
+}
+
+double kilobytesPerSecond(const TrafficStats& traffic) {
+    return static_cast<double>(traffic.totalPacketBytes + traffic.packets * ipAndUdpHeaderBytes) / measuredSeconds /
+           1e3;
+}
+
+/// The aims for 100 rooms: less than one core, 2 ms at the 99th percentile, and 10 KB/s each way for a player.
+/// The first player has 150 ms of simulated lag, since what is repeated until acknowledged grows with the ping.
+void fullRooms(benchmark::State& state) {
+    RelayServer server({.bind = {"127.0.0.1", 0}});
+    const Endpoint relay{"127.0.0.1", server.port()};
+    std::atomic<double> serverCpu = 0;
+    const std::jthread serving([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            server.poll();
+            serverCpu = threadCpuSeconds();
+        }
+    });
+
+    Crowd crowd;
+    fillRooms(crowd, relay, static_cast<int>(state.range(0)));
+    auto& lagging = crowd.players.front().client;
+    lagging.networkSimulation() = {.enabled = true, .incomingLagMs = 75, .outgoingLagMs = 75};
+    playFor(crowd, 2);
+
+    for (auto _ : state) {
+        lagging.setTrafficStatsEnabled(true);
+        const double cpuBefore = serverCpu;
+        const auto tickBefore = crowd.players.back().match->verifiedTick();
+        std::vector<double> delays;
+        std::jthread probing([&] { delays = probeDelays(relay, measuredSeconds); });
+        playFor(crowd, measuredSeconds);
+        probing.join();
+
+        state.counters["cores"] = (serverCpu - cpuBefore) / measuredSeconds;
+        state.counters["ticks/s"] = (crowd.players.back().match->verifiedTick() - tickBefore) / measuredSeconds;
+        state.counters["median_ms"] = delays[delays.size() / 2] * 1e3;
+        state.counters["p99_ms"] = delays[delays.size() * 99 / 100] * 1e3;
+        state.counters["down_KB/s"] = kilobytesPerSecond(lagging.trafficStatsIncoming());
+        state.counters["up_KB/s"] = kilobytesPerSecond(lagging.trafficStatsOutgoing());
+    }
+}
+BENCHMARK(fullRooms)->Arg(1)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace corvex::test

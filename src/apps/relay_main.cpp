@@ -1,0 +1,61 @@
+#include <csignal>
+
+#include <CLI/CLI.hpp>
+
+#include "core/errors.h"
+#include "core/log_hook.h"
+#include "core/text/format.h"
+#include "platform/relay/server/relay_server.h"
+
+using namespace corvex;
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+/// "CODE" for this relay, or "CODE=HOST[:PORT]" for another.
+Region parseRegion(std::string_view text) {
+    const auto equals = text.find('=');
+    const auto code = parseEnum<CloudRegionCode>(text.substr(0, equals));
+    if (code.isNone()) fail<ArgumentException>("Unknown region code in '{0}'.", text);
+    if (equals == std::string_view::npos) return {code.get(), "default", ""};
+
+    const auto endpoint = Endpoint::parse(text.substr(equals + 1));
+    if (endpoint.isNone()) fail<ArgumentException>("Invalid address in '{0}'.", text);
+    return {code.get(), "default", endpoint.get().ToString()};
+}
+
+void serve(const ServerSettings& settings) {
+    RelayServer server(settings);
+    for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
+    logLine(LogSeverity::Info, format("Listening on {0}:{1}", settings.bind.host, server.port()));
+    while (!stopRequested) server.poll();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ServerSettings settings;
+    std::vector<std::string> regions;
+
+    CLI::App app("The relay that carries Stravelle's online matches.", "stravelle-relay");
+    app.add_option("--bind", settings.bind.host, "The address to listen on; 0.0.0.0 for all")
+        ->type_name("ADDRESS")
+        ->capture_default_str();
+    app.add_option("--port", settings.bind.port, "The UDP port; 0 takes a free one")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--region", regions, "A region to list, such as us=relay.example.org; without a host, this relay")
+        ->type_name("CODE[=HOST[:PORT]]")
+        ->default_str("eu");
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (!regions.empty()) settings.regions.clear();
+        for (const auto& region : regions) settings.regions.push_back(parseRegion(region));
+        serve(settings);
+    } catch (const Exception& error) {
+        logLine(LogSeverity::Error, error.message());
+        return 1;
+    }
+}

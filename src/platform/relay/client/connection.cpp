@@ -1,0 +1,46 @@
+#include "platform/relay/client/connection.h"
+
+#include <algorithm>
+
+#include "platform/lockstep/session/online/real_time.h"
+
+namespace corvex {
+
+Connection::Connection(const Endpoint& to, int timeoutMs, const NetworkSimulation& simulation)
+    : host_(wire::Host::connect(to, timeoutMs)), simulation_(simulation), random_(std::random_device{}()) {}
+
+void Connection::send(wire::Channel channel, Bytes message) {
+    if (!simulation_.enabled && outgoing_.empty()) return host_->send(0, channel, message);
+    delay(outgoing_, {.channel = channel, .message = std::move(message)}, simulation_.outgoingLagMs);
+}
+
+void Connection::flush() {
+    for (wire::HostEvent event; takeDue(outgoing_, event);) host_->send(0, event.channel, event.message);
+    host_->flush();
+}
+
+bool Connection::nextEvent(wire::HostEvent& event) {
+    if (takeDue(incoming_, event)) return true;
+    host_->exchange();
+    for (wire::HostEvent arrived; host_->nextEvent(arrived); arrived = {})
+        delay(incoming_, std::move(arrived), simulation_.incomingLagMs);
+    return takeDue(incoming_, event);
+}
+
+void Connection::delay(std::deque<Delayed>& queue, wire::HostEvent event, int lagMs) {
+    if (!simulation_.enabled) return queue.push_back({0, std::move(event)});
+
+    const auto draw = [this](int low, int high) { return std::uniform_int_distribution(low, high)(random_); };
+    if (event.channel != wire::Channel::Reliable && draw(0, 99) < simulation_.lossPercent) return;
+    const int jitterMs = std::max(simulation_.jitterMs, 0);
+    queue.push_back({lockstep::realSeconds() + (lagMs + draw(-jitterMs, jitterMs)) / 1000.0, std::move(event)});
+}
+
+bool Connection::takeDue(std::deque<Delayed>& queue, wire::HostEvent& event) {
+    if (queue.empty() || queue.front().due > lockstep::realSeconds()) return false;
+    event = std::move(queue.front().event);
+    queue.pop_front();
+    return true;
+}
+
+} // namespace corvex

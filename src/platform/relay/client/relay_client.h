@@ -1,0 +1,142 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/relay/client/connection.h"
+#include "platform/relay/client/relay_listener.h"
+
+namespace corvex {
+
+struct ClientSettings {
+    /// The relay that lists the regions.
+    Endpoint nameServer{"127.0.0.1"};
+    /// Only clients with the same id and game version meet in a room.
+    std::string appId;
+    /// How long a relay may stay silent before the connection counts as lost.
+    int timeoutMs = 10'000;
+};
+
+enum class ClientState {
+    Disconnected,
+    ConnectingToNameServer,
+    ConnectedToNameServer,
+    ConnectingToRegion,
+    InLobby,
+    JoiningRoom,
+    InRoom,
+};
+QEL_ENUM_NAMES(ClientState, Disconnected, ConnectingToNameServer, ConnectedToNameServer, ConnectingToRegion, InLobby,
+               JoiningRoom, InRoom)
+
+/// A connection to the relay service, used from one thread. Nothing happens between calls of `service`, so make one
+/// every frame. A request returns false, and changes nothing, when the state or its arguments do not allow it.
+class RelayClient {
+public:
+    using EventHandler = std::function<void(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender)>;
+    using HandlerId = std::uint64_t;
+
+    explicit RelayClient(ClientSettings settings);
+    RelayClient(const RelayClient&) = delete;
+    RelayClient& operator=(const RelayClient&) = delete;
+
+    /// Dispatches all that has arrived and sends all that is queued. A callback that throws is logged.
+    void service();
+    void sendOutgoingCommands();
+    /// Handles one arrival; false when there was none.
+    bool dispatchIncomingCommands();
+
+    /// Ends any earlier connection. False when the name server's host cannot be found.
+    bool connectToNameServer();
+    bool requestRegions();
+    /// None until the list has arrived.
+    const Option<std::vector<Region>>& availableRegions() const { return regions_; }
+
+    /// Ends any earlier connection, looks the region up and enters its lobby. Every failure comes as a callback.
+    /// A nickname that is too long is cut short.
+    void connectToRegion(CloudRegionCode region, std::string gameVersion, std::string nickname);
+    /// At once, and without a callback.
+    void disconnect();
+
+    bool joinOrCreateRoom(std::string name, RoomOptions options);
+    /// Back to the lobby at once. The player's place in a running match stays reserved, should it return.
+    bool leaveRoom();
+
+    ClientState state() const { return state_; }
+    /// In a region's lobby or in one of its rooms.
+    bool isConnected() const { return state_ >= ClientState::InLobby; }
+    bool inRoom() const { return state_ == ClientState::InRoom; }
+    /// Null outside a room.
+    const Room* room() const { return inRoom() ? &room_ : nullptr; }
+    const Player& localPlayer() const { return localPlayer_; }
+    bool isMasterClient() const { return inRoom() && room_.masterClient().actor == localPlayer_.actor; }
+
+    /// Merges `changes` into the local player's properties, which follow it from room to room until removed.
+    void setLocalProperties(const Properties& changes);
+    void removeLocalProperty(std::string_view key);
+    void clearLocalProperties();
+
+    /// `code` is 0 to 99. Reliable events keep their order, among themselves and with property changes.
+    bool raiseEvent(std::uint8_t code, Option<Bytes> content, bool reliable, SendOptions options = {});
+    HandlerId addEventHandler(EventHandler handler);
+    void removeEventHandler(HandlerId id);
+    /// `listener` must be removed before it dies.
+    void addListener(RelayListener& listener);
+    void removeListener(RelayListener& listener);
+
+    /// Packets to and from the room's arbiter; see `RoomCommunicator`.
+    void sendToArbiter(ByteView packet);
+    bool receiveFromArbiter(Bytes& packet);
+
+    NetworkSimulation& networkSimulation() { return simulation_; }
+
+    /// Traffic is counted only while this is on.
+    bool trafficStatsEnabled() const { return countsTraffic_; }
+    void setTrafficStatsEnabled(bool enabled);
+    const TrafficStats& trafficStatsIncoming() const { return incomingTraffic_; }
+    const TrafficStats& trafficStatsOutgoing() const { return outgoingTraffic_; }
+    void resetTrafficStats();
+
+private:
+    struct Destination {
+        CloudRegionCode region = CloudRegionCode::none;
+        std::string gameVersion;
+    };
+
+    bool open(const Endpoint& endpoint, ClientState state);
+    void onConnected();
+    void onMessage(ByteView message);
+    void onRegions(std::vector<Region> regions);
+    void onRoomJoined(Room room);
+    void onRoomRefused(bool wasCreating, const std::string& reason);
+    void onPlayerChanged(Player player);
+    void onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender);
+    void lose(DisconnectCause cause);
+    void sayHello();
+    void forgetRoom();
+    void publishProperties();
+    void sendReliably(Bytes message);
+    void notify(const std::function<void(RelayListener&)>& tell);
+    void countTraffic();
+
+    ClientSettings settings_;
+    NetworkSimulation simulation_;
+    std::unique_ptr<Connection> connection_;
+    ClientState state_ = ClientState::Disconnected;
+    Option<Destination> destination_;
+    /// A failure to report from the next dispatch.
+    Option<DisconnectCause> pendingFailure_;
+    Option<std::vector<Region>> regions_;
+    Player localPlayer_;
+    Room room_;
+    std::deque<Bytes> arbiterPackets_;
+
+    std::vector<RelayListener*> listeners_;
+    std::vector<std::pair<HandlerId, std::shared_ptr<EventHandler>>> handlers_;
+    HandlerId lastHandlerId_ = 0;
+
+    bool countsTraffic_ = false;
+    TrafficStats incomingTraffic_;
+    TrafficStats outgoingTraffic_;
+};
+
+} // namespace corvex

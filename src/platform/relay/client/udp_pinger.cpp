@@ -1,0 +1,33 @@
+#include "platform/relay/client/udp_pinger.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvex {
+namespace {
+
+wire::PingDatagram datagramOf(const wire::PingTag& tag, std::uint32_t serial) {
+    wire::PingDatagram datagram;
+    std::ranges::copy(tag, datagram.begin());
+    std::memcpy(datagram.data() + tag.size(), &serial, sizeof serial);
+    return datagram;
+}
+
+} // namespace
+
+void UdpPinger::startPing(const Endpoint& relay) {
+    waiting_ = successful_ = false;
+    target_ = UdpSocket::Address::of(relay);
+    waiting_ = socket_.send(target_, datagramOf(wire::pingTag, ++serial_));
+}
+
+bool UdpPinger::done() {
+    UdpSocket::Address from;
+    for (Bytes datagram; waiting_ && socket_.receive(from, datagram);) {
+        successful_ = from == target_ && std::ranges::equal(datagram, datagramOf(wire::pongTag, serial_));
+        waiting_ = !successful_;
+    }
+    return !waiting_;
+}
+
+} // namespace corvex

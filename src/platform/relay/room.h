@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/lockstep/stream/bytes.h"
+#include "platform/relay/properties.h"
+
+namespace corvex {
+
+using lockstep::Bytes;
+using lockstep::ByteView;
+
+constexpr int maxRoomPlayers = 16;
+/// For room names, nicknames, versions and application ids, in bytes.
+constexpr std::size_t maxNameLength = 128;
+constexpr std::uint8_t maxEventCode = 99;
+/// Room for the largest snapshot of a match.
+constexpr std::size_t maxEventSize = 320 * 1024;
+
+struct Player {
+    /// Given by the relay, from 1 up, and never reused in a room; 0 outside one.
+    std::int32_t actor = 0;
+    std::string nickname;
+    Properties properties;
+};
+
+/// What the first player to arrive creates a room with. No room is ever listed: one has to know its name.
+struct RoomOptions {
+    std::uint8_t maxPlayers = maxRoomPlayers;
+    Properties properties;
+};
+
+struct Room {
+    std::string name;
+    RoomOptions options;
+    /// In the order of joining.
+    std::vector<Player> players;
+
+    /// Null when no such player is in the room.
+    const Player* findPlayer(std::int32_t actor) const;
+    Player* findPlayer(std::int32_t actor);
+    /// The player who has been in the room longest.
+    const Player& masterClient() const { return players.front(); }
+};
+
+enum class Receivers : std::uint8_t { Others, MasterClient, TargetActors };
+
+struct SendOptions {
+    Receivers receivers = Receivers::Others;
+    std::vector<std::int32_t> targetActors;
+
+    static SendOptions toMasterClient() { return {Receivers::MasterClient}; }
+    static SendOptions toActors(std::vector<std::int32_t> actors) {
+        return {Receivers::TargetActors, std::move(actors)};
+    }
+};
+
+} // namespace corvex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+
+#include "platform/lockstep/session/online/arbiter.h"
+#include "platform/relay/wire/host.h"
+#include "platform/relay/wire/messages.h"
+
+namespace corvex {
+
+/// A room on the server: its players, the traffic between them, and the arbiter of their match.
+class HostedRoom final : private lockstep::IArbiterTransport {
+public:
+    HostedRoom(wire::Host& host, std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter);
+
+    bool isEmpty() const { return room_.players.empty(); }
+    bool isFull() const { return room_.players.size() >= room_.options.maxPlayers; }
+
+    /// Returns the new player's actor number.
+    std::int32_t join(wire::ConnectionId connection, std::string nickname, Properties properties);
+    void leave(std::int32_t actor);
+    void setProperties(std::int32_t actor, Properties properties);
+    void raiseEvent(std::int32_t sender, wire::RaiseEvent event, wire::Channel channel);
+    /// False when the arbiter refuses the packet.
+    bool receiveLockstep(std::int32_t sender, ByteView packet, double now);
+    void update(double now) { arbiter_.update(now); }
+
+private:
+    void send(std::int32_t peer, ByteView packet) override;
+    void tellOthers(std::int32_t actor, ByteView message);
+    bool isReceiver(std::int32_t actor, std::int32_t sender, const SendOptions& options) const;
+
+    wire::Host& host_;
+    Room room_;
+    std::map<std::int32_t, wire::ConnectionId> connections_;
+    std::int32_t lastActor_ = 0;
+    lockstep::Arbiter arbiter_;
+};
+
+} // namespace corvex

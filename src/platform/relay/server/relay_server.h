@@ -1,0 +1,62 @@
+#pragma once
+
+#include <tuple>
+
+#include "platform/relay/server/hosted_room.h"
+#include "platform/relay/server/server_settings.h"
+
+namespace corvex {
+
+/// The relay: lists regions, answers pings, keeps rooms and runs their arbiters, all on the thread that polls it.
+/// A client whose traffic is malformed or excessive is dropped, with a logged reason; nobody else is affected.
+class RelayServer {
+public:
+    /// Listens at once. Throws `Exception` when it cannot, or when the region list is invalid.
+    explicit RelayServer(ServerSettings settings);
+
+    /// Waits briefly for traffic and does all that is due. Call it in a loop.
+    void poll();
+
+    std::uint16_t port() const { return host_->port(); }
+    /// Those in the lobby or in a room.
+    std::size_t clientCount() const { return clientCount_; }
+    std::size_t roomCount() const { return rooms_.size(); }
+
+private:
+    /// Application id, game version and name: different games and versions never meet.
+    using RoomKey = std::tuple<std::string, std::string, std::string>;
+
+    struct Client {
+        wire::ConnectionId connection = 0;
+        double connectedAt = 0;
+        /// The bytes that it may still send, as of `allowanceAt`.
+        double allowance = 0;
+        double allowanceAt = 0;
+        Option<wire::Hello> hello;
+        HostedRoom* room = nullptr;
+        RoomKey roomKey;
+        std::int32_t actor = 0;
+    };
+
+    void handle(const wire::HostEvent& event);
+    bool charge(Client& client, std::size_t bytes) const;
+    void dispatch(Client& client, const wire::HostEvent& event);
+    void dispatchInRoom(Client& client, wire::Type type, wire::BitStream& stream, const wire::HostEvent& event);
+    void greet(Client& client, wire::Hello hello);
+    void joinRoom(Client& client, wire::JoinRoom request);
+    void leaveRoom(Client& client);
+    void reply(const Client& client, ByteView message);
+    void drop(const Client& client, DisconnectCause cause, std::string_view reason);
+    void dropLingerers();
+
+    ServerSettings settings_;
+    Bytes regionsMessage_;
+    std::unique_ptr<wire::Host> host_;
+    std::map<wire::ConnectionId, Client> clients_;
+    std::size_t clientCount_ = 0;
+    std::map<RoomKey, HostedRoom> rooms_;
+    double now_ = 0;
+    double lastSweep_ = 0;
+};
+
+} // namespace corvex

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/relay/disconnect_cause.h"
+#include "platform/relay/region.h"
+#include "platform/relay/room.h"
+
+namespace corvex {
+
+/// Datagrams and their bytes in one direction, not counting IP and UDP headers.
+struct TrafficStats {
+    std::int64_t packets = 0;
+    std::int64_t totalPacketBytes = 0;
+};
+
+namespace wire {
+
+/// Each keeps its own order. The last two drop what is lost or overtaken.
+enum class Channel : std::uint8_t { Reliable, Unreliable, Lockstep };
+
+/// An index below the host's number of connections; used again after its `Disconnected` event.
+using ConnectionId = std::size_t;
+
+struct HostEvent {
+    enum class Kind { Connected, Message, Disconnected };
+
+    Kind kind = Kind::Message;
+    ConnectionId connection = 0;
+    Channel channel = Channel::Reliable;
+    Bytes message;
+    DisconnectCause cause = DisconnectCause::Timeout;
+};
+
+/// One UDP socket and the checksummed connections over it. What is queued for or from a connection is bounded.
+/// The factories throw `Exception` for an unknown host or a socket that cannot be opened.
+class Host {
+public:
+    /// Also answers pings. Port 0 takes a free one.
+    static std::unique_ptr<Host> listen(const Endpoint& at, std::size_t connections, int timeoutMs);
+    /// The only connection is number 0.
+    static std::unique_ptr<Host> connect(const Endpoint& to, int timeoutMs);
+
+    /// Tells whoever is still connected, without waiting for an answer.
+    ~Host();
+
+    std::uint16_t port() const;
+
+    /// Queues a message; a connection that has too much queued is closed as `TooSlow` instead.
+    void send(ConnectionId connection, Channel channel, ByteView message);
+    void flush();
+    /// Tells the other side why. Nothing more is heard of it but its `Disconnected` event.
+    void close(ConnectionId connection, DisconnectCause cause);
+
+    /// Sleeps until a datagram arrives, for `milliseconds` at most.
+    void wait(int milliseconds);
+    /// Sends, receives and repeats what is due; the results wait for `nextEvent`.
+    void exchange();
+    bool nextEvent(HostEvent& event);
+
+    /// Adds the traffic since the last call to the two.
+    void takeTraffic(TrafficStats& incoming, TrafficStats& outgoing);
+
+private:
+    struct State;
+
+    explicit Host(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> state_;
+};
+
+} // namespace wire
+} // namespace corvex

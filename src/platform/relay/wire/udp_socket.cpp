@@ -1,0 +1,83 @@
+#include "platform/relay/wire/udp_socket.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "core/text/format.h"
+
+namespace corvex {
+namespace {
+
+/// More than any datagram that crosses a network whole.
+constexpr std::size_t maxDatagramSize = 2048;
+
+std::vector<in_addr> addressesOf(const std::string& host) {
+    const addrinfo hints{.ai_family = AF_INET, .ai_socktype = SOCK_DGRAM};
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0)
+        fail<Exception>("Can't resolve '{0}': {1}", host, gai_strerror(error));
+
+    std::vector<in_addr> addresses;
+    for (const auto* entry = found; entry; entry = entry->ai_next)
+        addresses.push_back(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr);
+    freeaddrinfo(found);
+    return addresses;
+}
+
+} // namespace
+
+std::vector<std::string> lookUpHost(const std::string& host) {
+    std::vector<std::string> texts;
+    for (const auto& address : addressesOf(host)) {
+        char text[INET_ADDRSTRLEN];
+        texts.emplace_back(inet_ntop(AF_INET, &address, text, sizeof text));
+    }
+    return texts;
+}
+
+UdpSocket::Address UdpSocket::Address::of(const Endpoint& endpoint) {
+    return {addressesOf(endpoint.host).at(0).s_addr, htons(endpoint.port)};
+}
+
+UdpSocket::UdpSocket() : descriptor_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+    const sockaddr_in any{.sin_family = AF_INET};
+    if (descriptor_ >= 0 && bind(descriptor_, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) return;
+
+    const auto reason = std::generic_category().message(errno);
+    if (descriptor_ >= 0) close(descriptor_);
+    fail<Exception>("Can't open a UDP socket: {0}", reason);
+}
+
+UdpSocket::~UdpSocket() { close(descriptor_); }
+
+std::uint16_t UdpSocket::port() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+bool UdpSocket::send(const Address& to, ByteView datagram) {
+    const sockaddr_in address{.sin_family = AF_INET, .sin_port = to.port, .sin_addr = {to.ip}};
+    return sendto(descriptor_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address) >= 0;
+}
+
+bool UdpSocket::receive(Address& from, Bytes& datagram) {
+    std::uint8_t buffer[maxDatagramSize];
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const auto length = recvfrom(descriptor_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&address), &size);
+    if (length < 0) return false;
+    datagram.assign(buffer, buffer + length);
+    from = {address.sin_addr.s_addr, address.sin_port};
+    return true;
+}
+
+} // namespace corvex

@@ -1,0 +1,209 @@
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/support/mutation.h"
+#include "platform/relay/server/relay_server.h"
+#include "platform/relay/support/lossy_proxy.h"
+#include "platform/relay/support/test_player.h"
+#include "support/log_capture.h"
+
+namespace corvex::test {
+namespace {
+
+using lockstep::test::mutated;
+using testing::ElementsAre;
+using wire::encode;
+
+constexpr int timeoutMs = 10'000;
+
+Bytes lockstepJoin() {
+    auto stream = wire::BitStream::writer();
+    lockstep::protocol::Header{lockstep::protocol::PacketType::Join, 1}.Serialize(stream);
+    lockstep::protocol::Join{0, {1, 30, 3}, 1, 0, "vandal"}.Serialize(stream);
+    return wire::encodeLockstep(stream.written());
+}
+
+Bytes lockstepInput() {
+    auto stream = wire::BitStream::writer();
+    lockstep::protocol::Header{lockstep::protocol::PacketType::Input, 1}.Serialize(stream);
+    lockstep::protocol::Input{.firstTick = 1, .inputs = {{lockstep::InputData::zeros(3)}}, .messages = {{0, true, {1}}}}
+        .Serialize(stream, 1, 3);
+    return wire::encodeLockstep(stream.written());
+}
+
+const Properties someProperties{{"a", true}, {"b", std::int64_t{7}}, {"c", "text"}};
+
+/// A server with an honest pair playing in one room, and a connection on which a test can say anything.
+struct BadInput : testing::Test {
+    support::LogCapture log;
+    RelayServer server{{.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0}}};
+    Endpoint endpoint{"127.0.0.1", server.port()};
+    Crowd crowd{.alsoUpdate = [this] { pump(); }};
+
+    std::unique_ptr<wire::Host> vandal;
+    bool vandalConnected = false;
+    int regionLists = 0;
+    Option<DisconnectCause> droppedFor;
+
+    void SetUp() override {
+        for (const auto* name : {"a", "b"}) crowd.enter(crowd.connect({endpoint}, name), "honest");
+        for (auto& player : crowd.players)
+            player.play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2));
+    }
+
+    void TearDown() override {
+        const auto& a = *crowd.players[0].match;
+        const auto& b = *crowd.players[1].match;
+        const auto tick = a.verifiedTick() + 3;
+        crowd.runUntil([&] { return a.verifiedTick() >= tick && b.verifiedTick() >= tick; });
+        EXPECT_GE(agreedTicks(a, b), tick);
+        EXPECT_THAT(crowd.players[0].news, ElementsAre("lobby", "room"));
+        EXPECT_THAT(crowd.players[1].news, ElementsAre("lobby", "room"));
+    }
+
+    void pump() {
+        if (vandal) vandal->flush();
+        server.poll();
+        if (!vandal) return;
+        vandal->exchange();
+        for (wire::HostEvent event; vandal->nextEvent(event);) {
+            if (event.kind == wire::HostEvent::Kind::Connected) vandalConnected = true;
+            if (event.kind == wire::HostEvent::Kind::Disconnected) droppedFor = some(event.cause);
+            if (event.kind == wire::HostEvent::Kind::Message)
+                regionLists += static_cast<wire::Type>(event.message.at(0)) == wire::Type::Regions;
+        }
+    }
+
+    void connectVandal() {
+        vandal = wire::Host::connect(endpoint, timeoutMs);
+        vandalConnected = false;
+        droppedFor = None;
+        crowd.runUntil([&] { return vandalConnected; });
+    }
+
+    /// Returns once the server has dealt with all of `messages`, or has dropped the vandal.
+    void say(const std::vector<Bytes>& messages) {
+        for (const auto& message : messages) vandal->send(0, wire::Channel::Reliable, message);
+        vandal->send(0, wire::Channel::Reliable, encode(wire::GetRegions{}));
+        crowd.runUntil([&, before = regionLists] { return regionLists > before || droppedFor.isSome(); });
+    }
+
+    static Bytes hello() { return encode(wire::Hello{"", "1.0", "vandal"}); }
+    static Bytes join(std::string room) { return encode(wire::JoinRoom{std::move(room), {}, someProperties}); }
+};
+
+TEST_F(BadInput, AnInvalidMessageDropsItsSenderOnlyEvenInsideTheRoom) {
+    auto reservedCode = encode(wire::RaiseEvent{});
+    reservedCode[1] = 100;
+    auto cutShort = encode(wire::RaiseEvent{.content = some(Bytes(100))});
+    cutShort.pop_back();
+    const std::vector<Bytes> invalid{{},
+                                     hello(),
+                                     join("second"),
+                                     reservedCode,
+                                     cutShort,
+                                     encode(wire::Event{0, 1, None}),
+                                     encode(wire::PlayerChanged{{1, "forged", someProperties}}),
+                                     wire::encodeLockstep(Bytes{0xEE, 0, 0, 0, 0})};
+    for (const auto& message : invalid) {
+        connectVandal();
+        say({hello(), join("honest"), message});
+        EXPECT_EQ(droppedFor, some(DisconnectCause::InvalidMessage)) << testing::PrintToString(message);
+    }
+    connectVandal();
+    say({join("honest")});
+    EXPECT_EQ(droppedFor, some(DisconnectCause::InvalidMessage));
+
+    const auto& witness = crowd.players[1];
+    crowd.runUntil([&] { return witness.client.room()->players.size() == 2; });
+    EXPECT_EQ(witness.client.room()->masterClient().nickname, "a");
+    EXPECT_THAT(witness.events, testing::IsEmpty());
+}
+
+TEST_F(BadInput, AFloodDropsItsSenderAndNotItsVictims) {
+    for (const auto& [size, count] : {std::pair{maxEventSize, 40}, std::pair{std::size_t{1000}, 12'000}}) {
+        connectVandal();
+        say({hello(), join("honest")});
+        const auto event = encode(wire::RaiseEvent{.content = some(Bytes(size))});
+        for (int batch = 0; batch < 20 && droppedFor.isNone(); ++batch) say(std::vector(count / 20, event));
+        EXPECT_EQ(droppedFor, some(DisconnectCause::TooMuchTraffic));
+    }
+}
+
+TEST_F(BadInput, MutatedMessagesLeaveTheServerAndOtherRoomsRunning) {
+    const std::vector<Bytes> script{hello(),
+                                    join("vandal"),
+                                    encode(wire::SetProperties{someProperties}),
+                                    encode(wire::RaiseEvent{5, SendOptions::toActors({1, 2}), some(Bytes(20))}),
+                                    lockstepJoin(),
+                                    lockstepInput(),
+                                    encode(wire::LeaveRoom{})};
+    std::mt19937 random(1);
+    int drops = 0;
+    for (std::size_t round = 0; round < 280; ++round) {
+        auto messages = script;
+        auto& victim = messages[round % messages.size()];
+        victim = mutated(victim, random);
+        connectVandal();
+        say(messages);
+        drops += droppedFor.isSome();
+    }
+    EXPECT_GT(drops, 50);
+    vandal.reset();
+    crowd.runUntil([&] { return server.clientCount() == 2; });
+    EXPECT_EQ(server.roomCount(), 1u);
+}
+
+TEST_F(BadInput, MutatedDatagramsLeaveTheServerAndOtherRoomsRunning) {
+    LossyProxy proxy(endpoint, 1, {});
+    std::mt19937 random(2);
+    proxy.onUpstream = [&](const Bytes& datagram) {
+        for (int copy = 0; copy < 50; ++copy) proxy.inject(mutated(datagram, random));
+    };
+    crowd.alsoUpdate = [&] {
+        proxy.update();
+        pump();
+    };
+    auto& player = crowd.enter(crowd.connect({proxy.endpoint()}), "noisy");
+    for (std::size_t sent = 1; sent <= 50; ++sent) {
+        player.client.raiseEvent(1, some(Bytes(40, 7)), true, SendOptions::toMasterClient());
+        crowd.runUntil([&] { return player.events.size() >= sent; });
+    }
+    EXPECT_THAT(player.events, testing::Each(TestPlayer::Event{1, some(Bytes(40, 7)), 1}));
+    crowd.alsoUpdate = [this] { pump(); };
+}
+
+TEST(BadServer, MutatedMessagesCannotCrashAClient) {
+    const support::LogCapture log;
+    const std::vector<Bytes> script{encode(wire::RoomJoined{{"room", {}, {{1, "a", someProperties}, {2, "b"}}}}),
+                                    encode(wire::PlayerChanged{{3, "c", someProperties}}),
+                                    encode(wire::Event{1, 3, some(Bytes(9))}), encode(wire::PlayerLeft{1}),
+                                    encode(wire::PlayerLeft{3})};
+    std::mt19937 random(3);
+    int refusals = 0;
+    for (std::size_t round = 0; round < 100; ++round) {
+        const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
+        const auto send = [&](const Bytes& message) { server->send(0, wire::Channel::Reliable, message); };
+        Crowd crowd{.alsoUpdate = [&] {
+            server->exchange();
+            for (wire::HostEvent event; server->nextEvent(event);) {
+                if (event.kind != wire::HostEvent::Kind::Connected) continue;
+                send(encode(wire::Regions{{{CloudRegionCode::eu}}}));
+                send(encode(wire::LobbyJoined{}));
+            }
+            server->flush();
+        }};
+        auto& player = crowd.connect({{"127.0.0.1", server->port()}});
+        player.client.addEventHandler([&](auto&&...) { player.client.isMasterClient(); });
+        player.client.joinOrCreateRoom("room", {});
+        for (std::size_t index = 0; index < script.size(); ++index)
+            send(index == round % script.size() ? mutated(script[index], random) : script[index]);
+        server->flush();
+        server->close(0, DisconnectCause::ServerStopped);
+        crowd.runUntil([&] { return player.client.state() == ClientState::Disconnected; });
+        refusals += player.lastNews() == "lost: InvalidMessage";
+    }
+    EXPECT_GT(refusals, 10);
+}
+
+} // namespace
+} // namespace corvex::test

@@ -1,0 +1,233 @@
+#include <gmock/gmock.h>
+
+#include "platform/relay/client/udp_pinger.h"
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/lossy_proxy.h"
+#include "platform/relay/support/test_player.h"
+#include "support/log_capture.h"
+
+namespace corvex::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using Event = TestPlayer::Event;
+
+const Endpoint freePort{"127.0.0.1", 0};
+
+struct Rooms : testing::Test {
+    RelayServerThread server;
+    Crowd crowd;
+
+    TestPlayer& join(std::string room, RoomOptions options = {}, std::string version = "1.0") {
+        return crowd.enter(crowd.connect({server.endpoint()}, "nick", std::move(version)), std::move(room), options);
+    }
+
+    /// Returns when everything reliable that `from` sent so far has reached `to`.
+    void sync(TestPlayer& from, TestPlayer& to) {
+        from.client.raiseEvent(99, None, true, SendOptions::toActors({to.actor()}));
+        crowd.runUntil([&] { return std::erase(to.events, Event{99, None, from.actor()}) > 0; });
+    }
+};
+
+TEST(Endpoint, ParsesAHostWithOrWithoutAPort) {
+    EXPECT_EQ(Endpoint::parse("example.org:80").get(), (Endpoint{"example.org", 80}));
+    EXPECT_EQ(Endpoint::parse("10.0.0.1").get(), (Endpoint{"10.0.0.1", defaultRelayPort}));
+    for (const auto* text : {"", ":80", "a:", "a:0", "a:65536", "a:8x"}) EXPECT_TRUE(Endpoint::parse(text).isNone());
+}
+
+TEST(Regions, AreListedPingedAndEntered) {
+    const RelayServerThread asia;
+    const UdpSocket silent;
+    const std::vector<Region> others{{CloudRegionCode::asia, "east", asia.endpoint().ToString()},
+                                     {CloudRegionCode::us, "west", format("127.0.0.1:{0}", silent.port())}};
+    const RelayServerThread eu(
+        {.bind = freePort, .regions = {{CloudRegionCode::eu, "home", ""}, others[0], others[1]}});
+
+    Crowd crowd;
+    auto& lister = crowd.players.emplace_back(ClientSettings{eu.endpoint()}).client;
+    EXPECT_FALSE(lister.requestRegions());
+    ASSERT_TRUE(lister.connectToNameServer());
+    crowd.runUntil([&] { return lister.state() == ClientState::ConnectedToNameServer; });
+    ASSERT_TRUE(lister.requestRegions());
+    crowd.runUntil([&] { return lister.availableRegions().isSome(); });
+    const auto regions = lister.availableRegions().get();
+    ASSERT_THAT(regions,
+                ElementsAre(Region{CloudRegionCode::eu, "home", eu.endpoint().ToString()}, others[0], others[1]));
+
+    UdpPinger pingers[3];
+    for (int index = 0; index < 3; ++index) pingers[index].startPing(Endpoint::parse(regions[index].hostAndPort).get());
+    crowd.runUntil([&] { return pingers[0].done() && pingers[1].done(); });
+    EXPECT_TRUE(pingers[0].successful() && pingers[1].successful());
+    EXPECT_FALSE(pingers[2].done() || pingers[2].successful());
+
+    auto& redirected = crowd.enter(crowd.connect({eu.endpoint()}, "", "1.0", CloudRegionCode::asia), "room");
+    EXPECT_EQ(crowd.enter(crowd.connect({asia.endpoint()}), "room").client.room()->players.size(), 2u);
+    EXPECT_THAT(redirected.news, ElementsAre("lobby", "room"));
+    EXPECT_THAT(crowd.connect({eu.endpoint()}, "", "1.0", CloudRegionCode::jp).news,
+                ElementsAre("failed: InvalidRegion"));
+}
+
+TEST(Regions, APingTakesTheRoundTripAndIgnoresAnEarlierAnswer) {
+    const RelayServerThread server;
+    LossyProxy proxy(server.endpoint(), 1, {.delaySeconds = 0.05});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    UdpPinger pinger;
+    pinger.startPing(proxy.endpoint());
+    crowd.runFor(0.08);
+
+    const double began = lockstep::realSeconds();
+    pinger.startPing(proxy.endpoint());
+    crowd.runUntil([&] { return pinger.done(); });
+    EXPECT_GE(lockstep::realSeconds() - began, 0.1);
+    EXPECT_THAT(lookUpHost("127.0.0.1"), ElementsAre("127.0.0.1"));
+}
+
+TEST_F(Rooms, EventsReachTheChosenPlayersOfTheSameRoomOnly) {
+    auto& master = join("a");
+    auto& second = join("a");
+    auto& third = join("a");
+    auto& otherRoom = join("b");
+    auto& otherVersion = join("a", {}, "2.0");
+
+    EXPECT_TRUE(third.client.raiseEvent(0, some(Bytes{1, 2}), true));
+    EXPECT_TRUE(third.client.raiseEvent(1, None, true, SendOptions::toMasterClient()));
+    EXPECT_TRUE(third.client.raiseEvent(2, some(Bytes{}), true, SendOptions::toActors({2, 2, 77})));
+    EXPECT_FALSE(third.client.raiseEvent(100, None, true));
+    EXPECT_FALSE(third.client.raiseEvent(0, some(Bytes(maxEventSize + 1)), true));
+    sync(third, master);
+    sync(third, second);
+    for (auto* player : {&third, &otherRoom, &otherVersion}) sync(*player, *player);
+
+    EXPECT_THAT(master.events, ElementsAre(Event{0, some(Bytes{1, 2}), 3}, Event{1, None, 3}));
+    EXPECT_THAT(second.events, ElementsAre(Event{0, some(Bytes{1, 2}), 3}, Event{2, some(Bytes{}), 3}));
+    for (auto* player : {&third, &otherRoom, &otherVersion}) EXPECT_THAT(player->events, IsEmpty());
+
+    master.client.raiseEvent(3, some(Bytes{128}), false);
+    crowd.runUntil([&] { return !third.events.empty(); });
+    EXPECT_THAT(third.events, ElementsAre(Event{3, some(Bytes{128}), 1}));
+}
+
+TEST_F(Rooms, PropertiesMergeAreKnownOnJoiningAndCanBeCleared) {
+    auto& first = crowd.connect({server.endpoint()}, "first");
+    first.client.setLocalProperties({{"id", std::int64_t{-5}}, {"ready", false}});
+    crowd.enter(first, "a", {.properties = {{"mode", "duel"}}});
+    first.client.setLocalProperties({{"ready", true}});
+    sync(first, first);
+
+    struct : RelayListener {
+        RelayClient* client;
+        Room seen;
+        void onJoinedRoom() override { seen = *client->room(); }
+    } witness;
+    auto& second = crowd.connect({server.endpoint()});
+    witness.client = &second.client;
+    second.client.addListener(witness);
+    crowd.enter(second, "a");
+    second.client.removeListener(witness);
+    EXPECT_EQ(witness.seen.masterClient().nickname, "first");
+    EXPECT_EQ(witness.seen.masterClient().properties, (Properties{{"id", std::int64_t{-5}}, {"ready", true}}));
+    EXPECT_EQ(witness.seen.options.properties, (Properties{{"mode", "duel"}}));
+
+    first.client.removeLocalProperty("id");
+    sync(first, second);
+    EXPECT_EQ(second.client.room()->masterClient().properties, (Properties{{"ready", true}}));
+
+    first.client.clearLocalProperties();
+    first.client.leaveRoom();
+    sync(crowd.enter(first, "a"), second);
+    EXPECT_EQ(second.client.room()->findPlayer(first.actor())->properties, Properties{});
+    EXPECT_THROW(first.client.setLocalProperties({{std::string(65, 'k'), true}}), ArgumentException);
+}
+
+TEST_F(Rooms, AFullRoomRefusesUntilTheMasterLeavesAndAnotherTakesOver) {
+    auto& master = join("a", {.maxPlayers = 2});
+    auto& second = join("a");
+    auto& third = join("a");
+    EXPECT_THAT(third.news, ElementsAre("lobby", "join failed"));
+    EXPECT_FALSE(third.client.joinOrCreateRoom("", {}));
+    EXPECT_FALSE(master.client.joinOrCreateRoom("b", {}));
+    EXPECT_TRUE(master.client.isMasterClient() && !second.client.isMasterClient());
+
+    master.client.disconnect();
+    crowd.runUntil([&] { return second.client.isMasterClient(); });
+    crowd.enter(third, "a").client.raiseEvent(1, None, true, SendOptions::toMasterClient());
+    sync(third, second);
+    EXPECT_THAT(second.events, ElementsAre(Event{1, None, 3}));
+    EXPECT_THAT(master.news, ElementsAre("lobby", "room"));
+}
+
+TEST_F(Rooms, AHandlerThatThrowsOrRemovesAnotherDoesNoHarm) {
+    const support::LogCapture log;
+    auto& player = join("a");
+    RelayClient::HandlerId removed = 0;
+    int calls = 0;
+    player.client.addEventHandler([&](auto&&...) {
+        player.client.removeEventHandler(removed);
+        throw IllegalStateException("broken");
+    });
+    removed = player.client.addEventHandler([&](auto&&...) { calls += 10; });
+    player.client.addEventHandler([&](auto&&...) { ++calls; });
+    sync(player, player);
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(player.client.inRoom());
+    EXPECT_THAT(log.errors(), ElementsAre(HasSubstr("broken")));
+}
+
+TEST_F(Rooms, TrafficIsCountedAndLagIsSimulatedOnRequest) {
+    auto& player = join("a");
+    EXPECT_EQ(player.client.trafficStatsOutgoing().totalPacketBytes, 0);
+    player.client.setTrafficStatsEnabled(true);
+    player.client.networkSimulation() = {.enabled = true, .incomingLagMs = 40, .outgoingLagMs = 60, .lossPercent = 100};
+
+    const double began = lockstep::realSeconds();
+    player.client.raiseEvent(1, some(Bytes(5000)), true, SendOptions::toMasterClient());
+    player.client.raiseEvent(2, None, false, SendOptions::toMasterClient());
+    sync(player, player);
+    EXPECT_GE(lockstep::realSeconds() - began, 0.1);
+    EXPECT_THAT(player.events, ElementsAre(testing::Field(&Event::code, 1)));
+    EXPECT_GT(player.client.trafficStatsOutgoing().totalPacketBytes, 5000);
+    EXPECT_GT(player.client.trafficStatsIncoming().totalPacketBytes, 5000);
+
+    player.client.resetTrafficStats();
+    EXPECT_EQ(player.client.trafficStatsIncoming().packets, 0);
+}
+
+TEST(Limits, ClientsAndRoomsAreBoundedAndFreedOnLeaving) {
+    const support::LogCapture log;
+    RelayServer server({.bind = freePort, .maxClients = 2, .maxRooms = 1});
+    const ClientSettings settings{{"127.0.0.1", server.port()}};
+    Crowd crowd{.alsoUpdate = [&] { server.poll(); }};
+    auto& first = crowd.enter(crowd.connect(settings), "a");
+    auto& second = crowd.enter(crowd.connect(settings), "b");
+    EXPECT_THAT(second.news, ElementsAre("lobby", "create failed"));
+    EXPECT_THAT(crowd.connect(settings).news, ElementsAre("user limit"));
+
+    first.client.disconnect();
+    crowd.runUntil([&] { return server.clientCount() == 1; });
+    EXPECT_EQ(server.roomCount(), 0u);
+    EXPECT_TRUE(crowd.enter(second, "b").client.inRoom());
+    EXPECT_TRUE(crowd.connect(settings).client.isConnected());
+}
+
+TEST(Connections, TellWhyTheyEnded) {
+    auto server = std::make_unique<RelayServerThread>();
+    const auto endpoint = server->endpoint();
+    LossyProxy proxy(endpoint, 1, {});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& direct = crowd.enter(crowd.connect({endpoint}), "a");
+    auto& cutOff = crowd.connect({.nameServer = proxy.endpoint(), .timeoutMs = 400});
+
+    proxy.setConditions({.loss = 1});
+    server.reset();
+    EXPECT_THAT(crowd.connect({.nameServer = endpoint, .timeoutMs = 400}).news, ElementsAre("failed: Timeout"));
+    crowd.runUntil([&] { return !direct.client.isConnected() && !cutOff.client.isConnected(); });
+    EXPECT_EQ(direct.lastNews(), "lost: ServerStopped");
+    EXPECT_EQ(cutOff.lastNews(), "lost: Timeout");
+    EXPECT_EQ(direct.client.room(), nullptr);
+}
+
+} // namespace
+} // namespace corvex::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/lockstep/session/online/lossy_link.h"
+#include "platform/lockstep/session/online/real_time.h"
+#include "platform/relay/wire/udp_socket.h"
+
+namespace corvex::test {
+
+/// Stands between one client and the relay, and delays, reorders and loses their datagrams.
+class LossyProxy {
+public:
+    /// Sees each datagram on its way to the relay.
+    std::function<void(const Bytes&)> onUpstream;
+
+    LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions)
+        : relay_(UdpSocket::Address::of(relay)), up_(seed, conditions), down_(~seed, conditions) {}
+
+    Endpoint endpoint() const { return {"127.0.0.1", socket_.port()}; }
+
+    void setConditions(const lockstep::LinkConditions& conditions) {
+        up_.setConditions(conditions);
+        down_.setConditions(conditions);
+    }
+
+    /// Sends `datagram` to the relay as if it came from the client.
+    void inject(ByteView datagram) { socket_.send(relay_, datagram); }
+
+    void update() {
+        const double now = lockstep::realSeconds();
+        Bytes datagram;
+        for (UdpSocket::Address from; socket_.receive(from, datagram);) {
+            if (from != relay_) client_ = from;
+            (from == relay_ ? down_ : up_).send(datagram, now);
+        }
+        while (down_.receive(datagram, now)) socket_.send(client_, datagram);
+        while (up_.receive(datagram, now)) {
+            inject(datagram);
+            if (onUpstream) onUpstream(datagram);
+        }
+    }
+
+private:
+    UdpSocket socket_;
+    UdpSocket::Address relay_;
+    UdpSocket::Address client_;
+    lockstep::LossyLink up_;
+    lockstep::LossyLink down_;
+};
+
+} // namespace corvex::test

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "platform/lockstep/support/test_game.h"
+#include "platform/relay/client/room_communicator.h"
+
+namespace corvex::test {
+
+/// A relay client that notes what it hears, and can play the test game in its room.
+struct TestPlayer : RelayListener {
+    struct Event {
+        int code = 0;
+        Option<Bytes> content;
+        std::int32_t sender = 0;
+
+        friend bool operator==(const Event&, const Event&) = default;
+    };
+
+    RelayClient client;
+    std::vector<std::string> news;
+    std::vector<Event> events;
+    std::unique_ptr<lockstep::test::TestClient> match;
+
+    explicit TestPlayer(ClientSettings settings) : client(std::move(settings)) {
+        client.addListener(*this);
+        client.addEventHandler([this](std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
+            events.push_back({code, content, sender});
+        });
+    }
+
+    void play(lockstep::SessionArgs args) {
+        args.communicator = std::make_shared<RoomCommunicator>(client);
+        match = std::make_unique<lockstep::test::TestClient>(std::move(args), client.localPlayer().nickname, 1);
+    }
+
+    void update() {
+        client.service();
+        if (match) match->session.update();
+    }
+
+    std::int32_t actor() const { return client.localPlayer().actor; }
+    std::string lastNews() const { return news.empty() ? "" : news.back(); }
+
+    void onJoinedLobby() override { news.emplace_back("lobby"); }
+    void onJoinedRoom() override { news.emplace_back("room"); }
+    void onCreateRoomFailed(std::string_view) override { news.emplace_back("create failed"); }
+    void onJoinRoomFailed(std::string_view) override { news.emplace_back("join failed"); }
+    void onFailedToConnect(DisconnectCause cause) override { news.push_back(format("failed: {0}", cause)); }
+    void onConnectionLost(DisconnectCause cause) override { news.push_back(format("lost: {0}", cause)); }
+    void onMaxCcuReached() override { news.emplace_back("user limit"); }
+};
+
+/// Players that are all updated from one loop.
+struct Crowd {
+    std::deque<TestPlayer> players;
+    std::function<void()> alsoUpdate;
+
+    /// Throws when `condition` does not come true in a time that even a loaded machine does not need.
+    void runUntil(const std::function<bool()>& condition) {
+        const double deadline = lockstep::realSeconds() + 60;
+        while (!condition()) {
+            if (lockstep::realSeconds() > deadline) throw Exception("Waited in vain.");
+            for (auto& player : players) player.update();
+            if (alsoUpdate) alsoUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void runFor(double seconds) {
+        runUntil([end = lockstep::realSeconds() + seconds] { return lockstep::realSeconds() >= end; });
+    }
+
+    /// Returns once the attempt has an outcome.
+    TestPlayer& connect(ClientSettings settings, std::string nickname = "", std::string version = "1.0",
+                        CloudRegionCode region = CloudRegionCode::eu) {
+        auto& player = players.emplace_back(std::move(settings));
+        player.client.connectToRegion(region, std::move(version), std::move(nickname));
+        runUntil([&] { return !player.news.empty(); });
+        return player;
+    }
+
+    TestPlayer& enter(TestPlayer& player, std::string room, RoomOptions options = {}) {
+        if (!player.client.joinOrCreateRoom(std::move(room), std::move(options))) throw Exception("Not in the lobby.");
+        runUntil([&] { return player.client.state() != ClientState::JoiningRoom; });
+        return player;
+    }
+};
+
+} // namespace corvex::test
