@@ -3,12 +3,14 @@
 #include <utility>
 
 #include "platform/engine/audio/audio_types.h"
+#include "platform/engine/ui/registration.h"
 
 namespace kestrum {
 
 void registerEngineTypes() {
     static bool registered = false;
     if (std::exchange(registered, true)) return;
+    registerUi();
     registerAudioTypes();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/content/object_types.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/layout/rect_keys.h"
 
 namespace kestrum {
 namespace {
@@ -70,8 +71,10 @@ void TreeBuilder::addRoots(Scene& scene, const AssetNode& file) {
 
 void TreeBuilder::fill(SceneNode& node, const AssetNode& description) {
     for (const auto& entry : description.entries()) {
-        if (entry.name() != "children" && !applyProperty(node, entry.name(), entry.value)) addComponent(node, entry);
+        if (entry.name() == "children" || RectKeys::isKey(entry.name())) continue;
+        if (!applyProperty(node, entry.name(), entry.value)) addComponent(node, entry);
     }
+    RectKeys::apply(node, description);
     if (const auto* children = description.find("children")) addChildren(node.scene(), &node, *children);
 }
 
