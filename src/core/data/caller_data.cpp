@@ -2,10 +2,8 @@
 
 #include "core/base.h"
 
-namespace vrk {
+namespace qel::lib {
 namespace {
-
-using namespace qel::lib;
 
 bool sameText(const char* a, const char* b) { return a && b ? std::string_view(a) == b : a == b; }
 
@@ -26,4 +24,4 @@ std::int32_t CallerData::GetHashCode() const {
     return combineHash(combineHash(textHash(callerMemberName), textHash(callerFilePath)), callerLineNumber);
 }
 
-} // namespace vrk
+} // namespace qel::lib

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vrk {
+namespace qel::lib {
 
 /// Where a call came from. The texts are literals, or null when missing.
 struct CallerData {
@@ -24,4 +24,4 @@ struct CallerData {
     std::int32_t GetHashCode() const;
 };
 
-} // namespace vrk
+} // namespace qel::lib

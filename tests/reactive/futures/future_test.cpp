@@ -1,0 +1,223 @@
+#include "reactive/futures/cancellable.h"
+#include "reactive/futures/future_exts.h"
+#include "reactive/futures/in_async_seq.h"
+#include "reactive/futures/n_at_a_time_queue.h"
+#include "reactive/futures/promise_exts.h"
+#include "reactive/futures/singleton_action_registry.h"
+#include "reactive/support/reactive_test.h"
+
+namespace vrk {
+namespace {
+
+using Outcome = Either<std::string, int>;
+
+struct FutureTest : support::ReactiveTest {
+    auto noting(std::string tag) {
+        return [this, tag](const auto& value) { note(tag + toText(value)); };
+    }
+
+    Promise<int> promise, otherPromise;
+    Future<int> pending = Future<>::async(promise), other = Future<>::async(otherPromise);
+    Future<int> two = Future<>::successful(2), never = Future<int>::unfulfilled();
+};
+
+TEST_F(FutureTest, ComparesAndPrintsByItsValueOfTheMoment) {
+    EXPECT_EQ(Future<int>().value(), some(0));
+    EXPECT_EQ(pending, never);
+    promise.complete(2);
+    EXPECT_EQ(pending, two);
+    EXPECT_EQ(hashOf(pending), hashOf(two));
+    const std::string name = format("Future<{0}>", typeid(int));
+    EXPECT_EQ(format("{0} {1} {2} {3}", two, never, pending, promise),
+              format("{0}.Successful(2) {0}.Unfulfilled {0}.ASync(Some(2)) FutureImpl(Some(2))", name));
+}
+
+TEST_F(FutureTest, CompletesOnce) {
+    EXPECT_TRUE(promise.tryComplete(3));
+    EXPECT_FALSE(promise.tryComplete(4));
+    EXPECT_THROW(promise.complete(3), IllegalStateException);
+    PromiseExts::completeOrLog(promise, 4);
+    EXPECT_THAT(log.takeErrors(), testing::ElementsAre(testing::StartsWith(
+                                      R"(Trying to complete future with "4" but it is already completed with "3")")));
+    EXPECT_THROW(Promise<int>().complete(1), NullReferenceException);
+}
+
+TEST_F(FutureTest, CallbacksRunInOrderAndCanOnlyBeWithdrawnBeforehand) {
+    const auto& heap = pending.heapFuture();
+    SubscriptionPtr later;
+    pending.nowAndOnComplete(noting("now"));
+    pending.onComplete([&] {
+        pending.onComplete(noting("nested"));
+        later->unsubscribe();
+    });
+    heap->onComplete(noting("withdrawn"))->unsubscribe();
+    pending.onCompleteCancellable(noting("cancelled"))->unsubscribe();
+    later = heap->onComplete(noting("later"));
+    pending.onComplete([] { fail("boom"); });
+    pending.onComplete(noting("skipped"));
+
+    EXPECT_THROW(promise.complete(1), Exception);
+    EXPECT_EQ(heard(), "nowNone nowSome(1) nested1 later1");
+    EXPECT_TRUE(pending.isCompleted());
+}
+
+TEST_F(FutureTest, ACallbackMayDestroyThePromiseAndTheFuture) {
+    pending.onComplete([&] { promise = {}, pending = {}; });
+    pending.onComplete(noting(""));
+    promise.complete(1);
+    EXPECT_EQ(heard(), "1");
+}
+
+TEST_F(FutureTest, DroppingTheLastPromiseReleasesTheCallbacksDownTheChain) {
+    const auto captured = std::make_shared<int>();
+    const auto zipped = pending.zip(other);
+    zipped.onComplete([captured] {});
+    otherPromise.complete(1);
+    auto copy = std::exchange(promise, {});
+    EXPECT_EQ(captured.use_count(), 2);
+    copy = {};
+    zipped.onComplete([captured] {});
+    EXPECT_EQ(captured.use_count(), 1);
+    EXPECT_FALSE(zipped.isCompleted());
+}
+
+TEST_F(FutureTest, OperatorsKeepTheKindOfTheirSource) {
+    const auto all = [&](const Future<int>& source) {
+        return std::vector{source.map([](int n) { return n + 1; }),
+                           source.flatMap([&] { return two; }, std::multiplies()),
+                           source.flatMap([&] { return never; }),
+                           source.filter([](int n) { return n == 2; }),
+                           source.collect([](int) { return Option<int>(); }),
+                           source.zip(two, std::plus())};
+    };
+    const auto describe = [&](const std::vector<Future<int>>& futures) {
+        for (const auto& future : futures) note(toText(future.type()).front() + toText(future.value().getOrElse(0)));
+        return heard();
+    };
+    EXPECT_EQ(describe(all(two)), "S3 S4 U0 S2 U0 S4");
+    EXPECT_EQ(describe(all(never)), "U0 U0 U0 U0 U0 U0");
+    const auto derived = all(pending);
+    EXPECT_EQ(describe(derived), "A0 A0 A0 A0 A0 A0");
+    promise.complete(2);
+    EXPECT_EQ(describe(derived), "A3 A4 A0 A2 A0 A4");
+    EXPECT_EQ(describe(all(pending)), "A3 A4 A0 A2 A0 A4");
+}
+
+TEST_F(FutureTest, SequenceKeepsTheInputsOrderAndRacesTheArrivals) {
+    const std::vector inputs{pending, other};
+    const auto all = Futures::sequence(inputs);
+    const auto first = Futures::firstOf(inputs);
+    const auto none = Futures::firstOfWhere(inputs, [](int) { return Option<int>(); });
+    otherPromise.complete(2);
+    EXPECT_FALSE(all.isCompleted() || none.isCompleted());
+    promise.complete(1);
+    EXPECT_EQ(all.value().get(), (std::vector{1, 2}));
+    EXPECT_EQ(first.value(), some(2));
+    EXPECT_TRUE(none.value().get().isNone());
+    EXPECT_EQ(FutureExts::first(pending, two).value(), some(1));
+    EXPECT_TRUE(Futures::sequence(std::vector<Future<int>>()).isCompleted());
+}
+
+TEST_F(FutureTest, TheFirstSuccessWinsOrAllFailuresAreCollected) {
+    Promise<Outcome> late;
+    const auto lateFailure = Future<>::async(late), failure = Future<>::successful(Outcome::Left("b"));
+    const auto failures = Futures::firstOfSuccessfulCollect(std::vector{lateFailure, failure});
+    const auto success = Futures::firstOfSuccessfulCollect(std::vector{lateFailure, two.map(&Outcome::Right)});
+    EXPECT_EQ(success.value().get().rightOrThrow(), 2);
+    PromiseExts::completeError(late, "a");
+    PromiseExts::tryCompleteSuccess(late, 1);
+    EXPECT_THAT(failures.value().get().leftOrThrow(), testing::ElementsAre("a", "b"));
+}
+
+TEST_F(FutureTest, OutcomesGoToTheirSide) {
+    const auto left = Future<>::successful(Outcome::Left("bad")), right = two.map(&Outcome::Right);
+    Promise<Try<int>> attempt;
+    const auto failed = Future<>::async(attempt);
+    PromiseExts::completeError(attempt, std::make_exception_ptr(Exception("no")));
+    for (const auto& future : {left, right}) {
+        FutureExts::onSuccess(future, noting("+"));
+        FutureExts::onFailure(future, noting("-"));
+        FutureExts::dropError(future, true).onComplete(noting("="));
+        FutureExts::ofFailure(future).onComplete(noting(""));
+    }
+    FutureExts::onSuccess(failed, noting("+"));
+    FutureExts::onFailure(failed, [&](const std::exception_ptr& error) { note(exceptionMessage(error)); });
+    FutureExts::ofSuccess(failed).onComplete(noting(""));
+    EXPECT_EQ(heard(), "-bad Some(bad) +2 =2 None no None");
+    EXPECT_THAT(log.takeErrors(), testing::ElementsAre("bad"));
+}
+
+TEST_F(FutureTest, NestedValuesTurnInsideOut) {
+    EXPECT_EQ(FutureExts::flatten(Future<>::successful(pending)).heapFuture(), pending.heapFuture());
+    EXPECT_EQ(FutureExts::extract(Either<std::string, Future<int>>::Right(two)).value(), some(Outcome::Right(2)));
+    EXPECT_EQ(FutureExts::extract(Option<Future<int>>()).type(), FutureType::Unfulfilled);
+    EXPECT_EQ(FutureExts::extract(Future<>::successful(some(2))), two);
+    EXPECT_EQ(FutureExts::extractOpt(Option<Future<int>>()).value(), some(Option<int>()));
+
+    const Cancellable cancellable(Future<Either<Cancelled, int>>::successful(Cancelled()), [] { return true; });
+    EXPECT_EQ(cancellable.asNonCancellable().type(), FutureType::Unfulfilled);
+    EXPECT_TRUE(cancellable.map([](const auto&) { return 1; }).cancel());
+}
+
+TEST_F(FutureTest, ViewsOfAFuture) {
+    const auto [delayed, signal] = FutureExts::delayUntilSignal(pending);
+    const auto readEarly = FutureExts::toLazy(pending);
+    const auto lazyFuture = IHeapFutureExts::asFuture(readEarly);
+    const RxRef<int> inner(5);
+    listen(FutureExts::toRxVal(pending), "o");
+    listen(FutureExts::toRxVal(pending.map([&] { return inner.asVal(); }), -1), "i");
+    (void)readEarly->strict();
+    promise.complete(1);
+    inner.setValue(6);
+    EXPECT_EQ(heard(), "oNone i-1 oSome(1) i5 i6");
+    EXPECT_EQ(lazyFuture.value(), some(Option<int>()));
+    EXPECT_FALSE(delayed.isCompleted());
+    signal(), signal();
+    EXPECT_EQ(delayed.value(), some(1));
+    tracker.Dispose();
+    EXPECT_EQ(inner.subscribers(), 0);
+}
+
+TEST_F(FutureTest, AQueueStartsTheNextTaskBeforeTheCallerHears) {
+    std::array<Promise<int>, 4> tasks;
+    const auto start = [&](int index, const Promise<int>& task) {
+        note("start" + toText(index));
+        tasks.at(index) = task;
+    };
+    const auto queue = ASyncNAtATimeQueue<int, int>::a(start, 2);
+    for (int index = 0; index < 4; ++index) queue->enqueue(index).onComplete(noting("done"));
+    tasks[1].complete(1);
+    EXPECT_EQ(heard(), "start0 start1 start2 done1");
+    queue->Dispose();
+    tasks[2].complete(2);
+    EXPECT_EQ(heard(), "");
+    EXPECT_EQ(queue->running(), 2u);
+    EXPECT_EQ(queue->queued(), 1u);
+
+    ASyncNAtATimeQueue<int, int>::a([&](int) { return pending; })->enqueue(0).onComplete(noting("unowned"));
+    promise.complete(7);
+    EXPECT_EQ(heard(), "unowned7");
+}
+
+TEST_F(FutureTest, OnlyTheLastRegisteredActionRuns) {
+    const SingletonActionRegistry<int> registry;
+    registry.singletonAction(pending.heapFuture(), noting("first"));
+    registry.singletonAction(other.heapFuture(), noting("other"));
+    registry.singletonAction(pending.heapFuture(), noting("second"));
+    promise.complete(1);
+    registry.singletonAction(pending.heapFuture(), noting("after"));
+    otherPromise.complete(2);
+    EXPECT_EQ(heard(), "second1 after1 other2");
+}
+
+TEST_F(FutureTest, AnAsyncSequenceRunsOneAtATime) {
+    listen(Futures::inAsyncSeq(std::vector{two, pending, two, other}, [&](const Future<int>& future) {
+        note("start");
+        return future;
+    }));
+    promise.complete(1);
+    EXPECT_EQ(heard(), "start start Some(2) Some(1) start Some(2) start");
+}
+
+} // namespace
+} // namespace vrk

@@ -1,0 +1,59 @@
+#include "reactive/support/reactive_test.h"
+
+namespace vrk {
+namespace {
+
+using testing::ElementsAre;
+using testing::MatchesRegex;
+using LogTest = support::ReactiveTest;
+
+TEST_F(LogTest, WritesAPrefixedLineAndAnnouncesThePlainEntryWhateverTheLevel) {
+    listen(log.messageLogged());
+    EXPECT_TRUE(log.isInfo());
+    EXPECT_FALSE(log.isDebug());
+    ScopedLogExts::withScope(Log::d(), "Net").debug("x", LogContext::of(7));
+    EXPECT_THAT(log.lines(), ElementsAre(MatchesRegex(R"(\[[0-9]+\.[0-9]{3}\|Tm[0-9]+\|DEBUG\]> Net x)")));
+    EXPECT_EQ(heard(), "LogEvent(level: DEBUG, entry: Net x (ctx=7))");
+}
+
+TEST_F(LogTest, TakesTheLinesOfLowerLayersAfterInit) {
+    Log::init();
+    logLine(LogSeverity::Debug, "below the level");
+    logLine(LogSeverity::Error, "from below");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_THAT(log.takeErrors(), ElementsAre("from below"));
+}
+
+TEST(LogEntryTest, PrintsTagsExtrasAndBacktrace) {
+    const LogEntry entry{"m", {{"a", "1"}, {"b", "2"}}, {{"c", "3"}}, true, Backtrace::parseKestrumBacktrace("f\ng")};
+    EXPECT_EQ(entry.ToString(), "m\ntags=[\n  (a,1),\n  (b,2)\n]\nextras=[\n  (c,3)\n]\nBacktrace([\n  f,\n  g\n])");
+    EXPECT_EQ(LogEntry::simple("x").withMessage([](const std::string& old) { return old + "y"; }).ToString(), "xy");
+}
+
+TEST(LogEntryTest, ListsInnerExceptionsAndMarksTheirTraces) {
+    const auto innermost = std::make_exception_ptr(std::runtime_error("c"));
+    const auto inner = std::make_exception_ptr(FormatException("b", innermost));
+    const LogEntry entry = LogEntry::fromException("m", std::make_exception_ptr(Exception("a", inner)));
+    EXPECT_THAT(entry.message, MatchesRegex("m: \\[.*Exception\\] a\nCaused by \\[0\\]: \\[.*FormatException\\] b\n"
+                                            "Caused by \\[1\\]: \\[.*runtime_error\\] c"));
+    const auto& elements = entry.backtrace.get().elements;
+    EXPECT_THAT(elements, testing::Contains(BacktraceElem{"### Backtrace for [0] ###"}));
+    EXPECT_THAT(elements, testing::Not(testing::Contains(BacktraceElem{"### Backtrace for [1] ###"})));
+}
+
+TEST(BacktraceTest, ParsesTheEngineText) {
+    const auto trace =
+        Backtrace::parseKestrumBacktrace("\n  Foo.Bar:baz() (at C:/Foo:42) \r\n\nKestrumEngine.X (at y)");
+    EXPECT_THAT(trace.get().elements,
+                ElementsAre(BacktraceElem{"Foo.Bar:baz()", some(BacktraceElem::FileInfo{"C:/Foo", 42})},
+                            BacktraceElem{"KestrumEngine.X (at y)"}));
+    EXPECT_EQ(trace.get().elements[0].asString(), "Foo.Bar:baz() (at C:/Foo:42)");
+    EXPECT_FALSE(trace.get().elements[1].inApp());
+    EXPECT_TRUE(Backtrace::parseKestrumBacktrace(" \n\n").isNone());
+    EXPECT_THROW(BacktraceElem::parseKestrumBacktraceLine("f (at g:99999999999)"), FormatException);
+    EXPECT_EQ(Backtrace::generateFromHere(1).get().elements.size() + 1,
+              Backtrace::generateFromHere().get().elements.size());
+}
+
+} // namespace
+} // namespace vrk
