@@ -13,12 +13,6 @@ struct WeaponSummary {
     Option<RangedWeaponDataLink> best;
 };
 
-template <class Value>
-void addOnce(KeyedList<QGuid, Value>& table, QGuid id, Value value) {
-    if (findValue(table, id)) fail<ArgumentException>("Two characters have the id {0}.", id);
-    table.emplace_back(id, std::move(value));
-}
-
 WeaponSummary summarizeWeapons(const Character& character, const PlayerStats& stats) {
     WeaponSummary summary;
     // A whole number, so a later weapon with the same whole part and any fraction takes the lead.
@@ -31,7 +25,7 @@ WeaponSummary summarizeWeapons(const Character& character, const PlayerStats& st
                                    entry.xp, character.EntityIndex(), character.type));
             continue;
         }
-        summary.xps.map.emplace_back(weapon, entry.xpU());
+        summary.xps.map.set(weapon, entry.xpU());
         if (entry.xp <= bestXp) continue;
         bestXp = entry.xp.asInt();
         summary.best = some(RangedWeaponDataLink(weapon));
@@ -53,10 +47,10 @@ std::pair<MatchResults, MatchResultsForKestrum> Frame::createMatchResults() cons
         const RuntimePlayer* player = character.getPlayerData(*this);
         if (player && character.team.isSome()) {
             MatchResults::TeamResults& team = character.team == Team::A ? results.teamA : results.teamB;
-            addOnce(team.map, player->userId,
+            team.map.add(player->userId,
                     {points, played, Duration(NumberGame() - character.createdInFrame), weapons.xps});
         }
-        addOnce(shown.players, character.type.id, {points, played, weapons.best, character.isBot()});
+        shown.players.add(character.type.id, {points, played, weapons.best, character.isBot()});
     }
     return {std::move(results), std::move(shown)};
 }

@@ -3,7 +3,8 @@
 #include "platform/lockstep/physics/material.h"
 #include "platform/lockstep/physics/shape.h"
 #include "sim/values/links.h"
-#include "sim/values/state_fwd.h"
+#include "platform/lockstep/physics/body.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

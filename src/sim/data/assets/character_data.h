@@ -5,7 +5,7 @@
 #include "platform/lockstep/physics/shape.h"
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

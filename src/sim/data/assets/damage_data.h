@@ -4,7 +4,7 @@
 
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

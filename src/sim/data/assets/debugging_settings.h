@@ -5,7 +5,8 @@
 #include "core/fields/fields.h"
 #include "platform/lockstep/math/fp_vector.h"
 #include "sim/values/colors.h"
-#include "sim/values/state_fwd.h"
+#include "platform/lockstep/physics/shape.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

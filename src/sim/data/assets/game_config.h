@@ -7,7 +7,7 @@
 #include "sim/data/assets/debugging_settings.h"
 #include "sim/values/game_mode.h"
 #include "sim/values/optionals.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 #include "sim/values/throw_range.h"
 
 namespace detrix {

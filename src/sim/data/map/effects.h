@@ -6,7 +6,7 @@
 #include "sim/values/links.h"
 #include "sim/values/moving_platform_trigger_type.h"
 #include "sim/values/optionals.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

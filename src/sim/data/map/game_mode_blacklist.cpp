@@ -1,6 +1,6 @@
 #include "sim/data/map/game_mode_blacklist.h"
 
-#include "sim/data/match/list_text.h"
+#include "core/text/sequence_text.h"
 #include "sim/data/match/server_game_data.h"
 
 namespace detrix {
@@ -34,7 +34,7 @@ std::string codesOf(const Modes& modes) {
     for (const ModeFlag& entry : modeFlags) {
         if (modes.*entry.flag) codes.push_back(entry.code);
     }
-    return listText(codes);
+    return exts::IEnumerableExts::mkStringEnum(codes);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "core/fields/fields.h"
 #include "sim/values/game_mode.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 

@@ -69,14 +69,14 @@ struct CaptureTheFlagSettings : GameModeSettings {
 struct PayloadSettings : GameModeSettings {
     Duration payloadSpawnTime{180};
     Duration payloadFinishTime{180};
-    /// The cart's track.
+    /// What is in the slot of the cart, live or not.s track.
     std::vector<FPVector2> nodes;
     FP totalLength;
     std::int32_t anchorableBodyIndex = 0;
 
-    /// The cart.
-    AnchorableBody* anchorableBody(Frame& f) const;
-    const AnchorableBody* anchorableBody(const Frame& f) const { return anchorableBody(const_cast<Frame&>(f)); }
+    /// What is in the slot of the cart, live or not.
+    AnchorableBody& anchorableBody(Frame& f) const;
+    const AnchorableBody& anchorableBody(const Frame& f) const;
 
     QEL_DERIVED_FIELDS(GameModeSettings, payloadSpawnTime, payloadFinishTime, nodes, totalLength, anchorableBodyIndex)
 };

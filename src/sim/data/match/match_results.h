@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/data/match/keyed_list.h"
+#include "core/collections/dictionary.h"
 #include "sim/values/duration.h"
 #include "sim/values/links.h"
 #include "sim/values/qguid.h"
@@ -14,10 +14,9 @@ namespace detrix {
 /// How a match ended for its users, as the game server is told.
 struct MatchResults {
     struct WeaponXps {
-        KeyedList<RangedWeaponDataLink, std::uint32_t> map;
+        Dictionary<RangedWeaponDataLink, std::uint32_t> map;
 
         JsonObject toJsonObj() const;
-        bool operator==(const WeaponXps&) const = default;
     };
 
     struct PlayerStats {
@@ -30,15 +29,13 @@ struct MatchResults {
             return {teamPoints, character, timeInMatch, maybeWeaponXPs.getOrElse(weaponXPs)};
         }
         JsonObject toJsonObj() const;
-        bool operator==(const PlayerStats&) const = default;
     };
 
     struct TeamResults {
         std::int16_t score = 0;
-        KeyedList<QGuid, PlayerStats> map;
+        Dictionary<QGuid, PlayerStats> map;
 
         JsonObject toJsonObj() const;
-        bool operator==(const TeamResults&) const = default;
     };
 
     TeamResults teamA, teamB;
@@ -48,7 +45,6 @@ struct MatchResults {
     bool isDraw() const { return teamA.score == teamB.score; }
 
     JsonObject toJsonObj() const;
-    bool operator==(const MatchResults&) const = default;
 };
 
 /// What the result screens show of every character, bots included.
@@ -58,13 +54,9 @@ struct MatchResultsForKestrum {
         CharacterDataLink character;
         RangedWeaponDataLinkOption maybeWeaponWithMaxXp;
         bool isBot = false;
-
-        bool operator==(const PlayerStats&) const = default;
     };
 
-    KeyedList<QGuid, PlayerStats> players;
-
-    bool operator==(const MatchResultsForKestrum&) const = default;
+    Dictionary<QGuid, PlayerStats> players;
 };
 
 } // namespace detrix

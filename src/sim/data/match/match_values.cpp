@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "core/text/sequence_text.h"
 #include "platform/lockstep/math/rng_session.h"
 #include "platform/lockstep/stream/bit_stream.h"
-#include "sim/data/match/list_text.h"
 #include "sim/values/byte_tools.h"
 
 namespace detrix {
@@ -43,7 +43,8 @@ UpgradableGuid UpgradableGuid::fromString(std::string_view text) {
 }
 
 std::string SkinData::ToString() const {
-    return format("SkinData[character: {0},skinItems: {1}]", character.guid, listText(skinItems));
+    return format("SkinData[character: {0},skinItems: {1}]", character.guid,
+                  exts::IEnumerableExts::mkStringEnum(skinItems));
 }
 
 } // namespace detrix

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "sim/data/match/list_text.h"
+#include "core/text/sequence_text.h"
 
 namespace detrix {
 namespace {
 
 template <class Entry>
-using Roster = KeyedList<QGuid, Entry> ServerTeamComposition::*;
+using Roster = Dictionary<QGuid, Entry> ServerTeamComposition::*;
 
 template <class Entry>
 const Entry* findIn(const std::vector<ServerTeamComposition>& sides, Roster<Entry> roster, QGuid id) {
     for (const ServerTeamComposition& side : sides) {
-        if (const Entry* entry = findValue(side.*roster, id)) return entry;
+        if (const Entry* entry = (side.*roster).find(id)) return entry;
     }
     return nullptr;
 }
@@ -29,8 +29,8 @@ template <class Entry>
 std::vector<ServerTeamComposition> replacedIn(std::vector<ServerTeamComposition> sides, Roster<Entry> roster, QGuid id,
                                               const Entry& entry) {
     const auto holder =
-        std::find_if(sides.begin(), sides.end(), [&](const auto& side) { return findValue(side.*roster, id); });
-    setValue((*holder).*roster, id, entry);
+        std::find_if(sides.begin(), sides.end(), [&](const auto& side) { return (side.*roster).find(id); });
+    ((*holder).*roster).set(id, entry);
     return sides;
 }
 
@@ -59,8 +59,8 @@ std::string ServerPlayerData::ToString() const {
     return format(
         "ServerPlayerData[nonceHash: {0}, botDifficulty: {1}, {2}, name: {3}, level: {4}, mmr: {5}, "
         "weaponTechnologies: {6}, startingWeapon: {7}]",
-        listText(nonceHash), botDifficulty, skinnedCharacter, name, level, mmr, weaponTechnologies.size(),
-        startingWeapon.id);
+        exts::IEnumerableExts::mkStringEnum(nonceHash), botDifficulty, skinnedCharacter, name, level, mmr,
+        weaponTechnologies.size(), startingWeapon.id);
 }
 
 ServerBotData ServerBotData::copy(Option<BotDifficulty> difficulty) const {
@@ -74,8 +74,8 @@ std::string ServerBotData::ToString() const {
                   botDifficulty, skinnedCharacter, name, weaponTechnologies.size(), startingWeapon.id);
 }
 
-KeyedList<QGuid, const ServerCharacterData*> ServerTeamComposition::characters() const {
-    KeyedList<QGuid, const ServerCharacterData*> all;
+Participants<ServerCharacterData> ServerTeamComposition::characters() const {
+    Participants<ServerCharacterData> all;
     for (const auto& [id, user] : users) all.emplace_back(id, &user);
     for (const auto& [id, bot] : bots) all.emplace_back(id, &bot);
     return all;
@@ -83,18 +83,19 @@ KeyedList<QGuid, const ServerCharacterData*> ServerTeamComposition::characters()
 
 ServerTeamComposition ServerTeamComposition::withUser(QGuid id, ServerPlayerData user) const {
     ServerTeamComposition result = *this;
-    setValue(result.users, id, std::move(user));
+    result.users.set(id, std::move(user));
     return result;
 }
 
 ServerTeamComposition ServerTeamComposition::withBot(QGuid id, ServerBotData bot) const {
     ServerTeamComposition result = *this;
-    setValue(result.bots, id, std::move(bot));
+    result.bots.set(id, std::move(bot));
     return result;
 }
 
 std::string ServerTeamComposition::ToString() const {
-    return format("ServerTeamComposition[users: {0}, bots: {1}]", listText(users), listText(bots));
+    return format("ServerTeamComposition[users: {0}, bots: {1}]", exts::IEnumerableExts::mkStringEnum(users),
+                  exts::IEnumerableExts::mkStringEnum(bots));
 }
 
 IServerGameData::IServerGameData(GameMode gameMode, std::vector<ServerTeamComposition> sides,
@@ -114,16 +115,16 @@ const ServerGameData::NonTeamBased* IServerGameData::asNonTeamBased() const {
     return isTeamBased() ? nullptr : static_cast<const ServerGameData::NonTeamBased*>(this);
 }
 
-KeyedList<QGuid, const ServerPlayerData*> IServerGameData::users() const {
-    KeyedList<QGuid, const ServerPlayerData*> all;
+Participants<ServerPlayerData> IServerGameData::users() const {
+    Participants<ServerPlayerData> all;
     for (const ServerTeamComposition& side : sides_) {
         for (const auto& [id, user] : side.users) all.emplace_back(id, &user);
     }
     return all;
 }
 
-KeyedList<QGuid, const ServerCharacterData*> IServerGameData::characters() const {
-    KeyedList<QGuid, const ServerCharacterData*> all;
+Participants<ServerCharacterData> IServerGameData::characters() const {
+    Participants<ServerCharacterData> all;
     for (const ServerTeamComposition& side : sides_) {
         for (const auto& entry : side.characters()) all.push_back(entry);
     }
@@ -173,7 +174,7 @@ IServerGameData::Ptr IServerGameData::editorModAllBots(
     const std::function<ServerBotData(const ServerBotData&)>& edit) const {
     std::vector<ServerTeamComposition> sides = sides_;
     for (ServerTeamComposition& side : sides) {
-        for (auto& entry : side.bots) entry.second = edit(entry.second);
+        for (auto& entry : side.bots) entry.Value = edit(entry.Value);
     }
     return withSides(std::move(sides));
 }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "sim/data/match/keyed_list.h"
+#include "core/collections/dictionary.h"
 #include "sim/data/match/match_values.h"
 #include "sim/data/match/overriden_tech_values.h"
 #include "sim/data/match/technology_values.h"
@@ -11,7 +11,10 @@
 
 namespace detrix {
 
-using WeaponTechnologies = KeyedList<AssetRefRangedWeaponData, TechnologyValues>;
+using WeaponTechnologies = Dictionary<AssetRefRangedWeaponData, TechnologyValues>;
+
+template <class Entry>
+using Participants = std::vector<std::pair<QGuid, const Entry*>>;
 
 /// What the rules need to know of one participant.
 struct ServerCharacterData {
@@ -54,16 +57,16 @@ struct ServerBotData final : ServerCharacterData {
 
 /// One side. Every peer must add the participants in the same order, for that is the order in which they spawn.
 struct ServerTeamComposition {
-    KeyedList<QGuid, ServerPlayerData> users;
-    KeyedList<QGuid, ServerBotData> bots;
+    Dictionary<QGuid, ServerPlayerData> users;
+    Dictionary<QGuid, ServerBotData> bots;
 
     std::int32_t characterCount() const { return static_cast<std::int32_t>(users.size() + bots.size()); }
     /// The users, then the bots.
-    KeyedList<QGuid, const ServerCharacterData*> characters() const;
+    Participants<ServerCharacterData> characters() const;
 
     ServerTeamComposition withUser(QGuid id, ServerPlayerData user) const;
     ServerTeamComposition withBot(QGuid id, ServerBotData bot) const;
-    ServerTeamComposition withBots(KeyedList<QGuid, ServerBotData> newBots) const {
+    ServerTeamComposition withBots(Dictionary<QGuid, ServerBotData> newBots) const {
         return {users, std::move(newBots)};
     }
 
@@ -96,8 +99,8 @@ public:
     const ServerGameData::NonTeamBased* asNonTeamBased() const;
 
     /// Team A's before team B's.
-    KeyedList<QGuid, const ServerPlayerData*> users() const;
-    KeyedList<QGuid, const ServerCharacterData*> characters() const;
+    Participants<ServerPlayerData> users() const;
+    Participants<ServerCharacterData> characters() const;
     std::int32_t userCount() const;
     std::int32_t botCount() const;
 

@@ -12,25 +12,24 @@ OverridenTechValues overridesOf(QGuid id, const IServerGameData& gameData, const
     const ServerBotData* bot = gameData.tryBot(id);
     if (!bot) return {};
     const auto* teams = gameData.asTeamBased();
-    const Team side = teams && !findValue(teams->teamA().bots, id) ? Team::B : Team::A;
+    const Team side = teams && !teams->teamA().bots.find(id) ? Team::B : Team::A;
     return bot->overridenTechValues | mapExtras.getBotData(bot->botDifficulty, side).configuration.overridenValues;
 }
 
 } // namespace
 
 void TechnologiesCache::recalculate(const IServerGameData& gameData, const MapExtraData& mapExtras) {
-    KeyedList<QGuid, CacheElement> users;
+    Dictionary<QGuid, CacheElement> users;
     for (const auto& [id, entry] : gameData.characters()) {
-        if (findValue(users, id)) fail<ArgumentException>("Two participants have the id {0}", id);
-        users.emplace_back(id, calculate(id, gameData, mapExtras, *entry));
+        users.add(id, calculate(id, gameData, mapExtras, *entry));
     }
     users_ = std::move(users);
 }
 
 const Technologies& TechnologiesCache::get(QGuid id, AssetRefRangedWeaponData weapon) const {
-    const CacheElement* element = findValue(users_, id);
+    const CacheElement* element = users_.find(id);
     if (!element) fail("Could not find technologies for character {0}", id);
-    const Technologies* withWeapon = findValue(element->withWeapon, weapon);
+    const Technologies* withWeapon = element->withWeapon.find(weapon);
     return withWeapon ? *withWeapon : element->characterOnly;
 }
 
@@ -44,7 +43,7 @@ TechnologiesCache::CacheElement TechnologiesCache::calculate(QGuid id, const ISe
     };
     CacheElement element{resolve(entry.characterTechnology)};
     for (const auto& [weapon, values] : entry.weaponTechnologies)
-        element.withWeapon.emplace_back(weapon, resolve(values + entry.characterTechnology));
+        element.withWeapon.add(weapon, resolve(values + entry.characterTechnology));
     return element;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sim/data/match/keyed_list.h"
+#include "core/collections/dictionary.h"
 #include "sim/data/match/technologies.h"
 #include "sim/values/links.h"
 #include "sim/values/qguid.h"
-#include "sim/values/state_fwd.h"
+#include "sim/state/fwd.h"
 
 namespace detrix {
 
@@ -27,13 +27,13 @@ public:
 private:
     struct CacheElement {
         Technologies characterOnly;
-        KeyedList<AssetRefRangedWeaponData, Technologies> withWeapon;
+        Dictionary<AssetRefRangedWeaponData, Technologies> withWeapon;
     };
 
     static CacheElement calculate(QGuid id, const IServerGameData& gameData, const MapExtraData& mapExtras,
                                   const ServerCharacterData& entry);
 
-    KeyedList<QGuid, CacheElement> users_;
+    Dictionary<QGuid, CacheElement> users_;
 };
 
 } // namespace detrix

@@ -3,6 +3,8 @@
 #include "platform/lockstep/math/fp_vector.h"
 #include "sim/base.h"
 
+#include <concepts>
+
 namespace detrix {
 
 template <class A = void>

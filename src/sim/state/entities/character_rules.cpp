@@ -115,7 +115,7 @@ bool Character::holdsYourFlag(const Frame& f, Team flagTeam) const {
 
 bool Character::isNearPayload(const Frame& f) const {
     const PayloadSettings* settings = FrameExts::isPayload(f);
-    const AnchorableBody* payload = settings ? settings->anchorableBody(f) : nullptr;
+    const AnchorableBody* payload = settings ? &settings->anchorableBody(f) : nullptr;
     return payload && distanceSquared(payload->transform2D.position, transform2D.position) <=
                           f.gameConfig().payload.pointDetection.sqrDetectionRadius();
 }

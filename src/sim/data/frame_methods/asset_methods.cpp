@@ -1,0 +1,40 @@
+#include "sim/data/assets/ability_data.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/game_config.h"
+#include "sim/data/assets/item_data.h"
+#include "sim/state/frame.h"
+
+// The operations of assets that read or change a frame. The assets' other sources do not depend on the match state.
+
+namespace detrix {
+
+void GameConfig::PointsFor::apply(const detrix::Character& character, Frame& f) const { apply(character.stats(f), character.team, character.entityRef(), f); }
+
+void GameConfig::PointsFor::apply(PlayerStats& stats, NullableTeam actorTeam, EntityRef actor, Frame& f) const {
+    stats.score += you;
+    if (team == 0) return;
+    for (const detrix::Character& other : f.GetAllCharacters()) {
+        if (other.team == actorTeam && EntityRef(other.entityRef()) != actor) other.stats(f).score += team;
+    }
+}
+
+bool GameConfig::Harvest::isToken(const Item& item) const { return isToken(item.type.asset()); }
+
+bool GameConfig::Conquest::shouldGivePointsThisFrame(const Frame& f) const { return safeRemainder(f.NumberGame(), givePointsEveryXFrames.roundedFrames()) == 0; }
+
+FP DamageOverTime::damage(const Frame& f, const BodyMaterialTypeData* maybeBodyMaterial) const {
+    return damagePerSecond / f.SimulationRate() * damageType->multiplierFor(maybeBodyMaterial);
+}
+
+void DamageOverTime::apply(const Frame& f, Health& health, const BodyMaterialTypeData* maybeBodyMaterial) const {
+    if (!health.invulnerable) health.damageOverTimePool += damage(f, maybeBodyMaterial);
+}
+
+const MeleeWeaponDataLink& CharacterAbility::meleeWeapon(const Frame&, const Character& character) const {
+    if (const auto* dash = assetCast<CharacterAbilityDash>(this); dash && character.activatedDashAbility()) return dash->_meleeWeapon;
+    if (const auto* teleport = assetCast<CharacterAbilityTeleport>(this); teleport && character.ability.active) return teleport->_meleeWeapon;
+    if (const auto* ghost = assetCast<CharacterAbilityGhost>(this); ghost && character.isInGhostMode()) return ghost->ghostMeleeWeapon;
+    return character.data->meleeWeapon;
+}
+
+}
