@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/engine/audio/audio_types.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/render/graphics.h"
 #include "platform/engine/ui/registration.h"
 
 namespace kestrum {
@@ -10,6 +12,8 @@ namespace kestrum {
 void registerEngineTypes() {
     static bool registered = false;
     if (std::exchange(registered, true)) return;
+    registerInput();
+    registerRendering();
     registerUi();
     registerAudioTypes();
 }

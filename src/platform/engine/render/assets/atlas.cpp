@@ -1,0 +1,113 @@
+#include "platform/engine/render/assets/atlas.h"
+
+#include <algorithm>
+
+#include "platform/engine/loop/frame_loop.h"
+
+namespace kestrum {
+namespace {
+
+constexpr int pageSide = 2048;
+constexpr int largestPackedSide = 640;
+/// Shelves come in multiples of this height, so that pictures of similar heights share them.
+constexpr int shelfStep = 16;
+constexpr int whiteSide = 4;
+constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
+
+struct Page {
+    struct Shelf {
+        int y, height, used;
+    };
+    Handle<Texture> texture;
+    /// The first begins with the white pixels.
+    std::vector<Shelf> shelves{{0, shelfStep, whiteSide}};
+
+    Option<PixelRect> claim(int width, int height) {
+        const int shelfHeight = (height + shelfStep - 1) / shelfStep * shelfStep;
+        auto shelf = std::ranges::find_if(
+            shelves, [&](const Shelf& known) { return known.height == shelfHeight && known.used + width <= pageSide; });
+        if (shelf == shelves.end()) {
+            const int top = shelves.back().y + shelves.back().height;
+            if (top + shelfHeight > pageSide) return None;
+            shelf = shelves.insert(shelves.end(), {top, shelfHeight, 0});
+        }
+        return some(PixelRect{std::exchange(shelf->used, shelf->used + width), shelf->y, width, height});
+    }
+};
+
+struct Store {
+    std::vector<Page> pages;
+    std::vector<Handle<Texture>> textures;
+    int64_t pixels = 0;
+};
+
+Store& store() {
+    static auto& instance = []() -> Store& {
+        FrameLoop::onReset().add([] { store() = Store(); });
+        return *new Store;
+    }();
+    return instance;
+}
+
+Handle<Texture> keep(Bitmap bitmap) {
+    store().pixels += std::ssize(bitmap.pixels);
+    return store().textures.emplace_back(create<Texture>(std::move(bitmap)));
+}
+
+/// Repeats the outermost pixels, so that filtering never reaches a neighbour on the page.
+Bitmap withRim(const Bitmap& picture) {
+    Bitmap framed(picture.width + 2, picture.height + 2);
+    for (int y = 0; y < framed.height; ++y) {
+        const int row = std::clamp(y - 1, 0, picture.height - 1);
+        for (int x = 0; x < framed.width; ++x)
+            framed.at(x, y) = picture.at(std::clamp(x - 1, 0, picture.width - 1), row);
+    }
+    return framed;
+}
+
+void pack(const Bitmap& picture, SpriteRegion& region) {
+    const auto framed = withRim(picture);
+    auto& pages = store().pages;
+    for (size_t i = 0;; ++i) {
+        if (i == pages.size()) {
+            pages.push_back({keep(Bitmap(pageSide, pageSide))});
+            pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
+        }
+        const auto place = pages[i].claim(framed.width, framed.height);
+        if (place.isNone()) continue;
+        region.texture = pages[i].texture;
+        region.texture->paste(framed, place.get().x, place.get().y);
+        region.uv = {Vector2(place.get().x + 1, place.get().y + 1) / pageSide,
+                     Vector2(picture.width, picture.height) / pageSide};
+        return;
+    }
+}
+
+} // namespace
+
+SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
+    SpriteRegion region;
+    region.isOpaque = std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel.a == 255; });
+    region.isPlainWhite =
+        std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel == Color32(Color::white); });
+    if (repeating || std::max(picture.width, picture.height) > largestPackedSide) {
+        region.texture = keep(std::move(picture));
+        region.texture->wrapMode = repeating ? WrapMode::Repeat : WrapMode::Clamp;
+    } else {
+        pack(picture, region);
+    }
+    return region;
+}
+
+Option<Vector2> Atlas::whitePixel(const Texture* texture) {
+    const bool isPage =
+        texture && std::ranges::any_of(store().pages, [&](const Page& page) { return page.texture.get() == texture; });
+    return isPage ? some(Vector2::one * (whiteSide / 2.f / pageSide)) : None;
+}
+
+void Atlas::trim() {
+    if (store().pixels <= pixelBudget) return;
+    for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
+}
+
+} // namespace kestrum

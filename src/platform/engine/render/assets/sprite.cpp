@@ -1,0 +1,90 @@
+#include "platform/engine/render/assets/sprite.h"
+
+#include <algorithm>
+
+#include "core/fields/asset_node.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/svg_header.h"
+
+namespace kestrum {
+namespace {
+
+/// A level serves until it is magnified this much, which keeps the next one from being shrunk to a flicker.
+constexpr float toleratedMagnification = 1.1f;
+constexpr int largestRasterSide = 2048;
+
+} // namespace
+
+Sprite::Sprite(Handle<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border)
+    : texture_(texture), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit), border_(border) {
+    onLoaded();
+}
+
+void Sprite::onLoaded() {
+    const Vector2 size(texture_->width(), texture_->height());
+    if (rect_.size() == Vector2::zero) rect_ = {{}, size};
+    textureRegion_ = {texture_, {rect_.position() / size, rect_.size() / size}};
+}
+
+Handle<Sprite> Sprite::load(const std::string& file) {
+    Owned sprite = create<Sprite>();
+    if (file.ends_with(".svg")) {
+        sprite->readSvg(file);
+    } else {
+        try {
+            sprite->bitmap_ = Bitmap::decode(Resources::readFile(file));
+        } catch (const Exception& error) {
+            fail<AssetException>("{0}:1: {1}", file, error.message());
+        }
+        sprite->rect_ = Rect(0, 0, sprite->bitmap_.width, sprite->bitmap_.height);
+    }
+    sprite->regions_.resize(highestLevel - lowestLevel + 1);
+    return sprite.release();
+}
+
+void Sprite::readSvg(const std::string& file) {
+    svg_ = Resources::readFile(file);
+    const auto header = SvgHeader::parse(svg_, file);
+    rect_ = {{}, header.size};
+    pivot_ = header.pivot;
+    pixelsPerUnit_ = header.pixelsPerUnit;
+    border_ = header.border;
+    repeats_ = header.repeats;
+    const float side = std::max(header.size.x, header.size.y);
+    topLevel_ = std::clamp(std::ilogb(largestRasterSide / side), 0, highestLevel);
+}
+
+Handle<Texture> Sprite::texture() {
+    if (!texture_ && isPicture()) {
+        texture_ = new Texture(math::ceilToInt(rect_.width), math::ceilToInt(rect_.height), this);
+        texture_->setName(name());
+        texture_->wrapMode = repeats_ ? WrapMode::Repeat : WrapMode::Clamp;
+    }
+    return texture_;
+}
+
+Vector4 Sprite::innerUv() const {
+    return {border_.x / rect_.width, border_.y / rect_.height, 1 - border_.z / rect_.width,
+            1 - border_.w / rect_.height};
+}
+
+Bitmap Sprite::rasterize(int level) const {
+    if (svg_.empty()) return level < 0 ? rasterize(level + 1).halved() : bitmap_;
+    const auto size = rect_.size() * std::ldexp(1.f, level);
+    // A fraction of a pixel would leave a faint edge; shrinking a larger one does not.
+    if (level < 0 && (size.x != std::floor(size.x) || size.y != std::floor(size.y)))
+        return rasterize(level + 1).halved();
+    return Bitmap::rasterizeSvg(svg_, math::ceilToInt(size.x), math::ceilToInt(size.y));
+}
+
+const SpriteRegion& Sprite::region(float density, bool repeating) {
+    if (!isPicture()) return textureRegion_;
+    const float wanted = density > 1e-3f ? std::min(density, 1e3f) / toleratedMagnification : 1e-3f;
+    const int level = std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
+    auto& region = regions_[level - lowestLevel][repeating];
+    if (!region.texture) region = Atlas::add(rasterize(level), repeating);
+    return region;
+}
+
+} // namespace kestrum

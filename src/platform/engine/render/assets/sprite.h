@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+
+#include "core/math/rect.h"
+#include "platform/engine/render/assets/texture.h"
+
+namespace kestrum {
+
+/// Where the pixels of a sprite are for drawing.
+struct SpriteRegion {
+    Handle<Texture> texture;
+    /// The part of the texture that the sprite's own 0..1 maps to.
+    Rect uv{0, 0, 1, 1};
+    bool isOpaque = false;
+    bool isPlainWhite = false;
+};
+
+/// A picture with a pivot and a size in units: a picture file, or a rectangle of a texture.
+///
+/// A picture file is rasterised on demand at about the size at which it is seen, and packed into an atlas. So meshes
+/// address a sprite by its own coordinates, 0..1 from its lower left corner, and leave the rest to `Painter`.
+class Sprite final : public Asset {
+public:
+    static constexpr float defaultPixelsPerUnit = 100;
+    /// A picture's level n has 2^n times its nominal pixels along each side.
+    static constexpr int lowestLevel = -4, highestLevel = 3;
+
+    Sprite() = default;
+    /// `pivot` is a fraction of `rect`.
+    Sprite(Handle<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = defaultPixelsPerUnit,
+           Vector4 border = {});
+    /// The sprite of an .svg or .png file; throws `AssetException`.
+    static Handle<Sprite> load(const std::string& file);
+
+    /// For a picture file, one of its nominal size.
+    Handle<Texture> texture();
+    /// In pixels of `texture`.
+    Rect rect() const { return rect_; }
+    /// In pixels from the lower left corner of `rect`.
+    Vector2 pivot() const { return pivot_ * rect_.size(); }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    /// The left, bottom, right and top pixels that do not stretch.
+    Vector4 border() const { return border_; }
+    bool hasBorder() const { return border_.sqrMagnitude() > 0; }
+    /// In units, around the pivot.
+    Rect localRect() const { return {-pivot() / pixelsPerUnit_, rect_.size() / pixelsPerUnit_}; }
+    Bounds bounds() const { return {localRect().center(), localRect().size()}; }
+    /// (left, bottom, right, top) in the sprite's own coordinates: all of it, and the part inside the border.
+    Vector4 outerUv() const { return {0, 0, 1, 1}; }
+    Vector4 innerUv() const;
+    /// Sprites are never trimmed.
+    Vector4 padding() const { return {}; }
+    bool isPacked() const { return isPicture() && !repeats_; }
+    /// Coordinates beyond 0..1 tile it.
+    bool repeats() const { return repeats_; }
+
+    /// The pixels for showing it with `density` screen pixels to each nominal one.
+    const SpriteRegion& region(float density, bool repeating);
+
+    Handle<Asset> companion() override { return texture(); }
+    void onLoaded() override;
+    QEL_FIELDS(required(texture_), rect_, pivot_, pixelsPerUnit_, border_)
+
+private:
+    friend class Texture;
+    bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }
+    void readSvg(const std::string& file);
+    Bitmap rasterize(int level) const;
+
+    Handle<Texture> texture_;
+    Rect rect_;
+    Vector2 pivot_{0.5f, 0.5f};
+    float pixelsPerUnit_ = defaultPixelsPerUnit;
+    Vector4 border_;
+
+    std::string svg_;
+    Bitmap bitmap_;
+    bool repeats_ = false;
+    int topLevel_ = 0;
+    /// By level, clamped and repeating.
+    std::vector<std::array<SpriteRegion, 2>> regions_;
+    SpriteRegion textureRegion_;
+};
+
+} // namespace kestrum

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <span>
+
+#include "platform/engine/content/asset.h"
+#include "platform/engine/render/assets/bitmap.h"
+
+namespace kestrum {
+
+class Sprite;
+
+/// Pixels are always held as four bytes; the format is what the texture reports. Other numbers up to 65 are allowed.
+enum class TextureFormat { Alpha8 = 1, ARGB4444 = 2, RGB24 = 3, RGBA32 = 4, ARGB32 = 5, RGB565 = 7 };
+QEL_ENUM_NAMES(TextureFormat, Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565)
+
+enum class WrapMode { Repeat, Clamp };
+enum class FilterMode { Point, Bilinear };
+
+/// A picture to draw with. Changes to its pixels show from the next time it is drawn.
+class Texture : public Asset {
+public:
+    Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipmaps = false);
+    explicit Texture(Bitmap bitmap);
+    ~Texture() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    /// The number of smaller levels that were asked for; 0 without mipmaps.
+    int mipmapCount() const;
+
+    const Bitmap& bitmap() const;
+    /// Coordinates outside follow the wrap mode.
+    Color getPixel(int x, int y) const;
+    Color getPixelBilinear(float u, float v) const;
+    /// Bottom row first.
+    std::vector<Color> getPixels() const;
+    /// Outside the texture it does nothing.
+    void setPixel(int x, int y, Color color);
+    /// Throws unless there is one colour for each pixel.
+    void setPixels(std::span<const Color> colors);
+    /// Overwrites the area whose lower left corner is (x, y); only that is uploaded again.
+    void paste(const Bitmap& source, int x, int y);
+    /// Replaces pixels and size.
+    void setBitmap(Bitmap bitmap);
+    /// Three bytes a pixel, bottom row first.
+    std::vector<uint8_t> getRgb24() const;
+    void loadRgb24(std::span<const uint8_t> bytes);
+
+    WrapMode wrapMode = WrapMode::Clamp;
+    FilterMode filterMode = FilterMode::Bilinear;
+
+protected:
+    Texture(int width, int height, Handle<Sprite> picture);
+
+private:
+    friend class GraphicsDevice;
+    friend class Painter;
+    friend class Sprite;
+    Bitmap& edit(PixelRect area);
+
+    int width_, height_;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipmaps_ = false;
+    /// Filled on first use.
+    mutable Bitmap bitmap_;
+    /// The picture file it shows, until its pixels are changed.
+    Handle<Sprite> picture_;
+
+    /// The copy on the graphics device.
+    struct Resident {
+        unsigned name = 0, framebuffer = 0;
+        int device = 0, width = 0, height = 0;
+        PixelRect outdated;
+        WrapMode wrapMode;
+        FilterMode filterMode;
+    };
+    Resident resident_;
+};
+
+/// A texture that cameras and `Graphics::blit` draw into. Its pixels are read with `Graphics::readPixels`.
+class RenderTexture final : public Texture {
+public:
+    RenderTexture(int width, int height) : Texture(width, height) {}
+};
+
+} // namespace kestrum

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include "core/math/rect.h"
+#include "platform/engine/render/assets/material.h"
+
+namespace kestrum {
+
+/// A vertex as the device takes it: in pixels, with a premultiplied colour.
+struct DeviceVertex {
+    Vector2 pixel, uv, uv1;
+    Color32 color;
+};
+
+/// What the triangles of one draw call share. Each option costs time on every pixel, so it is off where it can be.
+struct DrawState {
+    enum class Blend { Over, Multiply, Replace };
+
+    /// Null draws plain colours.
+    Texture* texture = nullptr;
+    Blend blend = Blend::Over;
+    PixelRect clip;
+
+    /// A colour becomes colour * gain + alpha * lift: colour lerp, overlay, dark tint and fog in one.
+    bool grades = false;
+    Vector3 gain = Vector3::one, lift;
+
+    bool disintegrates = false;
+    /// The value and the size.
+    Vector2 disintegration;
+
+    struct Mask {
+        Texture* texture = nullptr;
+        Rect uv;
+        /// The rows of the map from (pixel, 1) to the mask's own 0..1.
+        Vector3 toU, toV;
+        bool operator==(const Mask&) const = default;
+    };
+    Mask mask;
+
+    /// Set when it has a shader of its own.
+    const Material* material = nullptr;
+
+    bool operator==(const DrawState&) const = default;
+};
+
+/// One pass's triangles, ready for the device.
+struct DrawList {
+    struct Batch {
+        DrawState state;
+        uint32_t firstIndex = 0, indexCount = 0;
+    };
+
+    std::vector<DeviceVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<Batch> batches;
+
+    /// Keeps the memory.
+    void clear() {
+        vertices.clear();
+        indices.clear();
+        batches.clear();
+    }
+};
+
+} // namespace kestrum

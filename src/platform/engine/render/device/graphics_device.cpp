@@ -1,0 +1,198 @@
+#include "platform/engine/render/device/graphics_device.h"
+
+#include <map>
+
+#include <GLES3/gl3.h>
+
+#include "platform/engine/render/device/sprite_program.h"
+
+namespace kestrum {
+namespace {
+
+GraphicsDevice* currentDevice = nullptr;
+/// Tells a texture's copy on this device from one on a device that is gone.
+int deviceNumber = 0;
+
+void describeAttribute(int index, int size, GLenum type, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, type != GL_FLOAT, sizeof(DeviceVertex), reinterpret_cast<void*>(offset));
+}
+
+void setBlend(DrawState::Blend blend) {
+    if (blend == DrawState::Blend::Replace) return glDisable(GL_BLEND);
+    glEnable(GL_BLEND);
+    glBlendFunc(blend == DrawState::Blend::Multiply ? GL_DST_COLOR : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+Color32 premultiply(Color32 pixel) {
+    const auto scale = [&](int channel) { return static_cast<uint8_t>((channel * pixel.a + 127) / 255); };
+    return {scale(pixel.r), scale(pixel.g), scale(pixel.b), pixel.a};
+}
+
+Color32 unpremultiply(Color32 pixel) {
+    if (pixel.a == 0) return pixel;
+    const auto scale = [&](int channel) { return static_cast<uint8_t>(std::min(255, channel * 255 / pixel.a)); };
+    return {scale(pixel.r), scale(pixel.g), scale(pixel.b), pixel.a};
+}
+
+std::string textOf(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
+
+} // namespace
+
+struct GraphicsDevice::State {
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    /// By variant, then by the material's shader text.
+    std::map<unsigned, std::map<std::string, SpriteProgram, std::less<>>> programs;
+    int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
+    /// Stands in for the window's buffer while the sizes differ.
+    Handle<Texture> scaledScreen;
+    std::vector<Color32> staging;
+};
+
+GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
+
+GraphicsDevice::GraphicsDevice() : state_(std::make_unique<State>()) {
+    glGenVertexArrays(1, &state_->vertexArray);
+    glGenBuffers(1, &state_->vertexBuffer);
+    glGenBuffers(1, &state_->indexBuffer);
+    glBindVertexArray(state_->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, state_->vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state_->indexBuffer);
+    describeAttribute(SpriteProgram::Pixel, 2, GL_FLOAT, offsetof(DeviceVertex, pixel));
+    describeAttribute(SpriteProgram::Uv, 2, GL_FLOAT, offsetof(DeviceVertex, uv));
+    describeAttribute(SpriteProgram::Uv1, 2, GL_FLOAT, offsetof(DeviceVertex, uv1));
+    describeAttribute(SpriteProgram::VertexColor, 4, GL_UNSIGNED_BYTE, offsetof(DeviceVertex, color));
+    glDisable(GL_DITHER);
+    currentDevice = this;
+    ++deviceNumber;
+}
+
+GraphicsDevice::~GraphicsDevice() {
+    destroy(state_->scaledScreen);
+    currentDevice = nullptr;
+}
+
+void GraphicsDevice::setScreenSize(int width, int height, int windowWidth, int windowHeight) {
+    auto& state = *state_;
+    if (width != state.screenWidth || height != state.screenHeight) destroyImmediate(state.scaledScreen);
+    std::tie(state.screenWidth, state.screenHeight) = std::pair(width, height);
+    std::tie(state.windowWidth, state.windowHeight) = std::pair(windowWidth, windowHeight);
+    if (width == windowWidth && height == windowHeight) return destroyImmediate(state.scaledScreen);
+    if (!state.scaledScreen) state.scaledScreen = create<RenderTexture>(width, height);
+}
+
+Vector2 GraphicsDevice::bindTarget(Texture* target) {
+    if (!target) target = state_->scaledScreen.get();
+    if (target) bindTexture(*target, SpriteProgram::mainUnit);
+    if (target && target->resident_.framebuffer == 0) {
+        glGenFramebuffers(1, &target->resident_.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->resident_.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->resident_.name, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->resident_.framebuffer : 0);
+    const int width = target ? target->width() : state_->screenWidth;
+    const int height = target ? target->height() : state_->screenHeight;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    return Vector2(width, height);
+}
+
+void GraphicsDevice::bindTexture(Texture& texture, int unit) {
+    auto& resident = texture.resident_;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    const bool isNew =
+        resident.device != deviceNumber || resident.width != texture.width() || resident.height != texture.height();
+    if (isNew) {
+        release(texture);
+        resident = {0, 0, deviceNumber, texture.width(), texture.height(), {0, 0, texture.width(), texture.height()}};
+        glGenTextures(1, &resident.name);
+    }
+    glBindTexture(GL_TEXTURE_2D, resident.name);
+    if (isNew) glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, resident.width, resident.height);
+    if (isNew || resident.wrapMode != texture.wrapMode || resident.filterMode != texture.filterMode) {
+        resident.wrapMode = texture.wrapMode;
+        resident.filterMode = texture.filterMode;
+        const int wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        const int filter = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+        for (const GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) glTexParameteri(GL_TEXTURE_2D, axis, wrap);
+        for (const GLenum way : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER})
+            glTexParameteri(GL_TEXTURE_2D, way, filter);
+    }
+    if (!resident.outdated.isEmpty()) upload(texture, std::exchange(resident.outdated, {}));
+}
+
+void GraphicsDevice::upload(const Texture& texture, PixelRect area) {
+    const auto& bitmap = texture.bitmap();
+    auto& staging = state_->staging;
+    staging.resize(static_cast<size_t>(area.width) * area.height);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x)
+            staging[y * area.width + x] = premultiply(bitmap.at(area.x + x, area.y + y));
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    staging.data());
+}
+
+void GraphicsDevice::release(Texture& texture) {
+    const auto resident = std::exchange(texture.resident_, {});
+    if (resident.device != deviceNumber) return;
+    glDeleteFramebuffers(1, &resident.framebuffer);
+    glDeleteTextures(1, &resident.name);
+}
+
+void GraphicsDevice::clear(Texture* target, Color color) {
+    bindTarget(target);
+    const float alpha = target ? color.a : 1;
+    glClearColor(color.r * alpha, color.g * alpha, color.b * alpha, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GraphicsDevice::draw(Texture* target, const DrawList& list) {
+    if (list.batches.empty()) return;
+    const auto size = bindTarget(target);
+    glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(DeviceVertex), list.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.indices.size() * sizeof(uint32_t), list.indices.data(), GL_STREAM_DRAW);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& [state, firstIndex, indexCount] : list.batches) {
+        static const std::string noShader;
+        auto& variants = state_->programs[SpriteProgram::variantOf(state)];
+        const auto& program =
+            variants.try_emplace(state.material ? state.material->shader : noShader, state).first->second;
+        if (!program.use(state, size)) continue;
+        apply(state);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
+    }
+}
+
+void GraphicsDevice::apply(const DrawState& state) {
+    if (state.mask.texture) bindTexture(*state.mask.texture, SpriteProgram::maskUnit);
+    if (state.texture) bindTexture(*state.texture, SpriteProgram::mainUnit);
+    setBlend(state.blend);
+    glScissor(state.clip.x, state.clip.y, state.clip.width, state.clip.height);
+}
+
+Bitmap GraphicsDevice::read(Texture* target, PixelRect area) {
+    bindTarget(target);
+    Bitmap bitmap(area.width, area.height);
+    glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.pixels.data());
+    for (auto& pixel : bitmap.pixels) pixel = target ? unpremultiply(pixel) : Color32(pixel.r, pixel.g, pixel.b, 255);
+    return bitmap;
+}
+
+void GraphicsDevice::present() {
+    const auto& state = *state_;
+    if (!state.scaledScreen) return;
+    bindTarget(nullptr);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, state.screenWidth, state.screenHeight, 0, 0, state.windowWidth, state.windowHeight,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+void GraphicsDevice::finish() { glFinish(); }
+
+std::string GraphicsDevice::deviceName() const { return textOf(GL_RENDERER); }
+std::string GraphicsDevice::vendorName() const { return textOf(GL_VENDOR); }
+std::string GraphicsDevice::versionText() const { return textOf(GL_VERSION); }
+
+} // namespace kestrum

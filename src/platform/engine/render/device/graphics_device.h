@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/render/device/draw_list.h"
+
+namespace kestrum {
+
+/// Draws with OpenGL ES 3.0 on the context that is current. A null target is the screen.
+class GraphicsDevice {
+public:
+    /// The window's; null without one, when nothing is drawn.
+    static GraphicsDevice* current();
+
+    GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    ~GraphicsDevice();
+
+    /// Makes the screen that many pixels. When the window has another size, `present` stretches the picture.
+    void setScreenSize(int width, int height, int windowWidth, int windowHeight);
+    void clear(Texture* target, Color color);
+    void draw(Texture* target, const DrawList& list);
+    Bitmap read(Texture* target, PixelRect area);
+    /// Brings the screen's picture into the window's buffer.
+    void present();
+    /// Waits until everything asked for has been drawn.
+    void finish();
+    void release(Texture& texture);
+
+    std::string deviceName() const;
+    std::string vendorName() const;
+    std::string versionText() const;
+
+private:
+    struct State;
+    Vector2 bindTarget(Texture* target);
+    /// Uploads what has changed.
+    void bindTexture(Texture& texture, int unit);
+    void upload(const Texture& texture, PixelRect area);
+    void apply(const DrawState& state);
+
+    std::unique_ptr<State> state_;
+};
+
+} // namespace kestrum

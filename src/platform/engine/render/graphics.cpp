@@ -1,0 +1,109 @@
+#include "platform/engine/render/graphics.h"
+
+#include "platform/engine/content/registration.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/components/inert_settings.h"
+#include "platform/engine/render/components/line_renderer.h"
+#include "platform/engine/render/components/mesh_renderer.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "platform/engine/render/culling_group.h"
+#include "platform/engine/render/device/graphics_device.h"
+#include "platform/engine/render/painter.h"
+#include "platform/engine/window/screen.h"
+
+namespace kestrum {
+namespace {
+
+struct Frame {
+    Signal<Painter&> overlayPass;
+    /// Taken for the length of a pass, so that passes may nest.
+    DrawList spareList;
+    std::vector<Handle<Camera>> cameras;
+    std::vector<std::string> screenshots;
+    RenderStats stats;
+};
+
+Frame& frame() {
+    static auto& instance = *new Frame;
+    return instance;
+}
+
+bool clearsScreen(Handle<Camera> camera) {
+    return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
+}
+
+void renderFrame() {
+    auto& state = frame();
+    state.stats = {};
+    Atlas::trim();
+    CullingGroup::updateAll();
+    Camera::collectAll(state.cameras);
+    if (auto* device = GraphicsDevice::current()) {
+        device->setScreenSize(Screen::width(), Screen::height(), Screen::windowWidth(), Screen::windowHeight());
+        if (std::ranges::none_of(state.cameras, clearsScreen)) device->clear(nullptr, Color::black);
+    }
+    for (const auto camera : state.cameras) {
+        if (camera && camera->isActiveAndEnabled()) camera->render();
+    }
+    Graphics::paint(nullptr, Projection::pixels(Screen::size()),
+                    [](Painter& painter) { frame().overlayPass.emit(painter); });
+    for (const auto& file : std::exchange(state.screenshots, {})) Graphics::readPixels().savePng(file);
+}
+
+Vector2 sizeOf(Handle<RenderTexture> target) {
+    return target.isNull() ? Screen::size() : Vector2(target->width(), target->height());
+}
+
+} // namespace
+
+Signal<Painter&>& Graphics::overlayPass() { return frame().overlayPass; }
+
+void Graphics::paint(Handle<RenderTexture> target, const Projection& projection,
+                     const std::function<void(Painter&)>& paint, Camera* camera) {
+    auto* device = GraphicsDevice::current();
+    auto list = std::move(frame().spareList);
+    list.clear();
+    Painter painter(device ? &list : nullptr, projection, camera);
+    paint(painter);
+    if (device) device->draw(target.get(), list);
+    frame().stats.drawCalls += static_cast<int>(list.batches.size());
+    frame().stats.triangles += static_cast<int>(list.indices.size() / 3);
+    frame().spareList = std::move(list);
+}
+
+void Graphics::blit(Texture& source, Handle<RenderTexture> target, Rect uv) {
+    std::vector<Vertex> quad;
+    appendQuad(quad, {{}, sizeOf(target)}, Color::white, uv);
+    if (auto* device = GraphicsDevice::current()) device->clear(target.get(), Color::clear);
+    paint(target, Projection::pixels(sizeOf(target)),
+          [&](Painter& painter) { painter.draw({.vertices = quad, .texture = &source}); });
+}
+
+Bitmap Graphics::readPixels(Handle<RenderTexture> target, PixelRect area) {
+    auto* device = GraphicsDevice::current();
+    return device ? device->read(target.get(), area) : Bitmap(area.width, area.height, Color::black);
+}
+
+Bitmap Graphics::readPixels(Handle<RenderTexture> target) {
+    const auto size = sizeOf(target);
+    return readPixels(target, {0, 0, static_cast<int>(size.x), static_cast<int>(size.y)});
+}
+
+void Graphics::captureScreenshot(std::string file) { frame().screenshots.push_back(std::move(file)); }
+RenderStats Graphics::stats() { return frame().stats; }
+
+void registerRendering() {
+    registerObjectTypes<Camera, SortingGroup, SpriteRenderer, MeshRenderer, LineRenderer, TrailRenderer,
+                        SpriteShapeRenderer, Light, Sprite, Material, Mesh>();
+    for (const char* extension : {".svg", ".png"}) Resources::addLoader(extension, Sprite::load);
+    FrameLoop::hooks(Phase::Effects).add(TrailRenderer::recordAll);
+    FrameLoop::hooks(Phase::Render).add(renderFrame);
+    FrameLoop::onReset().add([] {
+        frame().screenshots.clear();
+        renderSettings = {};
+    });
+}
+
+} // namespace kestrum

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/engine/loop/signal.h"
+#include "platform/engine/render/assets/texture.h"
+#include "platform/engine/render/projection.h"
+
+namespace kestrum {
+
+class Camera;
+class Painter;
+
+struct RenderStats {
+    int drawCalls = 0, triangles = 0;
+};
+
+/// The frame's drawing. A null target is the screen. Without a window nothing is drawn and read-backs are black.
+namespace Graphics {
+
+/// After all cameras, with the world's x and y as screen pixels. Its listeners outlast `FrameLoop::reset`.
+Signal<Painter&>& overlayPass();
+/// Runs one pass over what the target holds.
+void paint(Handle<RenderTexture> target, const Projection& projection, const std::function<void(Painter&)>& paint,
+           Camera* camera = nullptr);
+/// Stretches the part `uv` of `source` over the whole target.
+void blit(Texture& source, Handle<RenderTexture> target, Rect uv = {0, 0, 1, 1});
+
+/// For the screen, call these at the end of a frame.
+Bitmap readPixels(Handle<RenderTexture> target, PixelRect area);
+Bitmap readPixels(Handle<RenderTexture> target = nullptr);
+/// Writes the screen to a PNG file as soon as a frame is drawn.
+void captureScreenshot(std::string file);
+
+/// Of the last frame.
+RenderStats stats();
+
+} // namespace Graphics
+
+/// Registers the rendering components, assets and picture loaders and hooks drawing into the frame.
+void registerRendering();
+
+} // namespace kestrum

@@ -1,0 +1,218 @@
+#include "platform/engine/render/painter.h"
+
+#include <algorithm>
+
+#include "core/math/vector_exts.h"
+#include "platform/engine/render/assets/atlas.h"
+
+namespace kestrum {
+namespace {
+
+/// From this many pixels on, a cheaper way to fill them is worth a draw call of its own.
+constexpr float largeArea = 128 * 128;
+constexpr size_t trianglesSampledForDensity = 16;
+constexpr uint32_t quadCorners[] = {0, 1, 2, 2, 3, 0};
+
+const Material& defaultMaterial() {
+    static Handle<Material> instance;
+    if (!instance) instance = create<Material>();
+    return *instance;
+}
+
+size_t indexCountOf(const DrawItem& item) {
+    return item.indices.empty() ? item.vertices.size() / 4 * 6 : item.indices.size() / 3 * 3;
+}
+
+uint32_t indexAt(const DrawItem& item, size_t i) {
+    if (item.indices.empty()) return i / 6 * 4 + quadCorners[i % 6];
+    return checkIndex(item.indices[i], item.vertices.size());
+}
+
+Vector3 rgbOf(Color color) { return {color.r, color.g, color.b}; }
+
+/// Appends `colour * gain + alpha * lift` to the state's grading.
+void grade(DrawState& state, Vector3 gain, Vector3 lift) {
+    // Less than the display can show is not worth the slower shader.
+    if ((gain - Vector3::one).sqrMagnitude() + lift.sqrMagnitude() < 1e-4f) return;
+    state.grades = true;
+    state.gain = Vector3::scale(state.gain, gain);
+    state.lift = Vector3::scale(state.lift, gain) + lift;
+}
+
+void mixTowards(DrawState& state, Color color) {
+    if (color.a > 0) grade(state, Vector3::one * (1 - color.a), rgbOf(color) * color.a);
+}
+
+/// Light that is added is a premultiplied colour that covers nothing, so it shares batches with the rest.
+Color32 premultiplied(Color color, bool additive) {
+    const float alpha = math::clamp01(color.a);
+    return Color(color.r * alpha, color.g * alpha, color.b * alpha, additive ? 0 : alpha);
+}
+
+} // namespace
+
+Painter::Painter(DrawList* list, const Projection& projection, Camera* camera)
+    : list_(list), projection_(projection), camera_(camera) {
+    scope.clip = {0, 0, static_cast<int>(projection.targetSize.x), static_cast<int>(projection.targetSize.y)};
+    using namespace ShaderNames;
+    const auto& globals = globalShaderProperties();
+    if (camera && (globals.isKeywordEnabled(fogVertexKeyword) || globals.isKeywordEnabled(fogPixelKeyword))) {
+        fog_ = {globals.getTexture(fogNormal), globals.getTexture(fogMultiply), globals.getFloat(fogMin),
+                globals.getFloat(fogSize)};
+    }
+}
+
+void Painter::drawSprite(Sprite& sprite, const Matrix& transform, Color tint, const Material* material) {
+    const auto area = sprite.localRect();
+    const auto corner = [&](Vector2 uv) { return Vertex{.position = area.pointAt(uv), .uv = uv, .uv1 = uv}; };
+    const Vertex corners[] = {corner({0, 0}), corner({0, 1}), corner({1, 1}), corner({1, 0})};
+    draw({.vertices = corners, .transform = &transform, .sprite = &sprite, .material = material, .tint = tint});
+}
+
+void Painter::draw(const DrawItem& item) {
+    if (!list_) return;
+    const auto& material = item.material ? *item.material : defaultMaterial();
+    const auto tint = item.tint * scope.tint * material.resolved().tint;
+    if (!(tint.a > 0) || indexCountOf(item) == 0) return;
+
+    const size_t first = list_->vertices.size();
+    const auto covered = project(item);
+    if (!(covered.width > 0 && covered.height > 0)) return list_->vertices.resize(first);
+    auto* projected = &list_->vertices[first];
+    const bool isLarge = covered.width * covered.height >= largeArea;
+
+    auto state = stateFor(item, material);
+    auto region = chooseRegion(item, material, projected);
+    state.texture = region.isPlainWhite && !state.material ? nullptr : region.texture.get();
+    if (!state.texture && !isLarge && !list_->batches.empty()) {
+        auto* page = list_->batches.back().state.texture;
+        if (const auto white = Atlas::whitePixel(page); white.isSome()) {
+            state.texture = page;
+            region.uv = {white.get(), {}};
+        }
+    }
+
+    const Rect uv(region.uv.pointAt(material.mainTextureOffset), region.uv.size() * material.mainTextureScale);
+    const bool additive = item.additive || material.blend == BlendMode::Additive;
+    bool isOpaque = region.isOpaque;
+    for (size_t i = 0; i < item.vertices.size(); ++i) {
+        const auto& vertex = item.vertices[i];
+        const bool sameColor = i > 0 && vertex.color == item.vertices[i - 1].color;
+        projected[i].color = sameColor ? projected[i - 1].color : premultiplied(tint * vertex.color, additive);
+        projected[i].uv = uv.pointAt(vertex.uv);
+        projected[i].uv1 = vertex.uv1;
+        isOpaque &= projected[i].color.a == 255;
+    }
+    const bool cutsHoles = state.disintegrates || state.mask.texture || state.material;
+    if (isOpaque && isLarge && !cutsHoles && state.blend == DrawState::Blend::Over)
+        state.blend = DrawState::Blend::Replace;
+    appendIndices(item, first, state);
+}
+
+Rect Painter::project(const DrawItem& item) {
+    const auto toView = item.transform ? projection_.worldToView * *item.transform : projection_.worldToView;
+    Vector2 low = Vector2::one * math::infinity, high = -low;
+    for (const auto& vertex : item.vertices) {
+        const auto view = toView.multiplyPoint(vertex.position);
+        if (!(view.z >= projection_.nearDepth)) return {};
+        const auto pixel = projection_.viewToPixel(view);
+        list_->vertices.push_back({pixel});
+        low = Vector2::min(pixel, low);
+        high = Vector2::max(pixel, high);
+    }
+    return Rect::minMax(low, high).intersection(Rect(scope.clip.x, scope.clip.y, scope.clip.width, scope.clip.height));
+}
+
+float Painter::densityOf(const DrawItem& item, const Sprite& sprite, const DeviceVertex* projected,
+                         Vector2 uvScale) const {
+    const auto nominal = sprite.rect().size() * uvScale;
+    const size_t stride = item.indices.empty() ? 6 : 3;
+    const size_t end = std::min(indexCountOf(item), trianglesSampledForDensity * stride);
+    float squared = 0;
+    for (size_t i = 0; i < end; i += stride) {
+        const auto a = indexAt(item, i), b = indexAt(item, i + 1), c = indexAt(item, i + 2);
+        const auto& uv = item.vertices[a].uv;
+        const float source =
+            VectorExts::cross(item.vertices[b].uv - uv, item.vertices[c].uv - uv) * nominal.x * nominal.y;
+        const float shown =
+            VectorExts::cross(projected[b].pixel - projected[a].pixel, projected[c].pixel - projected[a].pixel);
+        if (source != 0) squared = std::max(squared, std::abs(shown / source));
+        // A sliced sprite begins with a corner, and its stretched cells need no detail.
+        if (squared > 0 && sprite.hasBorder()) break;
+    }
+    return squared > 0 ? std::sqrt(squared) : 1;
+}
+
+SpriteRegion Painter::chooseRegion(const DrawItem& item, const Material& material,
+                                   const DeviceVertex* projected) const {
+    auto* texture = item.texture ? item.texture : material.mainTexture.get();
+    if (!item.sprite && !texture) return {.isOpaque = true};
+    auto* sprite = item.sprite ? item.sprite : texture->picture_.get();
+    if (!sprite) return {texture};
+    const bool repeating = item.sprite ? sprite->repeats() : texture->wrapMode == WrapMode::Repeat;
+    return sprite->region(densityOf(item, *sprite, projected, material.mainTextureScale), repeating);
+}
+
+DrawState Painter::stateFor(const DrawItem& item, const Material& material) const {
+    const auto& values = material.resolved();
+    DrawState state{.clip = scope.clip, .mask = scope.mask};
+    if (!material.shader.empty()) state.material = &material;
+    if (material.blend == BlendMode::Multiply && !item.additive) state.blend = DrawState::Blend::Multiply;
+    if (material.blend == BlendMode::Opaque && !item.additive) state.blend = DrawState::Blend::Replace;
+    if (values.disintegrates) {
+        state.disintegrates = true;
+        state.disintegration = {values.disintegrateValue, std::max(values.disintegrateSize, 1e-4f)};
+    }
+    grade(state, Vector3::one - rgbOf(item.darkTint), rgbOf(item.darkTint));
+    mixTowards(state, values.colorLerp);
+    if (values.overlay.a > 0) grade(state, Vector3::one, rgbOf(values.overlay) * values.overlay.a);
+    if (fog_.normal && fog_.multiply && scope.fog && material.receivesFog) applyFog(item, state);
+    return state;
+}
+
+void Painter::applyFog(const DrawItem& item, DrawState& state) const {
+    // Everything here is flat and faces the camera, so one depth serves the whole item.
+    const auto point = item.vertices.front().position;
+    const float z = item.transform ? item.transform->multiplyPoint(point).z : point.z;
+    const float along = math::inverseLerp(fog_.min, fog_.min + fog_.size, z);
+    grade(state, rgbOf(fog_.multiply->getPixelBilinear(along, 0.5f)) * 2, {});
+    mixTowards(state, fog_.normal->getPixelBilinear(along, 0.5f));
+}
+
+void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state) {
+    auto& batches = list_->batches;
+    if (batches.empty() || batches.back().state != state) {
+        batches.push_back({state, static_cast<uint32_t>(list_->indices.size())});
+    }
+    const size_t start = batches.back().firstIndex + batches.back().indexCount, count = indexCountOf(item);
+    list_->indices.resize(start + count);
+    for (size_t i = 0; i < count; ++i) list_->indices[start + i] = firstVertex + indexAt(item, i);
+    batches.back().indexCount += count;
+}
+
+void Painter::clipTo(Rect area, const Matrix& transform) {
+    const auto world = transformBounds(transform, {area.center(), area.size()});
+    const auto pixels =
+        Rect::minMax(projection_.worldToPixel(world.min()).xy(), projection_.worldToPixel(world.max()).xy());
+    const auto seen = pixels.ordered().intersection({{}, projection_.targetSize});
+    const int left = math::roundToInt(std::fmin(seen.x, Bitmap::maxSide * 4)),
+              bottom = math::roundToInt(std::fmin(seen.y, Bitmap::maxSide * 4));
+    scope.clip = scope.clip.intersection({left, bottom, math::roundToInt(seen.width), math::roundToInt(seen.height)});
+}
+
+void Painter::maskWith(Sprite& sprite, Rect area, const Matrix& transform) {
+    clipTo(area, transform);
+    if (!list_) return;
+    const auto pixelOf = [&](Vector2 corner) {
+        return projection_.worldToPixel(transform.multiplyPoint(area.pointAt(corner))).xy();
+    };
+    const auto origin = pixelOf({0, 0}), across = pixelOf({1, 0}) - origin, upward = pixelOf({0, 1}) - origin;
+    const auto toMask = Matrix{across, upward, Vector3::forward, origin}.inverse();
+    const auto& region = sprite.region(across.magnitude() / sprite.rect().width, false);
+    scope.mask = {region.texture.get(),
+                  region.uv,
+                  {toMask.x.x, toMask.y.x, toMask.origin.x},
+                  {toMask.x.y, toMask.y.y, toMask.origin.y}};
+}
+
+} // namespace kestrum

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <span>
+
+#include "platform/engine/render/assets/mesh.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/render/device/draw_list.h"
+#include "platform/engine/render/projection.h"
+
+namespace kestrum {
+
+class Camera;
+
+/// Triangles to draw. Nothing is kept beyond the call.
+struct DrawItem {
+    std::span<const Vertex> vertices;
+    /// Three for each triangle. When there are none, every four vertices are the corners of a quad, in order.
+    std::span<const uint32_t> indices;
+    /// Local to world; null when the vertices are in the world already.
+    const Matrix* transform = nullptr;
+    /// `uv` runs over the sprite's own 0..1, else over the texture, else over the material's texture. With none of
+    /// them the colours are drawn plain.
+    Sprite* sprite = nullptr;
+    Texture* texture = nullptr;
+    const Material* material = nullptr;
+    Color tint = Color::white;
+    /// What black becomes.
+    Color darkTint = Color::black;
+    /// Overrides the material's blend mode.
+    bool additive = false;
+};
+
+/// Takes the triangles of one pass, back to front, and joins neighbours into as few draw calls as it can.
+/// It allocates nothing once its list has grown.
+class Painter {
+public:
+    /// What applies to everything drawn; whoever changes it puts it back afterwards.
+    struct Scope {
+        Color tint = Color::white;
+        bool fog = true;
+        PixelRect clip;
+        DrawState::Mask mask;
+    };
+
+    /// Without a list it draws nothing.
+    Painter(DrawList* list, const Projection& projection, Camera* camera = nullptr);
+
+    /// Null in the overlay pass.
+    Camera* camera() const { return camera_; }
+    const Projection& projection() const { return projection_; }
+
+    /// Throws for an index beyond the vertices.
+    void draw(const DrawItem& item);
+    /// Draws the sprite at its own size around its pivot.
+    void drawSprite(Sprite& sprite, const Matrix& transform, Color tint = Color::white,
+                    const Material* material = nullptr);
+
+    /// Narrows `scope.clip` to the upright box that a local rectangle covers on the target.
+    void clipTo(Rect area, const Matrix& transform);
+    /// Lets only the alpha of `sprite`, stretched over a local rectangle, show. It takes the place of an outer mask.
+    void maskWith(Sprite& sprite, Rect area, const Matrix& transform);
+
+    Scope scope;
+
+private:
+    struct Fog {
+        Handle<Texture> normal, multiply;
+        float min = 0, size = 1;
+    };
+
+    /// Appends the vertices' positions and answers the area that they cover, which is empty when they are not seen.
+    Rect project(const DrawItem& item);
+    float densityOf(const DrawItem& item, const Sprite& sprite, const DeviceVertex* projected, Vector2 uvScale) const;
+    SpriteRegion chooseRegion(const DrawItem& item, const Material& material, const DeviceVertex* projected) const;
+    DrawState stateFor(const DrawItem& item, const Material& material) const;
+    void applyFog(const DrawItem& item, DrawState& state) const;
+    void appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state);
+
+    DrawList* list_;
+    Projection projection_;
+    Camera* camera_;
+    Fog fog_;
+};
+
+} // namespace kestrum

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "core/math/rect.h"
+#include "platform/engine/base.h"
+
+namespace kestrum {
+
+enum class CursorLockMode { None, Locked, Confined };
+
+/// Wishes that the window carries out at the start of the next frame.
+struct DisplaySettings {
+    bool fullScreen = false;
+    /// 0 turns vertical sync off.
+    int vSyncCount = 1;
+    bool cursorVisible = true;
+    CursorLockMode cursorLock = CursorLockMode::None;
+
+    bool operator==(const DisplaySettings&) const = default;
+};
+
+/// Kept for those who set and report them; drawing does not depend on them.
+struct QualitySettings {
+    int qualityLevel = 0, masterTextureLimit = 0, asyncUploadTimeSlice = 2, asyncUploadBufferSize = 4;
+};
+
+/// The picture that the game draws, in pixels from its lower left corner. It is 1280 by 720 without a window.
+namespace Screen {
+
+int width();
+int height();
+inline Vector2 size() { return Vector2(width(), height()); }
+/// The part that no notch or rounded corner hides.
+Rect safeArea();
+void setSafeArea(Option<Rect> area);
+float dpi();
+
+/// Draws at that size from now on and stretches the picture over the window. The share of the window's height is
+/// what is kept, so the picture follows a resize and is never distorted or larger than the window.
+void setResolution(int width, int height);
+int windowWidth();
+int windowHeight();
+/// The size of the desktop.
+Vector2 displaySize();
+
+DisplaySettings& settings();
+QualitySettings& quality();
+
+/// For the window, and for tests that stand in for it.
+void setWindowSize(int width, int height);
+void setDisplay(Vector2 size, float dpi);
+
+} // namespace Screen
+
+/// The desktop's clipboard, or one of the program's own without a window.
+namespace Clipboard {
+
+std::string text();
+void setText(const std::string& text);
+
+} // namespace Clipboard
+} // namespace kestrum
