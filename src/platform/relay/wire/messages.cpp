@@ -1,26 +1,23 @@
 #include "platform/relay/wire/messages.h"
 
-#include "core/errors.h"
-#include "core/text/format.h"
+#include "platform/lockstep/stream/range_check.h"
 
 namespace corvex::wire {
 namespace {
 
-void require(bool valid, std::string_view what) {
-    if (!valid) fail<FormatException>("{0} is out of range.", what);
-}
+using lockstep::requireInRange;
 
 void serializeName(BitStream& stream, std::string& name) {
     stream.Serialize(name);
-    require(name.size() <= maxNameLength, "The length of a name");
+    requireInRange(name.size() <= maxNameLength, "The length of a name");
 }
 
 template <class T, class SerializeItem>
 void serializeList(BitStream& stream, std::vector<T>& items, std::size_t limit, SerializeItem serializeItem) {
-    require(items.size() <= limit, "The length of a list");
+    requireInRange(items.size() <= limit, "The length of a list");
     auto count = static_cast<std::uint8_t>(items.size());
     stream.Serialize(count);
-    require(count <= limit, "The length of a list");
+    requireInRange(count <= limit, "The length of a list");
     items.resize(count);
     for (auto& item : items) serializeItem(stream, item);
 }
@@ -51,20 +48,20 @@ void serializePlayer(BitStream& stream, Player& player) {
 
 void serializeRoomOptions(BitStream& stream, RoomOptions& options) {
     stream.Serialize(options.maxPlayers);
-    require(options.maxPlayers >= 1 && options.maxPlayers <= maxRoomPlayers, "The player limit");
+    requireInRange(options.maxPlayers >= 1 && options.maxPlayers <= maxRoomPlayers, "The player limit");
     serializeProperties(stream, options.properties);
 }
 
 void serializeEventCode(BitStream& stream, std::uint8_t& code) {
     stream.Serialize(code);
-    require(code <= maxEventCode, "The event code");
+    requireInRange(code <= maxEventCode, "The event code");
 }
 
 /// The length plus one, or 0 for no content; this keeps a large content on a byte boundary.
 void serializeContent(BitStream& stream, Option<Bytes>& content) {
     auto mark = static_cast<std::uint32_t>(content.isSome() ? content.get().size() + 1 : 0);
     stream.Serialize(mark);
-    require(mark <= maxEventSize + 1, "The size of the event");
+    requireInRange(mark <= maxEventSize + 1, "The size of the event");
     if (mark == 0) return;
     if (stream.writing())
         stream.writeRaw(content.get());
@@ -80,7 +77,7 @@ void Hello::Serialize(BitStream& stream) {
 
 void JoinRoom::Serialize(BitStream& stream) {
     serializeName(stream, name);
-    require(!name.empty(), "The length of a name");
+    requireInRange(!name.empty(), "The length of a name");
     serializeRoomOptions(stream, options);
     serializeProperties(stream, playerProperties);
 }
@@ -90,7 +87,7 @@ void SetProperties::Serialize(BitStream& stream) { serializeProperties(stream, p
 void RaiseEvent::Serialize(BitStream& stream) {
     serializeEventCode(stream, code);
     stream.Serialize(options.receivers);
-    require(options.receivers <= Receivers::TargetActors, "The kind of receivers");
+    requireInRange(options.receivers <= Receivers::TargetActors, "The kind of receivers");
     serializeList(stream, options.targetActors, maxRoomPlayers,
                   [](BitStream& list, std::int32_t& actor) { list.Serialize(actor); });
     serializeContent(stream, content);
@@ -99,7 +96,7 @@ void RaiseEvent::Serialize(BitStream& stream) {
 void Regions::Serialize(BitStream& stream) {
     serializeList(stream, regions, maxRegions, [](BitStream& list, Region& region) {
         list.Serialize(region.code);
-        require(region.code >= CloudRegionCode::eu && region.code <= CloudRegionCode::hk, "The region code");
+        requireInRange(region.code >= CloudRegionCode::eu && region.code <= CloudRegionCode::hk, "The region code");
         serializeName(list, region.cluster);
         serializeName(list, region.hostAndPort);
     });
@@ -109,7 +106,7 @@ void RoomJoined::Serialize(BitStream& stream) {
     serializeName(stream, room.name);
     serializeRoomOptions(stream, room.options);
     serializeList(stream, room.players, maxRoomPlayers, serializePlayer);
-    require(!room.players.empty(), "The number of players");
+    requireInRange(!room.players.empty(), "The number of players");
 }
 
 void RoomRefused::Serialize(BitStream& stream) {

@@ -2,28 +2,23 @@
 
 #include <cmath>
 
-#include "core/errors.h"
 #include "core/numbers.h"
-#include "core/text/format.h"
 #include "platform/lockstep/session/session_config.h"
+#include "platform/lockstep/stream/range_check.h"
 
 namespace lockstep::protocol {
 namespace {
 
-void require(bool valid, std::string_view what) {
-    if (!valid) fail<FormatException>("{0} is out of range.", what);
-}
-
 void serializeTick(BitStream& stream, std::int32_t& tick) {
     stream.Serialize(tick);
-    require(tick >= 0 && tick <= maxTick, "A tick");
+    requireInRange(tick >= 0 && tick <= maxTick, "A tick");
 }
 
 template <class T>
 void serializeCount(BitStream& stream, std::vector<T>& items, std::size_t limit) {
     auto count = static_cast<std::uint8_t>(items.size());
     stream.Serialize(count);
-    require(count <= limit, "A count");
+    requireInRange(count <= limit, "A count");
     items.resize(count);
 }
 
@@ -59,11 +54,11 @@ void Join::Serialize(BitStream& stream) {
     stream.Serialize(localPlayerCount);
     serializeTick(stream, initialTick);
     stream.Serialize(clientId);
-    require(shape.playerCount <= maxPlayers, "The player count");
-    require(shape.simulationRate >= 1 && shape.simulationRate <= maxSimulationRate, "The simulation rate");
-    require(shape.inputSize <= maxInputSize, "The input size");
-    require(localPlayerCount >= 1 && localPlayerCount <= shape.playerCount, "The local player count");
-    require(clientId.size() <= maxClientIdLength, "The length of the client id");
+    requireInRange(shape.playerCount <= maxPlayers, "The player count");
+    requireInRange(shape.simulationRate >= 1 && shape.simulationRate <= maxSimulationRate, "The simulation rate");
+    requireInRange(shape.inputSize <= maxInputSize, "The input size");
+    requireInRange(localPlayerCount >= 1 && localPlayerCount <= shape.playerCount, "The local player count");
+    requireInRange(clientId.size() <= maxClientIdLength, "The length of the client id");
 }
 
 void Input::Serialize(BitStream& stream, std::size_t localPlayerCount, std::size_t inputSize) {
@@ -74,7 +69,7 @@ void Input::Serialize(BitStream& stream, std::size_t localPlayerCount, std::size
     stream.Serialize(firstMessage);
 
     serializeCount(stream, inputs, maxInputTicksPerPacket * localPlayerCount);
-    require(inputs.size() % localPlayerCount == 0, "The number of inputs");
+    requireInRange(inputs.size() % localPlayerCount == 0, "The number of inputs");
     for (auto& input : inputs) serializeInput(stream, input, inputSize);
 
     serializeCount(stream, messages, maxMessagesPerPacket);
@@ -82,8 +77,8 @@ void Input::Serialize(BitStream& stream, std::size_t localPlayerCount, std::size
         stream.Serialize(message.localPlayer);
         stream.Serialize(message.isCommand);
         stream.Serialize(message.bytes);
-        require(message.localPlayer < localPlayerCount, "A message's player");
-        require(message.bytes.size() <= maxClientMessageSize, "A message's length");
+        requireInRange(message.localPlayer < localPlayerCount, "A message's player");
+        requireInRange(message.bytes.size() <= maxClientMessageSize, "A message's length");
     }
 
     serializeCount(stream, checksums, maxChecksumsPerPacket);
@@ -145,7 +140,7 @@ DeterministicTickInputSet readTick(BitStream& stream, std::int32_t tick, const M
         if (!(withMessage >> slot & 1)) continue;
         if (stream.read<bool>()) input.flags = input.flags | InputFlags::Command;
         const std::size_t length = stream.readBits(15);
-        require(length <= maxMessageSize, "A message's length");
+        requireInRange(length <= maxMessageSize, "A message's length");
         input.message = std::make_shared<const Bytes>(stream.readRaw(length));
     }
     return set;
