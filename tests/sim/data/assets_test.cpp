@@ -1,0 +1,226 @@
+#include "sim/data/assets.h"
+
+#include <gmock/gmock.h>
+
+#include "sim/data/loading/asset_codecs.h"
+#include "sim/data/match/technologies.h"
+#include "sim/data/targeting/closest.h"
+#include "sim/values/draw2.h"
+#include "support/log_capture.h"
+
+namespace detrix {
+namespace {
+
+using testing::ElementsAre;
+
+template <class T>
+T read(std::string_view yaml) {
+    return readAsset<T>(AssetNode::parse(yaml));
+}
+
+RNGSession afterDraws(RNGSession rng, int draws) {
+    while (draws-- > 0) rng.next();
+    return rng;
+}
+
+class Tables : public testing::Test {
+protected:
+    Tables() {
+        assets.addYaml(R"(
+            a: {type: ItemTypeDataCoin}
+            b: {type: ItemTypeDataCoin}
+            c: {type: ItemTypeDataCoin}
+            none: {type: WeightsTable, Settings: {count: 0, entries: [[1, a]]}}
+            all: {type: WeightsTable, Settings: {count: 5, entries: [[1, a], [1, b], [1, c]]}}
+            weightless: {type: WeightsTable, Settings: {count: 2, entries: [[0, c], [0, b], [0, a]]}}
+            skewed: {type: WeightsTable, Settings: {count: 1, entries: [[1, a], [0, b], [3, c]]}}
+            nested: {type: ChanceTable, Settings: [[1, a], [0, a], [1, weightless], [1, a]]}
+            walker: {type: MobDataWalker}
+            mobs: {type: MobSpawnerMobWeightsTable, Settings: [[1, walker], [1, walker]]}
+        )");
+        assets.install();
+    }
+
+    std::string roll(std::string_view table) {
+        RandomnessTable::Picks picks;
+        assets.get<RandomnessTable>(table).roll(rng, picks);
+        std::string names;
+        for (const ItemTypeDataLink* pick : picks) names += (*pick)->name;
+        return names;
+    }
+
+    AssetCatalog assets;
+    RNGSession rng{3};
+};
+
+TEST_F(Tables, WeightsPickDistinctEntriesWithOneDrawEach) {
+    EXPECT_EQ(roll("none"), "");
+    EXPECT_THAT(roll("all"), testing::UnorderedElementsAre('a', 'b', 'c'));
+    EXPECT_EQ(rng, afterDraws(RNGSession(3), 3));
+
+    std::vector<const MobData*> mobs;
+    assets.get<MobSpawnerMobWeightsTable>("mobs").roll(rng, mobs);
+    EXPECT_THAT(mobs, ElementsAre(&assets.get<MobData>("walker")));
+}
+
+TEST_F(Tables, PicksFollowTheWeights) {
+    std::map<std::string, int> counts;
+    for (int i = 0; i < 2000; ++i) ++counts[roll("skewed")];
+    EXPECT_NEAR(counts["a"], 500, 70);
+    EXPECT_EQ(counts["b"], 0);
+}
+
+TEST_F(Tables, ANestedTableRollsInThePlaceOfItsEntry) {
+    EXPECT_EQ(roll("nested"), "acba");
+    EXPECT_EQ(rng, afterDraws(RNGSession(3), 6));
+}
+
+TEST(WeaponData, PeriodsScaleExceptForTheSwitch) {
+    const auto weapon = read<MeleeWeaponData>("{switchCooldown: 10, _warmUp: 5, _betweenAttacks: 20, _afterUsage: 30}");
+    EXPECT_EQ(weapon.periodFor(WaitType::WeaponSwitch, 0.5_fp).frames, 10);
+    EXPECT_EQ(weapon.periodFor(WaitType::BeforeAttacks, 0.5_fp).frames, 3);
+    EXPECT_EQ(weapon.periodFor(WaitType::BetweenAttacks, 0.5_fp).frames, 10);
+    EXPECT_EQ(weapon.periodFor(WaitType::AfterAttacks, 0.5_fp).frames, 15);
+    EXPECT_THROW(weapon.periodFor(WaitType::AttackFrame, 1), ArgumentOutOfRangeException);
+}
+
+TEST(WeaponData, TechnologiesChangeClipSpreadAndRecoil) {
+    const auto gun = read<RangedWeaponData>(
+        R"({_startingClipSize: 4, _clipSize: 8, spread: 1rad, additionalSpreadPerProjectile: 0.5rad,
+        knockbackForceInAir: 1, techKnockbackForceInAir: 2, barrelOffset: [2, 1]})");
+    const Technologies techs{{.reduceSpread = Percentage(0.5_fp),
+                              .extraAmmoOnPickUp = 1,
+                              .extraMaxAmmo = 65535,
+                              .knockbackOnSelfEffect = true}};
+    EXPECT_EQ(gun.startingClipSize(techs), 5);
+    EXPECT_EQ(gun.clipSize(techs), 65535);
+    EXPECT_EQ(gun.calculateSpreadRadians(4, techs), 1.5_fp);
+    EXPECT_EQ(gun.knockback(KnockbackState::InAir, techs), 2);
+    EXPECT_EQ(gun.knockback(KnockbackState::InAir, Technologies::empty()), 1);
+    EXPECT_EQ(gun.barrelOffset_(false, FP::piOver2), FPVector2(1, 2));
+
+    RNGSession rng;
+    EXPECT_EQ(RangedWeaponData().randomDirection(rng, 0, 1, techs).a, FPVector2::right);
+    EXPECT_EQ(rng, afterDraws({}, 1));
+}
+
+TEST(AttackData, ShotsReflectWithinTheirLimits) {
+    const Technologies bouncy{{.bouncynessIncrease = Percentage(0.1_fp)}};
+    const auto shot = read<ProjectileAttackData>("{bounceMaxTimes: 2, size: 1, sizeAtRangeEnd: 3}");
+    EXPECT_FALSE(shot.canReflect(0, Technologies::empty()));
+    EXPECT_TRUE(shot.canReflect(1, bouncy));
+    EXPECT_FALSE(shot.canReflect(2, bouncy));
+    EXPECT_EQ(shot.calcSizeUnbounded(0.5_fp).get(), 2);
+
+    const InstantRayAttackData ray;
+    EXPECT_TRUE(ray.canReflect(99, bouncy));
+    EXPECT_TRUE(ray.shouldReflectAtAngle(3));
+    EXPECT_FALSE(ray.shouldReflectAtAngle(FP::pi));
+}
+
+TEST(WeaponEffects, AbsentEffectsStayAbsent) {
+    const WeaponEffects effects =
+        WeaponEffects(0.5_fp, some(FPRange(2, 4)), None, some(FPRange(1))).multiplied(2, 3, 4);
+    EXPECT_EQ(effects.shockEffect.get(), 6);
+    EXPECT_TRUE(effects.coldEffect.isNone());
+    EXPECT_EQ(effects.fireEffect.get(), 4);
+}
+
+TEST(CharacterData, TheWallBoxSpansTheWallRaysAndLimitsSaturate) {
+    auto character = read<CharacterData>("{wallCheckRayStartYs: [0, 2, -1], health: [100, 50]}");
+    character.loaded();
+    EXPECT_EQ(character.wallCheckBoxYOffset, 0.5_fp);
+    EXPECT_EQ(character.wallCheckBoxYExtent, 1.5_fp);
+    EXPECT_EQ(character.health.maxOver(Technologies{{.extraMaxHealth = 1, .extraOverheal = 2}}), 153);
+    EXPECT_EQ(character.health.maxOver(Technologies{{.extraMaxHealth = 65500}}), 65535);
+}
+
+TEST(DerivedValues, RoundAsTheRulesExpect) {
+    EXPECT_EQ(read<MobDataWalker>("{hp: 5, mobLevelHpMultiplier: 0.5}").hpAtLevel(1), 8);
+    EXPECT_EQ(read<MobDataWalker>("{speed: 1.5}").speedAtLevel(2), 4.5_fp);
+    EXPECT_EQ(read<CharacterAbilityIceBlock>("{_duration: 301, explosionAtEffectDuration: 0.5}")
+                  .frameExplodeRangeStops(Technologies::empty()),
+              150);
+    EXPECT_EQ(read<GameConfig::PreMatchStart>("-5").maxTimeForPerformanceStabilization().frames, 0);
+    EXPECT_EQ(
+        read<MovingPlatformData>("{speed: 8, deltaPosition: [0, 3], deltaRotation: -1rad}").unitSpeedPerFrame(0.5_fp),
+        0.5_fp);
+    EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Box, extents: [1, 2]}}").inertia(), 5);
+    EXPECT_EQ(read<Deployment>("{x1: 0, x2: 8, y: 1, total: 4}").dropshipPosition(1, false), FPVector2(6, 1));
+}
+
+TEST(GameConfig, AnUnknownTeamSizeIsLoggedAndCountsAsFour) {
+    const support::LogCapture log;
+    EXPECT_EQ(read<GameConfig::TeamDeathmatch::TeamSizePointsFor>("_4v4: [7, 1]").get(TeamSize{9}).you, 7);
+    EXPECT_THAT(log.errors(), ElementsAre("Unknown team size 9"));
+}
+
+TEST(DebuggingSettings, OnlyAnEnabledEntryDrawsAndItScales) {
+    std::vector<FP> radii;
+    Draw2::Init({}, [&](const Draw2::DebugCircle& circle) { radii.push_back(circle.radius); });
+    read<DebuggingSettings::Draw>("{multiplier: 2}").circleRadius({}, 5);
+    read<DebuggingSettings::Draw>("{multiplier: 2, enabled: true}").circleRadius({}, 1);
+    Draw2::Init({}, {});
+    EXPECT_THAT(radii, ElementsAre(2));
+}
+
+TEST(GameModes, AMapSupportsTheModesItHasSettingsFor) {
+    const auto modes = read<GameModes>("{payload: {matchTimeLimit: 2s, _3: {extents: [3, 3]}}, captureTheFlag: {}}");
+    EXPECT_THAT(modes.supported(), ElementsAre(GameMode::CaptureTheFlag, GameMode::Payload));
+    EXPECT_EQ(modes.timeLimit(GameMode::Payload).asInt().get(), 120);
+    EXPECT_TRUE(modes.timeLimit(GameMode::CaptureTheFlag).asInt().isNone());
+    EXPECT_EQ(modes.gameModeSettings(GameMode::Payload).mapSize(PlayersInTeam::_3).extents.x, 3);
+    EXPECT_THAT([&] { (void)modes.pointsLimit(GameMode::Harvest); },
+                testing::ThrowsMessage<Exception>(testing::StrEq("Could not get game mode settings for Harvest")));
+}
+
+TEST(StaticColliderExtra, ColliderIdsCountFromOne) {
+    const StaticColliderExtra<int> run{3, {10, 11}};
+    EXPECT_EQ(run.find(3), nullptr);
+    EXPECT_EQ(*run.find(4), 10);
+    EXPECT_EQ(run.localIndex(5).get(), 1);
+    EXPECT_EQ(run.find(6), nullptr);
+}
+
+TEST(BotWaypoints, ConnectionsAreNumberedInNodeOrderAndPaired) {
+    auto graph = read<BotWaypoints>("[{connections: [[Jump, 2], [Regular, 1]]}, {connections: [[Regular, 0]]}, {}]");
+    graph.initialize();
+    EXPECT_EQ(graph.totalConnections, 3);
+    EXPECT_THAT(graph.oppositeConnectionIdx, ElementsAre(BotWaypoints::NO_CONNECTION, 2, 1));
+    EXPECT_EQ(graph.connectionNodes[2], std::pair(1, 0));
+    EXPECT_EQ(graph.node(0).findConnectionOrThrow(1).connectionIdx, 1);
+    EXPECT_THROW(graph.node(2).findConnectionOrThrow(0), Exception);
+}
+
+TEST(MoveTo, FlattensToFiftyWeightsInFieldOrder) {
+    std::vector<FP> weights;
+    for (int i = 0; i < 50; ++i) weights.push_back(i);
+    MoveTo moveTo;
+    EXPECT_THROW(moveTo.unflatten(std::span(weights).first(49)), IndexOutOfRangeException);
+    moveTo.unflatten(weights);
+    EXPECT_EQ(moveTo.armor.wouldGetArmor, 7);
+    EXPECT_EQ(moveTo.differentWeapon.distanceTo.distanceToItem, 21);
+    EXPECT_EQ(moveTo.payload.distanceTo.distanceToItem, 49);
+    EXPECT_EQ(moveTo.flatten(), weights);
+}
+
+TEST(Closest, TheFirstOfEqualsWinsAndThePredicateSeesOnlyImprovements) {
+    auto best = Closest<>::initial<int>();
+    std::vector<FP> asked;
+    int candidate = 0;
+    for (const int distance : {4, 1, 1, 3, 0}) {
+        Closest<>::update(best, candidate++, FP(distance), [&](FP squared) {
+            asked.push_back(squared);
+            return squared > 0;
+        });
+    }
+    EXPECT_EQ(best.get().a, 1);
+    EXPECT_THAT(asked, ElementsAre(4, 1, 0));
+
+    auto nearest = Closest<>::initial<FPVector2>();
+    EXPECT_TRUE(Closest<>::update(nearest, {3, 5}, {3, 3}));
+    EXPECT_EQ(nearest.get().distanceSquared, 4);
+}
+
+} // namespace
+} // namespace detrix

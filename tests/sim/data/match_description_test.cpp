@@ -1,0 +1,217 @@
+#include <gmock/gmock.h>
+
+#include "sim/data/assets/weapon_data.h"
+#include "sim/data/loading/asset_catalog.h"
+#include "sim/data/map/map_extra_data.h"
+#include "sim/data/match/runtime_config.h"
+#include "sim/data/match/runtime_player.h"
+#include "sim/data/match/server_game_data.h"
+#include "sim/data/match/technologies_cache.h"
+#include "support/allocations.h"
+
+namespace detrix {
+namespace {
+
+using ServerGameData::NonTeamBased;
+using ServerGameData::TeamBased;
+using testing::ElementsAre;
+using testing::StrEq;
+using testing::ThrowsMessage;
+
+QGuid id(int number) { return {0, number}; }
+
+ServerTeamComposition side(std::vector<int> users, std::vector<int> bots) {
+    ServerTeamComposition composition;
+    for (const int user : users) composition.users.add(id(user), {});
+    for (const int bot : bots) composition.bots.add(id(bot), {});
+    return composition;
+}
+
+TEST(ServerGameData, ListsTeamAFirstAndUsersBeforeBots) {
+    const TeamBased match(TeamGameMode::Harvest, side({9}, {1}), side({5, 4}, {8, 2}));
+    std::vector<std::int64_t> order;
+    for (const auto& entry : match.characters()) order.push_back(entry.first.leastSigBits);
+    EXPECT_THAT(order, ElementsAre(9, 1, 5, 4, 8, 2));
+    EXPECT_EQ(match.gameMode(), GameMode::Harvest);
+    EXPECT_EQ(match.userCount(), 3);
+    EXPECT_EQ(match.playersInTeam(), PlayersInTeam::_2);
+    EXPECT_EQ(match.teamSize(), TeamSize::_4);
+
+    EXPECT_EQ(match.tryUser(id(8)), nullptr);
+    EXPECT_EQ(&match.character(id(8)), &match.bot(id(8)));
+    EXPECT_THAT([&] { match.character(id(7)); },
+                ThrowsMessage<ArgumentOutOfRangeException>(StrEq("unknown user and bot")));
+}
+
+TEST(ServerGameData, OneUserPlaysAloneWithoutBotsOrInTheTutorial) {
+    EXPECT_TRUE(NonTeamBased(NonTeamGameMode::Defender, side({1}, {})).useSinglePlayerUI());
+    EXPECT_TRUE(NonTeamBased(NonTeamGameMode::Tutorial, side({1}, {2})).useSinglePlayerUI());
+    EXPECT_FALSE(NonTeamBased(NonTeamGameMode::Deathmatch, side({1}, {2})).useSinglePlayerUI());
+}
+
+TEST(ServerGameData, EditsMakeACopyThatKeepsTheLimitsButNotTheSizeOverride) {
+    const auto match = std::make_shared<TeamBased>(TeamGameMode::Payload, side({1}, {}), side({}, {2, 3}),
+                                                   some<std::uint16_t>(5), None, some(PlayersInTeam::_4));
+    const auto harder = [](const ServerBotData& bot) { return bot.copy(some(BotDifficulty(4))); };
+
+    const auto edited = match->editorModBot(id(2), harder);
+    EXPECT_EQ(edited->bot(id(2)).userVisibleLevel(), 4);
+    EXPECT_EQ(edited->bot(id(3)).userVisibleLevel(), 0);
+    EXPECT_EQ(match->bot(id(2)).userVisibleLevel(), 0);
+    EXPECT_EQ(edited->pointsLimitOverride().get(), 5);
+    EXPECT_EQ(match->playersInTeam(), PlayersInTeam::_4);
+    EXPECT_EQ(edited->playersInTeam(), PlayersInTeam::_2);
+    EXPECT_EQ(match->editorModBot(id(1), harder), match);
+    EXPECT_EQ(match->editorModAllBots(harder)->bot(id(3)).userVisibleLevel(), 4);
+}
+
+TEST(ServerGameData, CopyingAUserEmptiesOnlyAnOmittedCharacterTechnology) {
+    ServerPlayerData user;
+    user.characterTechnology.homingEffect = true;
+    user.weaponTechnologies.add(AssetRefRangedWeaponData::fromId(1), {});
+    EXPECT_EQ(user.copy().characterTechnology, TechnologyValues::empty);
+    EXPECT_EQ(user.copy().weaponTechnologies.size(), 1u);
+}
+
+TEST(ServerGameData, HasATextForm) {
+    EXPECT_EQ(toText(NonTeamBased(NonTeamGameMode::Defender, {}, some<std::uint16_t>(3))),
+              "NonTeamBased[gameMode: Defender,pointsLimitOverride: 3,timeLimitOverride: ,composition: "
+              "ServerTeamComposition[users: [], bots: []]]");
+}
+
+TEST(MatchValues, ConvertAndParse) {
+    EXPECT_EQ(std::int32_t{Level(UINT32_MAX)}, INT32_MAX);
+    EXPECT_EQ(Level(UINT32_MAX).min(Level(INT32_MAX)).level, std::uint32_t{INT32_MAX});
+    EXPECT_THAT(MMR::random().mmr, testing::AllOf(testing::Ge(1250), testing::Le(1749)));
+    EXPECT_EQ(toText(Nonce{Nonce{{'a', 'b', 'c'}}.hash()}),
+              "Nonce(ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad)");
+    EXPECT_EQ(UpgradableGuid(CharacterDataLink("0-0-0-0-A")).asString(), id(10).asString());
+    EXPECT_THAT([] { UpgradableGuid::fromString("x"); },
+                ThrowsMessage<Exception>(StrEq("Guid is a string 'x' instead of guid!")));
+}
+
+TEST(JoinData, IsTheIdThenAPresenceBitALengthAndTheNonce) {
+    const RuntimePlayer player{{1, 2}, {{0xFF}}};
+    const Bytes bytes = RuntimePlayer::ToByteArray(player);
+    EXPECT_THAT(bytes, ElementsAre(1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0b11, 0, 0xFE, 1));
+    EXPECT_EQ(RuntimePlayer::FromByteArray(bytes), player);
+    EXPECT_EQ(RuntimePlayer::ToByteArray({}).size(), 17u);
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_THROW(RuntimePlayer::FromByteArray(ByteView(bytes).first(size)), FormatException);
+}
+
+TEST(RuntimeConfig, MarksAMissingTextWithASetBit) {
+    const RuntimeConfig config{7, "m", {}, RecordingFlags::Input};
+    const Bytes bytes = RuntimeConfig::ToByteArray(config);
+    EXPECT_THAT(bytes, ElementsAre(7, 0, 0, 0, 0b10, 0, 'm' << 1, 0b110, 0, 0, 0, 0));
+    EXPECT_EQ(RuntimeConfig::FromByteArray(bytes), config);
+    EXPECT_EQ(toText(config), "RuntimeConfig[Seed: 7, Map: m, SimulationConfig: , RecordingFlags: Input]");
+}
+
+TEST(TechnologyValues, KeysAndTheirOrderAreThoseOfStoredRecords) {
+    std::string keys;
+    for (const IValue* value : technologyMetaValues()) keys += std::string(value->name) + ' ';
+    EXPECT_EQ(keys,
+              "afamc amc armc armc1 bhesmc bi cacmc cadmc casmc crmc ddmc ddmc1 demc dmc eaopu ema ema1 emh eo "
+              "ep esmc fladmc flhmc flrmc frmc garmc ghpoohoaa gmrmc gphmc he hmc hpmc hpoyhpok hpsmc hsmc "
+              "ibermc iwesmc jhmc kose kote ls lsgmmc mdmc msmc plc psmc psmc1 rcokmc rdmc rdmc1 rmc rs rsmc "
+              "rsmcoc rwi rwp srmc tdmc tmhmc tpdmc tpsmc trtmc vdmc wjmc wxgmc ");
+}
+
+TEST(TechnologyValues, EveryValueAddsUpByItsKind) {
+    const auto sum = [](const auto& meta, auto left, auto right) {
+        return meta.toJson(meta.update({}, left) + meta.update({}, right));
+    };
+    for (const IValue* value : technologyMetaValues()) {
+        SCOPED_TRACE(value->description);
+        ValueExts::match(
+            *value, [&](const auto& meta) { EXPECT_EQ(sum(meta, Percentage(-0.5_fp), Percentage(0.25_fp)), "-0.25"); },
+            [&](const auto& meta) { EXPECT_EQ(sum(meta, 65000, 1000), "65535"); },
+            [&](const auto& meta) { EXPECT_EQ(sum(meta, true, false) + sum(meta, false, false), "truefalse"); },
+            [&](const auto& meta) {
+                using enum ThreeAType;
+                EXPECT_EQ(sum(meta, A, B) + sum(meta, B, A) + sum(meta, C, B), "BBB");
+            });
+    }
+}
+
+TEST(Technologies, ResolveChangesIntoMultipliers) {
+    TechnologyValues values;
+    values.reduceSpread = Percentage(1.5_fp);
+    values.reloadSpeedMultiplierChange = values.reloadSpeedMultiplierChangeOnCharacter = Percentage(0.5_fp);
+    values.damageMultiplierChange = values.receivedDamageMultiplierChange = Percentage(0.25_fp);
+    values.meleeDamageMultiplierChange = Percentage(0.5_fp);
+    values.rangedDamageMultiplierChange = Percentage(0.125_fp);
+    const Technologies techs{values};
+    EXPECT_EQ(techs.rangedSpread, 0);
+    EXPECT_EQ(techs.reloadSpeedMultiplier, 0.25_fp);
+    EXPECT_EQ(techs.receivedDamageMultiplier, 0.75_fp);
+    EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Melee), 1.75_fp);
+    EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Ranged), 1.375_fp);
+    EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Other), 1.25_fp);
+}
+
+class TechnologiesCacheTest : public testing::Test {
+protected:
+    TechnologiesCacheTest() {
+        assets.addYaml(R"(
+            gun: {type: RangedWeaponData}
+            easy: {type: BotData, Settings: {configuration: {overridenValues: {damageMultiplier: 0.5, receivedDamageMultiplier: 2}}}}
+            plain: {type: BotData}
+            both: {type: BotDifficultyData, Settings: [plain, easy]}
+            onlyPlain: {type: BotDifficultyData, Settings: [plain]}
+            config: {type: GameConfig, Settings: {defaultBotData: both}}
+            map: {type: MapExtraData, Settings: {kestrumConfigureable: {gameConfig: config, botLinkTeamB: onlyPlain}}}
+        )");
+        assets.install();
+        gun = &assets.get<RangedWeaponData>("gun");
+    }
+
+    TechnologiesCache cacheOf(const IServerGameData& match) { return {match, assets.get<MapExtraData>("map")}; }
+
+    AssetCatalog assets;
+    AssetRefRangedWeaponData gun;
+};
+
+TEST_F(TechnologiesCacheTest, AWeaponAddsItsValuesAndTheCharactersSwitchesWin) {
+    ServerPlayerData user;
+    user.characterTechnology.extraMaxAmmo = 1;
+    user.characterTechnology.rangedWeaponImpact = ThreeAType::C;
+    user.weaponTechnologies.add(
+        gun, {.extraMaxAmmo = 2, .rangedWeaponProjectile = ThreeAType::B, .rangedWeaponImpact = ThreeAType::B});
+    const TechnologiesCache cache =
+        cacheOf(NonTeamBased(NonTeamGameMode::Deathmatch, side({}, {}).withUser(id(1), user)));
+
+    const support::AllocationCounter allocations;
+    const Technologies& armed = cache.get(id(1), gun);
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(armed.extraMaxAmmo, 3);
+    EXPECT_EQ(armed.rangedWeaponProjectile, ThreeAType::B);
+    EXPECT_EQ(armed.rangedWeaponImpact, ThreeAType::C);
+    EXPECT_EQ(cache.get(id(1)).extraMaxAmmo, 1);
+    EXPECT_THROW(cache.get(id(2)), Exception);
+}
+
+TEST_F(TechnologiesCacheTest, ABotsOwnOverridesGoBeforeThoseOfItsSideAndDifficulty) {
+    ServerBotData bot;
+    bot.botDifficulty = BotDifficulty(9);
+    bot.overridenTechValues.damageMultiplier = some(Percentage(1.5_fp));
+    bot.weaponTechnologies.add(gun, {.damageMultiplierChange = Percentage(3)});
+    ServerPlayerData user;
+    user.botDifficulty = bot.botDifficulty;
+    const TechnologiesCache cache =
+        cacheOf(TeamBased(TeamGameMode::Conquest, side({}, {}).withBot(id(1), bot).withUser(id(3), user),
+                          side({}, {}).withBot(id(2), bot)));
+
+    EXPECT_EQ(cache.get(id(1), gun).damageMultiplier(DamageSourceRefCharacterType::Other), 1.5_fp);
+    EXPECT_EQ(cache.get(id(1)).receivedDamageMultiplier, 2);
+    EXPECT_EQ(cache.get(id(2)).receivedDamageMultiplier, 1);
+    EXPECT_EQ(cache.get(id(3)).receivedDamageMultiplier, 1);
+}
+
+TEST_F(TechnologiesCacheTest, RefusesTwoParticipantsWithOneId) {
+    EXPECT_THROW(cacheOf(TeamBased(TeamGameMode::Conquest, side({1}, {}), side({1}, {}))), ArgumentException);
+}
+
+} // namespace
+} // namespace detrix
