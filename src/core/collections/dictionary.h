@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "core/collections/hash_table.h"
-#include "core/collections/map_reads.h"
+#include "core/collections/detail/hash_table.h"
+#include "core/collections/detail/map_reads.h"
 #include "core/values/key_value_pair.h"
 
 namespace qel::lib {

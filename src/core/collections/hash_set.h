@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/collections/hash_table.h"
+#include "core/collections/detail/hash_table.h"
 
 namespace qel::lib {
 

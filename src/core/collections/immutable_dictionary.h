@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/collections/detail/frozen.h"
 #include "core/collections/dictionary.h"
-#include "core/collections/frozen.h"
 
 namespace qel::lib {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/collections/frozen.h"
+#include "core/collections/detail/frozen.h"
 #include "core/errors.h"
 
 // Shared lists that never change: a change gives a new list, at the price of a copy. Build long ones in a

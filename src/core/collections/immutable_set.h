@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/collections/frozen.h"
+#include "core/collections/detail/frozen.h"
 #include "core/collections/hash_set.h"
 #include "core/comparers/ordering.h"
 #include "core/errors.h"

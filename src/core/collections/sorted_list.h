@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/collections/map_reads.h"
+#include "core/collections/detail/map_reads.h"
 #include "core/comparers/comparer.h"
 #include "core/comparers/ordering.h"
 #include "core/values/key_value_pair.h"

@@ -1,15 +1,25 @@
 #include "core/comparers/configuration.h"
 
 #include "core/log_hook.h"
+#include "core/math/color.h"
+#include "core/math/key_code.h"
+#include "core/math/quaternion.h"
+#include "core/math/vector.h"
 #include "core/text/format.h"
 #include "core/values/decimal.h"
 
 namespace qel::lib {
 namespace {
 
-EngineComparers& engineComparers() {
-    static auto* const comparers = new EngineComparers;
-    return *comparers;
+std::function<void(ComparerRegistry&)>& engineEnums() {
+    static auto* const step = new std::function<void(ComparerRegistry&)>;
+    return *step;
+}
+
+/// For vectors and their kin `==` is approximate.
+template <class... Types>
+void registerOperators(ComparerRegistry& registry) {
+    (registry.Register<Types>(std::equal_to<Types>()), ...);
 }
 
 template <class... Types>
@@ -35,11 +45,12 @@ Configuration::Configuration(ComparerRegistry& registry) : registry_(registry), 
 
 Configuration::~Configuration() { onEvent_.unsubscribe(handler()); }
 
-void Configuration::setEngineComparers(EngineComparers comparers) { engineComparers() = std::move(comparers); }
+void Configuration::setEngineEnums(std::function<void(ComparerRegistry&)> step) { engineEnums() = std::move(step); }
+
+int Configuration::Color32ToInt(const Color32& c) { return c.r << 24 | c.g << 16 | c.b << 8 | c.a; }
 
 void Configuration::RegisterComparers() {
-    const EngineComparers& engine = engineComparers();
-    if (engine.color32) engine.color32(registry_);
+    registry_.Register<Color32>(std::equal_to<Color32>(), &Color32ToInt);
     if (UseJit()) return;
 
     registerOwnComparers<bool, char16_t, std::uint8_t, std::int8_t, std::int16_t, std::uint16_t, std::int32_t,
@@ -47,8 +58,9 @@ void Configuration::RegisterComparers() {
     registerHandle<RuntimeTypeHandle>(registry_);
     registerHandle<RuntimeFieldHandle>(registry_);
     registerHandle<RuntimeMethodHandle>(registry_);
-    if (engine.geometry) engine.geometry(registry_);
-    if (engine.enums) engine.enums(registry_);
+    registerOperators<Color, Vector2, Vector3, Vector4, Quaternion>(registry_);
+    registerEnums<KeyCode>(registry_);
+    if (engineEnums()) engineEnums()(registry_);
     registerEnums<BasePlatform, ComparerType, EventType>(registry_);
 }
 

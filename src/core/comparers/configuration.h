@@ -17,15 +17,7 @@ struct RuntimeMethodHandle {
     const void* value = nullptr;
 };
 
-/// The built-in registrations for the game engine's types, which this layer cannot name. Each may be empty.
-struct EngineComparers {
-    using Step = std::function<void(ComparerRegistry&)>;
-
-    Step color32;
-    /// The float colour, the three vectors and the quaternion.
-    Step geometry;
-    Step enums;
-};
+struct Color32;
 
 /// The registry's policy: what is registered at the start, what is warned about and who builds missing comparers.
 class Configuration {
@@ -35,8 +27,8 @@ public:
     Configuration(const Configuration&) = delete;
     Configuration& operator=(const Configuration&) = delete;
 
-    /// Counts for the registries that are set up from now on.
-    static void setEngineComparers(EngineComparers comparers);
+    /// `step` registers the enumerations of the engine layer in every registry set up from now on without `UseJit`.
+    static void setEngineEnums(std::function<void(ComparerRegistry&)> step);
 
     virtual void RegisterComparers();
     virtual void HandleFinderEvent(ComparerType comparerType, EventType eventType, TypeId type);
@@ -50,23 +42,7 @@ public:
     virtual Option<AnyComparer> EqComparer(const ComparerQuery& query);
 
     /// The bytes r, g, b and a as one big-endian word.
-    template <class Color32>
-    static constexpr int Color32ToInt(const Color32& c) {
-        return static_cast<int>(std::uint32_t{c.r} << 24 | std::uint32_t{c.g} << 16 | std::uint32_t{c.b} << 8 | c.a);
-    }
-
-    template <class Color32>
-    static void registerColor32(ComparerRegistry& registry) {
-        registry.Register<Color32>(
-            [](const Color32& a, const Color32& b) { return Color32ToInt(a) == Color32ToInt(b); },
-            &Color32ToInt<Color32>);
-    }
-
-    /// Registers each type's `==`, which for the engine's vectors is approximate.
-    template <class... Types>
-    static void registerOperators(ComparerRegistry& registry) {
-        (registry.Register<Types>(std::equal_to<Types>()), ...);
-    }
+    static int Color32ToInt(const Color32& c);
 
     template <class... Enums>
     static void registerEnums(ComparerRegistry& registry) {

@@ -5,24 +5,18 @@
 
 namespace qel::lib {
 
-/// A pointer, a function object or a handle with `isNull()`: a value that may refer to nothing.
+/// A pointer, a handle or a function object: a value that may refer to nothing.
 template <class T>
-concept MaybeNull = requires(const T& value) {
-    value.isNull();
-}
-|| std::is_pointer_v<T> || std::is_null_pointer_v<T> ||
-    (std::is_class_v<T> && std::is_convertible_v<std::nullptr_t, T> &&
-     requires(const T& value) { value.operator bool(); });
+concept MaybeNull = std::is_pointer_v<T> ||
+    (std::is_convertible_v<std::nullptr_t, T>&& requires(const T& value) { value.operator bool(); });
 
-/// False for every value that cannot be null.
+/// Also true for a handle whose object is gone; false for every value that cannot be null.
 template <class T>
 constexpr bool isNullValue(const T& value) {
-    if constexpr (requires { value.isNull(); }) {
-        return value.isNull();
-    } else if constexpr (MaybeNull<T>) {
-        return !static_cast<bool>(value);
+    if constexpr (MaybeNull<T>) {
+        return !value;
     } else {
-        return false;
+        return std::is_null_pointer_v<T>;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "core/collections/hash_table.h"
+#include "core/collections/detail/hash_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/collections/map_reads.h"
+#include "core/collections/detail/map_reads.h"
 
 namespace qel::lib::detail {
 

@@ -1,0 +1,162 @@
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+#include "core/comparers/comparisons.h"
+#include "core/comparers/finder.h"
+#include "core/math/color.h"
+#include "core/math/vector.h"
+#include "support/log_capture.h"
+
+namespace qel::lib {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+const Runtime android(11);
+const Runtime iPhone(8);
+
+enum class Suit { Hearts, Spades };
+struct Plain {};
+using Pair = KeyValuePair<int, int>;
+
+class Registry : public testing::Test {
+protected:
+    template <class Action>
+    static std::string eventsOf(ComparerRegistry& registry, Action action) {
+        std::string events;
+        const ComparerRegistry::Event::Handler note = [&](ComparerType, EventType event, TypeId) {
+            events += (events.empty() ? "" : " ") + toText(event);
+        };
+        registry.OnEvent().subscribe(note);
+        action();
+        registry.OnEvent().unsubscribe(note);
+        return events;
+    }
+
+    template <class T>
+    static std::string lookUps(ComparerRegistry& registry) {
+        return eventsOf(registry, [&] { registry.EqComparer<T>(), registry.Comparer<T>(); });
+    }
+
+    support::LogCapture log_;
+    ComparerRegistry withJit_{android};
+    ComparerRegistry withoutJit_{iPhone};
+};
+
+TEST_F(Registry, ReportsHowEachLookupWasAnswered) {
+    EXPECT_EQ(lookUps<int>(withJit_), "FindUnregistered EfficientDefault FindUnregistered EfficientDefault");
+    EXPECT_EQ(lookUps<Pair>(withJit_), "FindUnregistered CustomJit FindUnregistered CustomJit");
+    EXPECT_TRUE(log_.warnings().empty());
+    EXPECT_EQ(lookUps<Suit>(withJit_), "FindUnregistered CustomJit FindUnregistered InefficientDefault");
+    EXPECT_EQ(lookUps<TypeId>(withJit_), "FindRegistered FindUnregistered InvalidDefault");
+    EXPECT_EQ(lookUps<int>(withoutJit_), "FindRegistered FindRegistered");
+    EXPECT_EQ(lookUps<Pair>(withoutJit_), "FindUnregistered InefficientDefault FindUnregistered InvalidDefault");
+    EXPECT_THROW(withJit_.Comparer<Plain>()->Compare({}, {}), ArgumentException);
+}
+
+TEST_F(Registry, WarnsAboutPoorComparers) {
+    withoutJit_.EqComparer<Suit>();
+    withJit_.Comparer<Plain>();
+    withoutJit_.RegisterIComparable<int>();
+    EXPECT_THAT(
+        log_.warnings(),
+        ElementsAre(
+            "A Equality Comparer has been requested for a non-registered value type with JIT disabled, this is a "
+            "fragile "
+            "operation and may result in a JIT exception.\nType:" +
+                typeName<Suit>(),
+            "A Equality Comparer has been requested that will perform inefficient comparisons and/or cause boxing "
+            "allocations.\nType:" +
+                typeName<Suit>(),
+            "A Sort Order Comparer has been requested for a non-comparable type.  Using the comparer will cause "
+            "exceptions.\nType:" +
+                typeName<Plain>(),
+            "Tried to register a Sort Order Comparer over an existing registration.\nType: " + typeName<int>()));
+}
+
+TEST_F(Registry, KeepsTheFirstRegistrationAndRefusesBadOnes) {
+    const auto events = eventsOf(withJit_, [&] {
+        withJit_.Register<int>(EqComparerPtr<int>());
+        withJit_.RegisterEnum<int>();
+        withJit_.Register<int>([](int, int) { return 42; });
+        withJit_.Register<int>([](int, int) { return 0; }, std::less<int>(), std::negate<int>());
+    });
+    EXPECT_EQ(events, "Registered AlreadyRegistered Registered");
+    EXPECT_EQ(withJit_.Comparer<int>()->Compare(1, 1), 42);
+    EXPECT_TRUE(withJit_.EqComparer<int>()->Equals(1, 2));
+    EXPECT_EQ(withJit_.EqComparer<int>()->GetHashCode(3), -3);
+    EXPECT_THAT(log_.errors(), ElementsAre("Tried to register a null equality comparer for: " + typeName<int>(),
+                                           "Tried to register a non-enumeration type as an enumeration."));
+}
+
+struct FailingConfiguration : Configuration {
+    using Configuration::Configuration;
+
+    void RegisterComparers() override {
+        registry().RegisterKeyValuePair<int, int>();
+        throw Exception("half-way");
+    }
+};
+
+TEST_F(Registry, SurvivesABadCustomConfiguration) {
+    ComparerRegistry failing(
+        android, std::bind_front(&ConfigurationClass::instantiate, ConfigurationClass::of<FailingConfiguration>()));
+    EXPECT_EQ(lookUps<Pair>(failing), "FindRegistered FindRegistered");
+    ComparerRegistry unrelated(android,
+                               std::bind_front(&ConfigurationClass::instantiate, ConfigurationClass::of<Plain>()));
+    EXPECT_THAT(lookUps<Pair>(unrelated), HasSubstr("CustomJit"));
+    EXPECT_THAT(log_.errors(), ElementsAre(HasSubstr("half-way"),
+                                           "A Tarnel.Compare.CustomConfiguration class exists in your project, but "
+                                           "will not be used because it does not "
+                                           "inherit from Tarnel.Compare.Configuration."));
+}
+
+TEST_F(Registry, RegistersTheEngineTypes) {
+    EXPECT_EQ(withJit_.EqComparer<Color32>()->GetHashCode({1, 2, 3, 4}), 0x01020304);
+    EXPECT_TRUE(withoutJit_.EqComparer<Vector2>()->Equals({0, 0}, {0.000001f, 0}));
+    EXPECT_FALSE(withoutJit_.EqComparer<Vector2>()->Equals({0, 0}, {0.00002f, 0}));
+    EXPECT_FALSE(withJit_.EqComparer<Vector2>()->Equals({0, 0}, {0.000001f, 0}));
+}
+
+TEST(PairComparers, HashAlikeButOnlyOneShortCircuits) {
+    using Card = KeyValuePair<int, Suit>;
+    int valueTests = 0;
+    EqComparer<Suit>::setDefault(
+        std::make_shared<FuncEqComparer<Suit>>([&](Suit a, Suit b) { return ++valueTests, a == b; }));
+    const auto built = Factory::EqComparer<Card>().get();
+    const KeyValuePairEqComparer<int, Suit> registered;
+    EXPECT_FALSE(registered.Equals({1}, {2}));
+    EXPECT_EQ(valueTests, 0);
+    EXPECT_FALSE(built->Equals({1}, {2}));
+    EXPECT_EQ(valueTests, 1);
+    EXPECT_EQ(built->GetHashCode({2, Suit::Spades}), 14356);
+    EXPECT_EQ(registered.GetHashCode({2, Suit::Spades}), 14356);
+    EqComparer<Suit>::setDefault(nullptr);
+    EXPECT_TRUE(built->Equals({1}, {1}));
+    EXPECT_EQ(valueTests, 1);
+    EXPECT_EQ((Factory::Comparer<KeyValuePair<int, char>>().get()->Compare({1, 'a'}, {1, 'h'})), -7);
+}
+
+TEST(Ordering, FollowsTheRuleOfEachType) {
+    EXPECT_EQ(compareValues<std::uint8_t>(200, 10), 190);
+    EXPECT_EQ(compareValues(UINT32_MAX, 1u), 1);
+    EXPECT_EQ(compareValues(NAN, -INFINITY), -1);
+    EXPECT_EQ(compareValues(NAN, NAN), 0);
+    EXPECT_EQ(compareValues(0.0, -0.0), 0);
+}
+
+TEST(Comparisons, WrapComparersAndPlaceNulls) {
+    EXPECT_EQ(Comparisons<int>::Default(), Comparisons<int>::ToComparison(Comparer<int>::Default()));
+    EXPECT_THROW(Comparisons<int>::ToPredicate(nullptr), ArgumentNullException);
+    const int one = 1, five = 5;
+    const Comparison<const int*> byValue = [](const int* a, const int* b) { return *a - *b; };
+    EXPECT_EQ(Comparisons<>::Reverse(byValue)(&one, &five), 4);
+    EXPECT_EQ(Comparisons<>::NullsFirst(byValue)(&one, nullptr), 1);
+    EXPECT_EQ(Comparisons<>::NullsLast(byValue)(nullptr, &one), 1);
+    EXPECT_EQ(Comparisons<>::NullsLast(byValue)(nullptr, nullptr), 0);
+}
+
+} // namespace
+} // namespace qel::lib
