@@ -59,7 +59,11 @@ std::vector<double> probeDelays(const Endpoint& relay, double seconds) {
     for (const double end = realSeconds() + seconds; realSeconds() < end;) {
         const double sent = realSeconds();
         probe.client.raiseEvent(0, None, true, SendOptions::toMasterClient());
-        while (probe.events.size() == delays.size() && probe.client.inRoom()) probe.client.service();
+        while (probe.events.size() == delays.size() && probe.client.inRoom()) {
+            probe.client.service();
+            // The system tends to wake the server on the sender's core, where spinning would hold it up.
+            std::this_thread::yield();
+        }
         delays.push_back(realSeconds() - sent);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
