@@ -145,7 +145,7 @@ struct EntityOnConnection {
     int32_t GetHashCode() const;
 };
 
-/// A character's blackboard. Its values lie in `Frame::GetData` and `Frame::GetBytes`.
+/// A character's blackboard. Its values lie in `Frame::blackboardMemory`.
 struct AIBlackboardComponent {
     /// An asset id.
     int32_t Board = 0;

@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+
+#include "sim/state/entities/entity_slots.h"
+#include "sim/state/events/event_types.h"
+#include "sim/state/fields/field_hash.h"
+#include "sim/state/fields/field_stream.h"
+#include "sim/state/globals.h"
+#include "sim/state/helpers/bit_stream_exts.h"
+#include "support/log_capture.h"
+
+namespace detrix {
+namespace {
+
+struct Bits {
+    uint64_t value;
+    int count;
+};
+
+template <class Record>
+void expectStream(const Record& record, std::initializer_list<Bits> expected) {
+    BitStream out = BitStream::writer();
+    writeRecord(out, record);
+    BitStream in = BitStream::reader(out.written());
+    for (const Bits& bits : expected) EXPECT_EQ(in.readBits(bits.count), bits.value) << "before bit " << in.position();
+    EXPECT_EQ(in.position(), out.position());
+}
+
+template <class Record>
+size_t bitCount() {
+    BitStream out = BitStream::writer();
+    writeRecord(out, Record());
+    return out.position();
+}
+
+TEST(RecordStream, PlainFieldsComeBeforeNestedOnes) {
+    const auto weapon = AssetRefRangedWeaponData::fromId(7);
+    expectStream(WeaponXP{.weapon = weapon, .xp = 2}, {{2 << 16, 64}, {7, 32}});
+    expectStream(LastDamagedByOption(
+                     {.damageFrame = 5, .character = {1, 2}, .weaponHeld = weapon, .damageType = DamageType::Fire}),
+                 {{1, 1}, {5, 32}, {4, 32}, {1, 32}, {2, 32}, {7, 32}});
+    expectStream(NullableTeam(Team::B), {{1, 1}, {1, 8}});
+    expectStream(NullableInt(), {{0, 1}});
+}
+
+TEST(RecordStream, AUnionWritesEveryView) {
+    expectStream(ItemSourceReference::itemSpawner(5), {{1, 32}, {5, 32}, {5, 32}, {0, 32}, {0, 32}});
+    expectStream(BotMovementTarget(EntityRef{3, 0, EntityTypes::Mob}),
+                 {{1, 1}, {3, 64}, {9, 64}, {3, 32}, {0, 32}, {9, 32}});
+}
+
+TEST(RecordStream, Widths) {
+    EXPECT_EQ(bitCount<Input>(), 688);
+    EXPECT_EQ(bitCount<BitSet8>(), 32);
+    EXPECT_EQ(bitCount<PartialChecksum>(), 32 + 64);
+    EXPECT_EQ(bitCount<PlayerStats>(), 4 * 16 + 64 + 27 * 96);
+    EXPECT_EQ(bitCount<Health>(), 32 + 16 + 3 * 64 + 1);
+    EXPECT_EQ(bitCount<MovingPlatformFields>(), 64 + 32 + 2 + 32 + 16);
+    EXPECT_EQ(bitCount<CharacterType>(), 1 + 128 + 32 + 688);
+    constexpr size_t outpost = 16 + 64 + 32 + 2;
+    EXPECT_EQ(bitCount<GameModeState>(), 64 + 240 + 80 + 10 * 80 + 114 + outpost + 112 + 5 * outpost);
+}
+
+TEST(RecordHash, SeedTimes31PlusEachField) {
+    EXPECT_EQ(GetHashCode(EntityRefItem()), 35557);
+    EXPECT_EQ(GetHashCode(EntityRefMob(1, 2)), 68231 + 31 + 2);
+    EXPECT_EQ(GetHashCode(EntityRef::None), 17 * 31 * 31 * 31);
+    EXPECT_EQ(GetHashCode(EventTutorialStepStarted{3}), 131 * 31 + 3);
+    EXPECT_EQ(GetHashCode(NullableInt(6)), 1 ^ 6);
+    EXPECT_EQ(GetHashCode(WeaponHeat{-1}), 337 * 31 + 0xFFFF);
+    const int32_t either = (389 * 31 + 5) * 31 + GetHashCode(EntityRef{5});
+    EXPECT_EQ(GetHashCode(OneWayPlatformIds::staticCollider(5)), 397 * 31 * 31 + either);
+}
+
+TEST(RecordText, Forms) {
+    const std::pair<std::string, const char*> cases[] = {
+        {toText(EntityRef{4, 9, EntityTypes::Mob}), "[EntityRef Type:Mob Index:4]"},
+        {toText(WaitState(WeaponType::Ranged, WaitType::WeaponSwitch, 10, 20)),
+         "WaitState[weaponType: Ranged, type: WeaponSwitch, startedAt: 10, endsAt: 20, ]"},
+        {toText(NullableTeam(Team::B)), "Some(Team: B)"},
+        {toText(LastDamagedByOption()), "None(LastDamagedBy)"},
+        {toText(OneWayPlatformIds::None()), "OneWayPlatformIds(static=none)"},
+        {toText(ShooterRef(EntityRefTurret(3, 2))), "ShooterRef[[EntityRef Type:Turret Index:3]]"},
+        {toText(DamageSourceWithType::environment()),
+         "DamageSourceWithType[Environment, DamageSourceRef[Environment]]"},
+        {toText(PartialChecksum(ChecksumStep::MovementSystem, 42)), "step: MovementSystem, checksum: 42"},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(BitSets, BitsOutsideTheWordsThrow) {
+    BitSet64 set;
+    set.Set(31);
+    set.Toggle(32);
+    EXPECT_THAT(set.bits.elements, testing::ElementsAre(1u << 31, 1u));
+    EXPECT_THROW(set.Set(64), IndexOutOfRangeException);
+    EXPECT_THROW(set.IsSet(-1), IndexOutOfRangeException);
+    EXPECT_THROW(BitSet32().Clear(32), IndexOutOfRangeException);
+}
+
+TEST(InputRecord, TravelsIn23Bits) {
+    const Button held = Button::stillHeld();
+    const Input input(Input::packPlayData(MovementType::Right, TargetingDirection::Left), 1, held, {}, held, {}, {}, {},
+                      held);
+    BitStream out = BitStream::writer();
+    out.setInputMode(true);
+    Input::Write(out, input);
+    EXPECT_EQ(out.position(), 23);
+    EXPECT_EQ(out.toBytes(), (Bytes{11, 255, 0b1000101}));
+
+    BitStream in = BitStream::reader(out.written());
+    in.setInputMode(true);
+    const Input read = Input::Read(in);
+    EXPECT_EQ(read.movementType(), MovementType::Right);
+    EXPECT_EQ(read.targetingDirection(), TargetingDirection::Left);
+    EXPECT_TRUE(read.IsDown(InputButtons::ability));
+    EXPECT_FALSE(read.IsDown(InputButtons::melee));
+    EXPECT_FALSE(read.IsDown(InputButtons::jump | InputButtons::ranged));
+
+    BitStream cut = BitStream::reader(out.written().first(2));
+    cut.setInputMode(true);
+    EXPECT_THROW(Input::Read(cut), FormatException);
+}
+
+TEST(InputRecord, AimAndUnknownBits) {
+    for (const auto& [aim, byte] : {std::pair(-1, 1), std::pair(0, 128), std::pair(1, 255)}) {
+        EXPECT_EQ(Input::packAim(aim), byte);
+        EXPECT_EQ(Input::packAim(aim * 5), byte);
+        EXPECT_EQ(Input::unpackAim(static_cast<uint8_t>(byte)), aim);
+    }
+
+    const support::LogCapture log;
+    Input input;
+    input.packedData = 0b11101;
+    EXPECT_EQ(input.movementType(), MovementType::Still);
+    input.setMovementType(MovementType::Left);
+    EXPECT_EQ(input.packedData, 1);
+    EXPECT_THAT(log.errors(), testing::ElementsAre("Unknown movement bits: 5, returning still.",
+                                                   "Unknown targeting direction bits: 3, returning default."));
+}
+
+TEST(BitStreamHelpers, OptionsAndTextsComeBackAndHugeCountsAreRefused) {
+    Option<Duration> duration = some(Duration(10));
+    Option<uint16_t> number;
+    std::vector<std::string> texts{"", "a"};
+    const auto serializeAll = [&](BitStream& stream) {
+        BitStreamExts::Serialize(stream, duration);
+        BitStreamExts::Serialize(stream, number);
+        BitStreamExts::Serialize(stream, texts);
+    };
+    BitStream out = BitStream::writer();
+    serializeAll(out);
+    EXPECT_EQ(out.position(), 33 + 1 + 32 + 1 + 25);
+
+    duration = None;
+    number = some(uint16_t{1});
+    texts.clear();
+    BitStream in = BitStream::reader(out.written());
+    serializeAll(in);
+    EXPECT_EQ(duration, some(Duration(10)));
+    EXPECT_TRUE(number.isNone());
+    EXPECT_THAT(texts, testing::ElementsAre("", "a"));
+
+    const Bytes huge(5, 0xFF);
+    BitStream hostile = BitStream::reader(huge);
+    EXPECT_THROW(BitStreamExts::Serialize(hostile, texts), FormatException);
+}
+
+} // namespace
+} // namespace detrix
