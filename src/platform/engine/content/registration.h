@@ -8,9 +8,6 @@
 
 namespace kestrum {
 
-/// The name of a class without its namespaces.
-std::string shortTypeName(const std::type_info& type);
-
 /// Lets files name the component or asset class `T`, and lets its fields be cloned.
 template <std::derived_from<Object> T>
 void registerObjectType(std::string name = shortTypeName(typeid(T))) {

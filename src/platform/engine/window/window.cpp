@@ -18,7 +18,10 @@ void startVideo(bool offscreen) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The same library must make the context and serve the linked OpenGL ES functions.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, offscreen ? "offscreen" : "x11,wayland",
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            offscreen                       ? "offscreen"
+                            : SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland"
+                                                            : "x11",
                             offscreen ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         fail<WindowException>("There is no display to open a window on ({0}).", SDL_GetError());

@@ -1,0 +1,64 @@
+#include <CLI/CLI.hpp>
+
+#include "game/start_up.h"
+#include "platform/engine/launch.h"
+
+using namespace kestrum;
+
+namespace {
+
+void addPreference(LaunchOptions& options, const std::string& text) {
+    const auto equals = text.find('=');
+    if (equals == text.npos) throw CLI::ValidationError("expected KEY=VALUE");
+    options.preferences.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+}
+
+void setPlatform(LaunchOptions& options, const std::string& name) {
+    const auto platform = parseEnum<RuntimePlatform>(name);
+    if (platform.isNone()) throw CLI::ValidationError("expected a platform such as Android or LinuxPlayer");
+    options.flags.platform = platform.get();
+}
+
+void setSize(LaunchOptions& options, const std::string& text) {
+    char extra = 0;
+    const bool isPair = std::sscanf(text.c_str(), "%4dx%4d%c", &options.width, &options.height, &extra) == 2;
+    if (!isPair || options.width < 1 || options.height < 1)
+        throw CLI::ValidationError("expected WxH, such as 1280x720");
+}
+
+void describeOptions(CLI::App& app, LaunchOptions& options) {
+    const auto addParsed = [&](const char* name, const char* form, const char* help, auto parse) {
+        const auto apply = [&options, parse](const std::string& text) { parse(options, text); };
+        app.add_option(name)->description(help)->type_name(form)->take_all()->each(apply);
+    };
+    app.add_option("--scene", options.scene, "The scene to start in")->type_name("NAME");
+    app.add_option("--data-dir", options.dataFolder, "Where the player's data is kept")->type_name("DIR");
+    addParsed("--pref", "KEY=VALUE", "Sets a preference; 'text:' before the value keeps a number a text",
+              addPreference);
+    addParsed("--platform", "NAME", "The platform to behave as (default: Android)", setPlatform);
+    addParsed("--size", "WxH", "The window's size (default: 1280x720)", setSize);
+    app.add_flag("--debug", options.flags.isDebugBuild, "Behaves as a development build");
+    app.add_option("--frames", options.frames, "Runs N frames of 1/60 s and quits")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--input", options.inputFile, "Plays scripted keys and touches")->type_name("FILE");
+    app.add_option("--screenshot", options.screenshotFile, "Writes the last frame as a PNG")->type_name("FILE");
+    app.add_flag("--fail-on-error", options.failOnError, "Exits with 1 if an error was logged");
+    app.add_flag("--stats", options.showStats, "Reports the frame rate at the end");
+    // The game reads its own switches, such as -sessionId, from the command line.
+    app.allow_extras();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    LaunchOptions options;
+    options.flags.commandLine.assign(argv, argv + argc);
+    CLI::App app("Stravelle, a 2D multiplayer platform shooter.");
+    describeOptions(app, options);
+    CLI11_PARSE(app, argc, argv);
+    for (const auto& extra : app.remaining()) {
+        if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
+    }
+    return launch(options, game::startUp);
+}

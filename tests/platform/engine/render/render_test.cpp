@@ -1,0 +1,203 @@
+#include "core/fields/asset_node.h"
+#include "platform/engine/render/components/line_renderer.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "platform/engine/render/culling_group.h"
+#include "platform/engine/render/painter.h"
+#include "platform/engine/support/drawing_test.h"
+#include "platform/engine/window/screen.h"
+#include "support/allocations.h"
+
+namespace kestrum {
+namespace {
+
+/// Looks at the square from -10 to 10, with ten pixels to the unit.
+class RenderTest : public DrawingTest {
+protected:
+    RenderTest() {
+        Resources::addFile("art/box.svg",
+                           R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#fff"/></svg>)");
+        Resources::addFile("art/disc.svg", R"(<svg viewBox="-8 -8 16 16" data-pixels-per-unit="1">
+            <circle r="8" fill="#fff"/></svg>)");
+        Resources::addFile("art/flag.svg", R"(<svg width="200" height="200">
+            <rect width="200" height="200" fill="#00f"/><rect width="100" height="100" fill="#f00"/></svg>)");
+        camera = spawn("{position: [0, 0, -10], Camera: {fieldOfView: 90}}")->getComponent<Camera>();
+    }
+
+    Handle<SpriteRenderer> box(std::string_view fields, std::string_view nodeKeys = "") {
+        return spawn(format("SpriteRenderer: {{sprite: art/box, {0}}}\n{1}", fields, nodeKeys))
+            ->getComponent<SpriteRenderer>();
+    }
+    static Color32 center() { return drawFrame().at(100, 100); }
+
+    Handle<Camera> camera;
+};
+
+TEST_F(RenderTest, PointsConvertAtAnyDepth) {
+    EXPECT_EQ(camera->worldToViewportPoint({5, 10, 0}), Vector3(0.75f, 1, 10));
+    EXPECT_EQ(camera->viewportToWorldPoint({1, 0.5f, -5}), Vector3(-5, 0, -15));
+    camera->orthographic = true;
+    EXPECT_EQ(camera->screenToWorldPoint({200, 0, 3}), Vector3(5, -5, -7));
+}
+
+TEST_F(RenderTest, OrderGoesByLayerThenOrderThenDistance) {
+    SortingLayer::define("Front", 1);
+    box("color: red");
+    box("color: blue", "position: [0, 0, 5]");
+    EXPECT_THAT(center(), LooksLike(Color::red));
+    box("color: lime, sortingOrder: 1", "position: [0, 0, 9]");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto front = box("color: white, sortingLayer: Front, sortingOrder: -5");
+    EXPECT_THAT(center(), LooksLike(Color::white));
+
+    const auto group = spawn("SortingGroup: {sortingOrder: -1}");
+    front->node().setParent(group);
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    group->getComponent<SortingGroup>()->setEnabled(false);
+    EXPECT_THAT(center(), LooksLike(Color::white));
+}
+
+TEST_F(RenderTest, PicturesAreUprightFlippableAndSharp) {
+    const auto flag = spawn("SpriteRenderer: {sprite: art/flag}")->getComponent<SpriteRenderer>();
+    EXPECT_THAT(drawFrame().at(95, 105), LooksLike(Color::red));
+    flag->flipX = true;
+    EXPECT_THAT(drawFrame().at(105, 105), LooksLike(Color::red));
+
+    spawn("SpriteRenderer: {sprite: art/disc}");
+    const auto picture = drawFrame();
+    EXPECT_THAT(picture.at(154, 154), LooksLike(Color::white));
+    EXPECT_THAT(picture.at(158, 158), LooksLike(Color::black));
+}
+
+TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
+    camera->backgroundColor = {0, 0, 0.5f};
+    const std::pair<const char*, Color> cases[] = {
+        {"color: [1, 0, 0, 0.5]", {0.5f, 0, 0.25f}},
+        {"color: red, material: {blend: Additive}", {1, 0, 0.5f}},
+        {"color: gray, material: {blend: Multiply}", {0, 0, 0.25f}},
+        {"material: {color: red, colors: {_ColorLerpColor: [0, 1, 0, 0.5]}}", {0.5f, 0.5f, 0}},
+        {"material: {keywords: [VRK_DISINTEGRATE], floats: {_DisintegrateValue: 1}}", {0, 0, 0.5f}},
+        {"color: red, material: {keywords: [VRK_DISINTEGRATE], floats: {_DisintegrateValue: -0.15}}", Color::red},
+        {"material: {floats: {g: 0.5}, shader: 'uniform float g; vec4 shade(vec2 a, vec2 b, vec4 c) { return vec4(0, "
+         "g, 0, 1); }'}",
+         {0, 0.5f, 0}},
+    };
+    for (const auto& [fields, expected] : cases) {
+        const auto renderer = box(fields);
+        EXPECT_THAT(center(), LooksLike(expected)) << fields;
+        destroy(renderer);
+    }
+}
+
+TEST_F(RenderTest, FogThickensWithDepth) {
+    auto& globals = globalShaderProperties();
+    const auto normal = create<Texture>(Bitmap(2, 1));
+    normal->setPixel(1, 0, Color::blue);
+    globals.setTexture(ShaderNames::fogNormal, normal);
+    globals.setTexture(ShaderNames::fogMultiply, create<Texture>(Bitmap(1, 1, Color::gray)));
+    globals.setFloat(ShaderNames::fogSize, 10);
+    globals.enableKeyword(ShaderNames::fogVertexKeyword);
+    const auto renderer = box("color: red");
+    EXPECT_THAT(center(), LooksLike(Color::red));
+    renderer->transform().setPosition({0, 0, 10});
+    EXPECT_THAT(center(), LooksLike(Color::blue));
+}
+
+TEST_F(RenderTest, ClipsAndMasksCutWhatIsDrawn) {
+    const auto target = create<RenderTexture>(100, 100);
+    std::vector<Vertex> quad;
+    appendQuad(quad, {0, 0, 100, 100}, Color::red);
+    Graphics::paint(target, Projection::pixels({100, 100}), [&](Painter& painter) {
+        painter.clipTo({0, 0, 50, 100}, {});
+        painter.maskWith(*Resources::require<Sprite>("art/disc"), {0, 0, 100, 100}, {});
+        painter.draw({.vertices = quad});
+    });
+    const auto picture = Graphics::readPixels(target);
+    EXPECT_THAT(picture.at(40, 50), LooksLike(Color::red));
+    EXPECT_THAT(picture.at(60, 50), LooksLike(Color::clear));
+    EXPECT_THAT(picture.at(5, 5), LooksLike(Color::clear));
+}
+
+TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
+    box("color: red, size: 20");
+    box("color: blue, sortingOrder: -1", "layer: 3");
+    const auto top =
+        spawn("{position: [0, 0, -1], Camera: {depth: 1, cullingMask: 3, clearFlags: Nothing, orthographic: true}}");
+    const auto picture = drawFrame();
+    EXPECT_THAT(picture.at(100, 100), LooksLike(Color::blue));
+    EXPECT_THAT(picture.at(10, 10), LooksLike(Color::red));
+
+    const auto shot = create<RenderTexture>(50, 50), corner = create<RenderTexture>(4, 4);
+    top->getComponent<Camera>()->targetTexture = shot;
+    top->getComponent<Camera>()->render();
+    Graphics::blit(*shot, corner, {0.45f, 0.45f, 0.1f, 0.1f});
+    EXPECT_THAT(Bitmap::decode(Graphics::readPixels(corner).encodePng()).at(0, 0), LooksLike(Color::blue));
+    EXPECT_THAT(Graphics::readPixels(shot).at(0, 0), LooksLike(Color::clear));
+}
+
+TEST_F(RenderTest, ALowerResolutionShowsTheSameView) {
+    box("color: red", "position: [5, 5]");
+    Screen::setResolution(100, 100);
+    const auto picture = drawFrame();
+    EXPECT_EQ(picture.width, 100);
+    EXPECT_THAT(picture.at(75, 75), LooksLike(Color::red));
+}
+
+TEST_F(RenderTest, TrailsFollowAndFade) {
+    const auto trail = spawn("{position: [-5, 0], TrailRenderer: {time: 0.1, color: red}}");
+    step();
+    trail->transform().setPosition({5, 0});
+    EXPECT_THAT(center(), LooksLike(Color::red));
+    step(10);
+    EXPECT_THAT(center(), LooksLike(Color::black));
+}
+
+TEST_F(RenderTest, OnlyWhatIsInViewIsTold) {
+    struct Watcher : SceneComponent {
+        void onWillRenderObject(Camera&) override { ++calls; }
+        int calls = 0;
+    };
+    const auto renderer = box("", "position: [12, 0]");
+    const auto watcher = renderer->node().addComponent<Watcher>();
+    const Owned group = create<CullingGroup>();
+    std::vector<bool> changes;
+    group->targetCamera = camera;
+    group->center = {12, 0};
+    group->onStateChanged = [&](bool visible) { changes.push_back(visible); };
+    step();
+    EXPECT_EQ(watcher->calls, 0);
+    camera->transform().setPosition({2, 0, -10});
+    step(2);
+    EXPECT_EQ(watcher->calls, 2);
+    EXPECT_THAT(changes, testing::ElementsAre(true));
+}
+
+TEST_F(RenderTest, SpritesOfOneAtlasShareACall) {
+    for (int i = 0; i < 30; ++i) {
+        spawn(format("{{scale: 0.2, SpriteRenderer: {{sprite: art/{0}, material: {{blend: {1}}}}}}}",
+                     i % 3 == 2 ? "box"
+                     : i % 3    ? "flag"
+                                : "disc",
+                     i % 2 ? "Additive" : "Normal"));
+    }
+    step();
+    EXPECT_EQ(Graphics::stats().drawCalls, 1);
+    DrawList list;
+    Painter painter(&list, camera->projection(), camera.get());
+    camera->paint(painter);
+    list.clear();
+    const support::AllocationCounter allocations;
+    camera->paint(painter);
+    EXPECT_EQ(allocations.count(), 0);
+}
+
+TEST_F(RenderTest, BrokenPicturesNameFileAndLine) {
+    for (const char* svg :
+         {"\n<svg/>", "<svg width='2' height='2'>\n<g></svg>", "<svg width='2' height='2'>\n<text/></svg>"}) {
+        Resources::addFile("art/broken.svg", svg);
+        EXPECT_THAT([] { Resources::load<Sprite>("art/broken"); },
+                    testing::ThrowsMessage<AssetException>(testing::HasSubstr("art/broken.svg:2")));
+    }
+}
+
+} // namespace
+} // namespace kestrum
