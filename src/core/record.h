@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 
 #include "core/equality.h"
 #include "core/text/format.h"
@@ -51,9 +52,24 @@ constexpr std::int32_t recordHash(const Record& record) {
 
 std::string fieldsText(std::string_view type, std::string_view names, std::initializer_list<FormatArg> values);
 
+/// A collection without a text of its own shows as "[a, b]".
+template <class T>
+decltype(auto) shownField(const T& field) {
+    if constexpr (
+        requires { field.begin() != field.end(); } && !TextLike<T> && !requires { field.ToString(); }) {
+        std::string text = "[";
+        const char* separator = "";
+        for (const auto& item : field) text.append(std::exchange(separator, ", ")).append(lib::toText(item));
+        return text + ']';
+    } else {
+        return field;
+    }
+}
+
 template <class Record>
 std::string recordText(const Record& record, std::string_view type, std::string_view names) {
-    return record.applyFields([&](const auto&... fields) { return fieldsText(type, names, {FormatArg(fields)...}); });
+    return record.applyFields(
+        [&](const auto&... fields) { return fieldsText(type, names, {FormatArg(shownField(fields))...}); });
 }
 
 } // namespace qel::lib::detail

@@ -122,7 +122,7 @@ public:
     bool operator==(const Sequence& other) const { return open_ == other.open_; }
     std::int32_t GetHashCode() const { return hashOf(open_); }
 
-private:
+    /// Every walk calls a fresh copy of `step` with a cursor over this sequence, until it gives nothing.
     template <class U, class Step>
     Sequence<U> through(Step step) const {
         return Sequence<U>::opening([source = *this, step] {
@@ -130,6 +130,7 @@ private:
         });
     }
 
+private:
     std::shared_ptr<const std::function<Cursor<T>()>> open_;
 };
 

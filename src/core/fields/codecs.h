@@ -42,6 +42,8 @@ concept DescribedRecord = requires(T& record, FieldList& list) {
 };
 
 /// Read by `readRecord`. A member `afterRead()` runs when the fields are in; what it throws is reported at the record.
+/// For validation it may have `onObjectValidate()`, giving texts or `ErrorMsg`s, and `blacklistedFields()`, giving
+/// names.
 template <class T>
 struct RecordCodec {
     static_assert(DescribedRecord<T>, "this type needs QEL_FIELDS or a FieldCodec");
@@ -246,6 +248,34 @@ requires requires(Map& map, typename Map::key_type key) {
 }
 struct FieldCodec<Map> : MapCodec<Map, typename Map::key_type, typename Map::mapped_type> {};
 
+template <class Map>
+requires requires(Map& map, typename Map::KeyType key) {
+    { map[key] } -> std::same_as<typename Map::ValueType&>;
+}
+struct FieldCodec<Map> : MapCodec<Map, typename Map::KeyType, typename Map::ValueType> {};
+
+/// An immutable list, array or dictionary stands as its builder does.
+template <class Frozen>
+requires requires(const Frozen& frozen) {
+    { frozen.items() } -> std::same_as<const typename Frozen::Builder&>;
+}
+struct FieldCodec<Frozen> {
+    using Builder = typename Frozen::Builder;
+    static constexpr FieldKind kind = FieldCodec<Builder>::kind;
+
+    static void read(Frozen& frozen, const AssetNode& node, const FieldContext& context) {
+        frozen = Frozen(readAsset<Builder>(node, context));
+    }
+    static void copy(const Frozen& from, Frozen& to, const FieldContext& context) {
+        Builder items;
+        copyFields(from.items(), items, context);
+        to = Frozen(std::move(items));
+    }
+    static void parts(Frozen& frozen, FieldList& parts) {
+        FieldCodec<Builder>::parts(const_cast<Builder&>(frozen.items()), parts);
+    }
+};
+
 /// `null` is none.
 template <class T>
 struct FieldCodec<Option<T>> {
@@ -331,7 +361,13 @@ struct ErasedCodec {
     }
     static void validate(const void* value, std::vector<std::string>& problems) {
         if constexpr (requires(const T& record) { record.onObjectValidate(); }) {
-            for (const auto& error : static_cast<const T*>(value)->onObjectValidate()) problems.push_back(error.s);
+            for (const auto& error : static_cast<const T*>(value)->onObjectValidate()) {
+                if constexpr (requires { error.s; }) {
+                    problems.push_back(error.s);
+                } else {
+                    problems.push_back(error);
+                }
+            }
         }
     }
 };

@@ -152,6 +152,12 @@ private:
     B right_;
 };
 
+/// Moves the right value out of an either that is known to hold one.
+template <class A, class B>
+constexpr B takeRight(Either<A, B>& either) {
+    return std::move(const_cast<B&>(either.unsafeGetRight()));
+}
+
 /// A copy of an either as it stood when the enumerator was taken.
 template <class A, class B>
 class EitherEnumerator {

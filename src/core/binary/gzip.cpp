@@ -1,0 +1,85 @@
+#include "core/binary/gzip.h"
+
+#include <array>
+#include <limits>
+#include <new>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include "core/text/format.h"
+
+namespace qel::lib::GZip {
+namespace {
+
+/// zlib's way of asking for the gzip header.
+constexpr int gzipWindowBits = MAX_WBITS + 16;
+constexpr int memoryLevel = 8;
+
+void setInput(z_stream& stream, ByteSpan data) {
+    if (data.size() > std::numeric_limits<uInt>::max()) fail<InvalidDataException>("Too much data for one gzip call");
+    stream.next_in = data.data();
+    stream.avail_in = static_cast<uInt>(data.size());
+}
+
+/// Runs `step` once with room for one chunk of output.
+int appendChunk(z_stream& stream, int (*step)(z_streamp, int), int mode, Bytes& output) {
+    std::array<std::uint8_t, 16384> chunk;
+    stream.next_out = chunk.data();
+    stream.avail_out = chunk.size();
+    const int status = step(&stream, mode);
+    output.insert(output.end(), chunk.begin(), chunk.end() - stream.avail_out);
+    return status;
+}
+
+} // namespace
+
+Bytes decompress(ByteSpan data) {
+    z_stream stream{};
+    if (inflateInit2(&stream, gzipWindowBits) != Z_OK) throw std::bad_alloc();
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&stream, inflateEnd);
+    setInput(stream, data);
+    for (Bytes output;;) {
+        const int status = appendChunk(stream, inflate, Z_NO_FLUSH, output);
+        if (output.size() > maxDecompressedSize) {
+            fail<InvalidDataException>("The gzip stream holds more than {0} bytes", maxDecompressedSize);
+        }
+        if (status == Z_STREAM_END) return output;
+        if (status != Z_OK)
+            fail<InvalidDataException>("Bad gzip stream: {0}", stream.msg ? stream.msg : "it ends early");
+    }
+}
+
+Bytes compress(ByteSpan data) {
+    Compressor compressor;
+    auto output = compressor.write(data);
+    const auto rest = compressor.finish();
+    output.insert(output.end(), rest.begin(), rest.end());
+    return output;
+}
+
+Compressor::Compressor() : stream_(std::make_unique<z_stream>()) {
+    const int status =
+        deflateInit2(stream_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzipWindowBits, memoryLevel, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) throw std::bad_alloc();
+}
+
+Compressor::~Compressor() { deflateEnd(stream_.get()); }
+
+Bytes Compressor::write(ByteSpan data) { return run(data, Z_NO_FLUSH); }
+
+Bytes Compressor::flush() { return run({}, Z_SYNC_FLUSH); }
+
+Bytes Compressor::finish() { return run({}, Z_FINISH); }
+
+Bytes Compressor::run(ByteSpan data, int mode) {
+    setInput(*stream_, data);
+    Bytes output;
+    do {
+        const int status = appendChunk(*stream_, deflate, mode, output);
+        if (status == Z_STREAM_ERROR) fail<InvalidOperationException>("The gzip stream is already finished");
+    } while (stream_->avail_out == 0);
+    return output;
+}
+
+} // namespace qel::lib::GZip

@@ -1,0 +1,126 @@
+#include "core/json/json_node.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/json/json.h"
+#include "core/json/token_masking.h"
+
+namespace qel::lib {
+namespace {
+
+constexpr std::size_t maxUnindexedMembers = 8;
+
+bool sameMembers(const JsonObject& a, const JsonObject& b) {
+    return a.size() == b.size() && std::ranges::all_of(a, [&](const JsonMember& member) {
+               const auto* other = b.find(member.Key);
+               return other && *other == member.Value;
+           });
+}
+
+} // namespace
+
+JsonNode::JsonNode(std::string text) : kind_(Kind::Text), shared_(std::make_shared<std::string>(std::move(text))) {}
+
+JsonNode::JsonNode(JsonList list) : kind_(Kind::List), shared_(std::make_shared<JsonList>(std::move(list))) {}
+
+JsonNode::JsonNode(JsonObject object) : kind_(Kind::Object), shared_(std::make_shared<JsonObject>(std::move(object))) {}
+
+JsonNode::JsonNode(JsonListPtr list) : kind_(list ? Kind::List : Kind::Null), shared_(std::move(list)) {}
+
+JsonNode::JsonNode(JsonObjectPtr object) : kind_(object ? Kind::Object : Kind::Null), shared_(std::move(object)) {}
+
+JsonListPtr JsonNode::sharedList() const { return {shared_, asList()}; }
+
+JsonObjectPtr JsonNode::sharedObject() const { return {shared_, asObject()}; }
+
+bool JsonNode::operator==(const JsonNode& other) const {
+    if (kind_ != other.kind_) return false;
+    switch (kind_) {
+        case Kind::Double:
+        case Kind::Float: return equals(real_, other.real_);
+        case Kind::Text: return *asText() == *other.asText();
+        case Kind::List: return *asList() == *other.asList();
+        case Kind::Object: return sameMembers(*asObject(), *other.asObject());
+        default: return bits_ == other.bits_;
+    }
+}
+
+int JsonNode::GetHashCode() const {
+    switch (kind_) {
+        case Kind::Double:
+        case Kind::Float: return hashOf(real_);
+        case Kind::Text: return hashOf(*asText());
+        case Kind::List: return hashOf(asList()->size());
+        case Kind::Object: return hashOf(asObject()->size());
+        default: return hashOf(bits_);
+    }
+}
+
+std::string JsonNode::ToString() const {
+    if (isNull()) return {};
+    if (kind_ == Kind::Text) return *asText();
+    if (kind_ == Kind::Bool) return toText(bits_ != 0);
+    return maskTokens(Json::Serialize(*this));
+}
+
+std::string JsonNode::typeName() const {
+    switch (kind_) {
+        case Kind::Null: return "null";
+        case Kind::Bool: return lib::typeName<bool>();
+        case Kind::Unsigned: return lib::typeName<std::uint64_t>();
+        case Kind::Signed: return lib::typeName<std::int64_t>();
+        case Kind::Double: return lib::typeName<double>();
+        case Kind::Float: return lib::typeName<float>();
+        case Kind::Text: return lib::typeName<std::string>();
+        case Kind::List: return lib::typeName<JsonList>();
+        case Kind::Object: return lib::typeName<JsonObject>();
+    }
+    throwUnreachable();
+}
+
+std::string JsonMember::ToString() const {
+    return format("[{0}, {1}]", Key, isTokenName(Key) ? std::string(tokenMask) : Value.ToString());
+}
+
+JsonObject::JsonObject(std::initializer_list<JsonMember> members) {
+    for (const auto& member : members) set(member.Key, member.Value);
+}
+
+JsonObject& JsonObject::set(std::string key, JsonNode value) {
+    if (const auto* known = find(key)) {
+        const_cast<JsonNode&>(*known) = std::move(value);
+        return *this;
+    }
+    if (members_.empty()) members_.reserve(maxUnindexedMembers / 2);
+    members_.push_back({std::move(key), std::move(value)});
+    if (members_.size() > maxUnindexedMembers) indexLastMember();
+    return *this;
+}
+
+const JsonNode* JsonObject::find(std::string_view key) const {
+    if (slots_.empty()) {
+        const auto found = std::ranges::find(members_, key, &JsonMember::Key);
+        return found == members_.end() ? nullptr : &found->Value;
+    }
+    const auto position = slots_[slotOf(key)];
+    return position == 0 ? nullptr : &members_[position - 1].Value;
+}
+
+std::size_t JsonObject::slotOf(std::string_view key) const {
+    const auto mask = slots_.size() - 1;
+    auto slot = std::hash<std::string_view>()(key) & mask;
+    while (slots_[slot] != 0 && members_[slots_[slot] - 1].Key != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void JsonObject::indexLastMember() {
+    auto first = members_.size() - 1;
+    if (members_.size() * 2 > slots_.size()) {
+        slots_.assign(std::bit_ceil(members_.size() * 4), 0);
+        first = 0;
+    }
+    for (auto i = first; i < members_.size(); ++i) slots_[slotOf(members_[i].Key)] = static_cast<std::uint32_t>(i + 1);
+}
+
+} // namespace qel::lib

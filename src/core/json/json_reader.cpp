@@ -1,0 +1,224 @@
+#include <charconv>
+
+#include "core/exts/number_parsing.h"
+#include "core/json/json.h"
+#include "core/text/utf8.h"
+
+namespace qel::lib::Json {
+namespace {
+
+enum class Token {
+    None,
+    CurlyOpen,
+    CurlyClose,
+    SquaredOpen,
+    SquaredClose,
+    Colon,
+    Comma,
+    String,
+    Number,
+    True,
+    False,
+    Null
+};
+
+using utf8::replacementCharacter;
+
+bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+bool isHighSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xD800; }
+bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
+
+bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
+
+template <class Integer>
+bool readWhole(std::string_view word, Integer& value, int base = 10) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+JsonNode numberOf(std::string_view word) {
+    if (std::uint64_t value = 0; readWhole(word, value)) return value;
+    if (std::int64_t value = 0; readWhole(word, value)) return value;
+    const auto real = parsePlainReal<double>(word);
+    return real ? JsonNode(real.get()) : JsonNode();
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    JsonNode parseValue(int depth) { return parseByToken(nextToken(), depth); }
+
+private:
+    bool atEnd() const { return at_ == text_.size(); }
+
+    void needMore() const {
+        if (atEnd()) fail<FormatException>("The JSON text ends too early");
+    }
+
+    void skipCharacter() {
+        needMore();
+        if (isAscii(text_[at_])) {
+            ++at_;
+        } else {
+            takeCharacter();
+        }
+    }
+
+    char32_t takeCharacter() {
+        auto rest = text_.substr(at_);
+        const auto character = utf8::takeCodePoint(rest);
+        at_ = text_.size() - rest.size();
+        return character;
+    }
+
+    bool atWhiteSpace() const {
+        const char c = text_[at_];
+        if (isAscii(c)) return c == ' ' || (c >= '\t' && c <= '\r');
+        auto rest = text_.substr(at_);
+        return utf8::isWhiteSpace(utf8::takeCodePoint(rest));
+    }
+
+    std::string_view nextWord() {
+        const auto start = at_;
+        while (!atEnd() && !isPunctuation(text_[at_]) && !atWhiteSpace()) skipCharacter();
+        return text_.substr(start, at_ - start);
+    }
+
+    Token consumed(Token token) {
+        ++at_;
+        return token;
+    }
+
+    Token nextToken() {
+        needMore();
+        while (!atEnd() && atWhiteSpace()) skipCharacter();
+        if (atEnd()) return Token::None;
+        switch (const char c = text_[at_]) {
+            case '{': return Token::CurlyOpen;
+            case '[': return Token::SquaredOpen;
+            case '"': return Token::String;
+            case ':': return Token::Colon;
+            case '}': return consumed(Token::CurlyClose);
+            case ']': return consumed(Token::SquaredClose);
+            case ',': return consumed(Token::Comma);
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) return Token::Number;
+        }
+        const auto word = nextWord();
+        return word == "false"  ? Token::False
+               : word == "true" ? Token::True
+               : word == "null" ? Token::Null
+                                : Token::None;
+    }
+
+    JsonNode parseByToken(Token token, int depth) {
+        switch (token) {
+            case Token::CurlyOpen: return parseObject(depth + 1);
+            case Token::SquaredOpen: return parseArray(depth + 1);
+            case Token::String: return parseString();
+            case Token::Number: return numberOf(nextWord());
+            case Token::True: return true;
+            case Token::False: return false;
+            default: return {};
+        }
+    }
+
+    void open(int depth) {
+        if (depth > maxDepth) fail<FormatException>("The JSON text nests deeper than {0} levels", maxDepth);
+        ++at_;
+    }
+
+    JsonNode parseObject(int depth) {
+        open(depth);
+        JsonObject object;
+        for (;;) {
+            const auto token = nextToken();
+            if (token == Token::Comma) continue;
+            if (token == Token::None) return {};
+            if (token == Token::CurlyClose) return object;
+            auto name = parseString();
+            if (nextToken() != Token::Colon) return {};
+            ++at_;
+            object.set(std::move(name), parseValue(depth));
+        }
+    }
+
+    JsonNode parseArray(int depth) {
+        open(depth);
+        JsonList list;
+        for (;;) {
+            const auto token = nextToken();
+            if (token == Token::Comma) continue;
+            if (token == Token::None) return {};
+            if (token == Token::SquaredClose) return list;
+            if (token == Token::Colon) fail<FormatException>("A colon stands inside a JSON list at {0}", at_);
+            list.push_back(parseByToken(token, depth));
+        }
+    }
+
+    std::string parseString() {
+        skipCharacter();
+        std::string result;
+        for (;;) {
+            const auto start = at_;
+            while (!atEnd() && isAscii(text_[at_]) && text_[at_] != '"' && text_[at_] != '\\') ++at_;
+            result.append(text_.data() + start, at_ - start);
+            if (atEnd()) return result;
+            if (!isAscii(text_[at_])) {
+                utf8::append(result, takeCharacter());
+            } else if (text_[at_++] == '"' || atEnd()) {
+                return result;
+            } else {
+                appendEscape(result);
+            }
+        }
+    }
+
+    void appendEscape(std::string& result) {
+        const char c = text_[at_];
+        skipCharacter();
+        switch (c) {
+            case '"':
+            case '\\':
+            case '/': result += c; break;
+            case 'b': result += '\b'; break;
+            case 'f': result += '\f'; break;
+            case 'n': result += '\n'; break;
+            case 'r': result += '\r'; break;
+            case 't': result += '\t'; break;
+            case 'u': utf8::append(result, escapedCharacter()); break;
+            default: break;
+        }
+    }
+
+    char32_t escapedUnit() {
+        const auto digits = text_.substr(at_, 4);
+        std::uint16_t unit = 0;
+        if (digits.size() < 4 || !readWhole(digits, unit, 16)) fail<FormatException>("A bad \\u escape at {0}", at_);
+        at_ += 4;
+        return unit;
+    }
+
+    char32_t escapedCharacter() {
+        const auto first = escapedUnit();
+        if (!isHighSurrogate(first)) return isLowSurrogate(first) ? replacementCharacter : first;
+        const auto afterFirst = at_;
+        if (text_.substr(at_).starts_with("\\u")) {
+            at_ += 2;
+            const auto second = escapedUnit();
+            if (isLowSurrogate(second)) return 0x10000 + ((first & 0x3FF) << 10) + (second & 0x3FF);
+        }
+        at_ = afterFirst;
+        return replacementCharacter;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+JsonNode Deserialize(std::string_view text) { return Parser(text).parseValue(0); }
+
+} // namespace qel::lib::Json

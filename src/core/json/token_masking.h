@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qel::lib {
+
+/// Stands for a secret in texts that are shown, logged or reported.
+inline constexpr std::string_view tokenMask = "#####";
+
+/// Whether the value of a member of this name is a secret.
+bool isTokenName(std::string_view name);
+
+/// `json` with the values of the members "loginToken" and "sessionToken" masked. The text may be broken or cut short.
+std::string maskTokens(std::string_view json);
+
+} // namespace qel::lib

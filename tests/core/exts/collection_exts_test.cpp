@@ -1,0 +1,151 @@
+#include "core/exts/collection_exts.h"
+
+#include <gmock/gmock.h>
+
+#include "core/data/comparable.h"
+#include "core/exts/dictionary_exts.h"
+#include "core/exts/enum_utils.h"
+#include "core/exts/value_exts.h"
+#include "core/record.h"
+#include "core/support/thrown.h"
+
+namespace qel::lib {
+namespace {
+
+using namespace Extensions;
+using support::items;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+using Ints = std::vector<int>;
+
+constexpr auto isEven = [](int n) { return n % 2 == 0; };
+constexpr auto negated = [](int n) { return -n; };
+
+Rng seeded() { return Rng(Rng::Seed(5)); }
+
+TEST(SequenceExts, SearchesAndGathers) {
+    using namespace IEnumerableExts;
+    const Ints numbers{1, 2, 3, 4};
+    int read = 0;
+    EXPECT_EQ(find(lazily(numbers).map([&](int n) { return ++read, n; }), isEven), some(2));
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(find(numbers, negated, -3), some(3));
+    EXPECT_EQ(collectFirst(numbers, negated, -3), some(-3));
+    EXPECT_FALSE(findOut(numbers, 9, std::equal_to(), read));
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(Aggregate(numbers, 0, [](int n, int sum, int index) { return sum + n * index; }), 20);
+    EXPECT_EQ(partition(numbers, isEven), (Partitioned<int>{{2, 4}, {1, 3}}));
+    EXPECT_EQ(toHashSet(Ints{1, 1}).size(), 1u);
+}
+
+TEST(SequenceExts, LazySequencesStartOverAtEveryWalk) {
+    using namespace IEnumerableExts;
+    int calls = 0;
+    const auto distinct = mapDistinct(Ints{1, 2, 1}, [&](int n) { return ++calls, -n; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_THAT(items(distinct), ElementsAre(-1, -2, -1));
+    EXPECT_THAT(items(zipWithIndex(distinct)).back(), (Tpl<int, int>{-1, 2}));
+    EXPECT_EQ(calls, 4);
+
+    EXPECT_THAT(items(Concat(Except(Ints{1, 2, 1}, 1), some(7))), ElementsAre(2, 7));
+    EXPECT_THAT(items(Concat3(std::vector{0.5}, Ints{1})), ElementsAre(0.5, 1));
+    EXPECT_THAT(items(flatten(std::vector<Ints>{{1, 2}, {}, {3}})), ElementsAre(1, 2, 3));
+    EXPECT_THAT(items(flatten(std::vector<Option<int>>{None, some(2)})), ElementsAre(2));
+    EXPECT_EQ(items(zip(Ints{1, 2, 3}, Ints{1, 2})).size(), 2u);
+    EXPECT_THAT(items(zipRight(Ints{10}, Ints{1, 2}, std::minus(), [](int b, int index) { return b * 100 + index; })),
+                ElementsAre(9, 201));
+    EXPECT_THAT(items(slidingWindow(Ints{1, 2, 3}, 2)), ElementsAre(Ints{1, 2}, Ints{2, 3}));
+    EXPECT_TRUE(isEmptyAllocating(slidingWindow(Ints{1}, 2)));
+    EXPECT_EQ(THROWN(ArgumentException, items(slidingWindow(Ints{}, 0))), "windowSize: Window size can't be 0!");
+    EXPECT_THAT(items(OrderBySafe(Ints{4, 3, 2, 1}, Comparable<int>::by(isEven, Comparable<>::bool_()))),
+                ElementsAre(3, 1, 4, 2));
+}
+
+TEST(ListExts, DrawsInTheFixedOrder) {
+    auto rng = seeded();
+    auto expectedRng = seeded();
+    Ints list{0, 1, 2, 3, 4};
+    auto expected = list;
+    EXPECT_EQ(items(IListExts::randomized(list, rng)), items(ICollectionExts::shuffleRepeatedly(list, rng).take(5)));
+    for (int i = 4; i > 0; --i) std::swap(expected[expectedRng.nextIntInRange(0, 4, expectedRng)], expected[i]);
+    IListExts::shuffle(list, rng);
+    EXPECT_EQ(list, expected);
+
+    EXPECT_EQ(IEnumerableExts::takeRandomly(list, 2, rng).size(), 2u);
+    EXPECT_TRUE(IListExts::random(Ints{}, rng).isNone());
+    for (int i = 0; i < 5; ++i) (void)expectedRng.nextInt(expectedRng);
+    EXPECT_EQ(rng, expectedRng);
+
+    EXPECT_EQ(IListExts::randomElementByWeight(Ints{0, 0, 5, 0}, std::identity(), rng), some(5));
+    EXPECT_EQ(IListExts::randomT(Ints{8}, rng).get()._2, 8);
+    EXPECT_TRUE(items(ICollectionExts::shuffleRepeatedly(Ints{}, rng)).empty());
+    const auto dealt = ICollectionExts::shuffleTuplePairs(
+        Ints{11, 22, 33}, rng, [](int n) { return n / 10; }, [](int n) { return n % 10; },
+        [](int a, int b) { return a * 10 + b; });
+    EXPECT_THAT(ICollectionExts::ToArray(dealt, [](int n) { return n / 10; }), ElementsAre(1, 2, 3));
+    EXPECT_THAT(ICollectionExts::ToArray(dealt, [](int n) { return n % 10; }), UnorderedElementsAre(1, 2, 3));
+}
+
+TEST(ListExts, SearchesAndEdits) {
+    using namespace IListExts;
+    Ints list{1, 2, 3, 4};
+    int index = 0;
+    EXPECT_TRUE(last(Ints{}).isNone());
+    EXPECT_EQ(getOrElse(list, 4, 9), 9);
+    EXPECT_EQ(indexWhereReverse(list, isEven), some(3));
+    EXPECT_EQ(indexOf(list, 3), some(2));
+    EXPECT_FALSE(indexOfOut(list, 4, index, 1, some(2)));
+    EXPECT_EQ(index, 3);
+    EXPECT_THAT(items(dropRight(list, 3)), ElementsAre(1));
+    EXPECT_EQ(updateOrAdd(
+                  list, isEven, [] { return 0; }, negated),
+              -2);
+    ArrayExts::shiftLeft(list, 1);
+    ArrayExts::removeAt(list, 1, 7);
+    EXPECT_THAT(list, ElementsAre(-2, 4, 4, 7));
+    EXPECT_EQ(THROWN(ArgumentException, ArrayExts::removeAt(list, 4)), "index: index out of range, length = 4");
+    EXPECT_EQ(ICollectionExts::indexRange(Ints{}), Range(0, -1));
+
+    LinkedList<int> linked{1, 2, 3};
+    EXPECT_EQ(LinkedListExts::nextOrFirst(linked.Last()), linked.First());
+    EXPECT_EQ(LinkedListExts::pop(linked), some(3));
+    EXPECT_EQ(LinkedListExts::shift(linked), some(1));
+}
+
+TEST(DictionaryExts, LooksUpAndAdds) {
+    using namespace IDictionaryExts;
+    Dictionary<std::string, int> map;
+    EXPECT_THROW(addAll(map, std::vector<std::pair<std::string, int>>{{"x", 1}, {"y", 2}, {"x", 3}}),
+                 ArgumentException);
+    EXPECT_EQ(getAndRemove(addOptAnd(map, "z", some(5)), "y"), some(2));
+    EXPECT_EQ(getE(map, "y").ToString(), "Left(Can't find 'y'!)");
+    EXPECT_EQ(getOrElse(map, "x", []() -> int { fail("not asked"); }), 1);
+    EXPECT_EQ(THROWN(KeyNotFoundException, a(map, "k")), "Cannot find k in Dictionary[\n  [x, 1],\n  [z, 5]\n]");
+    EXPECT_THAT(items(ImmutableHashSetExts::toggle(ImmutableHashSet<int>{1, 2}, 1)), ElementsAre(2));
+}
+
+enum class Mode { Two = 2, Zero = 0, AlsoTwo = 2 };
+QEL_ENUM_NAMES(Mode, Two, Zero, AlsoTwo)
+
+struct Inventory {
+    Ints ids;
+    Dictionary<int, std::string> names;
+    Option<int> worn;
+    QEL_RECORD(Inventory, ids, names, worn)
+};
+
+TEST(ValueExts, CallOnlyWhatIsNeeded) {
+    const auto never = []() -> int { fail("not asked"); };
+    EXPECT_TRUE(BoolExts::opt(false, never).isNone());
+    EXPECT_EQ(BoolExts::either(true, never, "x").ToString(), "Right(x)");
+    int value = 0;
+    EXPECT_EQ(AnyExts::orElseIfNull<int*>(nullptr, [&] { return &value; }), &value);
+    EXPECT_TRUE(WeakReferenceExts::Target(std::weak_ptr<int>()).isNone());
+    EXPECT_THAT(items(AnyExts::upcast<double>(Ints{1})), ElementsAre(1.0));
+    EXPECT_THAT(EnumUtils::GetValuesWithOption<Mode>(), ElementsAre(Option<Mode>(), some(Mode::Zero), some(Mode::Two)));
+    EXPECT_FALSE(EnumUtils::check(Mode(1)));
+    EXPECT_EQ((Inventory{{1, 2}, {{1, "a"}}}).ToString(), "Inventory(ids: [1, 2], names: [[1, a]], worn: None)");
+}
+
+} // namespace
+} // namespace qel::lib

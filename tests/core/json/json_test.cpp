@@ -1,0 +1,97 @@
+#include "core/json/json.h"
+
+#include <map>
+
+#include <gmock/gmock.h>
+
+#include "core/json/token_masking.h"
+
+namespace qel::lib {
+namespace {
+
+using Json::Deserialize;
+using Json::Serialize;
+
+TEST(Json, ReadsLeniently) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"( {"a": [1, -2, 1.5, true, false, null], "b": {}} tail)", R"({"a":[1,-2,1.5,true,false,null],"b":{}})"},
+        {R"({,"a":1,,"b":2 "a":3,})", R"({"a":3,"b":2})"},
+        {"[1,,2,]", "[1,2]"},
+        {"[1 } 2]", "[1,null,2]"},
+        {R"([{"a" 1, 2])", "[null,1,2]"},
+        {"[1, oops]", "null"},
+        {"[1 ", "null"},
+        {"\u2003[\u00a01\u3000]", "[1]"},
+        {"  ", "null"},
+        {":", "null"},
+        {R"("open)", R"("open")"},
+        {"\"a\\qb\\é\\/\\t\x0b\"", R"("ab/\t\u000b")"},
+        {R"("\u00E9é\ud83d\ude00\u0000")", R"("\u00e9\u00e9\ud83d\ude00\u0000")"},
+        {"\"\\ud83d\\u0041\\ude00\xff\"", R"("\ufffdA\ufffd\ufffd")"},
+        {"[12abc, 1.2.3, -, 1e999, -Infinity, 7]", "[null,null,null,null,null,7]"},
+    };
+    for (const auto& [text, written] : cases) EXPECT_EQ(Serialize(Deserialize(text)), written) << text;
+}
+
+TEST(Json, GivesEachNumberItsKind) {
+    const std::pair<std::string, JsonNode> cases[] = {
+        {"12", 12u},
+        {"-3", -3},
+        {"1.0", 1.0},
+        {"1e5", 1e5},
+        {"1E-05", 1e-5},
+        {"1E+20", 1e20},
+        {"1e-999", 0.0},
+        {"5e-324", 5e-324},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", 0x1p64},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", -0x1p63},
+    };
+    for (const auto& [text, node] : cases) EXPECT_TRUE(Deserialize(text) == node) << text;
+}
+
+TEST(Json, FailsOnWhatCannotBeRead) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    for (const std::string& text : {std::string(), nested(513), nested(200'000)}) {
+        EXPECT_THROW(Deserialize(text), FormatException);
+    }
+    for (const auto* text : {"[1", "{", R"({"a":)", R"({"a":1)", "[1:2]", R"("\u12)", R"("\u12g4")"}) {
+        EXPECT_THROW(Deserialize(text), FormatException) << text;
+    }
+    EXPECT_EQ(Serialize(Deserialize(nested(512))), nested(512));
+}
+
+TEST(Json, LargeObjectsKeepOrderAndReplaceInPlace) {
+    JsonObject object;
+    for (int i = 0; i < 3000; ++i) object.set(toText(999 - i % 1000), i);
+    ASSERT_EQ(object.size(), 1000u);
+    int position = 0;
+    for (const auto& [key, value] : object) {
+        EXPECT_EQ(key, toText(999 - position));
+        EXPECT_EQ(object.find(key)->asSigned().get(), 2000 + position++);
+    }
+    EXPECT_EQ(object.find("1000"), nullptr);
+}
+
+TEST(Json, WritesTheFewestDigitsOfTwoLengths) {
+    EXPECT_EQ(Serialize(JsonList{0.1, 0.1f, 1.0, 1e20, 1e15, 1e14, 0.0001, 0.00001, 1.5e-7, 1e7f}),
+              "[0.1,0.1,1,1E+20,1E+15,100000000000000,0.0001,1E-05,1.5E-07,1E+07]");
+    EXPECT_EQ(Serialize(JsonList{1.0 / 3, 1.f / 3, NAN, -INFINITY}), "[0.33333333333333331,0.333333343,NaN,-Infinity]");
+    const std::map<int, std::vector<Option<char>>> any{{1, {some('x'), None}}};
+    EXPECT_EQ(Serialize(JsonNode::from(any)), R"({"1":["x",null]})");
+}
+
+TEST(Json, MasksTokensEvenInBrokenText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"loginToken" : "a\"b", "x":1,"sessionToken":[1,{"y":"]"}]})",
+         R"({"loginToken" : "#####", "x":1,"sessionToken":"#####"})"},
+        {R"({"sessionToken":"cut)", R"({"sessionToken":"#####")"},
+        {R"(["{\"loginToken\":\"abc\"}"])", R"(["{\"loginToken\":"#####"}"])"},
+        {R"({"pushToken":"a","kind":"loginToken"})", R"({"pushToken":"a","kind":"loginToken"})"},
+    };
+    for (const auto& [text, masked] : cases) EXPECT_EQ(maskTokens(text), masked);
+}
+
+} // namespace
+} // namespace qel::lib
