@@ -1,5 +1,6 @@
 #include "sim/data/assets/attack_data.h"
 
+#include "sim/data/assets/game_config.h"
 #include "sim/data/match/technologies.h"
 
 namespace detrix {
@@ -55,6 +56,13 @@ bool ProjectileAttackData::canReflect(std::int32_t timesBounced, const Technolog
 
 bool InstantRayAttackData::canReflect(std::int32_t timesBounced, const Technologies& techs) const {
     return (bounces || techs.bouncynessIncrease > 0) && hasBouncesLeft(timesBounced);
+}
+
+FP RangedAttackForCalculateShotExts::calcSize(const RangedAttackForCalculateShot& attack, const GameConfig& gameConfig,
+                                              FP percentTraveled, const Technologies& techs) {
+    const FPOption size = attack.calcSizeUnbounded(percentTraveled);
+    if (!size) return gameConfig.instantHitCheckCircleSize;
+    return FPMath::max(size.get() * techs.projectileSizeMultiplier, gameConfig.instantHitCheckCircleSize);
 }
 
 } // namespace detrix

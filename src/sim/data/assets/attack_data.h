@@ -64,6 +64,12 @@ protected:
 using RangedAttackForHandleImpact = RangedAttackWithKnownRange;
 using RangedAttackForCalculateShot = RangedAttackWithKnownRange;
 
+namespace RangedAttackForCalculateShotExts {
+/// The width of a shot after that share of its range: never below the configuration's smallest, which a ray has.
+FP calcSize(const RangedAttackForCalculateShot& attack, const GameConfig& gameConfig, FP percentTraveled,
+            const Technologies& techs);
+} // namespace RangedAttackForCalculateShotExts
+
 struct ActivatesOnClick {
     /// After the holder's last shot, before a press can set the projectile off.
     Duration delay;
