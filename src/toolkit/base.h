@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/engine/base.h"
+#include "reactive/base.h"
+
+namespace vrk {
+using namespace kestrum;
+}

@@ -1,0 +1,24 @@
+#include "toolkit/runtime.h"
+
+#include "platform/engine/system/application.h"
+#include "reactive/threads/on_main_thread.h"
+#include "toolkit/async/advert_paused_clock.h"
+#include "toolkit/async/async.h"
+#include "toolkit/log/kestrum_log.h"
+
+namespace vrk {
+
+void initRuntime() {
+    const bool useConsoleLog = Application::flags().isBatchMode;
+    Log::setDefault(useConsoleLog ? static_cast<ILog&>(ConsoleLog::instance()) : KestrumLog::instance());
+    Log::init(Application::isEditor() || Application::isDebugBuild());
+
+    OnMainThread::setComplaintSink([](std::string_view text) { Debug::logError(text); });
+    OnMainThread::init();
+    ASync::EveryFrame(OnMainThread::onUpdate);
+
+    // It must hear of every pause, also of those before its first reading.
+    RealTimeButPauseWhenAdIsShowing::instance();
+}
+
+} // namespace vrk
