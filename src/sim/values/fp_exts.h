@@ -97,8 +97,6 @@ constexpr std::int32_t clamp(std::int32_t i, std::int32_t min, std::int32_t max)
     return capped > min ? capped : min;
 }
 
-constexpr std::uint16_t toUShortClamped(std::int32_t i) { return static_cast<std::uint16_t>(clamp(i, 0, UINT16_MAX)); }
-
 } // namespace Math2
 
 } // namespace detrix

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
 
+#include "core/exts/encodings.h"
 #include "platform/lockstep/stream/bit_stream.h"
 #include "sim/values/byte_tools.h"
 
@@ -33,24 +33,6 @@ std::int64_t takeGroup(std::string_view& text) {
     if (error != std::errc() || end != group.data() + group.size())
         fail<FormatException>("'{0}' is not a hexadecimal number of up to 64 bits", group);
     return static_cast<std::int64_t>(value);
-}
-
-std::vector<std::uint8_t> decodeUnpaddedBase64(std::string_view text) {
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    // Only a last group of two characters is completed by "==".
-    if (text.size() % 4 != 2 || text.find_first_not_of(alphabet) != text.npos)
-        fail<FormatException>("'{0}==' is not a valid base64 text", text);
-    std::vector<std::uint8_t> bytes;
-    std::size_t pending = 0;
-    int pendingBits = 0;
-    for (const char letter : text) {
-        pending = pending << 6 | alphabet.find(letter);
-        pendingBits += 6;
-        if (pendingBits < 8) continue;
-        pendingBits -= 8;
-        bytes.push_back(static_cast<std::uint8_t>(pending >> pendingBits));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -89,7 +71,9 @@ bool QGuid::tryParseAllocating(std::string_view text, QGuid& id) {
     }
 }
 
-QGuid QGuid::fromShortStringAllocatingThrowing(std::string_view text) { return QGuid(decodeUnpaddedBase64(text)); }
+QGuid QGuid::fromShortStringAllocatingThrowing(std::string_view text) {
+    return QGuid(Base64::decode(std::string(text) + "=="));
+}
 
 std::string QGuid::digits(std::int64_t value, int n) {
     std::string text(static_cast<std::size_t>(n), '0');

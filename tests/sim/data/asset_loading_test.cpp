@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/fields/assets_folder.h"
 #include "core/fields/type_registry.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -31,6 +32,15 @@ TEST(AssetLoading, EveryClassLoadsWithItsDefaults) {
     EXPECT_EQ(catalog.get<CharacterAbility>("CharacterAbilityDash")._cooldown.frames, 600);
     EXPECT_EQ(catalog.get<BotData>("BotData").configuration.sqrShootingRange(), 25);
     EXPECT_TRUE(catalog.get<TeamGateData>("TeamGateData").captureTheFlag);
+}
+
+TEST(AssetLoading, TheGamesOwnDatabaseLoads) {
+    AssetFiles files(locateAssetsFolder());
+    AssetCatalog catalog;
+    EXPECT_NO_THROW({
+        catalog.addFolder(files);
+        catalog.install();
+    });
 }
 
 TEST(AssetLoading, FilesLinkByNameExtendBasesAndKeepTheClientsFields) {

@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include "core/binary/serialized_rw.h"
+#include "core/json/config.h"
+#include "core/json/json.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/data/loading/asset_catalog.h"
 #include "sim/data/map/map_extra_data.h"
+#include "sim/data/match/match_results.h"
 #include "sim/data/match/runtime_config.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/data/match/server_game_data.h"
@@ -88,6 +92,30 @@ TEST(MatchValues, ConvertAndParse) {
     EXPECT_EQ(UpgradableGuid(CharacterDataLink("0-0-0-0-A")).asString(), id(10).asString());
     EXPECT_THAT([] { UpgradableGuid::fromString("x"); },
                 ThrowsMessage<Exception>(StrEq("Guid is a string 'x' instead of guid!")));
+}
+
+TEST(MatchValues, AreTheirNumbersInJsonAndBytes) {
+    EXPECT_EQ(MMR::parser().a({{}, Json::Deserialize("-5")}), MMR{-5});
+    EXPECT_EQ(ThreeAType_::parser().a({{}, Json::Deserialize("3")}), ThreeAType{3});
+    EXPECT_TRUE(BotDifficulty::parser()({}, Json::Deserialize("65536")).isLeft());
+    EXPECT_THAT(ThreeAType_::rw().toBytes(ThreeAType::C), ElementsAre(2));
+    EXPECT_THAT(BotDifficulty::rw().toBytes(BotDifficulty(0x102)), ElementsAre(2, 1));
+}
+
+TEST(MatchResults, JsonKeepsTheOrderOfInsertionAndOnlyTheLeadersWin) {
+    MatchResults results{{.score = 5}, {.score = -1}};
+    results.teamA.map.add(id(1), {7, "hero", Duration(-10), {{{"z", 2}, {"a", 3}}}});
+    EXPECT_EQ(Json::Serialize(results.toJsonObj()),
+              R"({"teamA":{"score":5,"map":{"00000000-0000-0000-0000-000000000001":)"
+              R"({"teamPoints":7,"character":"hero","timeInMatchFrames":0,"weaponXps":{"z":2,"a":3}}}},)"
+              R"("teamB":{"score":-1,"map":{}}})");
+    EXPECT_TRUE(results.isWinner(id(1)));
+    EXPECT_FALSE(results.isWinner(id(2)));
+    EXPECT_EQ(results.getPlayerStats(id(1)).get().teamPoints, 7u);
+
+    results.teamB.score = 5;
+    EXPECT_FALSE(results.isWinner(id(1)));
+    EXPECT_TRUE(results.isDraw());
 }
 
 TEST(JoinData, IsTheIdThenAPresenceBitALengthAndTheNonce) {

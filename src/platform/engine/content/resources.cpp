@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/fields/asset_files.h"
+#include "core/fields/assets_folder.h"
 #include "platform/engine/content/engine_settings.h"
 #include "platform/engine/content/object_types.h"
 #include "platform/engine/content/tree_builder.h"
@@ -126,15 +127,7 @@ void Resources::mount(std::string folder) {
     for (const auto& path : list("scenes")) defineScene(path);
 }
 
-std::string Resources::findAssetsFolder() {
-    if (const char* given = std::getenv("STRAVELLE_ASSETS")) return given;
-    const auto program = fs::read_symlink("/proc/self/exe");
-    for (auto folder = program; folder.has_relative_path();) {
-        folder = folder.parent_path();
-        if (fs::exists(folder / "assets" / settingsFile)) return folder / "assets";
-    }
-    fail<AssetException>("There is no assets folder above {0}; name it in STRAVELLE_ASSETS.", program.string());
-}
+std::string Resources::findAssetsFolder() { return locateAssetsFolder(); }
 
 void Resources::addFile(std::string_view path, std::string contents) {
     if (fs::path(path).has_extension() && !path.ends_with(yamlExtension)) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/values/clamp.h"
 #include "sim/data/assets/status_effects.h"
 #include "sim/data/match/technologies.h"
-#include "sim/values/fp_exts.h"
 
 namespace detrix {
 
-using Math2::toUShortClamped;
+using exts::Int32Exts::toUShortClamped;
 
 std::uint16_t CharacterData::Health::max(const Technologies& techs) const {
     return toUShortClamped(_max + techs.extraMaxHealth);

@@ -1,5 +1,6 @@
 #include "sim/data/assets/weapon_data.h"
 
+#include "core/values/clamp.h"
 #include "platform/lockstep/session/log.h"
 #include "sim/data/assets/attack_data.h"
 #include "sim/data/match/technologies.h"
@@ -28,11 +29,11 @@ Duration WeaponData::periodFor(WaitType type, FP multiplier) const {
 }
 
 std::uint16_t RangedWeaponData::startingClipSize(const Technologies& techs) const {
-    return Math2::toUShortClamped(_startingClipSize + techs.extraAmmoOnPickUp);
+    return exts::Int32Exts::toUShortClamped(_startingClipSize + techs.extraAmmoOnPickUp);
 }
 
 std::uint16_t RangedWeaponData::clipSize(const Technologies& techs) const {
-    return Math2::toUShortClamped(_clipSize + techs.extraAmmoOnPickUp + techs.extraMaxAmmo);
+    return exts::Int32Exts::toUShortClamped(_clipSize + techs.extraAmmoOnPickUp + techs.extraMaxAmmo);
 }
 
 const RangedAttackData* RangedWeaponData::projectile_(const Technologies& techs) const {

@@ -65,6 +65,12 @@ struct TeleportData {
     QEL_FIELDS(position, teleportTo, radius, layer)
 };
 
+struct MapShrinkingPoint {
+    FPVector2 position;
+
+    std::string ToString() const { return format("MapShrinkingPoint[{0}]", position); }
+};
+
 struct ItemSpawnPoint {
     FPVector2 position;
     Layer layer;

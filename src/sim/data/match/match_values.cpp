@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/text/sequence_text.h"
+#include "core/values/rng.h"
 #include "platform/lockstep/math/rng_session.h"
 #include "platform/lockstep/stream/bit_stream.h"
 #include "sim/values/byte_tools.h"
@@ -16,6 +17,8 @@ MMR MMR::random() {
     const auto millisecond = static_cast<std::int32_t>(now / std::chrono::milliseconds(1) % 1000);
     return {RNGSession(runningSeed += millisecond).next(1250, 1750)};
 }
+
+RngSeed RngSeed::random(const Rng& rng) { return {rng.nextIntInRangeT(1, INT32_MAX).second}; }
 
 Nonce Nonce::random() {
     Nonce nonce{Bytes(16)};
@@ -30,11 +33,7 @@ Bytes Nonce::hash() const {
 
 void Nonce::Serialize(BitStream& stream) { stream.Serialize(bytes); }
 
-std::string Nonce::ToString() const {
-    std::string text = "Nonce(";
-    for (const std::uint8_t byte : bytes) text += QGuid::digits(byte, 2);
-    return text + ')';
-}
+std::string Nonce::ToString() const { return format("Nonce({0})", exts::IEnumerableExts::asHexString(bytes)); }
 
 UpgradableGuid UpgradableGuid::fromString(std::string_view text) {
     QGuid guid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/forward.h"
 #include "platform/lockstep/stream/bytes.h"
 #include "sim/values/links.h"
 #include "sim/values/qguid.h"
@@ -21,6 +22,9 @@ struct Level {
     /// Compares the signed numbers; `other` wins a tie.
     constexpr Level min(Level other) const { return std::int32_t{*this} < std::int32_t{other} ? *this : other; }
 
+    static const ConfigParser<Level>& parser();
+    static const ISerializedRW<Level>& rw();
+
     auto operator<=>(const Level&) const = default;
     std::int32_t GetHashCode() const { return hashOf(level); }
     std::string ToString() const { return format("Level({0})", level); }
@@ -35,6 +39,9 @@ struct MMR {
 
     std::string asString() const { return toText(mmr); }
 
+    static const ConfigParser<MMR>& parser();
+    static const ISerializedRW<MMR>& rw();
+
     bool operator==(const MMR&) const = default;
     std::int32_t GetHashCode() const { return mmr; }
     std::string ToString() const { return format("MMR({0})", mmr); }
@@ -48,6 +55,9 @@ struct BotDifficulty {
     constexpr explicit BotDifficulty(std::uint16_t botDifficulty) : botDifficulty(botDifficulty) {}
     constexpr operator std::int32_t() const { return botDifficulty; }
 
+    static const ConfigParser<BotDifficulty>& parser();
+    static const ISerializedRW<BotDifficulty>& rw();
+
     auto operator<=>(const BotDifficulty&) const = default;
     std::int32_t GetHashCode() const { return botDifficulty; }
     std::string ToString() const { return format("BotDifficulty({0})", botDifficulty); }
@@ -55,6 +65,10 @@ struct BotDifficulty {
 
 struct RngSeed {
     std::int32_t seed = 0;
+
+    /// Always positive.
+    static RngSeed random(const Rng& rng);
+    static const ConfigParser<RngSeed>& parser();
 
     bool operator==(const RngSeed&) const = default;
     std::int32_t GetHashCode() const { return seed; }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "sim/values/fp_exts.h"
+#include "core/values/clamp.h"
 
 namespace detrix {
 namespace {
 
 Percentage sum(Percentage a, Percentage b) { return a + b; }
-std::uint16_t sum(std::uint16_t a, std::uint16_t b) { return Math2::toUShortClamped(a + b); }
+std::uint16_t sum(std::uint16_t a, std::uint16_t b) { return exts::Int32Exts::toUShortClamped(a + b); }
 ThreeAType sum(ThreeAType a, ThreeAType b) { return TechnologyValues::sumThreeA(a, b); }
 bool sum(bool a, bool b) { return a || b; }
 

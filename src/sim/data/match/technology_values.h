@@ -2,11 +2,17 @@
 
 #include <span>
 
+#include "core/data/forward.h"
 #include "sim/data/match/technology_table.h"
 #include "sim/values/percentage.h"
 #include "sim/values/three_a.h"
 
 namespace detrix {
+
+namespace ThreeAType_ {
+const ConfigParser<ThreeAType>& parser();
+const ISerializedRW<ThreeAType>& rw();
+} // namespace ThreeAType_
 
 /// What a set of researched technologies changes. A percentage of 0.1 is 10 % more, or less where less is better.
 struct TechnologyValues {

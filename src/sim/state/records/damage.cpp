@@ -1,5 +1,6 @@
 #include "sim/state/records/damage.h"
 
+#include "core/values/clamp.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/match/technologies.h"
 #include "sim/state/frame.h"
@@ -21,7 +22,7 @@ DamageSourceRefCharacterType DamageTypeExts::toDamageSourceRefCharacterType(Dama
     return type == DamageType::Melee ? DamageSourceRefCharacterType::Melee : DamageSourceRefCharacterType::Other;
 }
 
-uint16_t Damage::total() const { return Math2::toUShortClamped(hp + armor); }
+uint16_t Damage::total() const { return exts::Int32Exts::toUShortClamped(hp + armor); }
 
 std::string Damage::ToString() const { return format("Damage[hp: {0}, armor: {1}]", hp, armor); }
 
@@ -33,7 +34,7 @@ Damage Health::calculateDamage(FP damage, Percentage armorReductionMultiplier, F
 }
 
 void Health::apply(Damage damage) {
-    armor = Math2::toUShortClamped(armor - damage.armor);
+    armor = exts::Int32Exts::toUShortClamped(armor - damage.armor);
     hp -= damage.hp;
 }
 
