@@ -49,6 +49,46 @@ Color32 premultiplied(Color color, bool additive) {
     return Color(color.r * alpha, color.g * alpha, color.b * alpha, additive ? 0 : alpha);
 }
 
+/// A quad whose sides follow the axes both on the target and in its sprite.
+struct UprightQuad {
+    Vector2 minUv, maxUv;
+    /// At the corners (min, min), (max, min), (min, max) and (max, max) of the sprite's coordinates.
+    DeviceVertex corners[4];
+
+    /// None unless the six indexes at `begin` make a large one that stays inside its sprite.
+    static Option<UprightQuad> find(const DrawItem& item, size_t begin, const DeviceVertex* projected) {
+        const auto index = [&](size_t i) { return indexAt(item, begin + i); };
+        if (index(2) != index(3) || index(0) != index(5)) return None;
+        const auto firstUv = item.vertices[index(0)].uv, oppositeUv = item.vertices[index(2)].uv;
+        UprightQuad quad{Vector2::min(firstUv, oppositeUv), Vector2::max(firstUv, oppositeUv)};
+        const auto diagonal = projected[index(2)].pixel - projected[index(0)].pixel;
+        if (std::abs(diagonal.x * diagonal.y) < largeArea) return None;
+        if (std::min(quad.minUv.x, quad.minUv.y) < 0 || std::max(quad.maxUv.x, quad.maxUv.y) > 1) return None;
+
+        unsigned filled = 0;
+        for (const size_t i : {0, 1, 2, 4}) {
+            const auto uv = item.vertices[index(i)].uv;
+            const int slot = (uv.x > quad.minUv.x) + 2 * (uv.y > quad.minUv.y);
+            quad.corners[slot] = projected[index(i)];
+            filled |= 1u << slot;
+        }
+        const auto fits = [&](size_t i) {
+            return (quad.pixelAt(item.vertices[index(i)].uv) - projected[index(i)].pixel).sqrMagnitude() < 1e-4f;
+        };
+        return filled == 0b1111 && fits(1) && fits(4) && fits(0) && fits(2) ? some(quad) : None;
+    }
+
+    Vector2 fractionAt(Vector2 uv) const { return (uv - minUv) / (maxUv - minUv); }
+    Vector2 pixelAt(Vector2 uv) const {
+        return corners[0].pixel + (corners[3].pixel - corners[0].pixel) * fractionAt(uv);
+    }
+    Color colorAt(Vector2 uv) const {
+        const auto [x, y] = fractionAt(uv);
+        return Color::lerp(Color::lerp(corners[0].color, corners[1].color, x),
+                           Color::lerp(corners[2].color, corners[3].color, x), y);
+    }
+};
+
 } // namespace
 
 Painter::Painter(DrawList* list, const Projection& projection, Camera* camera)
@@ -106,7 +146,34 @@ void Painter::draw(const DrawItem& item) {
     const bool cutsHoles = state.disintegrates || state.mask.texture || state.material;
     if (isOpaque && isLarge && !cutsHoles && state.blend == DrawState::Blend::Over)
         state.blend = DrawState::Blend::Replace;
-    appendIndices(item, first, state);
+
+    const size_t count = indexCountOf(item);
+    const bool mayPatch = isLarge && state.texture && !region.patches.empty() && uv == region.uv &&
+                          !state.disintegrates && !state.material && material.blend != BlendMode::Opaque;
+    if (!mayPatch || count % 6 != 0) return appendIndices(item, first, state, 0, count);
+    for (size_t i = 0; i < count; i += 6) {
+        if (!tryAppendPatches(item, first, state, i, region)) appendIndices(item, first, state, i, i + 6);
+    }
+}
+
+bool Painter::tryAppendPatches(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin,
+                               const SpriteRegion& region) {
+    const auto found = UprightQuad::find(item, begin, &list_->vertices[firstVertex]);
+    if (found.isNone()) return false;
+    const auto& quad = found.get();
+    for (const auto& patch : region.patches) {
+        const auto low = Vector2::max(patch.min, quad.minUv), high = Vector2::min(patch.max, quad.maxUv);
+        if (low.x >= high.x || low.y >= high.y) continue;
+        // The textured patches come first.
+        if (patch.isSmooth) state.texture = nullptr;
+        const auto corner = static_cast<uint32_t>(list_->vertices.size());
+        for (const auto uv : {low, Vector2(low.x, high.y), high, Vector2(high.x, low.y)}) {
+            const auto color = quad.colorAt(uv) * (patch.isSmooth ? patch.colorAt(uv) : Color::white);
+            list_->vertices.push_back({quad.pixelAt(uv), region.uv.pointAt(uv), uv, color});
+        }
+        appendIndices({}, corner, state, 0, 6);
+    }
+    return true;
 }
 
 Rect Painter::project(const DrawItem& item) {
@@ -179,15 +246,16 @@ void Painter::applyFog(const DrawItem& item, DrawState& state) const {
     mixTowards(state, fog_.normal->getPixelBilinear(along, 0.5f));
 }
 
-void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state) {
+void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state, size_t begin,
+                            size_t end) {
     auto& batches = list_->batches;
-    if (batches.empty() || batches.back().state != state) {
-        batches.push_back({state, static_cast<uint32_t>(list_->indices.size())});
+    auto& indices = list_->indices;
+    if (batches.empty() || batches.back().state != state)
+        batches.push_back({state, static_cast<uint32_t>(indices.size())});
+    for (size_t i = begin; i < end; ++i) {
+        indices.push_back(firstVertex + indexAt(item, i));
+        ++batches.back().indexCount;
     }
-    const size_t start = batches.back().firstIndex + batches.back().indexCount, count = indexCountOf(item);
-    list_->indices.resize(start + count);
-    for (size_t i = 0; i < count; ++i) list_->indices[start + i] = firstVertex + indexAt(item, i);
-    batches.back().indexCount += count;
 }
 
 void Painter::clipTo(Rect area, const Matrix& transform) {

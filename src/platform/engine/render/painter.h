@@ -74,7 +74,11 @@ private:
     SpriteRegion chooseRegion(const DrawItem& item, const Material& material, const DeviceVertex* projected) const;
     DrawState stateFor(const DrawItem& item, const Material& material) const;
     void applyFog(const DrawItem& item, DrawState& state) const;
-    void appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state);
+    /// Adds the item's indexes from `begin` up to `end`.
+    void appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state, size_t begin, size_t end);
+    /// Draws the six indexes at `begin` patch by patch if they make a large upright quad.
+    bool tryAppendPatches(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin,
+                          const SpriteRegion& region);
 
     DrawList* list_;
     Projection projection_;

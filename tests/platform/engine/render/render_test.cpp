@@ -68,6 +68,21 @@ TEST_F(RenderTest, PicturesAreUprightFlippableAndSharp) {
     EXPECT_THAT(picture.at(158, 158), LooksLike(Color::black));
 }
 
+TEST_F(RenderTest, PatchesLookLikeTheWholePicture) {
+    Resources::addFile("art/hill.svg", R"(<svg width="180" height="180" data-pixels-per-unit="10">
+        <linearGradient id="g" x2="0" y2="1"><stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/>
+        </linearGradient><path d="M0 180V90L180 20V180z" fill='url(#g)'/></svg>)");
+    const auto hill = spawn("SpriteRenderer: {sprite: art/hill, flipX: true, color: ffffffc0}");
+    const auto patched = drawFrame();
+    EXPECT_EQ(Graphics::stats().drawCalls, 2);
+    EXPECT_THAT(patched.at(100, 90), LooksLike(Color(0.375f, 0, 0.375f)));
+
+    hill->transform().setLocalEulerAngles({0, 0, 0.01f});
+    const auto whole = drawFrame();
+    EXPECT_EQ(Graphics::stats().drawCalls, 1);
+    for (size_t i = 0; i < whole.pixels.size(); ++i) ASSERT_THAT(patched.pixels[i], LooksLike(whole.pixels[i])) << i;
+}
+
 TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
     camera->backgroundColor = {0, 0, 0.5f};
     const std::pair<const char*, Color> cases[] = {

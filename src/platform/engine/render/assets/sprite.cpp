@@ -39,13 +39,14 @@ Handle<Sprite> Sprite::load(const std::string& file) {
         }
         sprite->rect_ = Rect(0, 0, sprite->bitmap_.width, sprite->bitmap_.height);
     }
-    sprite->regions_.resize(highestLevel - lowestLevel + 1);
+    sprite->levels_.resize(highestLevel - lowestLevel + 1);
     return sprite.release();
 }
 
 void Sprite::readSvg(const std::string& file) {
     svg_ = Resources::readFile(file);
     const auto header = SvgHeader::parse(svg_, file);
+    spellGradientsInPercent(svg_);
     rect_ = {{}, header.size};
     pivot_ = header.pivot;
     pixelsPerUnit_ = header.pixelsPerUnit;
@@ -82,8 +83,13 @@ const SpriteRegion& Sprite::region(float density, bool repeating) {
     if (!isPicture()) return textureRegion_;
     const float wanted = density > 1e-3f ? std::min(density, 1e3f) / toleratedMagnification : 1e-3f;
     const int level = std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
-    auto& region = regions_[level - lowestLevel][repeating];
-    if (!region.texture) region = Atlas::add(rasterize(level), repeating);
+    auto& raster = levels_[level - lowestLevel];
+    auto& region = repeating ? raster.repeating : raster.clamped;
+    if (region.texture) return region;
+    auto picture = rasterize(level);
+    if (!repeating) raster.patches = findPatches(picture, innerUv());
+    region = Atlas::add(std::move(picture), repeating);
+    if (!repeating) region.patches = raster.patches;
     return region;
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/math/rect.h"
+#include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/assets/texture.h"
 
 namespace kestrum {
@@ -14,6 +14,7 @@ struct SpriteRegion {
     Rect uv{0, 0, 1, 1};
     bool isOpaque = false;
     bool isPlainWhite = false;
+    std::span<const Patch> patches;
 };
 
 /// A picture with a pivot and a size in units: a picture file, or a rectangle of a texture.
@@ -64,6 +65,11 @@ public:
 
 private:
     friend class Texture;
+    struct Level {
+        SpriteRegion clamped, repeating;
+        std::vector<Patch> patches;
+    };
+
     bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }
     void readSvg(const std::string& file);
     Bitmap rasterize(int level) const;
@@ -78,8 +84,7 @@ private:
     Bitmap bitmap_;
     bool repeats_ = false;
     int topLevel_ = 0;
-    /// By level, clamped and repeating.
-    std::vector<std::array<SpriteRegion, 2>> regions_;
+    std::vector<Level> levels_;
     SpriteRegion textureRegion_;
 };
 

@@ -110,4 +110,18 @@ SvgHeader SvgHeader::parse(std::string_view svg, std::string_view file) {
     return header;
 }
 
+void spellGradientsInPercent(std::string& svg) {
+    constexpr std::string_view marker = "Gradient ";
+    for (size_t start = svg.find(marker); start != svg.npos; start = svg.find(marker, start + 1)) {
+        for (const char* name : {"x1", "y1", "x2", "y2", "cx", "cy", "fx", "fy", "r"}) {
+            const auto tag = std::string_view(svg).substr(start, svg.find('>', start) - start);
+            const auto text = Scanner::attribute(tag, name);
+            if (text.empty() || Scanner::attribute(tag, "gradientUnits") == "userSpaceOnUse") continue;
+            float fraction = 0;
+            if (std::from_chars(text.begin(), text.end(), fraction).ptr != text.end()) continue;
+            svg.replace(text.data() - svg.data(), text.size(), format("{0:F3}%", fraction * 100));
+        }
+    }
+}
+
 } // namespace kestrum

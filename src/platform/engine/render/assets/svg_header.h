@@ -20,4 +20,8 @@ struct SvgHeader {
     static SvgHeader parse(std::string_view svg, std::string_view file);
 };
 
+/// The rasteriser takes a gradient's plain fractions of its shape, such as `y2="1"`, for pixels; it gets percentages
+/// right.
+void spellGradientsInPercent(std::string& svg);
+
 } // namespace kestrum
