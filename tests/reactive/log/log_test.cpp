@@ -1,3 +1,5 @@
+#include "core/binary/serializer.h"
+#include "reactive/log/log_serializers.h"
 #include "reactive/support/reactive_test.h"
 
 namespace vrk {
@@ -39,6 +41,16 @@ TEST(LogEntryTest, ListsInnerExceptionsAndMarksTheirTraces) {
     const auto& elements = entry.backtrace.get().elements;
     EXPECT_THAT(elements, testing::Contains(BacktraceElem{"### Backtrace for [0] ###"}));
     EXPECT_THAT(elements, testing::Not(testing::Contains(BacktraceElem{"### Backtrace for [1] ###"})));
+}
+
+TEST(LogEntryTest, LevelsAndFieldsSurviveTheirBytes) {
+    const auto roundTrip = [](const auto& rw, const auto& value) {
+        return rw.deserialize(rw.toBytes(value), 0).rightOrThrow().value;
+    };
+    EXPECT_THAT(LogSerializers::rw().toBytes(LogLevel::WARN), ElementsAre(40));
+    EXPECT_EQ(toText(roundTrip(LogSerializers::optRw(), some(static_cast<LogLevel>(7)))), "Some(7)");
+    const LogFields fields{{"a", "1"}, {"b", ""}};
+    EXPECT_EQ(roundTrip(LogSerializers::stringTupleArraySerializedRw(), fields), fields);
 }
 
 TEST(BacktraceTest, ParsesTheEngineText) {
