@@ -20,7 +20,7 @@ using Change = std::function<bool()>;
 
 struct Devices {
     std::vector<Change> pending;
-    Keys held, wentDown, wentUp;
+    Keys held, wentDown, wentUp, claimed;
     std::vector<TypingEvent> typing;
     Vector2 mousePosition, mouseDelta, scroll;
     std::array<float, static_cast<size_t>(GamepadAxis::RightTrigger) + 1> axes{};
@@ -133,6 +133,7 @@ void enqueueAlways(Action action) {
 void beginFrame() {
     auto& state = devices();
     state.wentDown = state.wentUp = {};
+    state.claimed &= state.held;
     state.typing.clear();
     state.mouseDelta = state.scroll = {};
     std::erase_if(state.touches, std::mem_fn(&Touch::isOver));
@@ -151,9 +152,9 @@ float keyAxis(KeyCode less, KeyCode otherLess, KeyCode more, KeyCode otherMore, 
 
 } // namespace
 
-bool Input::getKey(KeyCode key) { return has(devices().held, key); }
-bool Input::getKeyDown(KeyCode key) { return has(devices().wentDown, key); }
-bool Input::getKeyUp(KeyCode key) { return has(devices().wentUp, key); }
+bool Input::getKey(KeyCode key) { return has(devices().held & ~devices().claimed, key); }
+bool Input::getKeyDown(KeyCode key) { return has(devices().wentDown & ~devices().claimed, key); }
+bool Input::getKeyUp(KeyCode key) { return has(devices().wentUp & ~devices().claimed, key); }
 bool Input::anyKeyDown() { return devices().wentDown.any(); }
 std::span<const TypingEvent> Input::typing() { return devices().typing; }
 
@@ -227,6 +228,15 @@ void InputFeed::releaseAll() {
         return true;
     });
 }
+
+void InputFeed::claim(KeyCode key) {
+    if (!Input::getKey(key)) return;
+    devices().claimed.set(static_cast<size_t>(key));
+    if (key != KeyCode::Mouse0) return;
+    std::erase_if(devices().touches, [](const Touch& touch) { return touch.source == mouseFinger; });
+}
+
+bool InputFeed::holdsClaim(KeyCode key) { return has(devices().held & devices().claimed, key); }
 
 void InputFeed::flush() {
     auto& pending = devices().pending;

@@ -107,6 +107,11 @@ void release(int64_t finger, bool canceled = false);
 /// Lets go of every key and finger, as when the window loses focus.
 void releaseAll();
 
+/// Hides a press that is under way from `Input` until it ends, with the finger that it may be.
+void claim(KeyCode key);
+/// The claimed press has not ended.
+bool holdsClaim(KeyCode key);
+
 /// Applies what was fed within the current frame, for a hook in `Phase::Input` that turns input into further input.
 void flush();
 

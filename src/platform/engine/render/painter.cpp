@@ -223,6 +223,7 @@ SpriteRegion Painter::chooseRegion(const DrawItem& item, const Material& materia
 DrawState Painter::stateFor(const DrawItem& item, const Material& material) const {
     const auto& values = material.resolved();
     DrawState state{.clip = scope.clip, .mask = scope.mask};
+    state.distanceField = item.distanceField;
     if (!material.shader.empty()) state.material = &material;
     if (material.blend == BlendMode::Multiply && !item.additive) state.blend = DrawState::Blend::Multiply;
     if (material.blend == BlendMode::Opaque && !item.additive) state.blend = DrawState::Blend::Replace;

@@ -28,6 +28,8 @@ struct DrawItem {
     Color darkTint = Color::black;
     /// Overrides the material's blend mode.
     bool additive = false;
+    /// The texture holds glyphs as distance fields, which are cut at `uv1.x`.
+    bool distanceField = false;
 };
 
 /// Takes the triangles of one pass, back to front, and joins neighbours into as few draw calls as it can.

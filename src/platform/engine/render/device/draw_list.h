@@ -21,6 +21,7 @@ struct DrawState {
     Texture* texture = nullptr;
     Blend blend = Blend::Over;
     PixelRect clip;
+    bool distanceField = false;
 
     /// A colour becomes colour * gain + alpha * lift: colour lerp, overlay, dark tint and fog in one.
     bool grades = false;

@@ -7,7 +7,7 @@
 namespace kestrum {
 namespace {
 
-constexpr const char* featureNames[] = {"TEXTURED", "GRADED", "DISINTEGRATES", "MASKED", "OWN_SHADE"};
+constexpr const char* featureNames[] = {"TEXTURED", "GRADED", "DISINTEGRATES", "MASKED", "OWN_SHADE", "DISTANCE_FIELD"};
 
 constexpr const char* vertexSource = R"(
 layout(location = 0) in vec2 aPixel;
@@ -41,6 +41,10 @@ vec4 shade(vec2 uv, vec2 uv1, vec4 color);
 void main() {
 #if defined(OWN_SHADE)
     vec4 color = shade(vUv, vUv1, vColor);
+#elif defined(DISTANCE_FIELD)
+    // The field falls by 0.05 a texel; the edge is spread over one pixel.
+    float fall = 0.05 * length(dFdx(vUv)) * float(textureSize(mainTexture, 0).x);
+    vec4 color = vColor * clamp((texture(mainTexture, vUv).a - vUv1.x) / fall + 0.5, 0.0, 1.0);
 #elif defined(TEXTURED)
     vec4 color = texture(mainTexture, vUv) * vColor;
 #else
@@ -87,7 +91,7 @@ void setUniform(int location, Vector3 value) { glUniform3f(location, value.x, va
 
 unsigned SpriteProgram::variantOf(const DrawState& state) {
     return (state.texture != nullptr) | state.grades << 1 | state.disintegrates << 2 |
-           (state.mask.texture != nullptr) << 3 | (state.material != nullptr) << 4;
+           (state.mask.texture != nullptr) << 3 | (state.material != nullptr) << 4 | state.distanceField << 5;
 }
 
 SpriteProgram::SpriteProgram(const DrawState& state) : name_(glCreateProgram()) {

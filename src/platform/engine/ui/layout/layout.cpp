@@ -27,25 +27,15 @@ State& state() {
     return instance;
 }
 
-/// By index, since a controller's callbacks may add components.
-template <class T, class Call>
-void forEachEnabled(const RectTransform& rect, Call call) {
-    const auto& node = rect.node();
-    for (size_t i = 1; i < node.components().size(); ++i) {
-        auto* component = node.components()[i];
-        if (!component->isActiveAndEnabled()) continue;
-        if (auto* match = dynamic_cast<T*>(component)) call(*match);
-    }
-}
-
 bool hasController(const RectTransform& rect, bool ofChildrenOnly) {
     bool found = false;
-    forEachEnabled<LayoutController>(rect, [&](auto& one) { found |= !ofChildrenOnly || one.arrangesChildren(); });
+    forEachEnabled<LayoutController>(rect.node(),
+                                     [&](auto& one) { found |= !ofChildrenOnly || one.arrangesChildren(); });
     return found;
 }
 
 void runControllers(const RectTransform& rect, Axis axis, bool ofChildren) {
-    forEachEnabled<LayoutController>(rect, [&](auto& controller) {
+    forEachEnabled<LayoutController>(rect.node(), [&](auto& controller) {
         if (controller.arrangesChildren() == ofChildren) controller.applyLayout(axis);
     });
 }
@@ -60,7 +50,7 @@ void forEachArrangedChild(RectTransform& rect, Axis axis, void (*visit)(RectTran
 
 void measure(RectTransform& rect, Axis axis) {
     forEachArrangedChild(rect, axis, measure);
-    forEachEnabled<LayoutGroup>(rect, [&](auto& group) { group.measure(axis); });
+    forEachEnabled<LayoutGroup>(rect.node(), [&](auto& group) { group.measure(axis); });
     // Already on the way up, so that a group sees the fitted size of a child that keeps its own.
     runControllers(rect, axis, false);
 }
@@ -142,7 +132,7 @@ LayoutSizes Layout::sizesOf(const RectTransform& rect, Axis axis) {
             priority = otherPriority;
         }
     } min, preferred, flexible;
-    forEachEnabled<LayoutSource>(rect, [&](auto& source) {
+    forEachEnabled<LayoutSource>(rect.node(), [&](auto& source) {
         const auto sizes = source.layoutSizes(axis);
         min.cast(sizes.min, source.layoutPriority());
         preferred.cast(sizes.preferred, source.layoutPriority());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/fields/codecs.h"
-#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/graphics/canvas.h"
 
 namespace kestrum {
 namespace {
@@ -42,6 +42,7 @@ Rect readAnchors(const AssetNode& value) {
 
 bool wantsRectangle(const SceneNode& node, const AssetNode& description) {
     return (node.parent() && RectTransform::of(*node.parent())) || node.getComponent<UIBehaviour>() ||
+           node.getComponent<Canvas>() ||
            std::ranges::any_of(description.entries(), [](const auto& entry) { return RectKeys::isKey(entry.name()); });
 }
 

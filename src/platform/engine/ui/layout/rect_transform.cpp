@@ -104,10 +104,10 @@ void RectTransform::place() {
 
 void RectTransform::markLayout() { Layout::markForRebuild(*this); }
 
-RectTransform& UIBehaviour::rectTransform() const {
-    if (auto* rect = RectTransform::of(node())) return *rect;
-    const auto position = transform().localPosition();
-    auto& rect = *node().addComponent<RectTransform>();
+RectTransform& RectTransform::ensureOn(SceneNode& node) {
+    if (auto* rect = of(node)) return *rect;
+    const auto position = node.transform().localPosition();
+    auto& rect = *node.addComponent<RectTransform>();
     rect.onLoaded();
     rect.setLocalPosition(position);
     return rect;

@@ -50,6 +50,8 @@ class RectTransform final : public Transform {
 public:
     /// Null when the node has a plain transform.
     static RectTransform* of(const SceneNode& node);
+    /// Turns a plain transform into a rectangle.
+    static RectTransform& ensureOn(SceneNode& node);
     RectTransform* parentRect() const;
 
     /// In local space, whose origin is the pivot.
@@ -87,7 +89,7 @@ public:
     /// Clockwise from the lower left.
     std::array<Vector3, 4> worldCorners() const;
 
-    /// The enabled components of the node that take part in drawing. Each enters itself, so that a walk over a
+    /// The components of the node that take part in drawing. Each enters itself, so that a walk over a
     /// canvas needs no searches.
     struct Parts {
         Canvas* canvas = nullptr;
@@ -126,8 +128,17 @@ public:
 /// A component that needs its node to be a rectangle.
 class UIBehaviour : public SceneComponent {
 public:
-    /// Turns a plain transform into a rectangle.
-    RectTransform& rectTransform() const;
+    RectTransform& rectTransform() const { return RectTransform::ensureOn(node()); }
 };
+
+/// Calls `call` with each enabled `T` on the node; it may add components.
+template <class T, class Call>
+void forEachEnabled(const SceneNode& node, Call call) {
+    for (size_t i = 1; i < node.components().size(); ++i) {
+        auto* component = node.components()[i];
+        if (!component->isActiveAndEnabled()) continue;
+        if (auto* match = dynamic_cast<T*>(component)) call(*match);
+    }
+}
 
 } // namespace kestrum

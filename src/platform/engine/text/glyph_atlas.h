@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/math/rect.h"
+#include "platform/engine/scene/handle.h"
+
+namespace kestrum {
+
+class FontFace;
+class Texture;
+
+/// The one texture that holds the distance fields of all glyphs in use. When it is full it starts over as a new and,
+/// if possible, larger texture; the old one lasts until the end of the frame.
+namespace GlyphAtlas {
+
+struct Glyph {
+    /// In ems from the pen; empty for a glyph with no picture.
+    Rect bounds;
+    Rect uv;
+};
+
+Glyph find(FontFace& face, unsigned glyph);
+Handle<Texture> texture();
+
+} // namespace GlyphAtlas
+} // namespace kestrum

@@ -1,0 +1,132 @@
+#include "platform/engine/ui/events/key_map.h"
+
+#include <algorithm>
+
+#include "platform/engine/loop/time.h"
+#include "platform/engine/system/debug.h"
+#include "platform/engine/ui/events/event_system.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/graphics/graphic.h"
+#include "platform/engine/ui/layout/rect_utility.h"
+#include "platform/engine/window/screen.h"
+
+namespace kestrum {
+namespace {
+
+/// A stick that springs back wobbles below this, and its direction means nothing there.
+constexpr float fullPullThreshold = 0.3f;
+/// Finger sources count down from here, clear of those that scripts use.
+int64_t nextSource = -1000;
+
+std::vector<KeyFingers*>& enabledOnes() {
+    static auto& instance = *new std::vector<KeyFingers*>;
+    return instance;
+}
+
+bool anyHeld(const std::vector<KeyCode>& keys) { return std::ranges::any_of(keys, Input::getKey); }
+bool isShown(Handle<RectTransform> rect) { return rect && rect->node().activeInHierarchy(); }
+bool isMouseButton(KeyCode key) { return key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4; }
+
+Vector2 screenPointOf(const RectTransform& rect, Vector2 pull) {
+    const auto canvas = Canvas::around(rect.node());
+    const auto local = rect.rect().pointAt((pull + Vector2::one) / 2);
+    return RectUtility::localToScreen(rect, local, canvas ? canvas->eventCamera() : nullptr);
+}
+
+} // namespace
+
+Handle<RectTransform> KeyFingers::findControl(const std::string& name) const {
+    for (const auto rect : getComponentsInChildren<RectTransform>(true)) {
+        if (rect->name() == name) return rect;
+    }
+    fail<KeyNotFoundException>("The key map names the control '{0}', which is not below '{1}'.", name, node().path());
+}
+
+void KeyFingers::onEnable() {
+    if (fingers_.empty()) {
+        std::vector<Finger> fingers;
+        const auto add = [&](const std::string& control, const std::string& base) {
+            fingers.push_back({nextSource--, findControl(control), findControl(base.empty() ? control : base)});
+        };
+        for (const auto& button : map->buttons) add(button.control, {});
+        for (const auto& stick : map->sticks) add(stick.control, stick.base);
+        fingers_ = std::move(fingers);
+    }
+    for (const auto& finger : fingers_) EventSystem::aimFingerAt(finger.source, finger.control->node());
+    enabledOnes().push_back(this);
+}
+
+void KeyFingers::onDisable() {
+    std::erase(enabledOnes(), this);
+    for (auto& finger : fingers_) {
+        if (std::exchange(finger.isDown, false)) InputFeed::release(finger.source, true);
+        EventSystem::aimFingerAt(finger.source, nullptr);
+    }
+}
+
+void KeyFingers::feedAll() {
+    for (auto* one : enabledOnes()) Debug::guarded([&] { one->feed(); }, one->id());
+    InputFeed::flush();
+}
+
+void KeyFingers::feed() {
+    const bool listens = !EventSystem::focus();
+    auto finger = fingers_.begin();
+    for (const auto& button : map->buttons) drive(*finger++, listens && anyHeld(button.keys) ? some(Vector2()) : None);
+    for (const auto& stick : map->sticks) {
+        drive(*finger, listens && isShown(finger->control) ? pullOf(stick) : None);
+        ++finger;
+    }
+}
+
+bool KeyFingers::isMouseFree() const {
+    // A real finger also works the mouse, and is meant for what it touches.
+    if (std::ranges::any_of(Input::touches(), [](const Touch& touch) { return touch.source >= 0; })) return false;
+    const auto graphic = Canvas::raycast(Input::mousePosition());
+    const auto control = graphic ? EventSystem::controlAround(graphic->node()) : nullptr;
+    const auto sticks = std::span(fingers_).subspan(map->buttons.size());
+    return !control || std::ranges::any_of(sticks, [&](const Finger& stick) {
+        return stick.control && stick.control->node().isChildOf(*control);
+    });
+}
+
+bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
+    return std::ranges::any_of(stick.aim, [this](KeyCode key) {
+        if (!isMouseButton(key)) return Input::getKey(key);
+        if (Input::getKeyDown(key) && isMouseFree()) InputFeed::claim(key);
+        return InputFeed::holdsClaim(key);
+    });
+}
+
+Option<Vector2> KeyFingers::pullOf(const KeyMap::Stick& stick) const {
+    if (isAiming(stick)) {
+        const auto origin = aimOrigin ? aimOrigin.get() : Screen::size() / 2;
+        return some((Input::mousePosition() - origin).normalized() * stick.reach);
+    }
+    const Vector2 keys(anyHeld(stick.right) - anyHeld(stick.left), anyHeld(stick.up) - anyHeld(stick.down));
+    if (keys != Vector2()) return some(keys * stick.reach);
+
+    Vector2 tilt;
+    for (int i = 0; i < std::min<int>(2, std::ssize(stick.axes)); ++i) tilt[i] = Input::getAxis(stick.axes[i]);
+    if (tilt.magnitude() <= (stick.fullPull ? fullPullThreshold : 0)) return None;
+    return some((stick.fullPull ? tilt.normalized() : tilt) * stick.reach);
+}
+
+void KeyFingers::drive(Finger& finger, Option<Vector2> pull) const {
+    const float now = Time::unscaledTime();
+    const bool isUsable = isShown(finger.control);
+    const bool lingers = finger.isDown && now - finger.settledAt < map->minHold;
+    if (!isUsable || !(pull || lingers)) {
+        if (std::exchange(finger.isDown, false)) InputFeed::release(finger.source, !isUsable);
+        return;
+    }
+    const bool hasBase = isShown(finger.base);
+    if (pull) finger.pull = pull.get();
+    if (!finger.isDown || (pull && !hasBase)) finger.settledAt = now;
+    const auto position = hasBase ? screenPointOf(*finger.base, finger.pull) : screenPointOf(*finger.control, {});
+    if (!finger.isDown || position != finger.position) InputFeed::touch(finger.source, position);
+    finger.isDown = true;
+    finger.position = position;
+}
+
+} // namespace kestrum
