@@ -81,6 +81,10 @@ int32_t FrameEvents::hashAt(int32_t index) const {
     return eventTypes[view.Id].hash(view.event);
 }
 
+void FrameEvents::addAll(const FrameEvents& other) {
+    events_.insert(events_.end(), other.events_.begin(), other.events_.end());
+}
+
 void FrameEvents::clear() { events_.clear(); }
 
 } // namespace detrix

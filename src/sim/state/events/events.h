@@ -145,6 +145,7 @@ public:
     /// The hash by which a predicted event is known again; 0 for a synced one.
     int32_t hashAt(int32_t index) const;
     void clear();
+    void addAll(const FrameEvents& other);
 
     /// Copies of the events of one type.
     template <class Event>
