@@ -18,8 +18,8 @@ const ISerializedRW<Option<LogLevel>>& optRw() {
 
 const ISerializedRW<LogFields>& stringTupleArraySerializedRw() {
     using Pair = LogFields::value_type;
-    static const auto& fields = immortal(SerializedRW::array(
-        SerializedRW::and_(SerializedRW::str(), SerializedRW::str(), construct<Pair>, &Pair::_1, &Pair::_2)));
+    static const auto& fields = immortal(SerializedRW::array(SerializedRW::and_(
+        SerializedRW::str(), SerializedRW::str(), SerializedRW::construct<Pair>, &Pair::_1, &Pair::_2)));
     return fields;
 }
 
