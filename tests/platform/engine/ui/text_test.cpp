@@ -1,0 +1,97 @@
+#include "platform/engine/text/text.h"
+
+#include "core/text/utf8.h"
+#include "platform/engine/support/engine_test.h"
+#include "platform/engine/text/glyph_atlas.h"
+
+namespace kestrum {
+namespace {
+
+RichText parsed(std::string_view markup) {
+    RichText text;
+    text.parse(markup);
+    return text;
+}
+
+std::string shown(std::string_view markup) {
+    std::string result;
+    for (const auto& styled : parsed(markup).chars) utf8::append(result, styled.code);
+    return result;
+}
+
+TEST(RichTextTest, WhatIsNoTagShows) {
+    for (const char* text :
+         {"a < b > c", "<", "<>", "<size=x>", "<size=nan>", "<color=#12>", "<sprite=-1>", "</what>"}) {
+        EXPECT_EQ(shown(text), text);
+    }
+    EXPECT_EQ(shown("</b><B>•</b><br><noparse><i>"), "•\n<i>");
+}
+
+TEST(RichTextTest, LiteralSurvivesItsOwnEndTag) {
+    const std::string typed = "</noparse><size=900>x<";
+    EXPECT_EQ(shown("<b>" + RichText::literal(typed) + "</b>"), typed);
+}
+
+TEST(RichTextTest, TagsNestCrossAndStayOpen) {
+    const auto chars = parsed("<color=#FF0000><b>a<color=#00ff00>b</b></color>c<size=50%>d").chars;
+    EXPECT_EQ(chars[1].color, Color32(Color::green));
+    EXPECT_TRUE(chars[1].bold);
+    EXPECT_EQ(chars[2].color, Color32(Color::red));
+    EXPECT_FALSE(chars[2].bold);
+    EXPECT_EQ(chars[3].relativeSize, 0.5f);
+}
+
+class TextTest : public EngineTest {
+protected:
+    Handle<Text> label(const std::string& fields) {
+        return spawn("pivot: BottomLeft\nsize: [100, 50]\nText: {size: 20, " + fields + "}")->getComponent<Text>();
+    }
+};
+
+TEST_F(TextTest, WrapsAtSpacesAndSplitsOnlyWordsThatCannotFit) {
+    const auto lines = label("text: \"a few mmmmmmmm\\n\"")->layout().lines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].begin, 6);
+    for (const auto& line : lines) EXPECT_LE(line.width, 100);
+}
+
+TEST_F(TextTest, ShrinksRatherThanSplitsAWord) {
+    const auto& layout = label("text: mmmmmmmm, minSize: 4")->layout();
+    ASSERT_EQ(layout.lines().size(), 1);
+    EXPECT_NEAR(layout.lines()[0].width, 99, 1.01);
+}
+
+TEST_F(TextTest, EllipsisKeepsItInTheBox) {
+    for (const std::string wrap : {"true", "false"}) {
+        const auto text = label("text: word word word word word word word, ellipsis: true, wrap: " + wrap);
+        EXPECT_EQ(text->layout().lines().size(), wrap == "true" ? 2 : 1);
+        EXPECT_LE(text->layout().lines().back().width, 100);
+    }
+}
+
+TEST_F(TextTest, FindsTheLinkUnderAPoint) {
+    const auto text = label(R"(text: 'no <link="a">A</link><link=b>B</link>', align: Right)");
+    EXPECT_EQ(text->links().at(text->findLink({97, 25}, nullptr)), "b");
+    EXPECT_EQ(text->findLink({82, 25}, nullptr), 0);
+    EXPECT_EQ(text->findLink({55, 25}, nullptr), -1);
+    EXPECT_EQ(text->findLink({97, 2}, nullptr), -1);
+}
+
+TEST_F(TextTest, OlderLabelsFollowWhenTheAtlasStartsOver) {
+    const auto old = label("text: A");
+    const auto before = old->mesh().vertices[2].uv;
+    const auto firstAtlas = GlyphAtlas::texture();
+    std::string many;
+    for (char32_t code = 0x100; code < 0x250; ++code) utf8::append(many, code);
+    label("text: " + many)->rebuild();
+    ASSERT_NE(GlyphAtlas::texture(), firstAtlas);
+    EXPECT_NE(old->mesh().vertices[2].uv, before);
+}
+
+TEST_F(TextTest, AMissingFontIsReportedAtItsLine) {
+    EXPECT_THAT([&] { label("font: {regular: Nothing.ttf}"); },
+                testing::ThrowsMessage<Exception>(testing::ContainsRegex(":3.*Nothing.ttf")));
+}
+
+} // namespace
+} // namespace kestrum
