@@ -62,6 +62,12 @@ private:
     std::string actualValue_;
 };
 
+class IllegalStateException : public Exception {
+public:
+    using Exception::Exception;
+    IllegalStateException() : Exception("How did I get here?") {}
+};
+
 /// Declares an error that adds nothing to its base but a name to catch it by.
 #define QEL_EXCEPTION(Name)                     \
     class Name : public ::qel::lib::Exception { \
@@ -70,7 +76,6 @@ private:
     }
 
 QEL_EXCEPTION(FormatException);
-QEL_EXCEPTION(IllegalStateException);
 QEL_EXCEPTION(IndexOutOfRangeException);
 QEL_EXCEPTION(InvalidCastException);
 QEL_EXCEPTION(InvalidOperationException);

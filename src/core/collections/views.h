@@ -8,6 +8,7 @@
 #include "core/collections/list_defaults.h"
 #include "core/collections/list_exts.h"
 #include "core/collections/sequence.h"
+#include "core/exts/dictionary_exts.h"
 #include "core/text/sequence_text.h"
 
 // Read-only faces of collections that their owner may go on changing. A view shares its collection and copies
@@ -26,12 +27,6 @@ template <class Collection>
 const Collection& orEmpty(const std::shared_ptr<const Collection>& backing) {
     static const Collection* const none = new Collection;
     return backing ? *backing : *none;
-}
-
-template <class K, class V>
-const V& valueOrExplain(const Dictionary<K, V>& dict, const K& key) {
-    if (const V* value = dict.find(key)) return *value;
-    fail<KeyNotFoundException>("Cannot find {0} in {1}", key, exts::AnyExts::asDebugString(dict));
 }
 
 } // namespace detail
@@ -160,7 +155,7 @@ public:
     const V* find(const K& key) const { return unsafeBackingDictionary().find(key); }
     bool ContainsKey(const K& key) const { return this->containsKey(key); }
     bool TryGetValue(const K& key, V& value) const { return this->get(key).valueOut(value); }
-    const V& operator[](const K& key) const { return detail::valueOrExplain(unsafeBackingDictionary(), key); }
+    const V& operator[](const K& key) const { return Extensions::IDictionaryExts::a(unsafeBackingDictionary(), key); }
     auto begin() const { return unsafeBackingDictionary().begin(); }
     auto end() const { return unsafeBackingDictionary().end(); }
 

@@ -201,7 +201,7 @@ Option<ElementOf<List>> randomElementByWeight(const List& list, WeightSelector&&
         total += static_cast<float>(weightSelector(item));
         if (total >= threshold) return some(item);
     }
-    throwUnreachable();
+    throw IllegalStateException();
 }
 
 /// Every step draws over the whole list. That is biased, but seeded orders depend on it.

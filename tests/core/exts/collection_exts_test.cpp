@@ -77,6 +77,8 @@ TEST(ListExts, DrawsInTheFixedOrder) {
     EXPECT_EQ(rng, expectedRng);
 
     EXPECT_EQ(IListExts::randomElementByWeight(Ints{0, 0, 5, 0}, std::identity(), rng), some(5));
+    EXPECT_EQ(THROWN(IllegalStateException, IListExts::randomElementByWeight(Ints{-1}, std::identity(), rng)),
+              "How did I get here?");
     EXPECT_EQ(IListExts::randomT(Ints{8}, rng).get()._2, 8);
     EXPECT_TRUE(items(ICollectionExts::shuffleRepeatedly(Ints{}, rng)).empty());
     const auto dealt = ICollectionExts::shuffleTuplePairs(

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "core/data/global_random.h"
 #include "platform/engine/loop/routine_runner.h"
 #include "platform/engine/scene/lifecycle.h"
 #include "platform/engine/scene/scene.h"
@@ -91,6 +92,7 @@ void FrameLoop::reset() {
     Lifecycle::compact();
     Time::reset();
     Layers::reset();
+    GlobalRandom::seed(0);
     loop().onReset.emit();
 }
 

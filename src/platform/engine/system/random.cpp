@@ -1,25 +1,9 @@
 #include "platform/engine/system/random.h"
 
-#include "platform/engine/loop/frame_loop.h"
+#include "core/data/global_random.h"
 
 namespace kestrum {
 namespace {
-
-uint64_t& state() {
-    static uint64_t instance = [] {
-        FrameLoop::onReset().add([] { state() = 0; });
-        return uint64_t{0};
-    }();
-    return instance;
-}
-
-/// SplitMix64.
-uint64_t nextBits() {
-    uint64_t bits = state() += 0x9E3779B97F4A7C15;
-    bits = (bits ^ bits >> 30) * 0xBF58476D1CE4E5B9;
-    bits = (bits ^ bits >> 27) * 0x94D049BB133111EB;
-    return bits ^ bits >> 31;
-}
 
 Vector3 insideUnitBall(float depth) {
     while (true) {
@@ -30,13 +14,12 @@ Vector3 insideUnitBall(float depth) {
 
 } // namespace
 
-void Random::initState(uint64_t seed) { state() = seed; }
-float Random::value() { return static_cast<float>(nextBits() >> 40) / ((1 << 24) - 1); }
-float Random::range(float min, float max) { return math::lerp(min, max, value()); }
+void Random::initState(uint64_t seed) { GlobalRandom::seed(seed); }
+float Random::value() { return range(0.f, 1.f); }
+float Random::range(float min, float max) { return GlobalRandom::betweenReals(min, max); }
 
 int Random::range(int min, int max) {
-    const int64_t span = int64_t{max} - min;
-    return span == 0 ? min : static_cast<int>(min + static_cast<int64_t>(nextBits() >> 1) % span * (span < 0 ? -1 : 1));
+    return min == max ? min : static_cast<int>(GlobalRandom::between(min, max > min ? max - 1 : max + 1));
 }
 
 Vector2 Random::insideUnitCircle() { return insideUnitBall(0).xy(); }
