@@ -1,13 +1,14 @@
 #include "sim/systems/modes/game_mode_system.h"
 
+#include "platform/lockstep/physics/scene.h"
 #include "platform/lockstep/session/log.h"
 #include "sim/data/assets/character_data.h"
-#include "sim/data/assets/game_config.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/events/events.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/flow/game_control.h"
+#include "sim/values/fp_exts.h"
 
 namespace detrix {
 namespace {
@@ -26,6 +27,11 @@ void endMatch(Frame& f) {
 }
 
 } // namespace
+
+TeamsNearby::TeamsNearby() {
+    teamA.reserve(Character::MAX_COUNT);
+    teamB.reserve(Character::MAX_COUNT);
+}
 
 void GameModeSystemBase::FirstOnEnable(Frame& f) {
     if (f.serverGameData().gameMode() != gameMode_) return f.SystemDisable(RuntimeIndex());
@@ -84,6 +90,44 @@ void GameModeSystemBase::respawnPlayer(Frame& f, Character& character) {
 bool GameModeSystemBase::pointLimitReached(const Frame& f, int32_t score) {
     const Option<uint16_t> limit = f.pointsLimit();
     return limit && score >= limit.get();
+}
+
+void GameModeSystemBase::calculateTeamCounts(Frame& f, FPVector2 position, FP radius, TeamsNearby& nearby) {
+    nearby.teamA.clear();
+    nearby.teamB.clear();
+    for (const DynamicHit& hit : f.Scene().overlapCircle(position, radius, Layers::MASK_PLAYER)) {
+        Character* character = CastToCharacter(hit.entityAs<Entity>());
+        if (!character || character->team.isNone()) continue;
+        if (character->team == Team::A) {
+            nearby.teamA.push_back(character);
+        } else if (character->team == Team::B) {
+            nearby.teamB.push_back(character);
+        } else {
+            gameLog().error(format("Unknown team: {0}", character->team.value()));
+        }
+    }
+}
+
+Option<Team> GameModeSystemBase::payloadOwningTeam(const Frame& f) {
+    const PayloadState& state = f.Global().gameModeState.payload();
+    return payloadOwningTeam(state.teamACount, state.teamBCount);
+}
+
+Option<Team> GameModeSystemBase::payloadOwningTeam(int32_t teamACount, int32_t teamBCount) {
+    if (teamACount == teamBCount) return None;
+    return some(teamACount > teamBCount ? Team::A : Team::B);
+}
+
+FP GameModeSystemBase::calculatePayloadSpeed(int32_t teamACount, int32_t teamBCount,
+                                             const GameConfig::PointDetection& settings) {
+    const FP speed =
+        majorityRate(teamACount - teamBCount, settings.speedForOneCharacter, settings.aditionalSpeedPerCharacter);
+    return FPExts::clampAround0(speed, settings.maxSpeed);
+}
+
+FP GameModeSystemBase::majorityRate(int32_t difference, FP forOne, FP forEachFurther) {
+    if (difference == 0) return 0;
+    return FPExts::invert(forOne + forEachFurther * (std::abs(difference) - 1), difference < 0);
 }
 
 bool GameModeSystemBase::checkIfMatchEnds(Frame& f) {
