@@ -59,8 +59,9 @@ void destroyAnchorableBody(Frame& f, RngCache& rngCache, const DamageSourceWithT
 /// Only characters and anchorable bodies have one.
 const BodyMaterialTypeData* maybeGetBodyMaterial(const Entity& entity, const Frame& f);
 
-/// Adds to the pool that is dealt in whole points later in the step, and gives `attacker` the credit for a character.
-void addCreditedDamageOverTime(Frame& f, Entity& entity, FP amount, const Attacker& attacker, DamageType damageType);
+/// For `amount` that has gone into the victim's pool: makes `attacker` the last to have hurt it, and pays weapon
+/// experience.
+void creditDamageOverTime(Frame& f, Character& victim, FP amount, const Attacker& attacker, DamageType damageType);
 
 } // namespace Functions
 } // namespace detrix

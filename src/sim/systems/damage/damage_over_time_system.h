@@ -30,7 +30,7 @@ public:
 private:
     void applyDOT(Frame& f, Entity& entity, const DamageOverTimeZoneData& zone, int32_t colliderIndex,
                   FP healMultiplier, int32_t maxHp);
-    void updatePools(Frame& f, Entity& entity, Health& health, FPVector2 position, const DamageSourceWithType& source);
+    void updatePools(Frame& f, Entity& entity, Health& health, const DamageSourceWithType& source);
 
     SystemDependencies& dependencies_;
     RngCache rngCache_;

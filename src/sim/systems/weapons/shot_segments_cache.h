@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/lockstep/math/fp_vector.h"
 #include "sim/state/fwd.h"
 #include "sim/state/records/shooter_ref.h"
 #include "sim/values/layers.h"

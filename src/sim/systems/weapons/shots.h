@@ -40,6 +40,8 @@ struct ShotPath {
     FP percentageTravelled{};
     /// Only then does a wall around the start stop the shot.
     bool initialShot = true;
+    /// The ray under which its legs are recorded; null for a projectile.
+    const InstantRayAttackData* maybeRay = nullptr;
 };
 
 struct CalculateShotResult {
@@ -85,7 +87,7 @@ void equallyDistributeAngles(int32_t count, FP start, FP spread, Use&& use) {
 void createProjectile(const ShotContext& context, const RangedAttackData& data, const ShotLaunch& launch);
 
 /// Follows `path` through its reflections, and sets off the impact on whatever stops it. The caller keeps
-/// `timesBounced` and `leftShooter` from one stretch to the next. The legs of a ray are recorded.
+/// `timesBounced` and `leftShooter` from one stretch to the next.
 CalculateShotResult calculateShot(const ShotContext& context, const RangedAttackForCalculateShot& attack,
                                   const ShotPath& path, uint8_t& timesBounced, bool& leftShooter);
 
@@ -98,7 +100,7 @@ Option<DynamicHit> checkIfInstantlyHitSomething(Frame& f, FPVector2 position, FP
 FP handleImpact(const ShotContext& context, const RangedAttackForHandleImpact& attack, const ImpactData& data,
                 const ShotImpact& impact);
 
-/// Sets off an impact that needs no target at the source point of `shot`, and gives its radius if it has one.
+/// Sets off the impact of a miss or a bounce at the source point of `shot`. Gives its radius; none for an unknown kind.
 Option<FP> handleImpactWithoutTarget(const ShotContext& context, const RangedAttackForHandleImpact& attack,
                                      const ImpactDataTargetNotRequired& data, const ShotLaunch& shot,
                                      Layers::Mask mask);

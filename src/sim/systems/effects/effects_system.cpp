@@ -1,0 +1,161 @@
+#include "sim/systems/effects/effects_system.h"
+
+#include "core/numbers.h"
+#include "sim/data/assets/ability_data.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/mob_data.h"
+#include "sim/data/match/technologies.h"
+#include "sim/systems/active_ability.h"
+#include "sim/systems/damage/damage.h"
+#include "sim/systems/effects/fire_system.h"
+#include "sim/systems/effects/status_events.h"
+#include "sim/values/fp_exts.h"
+
+namespace detrix {
+namespace {
+
+const EffectsData& getEffectsData(const Entity& entity) {
+    const Character* character = CastToCharacter(&entity);
+    return character ? character->data->effects() : CastToMob(&entity)->data->effects();
+}
+
+bool isOutOfReach(const Entity& entity) {
+    const Character* character = CastToCharacter(&entity);
+    return character && !character->canBeHit();
+}
+
+void updateShock(int32_t now, ShockEffectData& shock, const EffectsData::ShockData& data) {
+    if (now < shock.shockedUntilFrame) return;
+    if (now >= shock.lastHitFrame + data.shortShockInvulnerabilityDuration) shock.invulnerableToShortShock = false;
+    if (shock.invulnerableToLongShock) {
+        shock.invulnerableToLongShock = now < shock.lastHitFrame + data.invulnerabillityDuration;
+    } else if (now >= shock.lastHitFrame + data.resetMeterAfter) {
+        shock.meter = 0;
+    }
+}
+
+void meltWithFire(FP deltaTime, ColdEffectData& cold, FireEffectData& fire, const EffectsData& data) {
+    if (fire.meter <= 0 || cold.meter <= 0) return;
+    const bool frozen = cold.meter == data.coldData.maxMeter;
+    FP& ice = frozen ? cold.iceCubeHealth : cold.meter;
+    const FP melted = FPMath::min(fire.meter, ice);
+    fire.meter -= melted;
+    ice -= melted;
+    if (frozen && fire.touchesFireThisFrame) ice -= data.fireData.dpsWhileTouching * deltaTime;
+}
+
+void updateCold(Frame& f, Entity& entity, ColdEffectData& cold, const EffectsData& effects) {
+    meltWithFire(f.DeltaTime(), cold, *GetFireEffectData(&entity), effects);
+
+    const EffectsData::ColdData& data = effects.coldData;
+    Character* character = CastToCharacter(&entity);
+    const auto* iceBlock = character ? activeAbility<CharacterAbilityIceBlock>(*character) : nullptr;
+    if (cold.iceCubeHealth > 0) {
+        const FP rate = iceBlock ? iceBlock->iceCubeDefrostRate : data.iceCubeDefrostRate;
+        cold.iceCubeHealth = FPMath::max(0, cold.iceCubeHealth - rate * f.DeltaTime());
+    }
+
+    if (cold.meter == data.maxMeter) {
+        if (cold.frozenInIceCube()) return;
+        cold.meter = 0;
+        raiseStatusEvent(f, entity, CharacterEffectType::Defrost, MobEffectType::Defrost);
+        if (iceBlock) character->deactivateAbility(f);
+    } else if (cold.meter > 0 && f.NumberGame() >= cold.lastHitFrame + data.timeToBeginDefrost) {
+        cold.meter = FPMath::max(0, cold.meter - data.meterReduceRate * f.DeltaTime());
+    }
+}
+
+FP damagePerSecond(const FireEffectData& fire, const EffectsData::FireData& data) {
+    if (fire.isOnFire) return fire.meter >= data.bigFireThreshold ? data.dpsBigFire : data.dpsSmallFire;
+    return fire.touchesFireThisFrame ? data.dpsWhileTouching : FP(0);
+}
+
+void burn(Frame& f, Entity& entity, const FireSource& source, FP amount) {
+    Health& health = *GetHealth(&entity);
+    if (health.invulnerable || amount == 0) return;
+    health.damageOverTimePool += amount;
+
+    Character* character = CastToCharacter(&entity);
+    if (!character) return;
+    if (source.isValid()) {
+        Functions::creditDamageOverTime(f, *character, amount, {source.character, source.weapon}, DamageType::Fire);
+    } else {
+        character->lastDamagedBy = None;
+    }
+}
+
+DamageSourceRef particleCreator(const Entity& burning, const FireSource& source) {
+    using Kind = DamageSourceRefCharacterType;
+    if (source.isValid()) return DamageSourceRef::character({source.character, Kind::Ranged, source.weapon});
+    const Character* character = CastToCharacter(&burning);
+    if (!character) return DamageSourceRef::environment();
+    return DamageSourceRef::character({character->entityRef(), Kind::Other, character->inventory.ranged.weapon});
+}
+
+void shedParticle(Frame& f, const Entity& entity, const FireSource& source, const EffectsData::FireData& data) {
+    if (safeRemainder(f.NumberGame(), Duration::roundFrames(data.spawnEveryXFrame)) != 0) return;
+    RNGSession& rng = f.Global().rngFire;
+    const FP angle = rng.next(data.spawnAngleForm.radians, data.spawnAngleTo.radians);
+    const FP speed = data.spawnVelocity.random(rng);
+    FireSystem::spawnParticle(f, GetTransform2D(&entity)->position, Layers::FRONT,
+                              FPExts::rotationVector(angle).a * speed, particleCreator(entity, source));
+}
+
+void ignite(Frame& f, FireEffectData& fire) {
+    if (std::exchange(fire.isOnFire, true) || !fire.fireSource.isValid()) return;
+    if (const Character* arsonist = f.GetCharacter(fire.fireSource.character)) {
+        f.checkStandardQuest(*arsonist, StandardQuestType::SetEnemiesOnFire);
+    }
+}
+
+void updateFireMeter(const Frame& f, const Entity& entity, FireEffectData& fire, const EffectsData::FireData& data) {
+    if (std::exchange(fire.touchesFireThisFrame, false)) {
+        const Character* character = CastToCharacter(&entity);
+        const FP resistance = character ? character->techs(f).fireResistanceMultiplier : FP(1);
+        fire.meter += data.touchFireFillRate * resistance * f.DeltaTime();
+    } else {
+        fire.meter -= data.meterReduceRate * f.DeltaTime();
+    }
+    fire.meter = FPMath::min(fire.meter, data.maxMeter);
+    if (fire.meter > 0) return;
+    fire.isOnFire = false;
+    fire.meter = 0;
+}
+
+void updateFire(Frame& f, Entity& entity, FireEffectData& fire, const EffectsData::FireData& data) {
+    if (GetColdEffectData(&entity)->frozenInIceCube()) fire.touchesFireThisFrame = false;
+    burn(f, entity, fire.fireSource, damagePerSecond(fire, data) * f.DeltaTime());
+    if (fire.isOnFire && fire.meter >= data.bigFireThreshold) shedParticle(f, entity, fire.fireSource, data);
+    if (fire.meter > data.smallFireThreshold) ignite(f, fire);
+    updateFireMeter(f, entity, fire, data);
+}
+
+void handleShockEffects(Frame& f) {
+    for (const auto& [entity, shock] : GetAllShockEffectDatas(f)) {
+        updateShock(f.NumberGame(), *shock, getEffectsData(*entity).shockData);
+    }
+}
+
+void handleColdEffects(Frame& f) {
+    for (const auto& [entity, cold] : GetAllColdEffectDatas(f)) {
+        if (!isOutOfReach(*entity)) updateCold(f, *entity, *cold, getEffectsData(*entity));
+    }
+}
+
+void handleFireEffects(Frame& f) {
+    for (const auto& [entity, fire] : GetAllFireEffectDatas(f)) {
+        if (!isOutOfReach(*entity)) updateFire(f, *entity, *fire, getEffectsData(*entity).fireData);
+    }
+}
+
+} // namespace
+
+void EffectsSystem::FirstOnEnable(Frame& f) { f.Global().rngFire = RNGSession(f.RNG().seed); }
+
+void EffectsSystem::GameUpdate(Frame& f) {
+    handleShockEffects(f);
+    handleColdEffects(f);
+    handleFireEffects(f);
+}
+
+} // namespace detrix
