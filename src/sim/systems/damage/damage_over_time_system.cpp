@@ -14,7 +14,6 @@
 #include "sim/systems/physics_queries.h"
 #include "sim/systems/system_dependencies.h"
 
-
 namespace detrix {
 namespace {
 
@@ -112,7 +111,8 @@ void DamageOverTimeSystem::GameUpdate(Frame& f) {
     for (const auto& [entity, health] : GetAllHealths(f)) {
         const Character* character = CastToCharacter(entity);
         if (character && !character->canBeHit()) continue;
-        updatePools(f, *entity, *health, character ? sourceOfPools(f, *character) : DamageSourceWithType::environment());
+        updatePools(f, *entity, *health,
+                    character ? sourceOfPools(f, *character) : DamageSourceWithType::environment());
     }
 }
 

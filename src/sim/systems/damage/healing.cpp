@@ -8,7 +8,6 @@
 #include "sim/state/events/events.h"
 #include "sim/state/frame.h"
 
-
 namespace detrix {
 namespace {
 

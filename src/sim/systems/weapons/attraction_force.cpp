@@ -34,7 +34,8 @@ void hurt(Frame& f, const AttractionForceEffect& effect, const DamageOverTime& d
 
     if (Character* victim = CastToCharacter(&entity); victim && effect.maybeSource) {
         const AttractionForceEffectSource& source = effect.maybeSource.get();
-        Functions::creditDamageOverTime(f, *victim, amount, {source.character, source.holdingWeapon}, source.damageType);
+        Functions::creditDamageOverTime(f, *victim, amount, {source.character, source.holdingWeapon},
+                                        source.damageType);
     }
 }
 
@@ -51,7 +52,8 @@ void push(const AttractionForceEffect& effect, DynamicBody& body, FPVector2 offs
 void WeaponSystem::manageAttractionForceEffect(Frame& f, const AttractionForceEffect& effect,
                                                const DamageOverTime& damageOverTime) {
     const FP radius = FPMath::max(effect.forceRange, effect.damageRange);
-    for (const DynamicHit& hit : f.Scene().overlapCircle(effect.position, radius, effect.mask, QueryOptions::SkipStatics)) {
+    for (const DynamicHit& hit :
+         f.Scene().overlapCircle(effect.position, radius, effect.mask, QueryOptions::SkipStatics)) {
         Entity& entity = *hit.entityAs<Entity>();
         if (isSpared(f, effect, entity)) continue;
         const FPVector2 toCenter = effect.position - GetTransform2D(&entity)->position;

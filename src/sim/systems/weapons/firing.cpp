@@ -38,7 +38,8 @@ void shootProjectile(const ShotContext& context, const ProjectileAttackData& att
 
     const Technologies& techs = shooter.techs(f);
     const FP inherited = attack.inheritVelocity * FPMath::max(0, dot(launch.sourceVelocity, launch.direction));
-    const FP speed = attack.speed.random(shooter.rng(f)) * techs.projectileSpeedMultiplier * turretSpeedFactor(f, shooter);
+    const FP speed =
+        attack.speed.random(shooter.rng(f)) * techs.projectileSpeedMultiplier * turretSpeedFactor(f, shooter);
     projectile->transform2D.position = launch.sourcePoint;
     projectile->shotData = {.shooter = shooter, .data = &attack};
     projectile->chainData = launch.chainData;
@@ -74,7 +75,8 @@ void shootInstantRay(const ShotContext& context, const InstantRayAttackData& att
 
     uint8_t timesBounced = 0;
     bool leftShooter = false;
-    const ShotPath path{.from = launch, .maxRange = attack.range * launch.shooter.techs(f).rangeMultiplier, .maybeRay = &attack};
+    const ShotPath path{
+        .from = launch, .maxRange = attack.range * launch.shooter.techs(f).rangeMultiplier, .maybeRay = &attack};
     const CalculateShotResult result = calculateShot(context, attack, path, timesBounced, leftShooter);
 
     launch.sourcePoint = result.miss.endPosition;
@@ -132,7 +134,8 @@ void shootFromWeapon(const ShotContext& context, const Shooter& shooter, const R
     if (weapon.spreadType != RangedWeaponData::SpreadType::Random) {
         gameLog().error(format("Unknown spread type: {0}", weapon.spreadType));
     }
-    for (int32_t shot = 0; shot < count; ++shot) shoot(weapon.randomDirection(rng, shooter.weaponRotation, count, techs));
+    for (int32_t shot = 0; shot < count; ++shot)
+        shoot(weapon.randomDirection(rng, shooter.weaponRotation, count, techs));
 }
 
 void logUnknownAttack(std::string_view type) {

@@ -33,8 +33,8 @@ struct PointImpact {
 
 void handlePointImpact(Frame& f, RngCache& rngCache, Entity& entity, const PointImpact& impact,
                        DamageDoneThisFrame& damageDone) {
-    Hit hit{impact.source, impact.damage, FPVector2Exts::angle(impact.direction), false, impact.hitPoint,
-            impact.weaponEffects};
+    Hit hit{impact.source, impact.damage,   FPVector2Exts::angle(impact.direction),
+            false,         impact.hitPoint, impact.weaponEffects};
     if (const Character* character = CastToCharacter(&entity); character && character->headHit(impact.hitPoint.y)) {
         const FP multiplier = impact.headshotMultiplier.getOrElse(f.gameConfig().headshotMultiplier);
         hit.isHeadshot = multiplier > 1;
@@ -214,7 +214,8 @@ void dealPointDamage(const ShotContext& context, const RangedAttackForHandleImpa
     if (!impact.maybeEntity) return;
     Frame& f = context.f;
     const ShooterRef& shooter = impact.shot.shooter;
-    const FP damage = attack.damage.random(shooter.rng(f)) * damageMultiplierAt(attack, impact.rangePercentageTravelled);
+    const FP damage =
+        attack.damage.random(shooter.rng(f)) * damageMultiplierAt(attack, impact.rangePercentageTravelled);
 
     Character* target = CastToCharacter(impact.maybeEntity);
     const Character* healer = shooter.characterOut(f);
@@ -261,7 +262,8 @@ FP handleImpact(const ShotContext& context, const RangedAttackForHandleImpact& a
 Option<FP> handleImpactWithoutTarget(const ShotContext& context, const RangedAttackForHandleImpact& attack,
                                      const ImpactDataTargetNotRequired& data, const ShotLaunch& shot,
                                      Layers::Mask mask) {
-    if (const auto* aoe = assetCast<ImpactDataAOE>(&data)) return some(aoeExplosion(context, attack, *aoe, shot, mask, 1));
+    if (const auto* aoe = assetCast<ImpactDataAOE>(&data))
+        return some(aoeExplosion(context, attack, *aoe, shot, mask, 1));
     if (const auto* donut = assetCast<ImpactDataDonut>(&data)) {
         donutExplosion(context, *donut, shot, None);
         return some(pointRadius);
@@ -271,7 +273,8 @@ Option<FP> handleImpactWithoutTarget(const ShotContext& context, const RangedAtt
 
 FP WeaponSystem::aoeExplosion(Frame& f, RngCache& rngCache, const AOEData& aoe, FPVector2 center, Layers::Mask mask,
                               const DamageSourceWithType& source, DamageDoneThisFrame& damageDone) {
-    return explode(f, rngCache, {*aoe.impact, center, mask, aoe.force, aoe.damage, *aoe.damageType, source}, damageDone);
+    return explode(f, rngCache, {*aoe.impact, center, mask, aoe.force, aoe.damage, *aoe.damageType, source},
+                   damageDone);
 }
 
 } // namespace detrix

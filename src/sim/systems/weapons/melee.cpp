@@ -51,7 +51,8 @@ bool isMeleeTarget(const Frame& f, const Character& attacker, const Entity& enti
 }
 
 bool isWorthASwing(const Frame& f, const Character& attacker, const Entity& entity) {
-    if (const Character* other = CastToCharacter(&entity)) return attacker.isEnemyWith(*other) && other->canBeTargeted();
+    if (const Character* other = CastToCharacter(&entity))
+        return attacker.isEnemyWith(*other) && other->canBeTargeted();
     const AnchorableBody* body = CastToAnchorableBody(&entity);
     return body && !body->useAnchor && !body->health.invulnerable && !body->staticData(f).aoeOnDestruction;
 }
@@ -135,14 +136,16 @@ void WeaponSystem::handleMelee(Frame& f, Character& character, const MeleeWeapon
 void WeaponSystem::detectMelee(const Frame& f, const Character& character, const MeleeWeaponData& melee,
                                std::vector<MeleeHitTarget>& targets) {
     const FP reachFactor = character.isInGhostMode() ? character.techs(f).ghostMeleeRangeMultiplier : FP(1);
-    const DynamicHits hits = f.Scene().overlapShape(
-        reachCenter(character, melee), character.transform2D.rotation, reachShape(melee, reachFactor),
-        Layers::layerMaskForEverythingButItems(character.layer()), QueryOptions::SkipNormals | QueryOptions::SkipStatics);
+    const DynamicHits hits = f.Scene().overlapShape(reachCenter(character, melee), character.transform2D.rotation,
+                                                    reachShape(melee, reachFactor),
+                                                    Layers::layerMaskForEverythingButItems(character.layer()),
+                                                    QueryOptions::SkipNormals | QueryOptions::SkipStatics);
 
     targets.clear();
     for (const DynamicHit& hit : hits) {
         Entity* entity = hit.entityAs<Entity>();
-        if (isMeleeTarget(f, character, *entity)) targets.push_back({entity, GetTransform2D(entity), GetDynamicBody(entity)});
+        if (isMeleeTarget(f, character, *entity))
+            targets.push_back({entity, GetTransform2D(entity), GetDynamicBody(entity)});
     }
 }
 

@@ -146,7 +146,8 @@ private:
         leftShooter = filter.leftShooter;
         if (!hit) return untouched;
 
-        const ShotImpact impact{launchTowards(FPVector2::zero), hit.get().normal, travelled, hit.get().entityAs<Entity>()};
+        const ShotImpact impact{launchTowards(FPVector2::zero), hit.get().normal, travelled,
+                                hit.get().entityAs<Entity>()};
         return {.didHit = true, .hit = {handleImpact(context_, attack_, *impactData.get(), impact), position()}};
     }
 
@@ -181,7 +182,8 @@ private:
                                 Layers::Mask mask, ProjectileHitObjectType type) {
         if (!link) return;
         const ImpactDataTargetNotRequired& impact = *link.get();
-        if (const Option<FP> radius = handleImpactWithoutTarget(context_, attack_, impact, launchTowards(direction), mask)) {
+        if (const Option<FP> radius =
+                handleImpactWithoutTarget(context_, attack_, impact, launchTowards(direction), mask)) {
             raiseHitEvent(position(), direction, radius.get(), type);
         } else {
             gameLog().error(format("Projectile {0}: unknown impact data type {1}!", type, typeName(typeid(impact))));

@@ -93,7 +93,8 @@ private:
 
     Option<DynamicHit> findHitAtStart() {
         const FP size = RangedAttackForCalculateShotExts::calcSize(attack_, f_.gameConfig(), travelled_, techs_);
-        const Option<DynamicHit> hit = checkIfInstantlyHitSomething(f_, leg_.sourcePoint, size, path_.initialShot, filter_);
+        const Option<DynamicHit> hit =
+            checkIfInstantlyHitSomething(f_, leg_.sourcePoint, size, path_.initialShot, filter_);
         leftShooter_ = filter_.leftShooter;
         if (!hit || CastToCharacter(hit.get().entityAs<Entity>())) return hit;
         const bool isBouncingAway = canReflect() && dot(hit.get().normal, leg_.direction) > 0;
@@ -137,7 +138,9 @@ private:
         return {.didHit = true, .hit = {handleImpact(context_, attack_, *impactData.get(), impact), hit.point}};
     }
 
-    CalculateShotResult missed() const { return {.miss = {end_, reflected_ ? some(leg_.direction) : None, travelled_}}; }
+    CalculateShotResult missed() const {
+        return {.miss = {end_, reflected_ ? some(leg_.direction) : None, travelled_}};
+    }
 
     void recordLegTo(FPVector2 stop) {
         if (path_.maybeRay) context_.shotSegmentsCache.add(*path_.maybeRay, {leg_.sourcePoint, stop, Layers::FRONT});
