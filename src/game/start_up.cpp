@@ -1,11 +1,15 @@
 #include "game/start_up.h"
 
 #include "platform/engine/engine.h"
+#include "toolkit/runtime.h"
 
 namespace game {
 
 void registerTypes() { kestrum::registerEngineTypes(); }
 
-void startUp() { registerTypes(); }
+void startUp() {
+    vrk::initRuntime();
+    registerTypes();
+}
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "platform/engine/window/screen.h"
 
@@ -55,7 +56,8 @@ Handle<SceneNode> findActive(const std::string& pathEnd) {
 Vector2 screenPointOf(SceneNode& node) {
     const auto rectangle = node.getComponent<RectTransform>();
     const auto world = node.transform().transformPoint(rectangle ? rectangle->rect().center() : Vector2::zero);
-    const auto camera = rectangle ? nullptr : Camera::main();
+    const auto canvas = node.getComponentInParent<Canvas>();
+    const auto camera = canvas ? canvas->eventCamera() : Camera::main();
     return (camera ? camera->worldToScreenPoint(world) : world).xy();
 }
 

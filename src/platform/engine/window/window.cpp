@@ -16,8 +16,6 @@ constexpr int fallbackRefreshRate = 60;
 void startVideo(bool offscreen) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The same library must make the context and serve the linked OpenGL ES functions.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                             offscreen                       ? "offscreen"
                             : SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland"
