@@ -62,7 +62,8 @@ DeterministicTickInputSet DeterministicTickInputSet::readSimple(BitStream& strea
         const auto data = stream.readBytes();
         auto message = stream.readBytes();
         const auto flags = stream.read<InputFlags>();
-        if (slot >= set.playerCount || data.size() > maxInputSize || message.size() > maxMessageSize)
+        if (slot >= set.playerCount) continue;
+        if (data.size() > maxInputSize || message.size() > maxMessageSize)
             fail<FormatException>("Tick {0} has an invalid input for player {1}.", set.tick, slot);
         set.inputs[slot] = {InputData(data), flags};
         if (!message.empty()) set.inputs[slot].message = std::make_shared<const Bytes>(std::move(message));

@@ -75,7 +75,7 @@ struct DeterministicTickInputSet {
     static DeterministicTickInputSet blank(std::int32_t tick, int playerCount, std::size_t inputSize);
 
     /// The form stored in replays: tick and count, then each input with its slot and tick.
-    /// Reading throws `FormatException` for a count, slot or length out of range.
+    /// Reading throws `FormatException` for a count or length out of range, and skips an input of an unknown slot.
     void writeSimple(BitStream& stream) const;
     static DeterministicTickInputSet readSimple(BitStream& stream);
 

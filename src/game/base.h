@@ -1,0 +1,11 @@
+#pragma once
+
+#include "records/base.h"
+#include "toolkit/base.h"
+
+// The client sees every layer. Names that two of them have (`Duration`, `Percentage`, `Input`, `Log`) are qualified.
+namespace game {
+using namespace detrix;
+using namespace kestrum;
+using namespace vrk;
+} // namespace game

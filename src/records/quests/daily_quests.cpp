@@ -1,0 +1,122 @@
+#include "records/quests/daily_quests.h"
+
+#include "core/json/config.h"
+#include "records/matched/parsers.h"
+
+namespace qel::replays::daily_quests {
+namespace {
+
+auto& pick(DailyQuestId id, auto& easy, auto& medium, auto& hard) {
+    switch (id) {
+        case DailyQuestId::Easy: return easy;
+        case DailyQuestId::Medium: return medium;
+        case DailyQuestId::Hard: return hard;
+    }
+    throw ArgumentOutOfRangeException("unknown value", "id", toText(id));
+}
+
+Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t code) {
+    using enum StandardQuestType;
+    switch (code) {
+        case 0: return KillEnemies;
+        case 1: return KestrumStandardQuestType::GainScore;
+        case 2: return DealDamage;
+        case 5: return CollectArmor;
+        case 6: return KestrumStandardQuestType::WinGame;
+        case 8: return FreezeEnemies;
+        case 9: return StunEnemies;
+        case 10: return SetEnemiesOnFire;
+        case 12: return PunchEnemy;
+        case 14: return DeliverBombs;
+        case 15: return DeliverFlags;
+        case 16: return HoldHarvestTokens;
+        case 17: return MovePayload;
+        case 18: return DealDamageWithBMan;
+        case 19: return DealDamageWithTurret;
+        case 20: return ReturnFlags;
+        case 21: return KillBombHolder;
+        case 22: return KillFlagHolder;
+        case 23: return KillRingHolder;
+        case 24: return KillEnemyNearPayload;
+        case 25: return DealDamageWithMelee;
+        default: fail("Unknown quest discriminator {0}", code);
+    }
+}
+
+template <class Kind, class Parameter>
+ConfigParser<IConcreteDailyQuestType> withParameter(std::uint8_t code, const ConfigParser<Parameter>& parameter) {
+    return Config::byteParser()
+        .filter([code](std::uint8_t read) { return read == code; })
+        .tpl(parameter, [](std::uint8_t, Parameter value) { return ConcreteDailyQuestType::a(Kind{value}); });
+}
+
+} // namespace
+
+std::string DailyQuestId_::str(DailyQuestId id) { return pick(id, "e", "m", "h"); }
+
+const ConfigParser<IConcreteDailyQuestType>& ConcreteDailyQuestType::parser() {
+    static const auto& parser = immortal(
+        withParameter<PlayGameMode>(3, Parsers::teamGameMode())
+            .or_(withParameter<PlayWithCharacter>(4, Parsers::upgradableGuid()))
+            .or_(withParameter<KillEnemiesWith>(7, Parsers::upgradableGuid()))
+            .or_(withParameter<DealDamageWith>(11, Parsers::upgradableGuid()))
+            .or_(withParameter<WinGameMode>(13, Parsers::teamGameMode()))
+            .or_(Config::byteParser().flatMapTry([](std::uint8_t code) { return a(WithoutParams{plainKind(code)}); })));
+    return parser;
+}
+
+const ConfigParser<QuestProgress>& QuestProgress::parser() {
+    static const auto& parser = immortal(
+        Config::uintParser().map([](std::uint32_t count) { return QuestProgress{static_cast<float>(count)}; }));
+    return parser;
+}
+
+const DailyQuest& DailyQuest::empty() {
+    using namespace ConcreteDailyQuestType;
+    static const auto& quest = immortal(DailyQuest{None, 10000, a(WithoutParams{StandardQuestType::DealDamage})});
+    return quest;
+}
+
+const ConfigParser<DailyQuest>& DailyQuest::parser() {
+    static const auto& parser = immortal(Config::opt(QuestProgress::parser())
+                                             .tpl(Config::uintParser(), ConcreteDailyQuestType::parser(),
+                                                  [](auto... fields) { return DailyQuest{fields...}; }));
+    return parser;
+}
+
+const ConfigParser<DailyQuests>& DailyQuests::parser() {
+    static const auto& parser = immortal(Config::configParser().flatMapTry([](const Config& config) {
+        const auto at = [&](DailyQuestId id) { return config.get(DailyQuestId_::str(id), DailyQuest::parser()); };
+        return DailyQuests{at(DailyQuestId::Easy), at(DailyQuestId::Medium), at(DailyQuestId::Hard)};
+    }));
+    return parser;
+}
+
+const DailyQuest& DailyQuests::get(DailyQuestId id) const { return pick(id, easy, medium, hard); }
+
+DailyQuests DailyQuests::withQuestProgress(DailyQuestId id, Option<QuestProgress> progress) const {
+    DailyQuests changed = *this;
+    pick(id, changed.easy, changed.medium, changed.hard).progress = progress;
+    return changed;
+}
+
+DailyQuestProgress::DailyQuestProgress(const DailyQuest& quest)
+    : current(quest.progress.getOrElse({}).current),
+      needed(quest.needed),
+      isClaimed(quest.progress.isNone()),
+      type(quest.type) {}
+
+std::uint32_t DailyQuestProgress::currentAsUInt() const {
+    return std::max(saturatingCast<std::int32_t>(roundHalfEven(current)), 0);
+}
+
+std::shared_ptr<DailyQuestsProgress> DailyQuestsProgress::createEmpty() {
+    const DailyQuest& none = DailyQuest::empty();
+    return std::make_shared<DailyQuestsProgress>(DailyQuests{none, none, none});
+}
+
+JsonObject DailyQuestsProgress::toJsonObj() const {
+    return {{"easy", easy.currentAsUInt()}, {"medium", medium.currentAsUInt()}, {"hard", hard.currentAsUInt()}};
+}
+
+} // namespace qel::replays::daily_quests

@@ -1,0 +1,224 @@
+#include <random>
+
+#include <gmock/gmock.h>
+
+#include "core/binary/gzip.h"
+#include "core/json/config.h"
+#include "core/json/json.h"
+#include "records/matched/matched.h"
+#include "records/quests/daily_quest_handler.h"
+#include "records/replays/replay_parser.h"
+#include "records/replays/rws.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/data/loading/asset_catalog.h"
+#include "support/log_capture.h"
+
+namespace qel::replays {
+namespace {
+
+using namespace daily_quests;
+using namespace ReplayRecorder;
+using matched::Matched;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const QGuid me(1, 2);
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+template <class A>
+ConfigResult<A> parse(const std::string& json, const ConfigParser<A>& parser) {
+    return Config::parseJson("{\"it\": " + json + "}").rightOrThrow().eitherGet("it", parser);
+}
+
+class Records : public testing::Test {
+protected:
+    Records() {
+        assets_.addYaml("gun: {type: RangedWeaponData}");
+        assets_.install();
+        gun = &assets_.get<RangedWeaponData>("gun");
+    }
+
+    static std::string technologies() {
+        std::string json;
+        const auto is = [](const char* text) { return [text](const auto&) { return text; }; };
+        for (const IValue* meta : technologyMetaValues()) {
+            json += format("\"{0}\": {1},", meta->name,
+                           ValueExts::match(*meta, is("\"0.25\""), is("3"), is("true"), is("2")));
+        }
+        return '{' + json + '}';
+    }
+
+    /// A user against a bot.
+    std::string matchedJson() const {
+        const std::string character = format(
+            R"("skinnedCharacter": {{"character": "c", "skinItems": ["{2}", "{2}"]}}, "name": "Ada", "botDifficulty": 4,
+               "characterTechnologies": {1}, "weaponTechnologies": {{"{0}": {1}}}, "startingWeapon": "{0}")",
+            gun->guid, technologies(), me);
+        return format(
+            R"({{"gameModeWithTeams": {{"type": "teamBased", "gameMode": "payload",
+                  "teamA": {{"bots": {{}}, "users": {{"{1}": {{"nonceHash": "AQI=", {0}, "level": 7,
+                             "pastSeasonFrame": 2, "glicko": {{"ranking": 1600}}}}}}}},
+                  "teamB": {{"users": {{}}, "bots": {{"{2}": {{{0}, "pastSeasonFrame": null, "mmr": 9,
+                     "overridenTechValues": {{"psm": null, "dmg": "1.5", "md": null, "es": null, "ms": null, "rd": null}}}}}}}}}},
+                "nonce": "AwQ=", "map": "m", "rngSeed": -5, "pointsLimitOverride": null, "timeLimitOverride": 600}})",
+            character, me, QGuid(3, 4));
+    }
+
+    MatchStart matchStart() const {
+        const auto data = parse(matchedJson(), Matched::parser()).rightOrThrow().toServerData().rightOrThrow();
+        return {{.PlayerCount = 1}, {.Seed = -5}, data, me};
+    }
+
+    static void addTick(Bytes& stream, int tick, int players = 1) {
+        stream.push_back('t');
+        appendTickBlock(stream, DeterministicTickInputSet::blank(tick, players, 3));
+    }
+
+    const RangedWeaponData* gun = nullptr;
+
+private:
+    AssetCatalog assets_;
+};
+
+TEST_F(Records, AMatchedMessageBecomesServerGameData) {
+    const Matched message = parse(matchedJson(), Matched::parser()).rightOrThrow();
+    EXPECT_EQ(message.gameMode(), GameMode::Payload);
+    EXPECT_EQ(message.users(), 1);
+    EXPECT_EQ(message.nonce.bytes, (Bytes{3, 4}));
+
+    const auto data = message.toServerData().rightOrThrow();
+    EXPECT_EQ(data->timeLimitOverride(), some(Duration(600)));
+    const ServerPlayerData& user = data->user(me);
+    EXPECT_EQ(user.mmr, MMR{1600});
+    EXPECT_EQ(user.skinnedCharacter.skinItems, std::vector{me});
+    EXPECT_EQ(user.weaponTechnologies.at(gun).lifeSteal, Percentage(0.25_fp));
+    EXPECT_EQ(data->bot({3, 4}).overridenTechValues.damageMultiplier, some(Percentage(1.5_fp)));
+}
+
+TEST_F(Records, AFaultyMatchedMessageSaysWhatIsWrong) {
+    const struct {
+        std::string from, to, error;
+    } cases[] = {
+        {"teamBased", "ffa", "Could not recognize GameModeWithTeams type 'ffa'"},
+        {"payload", "Payload", "unknown value"},
+        {"payload", "deathmatch", "WRONG_TYPE"},
+        {"\"rd\"", "\"xx\"", "KEY_NOT_FOUND"},
+        {"AwQ=", "!", "EXCEPTION"},
+        {"\"pointsLimitOverride\": null", "\"pointsLimitOverride\": 70000", "WRONG_TYPE"},
+        {"\"startingWeapon\": \"", "\"startingWeapon\": \"x", "can't find starting weapon x"},
+        {"\"weaponTechnologies\": {\"", "\"weaponTechnologies\": {\"x", "Unknown weapon data asset x"},
+    };
+    const support::LogCapture unknownGuids;
+    for (const auto& [from, to, error] : cases) {
+        const auto message = parse(replaced(matchedJson(), from, to), Matched::parser());
+        EXPECT_THAT(message.isLeft() ? toText(message) : message.unsafeGetRight().toServerData().leftOrThrow(),
+                    HasSubstr(error));
+    }
+}
+
+TEST_F(Records, AReplayComesBackWithItsHeaderTicksAndStatistics) {
+    const MatchStart start = matchStart();
+    Bytes stream = MatchStart::rw().toBytes(start);
+    addTick(stream, 1);
+    addTick(stream, 2, 3);
+    stream.insert(stream.end(), {'u', 60, 25, 128, 's', 1, 2, 0, 30, 0, 4, 'x', 0});
+
+    const auto [run, statistics, error] = ReplayParser::parseReplay(GZip::compress(stream)).rightOrThrow();
+    EXPECT_THAT(error.get(), HasSubstr("Unknown discriminator '120'"));
+    EXPECT_EQ(MatchStart::rw().toBytes(run.matchStart), MatchStart::rw().toBytes(start));
+    EXPECT_EQ(run.matchStart.serverGameData->user(me).characterTechnology,
+              start.serverGameData->user(me).characterTechnology);
+    EXPECT_EQ(run.numberOfFrames(), start.sessionConfig.rollbackWindow + 2);
+    EXPECT_EQ(*run.createInputProvider()->find(2), DeterministicTickInputSet::blank(2, 1, 3));
+
+    const UpdateData update{.ping = 25, .fps = 60, .resolutionFactorEncoded = UpdateData::encodeResolutionFactor(0.5f)};
+    EXPECT_EQ(statistics->forFrame(2), std::pair(update, UpdateEverySecondData{258, 30, 4}));
+    EXPECT_EQ(statistics->forFrame(3).first, UpdateData{.fps = 255});
+    EXPECT_EQ(statistics->forFrame(1).first, UpdateData{.fps = 255});
+}
+
+TEST_F(Records, ADamagedReplayIsReadInPartOrRefused) {
+    const Bytes header = MatchStart::rw().toBytes(matchStart());
+    const auto read = [](const Bytes& stream) { return ReplayParser::parseReplay(GZip::compress(stream)); };
+    EXPECT_THAT(read(header).leftOrThrow(), StartsWith("Error while deserializing: "));
+    EXPECT_THAT(
+        read({header.begin(), header.end() - 30}).leftOrThrow(),
+        testing::AllOf(StartsWith("Data deserialization failed: MatchStart: "), HasSubstr("IServerGameData: ")));
+    EXPECT_TRUE(RWs::teamGameMode().deserialize(Bytes{6}).isLeft());
+    for (const Bytes& block : {Bytes{255, 255, 255, 252, 0}, Bytes{0, 0, 0, 8, 1, 0, 0, 0, 255, 255, 255, 127}}) {
+        EXPECT_THAT(deserialize(block, true).maybeError.get(), StartsWith("Data ended abruptly at offset 4: "));
+    }
+
+    Bytes whole = header;
+    for (int tick = 1; tick <= 40; ++tick) addTick(whole, tick);
+    const support::LogCapture refusals;
+    std::mt19937 random(1);
+    for (int run = 0; run < 300; ++run) {
+        Bytes stream = whole;
+        for (int i = 0; i < 4; ++i) stream[random() % stream.size()] = static_cast<std::uint8_t>(random());
+        if (run % 4 == 0) stream.resize(random() % stream.size());
+        for (const auto& replay : read(stream).rightValue()) {
+            EXPECT_LE(replay.runData.inputSets.size(), 40u);
+            EXPECT_NO_THROW(replay.runData.createInputProvider());
+        }
+    }
+}
+
+TEST(DailyQuests, AreReadByTheirCodes) {
+    const auto quest = [](const char* json) { return parse(json, DailyQuest::parser()); };
+    EXPECT_TRUE(quest("[12, 10, [3, \"team-deathmatch\"]]").rightOrThrow().canClaimReward());
+    EXPECT_FALSE(quest("[null, 10, 25]").rightOrThrow().canClaimReward());
+    EXPECT_TRUE(quest("[0, 1, [3, \"deathmatch\"]]").isLeft());
+    EXPECT_THAT(toText(quest("[0, 1, 3]")), HasSubstr("Unknown quest discriminator 3"));
+    EXPECT_THAT(toText(quest("[0, 1]")), HasSubstr("expected list of 3, got"));
+}
+
+TEST_F(Records, QuestsCountOnlyWhatTheyAskOfTheLocalPlayer) {
+    const std::string weapon = '"' + gun->guid + '"';
+    const std::pair<std::string, float> cases[] = {
+        {"0", 2},
+        {"1", 0},
+        {"2", 30},
+        {"6", 1},
+        {"16", 3},
+        {"17", 2.5f},
+        {"21", 0},
+        {"22", 1},
+        {"25", 20},
+        {"[7, " + weapon + "]", 1},
+        {"[11, " + weapon + "]", 10},
+        {"[3, \"harvest\"]", 2},
+        {"[13, \"harvest\"]", 1},
+        {"[13, \"payload\"]", 0},
+        {format("[4, \"{0}\"]", me), 2},
+    };
+    for (const auto& [kind, expected] : cases) {
+        const auto quests = parse(format(R"({{"e": [0, 1, {0}], "m": [null, 1, {0}], "h": [1, 1, {0}]}})", kind),
+                                  DailyQuests::parser());
+        const auto progress = std::make_shared<DailyQuestsProgress>(quests.rightOrThrow());
+        ThreadSafeGameEvents events;
+        const auto handler = std::make_shared<DailyQuestHandler>(me, progress);
+        events.delegateTo = {handler};
+        events.onEnemyKilled({me, EnemyKilledModifier::HoldingFlag, gun});
+        events.onEnemyKilled({me});
+        events.onEnemyKilled({QGuid(9, 9), EnemyKilledModifier::HoldingBomb, gun});
+        events.onEnemyDamaged({me, 10, DamageType::Ranged, gun});
+        events.onEnemyDamaged({me, 20, DamageType::Melee, gun});
+        events.onHarvestTokensHeld({me, 3});
+        events.onHarvestTokensHeld({me, 2});
+        events.onStandardQuest({me, StandardQuestType::MovePayload, 2.5_fp});
+        for (const bool won : {true, false}) handler->onMatchEndQuests(won, GameMode::Harvest, UpgradableGuid(me));
+
+        EXPECT_EQ(progress->easy.current, expected) << kind;
+        EXPECT_EQ(progress->medium.current, 0) << "a claimed quest changed: " << kind;
+        if (kind == "17") {
+            EXPECT_EQ(Json::Serialize(progress->toJsonObj()), R"({"easy":2,"medium":0,"hard":4})");
+        }
+    }
+}
+
+} // namespace
+} // namespace qel::replays
