@@ -7,6 +7,20 @@
 // weapons, damage
 
 // movement, world
+#include "sim/systems/items/inventory_system.h"
+#include "sim/systems/items/item_spawner_system.h"
+#include "sim/systems/items/item_system.h"
+#include "sim/systems/items/item_teleports_system.h"
+#include "sim/systems/movement/movement_system.h"
+#include "sim/systems/movement/one_way_platforms_system.h"
+#include "sim/systems/world/anchorable_bodies_system.h"
+#include "sim/systems/world/avoider_system.h"
+#include "sim/systems/world/force_zone_systems.h"
+#include "sim/systems/world/launchpads_system.h"
+#include "sim/systems/world/moving_platforms_system.h"
+#include "sim/systems/world/play_area_system.h"
+#include "sim/systems/world/teleport_system.h"
+#include "sim/systems/world/triggers_system.h"
 
 // flow, modes
 #include "sim/systems/flow/bookkeeping_systems.h"
@@ -37,7 +51,7 @@ std::shared_ptr<PendingSystem> pending(Shared&...) {
 } // namespace
 
 std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
-    const auto oneWayPlatforms = pending<class OneWayPlatformsSystem>();
+    const auto oneWayPlatforms = make<OneWayPlatformsSystem>();
 
     const auto timerStart = make<UpdateTimerSystemStart>();
     const auto dependencies = make<SystemDependencies>();
@@ -69,43 +83,43 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<InputApplySystem>(),
 
-        pending<class TriggersSystem>(*dependencies),
+        make<TriggersSystem>(*dependencies),
 
-        pending<class ConveyorBeltSystem>(),
+        make<ConveyorBeltSystem>(),
 
-        pending<class AreaEffectorSystem>(),
+        make<AreaEffectorSystem>(),
 
-        pending<class FanZoneSystem>(),
+        make<FanZoneSystem>(),
 
         pending<class FireSystem>(),
 
-        pending<class ItemSpawnerSystem>(),
+        make<ItemSpawnerSystem>(),
 
-        pending<class ItemTeleportsSystem>(),
+        make<ItemTeleportsSystem>(),
 
         pending<class BulletTriggersSystem>(*dependencies),
 
         pending<class DelayedEffectsSystem>(*dependencies),
 
-        pending<class InventorySystem>(),
+        make<InventorySystem>(),
 
         oneWayPlatforms,
 
-        pending<class MovementSystem>(*oneWayPlatforms),
+        make<MovementSystem>(*oneWayPlatforms),
 
         pending<class CharacterAbilitySystem>(*weapons, *dependencies),
 
         pending<class MobSystem>(*dependencies, *defender, *weapons),
 
-        pending<class LaunchpadsSystem>(),
+        make<LaunchpadsSystem>(),
 
-        pending<class MovingPlatformsSystem>(*dependencies),
+        make<MovingPlatformsSystem>(*dependencies),
 
-        pending<class AnchorableBodiesSystem>(*dependencies),
+        make<AnchorableBodiesSystem>(*dependencies),
 
-        pending<class TeleportSystem>(),
+        make<TeleportSystem>(),
 
-        pending<class ItemSystem>(),
+        make<ItemSystem>(),
 
         pending<class GameModeTutorialSystem>(*dependencies),
 
@@ -131,13 +145,13 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         pending<class TurretsSystem>(*dependencies, *weapons),
 
-        pending<class AvoiderSystem>(),
+        make<AvoiderSystem>(),
 
         pending<class DamageOverTimeSystem>(*dependencies),
 
         pending<class InvulnerabilitySystem>(),
 
-        pending<class PlayAreaSystem>(*dependencies),
+        make<PlayAreaSystem>(*dependencies),
 
         pending<class LifeRegenerationSystem>(),
 

@@ -143,7 +143,7 @@ TEST(DerivedValues, RoundAsTheRulesExpect) {
               150);
     EXPECT_EQ(read<GameConfig::PreMatchStart>("-5").maxTimeForPerformanceStabilization().frames, 0);
     EXPECT_EQ(
-        read<MovingPlatformData>("{speed: 8, deltaPosition: [0, 3], deltaRotation: -1rad}").unitSpeedPerFrame(0.5_fp),
+        read<MovingPlatformData>("{speed: 8, deltaPosition: [0, 3], deltaRotation: -1}").unitSpeedPerFrame(0.5_fp),
         0.5_fp);
     EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Box, extents: [1, 2]}}").inertia(), 5);
     EXPECT_EQ(read<Deployment>("{x1: 0, x2: 8, y: 1, total: 4}").dropshipPosition(1, false), FPVector2(6, 1));

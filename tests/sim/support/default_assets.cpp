@@ -91,7 +91,7 @@ hero_physics:
     allowDoubleJumping: true
     secondJump: {velocityY: 10, velocityXClampAt: 8, gravityScaleWhileHolding: 0.5, wallJumpVelocityX: 8,
                  minimalJumpDuration: 4, holdJumpDuration: 12}
-    ledgeGrabBoxcastOffset: [0.6, 0.8]
+    ledgeGrabBoxcastOffset: [0.1, 0.8]
     ledgeGrabBoxcastExtents: [0.3, 0.3]
     ledgeOneWayBoxcastOffset: [0, 0.8]
     ledgeOneWayBoxcastExtents: [0.3, 0.3]

@@ -38,7 +38,9 @@ QEL_ENUM_NAMES(MovingPlatformMovementType, Linear, SmoothStep)
 struct MovingPlatformData {
     PhysicsMaterialLink physicsMaterial;
     FPVector2 extents;
-    Rotation startingRotation, deltaRotation;
+    Rotation startingRotation;
+    /// Degrees.
+    FP deltaRotation;
     Layer layer;
     FPVector2 startingPosition, deltaPosition;
     FPVector2 rotatedPivot;

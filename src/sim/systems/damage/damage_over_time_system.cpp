@@ -13,6 +13,7 @@
 #include "sim/systems/damage/healing.h"
 #include "sim/systems/physics_queries.h"
 #include "sim/systems/system_dependencies.h"
+#include "sim/systems/world/triggers_system.h"
 
 namespace detrix {
 namespace {
@@ -56,6 +57,7 @@ DamageOverTimeSystem::DamageOverTimeSystem(SystemDependencies& dependencies) : d
 void DamageOverTimeSystem::FirstOnEnable(Frame& f) {
     const auto count = static_cast<int32_t>(f.map().staticColliders.size());
     for (int32_t index = 0; index < count; ++index) f.Global().staticColliderEnabled.Set(index);
+    TriggersSystem::applyInitialEnabledStates(f);
 }
 
 void DamageOverTimeSystem::PrePhysics(Frame&) { currentContacts_.clear(); }

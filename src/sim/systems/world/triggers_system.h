@@ -13,6 +13,9 @@ class TriggersSystem final : public GameSystemBase,
 public:
     explicit TriggersSystem(SystemDependencies& dependencies) : dependencies_(dependencies) {}
 
+    /// Call once all of the map's colliders have been switched on.
+    static void applyInitialEnabledStates(Frame& f);
+
     void GameUpdate(Frame& f) override;
     void OnTriggerStaticCharacter(Frame& f, Character& character, StaticCollisionInfo info) override;
     void OnTriggerStaticAnchorableBody(Frame& f, AnchorableBody& body, StaticCollisionInfo info) override;
