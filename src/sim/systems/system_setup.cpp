@@ -5,6 +5,13 @@
 // bots
 
 // weapons, damage
+#include "sim/systems/damage/damage_over_time_system.h"
+#include "sim/systems/damage/invulnerability_system.h"
+#include "sim/systems/damage/life_regeneration_system.h"
+#include "sim/systems/effects/delayed_effects_system.h"
+#include "sim/systems/effects/effects_system.h"
+#include "sim/systems/effects/fire_system.h"
+#include "sim/systems/weapons/weapon_system.h"
 
 // movement, world
 #include "sim/systems/items/inventory_system.h"
@@ -58,7 +65,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
     const auto defender = pending<class GameModeDefenderSystem>();
 
-    const auto weapons = pending<class WeaponSystem>(*dependencies);
+    const auto weapons = make<WeaponSystem>(*dependencies);
 
     return {
         timerStart,
@@ -91,7 +98,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<FanZoneSystem>(),
 
-        pending<class FireSystem>(),
+        make<FireSystem>(),
 
         make<ItemSpawnerSystem>(),
 
@@ -99,7 +106,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         pending<class BulletTriggersSystem>(*dependencies),
 
-        pending<class DelayedEffectsSystem>(*dependencies),
+        make<DelayedEffectsSystem>(*dependencies),
 
         make<InventorySystem>(),
 
@@ -141,19 +148,19 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         weapons,
 
-        pending<class EffectsSystem>(),
+        make<EffectsSystem>(),
 
         pending<class TurretsSystem>(*dependencies, *weapons),
 
         make<AvoiderSystem>(),
 
-        pending<class DamageOverTimeSystem>(*dependencies),
+        make<DamageOverTimeSystem>(*dependencies),
 
-        pending<class InvulnerabilitySystem>(),
+        make<InvulnerabilitySystem>(),
 
         make<PlayAreaSystem>(*dependencies),
 
-        pending<class LifeRegenerationSystem>(),
+        make<LifeRegenerationSystem>(),
 
         make<EndOfFrameSystem>(),
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
+#include "core/values/clamp.h"
 #include "platform/lockstep/session/log.h"
 #include "sim/data/assets/mob_data.h"
 #include "sim/data/map/body_data.h"
@@ -37,7 +37,7 @@ void raiseHp(Health& health, int32_t amount, int32_t maxHp) {
 }
 
 void healFromPool(Frame& f, Entity& entity, Health& health) {
-    const uint16_t amount = saturatingCast<uint16_t>(-FPMath::ceilToInt(health.damageOverTimePool));
+    const uint16_t amount = exts::Int32Exts::toUShortClamped(-FPMath::ceilToInt(health.damageOverTimePool));
     health.damageOverTimePool += amount;
     if (Character* character = CastToCharacter(&entity)) {
         Functions::heal(f, *character, amount, true, HealType::HealOverTime);

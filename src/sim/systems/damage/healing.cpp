@@ -1,6 +1,6 @@
 #include "sim/systems/damage/healing.h"
 
-#include "core/numbers.h"
+#include "core/values/clamp.h"
 #include "platform/lockstep/session/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
@@ -32,7 +32,7 @@ uint16_t Healing::hpHealed(const Character& character, int32_t restoredHP, bool 
     if (restoredHP < 1) return 0;
     const int32_t healed = FPMath::roundToInt(restoredHP * multiplierFor(healType, techs));
     const int32_t missing = character.maxHp(healsOverHealth, techs) - character.health.hp;
-    return saturatingCast<uint16_t>(std::min(missing, healed));
+    return exts::Int32Exts::toUShortClamped(std::min(missing, healed));
 }
 
 uint16_t Functions::heal(Frame& f, Character& character, int32_t restoredHP, bool healsOverHealth, HealType healType) {
@@ -52,14 +52,14 @@ void Functions::gainArmor(Frame& f, Character& character, FP armor, bool fromAbi
     const int32_t offered =
         FPMath::roundToInt(armor * (fromAbility ? techs.abilityArmoringMultiplier : techs.armoringMultiplier));
     const uint16_t before = character.health.armor;
-    character.health.armor = std::min(character.data->armor.max(techs), saturatingCast<uint16_t>(before + offered));
+    character.health.armor = std::min(character.data->armor.max(techs), exts::Int32Exts::toUShortClamped(before + offered));
     if (fromAbility) return;
-    f.Events().CharacterGainArmor(character.entityRef(), saturatingCast<uint16_t>(character.health.armor - before));
+    f.Events().CharacterGainArmor(character.entityRef(), exts::Int32Exts::toUShortClamped(character.health.armor - before));
 }
 
 uint16_t Functions::addAmmo(Inventory& inventory, const Technologies& techs, uint16_t ammo) {
     RangedWeaponState& held = inventory.ranged;
-    const uint16_t added = std::min(ammo, saturatingCast<uint16_t>(held.weapon->clipSize(techs) - held.ammoInClip));
+    const uint16_t added = std::min(ammo, exts::Int32Exts::toUShortClamped(held.weapon->clipSize(techs) - held.ammoInClip));
     held.ammoInClip += added;
     return added;
 }

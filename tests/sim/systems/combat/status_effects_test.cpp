@@ -1,0 +1,168 @@
+#include "sim/data/assets/ability_data.h"
+#include "sim/systems/combat/duel.h"
+#include "sim/systems/effects/fire_system.h"
+
+namespace detrix {
+namespace {
+
+using enum CharacterEffectType;
+using testing::Contains;
+using testing::ElementsAre;
+
+class StatusEffects : public Duel {
+protected:
+    Character& victim() { return character(1); }
+    void shock(FP strength) { hit(victim(), shotBy(0), 0, {some(strength), None, None}); }
+    void chill(FP strength) { hit(victim(), shotBy(0), 0, {None, some(strength), None}); }
+    void scorch(FP strength) { hit(victim(), shotBy(0), 0, {None, None, some(strength)}); }
+
+    std::vector<CharacterEffectType> effectsShown() {
+        std::vector<CharacterEffectType> types;
+        for (const auto& event : events<EventCharacterEffect>()) types.push_back(event.type);
+        return types;
+    }
+
+    FireParticle& dropParticle(FPVector2 at) {
+        FireSystem::spawnParticle(f(), at, Layers::FRONT, {}, shotBy(0));
+        return f().Entities().fireParticles[0];
+    }
+};
+
+TEST_F(StatusEffects, QuickShocksStunOnceButAllFillTheMeter) {
+    techs(1).shockResistanceMultiplierChange = Percentage(0.5_fp);
+    start();
+    shock(40);
+    shock(40);
+    EXPECT_THAT(effectsShown(), ElementsAre(ShortShock));
+    EXPECT_EQ(victim().shockEffectData.meter, 40);
+
+    fire(1);
+    EXPECT_EQ(hp(0), 100);
+    step(5);
+    fire(1);
+    EXPECT_EQ(hp(0), 75);
+    step(60);
+    EXPECT_EQ(victim().shockEffectData.meter, 0);
+}
+
+TEST_F(StatusEffects, OverflowingShockStunsLongAndLeavesImmunity) {
+    start();
+    shock(101);
+    step(29);
+    EXPECT_TRUE(victim().isStunned(f()));
+    step(60);
+    shock(101);
+    EXPECT_FALSE(victim().isStunned(f()));
+    step();
+    shock(101);
+    EXPECT_THAT(effectsShown(), ElementsAre(LongShock, LongShock));
+}
+
+TEST_F(StatusEffects, FullColdMeterFreezesIntoACubeThatShieldsAndMelts) {
+    start();
+    chill(60);
+    chill(40);
+    chill(40);
+    ASSERT_TRUE(victim().frozenInIceCube());
+    hit(victim(), shotBy(0), 40);
+    EXPECT_EQ(hp(1), 80);
+    EXPECT_EQ(victim().coldEffectData.iceCubeHealth, 80);
+
+    step(47);
+    EXPECT_TRUE(victim().frozenInIceCube());
+    step(2);
+    EXPECT_THAT(effectsShown(), ElementsAre(ColdHit, FrozeIntoCube, Defrost));
+    EXPECT_EQ(victim().coldEffectData.meter, 0);
+}
+
+TEST_F(StatusEffects, ColdWearsOffAfterAWhileOrAtOnceInFire) {
+    start();
+    chill(50);
+    step(29);
+    EXPECT_EQ(victim().coldEffectData.meter, 50);
+    step(30);
+    EXPECT_THAT(victim().coldEffectData.meter, IsAbout(30, 0.1_fp));
+    scorch(45);
+    step();
+    EXPECT_EQ(victim().coldEffectData.meter, 0);
+    EXPECT_FALSE(victim().fireEffectData.isOnFire);
+}
+
+TEST_F(StatusEffects, SmallFireBurnsOutAndItsKillGoesToWhoLitIt) {
+    addPlayer({20, 0});
+    start();
+    scorch(40);
+    hit(character(2), shotBy(0), 98, {None, None, some(FP(40))});
+    step(70);
+    EXPECT_FALSE(victim().fireEffectData.isOnFire);
+    EXPECT_THAT(FP(hp(1)), IsAbout(90, 1));
+    EXPECT_EQ(f().GetAllFireParticles().count(), 0);
+    EXPECT_EQ(character(0).stats(f()).kills, 1);
+}
+
+TEST_F(StatusEffects, BigFireShedsParticlesUntilWaterPutsItOut) {
+    addAssets("water: {type: ExtinguishFireData}");
+    addTrigger({30, 1}, {2, 2}, "water");
+    start();
+    scorch(100);
+    step(16);
+    ASSERT_EQ(f().GetAllFireParticles().count(), 1);
+
+    place(1, {30, 0});
+    f().Entities().fireParticles[0].transform2D.position = {31.5_fp, 1};
+    step();
+    EXPECT_FALSE(victim().fireEffectData.isOnFire);
+    EXPECT_THAT(effectsShown(), Contains(FireExtinguished));
+    EXPECT_EQ(f().GetAllFireParticles().count(), 0);
+}
+
+TEST_F(StatusEffects, FlamethrowerSetsItsTargetAlight) {
+    arm<FireParticleAttackData>("{velocityRange: 8}");
+    pistol.barrelOffset = {1, 0};
+    pistol._betweenAttacks.time = Duration(0);
+    participants[1].feet = {2.5_fp, 0};
+    start();
+    controls().ranged = true;
+    ASSERT_TRUE(stepUntil([&] { return victim().fireEffectData.isOnFire; }, 30));
+    EXPECT_EQ(victim().fireEffectData.fireSource.character, character(0).entityRef());
+}
+
+TEST_F(StatusEffects, FireSpreadsBetweenCharactersThatPassThroughEachOther) {
+    asset<SimulationConfig>("simulation").layers.clear();
+    addPlayer({10.25_fp, 0});
+    start();
+    scorch(50);
+    step(10);
+    EXPECT_TRUE(character(2).fireEffectData.isOnFire);
+    EXPECT_EQ(character(2).fireEffectData.fireSource.character, character(0).entityRef());
+    EXPECT_THAT(position(2).x, IsAbout(10.25_fp, 0.01_fp));
+}
+
+TEST_F(StatusEffects, NewParticleReplacesTheWeakestWhenAllSlotsAreTaken) {
+    start();
+    for (int count = 0; count < FireParticle::MAX_COUNT; ++count) dropParticle({-20, 5});
+    FireParticle& weakest = f().Entities().fireParticles[7];
+    weakest.life = 1;
+    const EntityRefFireParticle before = weakest.entityRef();
+    dropParticle({-30, 5});
+    EXPECT_FALSE(f().FireParticleExists(before));
+    EXPECT_EQ(weakest.transform2D.position.x, -30);
+}
+
+TEST_F(StatusEffects, LizardEatsParticlesAndThoseItLetsGoHurt) {
+    addAssets("lizard: {type: CharacterAbilityFireLizard, Settings: {_duration: 10s, heal: 5, damage: 15}}");
+    hero.ability = &asset<CharacterAbility>("lizard");
+    start();
+    character().ability = CharacterAbilityState(true, f().NumberGame() + 600);
+    dropParticle(position(0));
+    step();
+    EXPECT_EQ(hp(0), 105);
+    EXPECT_EQ(f().GetAllFireParticles().count(), 0);
+
+    dropParticle(position(1)).fireLizard = character().entityRef();
+    step();
+    EXPECT_EQ(hp(1), 85);
+}
+
+} // namespace
+} // namespace detrix
