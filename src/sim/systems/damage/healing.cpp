@@ -52,14 +52,17 @@ void Functions::gainArmor(Frame& f, Character& character, FP armor, bool fromAbi
     const int32_t offered =
         FPMath::roundToInt(armor * (fromAbility ? techs.abilityArmoringMultiplier : techs.armoringMultiplier));
     const uint16_t before = character.health.armor;
-    character.health.armor = std::min(character.data->armor.max(techs), exts::Int32Exts::toUShortClamped(before + offered));
+    character.health.armor =
+        std::min(character.data->armor.max(techs), exts::Int32Exts::toUShortClamped(before + offered));
     if (fromAbility) return;
-    f.Events().CharacterGainArmor(character.entityRef(), exts::Int32Exts::toUShortClamped(character.health.armor - before));
+    f.Events().CharacterGainArmor(character.entityRef(),
+                                  exts::Int32Exts::toUShortClamped(character.health.armor - before));
 }
 
 uint16_t Functions::addAmmo(Inventory& inventory, const Technologies& techs, uint16_t ammo) {
     RangedWeaponState& held = inventory.ranged;
-    const uint16_t added = std::min(ammo, exts::Int32Exts::toUShortClamped(held.weapon->clipSize(techs) - held.ammoInClip));
+    const uint16_t added =
+        std::min(ammo, exts::Int32Exts::toUShortClamped(held.weapon->clipSize(techs) - held.ammoInClip));
     held.ammoInClip += added;
     return added;
 }

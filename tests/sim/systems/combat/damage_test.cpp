@@ -22,8 +22,8 @@ protected:
             addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 3, damageAtEndOfRange: 1}}");
         }
         AnchorableBodyData& barrel = addCrate(center, 20);
-        barrel.aoeOnDestruction = some(AOEData{
-            .impact = &asset<ImpactDataAOE>("blast"), .damage = IntRange(30), .damageType = &plainDamage()});
+        barrel.aoeOnDestruction = some(
+            AOEData{.impact = &asset<ImpactDataAOE>("blast"), .damage = IntRange(30), .damageType = &plainDamage()});
         return barrel;
     }
 
@@ -197,10 +197,8 @@ TEST_F(DamageRules, DelayedEffectsRunOnceAfterTheirLatestStart) {
 
 TEST_F(DamageRules, PoolsDealAndHealWholePointsOnly) {
     start();
-    for (const auto& [pool, change, left] : {std::tuple{2.75_fp, -2, 0.75_fp},
-                                             {0.99_fp, 0, 0.99_fp},
-                                             {-2.5_fp, 2, -0.5_fp},
-                                             {-0.9_fp, 0, -0.9_fp}}) {
+    for (const auto& [pool, change, left] :
+         {std::tuple{2.75_fp, -2, 0.75_fp}, {0.99_fp, 0, 0.99_fp}, {-2.5_fp, 2, -0.5_fp}, {-0.9_fp, 0, -0.9_fp}}) {
         health(0) = {.damageOverTimePool = pool, .hp = 50};
         step();
         EXPECT_EQ(hp(0), 50 + change);
@@ -248,7 +246,8 @@ spikes:
 }
 
 TEST_F(DamageRules, HealingZoneStopsAtTheMaximum) {
-    addAssets("spring: {type: DamageOverTimeZoneData, Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}}}");
+    addAssets(
+        "spring: {type: DamageOverTimeZoneData, Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}}}");
     addTrigger({0, 1}, {1, 1}, "spring");
     start();
     health(0).hp = 95;

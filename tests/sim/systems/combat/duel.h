@@ -9,7 +9,8 @@
 
 namespace detrix {
 
-/// Player 0 at the origin faces player 1, who stands 10 to the right on the other team. Shots leave at a height of 1.25.
+/// Player 0 at the origin faces player 1, who stands 10 to the right on the other team. Shots leave at a height
+/// of 1.25.
 class Duel : public Scenario {
 protected:
     Duel() {
@@ -42,15 +43,15 @@ protected:
     }
 
     /// Makes a mob of the asset `grunt`, which the test must have added with `addMobAsset`.
-Mob& addMob(FPVector2 at, int32_t hp) {
-    Mob& mob = *f().CreateMob();
-    mob.data = &asset<MobData>("grunt");
-    mob.data->body.applyDynamic(mob.dynamicBody);
-    mob.dynamicBody.layer = Layers::MOBS;
-    mob.transform2D.position = at;
-    mob.health.hp = hp;
-    return mob;
-}
+    Mob& addMob(FPVector2 at, int32_t hp) {
+        Mob& mob = *f().CreateMob();
+        mob.data = &asset<MobData>("grunt");
+        mob.data->body.applyDynamic(mob.dynamicBody);
+        mob.dynamicBody.layer = Layers::MOBS;
+        mob.transform2D.position = at;
+        mob.health.hp = hp;
+        return mob;
+    }
 
     void addMobAsset() {
         addAssets(R"(

@@ -22,7 +22,8 @@ puff: {type: ImpactDataZero}
     /// Covers 1 in each step.
     ProjectileAttackData& bullet() {
         return arm<ProjectileAttackData>(
-            "{range: 100, speed: 30, size: 0.1, damage: 40, damageType: plain_damage, impactOnHitSomething: point_impact}");
+            "{range: 100, speed: 30, size: 0.1, damage: 40, damageType: plain_damage, impactOnHitSomething: "
+            "point_impact}");
     }
 
     void onHit(RangedAttackWithKnownRange& attack, std::string_view impact) {

@@ -1,12 +1,12 @@
 #include "sim/bots/line_of_sight.h"
+#include "sim/data/map/body_data.h"
 #include "sim/data/match/technologies_cache.h"
 #include "sim/data/targeting/shooter.h"
 #include "sim/state/frame_context.h"
 #include "sim/state/signals/signals.h"
-#include "sim/systems/system_dependencies.h"
-#include "sim/data/map/body_data.h"
 #include "sim/systems/combat/duel.h"
 #include "sim/systems/damage/invulnerability_system.h"
+#include "sim/systems/system_dependencies.h"
 #include "sim/systems/weapons/auto_aim.h"
 #include "sim/systems/weapons/weapon_system.h"
 #include "sim/values/fp_exts.h"
@@ -132,7 +132,8 @@ TEST_F(Weapons, EqualSpreadFansOutAndRecoilPushesBack) {
     fire();
 
     std::vector<FP> angles;
-    for (const auto& ray : events<EventInstantProjectileShot>()) angles.push_back(FPVector2Exts::angle(ray.to - ray.from));
+    for (const auto& ray : events<EventInstantProjectileShot>())
+        angles.push_back(FPVector2Exts::angle(ray.to - ray.from));
     EXPECT_THAT(angles, ElementsAre(IsAbout(-0.2_fp, 0.01_fp), IsAbout(0, 0.01_fp), IsAbout(0.2_fp, 0.01_fp)));
     EXPECT_THAT(character().dynamicBody.velocity.x, IsAbout(-5, 0.1_fp));
 }
@@ -200,7 +201,8 @@ TEST_F(Weapons, OnlyEnemiesAndHarmlessCratesAreWorthASwing) {
     std::vector<MeleeHitTarget> targets;
     for (const auto& [x, worthIt] : {std::pair{9, true}, {0, false}, {-11, true}, {-21, false}}) {
         place(0, {x, 0});
-        EXPECT_EQ(WeaponSystem::canHitWithMelee(f(), character(), asset<MeleeWeaponData>("fist"), targets), worthIt) << x;
+        EXPECT_EQ(WeaponSystem::canHitWithMelee(f(), character(), asset<MeleeWeaponData>("fist"), targets), worthIt)
+            << x;
     }
 }
 
@@ -220,7 +222,9 @@ TEST_F(Weapons, AutoAimPicksTheNearestEnemyInSight) {
     addPlayer({-5, 0});
     addBox({20, 1}, {0.5_fp, 1});
     start();
-    const auto side = [&](bool bothSides, FP reach) { return AutoAim::get(f(), character(), bothSides, reach).direction; };
+    const auto side = [&](bool bothSides, FP reach) {
+        return AutoAim::get(f(), character(), bothSides, reach).direction;
+    };
     EXPECT_EQ(side(true, 50), TargetingDirection::Left);
     EXPECT_EQ(side(false, 50), TargetingDirection::Right);
     EXPECT_EQ(side(false, 9), TargetingDirection::Default);
