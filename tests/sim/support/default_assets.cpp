@@ -74,15 +74,15 @@ hero_physics:
     maxWalkingForceInAir: 40
     doubleJumpThresholdVelocity: -20
     wallSlideYForceMin: 0
-    wallSlideYForceMax: 30
-    wallSlideYForceMultiplierWhenSlidingTooFast: 2
+    wallSlideYForceMax: 70
+    wallSlideYForceMultiplierWhenSlidingTooFast: 3
     wallSlideMaxFallVelocity: 3
     lockPositionSqrMagnitude: 0.0001
     fastSpeed: 8
-    ladderSnappingSpeed: 10
+    ladderSnappingSpeed: 20
     ladderYSpeed: 10
-    ladderYForceMultiplier: 25
-    ladderYMaxForce: 600
+    ladderYForceMultiplier: 30
+    ladderYMaxForce: 900
     bodyForceMultiplier: 1
     wallCheckRayLength: 0.7
     wallCheckMaxAngle: 20
