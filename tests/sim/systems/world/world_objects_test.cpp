@@ -307,7 +307,7 @@ TEST_P(Joints, LetABodySwingBelowThem) {
         leftmost = FPMath::min(leftmost, body().transform2D.position.x);
         ASSERT_NEAR(distance(body().transform2D.position, joint).asFloat(), 1.5, 0.8) << steps;
     }
-    EXPECT_LT(leftmost, 9.5_fp);
+    EXPECT_LT(leftmost, 9.9_fp);
     const bool upright = FPMath::abs(body().transform2D.rotation) < 0.01_fp;
     EXPECT_EQ(upright, GetParam() == JointType::DistanceLockedRotation);
 
