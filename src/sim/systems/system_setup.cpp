@@ -36,6 +36,13 @@
 #include "sim/systems/flow/game_start_system.h"
 #include "sim/systems/flow/input_apply_system.h"
 #include "sim/systems/modes/deathmatch_systems.h"
+#include "sim/systems/modes/bombing_run_system.h"
+#include "sim/systems/modes/conquest_system.h"
+#include "sim/systems/modes/ctf_system.h"
+#include "sim/systems/modes/defender_system.h"
+#include "sim/systems/modes/harvest_system.h"
+#include "sim/systems/modes/payload_system.h"
+#include "sim/systems/modes/tutorial_system.h"
 #include "sim/systems/system_dependencies.h"
 
 namespace detrix {
@@ -63,7 +70,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
     const auto timerStart = make<UpdateTimerSystemStart>();
     const auto dependencies = make<SystemDependencies>();
 
-    const auto defender = pending<class GameModeDefenderSystem>();
+    const auto defender = make<GameModeDefenderSystem>();
 
     const auto weapons = make<WeaponSystem>(*dependencies);
 
@@ -128,23 +135,23 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<ItemSystem>(),
 
-        pending<class GameModeTutorialSystem>(*dependencies),
+        make<GameModeTutorialSystem>(*dependencies),
 
         make<GameModeDeathMatchSystem>(),
 
-        pending<class GameModeBombingRunSystem>(),
+        make<GameModeBombingRunSystem>(),
 
-        pending<class GameModeCTFSystem>(),
+        make<GameModeCTFSystem>(),
 
-        pending<class GameModePayloadSystem>(),
+        make<GameModePayloadSystem>(),
 
-        pending<class GameModeHarvestSystem>(),
+        make<GameModeHarvestSystem>(),
 
         defender,
 
         make<GameModeTDMSystem>(),
 
-        pending<class GameModeConquestSystem>(),
+        make<GameModeConquestSystem>(),
 
         weapons,
 

@@ -74,6 +74,11 @@ protected:
     Asset& asset(std::string_view name) {
         return assets.get<Asset>(name);
     }
+    /// The value inside an optional setting: `edit(modes.payload).totalLength = 40`.
+    template <class Setting>
+    static Setting& edit(Option<Setting>& setting) {
+        return const_cast<Setting&>(setting.get());
+    }
     /// These give the collider's index in the map. `data` names the asset that makes the collider special.
     int32_t addBox(FPVector2 center, FPVector2 extents, std::string_view data = {}, Layer layer = Layers::FRONT);
     int32_t addTrigger(FPVector2 center, FPVector2 extents, std::string_view data = {}, Layer layer = Layers::FRONT);
