@@ -5,6 +5,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/data/map/map_objects.h"
 #include "sim/state/frame_exts.h"
+#include "sim/systems/damage/healing.h"
 
 namespace detrix {
 namespace {
@@ -46,8 +47,7 @@ void GameControl::resetCharacterState(Frame& f, Character& character) {
     character.dynamicBody.angularVelocity = 0;
     character.transform2D.rotation = 0;
 
-    character.inventory = {};
-    character.inventory.ranged.weapon = character.startingWeapon(f);
+    character.inventory = Functions::defaultInventory(character.startingWeapon(f));
     character.inventory.ranged.ammoInClip = character.inventory.ranged.weapon->startingClipSize(character.techs(f));
 
     character.lootBoxOpenStartFrame = neverFrame;

@@ -63,12 +63,15 @@ FPVector2 waitAt(Frame& f, const Character& bot, const TutorialStep& step, bool 
 }
 
 void setRangedWeapon(Frame& f, int32_t player, const SetRangedWeapon& command) {
-    // The guid comes from a peer.
+    // Both fields come from a peer.
     const auto* weapon = assetCast<RangedWeaponData>(AssetDatabase::current().tryFind(command.weaponData.guid));
     if (!weapon) return gameLog().warn(format("Ignoring SetRangedWeapon of player {0}: no such weapon.", player));
+    if (command.spawnerId < 0 || command.spawnerId >= f.Global().itemSpawnerState.size()) {
+        return gameLog().warn(format("Ignoring SetRangedWeapon of player {0}: no such spawner.", player));
+    }
 
-    ItemSpawnerState& spawner = f.Global().itemSpawnerState[command.spawnerId];
     if (!weapon->isStarterWeapon()) {
+        ItemSpawnerState& spawner = f.Global().itemSpawnerState[command.spawnerId];
         return f.setItemSpawnerItemOverrideAndDestroyPreviousItems(spawner, weapon->item, command.spawnerId);
     }
     for (Character& character : f.GetAllCharacters()) {

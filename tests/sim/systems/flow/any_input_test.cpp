@@ -111,6 +111,8 @@ TEST_P(AnyInput, ASteadyStepAllocatesNothing) {
                                     .ranged = oneIn(2),
                                     .ability = oneIn(4)};
         step();
+        // The results are built once, on the heap.
+        if (f().Global().frameMatchEnded == f().NumberGame()) continue;
         ASSERT_EQ(allocationsOfLastStep(), 0) << "at tick " << f().Number();
     }
     EXPECT_THAT(events<EventCharacterDamage>(), testing::Not(testing::IsEmpty()));

@@ -32,6 +32,7 @@ TEST_F(Conquest, ProgressFollowsTheMajority) {
 TEST_F(Conquest, ACapturedOutpostScoresUntilTheLimit) {
     edit(modes.conquest).pointsLimit = some<uint16_t>(4);
     start(GameMode::Conquest);
+    step();
     place(0, {-20, 0});
     step(7);
     EXPECT_EQ(outpost().beingCapturedBy, Team::A);
@@ -52,6 +53,7 @@ TEST_F(Conquest, ACapturedOutpostScoresUntilTheLimit) {
 TEST_F(Conquest, AnAbandonedAttackDriftsBackAndTeamBAlwaysScores) {
     extras.kestrumConfigureable.teamBCanScore = false;
     start(GameMode::Conquest);
+    step();
     place(1, {-20, 0});
     step(4);
     place(1, {0, 0});

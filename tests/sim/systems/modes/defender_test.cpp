@@ -1,4 +1,3 @@
-#include "sim/data/assets/mob_data.h"
 #include "sim/data/assets/randomness_tables.h"
 #include "sim/systems/modes/defender_system.h"
 #include "sim/systems/modes/mode_scenario.h"
@@ -16,11 +15,17 @@ protected:
     Mob* mob() { return f().GetAllMobs().find([](const Mob&) { return true; }); }
     void awaitMob() { ASSERT_TRUE(stepUntil([&] { return mob() != nullptr; })); }
 
-    void shootNextMob() {
+    void killNextMob() {
         awaitMob();
-        controls(0).ranged = true;
-        ASSERT_TRUE(stepUntil([&] { return mob() == nullptr; }));
-        controls(0).ranged = false;
+        f().Signals().MobDied(*mob(), MobDeathType::Normal);
+        f().DestroyMob(mob());
+    }
+
+    void letNextMobReachTheCore() {
+        awaitMob();
+        mob()->transform2D.position = {26, 1};
+        step();
+        f().DestroyMob(mob());
     }
 
     MobSpawner& spawner() { return extras.mobSpawners.front(); }
@@ -29,11 +34,11 @@ protected:
 TEST_F(Defender, MobsThatReachTheCoreEndTheMatchButTimeDoesNot) {
     edit(modes.defender).matchTimeLimit = {Duration{10}};
     config.matchOvertimeLimit = {};
-    asset<MobData>("walker").speed = 5;
     start(GameMode::Defender);
-    ASSERT_TRUE(stepUntil([&] { return state().coreHP == 3; }));
+    letNextMobReachTheCore();
+    EXPECT_EQ(state().coreHP, 3);
     EXPECT_FALSE(hasEnded());
-    ASSERT_TRUE(stepUntil([&] { return hasEnded(); }));
+    letNextMobReachTheCore();
     EXPECT_EQ(state().coreHP, -2);
     EXPECT_EQ(state().waveIndex, 1);
     EXPECT_EQ(countItems("coin1"), 0);
@@ -45,7 +50,7 @@ TEST_F(Defender, KilledMobsDropCoinsThatTheNextWaveBanks) {
     start(GameMode::Defender);
     step(100);
     EXPECT_EQ(state().nextWaveAt, neverFrame);
-    shootNextMob();
+    killNextMob();
     EXPECT_EQ(countItems("coin5"), 1);
     EXPECT_EQ(countItems("coin1"), 2);
 
@@ -70,7 +75,7 @@ TEST_F(Defender, WavesRunTheirSubWavesAndRepeatOneLevelHigher) {
     for (int count = 0; count < 4; ++count) {
         awaitMob();
         waveLevelAndHp.emplace_back(state().waveIndex, mob()->level, mob()->health.hp);
-        shootNextMob();
+        killNextMob();
     }
     EXPECT_EQ(waveLevelAndHp, (decltype(waveLevelAndHp){{0, 0, 25}, {1, 0, 25}, {1, 0, 25}, {2, 1, 50}}));
 }

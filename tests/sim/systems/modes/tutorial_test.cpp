@@ -33,14 +33,15 @@ protected:
 };
 
 TEST_F(Tutorial, WalkingThroughAllStepsEndsIt) {
-    const int32_t door = addBox({6, 1}, {0.25_fp, 5});
-    Effect& openDoor = settings.effects.emplace_back();
-    openDoor.type = Effect::Type::StaticCollider;
-    openDoor.staticCollider.colliderIndex = door;
-    openDoor.staticCollider.setEnabled = ToggleState::Toggle;
+    const int32_t zone = addTrigger({-10, 1}, {1, 1});
+    Effect& toggle = settings.effects.emplace_back();
+    toggle.type = Effect::Type::StaticCollider;
+    toggle.staticCollider.colliderIndex = zone;
+    toggle.staticCollider.setEnabled = ToggleState::Toggle;
     settings.steps[0].endEffectsIndicesEnd = 1;
     start(GameMode::Tutorial);
     walkTo(0, 13);
+    EXPECT_FALSE(f().Global().staticColliderEnabled.IsSet(zone));
     EXPECT_THAT(stepsOf<EventTutorialStepEnded>(), ElementsAre(0, 1));
     EXPECT_THAT(stepsOf<EventTutorialStepStarted>(), ElementsAre(1, 2));
     EXPECT_EQ(events<EventTutorialPlayerArrivedAtStepStartTrigger>().size(), 3u);
