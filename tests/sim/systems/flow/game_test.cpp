@@ -50,7 +50,7 @@ TEST_F(Game, TheFirstEnableHookRunsOnce) {
 TEST_F(Game, AMapWithoutTheModeIsReported) {
     modes.harvest = None;
     expectError("scene 'test' does not support Harvest, but we want to play it!");
-    expectError("");
+    expectError("Could not get game mode settings for Harvest");
     create(GameMode::Harvest);
     step();
     EXPECT_THAT(enabledSystems(30, 38), ElementsAre());
@@ -105,7 +105,9 @@ TEST_F(Game, ACommandNeedsALocalPlayer) {
 
 TEST_F(Game, TheClientHearsOfExistingCharactersAndOfTheEnd) {
     std::vector<std::string> heard;
-    callbacks->OnGameStart = [&](DetrixGame& game) { heard.push_back(format("start {0}", game.Frames().Current->Number())); };
+    callbacks->OnGameStart = [&](DetrixGame& game) {
+        heard.push_back(format("start {0}", game.Frames().Current->Number()));
+    };
     callbacks->OnSimulateFinished = [&](DetrixGame&, const Frame& frame) { heard.push_back(toText(frame.Number())); };
     callbacks->OnGameDestroyed = [&](DetrixGame&) { heard.push_back("end"); };
     callbacks->AddDisposableObject(Subscription([&] { heard.push_back("disposed"); }));
