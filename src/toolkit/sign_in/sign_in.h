@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/phone/sign_in.h"
+#include "reactive/futures/future.h"
+#include "toolkit/base.h"
+
+namespace vrk {
+
+using phone::GoogleSignInConfiguration;
+using phone::GoogleSignInStatusCode;
+using phone::GoogleSignInUser;
+using SignInResult = Either<GoogleSignInStatusCode, GoogleSignInUser>;
+
+/// Polls `signIn` once a frame, the first time inside the call.
+Future<SignInResult> toVrkFuture(phone::SignInFuture signIn);
+
+struct GoogleSignIn {
+    std::shared_ptr<phone::ISignInImpl> impl;
+    GoogleSignInConfiguration theConfiguration;
+
+    /// An exception while starting is logged and gives `InternalError`.
+    Future<SignInResult> vrkSignIn() const;
+    Future<SignInResult> vrkSignInSilently() const;
+};
+
+namespace GoogleSignInMobile {
+/// Over the phone's own sign-in.
+GoogleSignIn create(GoogleSignInConfiguration configuration);
+} // namespace GoogleSignInMobile
+
+} // namespace vrk

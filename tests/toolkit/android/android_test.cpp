@@ -1,0 +1,199 @@
+#include <thread>
+
+#include "platform/phone/stand_in_runtime.h"
+#include "reactive/values/rx_ref.h"
+#include "toolkit/android/java/collections.h"
+#include "toolkit/android/services/ads.h"
+#include "toolkit/android/services/advertising_id.h"
+#include "toolkit/android/services/analytics.h"
+#include "toolkit/android/services/platform_package_manager.h"
+#include "toolkit/android/services/video_player.h"
+#include "toolkit/android/services/vrk_bridge.h"
+#include "toolkit/android/system/accounts.h"
+#include "toolkit/android/system/alert_dialog.h"
+#include "toolkit/android/system/android_log.h"
+#include "toolkit/android/system/bundle.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk::android {
+namespace {
+
+using phone::StandInRuntime;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsSupersetOf;
+
+class Android : public ToolkitTest {
+protected:
+    Android() {
+        java.reset();
+        java.startRecording();
+    }
+    ~Android() override { java.reset(); }
+
+    /// Lets the Java threads finish, then the main thread hear of it.
+    void settle() {
+        java.joinThreads();
+        step();
+    }
+
+    void throwFrom(const std::string& className, const std::string& member) {
+        java.define(className, member,
+                    [](const auto&) -> JValue { fail<JavaException>("java.lang.SecurityException: no"); });
+    }
+
+    StandInRuntime& java = StandInRuntime::instance();
+    const Activity& activity = AndroidActivity::current();
+};
+
+TEST_F(Android, WrappersMakeTheirCallsWithTheRightWidths) {
+    activity.vibrator().vibrate(40);
+    activity.vibrator().vibrate({0, 25}, -1);
+    const NotificationChannel channel("chests", "Chests", NotificationChannel::Importance::High);
+    channel.setLockscreenVisibility(NotificationChannel::LockScreenVisibility::Secret);
+    channel.setSound(net::Uri::parse("sound://ding"), NotificationChannel::createAudioAttributes());
+    const Bundle bundle;
+    bundle.putShort("s", 3);
+    bundle.putBooleanArray("b", {true, false});
+    EXPECT_EQ(bundle.size(), 2);
+    FirebaseAnalytics::instance().logEvent(FirebaseEvent::a("bare").rightOrThrow());
+    FirebaseAnalytics::instance().logEvent(
+        FirebaseEvent::a("won", {{"kills", FirebaseEvent::param(std::int64_t{7})}}).rightOrThrow());
+    util::Log::println(util::Log::fromLoggerLevel(Log::Level::WARN), "tag", "text");
+    (void)StackTraceElementExts::asAndroid({"a::b (int)"});
+
+    EXPECT_THAT(java.takeRecord(), IsSupersetOf({
+                                       "android.os.Vibrator.vibrate(40L)",
+                                       "android.os.Vibrator.vibrate([0L, 25L], -1)",
+                                       R"(android.app.NotificationChannel.<init>("chests", "Chests", 4))",
+                                       "android.app.NotificationChannel.setLockscreenVisibility(-1)",
+                                       "android.media.AudioAttributes$Builder.setUsage(5)",
+                                       R"(android.os.Bundle.putShort("s", (short)3))",
+                                       R"(android.os.Bundle.putBooleanArray("b", [true, false]))",
+                                       R"(com.google.firebase.analytics.FirebaseAnalytics.logEvent("bare", null))",
+                                       R"(android.os.Bundle.putLong("kills", 7L))",
+                                       R"(android.util.Log.println(5, "tag", "text"))",
+                                       R"(java.lang.StackTraceElement.<init>("a$$b$$int$", "_", null, -1))",
+                                   }));
+}
+
+TEST_F(Android, ValuesComeBackFromJava) {
+    java.device.launchData = some("stravelle://replay");
+    java.device.accounts = {{"ada", "com.google"}, {"bob", "other"}};
+    EXPECT_EQ(toText(activity.getIntent().getData()), "Some(stravelle://replay)");
+    EXPECT_EQ(AccountManager::getGoogleAccounts().size(), 1);
+    EXPECT_EQ(AndroidActivity::versionName(), java.device.versionName);
+    EXPECT_EQ(Settings::Secure::getAndroidId(), java.device.deviceId);
+    EXPECT_EQ(Environment::getExternalStoragePublicDirectoryDownloads().getPath(), "/sdcard/Download");
+    EXPECT_EQ(AdvertisingIdClient().getAdvertisingIdInfoForCurrentActivity().unsafeGet().id, java.device.advertisingId);
+    EXPECT_THAT(Throwable("boom").stacktraceString(), HasSubstr("boom"));
+    EXPECT_EQ(AndroidExts::asString(lang::String("žalia")), some("žalia"));
+
+    const auto editor = InstallReferrerReceiver::preferences(activity).edit().putString(java.device.referrerKey, "ad");
+    EXPECT_EQ(AndroidActivity::installReferrer(), None);
+    editor.commit();
+    EXPECT_EQ(AndroidActivity::installReferrer(), some("ad"));
+
+    const auto filled = GCFreeHashMap::a(Dictionary<std::string, int>{{"k", 1}}, [](int n) { return Integer(n); });
+    EXPECT_EQ(Binding(filled.map.put(lang::String("k"), Integer(2)).get()), Integer(1));
+    EXPECT_TRUE(Droid::ToArrayJava({Integer(1)}, "java/lang/Integer"));
+    EXPECT_THROW(Droid::jc("no.Such"), JavaException);
+}
+
+TEST_F(Android, PackagesAreListedAndOpenedOrSayWhyNot) {
+    java.device.packages = {{"b.app"}, {"a.service", {}, false}};
+    java.device.knownPermissions = {{"camera", 17}};
+    const AndroidPlatformPackageManager apps;
+    EXPECT_THAT(std::vector(apps.packageNames().begin(), apps.packageNames().end()), ElementsAre("a.service", "b.app"));
+    EXPECT_EQ(apps.openApp("b.app"), None);
+    EXPECT_EQ(apps.openApp("a.service").get().s, "Unknown bundle identifier 'a.service'");
+    throwFrom("android.content.Context", "startActivity");
+    EXPECT_THAT(apps.openApp("b.app").get().s, testing::StartsWith("Error while launching app 'b.app': "));
+
+    const PackageManager& manager = AndroidActivity::packageManager();
+    EXPECT_TRUE(
+        manager.getPermissionInfo("camera").get().isProtectionLevel(PermissionInfo::ProtectionLevel::Dangerous));
+    EXPECT_TRUE(manager.getPermissionInfo("unknown").isNone());
+    throwFrom("android.content.pm.PackageManager", "getPermissionInfo");
+    EXPECT_THROW((void)manager.getPermissionInfo("camera"), JavaException);
+    EXPECT_EQ(AndroidActivity::versionCode(), 0);
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("NameNotFoundException")));
+}
+
+TEST_F(Android, TheCountryFallsBackOnTheNetworkExceptForCdma) {
+    java.device.networkCountry = some("LT");
+    throwFrom("android.telephony.TelephonyManager", "getSimCountryIso");
+    EXPECT_EQ(activity.telephonyManager().phoneCountryIso(), some("lt"));
+    java.device.phoneType = static_cast<int>(PhoneType::CDMA);
+    EXPECT_EQ(activity.telephonyManager().phoneCountryIso(), None);
+}
+
+TEST_F(Android, WorkRunsOnJavaThreadsAndItsResultsReachTheMainThread) {
+    const auto onMain = [this](const char* what) {
+        return [this, what](const auto&... value) {
+            EXPECT_TRUE(OnMainThread::isMainThread()) << what;
+            note((what + ... + toText(value)));
+        };
+    };
+    EXPECT_FALSE(AndroidActivity::runOnUIBlocking(OnMainThread::isMainThread));
+    EXPECT_THROW(AndroidActivity::runOnUIBlocking([] { fail<OverflowException>("ui"); }), OverflowException);
+
+    java.device.locationCountry = some("SE");
+    AndroidView::hideNavigationBar(true).onComplete(onMain("bar "));
+    VRKBridge::countryCodeFromLastKnownLocation().onComplete(onMain("country "));
+    VideoPlayer::create(onMain("video starts"), onMain("video ends"))->playFromStreamingAssets("a.mp4", Url("u"));
+    const AlertDialog::OnClickListener button(onMain("clicked"));
+    JThread([button] { button.java().call("onClick", AlertDialog::Builder().create(), -1); }).start();
+    settle();
+
+    const std::string all = heard();
+    for (const char* event : {"bar True", "country Right(Some(se))", "video starts", "video ends", "clicked"}) {
+        EXPECT_THAT(all, HasSubstr(event));
+    }
+    EXPECT_THAT(java.takeRecord(),
+                IsSupersetOf({"android.view.View.setSystemUiVisibility(4358)", "android.app.AlertDialog.cancel()"}));
+}
+
+TEST_F(Android, BannersFollowTheApplicationAndTheFirstWithAnAdIsShown) {
+    struct Banner : StandardBanner, IStandardBannerKnowsState {
+        using StandardBanner::StandardBanner;
+        RxVal<bool> hasAd() const override { return loaded; }
+        RxRef<bool> loaded;
+    };
+    const auto make = [&](const std::string& name) {
+        for (const char* method : {"setVisibility", "onPause", "destroy"})
+            java.define(name, method, [](const auto&) { return JValue(); });
+        return std::make_shared<Banner>(StandInRuntime::make(name));
+    };
+    const auto first = make("First"), second = make("Second");
+    StandardBannerAggregator banners({first, second});
+    EXPECT_FALSE(banners.play());
+    second->loaded.setValue(true);
+    EXPECT_TRUE(banners.hasAd().value());
+
+    java.takeRecord();
+    banners.setVisibility(true);
+    banners.setVisibility(false);
+    first->destroy();
+    kestrum::Application::setPaused(true);
+    EXPECT_THAT(java.takeRecord(), ElementsAre("Second.setVisibility(true)", "Second.setVisibility(false)",
+                                               "First.destroy()", "Second.onPause()"));
+}
+
+TEST(FirebaseEvent, ListsEveryBrokenRule) {
+    const std::string tooLong(37, 'x');
+    EXPECT_THAT(
+        FirebaseEvent::a("error", {{"1 a", FirebaseEvent::param(tooLong, FirebaseEvent::Trim::None)}, {"", 1.0}})
+            .leftOrThrow(),
+        ElementsAre("Event name is reserved: 'error'", "Parameter name must start with alphabetic char: '1 a'",
+                    "Parameter name must only contain alphanumeric chars or underscores: '1 a'",
+                    "Parameter '1 a' value is too long (37 > 36): " + tooLong,
+                    "Parameter name length must be from 1 to 24 chars, but it was 0 chars long: ''"));
+    EXPECT_EQ(
+        FirebaseEvent::param('a' + tooLong.substr(2) + 'z', FirebaseEvent::Trim::KeepRightSide).unsafeGetA().back(),
+        'z');
+    EXPECT_TRUE(FirebaseUserId::create(some(tooLong)).isLeft());
+}
+
+} // namespace
+} // namespace vrk::android
