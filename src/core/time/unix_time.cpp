@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/json/config.h"
+
 namespace qel::lib {
 namespace {
 
@@ -61,6 +63,16 @@ std::string UnixTime::asTimeAgoString(DateTime now) const {
     } catch (const ArgumentOutOfRangeException&) {
         return "";
     }
+}
+
+const ConfigParser<UnixTime>& UnixTime::parser() {
+    static const auto& parser = immortal(Config::uintParser().mapTo<UnixTime>());
+    return parser;
+}
+
+const ConfigParser<Option<UnixTime>>& UnixTime::parserOpt() {
+    static const auto& optional = immortal(Config::opt(parser()));
+    return optional;
 }
 
 } // namespace qel::lib

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/data/forward.h"
 #include "core/time/date_time.h"
+#include "core/values/option.h"
 
 namespace qel::lib {
 
@@ -45,6 +47,10 @@ struct UnixTime {
 
     /// In English: "now", "a minute ago", "yesterday", "3 hours from now". Empty for a moment that no date has.
     std::string asTimeAgoString(DateTime now = DateTime::utcNow()) const;
+
+    /// Reads the seconds as an unsigned 32-bit number.
+    static const ConfigParser<UnixTime>& parser();
+    static const ConfigParser<Option<UnixTime>>& parserOpt();
 };
 
 } // namespace qel::lib

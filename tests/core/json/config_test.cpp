@@ -4,6 +4,7 @@
 #include "core/json/collection_parsers.h"
 #include "core/json/json.h"
 #include "core/time/date_time.h"
+#include "core/time/unix_time.h"
 #include "core/values/decimal.h"
 #include "core/values/guid.h"
 
@@ -108,6 +109,9 @@ TEST(Config, ReadsPrimitives) {
                     {"\"xyz\"", "EXCEPTION "},
                     {"1", refused},
                     {"\" A0B1C2D3E4F5A6B7C8D9EAFBFCFDFEFF\"", "Some(a0b1c2d3-e4f5-a6b7-c8d9-eafbfcfdfeff)"}});
+    expectOutcomes(
+        UnixTime::parserOpt(),
+        {{"null", "None"}, {"4294967295", "Some(UnixTime(4294967295))"}, {"4294967296", refused}, {"-1", refused}});
     expectOutcomes(Config::dateTimeParser(), {{"\"soon\"", "WRONG_TYPE p: can't parse 'soon' as datetime"}});
     EXPECT_EQ(run(Config::dateTimeParser(), "\"2020-03-04T05:06:07\"").rightOrThrow().day(), 4);
 
