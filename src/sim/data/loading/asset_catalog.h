@@ -50,6 +50,16 @@ public:
         return !matches(name, isA<Asset>).empty();
     }
 
+    /// Every asset of the class, by name.
+    template <class Asset>
+    std::vector<const Asset*> all() const {
+        std::vector<const Asset*> found;
+        for (const auto& [name, entry] : entries_) {
+            if (const Asset* asset = assetCast<Asset>(entry.asset.get())) found.push_back(asset);
+        }
+        return found;
+    }
+
     /// Numbers the assets by guid and makes links and references resolve here until the catalog dies.
     /// An asset that refuses its own data is reported by an `AssetException` with its file.
     void install();
