@@ -1,27 +1,39 @@
 #include "sim/systems/system_setup.h"
 
-// abilities, turrets, mobs
-
-// bots
-
-// weapons, damage
+#include "sim/bots/bot_system.h"
+#include "sim/mobs/mob_system.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/damage/damage_over_time_system.h"
 #include "sim/systems/damage/invulnerability_system.h"
 #include "sim/systems/damage/life_regeneration_system.h"
 #include "sim/systems/effects/delayed_effects_system.h"
 #include "sim/systems/effects/effects_system.h"
 #include "sim/systems/effects/fire_system.h"
-#include "sim/systems/weapons/weapon_system.h"
-
-// movement, world
+#include "sim/systems/flow/bookkeeping_systems.h"
+#include "sim/systems/flow/checksum_systems.h"
+#include "sim/systems/flow/command_signaler_system.h"
+#include "sim/systems/flow/game_start_system.h"
+#include "sim/systems/flow/input_apply_system.h"
 #include "sim/systems/items/inventory_system.h"
 #include "sim/systems/items/item_spawner_system.h"
 #include "sim/systems/items/item_system.h"
 #include "sim/systems/items/item_teleports_system.h"
+#include "sim/systems/modes/bombing_run_system.h"
+#include "sim/systems/modes/conquest_system.h"
+#include "sim/systems/modes/ctf_system.h"
+#include "sim/systems/modes/deathmatch_systems.h"
+#include "sim/systems/modes/defender_system.h"
+#include "sim/systems/modes/harvest_system.h"
+#include "sim/systems/modes/payload_system.h"
+#include "sim/systems/modes/tutorial_system.h"
 #include "sim/systems/movement/movement_system.h"
 #include "sim/systems/movement/one_way_platforms_system.h"
+#include "sim/systems/system_dependencies.h"
+#include "sim/systems/turrets/turrets_system.h"
+#include "sim/systems/weapons/weapon_system.h"
 #include "sim/systems/world/anchorable_bodies_system.h"
 #include "sim/systems/world/avoider_system.h"
+#include "sim/systems/world/bullet_triggers_system.h"
 #include "sim/systems/world/force_zone_systems.h"
 #include "sim/systems/world/launchpads_system.h"
 #include "sim/systems/world/moving_platforms_system.h"
@@ -29,37 +41,12 @@
 #include "sim/systems/world/teleport_system.h"
 #include "sim/systems/world/triggers_system.h"
 
-// flow, modes
-#include "sim/systems/flow/bookkeeping_systems.h"
-#include "sim/systems/flow/checksum_systems.h"
-#include "sim/systems/flow/command_signaler_system.h"
-#include "sim/systems/flow/game_start_system.h"
-#include "sim/systems/flow/input_apply_system.h"
-#include "sim/systems/modes/deathmatch_systems.h"
-#include "sim/systems/modes/bombing_run_system.h"
-#include "sim/systems/modes/conquest_system.h"
-#include "sim/systems/modes/ctf_system.h"
-#include "sim/systems/modes/defender_system.h"
-#include "sim/systems/modes/harvest_system.h"
-#include "sim/systems/modes/payload_system.h"
-#include "sim/systems/modes/tutorial_system.h"
-#include "sim/systems/system_dependencies.h"
-
 namespace detrix {
 namespace {
 
 template <class System, class... Shared>
 std::shared_ptr<System> make(Shared&... shared) {
     return std::make_shared<System>(shared...);
-}
-
-struct PendingSystem final : GameSystemBase {
-    void GameUpdate(Frame&) override {}
-};
-
-template <class System, class... Shared>
-std::shared_ptr<PendingSystem> pending(Shared&...) {
-    return make<PendingSystem>();
 }
 
 } // namespace
@@ -93,7 +80,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<PhysicsSystemPre>(),
 
-        pending<class BotSystem>(),
+        make<BotSystem>(),
 
         make<InputApplySystem>(),
 
@@ -111,7 +98,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<ItemTeleportsSystem>(),
 
-        pending<class BulletTriggersSystem>(*dependencies),
+        make<BulletTriggersSystem>(*dependencies),
 
         make<DelayedEffectsSystem>(*dependencies),
 
@@ -121,9 +108,9 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<MovementSystem>(*oneWayPlatforms),
 
-        pending<class CharacterAbilitySystem>(*weapons, *dependencies),
+        make<CharacterAbilitySystem>(*weapons),
 
-        pending<class MobSystem>(*dependencies, *defender, *weapons),
+        make<MobSystem>(*dependencies, *defender, *weapons),
 
         make<LaunchpadsSystem>(),
 
@@ -157,7 +144,7 @@ std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
 
         make<EffectsSystem>(),
 
-        pending<class TurretsSystem>(*dependencies, *weapons),
+        make<TurretsSystem>(*weapons),
 
         make<AvoiderSystem>(),
 

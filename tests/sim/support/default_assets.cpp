@@ -20,7 +20,10 @@ plain: {type: PhysicsMaterial, Settings: {}}
 upright: {type: PhysicsMaterial, Settings: {friction: 0, freezeRotation: true}}
 map: {type: Map, Settings: {scene: test, userAsset: extras}}
 extras: {type: MapExtraData, Settings: {kestrumConfigureable: {gameConfig: config}}}
-bot: {type: BotData}
+# It always counts as arrived and sees nobody, so it stands about.
+bot:
+  type: BotData
+  Settings: {configuration: {stopMovingWithinWaypointRadius: 1000, stopMovingWithinWaypointHeight: 1000, shootingRange: 0}}
 bots: {type: BotDifficultyData, Settings: {botDatas: [bot]}}
 config:
   type: GameConfig

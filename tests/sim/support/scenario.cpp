@@ -81,6 +81,7 @@ Scenario::Participant& Scenario::addBot(FPVector2 feet, Team team) {
 
 void Scenario::create(GameMode mode) {
     if (extras.spawnPoints.empty()) addDefaultSpawnPoints();
+    if (extras.waypoints.nodes.empty()) extras.waypoints.nodes.emplace_back();
     assets.install();
 
     const IServerGameData::Ptr match = describeMatch(mode);

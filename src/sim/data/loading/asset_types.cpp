@@ -1,6 +1,8 @@
 #include "sim/data/loading/asset_types.h"
 
 #include "platform/lockstep/physics/settings.h"
+#include "sim/bots/blackboard/actions.h"
+#include "sim/bots/blackboard/decisions.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
 
@@ -29,6 +31,10 @@ void registerAssetTypes() {
                    MobTriggerAction, MobSpawnerMobWeightsTable, MapExtraData, StaticColliderDataAsset,
                    OneWayPlatformData, LadderData, ZipLineData, LayerPortalData, ConveyorBeltData, AreaEffectorData,
                    FanZoneData, TeamGateData, DefenderCore, GameConfig, BotData, BotDifficultyData, UtilityAIData>();
+    registerByName<ChanceFP, ChanceInt, EveryNthFrame, GameModeIs, CompareEntityRefs, ExtractAndCompareEntityRefs,
+                   IsEntityRefNone, ItemExists, RaycastToEntity, FindClosestCharacter, FindLeader, HasStartingWeapon,
+                   HasWeapon, IsCharacter, CompareProperty, IdleAction, MoveAndFight, SetEntityRef, SetEntityRefToNone,
+                   SetEntityRefToSelf, SetTargetType>();
 }
 
 } // namespace detrix

@@ -44,23 +44,46 @@ bool holdsRequiredWeapon(const Character& character, const TutorialStep& step) {
     return !required || AssetRefRangedWeaponData(required.get()) == character.inventory.ranged.weapon;
 }
 
-FPVector2 walkTo(Frame& f, const Character& bot, const TutorialStep& step, bool toStart) {
-    const FPVector2 target = toStart ? step.startPoint : step.endPoint;
-    if (distanceSquared(bot.transform2D.position, target) > step.sqrPointCheckDistance()) return target;
+/// The bot that shows a step by walking between its two points.
+struct Guide {
+    const Frame& f;
+    const Character& bot;
+    const TutorialSettings& settings;
+    TutorialState& state;
+    RNGSession& rng;
+    /// Null when the walk is only tried out.
+    FrameEvents* events;
+    const TutorialStep& step = IListExts::at(settings.steps, state.currentStep);
 
-    TutorialState& state = stateOf(f);
-    const Duration pause = step.timeSpentAtEachEnd.random(GameSystemBase::rng(f));
-    state.stepState = toStart ? StepState::WaitingAtStartPoint : StepState::WaitingAtEndPoint;
-    state.waitEndsAt = f.NumberGame() + pause;
-    f.Events().TutorialHint(state.currentStep, toStart, pause, f.SimulationRate());
-    return target;
-}
+    FPVector2 decide() const {
+        switch (state.stepState) {
+            case StepState::WaitingForStartAtStartPoint: return step.startPoint;
+            case StepState::GoingToStartPoint: return walkTo(true);
+            case StepState::WaitingAtStartPoint: return waitAt(true);
+            case StepState::GoingToEndPoint: return walkTo(false);
+            case StepState::WaitingAtEndPoint: return waitAt(false);
+            case StepState::TutorialComplete: return step.endPoint;
+        }
+        failUnknownValue("stepState", state.stepState);
+    }
 
-FPVector2 waitAt(Frame& f, const Character& bot, const TutorialStep& step, bool atStart) {
-    if (f.NumberGame() < stateOf(f).waitEndsAt) return atStart ? step.startPoint : step.endPoint;
-    stateOf(f).stepState = atStart ? StepState::GoingToEndPoint : StepState::GoingToStartPoint;
-    return walkTo(f, bot, step, !atStart);
-}
+    FPVector2 walkTo(bool toStart) const {
+        const FPVector2 target = toStart ? step.startPoint : step.endPoint;
+        if (distanceSquared(bot.transform2D.position, target) > step.sqrPointCheckDistance()) return target;
+
+        const Duration pause = step.timeSpentAtEachEnd.random(rng);
+        state.stepState = toStart ? StepState::WaitingAtStartPoint : StepState::WaitingAtEndPoint;
+        state.waitEndsAt = f.NumberGame() + pause;
+        if (events) events->TutorialHint(state.currentStep, toStart, pause, f.SimulationRate());
+        return target;
+    }
+
+    FPVector2 waitAt(bool atStart) const {
+        if (f.NumberGame() < state.waitEndsAt) return atStart ? step.startPoint : step.endPoint;
+        state.stepState = atStart ? StepState::GoingToEndPoint : StepState::GoingToStartPoint;
+        return walkTo(!atStart);
+    }
+};
 
 void setRangedWeapon(Frame& f, int32_t player, const SetRangedWeapon& command) {
     // Both fields come from a peer.
@@ -84,16 +107,13 @@ void setRangedWeapon(Frame& f, int32_t player, const SetRangedWeapon& command) {
 } // namespace
 
 FPVector2 GameModeTutorialSystem::botDecision(Frame& f, const Character& bot, const TutorialSettings& settings) {
-    const TutorialStep& step = currentStep(f, settings);
-    switch (stateOf(f).stepState) {
-        case StepState::WaitingForStartAtStartPoint: return step.startPoint;
-        case StepState::GoingToStartPoint: return walkTo(f, bot, step, true);
-        case StepState::WaitingAtStartPoint: return waitAt(f, bot, step, true);
-        case StepState::GoingToEndPoint: return walkTo(f, bot, step, false);
-        case StepState::WaitingAtEndPoint: return waitAt(f, bot, step, false);
-        case StepState::TutorialComplete: return step.endPoint;
-    }
-    failUnknownValue("stepState", stateOf(f).stepState);
+    return Guide{f, bot, settings, stateOf(f), rng(f), &f.Events()}.decide();
+}
+
+FPVector2 GameModeTutorialSystem::previewBotDecision(const Frame& f, const Character& bot,
+                                                     const TutorialSettings& settings, RNGSession& rng) {
+    TutorialState copy = f.Global().gameModeState.tutorial();
+    return Guide{f, bot, settings, copy, rng, nullptr}.decide();
 }
 
 void GameModeTutorialSystem::GameControllerInitialized(Frame& f) {

@@ -20,6 +20,9 @@ public:
 
     /// Where the guide is to go. It paces between the step's two points, and raises a hint whenever it reaches one.
     static FPVector2 botDecision(Frame& f, const Character& bot, const TutorialSettings& settings);
+    /// The same answer, but the frame stays as it is and no hint is raised.
+    static FPVector2 previewBotDecision(const Frame& f, const Character& bot, const TutorialSettings& settings,
+                                        RNGSession& rng);
 
     void GameControllerInitialized(Frame& f) override;
     void OnTriggerStaticCharacter(Frame& f, Character& character, StaticCollisionInfo info) override;

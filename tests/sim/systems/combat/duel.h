@@ -53,9 +53,8 @@ protected:
         return mob;
     }
 
-    void addMobAsset() {
-        addAssets(R"(
-grunt:
+    void addMobAsset(std::string name = "grunt") {
+        addAssets(name + R"(:
   type: MobDataWalker
   Settings: {body: {shape: {type: Circle, radius: 0.5}, mass: 1, material: upright}, hp: 60, stunDuration: 20,
              effectsLink: hero_effects, stunnedMaterial: upright, stuckThresholdTime: 600s}

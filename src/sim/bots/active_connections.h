@@ -1,0 +1,32 @@
+#pragma once
+
+#include <bitset>
+#include <vector>
+
+#include "sim/state/frame.h"
+
+namespace detrix {
+
+/// Which characters stand on which waypoint connection.
+class ActiveConnections {
+public:
+    /// One bit for each character slot. Slots, unlike pointers, hold in every copy of the frame.
+    using Characters = std::bitset<maxPlayers>;
+
+    ActiveConnections() = default;
+    explicit ActiveConnections(size_t connectionCount) : connectionToCharacters(connectionCount) {}
+
+    /// Once a tick, before the bots.
+    void update(Frame& f);
+    Characters getCharactersOnConnection(int32_t connectionIdx) const;
+
+    /// Lists in the frame the connections within `radius` of each character, or else its closest one.
+    static void recalculateClosestConnections(Frame& f, FP radius);
+    /// Reads that list.
+    void initConnectionDict(const Frame& f);
+
+private:
+    std::vector<Characters> connectionToCharacters;
+};
+
+} // namespace detrix

@@ -1,0 +1,131 @@
+#include "sim/bots/bot_system.h"
+
+#include "platform/lockstep/session/log.h"
+#include "sim/bots/bot_combat.h"
+#include "sim/bots/bot_movement.h"
+#include "sim/bots/force_bot_control.h"
+#include "sim/data/match/runtime_player.h"
+#include "sim/data/match/server_game_data.h"
+#include "sim/state/frame_context.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/clock.h"
+#include "sim/systems/modes/tutorial_system.h"
+
+namespace detrix {
+namespace {
+
+Team teamOrA(const Character& character) { return character.team.getOrElse(Team::A); }
+
+bool isDriven(const Frame& f, const Character& character) {
+    return character.isAiControlled(f) || editorForceBotControl || BotSystem::editor__forceTarget;
+}
+
+Option<FPVector2> forcedTarget(const Frame& f) {
+    const EditorTestingArgs* args = f.maybeEditorTestingArgs();
+    if (!args || !args->targetNodeOverride) return BotSystem::editor__forceTarget;
+    return some(f.mapExtras().waypoints.node(args->targetNodeOverride.get()).position(f));
+}
+
+/// None while the bot is to keep following its path.
+Option<TacticalDecision> replan(const BotTick& bot) {
+    if (bot.state.currentWaypointIdx != WAYPOINT_NONE && !isTurnOf(bot.f, bot.you, bot.cfg.tactical.makeDecisionEvery))
+        return None;
+    const bool overridden = teamOrA(bot.you) == Team::B && BotSystem::editor__teamBMoveTo;
+    const MoveToOption& weights = overridden ? BotSystem::editor__teamBMoveTo : bot.cfg.tactical.maybeMoveTo;
+    if (!weights) return some(makeTacticalDecision(bot));
+    return some(TacticalDecision{calculate(weights.get(), bot.f, bot.you, BotSystem::editor__utilityAIDebug)});
+}
+
+void countFacing(const BotTick& bot) {
+    const MovementType movement = bot.input.movementType();
+    const bool keepsFacing = movement == MovementType::Still ||
+                             movement == (bot.you.isFacingRight ? MovementType::Right : MovementType::Left);
+    bot.state.framesFacingThisDirection = keepsFacing ? bot.state.framesFacingThisDirection + 1 : 0;
+}
+
+} // namespace
+
+void BotSystem::createConnections(const Frame& f) {
+    connections_ = ActiveConnections(static_cast<size_t>(f.mapExtras().waypoints.totalConnections));
+}
+
+void BotSystem::GameUpdate(Frame& f) {
+    if (f.NumberGame() == 0 || FrameExts::matchEnded(f)) return;
+    connections_.update(f);
+    runAllBots(f);
+}
+
+void BotSystem::runAllBots(Frame& f) {
+    cache_.payloadHasValue = false;
+    for (Character& character : f.GetAllCharacters()) {
+        if (!isDriven(f, character)) {
+            resetBotState(character.botState);
+            continue;
+        }
+        try {
+            runBot(f, botDataForCharacter(f, character).configuration, character, f.input(character), forcedTarget(f),
+                   cache_, connections_, false, character.botState);
+        } catch (const std::exception& failure) {
+            gameLog().error(failure.what());
+            resetBotState(character.botState);
+        }
+    }
+}
+
+void BotSystem::runBot(Frame& f, const BotStuff& cfg, Character& character, Input& input, Option<FPVector2> forceTarget,
+                       BotSystemCache& cache, const ActiveConnections& connections, bool onlyMovement,
+                       BotState& botState) {
+    input = {};
+    if (onlyMovement) cache.payloadHasValue = false;
+    const BotTick bot{f,
+                      character,
+                      cfg,
+                      input,
+                      botState,
+                      onlyMovement ? cache.rng : character.rng(),
+                      onlyMovement ? cache.rng : f.RNG(),
+                      cache,
+                      connections};
+
+    const TutorialSettings* tutorial = FrameExts::isTutorial(f);
+    if (tutorial && !forceTarget) {
+        forceTarget = some(onlyMovement ? GameModeTutorialSystem::previewBotDecision(f, character, *tutorial, cache.rng)
+                                        : GameModeTutorialSystem::botDecision(f, character, *tutorial));
+    }
+    runBotMovement(bot, forceTarget ? some(TacticalDecision{forceTarget.get()}) : replan(bot));
+
+    if (tutorial) {
+        input.aim = Input::defaultAim;
+    } else {
+        if (!onlyMovement) runBotMeleeAttacks(bot);
+        if (!input.pickUpWeapon.isDown()) runBotShooting(bot);
+    }
+    if (onlyMovement) return;
+    runBotAbilities(bot);
+    countFacing(bot);
+}
+
+const BotData& BotSystem::botDataForCharacter(const Frame& f, const Character& character) {
+    const Team team = teamOrA(character);
+    if (character.isBot()) {
+        const EditorTestingArgs* args = f.maybeEditorTestingArgs();
+        const BotData* forced = !args ? nullptr : team == Team::B ? args->maybeTeamBOverride : args->maybeTeamAOverride;
+        return forced ? *forced : f.getBotData(character.type.id, team);
+    }
+    const RuntimePlayer* player = character.getPlayerData(f);
+    if (const ServerPlayerData* user = player ? f.serverGameData().tryUser(player->userId) : nullptr)
+        return f.getBotData(user->botDifficulty, team);
+    return *f.gameConfig().defaultBotData->default_();
+}
+
+void BotSystem::resetBotState(BotState& state) {
+    constexpr FPVector2 nowhere{FP::usableMin, FP::usableMin};
+    state.mustJumpUntil = state.noMovementUntil = 0;
+    state.startedJump = false;
+    state.currentWaypointIdx = state.nextTargetWaypointIdx = state.finalTargetWaypointIdx = WAYPOINT_NONE;
+    state.recordedPosition = nowhere;
+    state.movementTarget = nowhere;
+    state.positionRecordedAt = state.nextFrameUseAbility = state.nextFrameCheckMelee = 0;
+}
+
+} // namespace detrix

@@ -1,0 +1,82 @@
+#include "sim/bots/path_search.h"
+
+namespace detrix {
+namespace {
+
+constexpr int32_t unvisited = -1;
+constexpr int32_t beforeStart = -2;
+
+void checkNode(const BotWaypoints& waypoints, const char* name, int32_t index) {
+    if (index < 0 || index >= std::ssize(waypoints.nodes)) fail("Invalid {0}: {1}", name, index);
+}
+
+} // namespace
+
+Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point) {
+    Closest<int32_t> best{0, distanceSquared(waypoints.node(0).position(f), point)};
+    for (int32_t index = 1; index < std::ssize(waypoints.nodes); ++index) {
+        const FP sqrDistance = distanceSquared(waypoints.node(index).position(f), point);
+        if (sqrDistance < best.distanceSquared) best = {index, sqrDistance};
+    }
+    return best;
+}
+
+Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx) const {
+    const Option<int32_t> next = calculatePath(startIdx, targetIdx, false);
+    return next ? next : calculatePath(startIdx, targetIdx, true);
+}
+
+Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections) const {
+    checkNode(waypoints, "targetIdx", targetIdx);
+    checkNode(waypoints, "startIdx", startIdx);
+    if (startIdx == targetIdx) return some(targetIdx);
+
+    const bool weighted = modifiers != PathWeightModifiers();
+    cache.calculatePath_previousNode.assign(waypoints.nodes.size(), unvisited);
+    const auto previous = [&](int32_t node) -> int32_t& {
+        return cache.calculatePath_previousNode.at(static_cast<size_t>(node));
+    };
+    PriorityQueue<DijkstraElement>& queue = cache.calculatePath_queue;
+    queue.Clear();
+    queue.Enqueue({0, 0, startIdx, beforeStart});
+
+    while (queue.Count() > 0) {
+        const DijkstraElement here = queue.Dequeue();
+        if (previous(here.currentIdx) != unvisited) continue;
+        previous(here.currentIdx) = here.previousIdx;
+        if (here.currentIdx == targetIdx) break;
+
+        const BotWaypointNode& node = waypoints.node(here.currentIdx);
+        for (const BotWaypointNode::Connection& connection : node.connections) {
+            if (previous(connection.nodeIndex) != unvisited) continue;
+            if (!includeDisabledConnections && !connection.isEnabled(f)) continue;
+
+            FP length = here.pathLength;
+            if (connection.type != BotWaypointNode::Connection::Type::Teleport)
+                length += distance(connection.targetNode(waypoints).position(f), node.position(f));
+            FP bonus = here.bonusLength + (weighted ? calculateWeightModifiers(connection) : FP(0));
+            if (bonus > 0) length += std::exchange(bonus, 0);
+            queue.Enqueue({length, bonus, connection.nodeIndex, here.currentIdx});
+        }
+    }
+
+    if (previous(targetIdx) == unvisited) return None;
+    int32_t next = targetIdx;
+    while (previous(next) != startIdx) next = previous(next);
+    return some(next);
+}
+
+FP PathSearch::calculateWeightModifiers(const BotWaypointNode::Connection& connection) const {
+    const ActiveConnections::Characters present = connections.getCharactersOnConnection(connection.connectionIdx);
+    FP sum = 0;
+    if (present.none()) return sum;
+    for (const Character& other : f.GetAllCharacters()) {
+        if (!present[static_cast<size_t>(other.EntityIndex())] || other.entityRef() == me.entityRef() ||
+            other.isInvisible())
+            continue;
+        sum += me.isFriendWith(other) ? modifiers.friend_ : modifiers.enemy;
+    }
+    return sum;
+}
+
+} // namespace detrix

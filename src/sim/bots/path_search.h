@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sim/bots/active_connections.h"
+#include "sim/bots/priority_queue.h"
+#include "sim/data/bots/bot_waypoints.h"
+#include "sim/data/targeting/closest.h"
+#include "sim/systems/weapons/shot_types.h"
+
+namespace detrix {
+
+inline constexpr int32_t WAYPOINT_NONE = -1;
+
+struct DijkstraElement {
+    FP pathLength;
+    /// Never positive: a credit from negative modifiers, which absorbs positive ones further on.
+    FP bonusLength;
+    int32_t currentIdx = 0;
+    int32_t previousIdx = 0;
+
+    bool operator<(const DijkstraElement& other) const { return pathLength < other.pathLength; }
+};
+
+/// Scratch data of whoever runs bots. Never part of a frame.
+struct BotSystemCache {
+    bool payloadHasValue = false;
+    int32_t payloadClosestNodeIdx = 0;
+    FPVector2 payloadPosition;
+    std::vector<int32_t> calculatePath_previousNode;
+    PriorityQueue<DijkstraElement> calculatePath_queue;
+    std::vector<MeleeHitTarget> meleeTargets;
+    /// Drawn from in place of the frame's generators when a bot runs outside the step.
+    RNGSession rng;
+};
+
+/// Ties go to the lower index. Throws for an empty graph.
+Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point);
+
+/// One character's search for the cheapest way through the graph.
+struct PathSearch {
+    const Frame& f;
+    const Character& me;
+    const BotWaypoints& waypoints;
+    PathWeightModifiers modifiers;
+    BotSystemCache& cache;
+    const ActiveConnections& connections;
+
+    /// The node to go to next, or `WAYPOINT_NONE`.
+    int32_t determineNextWaypoint(int32_t currentNodeIdx, int32_t targetNodeIdx) const {
+        return calculatePath(currentNodeIdx, targetNodeIdx).getOrElse(WAYPOINT_NONE);
+    }
+    /// Uses disabled connections only when there is no other way.
+    Option<int32_t> calculatePath(int32_t startIdx, int32_t targetIdx) const;
+    Option<int32_t> calculatePath(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections) const;
+    /// What the other visible characters on a connection add to its cost.
+    FP calculateWeightModifiers(const BotWaypointNode::Connection& connection) const;
+};
+
+} // namespace detrix

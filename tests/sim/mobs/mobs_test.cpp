@@ -1,0 +1,105 @@
+#include "sim/data/assets.h"
+#include "sim/systems/combat/duel.h"
+
+namespace detrix {
+namespace {
+
+class Mobs : public Duel {
+protected:
+    /// A mob left of both players, facing them.
+    void release(std::string_view kind, std::string_view settings, FPVector2 at = {-10, 0.5_fp}) {
+        addAssets(format(R"(
+grunt:
+  type: MobData{0}
+  Settings: {{body: {{shape: {{type: Circle, radius: 0.5}}, mass: 1, material: upright}}, hp: 60, speed: 4, effectsLink: hero_effects,
+             stunnedMaterial: upright, stuckThresholdDistance: 0.5, stuckThresholdTime: 2s, {1}}}
+)",
+                         kind, settings));
+        start();
+        Mob& made = addMob(at, 60);
+        made.isFacingRight = true;
+        made.speedMultiplier = 1;
+        made.lastPosition = made.moveTarget = at;
+        made.spawnedAt = made.lastPositionRecordedAt = f().NumberGame();
+    }
+
+    Mob& mob() { return f().Entities().mobs[0]; }
+    FPVector2 mobPosition() { return mob().transform2D.position; }
+    bool isGone() { return !mob().isLive(); }
+};
+
+TEST_F(Mobs, AWalkerStrikesWhomItReachesAndThenRests) {
+    release("Walker",
+            "meleeOnContact: {damage: 25, inactionAfterMelee: 40, hitVelocityOnDirection: 5, hitVelocityUp: 5}");
+    ASSERT_TRUE(stepUntil([&] { return hp(0) < 100; }, 90));
+    EXPECT_GT(character().dynamicBody.velocity.y, 4);
+    step(15);
+    EXPECT_EQ(hp(0), 75);
+}
+
+TEST_F(Mobs, AWalkerThatGetsNowhereDiesAndItsDeathGroupFindsNoSlot) {
+    addBox({-8, 2}, {0.5_fp, 2});
+    addMobAsset("whelp");
+    addAssets("brood: {type: MobSpawnerMobWeightsTable, Settings: {entries: [[1, whelp]]}}");
+    release("Walker", "spawnOnDeath: {mobsSpawned: 3, tableLink: brood}");
+    EXPECT_TRUE(stepUntil([&] { return isGone(); }, 90));
+    EXPECT_EQ(events<EventMobDied>().size(), 1u);
+}
+
+TEST_F(Mobs, AChargerHopsSpotsItsPreyOnLandingAndRushes) {
+    release("Walker",
+            "jumpRepeatedly: {jumpInterval: 2s, angle: 80, strength: 6},"
+            "chargeAttack: {detectionZoneExtents: [12, 3], delayBeforeCharge: 10, chargeVelocity: 15}");
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.walker().state == WalkerState::Charging; }, 40));
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 15);
+}
+
+TEST_F(Mobs, AShooterStopsAimsAndFires) {
+    release("Walker",
+            "stopWhenInRange: 8, weaponOption: {weapon: pistol, detectionRange: 8, barrelOffset: [0.7, 0],"
+            "standStillBeforeShooting: 20, shootingDuration: 10, waitAfterShooting: 30}");
+    ASSERT_TRUE(stepUntil([&] { return mob().isWaitingForShootingToStart(); }, 40));
+    EXPECT_EQ(projectileCount(), 0);
+    EXPECT_TRUE(stepUntil([&] { return hp(0) < 100; }, 40));
+    EXPECT_THAT(mobPosition().x, IsAbout(-8, 0.3_fp));
+}
+
+TEST_F(Mobs, ASuicideWalkerExplodesInRange) {
+    addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 3}}");
+    release("Walker", "dieWhenInRange: 2, aoeOnDeath: {impact: blast, damage: 40, damageType: plain_damage}");
+    ASSERT_TRUE(stepUntil([&] { return isGone(); }, 90));
+    EXPECT_LT(hp(0), 100);
+    EXPECT_EQ(hp(1), 100);
+}
+
+TEST_F(Mobs, AnAuraHealsAndHastensUntilTheLifetimeEnds) {
+    release("Walker", "aura: {radius: 2, heal: 30, speedMultiplier: 2}, lifetime: {lifetime: 60}");
+    mob().health.hp = 10;
+    step(20);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 8);
+    EXPECT_GT(mob().health.hp, 10);
+    EXPECT_TRUE(stepUntil([&] { return isGone(); }, 12));
+}
+
+TEST_F(Mobs, AFlyerFollowsItsPathUntilItCanDash) {
+    extras.mobSpawnerPaths.push_back({{{-12, 6}, {0, 6}}});
+    release("Flyer",
+            "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4,"
+            "dashAttack: {detectionRange: 7, dashForce: 12, delayBeforeDash: 10, bouncyMaterial: upright}",
+            {-10, 6});
+    EXPECT_TRUE(stepUntil([&] { return mob().typeState.flyer().nodeIndex == 1; }, 30));
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.flyer().state == FlyerState::Dashing; }, 120));
+    EXPECT_THAT(dot(mob().dynamicBody.velocity.normalized(), (position() - mobPosition()).normalized()),
+                IsAbout(1, 0.01_fp));
+}
+
+TEST_F(Mobs, AShyFlyerKeepsItsDistance) {
+    extras.mobSpawnerPaths.push_back({{{0, 2}}});
+    release("Flyer",
+            "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4, keepAwayFromCharacterRadius: 4, seesBehind: true",
+            {-7, 2});
+    EXPECT_FALSE(stepUntil([&] { return distance(mobPosition(), position()) < 3.5_fp; }, 50));
+}
+
+} // namespace
+} // namespace detrix

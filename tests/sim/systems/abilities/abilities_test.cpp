@@ -1,0 +1,230 @@
+#include "sim/data/assets.h"
+#include "sim/systems/combat/duel.h"
+#include "sim/systems/effects/fire_system.h"
+
+namespace detrix {
+namespace {
+
+class Abilities : public Duel {
+protected:
+    /// Everyone has the ability; only the first player uses it.
+    void give(std::string_view kind, std::string_view settings) {
+        addAssets(format("power: {{type: CharacterAbility{0}, Settings: {{{1}}}}}", kind, settings));
+        hero.ability = &asset<CharacterAbility>("power");
+    }
+    void use() { tap(0, &Controls::ability); }
+    bool active() { return character().ability.active; }
+    int32_t cooldownLeft() { return character().ability.endMarkFrame - f().NumberGame(); }
+
+    void addSentry() {
+        addAssets(R"(
+sentry:
+  type: GameBodyReference
+  Settings:
+    bodyData: {shape: {type: Box, extents: [0.4, 0.4]}, mass: 1, physicsMaterial: upright, maxHP: 30, bodyMaterial: flesh}
+    maybeTurret: {armBasePosition: [0, 0.6], kestrum: {armLength: 0.7, angleRange: [0, 180], angleSpeed: 90, lockingRange: 15, weapon: pistol}}
+)");
+    }
+};
+
+TEST_F(Abilities, AnAbilityRunsCoolsDownAndCanBeCancelledAfterItsDelay) {
+    give("Invisibility", "_duration: 60, _cooldown: 20, isCancelable: {delayBeforeCanCancel: 10}");
+    start();
+    use();
+    EXPECT_FALSE(character().canBeTargeted());
+    step();
+    use();
+    EXPECT_TRUE(active()) << "too early to cancel";
+    step(4);
+    use();
+    EXPECT_FALSE(active());
+
+    controls().ability = true;
+    step(5);
+    EXPECT_FALSE(active());
+    step(6);
+    EXPECT_TRUE(active()) << "a held button starts it again once it is ready";
+    EXPECT_TRUE(stepUntil([&] { return !active(); }, 31));
+    EXPECT_EQ(events<EventCharacterAbility>().size(), 4u);
+}
+
+TEST_F(Abilities, MoveFasterOutrunsAWalker) {
+    give("MoveFaster", "_duration: 120, speedMultiplier: 1.5");
+    start();
+    use();
+    controls(0).move = controls(1).move = MovementType::Right;
+    step(30);
+    EXPECT_THAT(character(0).dynamicBody.velocity.x / character(1).dynamicBody.velocity.x, IsAbout(1.5_fp, 0.05_fp));
+}
+
+TEST_F(Abilities, FireWeaponShootsAndLeavesTheOwnWeaponAlone) {
+    give("FireWeapon", "weapon: pistol");
+    start();
+    const RangedWeaponState before = character().inventory.ranged;
+    use();
+    EXPECT_EQ(character().inventory.ranged.ammoInClip, before.ammoInClip);
+    EXPECT_TRUE(character().waitState.isNone());
+    EXPECT_TRUE(stepUntil([&] { return hp(1) < 100; }, 60));
+    EXPECT_TRUE(events<EventWeaponShot>().empty());
+}
+
+TEST_F(Abilities, ADashCutsWhatItPassesOnceAndStops) {
+    give("Dash", "_duration: 200, _meleeWeapon: fist, dashDuration: 16, dashSpeed: 60, dashWidth: 0.4, dashDamage: 30");
+    start();
+    use();
+    fire();
+    step(14);
+    EXPECT_GT(position().x, 10);
+    EXPECT_THAT(character().dynamicBody.velocity.x, IsAbout(0, 1));
+    step(90);
+    EXPECT_THAT(FP(hp(1)), IsAbout(70, 1));
+    EXPECT_EQ(hp(0), 100);
+    EXPECT_EQ(projectileCount(), 0);
+}
+
+TEST_F(Abilities, ATeleportNeedsAWeakTargetLandsBehindItAndAKillShortensTheCooldown) {
+    give("Teleport",
+         "_duration: 4, _cooldown: 100, range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3],"
+         "_meleeWeapon: fist, reduceCooldownOnKill: 0.5, requiresTargetHpUnder: 0.5");
+    start();
+    use();
+    EXPECT_TRUE(events<EventCharacterAbility>().empty());
+
+    character(1).health.hp = 1;
+    step();
+    use();
+    EXPECT_THAT(position().x, IsAbout(11, 0.1_fp));
+    EXPECT_TRUE(character(1).isDead());
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 5));
+    EXPECT_THAT(FP(cooldownLeft()), IsAbout(50, 2));
+}
+
+TEST_F(Abilities, AGhostRidesAndHealsATeammateUntilItDies) {
+    give("Ghost",
+         "_duration: 600, range: 6, rangeSetAnimationFinished: 0.3, goInsideRate: [10, 20], healEveryXFrames: 10,"
+         "healAmountNormal: 5, healAmountOverheal: 5, ghostMeleeWeapon: fist");
+    addPlayer({-4, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    character(2).health.hp = 20;
+    use();
+    EXPECT_EQ(character().ability.insideOfCharacter, character(2).entityRef());
+    controls(2).move = MovementType::Left;
+    step(70);
+    EXPECT_THAT(position().x, IsAbout(position(2).x, 0.5_fp));
+    EXPECT_GE(hp(2), 40);
+
+    hit(character(2), shotBy(1), 1000);
+    step();
+    EXPECT_FALSE(active());
+    EXPECT_TRUE(character().isInvincible());
+}
+
+TEST_F(Abilities, AnIceBlockArmoursItsHolderThenFreezesEnemiesOnly) {
+    give("IceBlock",
+         "_duration: 40, health: 100, armorIncreaseRate: 2, addArmorEveryXFrames: 10, explosionAtEffectDuration: 0.5,"
+         "freezeEnemiesRange: [2, 12]");
+    hero.armor._max = 50;
+    addPlayer({-4, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    EXPECT_TRUE(character().frozenInIceCube());
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 25));
+    step();
+    EXPECT_EQ(character().health.armor, 8);
+    EXPECT_EQ(
+        (std::vector{character(0).frozenInIceCube(), character(1).frozenInIceCube(), character(2).frozenInIceCube()}),
+        (std::vector{false, true, false}));
+}
+
+TEST_F(Abilities, AFireLizardNeedsFlamesAndDrawsThemIn) {
+    give("FireLizard", "_duration: 6, range: 6, particleTravelSpeed: 15");
+    start();
+    use();
+    EXPECT_FALSE(active());
+    FireSystem::spawnParticle(f(), {-5, 1}, Layers::FRONT, {}, DamageSourceRef::environment());
+    step();
+    use();
+    const auto flame = [&] { return f().Entities().fireParticles[0]; };
+    EXPECT_TRUE(flame().dynamicBody.isKinematic());
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 5));
+    EXPECT_THAT(flame().transform2D.position.x, IsAbout(-3.5_fp, 0.1_fp));
+    EXPECT_FALSE(flame().dynamicBody.isKinematic());
+}
+
+TEST_F(Abilities, ARocketJumpIsSteered) {
+    give("RocketJump", "_duration: 60, speed: 10, initialVelocity: [0, 20], initialVelocityDuration: 10");
+    start();
+    use();
+    EXPECT_EQ(character().dynamicBody.velocity, (FPVector2{0, 20}));
+    controls().move = MovementType::Left;
+    controls().up = true;
+    step(6);
+    EXPECT_THAT(character().dynamicBody.velocity.x, IsAbout(-7.07_fp, 0.01_fp));
+    EXPECT_THAT(character().dynamicBody.velocity.y, IsAbout(7.07_fp, 0.01_fp));
+}
+
+TEST_F(Abilities, PushAwayHurtsThoseAroundButNotItsHolder) {
+    give("PushAway", "_duration: 60, range: 15, damageOverTime: {damagePerSecond: 60, damageType: plain_damage}");
+    start();
+    use();
+    step(60);
+    EXPECT_LT(hp(1), 95);
+    EXPECT_EQ(hp(0), 100);
+}
+
+TEST_F(Abilities, ABuiltTurretShootsItsOwnersEnemiesAndGivesWayToANewOne) {
+    addSentry();
+    give("ShootGameBody", "_cooldown: 10, body: sentry, maxBodies: 1");
+    start();
+    use();
+    const EntityRefTurret first = f().Entities().turrets[0].entityRef();
+    place(0, {-4, 0});
+    EXPECT_TRUE(stepUntil([&] { return hp(1) < 100; }, 90));
+    EXPECT_EQ(hp(0), 100);
+    use();
+    step(2);
+    EXPECT_FALSE(f().TurretExists(first));
+    EXPECT_EQ(f().GetAllTurrets().count(), 1);
+}
+
+TEST_F(Abilities, AMapTurretSweepsUntilItSeesAnEnemyAndLetsGoBehindAWall) {
+    addBox({20, 2}, {0.5_fp, 2});
+    extras.turrets.push_back({{.armLength = 1,
+                               .angleRange = {Rotation(), Rotation::degrees(90)},
+                               .angleSpeed = Rotation::degrees(90),
+                               .lockingRange = 10,
+                               .weapon = &pistol,
+                               .team = some(Team::A)},
+                              {25, 1}});
+    start(GameMode::TeamDeathmatch);
+    const auto state = [&] { return f().Entities().turrets[0].state; };
+    const FP angle = state().angle;
+    place(0, {28, 0});
+    place(1, {18, 0});
+    step(20);
+    EXPECT_NE(state().angle, angle);
+    EXPECT_FALSE(state().lockedTo.isLocked());
+
+    place(1, {22, 0});
+    EXPECT_TRUE(stepUntil([&] { return hp(1) < 100; }, 40));
+    place(1, {18, 0});
+    step(16);
+    EXPECT_FALSE(state().lockedTo.isLocked());
+}
+
+TEST_F(Abilities, ShootingARopeRunsItsEffectsOnce) {
+    addCrate({5, 6});
+    extras.bulletTriggers.push_back({.anchorOnWorld = {5, 0}, .widthExtent = 0.2_fp, .activateOnce = true});
+    extras.bulletTriggers[0].effects.effects = {
+        {.type = Effect::Type::AnchorableBody, .anchorableBody = {.destroy = true}}};
+    start();
+    step(3);
+    EXPECT_TRUE(crate(0).isLive());
+    fire();
+    EXPECT_TRUE(stepUntil([&] { return hp(1) < 100; }, 60)) << "shots pass through it";
+    EXPECT_FALSE(crate(0).isLive());
+    EXPECT_EQ(f().GetAllBulletTriggers().count(), 0);
+}
+
+} // namespace
+} // namespace detrix
