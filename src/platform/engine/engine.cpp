@@ -4,7 +4,10 @@
 
 #include "platform/engine/audio/audio_types.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/render/graphics.h"
+#include "platform/engine/skeleton/skeleton_animation.h"
 #include "platform/engine/ui/registration.h"
 
 namespace kestrum {
@@ -16,6 +19,9 @@ void registerEngineTypes() {
     registerRendering();
     registerUi();
     registerAudioTypes();
+    registerSkeletonTypes();
+    registerParticles();
+    registerColliders();
 }
 
 } // namespace kestrum
