@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/animation/animation_types.h"
 #include "platform/engine/audio/audio_types.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/particles/particle_system.h"
@@ -18,6 +19,7 @@ void registerEngineTypes() {
     registerInput();
     registerRendering();
     registerUi();
+    registerAnimationTypes();
     registerAudioTypes();
     registerSkeletonTypes();
     registerParticles();
