@@ -5,11 +5,17 @@
 #include "platform/lockstep/physics/settings.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
+#include "sim/maps/map_baker.h"
 
 namespace detrix {
 
 GameContent::GameContent(AssetFiles& files) {
     catalog_.addFolder(files);
+    constexpr std::string_view folder = "maps/";
+    for (const std::string& path : files.list("maps")) {
+        const std::string name = path.substr(folder.size(), path.rfind('.') - folder.size());
+        if (!name.starts_with('_')) maps_.push_back(bakeMap(name, files.load(path), catalog_));
+    }
     catalog_.install();
 }
 
