@@ -48,6 +48,11 @@ std::map<std::string, Resources::Loader>& loaders() {
     return instance;
 }
 
+std::map<std::string, Resources::Provider>& providers() {
+    static auto& instance = *new std::map<std::string, Resources::Provider>;
+    return instance;
+}
+
 bool staysInside(std::string_view path) {
     const auto framed = format("/{0}/", path);
     return framed.find("/../") == framed.npos && framed.find("//") == framed.npos && path.find('\0') == path.npos;
@@ -148,6 +153,12 @@ Handle<Object> Resources::loadObject(const std::string& path, ObjectKind kind) {
     if (const auto known = store().loaded.find(path); known != store().loaded.end() && known->second) {
         return known->second;
     }
+    if (const auto provider = providers().find(path.substr(0, path.find('/'))); provider != providers().end()) {
+        if (const auto asset = provider->second(path)) {
+            remember(path, *asset);
+            return asset;
+        }
+    }
     if (yamlExists(path)) {
         const auto node = files().load(path);
         const auto* type = path.starts_with("templates/") ? nullptr : assetTypeOf(node, kind);
@@ -225,6 +236,9 @@ std::string Resources::readFile(std::string_view file) {
 
 AssetFiles& Resources::files() { return store().files; }
 void Resources::addLoader(std::string extension, Loader loader) { loaders()[std::move(extension)] = std::move(loader); }
+void Resources::addProvider(std::string folder, Provider provider) {
+    providers()[std::move(folder)] = std::move(provider);
+}
 FieldContext& Resources::fieldContext() { return store().context; }
 
 } // namespace kestrum

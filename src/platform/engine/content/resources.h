@@ -22,6 +22,8 @@ class Resources {
 public:
     /// Makes a non-YAML asset from the file at `file`, which is relative to the folder and has its extension.
     using Loader = std::function<Handle<Asset>(const std::string& file)>;
+    /// Supplies the asset at `path` in place of its file, or null.
+    using Provider = std::function<Handle<Asset>(const std::string& path)>;
 
     /// Starts over on `folder`: applies its engine.yaml and makes the files below scenes/ loadable.
     static void mount(std::string folder);
@@ -72,6 +74,8 @@ public:
 
     /// `extension` has its dot. Loaders outlast `mount`.
     static void addLoader(std::string extension, Loader loader);
+    /// `provider` is asked first for the paths below `folder`, which is at the top. Providers outlast `mount`.
+    static void addProvider(std::string folder, Provider provider);
     /// Services that the readers of fields may ask for, beside the engine's own. Emptied by `mount`.
     static FieldContext& fieldContext();
 

@@ -1,0 +1,19 @@
+#include "game/data/data_types.h"
+
+#include "game/data/baked_particles.h"
+#include "game/data/database/kestrum_db.h"
+#include "game/data/match_assets.h"
+#include "game/data/names.h"
+#include "platform/engine/content/registration.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/assets/sprite.h"
+
+namespace game {
+
+void registerDataTypes() {
+    registerObjectTypes<AssetDataSO, BakedParticlesSO, DetrixSessionDependenciesSO, GameTagSO, NamesSO,
+                        SkinItemUnlockCostSO>();
+    for (const char* folder : {"db", "maps"}) Resources::addProvider(folder, KestrumDB::findByPath);
+}
+
+} // namespace game
