@@ -48,7 +48,7 @@ std::pair<MatchResults, MatchResultsForKestrum> Frame::createMatchResults() cons
         if (player && character.team.isSome()) {
             MatchResults::TeamResults& team = character.team == Team::A ? results.teamA : results.teamB;
             team.map.add(player->userId,
-                    {points, played, Duration(NumberGame() - character.createdInFrame), weapons.xps});
+                         {points, played, Duration(NumberGame() - character.createdInFrame), weapons.xps});
         }
         shown.players.add(character.type.id, {points, played, weapons.best, character.isBot()});
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/lockstep/physics/body.h"
 #include "platform/lockstep/physics/material.h"
 #include "platform/lockstep/physics/shape.h"
-#include "sim/values/links.h"
-#include "platform/lockstep/physics/body.h"
 #include "sim/state/fwd.h"
+#include "sim/values/links.h"
 
 namespace detrix {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/lockstep/physics/shape.h"
+#include "sim/state/fwd.h"
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
-#include "sim/state/fwd.h"
 
 namespace detrix {
 

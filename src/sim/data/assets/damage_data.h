@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "sim/state/fwd.h"
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
-#include "sim/state/fwd.h"
 
 namespace detrix {
 

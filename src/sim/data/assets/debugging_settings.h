@@ -4,9 +4,9 @@
 
 #include "core/fields/fields.h"
 #include "platform/lockstep/math/fp_vector.h"
-#include "sim/values/colors.h"
 #include "platform/lockstep/physics/shape.h"
 #include "sim/state/fwd.h"
+#include "sim/values/colors.h"
 
 namespace detrix {
 

@@ -5,9 +5,9 @@
 #include "platform/lockstep/math/fp_curve.h"
 #include "sim/data/assets/body_config.h"
 #include "sim/data/assets/debugging_settings.h"
+#include "sim/state/fwd.h"
 #include "sim/values/game_mode.h"
 #include "sim/values/optionals.h"
-#include "sim/state/fwd.h"
 #include "sim/values/throw_range.h"
 
 namespace detrix {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sim/state/fwd.h"
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
-#include "sim/state/fwd.h"
 
 namespace detrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sim/data/assets/status_effects.h"
-#include "sim/values/normalized.h"
 #include "sim/state/fwd.h"
+#include "sim/values/normalized.h"
 #include "sim/values/three_a.h"
 #include "sim/values/weapon_types.h"
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/values/optionals.h"
 #include "sim/state/fwd.h"
+#include "sim/values/optionals.h"
 
 namespace detrix {
 

@@ -8,7 +8,9 @@
 
 namespace detrix {
 
-void GameConfig::PointsFor::apply(const detrix::Character& character, Frame& f) const { apply(character.stats(f), character.team, character.entityRef(), f); }
+void GameConfig::PointsFor::apply(const detrix::Character& character, Frame& f) const {
+    apply(character.stats(f), character.team, character.entityRef(), f);
+}
 
 void GameConfig::PointsFor::apply(PlayerStats& stats, NullableTeam actorTeam, EntityRef actor, Frame& f) const {
     stats.score += you;
@@ -20,7 +22,9 @@ void GameConfig::PointsFor::apply(PlayerStats& stats, NullableTeam actorTeam, En
 
 bool GameConfig::Harvest::isToken(const Item& item) const { return isToken(item.type.asset()); }
 
-bool GameConfig::Conquest::shouldGivePointsThisFrame(const Frame& f) const { return safeRemainder(f.NumberGame(), givePointsEveryXFrames.roundedFrames()) == 0; }
+bool GameConfig::Conquest::shouldGivePointsThisFrame(const Frame& f) const {
+    return safeRemainder(f.NumberGame(), givePointsEveryXFrames.roundedFrames()) == 0;
+}
 
 FP DamageOverTime::damage(const Frame& f, const BodyMaterialTypeData* maybeBodyMaterial) const {
     return damagePerSecond / f.SimulationRate() * damageType->multiplierFor(maybeBodyMaterial);
@@ -31,10 +35,13 @@ void DamageOverTime::apply(const Frame& f, Health& health, const BodyMaterialTyp
 }
 
 const MeleeWeaponDataLink& CharacterAbility::meleeWeapon(const Frame&, const Character& character) const {
-    if (const auto* dash = assetCast<CharacterAbilityDash>(this); dash && character.activatedDashAbility()) return dash->_meleeWeapon;
-    if (const auto* teleport = assetCast<CharacterAbilityTeleport>(this); teleport && character.ability.active) return teleport->_meleeWeapon;
-    if (const auto* ghost = assetCast<CharacterAbilityGhost>(this); ghost && character.isInGhostMode()) return ghost->ghostMeleeWeapon;
+    if (const auto* dash = assetCast<CharacterAbilityDash>(this); dash && character.activatedDashAbility())
+        return dash->_meleeWeapon;
+    if (const auto* teleport = assetCast<CharacterAbilityTeleport>(this); teleport && character.ability.active)
+        return teleport->_meleeWeapon;
+    if (const auto* ghost = assetCast<CharacterAbilityGhost>(this); ghost && character.isInGhostMode())
+        return ghost->ghostMeleeWeapon;
     return character.data->meleeWeapon;
 }
 
-}
+} // namespace detrix

@@ -11,39 +11,49 @@ namespace {
 const Transform2D& carrierOf(const BotWaypointNodeAttached& node, const Frame& f) {
     using enum BotWaypointNodeAttached::AttachedTo;
     switch (node.attachedTo) {
-    case AnchorableBody:
-        if (const auto* body = FrameExts::getAnchorableBody(f, node.anchorableBodyIndex, true)) return body->transform2D;
-        fail("Waypoint anchorable body {0} is gone!", node.anchorableBodyIndex);
-    case MovingPlatform:
-        if (const auto* platform = FrameExts::getMovingPlatform(f, node.movingPlatformIndex, true)) return platform->transform2D;
-        fail("Waypoint moving platform {0} is gone!", node.movingPlatformIndex);
+        case AnchorableBody:
+            if (const auto* body = FrameExts::getAnchorableBody(f, node.anchorableBodyIndex, true))
+                return body->transform2D;
+            fail("Waypoint anchorable body {0} is gone!", node.anchorableBodyIndex);
+        case MovingPlatform:
+            if (const auto* platform = FrameExts::getMovingPlatform(f, node.movingPlatformIndex, true))
+                return platform->transform2D;
+            fail("Waypoint moving platform {0} is gone!", node.movingPlatformIndex);
     }
     failUnknownValue("attachedTo", node.attachedTo);
 }
 
-}
+} // namespace
 
 void ToggleStateOption::updateSet(std::span<std::uint32_t> words, std::int32_t index) const {
     if (isNone()) return;
     switch (get()) {
-    case ToggleState::Disable: return BitSetUtils::clear(words, index);
-    case ToggleState::Enable: return BitSetUtils::set(words, index);
-    case ToggleState::Toggle: return BitSetUtils::toggle(words, index);
+        case ToggleState::Disable: return BitSetUtils::clear(words, index);
+        case ToggleState::Enable: return BitSetUtils::set(words, index);
+        case ToggleState::Toggle: return BitSetUtils::toggle(words, index);
     }
     failUnknownValue("_value", get());
 }
 
-void ToggleStateOption::updateSpawnPointEnabledSet(Frame& f, std::int32_t index) const { updateSet(f.Global().spawnPointEnabled.bits.elements, index); }
+void ToggleStateOption::updateSpawnPointEnabledSet(Frame& f, std::int32_t index) const {
+    updateSet(f.Global().spawnPointEnabled.bits.elements, index);
+}
 
-void ToggleStateOption::updateStaticCollidersEnabledSet(Frame& f, std::int32_t index) const { updateSet(f.Global().staticColliderEnabled.bits.elements, index); }
+void ToggleStateOption::updateStaticCollidersEnabledSet(Frame& f, std::int32_t index) const {
+    updateSet(f.Global().staticColliderEnabled.bits.elements, index);
+}
 
-void MovingPlatformEffect::activate(Frame& f) const { f.Entities().movingPlatforms[movingPlatformIndex].trigger(triggerType); }
+void MovingPlatformEffect::activate(Frame& f) const {
+    f.Entities().movingPlatforms[movingPlatformIndex].trigger(triggerType);
+}
 
 void StaticColliderEffect::activate(Frame& f) const { setEnabled.updateStaticCollidersEnabledSet(f, colliderIndex); }
 
 void DelayedEffectsRef::activate(Frame& f) const { f.Signals().ActivateDelayedEffects(index); }
 
-void TriggerEffect::activate(Frame& f) const { setEnabled.updateStaticCollidersEnabledSet(f, triggerIndex + f.mapExtras().staticTriggers.firstColliderIdx); }
+void TriggerEffect::activate(Frame& f) const {
+    setEnabled.updateStaticCollidersEnabledSet(f, triggerIndex + f.mapExtras().staticTriggers.firstColliderIdx);
+}
 
 void SpawnPointEffect::activate(Frame& f) const { setEnabled.updateSpawnPointEnabledSet(f, spawnPointIndex); }
 
@@ -55,12 +65,17 @@ void InstantiateGameBodyEffect::activate(Frame& f) const {
 
 void ItemSpawnerEffect::activate(Frame& f) const {
     if (setItem.isNone()) return;
-    f.setItemSpawnerItemOverrideAndDestroyPreviousItems(f.Global().itemSpawnerState[itemSpawnerIndex], setItem.get(), itemSpawnerIndex);
+    f.setItemSpawnerItemOverrideAndDestroyPreviousItems(f.Global().itemSpawnerState[itemSpawnerIndex], setItem.get(),
+                                                        itemSpawnerIndex);
 }
 
-AnchorableBody& PayloadSettings::anchorableBody(Frame& f) const { return f.Entities().anchorableBodies[anchorableBodyIndex]; }
+AnchorableBody& PayloadSettings::anchorableBody(Frame& f) const {
+    return f.Entities().anchorableBodies[anchorableBodyIndex];
+}
 
-const AnchorableBody& PayloadSettings::anchorableBody(const Frame& f) const { return f.Entities().anchorableBodies[anchorableBodyIndex]; }
+const AnchorableBody& PayloadSettings::anchorableBody(const Frame& f) const {
+    return f.Entities().anchorableBodies[anchorableBodyIndex];
+}
 
 bool BotWaypointNode::Connection::isEnabled(const Frame& f) const {
     if (enabledCondition) {
@@ -75,8 +90,8 @@ bool BotWaypointNode::Connection::isEnabled(const Frame& f) const {
 
 FPVector2 BotWaypointNode::position(const Frame& f) const {
     switch (type) {
-    case Type::Static: return static_.position;
-    case Type::Attached: return FPMath2::localToWorldlPos(carrierOf(attached, f), attached.offset);
+        case Type::Static: return static_.position;
+        case Type::Attached: return FPMath2::localToWorldlPos(carrierOf(attached, f), attached.offset);
     }
     failUnknownValue("type", type);
 }
@@ -86,4 +101,4 @@ FPVector2 BotWaypoints::connectionCenter(const Frame& f, std::int32_t connection
     return (node(source).position(f) + node(target).position(f)) / 2;
 }
 
-}
+} // namespace detrix

@@ -3,10 +3,10 @@
 #include <span>
 #include <vector>
 
+#include "sim/state/fwd.h"
 #include "sim/values/links.h"
 #include "sim/values/moving_platform_trigger_type.h"
 #include "sim/values/optionals.h"
-#include "sim/state/fwd.h"
 
 namespace detrix {
 

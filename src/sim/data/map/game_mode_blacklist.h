@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/fields/fields.h"
-#include "sim/values/game_mode.h"
 #include "sim/state/fwd.h"
+#include "sim/values/game_mode.h"
 
 namespace detrix {
 

@@ -2,9 +2,9 @@
 
 #include "core/collections/dictionary.h"
 #include "sim/data/match/technologies.h"
+#include "sim/state/fwd.h"
 #include "sim/values/links.h"
 #include "sim/values/qguid.h"
-#include "sim/state/fwd.h"
 
 namespace detrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <concepts>
+
 #include "platform/lockstep/math/fp_vector.h"
 #include "sim/base.h"
-
-#include <concepts>
 
 namespace detrix {
 

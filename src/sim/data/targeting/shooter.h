@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/lockstep/math/fp_vector.h"
-#include "sim/state/records/shooter_ref.h"
-#include "sim/values/layers.h"
 #include "platform/lockstep/physics/body.h"
 #include "sim/state/fwd.h"
+#include "sim/state/records/shooter_ref.h"
+#include "sim/values/layers.h"
 #include "sim/values/weapon_types.h"
 
 namespace detrix {
@@ -42,4 +42,4 @@ struct Shooter {
     RNGSession& rng(Frame& f) const;
 };
 
-}
+} // namespace detrix

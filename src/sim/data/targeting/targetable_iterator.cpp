@@ -49,7 +49,8 @@ bool TargetableIterator::Next() {
         return true;
     };
 
-    if (const auto* character = nextLive(Type::Character, kinds_.characters, entities.characters)) return found({.character = character});
+    if (const auto* character = nextLive(Type::Character, kinds_.characters, entities.characters))
+        return found({.character = character});
     while (const auto* turret = nextLive(Type::Turret, kinds_.turrets, entities.turrets)) {
         const TurretData* data = turret->data(f_);
         const AnchorableBody* body = turret->anchorableBodyOut(f_);
@@ -60,4 +61,4 @@ bool TargetableIterator::Next() {
     return body && found({.ab = body});
 }
 
-}
+} // namespace detrix

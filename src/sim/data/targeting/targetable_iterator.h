@@ -58,4 +58,4 @@ private:
     Targetable current_;
 };
 
-}
+} // namespace detrix

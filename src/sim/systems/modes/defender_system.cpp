@@ -153,8 +153,8 @@ void GameModeDefenderSystem::CharacterDied(Frame& f, Character& character) {
     const GameConfig::Defender& config = f.gameConfig().defender;
     FP& coins = character.stats(f).score;
     const int32_t share = FPMath::roundToInt(coins * config.coinsLostOnDeath.percentage);
-    const int32_t lost =
-        std::min<int32_t>({std::max<int32_t>(config.minCoinsLostOnDeath, share), config.maxCoinsLostOnDeath, coins.asInt()});
+    const int32_t lost = std::min<int32_t>(
+        {std::max<int32_t>(config.minCoinsLostOnDeath, share), config.maxCoinsLostOnDeath, coins.asInt()});
     coins -= lost;
     distributeCoins(f, character.transform2D.position, lost);
 }

@@ -12,8 +12,12 @@ protected:
     Defender() { addPlayer({22, 0}); }
 
     const DefenderState& state() { return f().Global().gameModeState.defender(); }
-    Mob* mob() { return f().GetAllMobs().find([](const Mob&) { return true; }); }
-    void awaitMob() { ASSERT_TRUE(stepUntil([&] { return mob() != nullptr; })); }
+    Mob* mob() {
+        return f().GetAllMobs().find([](const Mob&) { return true; });
+    }
+    void awaitMob() {
+        ASSERT_TRUE(stepUntil([&] { return mob() != nullptr; }));
+    }
 
     void killNextMob() {
         awaitMob();

@@ -6,7 +6,8 @@ namespace detrix {
 
 /// A flat arena that supports all nine modes. Team A's base is at x = -20 and team B's at x = 20: each has its gate,
 /// its flag, an outpost and an end of the cart's track. The ball, the tokens and the cart appear at x = 0. Mobs appear
-/// at x = 30, and the core is at x = 26. The tutorial's steps end at x = 4, 8 and 12, and the tutorial itself at x = 16.
+/// at x = 30, and the core is at x = 26. The tutorial's steps end at x = 4, 8 and 12, and the tutorial itself at x
+/// = 16.
 class ModeScenario : public Scenario {
 protected:
     ModeScenario();
