@@ -47,7 +47,7 @@ hurt: {type: CompareProperty, Settings: {property: HealthRelative, operator: LT,
 
     act("aim");
     act("go");
-    expectError("wants to go to entity ref, but it is not set in elsewhere");
+    expectError("wants to go to entity ref, but it is not set in AIBlackboardValueKey(elsewhere)");
     character().health.hp = 49;
     EXPECT_TRUE(decide("hurt"));
     EXPECT_FALSE(decide("hurt", 1));

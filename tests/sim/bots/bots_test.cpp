@@ -1,54 +1,20 @@
-#include "sim/bots/bot_system.h"
-#include "sim/data/assets.h"
-#include "sim/state/frame_exts.h"
-#include "sim/systems/combat/duel.h"
+#include "sim/bots/bot_scenario.h"
+#include "sim/systems/detrix_game.h"
 
 namespace detrix {
 namespace {
 
 using Way = BotWaypointNode::Connection::Type;
 
-class Bots : public Scenario {
+class Bots : public BotScenario {
 protected:
-    Bots() : cfg(asset<BotData>("bot").configuration) {
-        addFloor();
-        cfg = {};
-        cfg.tactical.makeDecisionEvery = Duration{10};
-        cfg.waypointReachedThresholdRadius = 1;
-        cfg.jumpHeightThreshold = 1.5_fp;
-        cfg.firstJumpDelay = cfg.secondJumpDelay = {};
-        cfg.firstJumpDuration = Duration{32};
-        cfg.aimMoveTowards = Rotation::degrees(360);
-        cfg.maxBadAim = {};
-        cfg.shootingRange = 0;
-    }
-
-    void addNodes(std::initializer_list<FPVector2> positions) {
-        for (const FPVector2 position : positions) extras.waypoints.nodes.emplace_back().static_.position = position;
-    }
-    BotWaypointNode::Connection& connect(size_t from, int32_t to, Way type = Way::Regular) {
-        return extras.waypoints.nodes[from].connections.emplace_back(
-            BotWaypointNode::Connection{.type = type, .nodeIndex = to});
-    }
-    void connectBoth(int32_t a, int32_t b) {
-        connect(static_cast<size_t>(a), b);
-        connect(static_cast<size_t>(b), a);
-    }
-    void addCorridor() {
-        addNodes({{-20, 1}, {-10, 1}, {0, 1}, {10, 1}, {20, 1}});
-        for (int32_t node = 0; node < 4; ++node) connectBoth(node, node + 1);
-    }
-
     int32_t nextNode(int32_t from, int32_t to, PathWeightModifiers modifiers = {}) {
         ActiveConnections connections(static_cast<size_t>(extras.waypoints.totalConnections));
         ActiveConnections::recalculateClosestConnections(f(), 0.5_fp);
         connections.initConnectionDict(f());
-        return PathSearch{f(), character(), extras.waypoints, modifiers, cache, connections}.determineNextWaypoint(from,
-                                                                                                                   to);
+        const PathSearch search{f(), character(), extras.waypoints, modifiers, cache, connections};
+        return search.determineNextWaypoint(from, to);
     }
-
-    BotStuff& cfg;
-    BotSystemCache cache;
 };
 
 TEST(PriorityQueue, EqualElementsLeaveInTheHeapsOwnOrder) {
@@ -68,9 +34,6 @@ TEST_F(Bots, APathAvoidsEnemiesAndBlockedWaysUnlessThereIsNoOther) {
     addNodes({{-10, 1}, {0, 1}, {10, 1}, {0, 8}, {30, 1}, {40, 1}});
     for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {0, 3}, {3, 2}}) connectBoth(a, b);
     connect(1, 4).blockingBodiesIdx = {0};
-    connect(3, 0).blockingBodiesIdx = {0};
-    extras.anchorableBodies.push_back(
-        {.position = {25, 1}, .shape = {.type = DynamicShapeType::Box, .extents = {1, 1}}, .maxHP = 1});
     addPlayer({-10, 0});
     addPlayer({5, 0});
     start();
@@ -80,6 +43,135 @@ TEST_F(Bots, APathAvoidsEnemiesAndBlockedWaysUnlessThereIsNoOther) {
     EXPECT_EQ(nextNode(0, 4), 1);
     EXPECT_EQ(nextNode(0, 5), WAYPOINT_NONE);
     EXPECT_ANY_THROW(nextNode(0, 6));
+}
+
+TEST_F(Bots, OfEqualPathsTheFirstListedWinsUnlessItIsBlockedOrATeleportIsShorter) {
+    addNodes({{0, 20}, {5, 25}, {5, 15}, {10, 20}, {-40, 40}});
+    for (const auto& [from, to] : {std::pair{0, 2}, {0, 1}, {1, 3}, {2, 3}, {3, 1}, {3, 2}, {1, 0}, {2, 0}, {1, 4}})
+        connect(from, to);
+    extras.waypoints.nodes[3].connections[0].blockingBodiesIdx = {0};
+    connect(2, 4, Way::Teleport);
+    addPlayer();
+    start();
+    EXPECT_EQ(nextNode(0, 3), 2);
+    EXPECT_EQ(nextNode(3, 0), 2);
+    EXPECT_EQ(nextNode(0, 4), 2);
+    f().DestroyEntityInternal(f().Entities().anchorableBodies[0].entityRef());
+    EXPECT_EQ(nextNode(3, 0), 1);
+}
+
+TEST_F(Bots, AFriendOnTheWayIsOnlyACreditAgainstEnemiesFurtherOn) {
+    addNodes({{-10, 1}, {0, 1}, {10, 1}, {0, 8}});
+    for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {0, 3}, {3, 2}}) connectBoth(a, b);
+    addPlayer({-10, 0}, Team::A);
+    addPlayer({-5, 0}, Team::A);
+    addPlayer({5, 0}, Team::B);
+    start(GameMode::TeamDeathmatch);
+    EXPECT_EQ(nextNode(0, 2, {.enemy = 10, .friend_ = -10}), 1);
+    EXPECT_EQ(nextNode(2, 0, {.enemy = 10, .friend_ = -10}), 3);
+}
+
+TEST_F(Bots, ABotStopsBeforeAGapAirJumpsAcrossAndStepsOffToTheSide) {
+    addBox({-15, 4}, {5, 4});
+    addBox({1, 10.5_fp}, {4, 0.5_fp});
+    addNodes({{-18, 9}, {-11, 9}, {-1, 12}, {4, 12}, {4.5_fp, 1}});
+    connect(0, 1);
+    connect(1, 2, Way::StopAndJump);
+    connect(2, 3);
+    connect(3, 4, Way::DescentRight);
+    cfg.stayOnPointXThreshold = 0.5_fp;
+    cfg.stayOnPointYRange = {-1, 1};
+    extras.anchorableBodies.clear();
+    addPlayer({3, 0});
+    addBot({-18, 8});
+    start();
+    ASSERT_TRUE(stepUntil([&] { return character(1).botState.connectionState == ConnectionState::StartedJumping; }));
+    ASSERT_TRUE(stepUntil([&] { return character(1).jumpState == JumpState::InAirJumped; }, 30));
+    ASSERT_TRUE(stepUntil([&] { return position(1).x > 0; }, 60));
+    EXPECT_GT(position(1).y, 11);
+    EXPECT_TRUE(stepUntil([&] { return distance(position(0), position(1)) < 1; }, 120));
+}
+
+TEST_F(Bots, ABotHoldsItsPositionOnSuchAConnection) {
+    addNodes({{-10, 1}, {0, 1}, {20, 1}});
+    connect(0, 1);
+    connect(1, 2, Way::HoldPosition);
+    cfg.stayOnPointYRange = {-1, 1};
+    cfg.movePredictionRatio = 0.1_fp;
+    addPlayer({20, 0});
+    addBot({-10, 0});
+    start();
+    step(120);
+    EXPECT_LT(FPMath::abs(position(1).x), 1);
+    EXPECT_EQ(f().input(character(1)).movementType(), MovementType::Still);
+}
+
+TEST_F(Bots, ALeaverIsDrivenAtItsOwnDifficultyUntilItReturns) {
+    addAssets("other: {type: BotData}");
+    auto& difficulties = asset<BotDifficultyData>("bots").botDatas;
+    difficulties.push_back(&asset<BotData>("other"));
+    addCorridor();
+    addPlayer({-10, 0}).difficulty = BotDifficulty(0);
+    addPlayer({20, 0}).difficulty = BotDifficulty(9);
+    start();
+    EXPECT_EQ(&BotSystem::botDataForCharacter(f(), character(1)), &asset<BotData>("other"));
+    // A local session never marks its own players as absent.
+    const auto simulate = [&](InputFlags flags) {
+        auto inputs = f().tickInputs();
+        ++inputs.tick;
+        inputs.inputs[0].flags = flags;
+        f().beginTick(inputs, true, session().commandSerializer());
+        game().simulate(f());
+    };
+
+    simulate(InputFlags::PlayerNotPresent);
+    EXPECT_EQ(f().input(character(0)).movementType(), MovementType::Right);
+    for (int tick = 0; tick < 60; ++tick) simulate(InputFlags::PlayerNotPresent);
+    EXPECT_GT(position(0).x, 0);
+
+    simulate(InputFlags::None);
+    EXPECT_EQ(f().input(character(0)).movementType(), MovementType::Still);
+    EXPECT_EQ(character(0).botState.currentWaypointIdx, WAYPOINT_NONE);
+}
+
+TEST_F(Bots, TwoPlayersWithoutSlotsAreEachDrivenByTheirOwnBot) {
+    addCorridor();
+    addPlayer({-20, 0});
+    addPlayer({20, 0});
+    create();
+    const CharacterType unassigned[] = {character(0).type, character(1).type};
+    join();
+    for (const int who : {0, 1}) character(who).type = unassigned[who];
+    step(30);
+    EXPECT_GT(position(0).x, -15);
+    EXPECT_LT(position(1).x, 15);
+}
+
+TEST_F(Bots, APeerThatJoinsFromASnapshotDrivesTheBotsAlike) {
+    addCorridor();
+    cfg.shootingRange = 10;
+    cfg.maxBadAim = Rotation::degrees(10);
+    cfg.avoidEnemies = {.enemy = 10};
+    addPlayer({-30, 0}, Team::A);
+    addBot({-10, 0}, Team::A);
+    addBot({10, 0}, Team::B);
+    start(GameMode::CaptureTheFlag);
+    step(21);
+    const uint64_t late = checksumOfLateJoinerAfter(200);
+    EXPECT_EQ(late, f().CalculateChecksum());
+}
+
+TEST_F(Bots, TheGuideWalksItsStepAndNeverFires) {
+    addCorridor();
+    cfg.shootingRange = 30;
+    cfg.stopMovingWithinWaypointRadius = 0.3_fp;
+    addPlayer({-5, 0});
+    addBot({-15, 0});
+    start(GameMode::Tutorial);
+    f().Global().gameModeState.tutorial().stepState = TutorialStepState::GoingToEndPoint;
+    EXPECT_TRUE(stepUntil([&] { return events<EventTutorialHint>().size() == 2; }));
+    EXPECT_TRUE(events<EventWeaponShot>().empty());
+    EXPECT_EQ(f().input(character(1)).aim, Input::defaultAim);
 }
 
 TEST_F(Bots, ABotClimbsToItsEnemyAndKillsIt) {
@@ -96,41 +188,6 @@ TEST_F(Bots, ABotClimbsToItsEnemyAndKillsIt) {
     EXPECT_TRUE(stepUntil([&] { return character(0).isDead(); }, 600));
     EXPECT_GT(position(1).y, 3);
     EXPECT_EQ(allocationsOfLastStep(), 0);
-}
-
-TEST_F(Bots, ATargetStraightAboveTurnsTheAimUp) {
-    addCorridor();
-    cfg.shootingRange = 10;
-    addPlayer();
-    addBot();
-    start();
-    step();
-    character(0).transform2D.position = character(1).gunRotationBase() + FPVector2(0, 5);
-    BotState state;
-    state.lastAttackTarget = BotAttackTarget(character(0));
-    BotSystem::resetBotState(state);
-    cfg.aimRescanEvery = Duration{100000};
-    Input input;
-    BotSystem::runBot(f(), cfg, character(1), input, None, cache, {}, true, state);
-    EXPECT_GT(state.lastAim, 0);
-}
-
-TEST_F(Bots, ACarrierBringsTheFlagHome) {
-    addAssets(R"(
-flag_a: {type: ItemTypeDataFlag, Settings: {team: A, body: {shape: {type: Circle, radius: 0.9}, mass: 1, material: upright}}}
-flag_b: {type: ItemTypeDataFlag, Settings: {team: B, body: {shape: {type: Circle, radius: 0.9}, mass: 1, material: upright}}}
-gate_b: {type: TeamGateData, Settings: {team: B}}
-)");
-    CaptureTheFlagSettings& ctf = edit(modes.captureTheFlag);
-    ctf.flagA = {&asset<ItemTypeDataFlag>("flag_a"), {-20, 1}};
-    ctf.flagB = {&asset<ItemTypeDataFlag>("flag_b"), {20, 1}};
-    ctf.flagItemMaxFloorTime = Duration{6000};
-    addTrigger({20, 1}, {1, 1}, "gate_b");
-    addCorridor();
-    addPlayer({-30, 0}, Team::A);
-    addBot({10, 0}, Team::B);
-    start(GameMode::CaptureTheFlag);
-    EXPECT_TRUE(stepUntil([&] { return FrameExts::teamScore(f(), Team::B) == 1; }, 600));
 }
 
 TEST_F(Bots, AutoMoveSteersWithoutTouchingTheFrame) {
@@ -154,6 +211,7 @@ TEST_F(Bots, AutoMoveSteersWithoutTouchingTheFrame) {
 }
 
 TEST_F(Bots, AFailingBotIsLoggedAndTheMatchGoesOn) {
+    extras.anchorableBodies.clear();
     extras.waypoints.nodes.push_back({.type = BotWaypointNode::Type::Attached});
     config.botCharacters.recalculateClosestConnectionsForAll = Duration{100000};
     addPlayer();

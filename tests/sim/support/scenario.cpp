@@ -1,5 +1,6 @@
 #include "sim/support/scenario.h"
 
+#include "platform/lockstep/session/replay/input_provider.h"
 #include "sim/support/default_assets.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
@@ -104,6 +105,10 @@ void Scenario::create(GameMode mode) {
 
 void Scenario::start(GameMode mode) {
     create(mode);
+    join();
+}
+
+void Scenario::join() {
     for (int who = 0; who < std::ssize(participants); ++who) {
         if (participants[who].isBot) continue;
         game_->SendPlayerData(playerSlot(who), joinData(who));
@@ -183,6 +188,25 @@ int64_t Scenario::allocationsOfLastStep() {
     // A new frame grows its scratch lists in its first step.
     simulateAgain();
     return simulateAgain();
+}
+
+uint64_t Scenario::checksumOfLateJoinerAfter(int steps) {
+    SessionArgs args{.mode = DeterministicGameMode::Replay,
+                     .config = session_->config(),
+                     .runtimeConfig = session_->runtimeConfig(),
+                     .initialFrame = f().Number(),
+                     .frameData = f().Serialize()};
+    session_->startRecordingInputs();
+    step(steps);
+    args.replayProvider = game_->RecordedInputs();
+
+    DetrixGame lateGame(nullptr, game_->serverGameData());
+    DeterministicSession late(lateGame, args);
+    late.join("late", 0);
+    late.update(0);
+    late.update(steps);
+    EXPECT_EQ(lateGame.Frames().Verified->Number(), f().Number());
+    return lateGame.Frames().Verified->CalculateChecksum();
 }
 
 IServerGameData::Ptr Scenario::describeMatch(GameMode mode) const {

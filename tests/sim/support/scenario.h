@@ -90,7 +90,9 @@ protected:
 
     /// Installs the assets and creates the match; no step has run and nobody has joined.
     void create(GameMode mode = GameMode::Deathmatch);
-    /// `create`, then lets all players join and pass the start gate; afterwards every character is alive.
+    /// Lets all players join and pass the start gate; afterwards every character is alive.
+    void join();
+    /// `create`, then `join`.
     void start(GameMode mode = GameMode::Deathmatch);
 
     /// A step is 2 on the game clock, and 30 are a second.
@@ -123,6 +125,8 @@ protected:
     void expectError(std::string text) { expectedErrors_.push_back(std::move(text)); }
     /// The heap allocations of simulating the last step once more.
     int64_t allocationsOfLastStep();
+    /// Steps on, and plays the same steps in a second game that starts from a snapshot of the present frame.
+    uint64_t checksumOfLateJoinerAfter(int steps);
 
     DetrixGame& game() { return *game_; }
     DeterministicSession& session() { return *session_; }

@@ -24,13 +24,13 @@ void MoveAndFight::updateWith(Frame& f, Character& character) const {
         case BlackboardTargetType::Position:
             if (!board.tryVector2(moveTargetPosition))
                 gameLog().error(
-                    format("{0} wants to go to position, but it is not set in {1}", name, moveTargetPosition));
+                    format("{0} wants to go to position, but it is not set in {1}", name, keyText(moveTargetPosition)));
             return;
         case BlackboardTargetType::Entity: {
             const Option<EntityRef> target = board.tryEntityRef(moveTargetEntity);
             if (!target)
                 return gameLog().error(
-                    format("{0} wants to go to entity ref, but it is not set in {1}", name, moveTargetEntity));
+                    format("{0} wants to go to entity ref, but it is not set in {1}", name, keyText(moveTargetEntity)));
             if (!f.EntityExists(target.get()))
                 gameLog().error(format("{0} wants to go to {1}, but it can not be found.", name, target.get()));
             return;
@@ -42,7 +42,7 @@ void MoveAndFight::updateWith(Frame& f, Character& character) const {
 void SetEntityRef::updateWith(EntityRef agent, const Blackboard& board) const {
     const Option<EntityRef> value = board.tryEntityRef(readFrom);
     if (value && !board.setEntityRefIfValidKey(writeTo, value.get()))
-        gameLog().error(format("{0} can't copy from {1} to {2}", agent, readFrom, writeTo));
+        gameLog().error(format("{0} can't copy from {1} to {2}", agent, keyText(readFrom), keyText(writeTo)));
 }
 
 void SetTargetType::updateWith(EntityRef, const Blackboard& board) const {

@@ -30,6 +30,8 @@ inline constexpr AIBlackboardValueKey<EntityRef> entityRef{AIBlackboardValueType
 
 /// An empty key switches its read or write off.
 constexpr bool isValidKey(std::string_view key) { return !key.empty(); }
+/// How log lines name a key.
+inline std::string keyText(const std::string& key) { return "AIBlackboardValueKey(" + key + ")"; }
 
 /// A view of the named values that one character keeps in the frame. A name holds one value of each type.
 class Blackboard {

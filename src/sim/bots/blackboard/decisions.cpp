@@ -63,7 +63,7 @@ bool ExtractAndCompareEntityRefs::decideWith(Frame& f, Character&, const Blackbo
     if (Character* other = entityCast<Character>(entity))
         return bothEqual(Blackboard(f, *other).tryEntityRef(extractFromKey), board.tryEntityRef(agentKey));
     gameLog().error(format(entity ? "{0}({1}={2}) has no blackboard!" : "{0}({1}={2}) resolves to null entity!",
-                           "extractFromEntityRef", extractFromEntityRef, ref.get()));
+                           "extractFromEntityRef", keyText(extractFromEntityRef), ref.get()));
     return false;
 }
 

@@ -1,4 +1,3 @@
-#include "platform/lockstep/session/replay/input_provider.h"
 #include "sim/state/events/event_handlers.h"
 #include "sim/support/scenario.h"
 #include "sim/systems/commands.h"
@@ -126,22 +125,8 @@ TEST_F(Game, AGameStartedFromASnapshotGoesOnAlike) {
     start(GameMode::TeamDeathmatch);
     controls(0) = {.move = MovementType::Right, .ranged = true};
     step(5);
-    SessionArgs args{.mode = DeterministicGameMode::Replay,
-                     .config = session().config(),
-                     .runtimeConfig = session().runtimeConfig(),
-                     .initialFrame = f().Number(),
-                     .frameData = f().Serialize()};
-    session().startRecordingInputs();
-    step(100);
-    args.replayProvider = game().RecordedInputs();
-
-    DetrixGame lateGame(nullptr, game().serverGameData());
-    DeterministicSession late(lateGame, args);
-    late.join("late", 0);
-    late.update(0);
-    late.update(10);
-    EXPECT_EQ(lateGame.Frames().Verified->Number(), f().Number());
-    EXPECT_EQ(lateGame.Frames().Verified->CalculateChecksum(), f().CalculateChecksum());
+    const uint64_t late = checksumOfLateJoinerAfter(100);
+    EXPECT_EQ(late, f().CalculateChecksum());
 }
 
 TEST_F(Game, StepChecksumsAreTakenAtContactsOnlyWhenSwitchedOn) {

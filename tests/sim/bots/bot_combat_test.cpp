@@ -1,0 +1,133 @@
+#include "sim/bots/bot_combat.h"
+
+#include "sim/bots/bot_scenario.h"
+
+namespace detrix {
+namespace {
+
+/// The bots stand still.
+class BotCombat : public BotScenario {
+protected:
+    BotCombat() { cfg.stopMovingWithinWaypointRadius = cfg.stopMovingWithinWaypointHeight = 1000; }
+
+    const Input& input(int who = 1) { return f().input(character(who)); }
+};
+
+TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
+    addBox({2, 1}, {0.2_fp, 1});
+    addPlayer({0, 0}, Team::A);
+    addPlayer({-2, 0}, Team::A);
+    for (const FP x : {4, -12, -8}) addPlayer({x, 0}, Team::B);
+    start(GameMode::TeamDeathmatch);
+    step();
+    cfg.shootingRange = 20;
+    const Option<BotTarget> target = selectNewShootingTarget(f(), character(), cfg).valueOut(f());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target.get().maybeCharacter, &character(4));
+    cfg.shootingRange = 7;
+    EXPECT_TRUE(selectNewShootingTarget(f(), character(), cfg).isNone());
+}
+
+TEST_F(BotCombat, ABotWaitsOutItsDelayAndFiresOnlyInItsBursts) {
+    cfg.shootingRange = 10;
+    cfg.shootDelay = Duration{10};
+    cfg.shootToggle = {.shootDuration = {40, 40}, .delayDuration = {600, 600}};
+    addPlayer({-5, 0});
+    addBot();
+    start();
+    ASSERT_TRUE(stepUntil([&] { return input().ranged.isDown(); }, 20));
+    EXPECT_EQ(character(1).botState.framesCanShoot, 10);
+    EXPECT_EQ(input().targetingDirection(), TargetingDirection::Left);
+    step(15);
+    EXPECT_LT(character(0).health.hp, 100);
+    EXPECT_FALSE(stepUntil([&] { return input().ranged.isDown(); }, 100));
+}
+
+TEST_F(BotCombat, ATargetStraightAboveTurnsTheAimUp) {
+    cfg.shootingRange = 10;
+    addPlayer();
+    addBot();
+    start();
+    step();
+    character(0).transform2D.position = character(1).gunRotationBase() + FPVector2(0, 5);
+    BotState state;
+    state.lastAttackTarget = BotAttackTarget(character(0));
+    BotSystem::resetBotState(state);
+    cfg.aimRescanEvery = Duration{100000};
+    Input input;
+    BotSystem::runBot(f(), cfg, character(1), input, None, cache, {}, true, state);
+    EXPECT_GT(state.lastAim, 0);
+}
+
+TEST_F(BotCombat, ABotStrikesOnlyWhatIsWithinReach) {
+    cfg.meleeCheckChance = Percentage{1};
+    addPlayer({5, 0});
+    addBot();
+    start();
+    EXPECT_FALSE(stepUntil([&] { return input().melee.isDown(); }, 10));
+    place(0, {1, 0});
+    EXPECT_TRUE(stepUntil([&] { return character(0).health.hp < 100; }, 10));
+}
+
+struct AbilityCase {
+    std::string_view kind, settings;
+    /// Where the enemy stands.
+    FP tooFar, closeEnough;
+};
+
+class BotAbility : public BotCombat, public testing::WithParamInterface<AbilityCase> {};
+
+TEST_P(BotAbility, IsUsedOnceAnEnemyIsInRange) {
+    const AbilityCase& each = GetParam();
+    addAssets(format("power: {{type: CharacterAbility{0}, Settings: {{{1}}}}}", each.kind, each.settings));
+    hero.ability = &asset<CharacterAbility>("power");
+    cfg.tryToUseAbilityChance = Percentage{1};
+    cfg.tryToUseAbilityEvery = cfg.tryToUseAbilityEveryXFramesAssassin = {10, 10};
+    cfg.tryToUseAbilityFireWeaponEveryXFrames = {10, 10};
+    cfg.shootingRange = 10;
+    pistol.projectiles = IntRange(0);
+    addPlayer({each.tooFar, 0});
+    addBot();
+    start();
+    const auto pressed = [&] { return input().ability.isDown(); };
+    EXPECT_FALSE(stepUntil(pressed, 20));
+    place(0, {each.closeEnough, 0});
+    EXPECT_TRUE(stepUntil(pressed, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BotAbility,
+    testing::Values(AbilityCase{"PushAway", "range: 5, damageOverTime: {damageType: plain_damage}", 6, 4},
+                    AbilityCase{"IceBlock", "_duration: 40, health: 100, freezeEnemiesRange: [2, 6]", 7, 5},
+                    AbilityCase{"Dash", "_duration: 20, _meleeWeapon: fist, dashDuration: 16", 11, 9},
+                    AbilityCase{"Teleport",
+                                "_duration: 4, range: 8, rangeFromOtherPlayer: 1, _meleeWeapon: fist,"
+                                "teleportSpotCheckExtents: [0.3, 0.3], requiresTargetHpUnder: 2",
+                                10, 7},
+                    AbilityCase{"FireWeapon", "weapon: pistol", 11, 9}),
+    [](const auto& each) { return std::string(each.param.kind); });
+
+TEST_F(BotCombat, AGhostEntersAWoundedTeammateAndLeavesItHealed) {
+    addAssets(R"(
+power:
+  type: CharacterAbilityGhost
+  Settings: {_duration: 60s, range: 6, rangeSetAnimationFinished: 0.3, goInsideRate: [10, 20], ghostMeleeWeapon: fist}
+)");
+    hero.ability = &asset<CharacterAbility>("power");
+    cfg.tryToUseAbilityEvery = cfg.ghostUseAbilityAfterEntering = {10, 10};
+    addPlayer({4, 0}, Team::A);
+    addBot({0, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    const auto pressed = [&] { return input().ability.isDown(); };
+    EXPECT_FALSE(stepUntil(pressed, 20));
+    character(0).health.hp = 50;
+    ASSERT_TRUE(stepUntil(pressed, 20));
+    step();
+    EXPECT_FALSE(stepUntil(pressed, 40));
+    EXPECT_EQ(character(1).ability.insideOfCharacter, character(0).entityRef());
+    character(0).health.hp = 100;
+    EXPECT_TRUE(stepUntil(pressed, 20));
+}
+
+} // namespace
+} // namespace detrix
