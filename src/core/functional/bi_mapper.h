@@ -24,11 +24,7 @@ struct BiMapper {
     std::int32_t GetHashCode() const { return combineHash(hashOf(map), hashOf(comap)); }
 };
 
-/// A way to store text as bytes.
-struct Encoding {
-    std::string (*decode)(std::span<const std::uint8_t> bytes);
-    std::vector<std::uint8_t> (*encode)(std::string_view text);
-};
+enum class Encoding;
 
 template <>
 struct BiMapper<> {
@@ -37,7 +33,7 @@ struct BiMapper<> {
     /// UTF-8.
     static const Encoding defaultEncoding;
 
-    static BytesAsText byteArrString(const Encoding& encoding = defaultEncoding);
+    static BytesAsText byteArrString(Encoding encoding = defaultEncoding);
     static BytesAsText utf8ByteArrString() { return byteArrString(); }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/values/try.h"
 #include "platform/engine/scene/handle.h"
+#include "platform/engine/system/debug.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/base.h"
 
@@ -12,6 +14,13 @@ public:
     static constexpr std::string_view MESSAGE_PREFIX = "[VRKLog]";
 
     static KestrumLog& instance();
+
+    /// What others write to the engine's log, from any thread; it arrives on the main thread, a frame later.
+    static Observable<LogEvent> fromKestrumLogMessages();
+    static LogLevel convertLevel(LogType type);
+    /// Warnings and errors without a backtrace get the current one.
+    static Try<LogEvent> convertKestrumMessageToLogEvent(std::string_view message, std::string_view backtrace,
+                                                         LogType type, int framesToSkip);
 
 private:
     void logInner(LogLevel level, const LogEntry& entry) override;

@@ -2,7 +2,11 @@
 
 #include "platform/engine/render/assets/texture.h"
 #include "platform/net/loopback_server.h"
+#include "toolkit/reporting/sentry_rest_api.h"
 #include "toolkit/support/toolkit_test.h"
+#include "toolkit/web/config_fetcher.h"
+#include "toolkit/web/config_u.h"
+#include "toolkit/web/query_string.h"
 #include "toolkit/web/web_fetch.h"
 #include "toolkit/web/web_request.h"
 
@@ -86,6 +90,91 @@ TEST_F(WebTest, CancellingADownloadCompletesItsFutureOnce) {
     EXPECT_FALSE(fetching.cancel());
     EXPECT_TRUE(httpClient().isIdle());
     step(2);
+}
+
+TEST_F(WebTest, APictureIsSharedEvenWhenItsFirstUserLetsGoAtOnce) {
+    std::atomic<int> requests = 0;
+    const LoopbackServer pictures([&, png = Bitmap(3, 2).encodePng()](const auto&) {
+        return ++requests, LoopbackServer::Reply{200, png};
+    });
+    const auto load = [&] { return ImageDownloader::instance().loadImage(Url(pictures.url())); };
+    load().onComplete([](const auto& first) { first.rightOrThrow()->Dispose(); });
+    const auto second = await(load()).rightOrThrow();
+    const Handle<Texture> texture = second->value();
+    step();
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(requests, 1);
+
+    second->Dispose();
+    step();
+    EXPECT_FALSE(texture);
+    await(load()).rightOrThrow()->Dispose();
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(WebTest, AConfigurationFetchNamesTheCheckThatFailed) {
+    using namespace ConfigFetcher;
+    const auto get = [&](const char* path) { return fetch({Uri(server.url(path))}); };
+    const auto problem = [&](const Pipeline& tpl) { return await(tpl._2).leftOrThrow().message; };
+    EXPECT_EQ(await(content(checkingServerHeader(get("/200"), "X-NAME", "value")._2)).rightOrThrow(), "body");
+    EXPECT_EQ(problem(checkingServerHeader(get("/500"), "X-NAME", "value")), "WebFetch error: HTTP status 500");
+    EXPECT_EQ(problem(checkingServerHeader(get("/500"), "X-NAME", "ours")),
+              "Expected header 'X-NAME' to be 'ours', but it was Some(value)");
+    EXPECT_THAT(problem(checkingContentType(get("/200"))),
+                testing::StartsWith("Expected header 'Content-Type' to be 'application/json'"));
+
+    const LoopbackServer slow([](const auto&) {
+        return std::this_thread::sleep_for(std::chrono::milliseconds(300)), LoopbackServer::Reply{};
+    });
+    EXPECT_THAT(problem(withTimeout(fetch({Uri(slow.url())}), Duration(10))), testing::StartsWith("Timed out: "));
+}
+
+TEST_F(WebTest, AnErrorIsReportedOnceAndTheSecretKeyReachesNoLog) {
+    std::mutex lock;
+    std::vector<std::string> bodies;
+    const LoopbackServer service([&](const LoopbackServer::Request& request) {
+        const std::scoped_lock held(lock);
+        bodies.push_back(request.path + request.body);
+        return LoopbackServer::Reply{500};
+    });
+    const auto dsn = SentryAPI::DSN::fromDSN(some("http://pub:hunter2@" + service.url("/7").substr(7))).rightOrThrow();
+    const SentryAPI::SendOnErrorData data{.staticTags = SentryAPI::staticTags({})};
+    ErrorReporter::registerDefault(SentryRESTAPI::createSendOnError(data, dsn.reportingUrl, dsn.keys, true), tracker,
+                                   LogLevel::ERROR);
+    Promise<std::string> logged;
+    const auto outcome = Future<>::async(logged);
+    Log::d().setLevel(LogLevel::INFO);
+    Log::d().messageLogged().subscribe(tracker, [&](const LogEvent& event) {
+        if (event.entry.message.starts_with("Sentry API")) logged.complete(event.entry.message);
+    });
+
+    for (int times = 0; times < 2; ++times) Debug::logError("boom");
+    Debug::logWarning("mild");
+    EXPECT_THAT(await(outcome) + toText(dsn), testing::Not(testing::HasSubstr("hunter2")));
+    takeErrors();
+    const std::scoped_lock held(lock);
+    EXPECT_THAT(bodies, testing::ElementsAre(testing::StartsWith(R"(/api/7/store/{"message":"boom","level":"error")")));
+}
+
+TEST(QueryString, SurvivesARoundTripAndBrokenEscapes) {
+    const LogFields pairs{{"a b", "ü&="}, {"", "+"}};
+    EXPECT_EQ(QueryString::build(pairs).queryString(), "a%20b=%C3%BC%26%3D&=%2B");
+    EXPECT_THAT(QueryString::parseKV(QueryString::build(pairs).queryString()).items(),
+                testing::ElementsAreArray(pairs));
+    EXPECT_THAT(QueryString::parseKV("a+%zz&b=%4").items(),
+                testing::ElementsAreArray(LogFields{{"a+%zz", ""}, {"b", "%4"}}));
+}
+
+TEST(ConfigU, ReadsRangesAndColours) {
+    const Config cfg =
+        Config::parseJson(R"({"r": {"lower": 5, "upper": 1}, "half": {"upper": 1}, "c": "#ff0000", "bad": "#f"})")
+            .rightOrThrow();
+    EXPECT_EQ(IConfigExtsU::getIRange(cfg, "r"), Range(5, 1));
+    EXPECT_EQ(
+        ConfigLookupErrorExts::toLogEntry(IConfigExtsU::eitherFRange(cfg, "half").leftOrThrow(), "No range").message,
+        "No range: KEY_NOT_FOUND");
+    EXPECT_EQ(cfg.get("c", ConfigU::colorParser()), Color(1, 0, 0, 1));
+    EXPECT_FALSE(cfg.optGet("bad", ConfigU::colorParser()));
 }
 
 } // namespace

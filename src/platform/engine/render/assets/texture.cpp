@@ -38,7 +38,7 @@ Texture::~Texture() {
     if (auto* device = GraphicsDevice::current()) device->release(*this);
 }
 
-int Texture::mipmapCount() const { return mipmaps_ ? std::bit_width<unsigned>(std::max(width_, height_)) - 1 : 0; }
+int Texture::mipmapCount() const { return mipmaps_ ? std::bit_width<unsigned>(std::max(width_, height_)) : 1; }
 
 const Bitmap& Texture::bitmap() const {
     if (bitmap_.pixels.empty()) {

@@ -26,7 +26,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     TextureFormat format() const { return format_; }
-    /// The number of smaller levels that were asked for; 0 without mipmaps.
+    /// The levels that were asked for, the full size included.
     int mipmapCount() const;
 
     const Bitmap& bitmap() const;

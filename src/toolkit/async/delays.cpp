@@ -1,0 +1,17 @@
+#include "toolkit/async/delays.h"
+
+namespace vrk::IEnumeratorExts {
+
+Routine withDelay(Routine routine, float seconds) {
+    co_yield WaitForSeconds(seconds);
+    co_yield routine;
+}
+
+Routine cancellableDelay(Duration duration, IDisposableTracker& tracker, TimeScale timeScale) {
+    const auto cancelled = std::make_shared<bool>(false);
+    tracker.track([cancelled] { *cancelled = true; });
+    for (auto steps = FrameRoutineInterval(duration, timeScale).GetEnumerator(); steps.MoveNext() && !*cancelled;)
+        co_yield nextFrame;
+}
+
+} // namespace vrk::IEnumeratorExts

@@ -1,0 +1,70 @@
+#include "toolkit/prefs/pref_val_storage.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+class Prefs : public ToolkitTest {
+protected:
+    std::shared_ptr<InMemoryDevicePrefsBackend> memory = std::make_shared<InMemoryDevicePrefsBackend>();
+    PrefValStorage storage{memory};
+};
+
+TEST_F(Prefs, AValueIsWrittenBeforeItsSubscribersHearAndOnlyWhileItLives) {
+    RxRef<int> cell;
+    {
+        const PrefVal<int> volume = storage.integer("volume", 4);
+        EXPECT_EQ(memory->ints.at("volume"), 4);
+        volume.subscribe(tracker, [&](int heard) { note(format("{0}/{1}", heard, memory->ints.at("volume"))); });
+        volume.setValue(7);
+        EXPECT_ANY_THROW(volume.setValueUntyped(1.5f));
+        cell = volume;
+    }
+    cell.setValue(9);
+    EXPECT_EQ(heard(), "4/4 7/7 9/7");
+    EXPECT_EQ(storage.integer("volume", 0).value(), 7);
+}
+
+TEST_F(Prefs, StoredFormsAreFixed) {
+    const PrefValStorage scoped{std::make_shared<ScopedPrefValueBackend>(memory, "user1")};
+    scoped.uinteger("big", 4294967295u);
+    scoped.opt("none", None, SerializedRW::integer());
+    scoped.list("list", SerializedRW::byte_(), {1, 2});
+    auto seen = scoped.dictionary<int>(
+        "seen", [](int key) { return toText(key); }, SerializedRW::integer(), 0);
+    EXPECT_FALSE(seen.hasKey(3));
+    seen.get(3).setValue(1);
+    EXPECT_EQ(memory->ints.at("user1big"), -1);
+    EXPECT_EQ(memory->strings, (std::map<std::string, std::string>{
+                                   {"user1none", "_bg=="}, {"user1list", "_AgAAAAEC"}, {"user1seen:3", "_AQAAAA=="}}));
+    EXPECT_EQ(scoped.list("list", SerializedRW::byte_()).value().size(), 2u);
+}
+
+TEST_F(Prefs, UnreadableTextIsReplacedByTheDefaultOrRefused) {
+    for (const char* stored : {"", "_***", "_AQ=="}) {
+        memory->strings["n"] = stored;
+        EXPECT_THROW(storage.custom("n", 5, SerializedRW::integer(), {OnDeserializeFailure::ThrowException}),
+                     SerializationException);
+        EXPECT_EQ(storage.custom("n", 5, SerializedRW::integer()).value(), 5);
+        EXPECT_EQ(memory->strings["n"], "_BQAAAA==");
+    }
+    memory->strings["when"] = "yesterday";
+    EXPECT_EQ(storage.dateTime("when", DateTime()).value(), DateTime());
+    EXPECT_EQ(memory->strings["when"], "0");
+}
+
+TEST_F(Prefs, ASecretsStoredTextStaysOutOfTheMessage) {
+    memory->strings["tokens"] = "_c2VjcmV0";
+    const auto read = [&] {
+        storage.custom("tokens", "", SerializedRW::str(), {OnDeserializeFailure::ThrowException, nullptr, true});
+    };
+    EXPECT_THAT(read, testing::ThrowsMessage<SerializationException>(
+                          AllOf(HasSubstr("from '#####'"), Not(HasSubstr("c2VjcmV0")))));
+}
+
+} // namespace
+} // namespace vrk

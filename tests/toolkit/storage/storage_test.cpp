@@ -1,0 +1,59 @@
+#include <filesystem>
+
+#include "core/values/guid.h"
+#include "toolkit/storage/crypto_hash.h"
+#include "toolkit/storage/file_cache.h"
+#include "toolkit/storage/serialized_rwu.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk {
+namespace {
+
+TEST(PathStr, SplitsAndJoins) {
+    const PathStr path("a\\b//c/d.tar.gz");
+    EXPECT_EQ(path.dirname().path(), "a/b/c");
+    EXPECT_EQ(path.basename().withoutExtension().path(), "d.tar");
+    for (const char* bare : {"a.b/c", "c.", ""}) EXPECT_EQ(PathStr(bare).extension(), "") << bare;
+    EXPECT_EQ((PathStr("a/") / "b" / "").path(), "a/b");
+    EXPECT_EQ((path / "/etc").path(), "/etc");
+}
+
+TEST(CryptoHash, MatchesThePublishedDigests) {
+    using Cryptography::CryptoHash;
+    EXPECT_EQ(CryptoHash::calculate("abc", CryptoHash::Kind::MD5).ToString(),
+              "CryptoHash[MD5, 900150983cd24fb0d6963f7d28e17f72]");
+    EXPECT_EQ(CryptoHash::calculate("abc", CryptoHash::Kind::SHA1).asString(),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+class FileCaches : public ToolkitTest {
+protected:
+    ~FileCaches() override { std::filesystem::remove_all(cache->root.path()); }
+
+    FilesystemDataCache::Ptr cache =
+        FilesystemDataCache::forPath(testing::TempDir()).get()->scoped(toText(Guid::NewGuid())).unsafeGet();
+};
+
+TEST_F(FileCaches, ADamagedFileIsDeletedAndAnUnwritableOneIsAnError) {
+    const auto spot = FileCachedBlob::a(SerializedRWU::vector3(), cache->root / "spot", Vector3(9, 9, 9));
+    EXPECT_FALSE(spot->read());
+    EXPECT_TRUE(spot->store({1, 2, 3}).isSuccess());
+    EXPECT_EQ(spot->read().get().unsafeGet(), Vector3(1, 2, 3));
+
+    EXPECT_TRUE(ICachedBlobExts::toStringBlob(cache->blobFor("spot"))->store("cut").isSuccess());
+    EXPECT_EQ(spot->read().get().unsafeGet(), Vector3(9, 9, 9));
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(testing::HasSubstr("deleting and returning default value.")));
+    EXPECT_TRUE(cache->blobFor("no/folder")->store({1}).isError());
+    EXPECT_THAT(cache->files().unsafeGet(), testing::IsEmpty());
+}
+
+TEST_F(FileCaches, AFolderCanBeCopiedIntoItself) {
+    ASSERT_TRUE(cache->scoped("sub").unsafeGet()->blobFor("file")->store({1}).isSuccess());
+    FileUtil::copyDirectory(cache->root, cache->root / "copy", false);
+    EXPECT_TRUE(cache->blobFor("copy/sub/file")->cached());
+    EXPECT_FALSE(PathStrExts::asDirectory(cache->root / "copy/copy"));
+    EXPECT_ANY_THROW(FileUtil::copyDirectory(cache->root / "sub", cache->root / "copy/sub", false));
+}
+
+} // namespace
+} // namespace vrk
