@@ -4,6 +4,10 @@
 #include "game/data/database/kestrum_db.h"
 #include "game/data/match_assets.h"
 #include "game/data/names.h"
+#include "game/data/editor_gizmo_colors.h"
+#include "game/data/game_tips.h"
+#include "game/data/server_url_so.h"
+#include "game/metagame/technologies/technology_icons.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/assets/sprite.h"
@@ -11,7 +15,7 @@
 namespace game {
 
 void registerDataTypes() {
-    registerObjectTypes<AssetDataSO, BakedParticlesSO, DetrixSessionDependenciesSO, GameTagSO, NamesSO,
+    registerObjectTypes<AssetDataSO, BakedParticlesSO, DetrixSessionDependenciesSO, EditorGizmoColorsSO, GameTipsSO, ServerUrlSO, TechnologyIcons, GameTagSO, NamesSO,
                         SkinItemUnlockCostSO>();
     for (const char* folder : {"db", "maps"}) Resources::addProvider(folder, KestrumDB::findByPath);
 }

@@ -5,6 +5,7 @@
 #include "core/data/forward.h"
 #include "core/fields/fields.h"
 #include "game/base.h"
+#include "game/metagame/match.h"
 
 // A price is one amount of one currency. In JSON and in files it is the bare number.
 
