@@ -9,7 +9,7 @@ namespace game {
 GameTipsSO::Init::Init(const GameTipsSO& backing)
     : showFor_(backing.showFor), tips_(std::make_shared<std::vector<std::string>>(backing.tips)) {
     Rng rng = Rng::now();
-    exts::IListExts::shuffle(*tips_, rng);
+    Extensions::IListExts::shuffle(*tips_, rng);
 }
 
 Option<std::string> GameTipsSO::Init::popTip() const {

@@ -153,6 +153,7 @@ struct GameConfigSections {
         float scale = 1;
         bool isBox = false;
         QEL_FIELDS(nonEmpty(name), sprite, scale, isBox)
+        QEL_RECORD(Chest, name, sprite, scale, isBox)
 
         std::string singularName() const;
         std::string plural(std::int32_t count) const;

@@ -8,20 +8,21 @@
 namespace game {
 
 struct LevelRewardType {
+    // With member initialisers the variant below could not be default-constructed inside this class.
     struct SoftCurrency {
-        std::uint32_t amount = 0;
+        std::uint32_t amount;
         QEL_RECORD(SoftCurrency, amount)
     };
     struct ResearchTokens {
-        std::uint32_t amount = 0;
+        std::uint32_t amount;
         QEL_RECORD(ResearchTokens, amount)
     };
     struct SkinTokens {
-        std::uint32_t amount = 0;
+        std::uint32_t amount;
         QEL_RECORD(SkinTokens, amount)
     };
     struct HardCurrency {
-        std::uint32_t amount = 0;
+        std::uint32_t amount;
         QEL_RECORD(HardCurrency, amount)
     };
     struct Character {
@@ -29,7 +30,7 @@ struct LevelRewardType {
         QEL_RECORD(Character, id)
     };
     struct Doublers {
-        std::uint32_t amount = 0;
+        std::uint32_t amount;
         QEL_RECORD(Doublers, amount)
     };
     struct StarterWeapon {

@@ -23,19 +23,6 @@ struct Rewards {
     Rewards merge(const Rewards& r) const;
 };
 
-struct ChestAndCount {
-    std::string chest;
-    std::int32_t count = 0;
-    QEL_RECORD(ChestAndCount, chest, count)
-};
-
-/// One page of the chest reward screens.
-struct RewardsWithMaybeChest {
-    Option<ChestAndCount> maybeChest;
-    Rewards rewards;
-    QEL_RECORD(RewardsWithMaybeChest, maybeChest, rewards)
-};
-
 /// What the wheel of fortune gives.
 enum class WofRewardType : std::uint8_t { SoftCurrency, ResearchToken, Doubler, SkinToken };
 QEL_ENUM_NAMES(WofRewardType, SoftCurrency, ResearchToken, Doubler, SkinToken)

@@ -1,0 +1,149 @@
+#include <set>
+
+#include "core/fields/validation.h"
+#include "game/data/assets/ability_assets.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/data/assets/map_asset.h"
+#include "game/data/database/wrapper_factory.h"
+#include "game/data/game_tips.h"
+#include "game/data/names.h"
+#include "game/metagame/daily_quest_exts.h"
+#include "game/support/game_test.h"
+#include "game/utils/game_utils.h"
+#include "sim/data/assets.h"
+#include "sim/maps/game_content.h"
+
+namespace game {
+namespace {
+
+using namespace qel::replays::daily_quests;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using GameData = DatabaseTest;
+
+TEST_F(GameData, EveryCharacterAndWeaponOnOfferIsDescribed) {
+    const auto config = GameConfigAsset::instance();
+    std::set<QGuid> slotGuids;
+    const auto check = [&](const IWithDisplayNameAndTechs& owner) {
+        SCOPED_TRACE(owner.analyticsName);
+        EXPECT_FALSE(owner.displayName.empty() || owner.description.empty() || owner.technologies.levels.empty());
+        for (const auto& row : owner.technologies.levels) {
+            for (const auto* slot : row.slots()) EXPECT_TRUE(slotGuids.insert(slot->guid).second);
+        }
+    };
+    for (const auto& character : config->charactersData.characters) {
+        check(*character);
+        EXPECT_NE(GetKestrumAsset(character->Settings().ability)->description, "");
+    }
+    for (const auto& weapon : config->weapons.allWeapons()) check(*weapon);
+    EXPECT_EQ(config->charactersData.characters.size(), KestrumDB::content().characters().size());
+    EXPECT_EQ(config->weapons.startingWeapons.size(), KestrumDB::content().starterWeapons().size());
+}
+
+TEST_F(GameData, TheFilesPassValidation) {
+    FieldValidator validator;
+    for (const auto& asset : KestrumDB::AllOf<AssetBase>()) {
+        EXPECT_TRUE(AssetBase::onValidateGuid(*asset));
+        validator.check(wrapperFields(*asset), asset->name());
+    }
+    EXPECT_THAT(validator.problems(), IsEmpty());
+
+    const auto names = GameConfigAsset::instance()->startingPlayerNames.get();
+    const size_t count = names->names.size();
+    names->names.push_back("ElevenChars");
+    names->filterMaxNicknameLengthPlayer();
+    EXPECT_EQ(names->names.size(), count);
+}
+
+TEST_F(GameData, EveryConfigurationsSlowMotionEndsAtExactlyZero) {
+    for (const auto& config : KestrumDB::AllOf<GameConfigAsset>()) {
+        EXPECT_EQ(config->Settings().matchEndedTimescaleCurve.evaluate(1), FP(0)) << config->name();
+        EXPECT_GT(config->Settings().matchEndedTimescaleLength.frames, 0);
+    }
+}
+
+TEST_F(GameData, MapsAreWrappedAndPlayableOnceTheyHaveAScene) {
+    const auto map = GameConfigAsset::instance()->playgroundMap;
+    EXPECT_EQ(map->extrasAsset()->mapName, map->baked().title);
+    EXPECT_EQ(map->guid, MapGuid(map->link()));
+
+    SceneManager::define(map->Settings().scene, [](Scene&) {});
+    EXPECT_THAT(MapAssetUtils::getPlayableMaps(GameMode::Deathmatch), testing::Contains(map));
+    const auto foundry = Resources::require<MapAsset>("maps/foundry");
+    SceneManager::define(foundry->Settings().scene, [](Scene&) {});
+    EXPECT_THAT(MapAssetUtils::getPlayableMaps(GameMode::Tutorial), testing::Not(testing::Contains(foundry)));
+}
+
+TEST_F(GameData, WeaponsAreOrderedByLevelAndThenByPrice) {
+    const auto weapon = [](std::uint32_t level, std::uint32_t price) {
+        const auto made = create<RangedWeaponDataAsset>();
+        made->unlockLevel = Level(level);
+        made->unlockCost = {price};
+        return made;
+    };
+    const auto late = weapon(1, 0), dear = weapon(0, 500), free = weapon(0, 0), alsoFree = weapon(0, 0);
+    const GameConfigAsset::GameWeapons weapons{.startingWeapons = {late, dear, free, alsoFree}};
+    EXPECT_THAT(weapons.orderedStartingWeapons(), ElementsAre(free, alsoFree, dear, late));
+}
+
+TEST_F(GameData, TheConfigurationFallsBackForUnknownChestsAndRanks) {
+    const auto config = GameConfigAsset::instance();
+    config->chests.byId.set("test", {.name = "Gold", .isBox = true});
+    EXPECT_EQ(config->getChestName("test", 2), "2 Gold Boxes");
+    EXPECT_EQ(config->getChestName("test", 0), "Gold Box");
+    EXPECT_EQ(config->getChestName("other", 3), "3 Unknown chests");
+
+    EXPECT_EQ(&config->getFrameSprites(some(-1)), &config->noRankFrame);
+    EXPECT_EQ(config->getIconForRank(UINT32_MAX), config->rankIcons.back());
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("rankIndex = 4294967295")));
+
+    config->resolutionFactors = {1, 0.75f, 0.75f};
+    EXPECT_THAT(config->onObjectValidate(), ElementsAre("Needs to be sorted max -> min"));
+}
+
+TEST_F(GameData, QuestsReadAsEnglish) {
+    using namespace ConcreteDailyQuestType;
+    const auto config = GameConfigAsset::instance();
+    const auto quest = [](std::uint32_t needed, Kind kind) { return DailyQuest{None, needed, a(std::move(kind))}; };
+    const std::pair<DailyQuest, const char*> cases[] = {
+        {quest(0, WithoutParams{StandardQuestType::KillEnemies}), "Kill 0 enemy"},
+        {quest(3, WithoutParams{StandardQuestType::KillBombHolder}), "Kill 3 bomb holders"},
+        {quest(UINT32_MAX, WithoutParams{KestrumStandardQuestType::GainScore}), "Gain 2147483647 score"},
+        {quest(1, WinGameMode{TeamGameMode::CaptureTheFlag}), "Win 1 capture the flag match"},
+        {quest(5, PlayWithCharacter{config->tutorial.startingCharacter->guid}), "Play as Rook in 5 matches"},
+        {quest(2, KillEnemiesWith{}), "Kill 2 enemies with ???"},
+    };
+    for (const auto& [daily, text] : cases) {
+        EXPECT_EQ(DailyQuestExts::toString(daily), text);
+        EXPECT_TRUE(config->dailyQuestsIcons.find(daily)) << text;
+    }
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("not found!")));
+}
+
+TEST_F(GameTest, EachTipIsShownOnce) {
+    const auto tips = Resources::require<GameTipsSO>("data/tips");
+    tips->showFor = qel::lib::Duration(50);
+    std::vector<std::string> shown;
+    const auto showing = GameTipsSO::Init(*tips).showTips(tracker, [&](const auto& tip) { shown.push_back(tip); });
+    EXPECT_EQ(shown.size(), 1u);
+    step(200);
+    EXPECT_THAT(shown, testing::UnorderedElementsAreArray(tips->tips));
+    EXPECT_FALSE(showing->isSubscribed());
+}
+
+TEST_F(GameTest, TimersAndCountsFollowTheirSources) {
+    const std::pair<double, const char*> cases[] = {
+        {-1, "last chance"}, {0, "0m 0s"}, {3599, "59m 59s"}, {3600, "1h 0m"}, {25.5 * 3600, "1d 1h"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(GameUtils::timerText(TimeSpan::fromSeconds(seconds)), text);
+
+    const RxRef<bool> on(true), off(false);
+    const auto count = GameUtils::enabledCount(std::vector<RxVal<bool>>{on, off}, tracker);
+    off.setValue(true);
+    EXPECT_EQ(count.value(), 2);
+    on.setValue(false);
+    EXPECT_EQ(count.value(), 1);
+}
+
+} // namespace
+} // namespace game
