@@ -129,7 +129,7 @@ TEST_F(GameTest, EachTipIsShownOnce) {
     EXPECT_EQ(shown.size(), 1u);
     step(200);
     EXPECT_THAT(shown, testing::UnorderedElementsAreArray(tips->tips));
-    EXPECT_FALSE(showing->isSubscribed());
+    EXPECT_FALSE(showing->unsubscribe()) << "it should have ended itself";
 }
 
 TEST_F(GameTest, TimersAndCountsFollowTheirSources) {

@@ -188,6 +188,9 @@ struct GameConfigSections {
             QEL_FIELDS(type, rankChange, characterXP, score, weaponXps, weapons, doubler, winScoreMultiplier,
                        drawScoreMultiplier)
 
+            /// A rating may fall.
+            std::vector<std::string> blacklistedFields() const { return {"rankChange"}; }
+
             MatchFinished::WinStatus winStatus() const;
             /// Drawn at random; none for a lost match.
             Option<float> multiplier(MatchFinished::WinStatus status) const;
