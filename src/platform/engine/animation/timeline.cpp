@@ -76,13 +76,14 @@ double TimelineAsset::duration() const {
             end = std::max(end, curve->duration());
         for (const Vector2 span : track.active) end = std::max(end, span.y);
         for (const TimelineTrack::Sound& sound : track.sounds) end = std::max(end, sound.at);
+        for (const TimelineTrack::Event& event : track.events) end = std::max(end, event.at);
     }
     return end;
 }
 
 void TimelinePlayer::play() {
     playing_ = true;
-    holding_ = false;
+    holding_ = playedOnce_ = false;
     evaluate();
 }
 
@@ -125,24 +126,34 @@ void TimelinePlayer::update() {
     if (!playing_ || holding_ || !asset || clock == TimelineClock::Manual) return;
     const double end = duration(), from = time_;
     time_ += clock == TimelineClock::Scaled ? Time::deltaTime() : Time::unscaledDeltaTime();
-    if (time_ + Time::tolerance < end) {
-        playSounds(from, time_);
-    } else {
-        playSounds(from, pastTheEnd);
+    const bool ends = time_ + Time::tolerance >= end;
+    if (ends) {
+        playedOnce_ = true;
         holding_ = wrapMode == TimelineWrapMode::Hold || end <= 0;
         time_ = holding_ ? end : std::fmod(std::max(time_, end), end);
-        if (!holding_) playSounds(0, time_);
     }
+    // Copies, since what the pose or an event sets off may start another timeline.
+    const TimelineAsset& timeline = *asset;
+    const double to = time_;
+    const bool wraps = ends && !holding_;
     evaluate();
+    passCues(timeline, from, ends ? pastTheEnd : to);
+    if (wraps) passCues(timeline, 0, to);
 }
 
-void TimelinePlayer::playSounds(double from, double to) {
-    for (const TimelineTrack& track : asset->tracks) {
+void TimelinePlayer::passCues(const TimelineAsset& timeline, double from, double to) {
+    const auto isDue = [&](float at) { return from <= at && at < to; };
+    for (const TimelineTrack& track : timeline.tracks) {
         for (const TimelineTrack::Sound& sound : track.sounds) {
-            if (sound.at < from || sound.at >= to) continue;
+            if (!isDue(sound.at)) continue;
             AudioSource& source = require<AudioSource>(nodeOf(track));
             source.clip = sound.clip;
             source.play();
+        }
+        for (const TimelineTrack::Event& event : track.events) {
+            if (!isDue(event.at)) continue;
+            forEachEnabled<TimelineEventHandler>(nodeOf(track),
+                                                 [&](auto& handler) { handler.onTimelineEvent(event.id); });
         }
     }
 }

@@ -16,6 +16,13 @@ struct TimelineTrack {
         QEL_FIELDS(at, clip)
     };
 
+    struct Event {
+        float at = 0;
+        std::string id;
+
+        QEL_FIELDS(at, id)
+    };
+
     /// A path from the player's node; empty for that node itself.
     std::string node;
     /// The node is active within these spans of [from, to], and only then.
@@ -33,8 +40,19 @@ struct TimelineTrack {
     AnimationCurve fill;
     /// Played by the node's audio source.
     std::vector<Sound> sounds;
+    /// For the `TimelineEventHandler`s on the node.
+    std::vector<Event> events;
 
-    QEL_FIELDS(node, active, x, y, scale, scaleX, scaleY, rotation, color, alpha, fill, sounds)
+    QEL_FIELDS(node, active, x, y, scale, scaleX, scaleY, rotation, color, alpha, fill, sounds, events)
+};
+
+class TimelineEventHandler {
+public:
+    /// After the frame's pose is shown.
+    virtual void onTimelineEvent(const std::string& id) = 0;
+
+protected:
+    ~TimelineEventHandler() = default;
 };
 
 class TimelineAsset final : public Asset {
@@ -72,10 +90,12 @@ public:
     void stop();
     /// Also true while the last pose is held.
     bool isPlaying() const { return playing_; }
+    /// It has reached the end since `play`, or has nothing to play.
+    bool hasPlayedOnce() const { return playedOnce_ || !asset; }
 
     /// A held timeline stops exactly at its duration.
     double time() const { return time_; }
-    /// Skips the sounds on the way. Shown by the next frame or `evaluate`.
+    /// Skips the sounds and events on the way. Shown by the next frame or `evaluate`.
     void setTime(double seconds);
     double duration() const { return asset ? asset->duration() : 0; }
     /// Applies the pose of the current time. Throws when a track's node or component is missing.
@@ -84,11 +104,11 @@ public:
 private:
     void onEnable() override;
     void update() override;
-    void playSounds(double from, double to);
+    void passCues(const TimelineAsset& timeline, double from, double to);
     SceneNode& nodeOf(const TimelineTrack& track) const;
 
     double time_ = 0;
-    bool playing_ = false;
+    bool playing_ = false, playedOnce_ = false;
     /// Once the end has been shown, other code is free to move the nodes.
     bool holding_ = false;
 };

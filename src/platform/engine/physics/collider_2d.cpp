@@ -1,6 +1,11 @@
 #include "platform/engine/physics/collider_2d.h"
 
 #include "platform/engine/content/registration.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/physics/collider.h"
+#include "platform/engine/physics/contacts.h"
+#include "platform/engine/physics/mouse_handler.h"
+#include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/engine/render/projection.h"
 
 namespace kestrum {
@@ -15,14 +20,29 @@ std::vector<Collider2D*>& enabledColliders() {
 
 void Collider2D::onEnable() { enabledColliders().push_back(this); }
 
-void Collider2D::onDisable() { std::erase(enabledColliders(), this); }
+void Collider2D::onDisable() {
+    std::erase(enabledColliders(), this);
+    Contacts::endAllOf(*this);
+}
+
+std::span<Collider2D* const> Collider2D::allEnabled() { return enabledColliders(); }
+
+Handle<Rigidbody2D> Collider2D::attachedRigidbody() const {
+    const auto body = getComponentInParent<Rigidbody2D>();
+    return body && body->enabled() ? body : nullptr;
+}
+
+bool Collider2D::overlapsCircle(Vector2 center, float radius) const {
+    return separation(shape(), {.center = center, .radius = radius}).distance <= 0;
+}
 
 Bounds BoxCollider2D::bounds() const { return transformBounds(transform().localToWorld(), {offset, size}); }
 
-bool BoxCollider2D::overlapsCircle(Vector2 center, float radius) const {
-    const auto local = transform().inverseTransformPoint(center).xy();
-    const auto nearest = Vector2::max(offset - size / 2, Vector2::min(local, offset + size / 2));
-    return (transform().transformPoint(nearest).xy() - center).sqrMagnitude() <= radius * radius;
+Shape2D BoxCollider2D::shape() const {
+    const Matrix& toWorld = transform().localToWorld();
+    const Vector2 half = size * Vector2(toWorld.x.xy().magnitude(), toWorld.y.xy().magnitude()) / 2;
+    const float radians = std::atan2(toWorld.x.y, toWorld.x.x);
+    return {toWorld.multiplyPoint(offset).xy(), {std::cos(radians), std::sin(radians)}, Vector2::max(half, -half)};
 }
 
 Bounds CircleCollider2D::bounds() const {
@@ -31,9 +51,9 @@ Bounds CircleCollider2D::bounds() const {
             Vector2::one * (2 * radius * std::max(std::abs(scale.x), std::abs(scale.y)))};
 }
 
-bool CircleCollider2D::overlapsCircle(Vector2 center, float otherRadius) const {
+Shape2D CircleCollider2D::shape() const {
     const auto box = bounds();
-    return (box.center.xy() - center).magnitude() <= box.extents.x + otherRadius;
+    return {.center = box.center.xy(), .radius = box.extents.x};
 }
 
 int Physics2D::overlapCircle(Vector2 center, float radius, std::span<Handle<Collider2D>> results, LayerMask layers) {
@@ -47,6 +67,11 @@ int Physics2D::overlapCircle(Vector2 center, float radius, std::span<Handle<Coll
     return static_cast<int>(count);
 }
 
-void registerColliders() { registerObjectTypes<BoxCollider2D, CircleCollider2D>(); }
+void registerColliders() {
+    registerObjectTypes<BoxCollider2D, CircleCollider2D, Rigidbody2D, Collider>();
+    FrameLoop::hooks(Phase::Physics).add(Contacts::step);
+    FrameLoop::hooks(Phase::Physics).add(Collider::reportOverlaps);
+    FrameLoop::hooks(Phase::Events).add(MouseHandler::deliverAll);
+}
 
 } // namespace kestrum

@@ -4,19 +4,32 @@
 
 #include "core/fields/fields.h"
 #include "core/math/rect.h"
+#include "platform/engine/physics/shape_2d.h"
 #include "platform/engine/scene/node.h"
 
 namespace kestrum {
 
-/// An area of a scene that overlap queries find while it is enabled. Nothing collides with it.
+class Rigidbody2D;
+
+/// An area of a scene that overlap queries, the mouse and bodies meet while it is enabled.
 class Collider2D : public SceneComponent {
 public:
     Vector2 offset;
-    QEL_FIELDS(offset)
+    /// Bodies pass through it.
+    bool isTrigger = false;
+    /// A collision takes the mean of the two frictions and the greater bounciness.
+    float friction = 0.4f, bounciness = 0;
+    QEL_FIELDS(offset, isTrigger, friction, bounciness)
+
+    /// In their order of enabling.
+    static std::span<Collider2D* const> allEnabled();
+    /// The nearest body at or above its node, if that is enabled.
+    Handle<Rigidbody2D> attachedRigidbody() const;
 
     /// In the world.
     virtual Bounds bounds() const = 0;
-    virtual bool overlapsCircle(Vector2 center, float radius) const = 0;
+    virtual Shape2D shape() const = 0;
+    bool overlapsCircle(Vector2 center, float radius) const;
 
 private:
     void onEnable() override;
@@ -29,7 +42,7 @@ public:
     QEL_DERIVED_FIELDS(Collider2D, size)
 
     Bounds bounds() const override;
-    bool overlapsCircle(Vector2 center, float radius) const override;
+    Shape2D shape() const override;
 };
 
 class CircleCollider2D final : public Collider2D {
@@ -39,7 +52,7 @@ public:
     QEL_DERIVED_FIELDS(Collider2D, radius)
 
     Bounds bounds() const override;
-    bool overlapsCircle(Vector2 center, float otherRadius) const override;
+    Shape2D shape() const override;
 };
 
 namespace Physics2D {
