@@ -182,6 +182,44 @@ TEST(Dynamics, FastBodiesStayInARoomWithThinWalls) {
     }
 }
 
+TEST(Dynamics, AThinKinematicDoorStopsAFastBody) {
+    for (int start = 0; start < 12; ++start) {
+        World world;
+        world.settings.gravity = FPVector2::zero;
+        Thing& runner = world.add({0.25_fp * start, 0}, box(0.45_fp, 0.9_fp), 1, &world.ice);
+        world.add({10, 0}, box(0.3_fp, 1.5_fp), 0);
+        for (int step = 0; step < 10; ++step) {
+            runner.body.velocity.x = 80;
+            world.step();
+        }
+        EXPECT_ABOUT(runner.pose.position.x, 9.25, 0.03);
+    }
+}
+
+TEST(Dynamics, AFastBodyIsNotHeldUpByWhatItCarriesOrMayPassThrough) {
+    const std::pair<const char*, void (*)(World&, Thing&)> cases[] = {
+        {"small", [](World&, Thing& ahead) { ahead.body.shape = box(0.3_fp, 0.3_fp); }},
+        {"a trigger", [](World&, Thing& ahead) { ahead.body.isTrigger = true; }},
+        {"on another layer",
+         [](World& world, Thing& ahead) { world.settings.setLayersTouch(0, ahead.body.layer = 1, false); }},
+        {"ignored",
+         [](World& world, Thing& ahead) {
+             ahead.pose.position.x = 0.75_fp;
+             world.whenTouching = [](Contact& contact) { contact.ignore = true; };
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        World world;
+        Thing& ahead = world.add({1.5_fp, 0}, box(0.3_fp, 1.5_fp), 0);
+        Thing& runner = world.add({0, 0}, box(0.45_fp, 0.9_fp), 1, &world.ice);
+        change(world, ahead);
+        runner.body.velocity.x = 90;
+        world.step();
+        EXPECT_ABOUT(runner.pose.position.x, 3, 0.01);
+    }
+}
+
 TEST(Dynamics, AKinematicBodyCarriesOthersButStaysPut) {
     World world;
     Thing& belt = world.add({0, -1}, box(50, 1), 0);

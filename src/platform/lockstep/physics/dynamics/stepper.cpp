@@ -58,6 +58,7 @@ Stepper::Stepper(const DynamicScene& scene)
       materials_(bodies_.size()) {
     contacts_.reserve(bodies_.size() * expectedContactsPerBody);
     moving_.reserve(bodies_.size());
+    barriers_.reserve(bodies_.size());
 }
 
 void Stepper::step(FP deltaTime, ContactListener& listener) {
@@ -115,6 +116,7 @@ const PhysicsMaterial& Stepper::materialOrDefault(const PhysicsMaterial* own) co
 void Stepper::applyForces(FP deltaTime) {
     defaultMaterial_ = scene_.settings().defaultMaterial.asset();
     moving_.clear();
+    barriers_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const BodySlot& slot = scene_.slots()[i];
         DynamicBody& body = *slot.body;
@@ -131,7 +133,10 @@ void Stepper::applyForces(FP deltaTime) {
                       .inverseMass = body.inverseMass,
                       .inverseInertia = turns ? body.inverseInertia : 0,
                       .supported = body.isKinematic()};
-        if (body.isKinematic()) continue;
+        if (body.isKinematic()) {
+            if (!body.isTrigger) barriers_.push_back({static_cast<int>(i), body.shape.broadRadius()});
+            continue;
+        }
 
         const FPVector2 linear = arrival.linear + over(scene_.settings().gravity + force * body.inverseMass, deltaTime);
         body.velocity = {limited(linear.x, topSpeed), limited(linear.y, topSpeed)};
@@ -193,6 +198,14 @@ bool Stepper::isIgnored(int slot, const StaticColliderData* collider) const {
     });
 }
 
+bool Stepper::isIgnored(int slot, const Barrier& barrier) const {
+    const void* first = scene_.slots()[std::min(slot, barrier.slot)].entity;
+    const void* second = scene_.slots()[std::max(slot, barrier.slot)].entity;
+    return std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& contact) {
+        return contact.ignore && contact.entityA == first && contact.entityB == second;
+    });
+}
+
 // A body is pushed back out of a wall as long as its centre is outside, so only the centre's path is followed. Slower
 // bodies are never held up, not even by a collider whose contact the game is about to ignore.
 FPVector2 Stepper::stopAtWalls(int slot, FPVector2 movement) const {
@@ -204,12 +217,28 @@ FPVector2 Stepper::stopAtWalls(int slot, FPVector2 movement) const {
     const Segment path(start, start + movement);
     const LayerMask layers = scene_.settings().layersTouching(body.layer);
     FPVector2 allowed = movement;
-    scene_.statics().forEachIn(path.bounds(), layers, [&](const StaticIndex::Collider& collider) {
-        Segment::Entry entry;
-        if (collider.data->isTrigger || !path.enters(collider.shape, entry) || isIgnored(slot, collider.data)) return;
-        const FPVector2 stop = movementInto(collider.shape, entry, body.shape, *own.transform);
+    Segment::Entry entry;
+    const auto stopAt = [&](const PlacedShape& wall) {
+        const FPVector2 stop = movementInto(wall, entry, body.shape, *own.transform);
         if (stop.sqrMagnitude() < allowed.sqrMagnitude()) allowed = stop;
+    };
+
+    scene_.statics().forEachIn(path.bounds(), layers, [&](const StaticIndex::Collider& collider) {
+        if (collider.data->isTrigger || !path.enters(collider.shape, entry) || isIgnored(slot, collider.data)) return;
+        stopAt(collider.shape);
     });
+
+    for (const Barrier& barrier : barriers_) {
+        const BodySlot& other = scene_.slots()[barrier.slot];
+        if (!(layerBit(other.body->layer) & layers)) continue;
+        if (!path.bounds().overlaps(Bounds::around(other.transform->position, barrier.broadRadius))) continue;
+        // Something small may be carried ahead of the body, and would then hold it up in every step.
+        if (barrier.broadRadius <= body.shape.broadRadius()) continue;
+
+        PlacedShape wall;
+        if (wall.place(other.body->shape, *other.transform) && path.enters(wall, entry) && !isIgnored(slot, barrier))
+            stopAt(wall);
+    }
     return allowed;
 }
 

@@ -13,6 +13,12 @@ public:
     void step(FP deltaTime, ContactListener& listener);
 
 private:
+    /// A solid kinematic body, such as a door or a lift.
+    struct Barrier {
+        int slot;
+        FP broadRadius;
+    };
+
     void reportContacts(ContactListener& listener);
     void applyForces(FP deltaTime);
     void resolveContacts(FP deltaTime);
@@ -23,6 +29,7 @@ private:
     bool pushes(size_t contact) const;
     const PhysicsMaterial& materialOrDefault(const PhysicsMaterial* own) const;
     bool isIgnored(int slot, const StaticColliderData* collider) const;
+    bool isIgnored(int slot, const Barrier& barrier) const;
     FPVector2 stopAtWalls(int slot, FPVector2 movement) const;
 
     const DynamicScene& scene_;
@@ -35,6 +42,7 @@ private:
     std::vector<const PhysicsMaterial*> materials_;
     /// The slots of the dynamic bodies that take part in this step.
     std::vector<int> moving_;
+    std::vector<Barrier> barriers_;
     const PhysicsMaterial* defaultMaterial_ = nullptr;
 };
 
