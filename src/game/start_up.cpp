@@ -1,6 +1,9 @@
 #include "game/start_up.h"
 
+#include "game/character/character_binding.h"
+#include "game/components/component_types.h"
 #include "game/data/data_types.h"
+#include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
 #include "toolkit/runtime.h"
 
@@ -9,6 +12,9 @@ namespace game {
 void registerTypes() {
     kestrum::registerEngineTypes();
     registerDataTypes();
+    registerSoundTypes();
+    registerComponentTypes();
+    registerCharacterTypes();
 }
 
 void startUp() {

@@ -47,6 +47,7 @@ public:
 
     /// Good until the next step.
     const Frame& frame() const;
+    const DetrixGame& game() const { return *game_; }
     BotMatchResult result() const;
 
 private:

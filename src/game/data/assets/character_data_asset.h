@@ -19,6 +19,8 @@ public:
 
     CharacterDataLink link() const { return AssetObject().guid; }
 
+    /// A new body below `parent`, with its feet or its centre on the parent's origin.
+    Handle<CharacterAnimationsBinding> instantiateVisuals(Transform& parent, float scale, bool pivotAtFeet) const;
     void Loaded() override;
 };
 

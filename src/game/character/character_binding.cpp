@@ -1,0 +1,26 @@
+#include "game/character/character_binding.h"
+
+#include "core/math/color_exts.h"
+#include "game/character/character_view.h"
+
+namespace game {
+
+void IceCube::apply(bool active, Color color) const {
+    shaker->node().setActive(active);
+    if (active) spriteRenderer->color = ColorExts::withAlpha(color, spriteRenderer->color.a);
+}
+
+void IceCube::shake() const {
+    if (shaker->node().activeSelf()) shaker->shake();
+}
+
+Color CharacterBinding::teamColor(const Option<Teams>& teams) const {
+    if (!teams || !teams.get().team) return noTeamColor;
+    return teams.get().team.get() == teams.get().yourTeam ? yourTeamColor : enemyTeamColor;
+}
+
+void CharacterBinding::onDestroy() {
+    if (view_) view_->tracker_.Dispose();
+}
+
+} // namespace game

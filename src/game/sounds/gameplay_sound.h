@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/data/range.h"
+#include "core/math/vector.h"
+#include "game/base.h"
+#include "platform/engine/content/asset.h"
+
+namespace kestrum {
+class AudioClip;
+class AudioMixerGroup;
+class Transform;
+} // namespace kestrum
+
+namespace game {
+
+class SimpleSoundPlayer;
+
+/// A sound has its full volume up to the first distance and none from the second on.
+class GameplaySoundStrength final : public Asset {
+public:
+    static constexpr float defaultMinDistance = 5, defaultMaxDistance = 25;
+
+    float minDistance = defaultMinDistance, maxDistance = defaultMaxDistance;
+    QEL_FIELDS(minDistance, maxDistance)
+};
+
+/// A sound of the game. `SoundSystem` plays it at a place; an optional one is a null handle.
+class GameplaySound : public Asset {
+public:
+    Handle<AudioMixerGroup> group;
+    Handle<GameplaySoundStrength> soundStrength;
+    FRange volumeRange{1, 1}, pitchRange{1, 1};
+    QEL_FIELDS(group, soundStrength, volumeRange, pitchRange)
+
+    /// For sounds without a group; the main scene sets it.
+    static inline Handle<AudioMixerGroup> fallbackAudioMixerGroup;
+
+    Handle<AudioMixerGroup> outputGroup() const;
+    /// Without a position.
+    virtual void play(float volume) = 0;
+    static void playIfSet(Handle<GameplaySound> sound, float volume = 1);
+};
+
+/// Refuses a sound while this many of it play nearby.
+struct SimultaneousSoundsLimiter {
+    std::int32_t maxSimultaneousSounds = 0;
+    QEL_FIELDS(maxSimultaneousSounds)
+    QEL_RECORD(SimultaneousSoundsLimiter, maxSimultaneousSounds)
+};
+
+/// Plays one of its clips once.
+class GameplaySoundSimple final : public GameplaySound {
+public:
+    std::vector<Handle<AudioClip>> clips;
+    Option<SimultaneousSoundsLimiter> limiter;
+    QEL_DERIVED_FIELDS(GameplaySound, clips, limiter)
+
+    void play(float volume) override { play(volume, {}); }
+    void play(float volume, Vector2 position);
+
+private:
+    friend class SimpleSoundPlayer;
+    bool isCrowdedAt(Vector2 position) const;
+
+    /// Kept only for a limited sound.
+    std::vector<Handle<SimpleSoundPlayer>> activeSounds_;
+};
+
+/// Loops for as long as it is played again in every frame.
+class GameplaySoundContinuous final : public GameplaySound {
+public:
+    /// May be null. Only this part takes the pitch.
+    Handle<AudioClip> preloop;
+    Handle<AudioClip> loop;
+    /// Seconds that it lives after the last call.
+    float timeout = 0.1f;
+    QEL_DERIVED_FIELDS(GameplaySound, preloop, loop, timeout)
+
+    void play(float volume) override;
+    /// With an end point, it sounds along the line between the two.
+    void play(Handle<Transform> position, Vector2 viewportPosition, Handle<Transform> endPoint);
+};
+
+void registerSoundTypes();
+
+} // namespace game

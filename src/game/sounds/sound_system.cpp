@@ -1,0 +1,66 @@
+#include "game/sounds/sound_system.h"
+
+#include "game/character/character_view.h"
+#include "sim/data/assets/debugging_settings.h"
+#include "toolkit/runtime.h"
+
+namespace game {
+namespace {
+
+void drawSquare(Vector2 center, float extent, Color color) {
+    Vector2 corner = Vector2::one * extent;
+    for (int side = 0; side < 4; ++side) {
+        const Vector2 next(-corner.y, corner.x);
+        Debug::drawLine(center + corner, center + next, color, 1);
+        corner = next;
+    }
+}
+
+} // namespace
+
+SoundSystem& SoundSystem::instance() { return untilReset<SoundSystem>(); }
+
+SoundSystem& SoundSystem::create(RxVal<Option<Viewport>> viewport, const DebuggingSettings& debugging) {
+    auto& system = instance();
+    const auto& draw = debugging.audio.audio;
+    system.viewport_ = std::move(viewport);
+    system.debugColor_ =
+        draw.enabled ? some<Color>(Color32(draw.color.r, draw.color.g, draw.color.b, draw.color.a)) : None;
+    return system;
+}
+
+Option<float> SoundSystem::calculateVolume(float distance, Handle<GameplaySoundStrength> strength) {
+    constexpr float eMinusOne = 1.7182817f;
+    const float t =
+        math::inverseLerp(strength ? strength->maxDistance : GameplaySoundStrength::defaultMaxDistance,
+                          strength ? strength->minDistance : GameplaySoundStrength::defaultMinDistance, distance);
+    return t > 0.000001 ? some((std::exp(t) - 1) / eMinusOne) : None;
+}
+
+Option<Vector2> SoundSystem::listenerPosition() const {
+    return enabled && viewport_.value() ? some(viewport_.value().get().position()) : None;
+}
+
+void SoundSystem::play(Handle<GameplaySoundSimple> sound, Vector2 position) const {
+    const auto listener = sound ? listenerPosition() : None;
+    if (!listener) return;
+    const float distance = (position - listener.get()).magnitude();
+    const auto volume = calculateVolume(distance, sound->soundStrength);
+    if (!volume) return;
+    sound->play(volume.get(), position);
+    if (debugColor_) drawSquare(position, distance, debugColor_.get());
+}
+
+void SoundSystem::play(Handle<GameplaySound> sound, Transform& at, Handle<Transform> endPoint) const {
+    if (!sound) return;
+    if (const auto simple = sound.as<GameplaySoundSimple>()) return play(simple, at.position().xy());
+    const auto continuous = sound.as<GameplaySoundContinuous>();
+    if (!continuous) fail<ArgumentOutOfRangeException>("{0} not supported", shortTypeName(typeid(*sound.get())));
+    if (const auto listener = listenerPosition()) continuous->play(at, listener.get(), endPoint);
+}
+
+void SoundSystem::playForCharacter(Handle<GameplaySound> sound, const CharacterView& character) const {
+    if (isCurrentPlayer(viewport_.value(), character)) play(sound, character.transform());
+}
+
+} // namespace game

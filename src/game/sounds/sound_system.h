@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/math/color.h"
+#include "game/match/player/viewport.h"
+#include "game/sounds/gameplay_sound.h"
+#include "platform/engine/scene/component.h"
+#include "reactive/values/rx_val.h"
+
+namespace detrix {
+struct DebuggingSettings;
+}
+
+namespace game {
+
+/// Plays sounds at places in the world, quieter with the distance from what the camera shows. It is silent without a
+/// viewport, and ignores null sounds.
+class SoundSystem {
+public:
+    static inline bool enabled = true;
+
+    /// Silent until a match has called `create`.
+    static SoundSystem& instance();
+    /// Replaces the instance, at the same address.
+    static SoundSystem& create(RxVal<Option<Viewport>> viewport, const DebuggingSettings& debugging);
+    void dispose() { viewport_ = {}; }
+
+    /// None where it is not heard. `strength` may be null.
+    static Option<float> calculateVolume(float distance, Handle<GameplaySoundStrength> strength);
+
+    void play(Handle<GameplaySoundSimple> sound, Vector2 position) const;
+    /// A continuous sound lasts while this is called in every frame; only that kind takes an end point.
+    void play(Handle<GameplaySound> sound, Transform& at, Handle<Transform> endPoint = nullptr) const;
+    /// Only while the viewport shows that very view.
+    void playForCharacter(Handle<GameplaySound> sound, const CharacterView& character) const;
+
+private:
+    Option<Vector2> listenerPosition() const;
+
+    RxVal<Option<Viewport>> viewport_;
+    Option<Color> debugColor_;
+};
+
+/// Keeps a sound playing at its node.
+class PlayContinuousGameSound final : public SceneComponent {
+public:
+    Handle<GameplaySoundContinuous> sound;
+    /// May be null.
+    Handle<Transform> lineEndPoint;
+    QEL_FIELDS(sound, lineEndPoint)
+
+private:
+    void update() override { SoundSystem::instance().play(sound, transform(), lineEndPoint); }
+};
+
+} // namespace game

@@ -1,0 +1,167 @@
+#include "game/character/character_view.h"
+
+#include "game/character/animations/character_animator.h"
+#include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/match/player/camera_shake_controller.h"
+#include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/render/components/camera.h"
+#include "sim/data/assets.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// A match of bots, each with a view, under a camera that sees the whole map.
+class CharacterViewTest : public DatabaseTest {
+protected:
+    void start(GameMode mode = GameMode::TeamDeathmatch, int seed = 1) {
+        for (const auto& view : std::exchange(views, {})) view->destroy();
+        const auto pairs = playablePairs(KestrumDB::content());
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == mode; });
+        match = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{pair->first, mode, seed});
+        for (int i = 0; i < 200; ++i) match->step();
+        for (const Character& c : f().GetAllCharacters()) {
+            binding = instantiate(GetKestrumAsset(c.data)->characterTemplate.get());
+            views.push_back(
+                CharacterView::create(*binding, f(), c, {}, {match->game(), particles, shake, config, camera}));
+            hero = c;
+        }
+    }
+
+    void play(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            match->step();
+            auto view = views.begin();
+            for (const Character& c : f().GetAllCharacters()) (*view++)->update(f(), c, hero, {});
+            particles.update();
+            step(1, 1 / 30.f);
+        }
+    }
+
+    const Frame& f() const { return match->frame(); }
+    CharacterView& view() const { return *views.back(); }
+    SkeletonAnimation& body() const { return *binding->getComponentInChildren<SkeletonAnimation>(); }
+    void show(const Character& you) { view().update(f(), hero, you, {.respawnedOrTeleported = true}); }
+
+    Handle<GameConfigAsset> config = GameConfigAsset::instance();
+    Handle<Camera> camera = spawn("{position: [0, 0, -300], Camera: {}, CameraShaker: {}}")->getComponent<Camera>();
+    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+    CameraShakeController shake{camera->getComponent<CameraShaker>(), 50, {}, tracker};
+    std::unique_ptr<BotMatch> match;
+    std::vector<std::shared_ptr<CharacterView>> views;
+    /// The last view's, and a copy of its character for the test to change.
+    Handle<CharacterBinding> binding;
+    Character hero;
+};
+
+TEST_F(CharacterViewTest, FollowsItsCharacterThroughEachModeWithMarkers) {
+    int seed = 0;
+    for (const auto mode :
+         {GameMode::Deathmatch, GameMode::BombingRun, GameMode::CaptureTheFlag, GameMode::Payload, GameMode::Harvest}) {
+        start(mode, ++seed);
+        play(300);
+        const auto position = f().GetCharacter(hero.entityRef())->transform2D.position;
+        EXPECT_NEAR(view().centerPosition().x, position.x.asFloat(), 2) << toText(mode);
+        EXPECT_NEAR(view().centerPosition().y, position.y.asFloat(), 2) << toText(mode);
+    }
+}
+
+TEST_F(CharacterViewTest, EveryCharacterCanShowEveryEventAndItsAbility) {
+    start();
+    for (const auto& asset : config->charactersData.characters) {
+        hero.data = &asset->Settings();
+        binding = instantiate(asset->characterTemplate.get());
+        views.push_back(
+            CharacterView::create(*binding, f(), hero, {}, {match->game(), particles, shake, config, camera}));
+        for (const auto& effect : enumEntries<CharacterEffectType>())
+            view().onEffect(CharacterEffectType(effect.value));
+        for (const auto& action : enumEntries<CharacterAction>())
+            view().simpleCharacterAction(hero, CharacterAction(action.value));
+        for (const bool active : {true, false}) {
+            hero.ability = {active, f().NumberGame() + 60};
+            show(hero);
+            view().onAbility(hero, active);
+            view().weaponWait(WaitType::AfterAttacks, *hero.getMeleeWeapon(f()), hero, hero.techs(f()));
+            EXPECT_NE(body().state().current(CharacterAnimationsBinding::TRACK_SHOOTING), nullptr);
+            step();
+        }
+    }
+}
+
+TEST_F(CharacterViewTest, AWeaponAnimationLastsItsWaitAndAWaitOfZeroPlaysNothing) {
+    start();
+    play(2);
+    RangedWeaponData weapon;
+    const auto& oneShot = body().state().current(CharacterAnimationsBinding::TRACK_SHOOTING);
+    view().weaponWait(WaitType::WeaponSwitch, weapon, hero, hero.techs(f()));
+    EXPECT_EQ(oneShot, nullptr);
+
+    weapon.switchCooldown.time = detrix::Duration(15);
+    view().weaponWait(WaitType::WeaponSwitch, weapon, hero, hero.techs(f()));
+    step(4, 0.1f);
+    EXPECT_NE(oneShot, nullptr);
+    step(2, 0.1f);
+    EXPECT_EQ(oneShot, nullptr);
+}
+
+TEST_F(CharacterViewTest, AnInvisibleCharacterIsHiddenFromEnemiesAndFaintToFriends) {
+    start();
+    play(2);
+    hero.data = &KestrumDB::findByPath("db/characters/hush").as<CharacterDataAsset>()->Settings();
+    hero.spawnState = SpawnState::Alive;
+    hero.ability = {true, f().NumberGame() + 60};
+    hero.team = Team::A;
+    show(hero);
+    EXPECT_FLOAT_EQ(body().skeleton().color.a, 0.2f);
+    EXPECT_TRUE(binding->uiToHideInvisible.front()->activeSelf());
+
+    Character enemy = *f().GetAllCharacters().begin();
+    enemy.team = Team::B;
+    show(enemy);
+    EXPECT_EQ(body().skeleton().color.a, 0);
+    EXPECT_EQ(binding->teamGlow->color.a, 0);
+    EXPECT_FALSE(binding->uiToHideInvisible.front()->activeSelf());
+}
+
+TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
+    start();
+    step();
+    binding->updateBars({150, 100}, {0, 100}, CharacterBars::Relation::Enemy);
+    EXPECT_FLOAT_EQ(binding->hpFill->fillAmount(), 1);
+    EXPECT_FLOAT_EQ(binding->overhealthFill->fillAmount(), 1 / 3.f);
+
+    binding->showAmmo({16, 30});
+    const auto bullets = binding->bulletContainer->getComponentsInChildren<UIAmmoBullet>();
+    ASSERT_EQ(bullets.size(), 12u);
+    EXPECT_FLOAT_EQ(bullets[5]->fill->fillAmount(), 1);
+    EXPECT_NEAR(bullets[6]->fill->fillAmount(), 0.4f, 1e-5);
+    binding->showAmmo({0, 0});
+    EXPECT_TRUE(binding->bulletContainer->getComponentsInChildren<UIAmmoBullet>().empty());
+}
+
+TEST_F(CharacterViewTest, DamageOverTimeGetsFeedbackOncePerTimeout) {
+    start();
+    EXPECT_FALSE(view().isDamageDOTTimeOuted());
+    EXPECT_TRUE(view().isDamageDOTTimeOuted());
+    step(1, config->charactersData.timeoutDOT.seconds() + 0.01f);
+    EXPECT_FALSE(view().isDamageDOTTimeOuted());
+}
+
+TEST_F(CharacterViewTest, MayBeDestroyedInTheMiddleOfASwing) {
+    start();
+    view().weaponWait(WaitType::AfterAttacks, *hero.getMeleeWeapon(f()), hero, hero.techs(f()));
+    view().destroy();
+    step(10, 0.1f);
+    particles.update();
+    EXPECT_EQ(view().position(), Vector3());
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Character transform was destroyed")));
+}
+
+} // namespace
+} // namespace game

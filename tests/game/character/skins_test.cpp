@@ -1,0 +1,115 @@
+#include <set>
+
+#include "game/character/display/character_display.h"
+#include "game/character/display/skin_item_display.h"
+#include "game/support/game_test.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class SkinsTest : public DatabaseTest {
+protected:
+    static Handle<CharacterDataAsset> character(std::string name) {
+        return KestrumDB::findByPath("db/characters/" + name).as<CharacterDataAsset>();
+    }
+    QGuid item(std::string_view name) const {
+        for (const auto& each : body->items) {
+            if (each.generatedName() == name) return each.guid;
+        }
+        throw KeyNotFoundException(std::string(name));
+    }
+    static const Slot& slot(SkeletonComponent& component, std::string_view name) {
+        const auto slots = component.skeleton().slots();
+        return *std::find_if(slots.begin(), slots.end(), [&](const Slot& each) { return each.name == name; });
+    }
+
+    Handle<CharacterAnimationsBinding> body = instantiate(character("marlo")->animationsBindingTemplate.get());
+};
+
+TEST_F(SkinsTest, EveryItemOfEveryCharacterHasItsOwnGuidAndAPicture) {
+    std::set<QGuid> guids;
+    ASSERT_TRUE(CharacterAnimationConfig::db().size() == 12);
+    for (const auto& [asset, config] : CharacterAnimationConfig::db()) {
+        Skeleton skeleton(*asset->animationsBindingTemplate->animation->skeletonData);
+        for (const auto& [guid, each] : config.byGuid) {
+            EXPECT_TRUE(guids.insert(guid).second);
+            dress(skeleton, std::span(&each, 1));
+            EXPECT_TRUE(each.isDefault || !each.attachmentSuffixOpt || skeleton.bounds().width > 0) << toText(each);
+        }
+    }
+}
+
+TEST_F(SkinsTest, TheLaterItemWinsAndBlacklistsEmptySlots) {
+    const auto config = CharacterAnimationConfig::a(*body).rightOrThrow();
+    const std::vector chosen{item("hat crown"), item("hat bucket"), QGuid(1, 2)};
+    EXPECT_EQ(config.defaultPartsOfMissingTypes(chosen).size(), 8u);
+    body->setSkin(config.addMissingDefaultParts(chosen));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("item not found")));
+    const Slot& hat = slot(*body->animation, "hat");
+    EXPECT_EQ(hat.attachment, hat.data->attachments.find("bucket"));
+
+    body->setSkin(config.addMissingDefaultParts(std::vector{item("head pumpkin")}));
+    EXPECT_EQ(slot(*body->animation, "hair").attachment, nullptr);
+    EXPECT_NE(slot(*body->animation, "torso").attachment, nullptr);
+}
+
+TEST_F(SkinsTest, ASecondDefaultIsReported) {
+    body->items[1].isDefault = true;
+    EXPECT_THAT(body->onObjectValidate(),
+                ElementsAre(HasSubstr("Should have had 1 default body part, but found 2!\n\nCharacter: marlo")));
+}
+
+TEST_F(SkinsTest, RandomSkinsKeepTheCountAndLeaveOutExclusiveItems) {
+    for (std::uint64_t seed = 1; seed < 50; ++seed) {
+        const auto picks = body->randomItems(some<std::uint8_t>(2), false, Rng(Rng::Seed(seed)));
+        EXPECT_EQ(picks.size(), 9u);
+        EXPECT_EQ(std::count_if(picks.begin(), picks.end(), [](const SkinItem& i) { return !i.isDefault; }), 2);
+        EXPECT_TRUE(std::none_of(picks.begin(), picks.end(), [](const SkinItem& i) { return i.isExclusive(); }));
+    }
+}
+
+TEST_F(SkinsTest, ADisplayKeepsItsViewOnlyForTheSameCharacterAndRevealsItLate) {
+    const auto display = spawn(R"(
+ParticleSystem: {duration: 0.5}
+CharacterDisplay: {characterParent: ., spawnAnimation: {particles: ., showCharacterAfter: 2s}}
+)")
+                             ->getComponent<CharacterDisplay>();
+    display->setCharacter(character("pip"), {}, nullptr, true);
+    const auto first = display->currentChar().get().view;
+    EXPECT_FLOAT_EQ(first->transform().localPosition().y, -10);
+    display->setCharacter(character("pip"), {}, nullptr, true);
+    EXPECT_EQ(display->currentChar().get().view, first);
+
+    display->startRoutine(display->setCharacterWithSpawnAnimation(character("ohm"), {}, nullptr, true, true));
+    step(4, 0.1f);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(display->currentChar().get().view->node().activeSelf());
+    step(2, 0.1f);
+    EXPECT_TRUE(display->currentChar().get().view->node().activeSelf());
+}
+
+TEST_F(SkinsTest, AnItemInFocusFitsTheIconAndTheRestIsTinted) {
+    const auto display = spawn(R"(
+Canvas:
+SkinItemDisplay: {skeletonGraphic: Figure, c1: red}
+children:
+  Figure: {size: [0, 0], SkeletonGraphic: {}}
+)")
+                             ->getComponent<SkinItemDisplay>();
+    auto& graphic = *display->skeletonGraphic;
+    display->setSkin(*body, item("backpack wings"), body->defaultItems());
+    EXPECT_EQ(slot(graphic, "backpack").color, Color::white);
+    EXPECT_EQ(slot(graphic, "torso").color, Color::red);
+    const float scale = graphic.transform().localScale().x;
+    EXPECT_GE(graphic.rectTransform().anchoredPosition().x + graphic.meshBounds().x * scale, -50.01f);
+
+    display->setSkin(*body, item("hands boxing"), body->defaultItems());
+    EXPECT_EQ(slot(graphic, "torso").attachment, nullptr);
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,57 @@
+#include "game/sounds/sound_system.h"
+
+#include "game/sounds/continuous_sound_player.h"
+#include "game/support/game_test.h"
+#include "platform/engine/audio/audio_source.h"
+#include "sim/data/assets/debugging_settings.h"
+
+namespace game {
+namespace {
+
+class SoundSystemTest : public GameTest {
+protected:
+    SoundSystemTest() { sounds::ContinuousSoundPlayer::viewportPosition = {}; }
+
+    static int playing() {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [](const auto& source) { return source->isPlaying(); });
+    }
+
+    SoundSystem& system = SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+};
+
+TEST_F(SoundSystemTest, VolumeFallsWithDistance) {
+    for (const auto& [distance, volume] : {std::pair{5.f, 1.f}, {10, 0.65f}, {15, 0.378f}, {20, 0.165f}}) {
+        EXPECT_NEAR(SoundSystem::calculateVolume(distance, nullptr).get(), volume, 1e-3);
+    }
+    EXPECT_TRUE(SoundSystem::calculateVolume(25, nullptr).isNone());
+}
+
+TEST_F(SoundSystemTest, TheLimiterCountsOnlyWhatStillPlaysNearby) {
+    const auto sound = Resources::require<GameplaySoundSimple>("sounds/character/zap");
+    for (const float x : {0, 1, 2, 15, 40}) system.play(sound, {x, 0});
+    EXPECT_EQ(playing(), 3);
+    step(30);
+    system.play(sound, Vector2());
+    EXPECT_EQ(playing(), 1);
+    system.dispose();
+    system.play(sound, Vector2());
+    EXPECT_EQ(playing(), 1);
+}
+
+TEST_F(SoundSystemTest, ALoopLastsWhileAskedForAndOutlivesItsNode) {
+    const auto sound = Resources::require<GameplaySound>("sounds/character/zip_line");
+    const auto rider = SceneNode::create();
+    for (int frame = 0; frame < 30; ++frame) {
+        system.play(sound, rider->transform());
+        step();
+    }
+    destroy(rider);
+    step(2);
+    EXPECT_EQ(playing(), 1);
+    step(6);
+    EXPECT_EQ(playing(), 0);
+}
+
+} // namespace
+} // namespace game
