@@ -5,12 +5,14 @@
 #include "game/data/data_types.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
+#include "toolkit/registration.h"
 #include "toolkit/runtime.h"
 
 namespace game {
 
 void registerTypes() {
     kestrum::registerEngineTypes();
+    vrk::registerToolkitTypes();
     registerDataTypes();
     registerSoundTypes();
     registerComponentTypes();

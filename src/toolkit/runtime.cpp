@@ -1,9 +1,12 @@
 #include "toolkit/runtime.h"
 
+#include "core/comparers/configuration.h"
+#include "core/pools/disposal_queue.h"
 #include "platform/engine/system/application.h"
 #include "reactive/threads/on_main_thread.h"
 #include "toolkit/async/advert_paused_clock.h"
 #include "toolkit/async/async.h"
+#include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/log/kestrum_log.h"
 
 namespace vrk {
@@ -16,6 +19,9 @@ void initRuntime() {
     OnMainThread::setComplaintSink([](std::string_view text) { Debug::logError(text); });
     OnMainThread::init();
     ASync::EveryFrame(OnMainThread::onUpdate);
+
+    Configuration::setEngineEnums(Configuration::registerEnums<RuntimePlatform>);
+    DisposalQueue::setOnFirstUse([] { OnMainThread::run(TarnelDisposer::create); });
 
     // It must hear of every pause, also of those before its first reading.
     RealTimeButPauseWhenAdIsShowing::instance();

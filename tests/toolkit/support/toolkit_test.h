@@ -2,6 +2,7 @@
 
 #include "platform/engine/support/engine_test.h"
 #include "reactive/support/notes.h"
+#include "toolkit/registration.h"
 #include "toolkit/runtime.h"
 
 namespace vrk {
@@ -9,7 +10,10 @@ namespace vrk {
 /// A fresh engine with the toolkit's runtime started. What `Log::d()` logs shows in `takeErrors` and `takeWarnings`.
 class ToolkitTest : public EngineTest, public support::Notes {
 protected:
-    ToolkitTest() { initRuntime(); }
+    ToolkitTest() {
+        initRuntime();
+        registerToolkitTypes();
+    }
 
     void TearDown() override {
         tracker.Dispose();

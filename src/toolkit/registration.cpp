@@ -1,0 +1,36 @@
+#include "toolkit/registration.h"
+
+#include "platform/engine/content/registration.h"
+#include "platform/engine/render/assets/material.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "toolkit/components/color_effects.h"
+#include "toolkit/components/contact_forwarders.h"
+#include "toolkit/components/dispose_tracker.h"
+#include "toolkit/components/editor_aids.h"
+#include "toolkit/components/forwarders.h"
+#include "toolkit/components/hud_fps.h"
+#include "toolkit/components/pointer_forwarders.h"
+#include "toolkit/components/sinusoid_scale.h"
+#include "toolkit/diagnostics/comparer_report.h"
+#include "toolkit/diagnostics/tarnel_disposer.h"
+#include "toolkit/input/input_exts.h"
+#include "toolkit/loading/resource_loader.h"
+
+namespace vrk {
+
+void registerToolkitTypes() {
+    registerObjectTypes<SceneNodeDisposeTracker, SceneNodeOnDisableDisposeTracker>();
+    registerObjectTypes<OnDisableForwarder, OnGUIForwarder, UpdateForwarder, OnRenderObjectForwarder,
+                        OnWillRenderObjectForwarder, OnDestroyForwarder, OnRectTransformDimensionsChangeForwarder>();
+    registerObjectTypes<OnMouseDownForwarder, OnMouseUpForwarder, TriggerEnterForwarder, TriggerEnter2DForwarder,
+                        CollisionEnter2DForwarder>();
+    registerObjectTypes<UIClickForwarder, UIDownUpForwarder, UIHoldForwarder, UIPointerEnterExitForwarder,
+                        SlideTickerForwarder, InvisibleUIClickEventsReceiver>();
+    registerObjectTypes<FlickerColorOnEnable, TweenColorOnEnable, SinusoidScale, GyroParallaxed, HUDFPS>();
+    registerObjectTypes<LogUnregisteredOnDestroy, TarnelDisposer>();
+    registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
+    registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
+    registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+}
+
+} // namespace vrk

@@ -1,0 +1,69 @@
+#include "core/comparers/finder.h"
+#include "core/math/rect.h"
+#include "reactive/log/logged_lazy.h"
+#include "toolkit/diagnostics/comparer_report.h"
+#include "toolkit/diagnostics/tarnel_disposer.h"
+#include "toolkit/diagnostics/texture_size.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Diagnostics : public ToolkitTest {
+protected:
+    ~Diagnostics() override { Debug::removeLogListener(listener_); }
+
+    std::vector<std::string> lines;
+
+private:
+    uint64_t listener_ =
+        Debug::addLogListener([this](std::string_view text, std::string_view, LogType) { lines.emplace_back(text); });
+};
+
+TEST_F(Diagnostics, UnregisteredValueTypesAreListedOnceAtDestruction) {
+    const auto node = spawn("LogUnregisteredOnDestroy:");
+    for (int i = 0; i < 2; ++i) {
+        Finder::OnEvent().Raise(ComparerType::EqComparer, EventType::FindUnregistered, TypeId::of<Vector2>());
+        Finder::OnEvent().Raise(ComparerType::Comparer, EventType::FindUnregistered, TypeId::of<Rect>());
+    }
+    Finder::OnEvent().Raise(ComparerType::Comparer, EventType::FindUnregistered, TypeId::of<std::string>());
+    Finder::OnEvent().Raise(ComparerType::Comparer, EventType::FindRegistered, TypeId::of<Color>());
+    destroyImmediate(node);
+    EXPECT_THAT(lines, ElementsAre(format("Unregistered Sort Order Comparers :\n{0}\n\n"
+                                          "Unregistered Equality Comparers :\n{1}\n",
+                                          typeName<Rect>(), typeName<Vector2>())));
+}
+
+TEST_F(Diagnostics, ASecondDisposerIsRefused) {
+    const auto first = spawn("TarnelDisposer:")->getComponent<TarnelDisposer>();
+    const auto second = spawn("TarnelDisposer:")->getComponent<TarnelDisposer>();
+    EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("Only one TarnelDisposer")));
+    EXPECT_FALSE(first->isDoomed());
+    EXPECT_TRUE(second->isDoomed());
+}
+
+TEST_F(Diagnostics, ALoggedLazyValueLogsAtItsFirstRead) {
+    const auto lazy = F::loggedLazy(
+        "answer", [] { return 21; }, nullptr, LogLevel::INFO);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lazy->strict() + lazy->strict(), 42);
+    EXPECT_THAT(lines, ElementsAre(HasSubstr("Initializing lazy value: answer")));
+}
+
+TEST_F(Diagnostics, TextureSizesCountMipLevelsAndUncompressedCopies) {
+    const auto sizeOf = [](int format, bool mipmaps) {
+        const Owned<Texture> texture = create<Texture>(256, 256, static_cast<TextureFormat>(format), mipmaps);
+        return TextureSize::textureSizeInBytes(*texture);
+    };
+    EXPECT_EQ(sizeOf(4, false), 262'144);
+    EXPECT_EQ(sizeOf(4, true), 349'524);
+    EXPECT_EQ(sizeOf(34, false), 196'608);
+    EXPECT_EQ(sizeOf(47, false), 262'144);
+    EXPECT_THROW(sizeOf(6, false), ArgumentOutOfRangeException);
+}
+
+} // namespace
+} // namespace vrk
