@@ -8,7 +8,7 @@ namespace detrix {
 
 MobTargets::MobTargets() { list_.reserve(Character::MAX_COUNT + Turret::MAX_COUNT); }
 
-std::span<MobTargets::PositionAndRef> MobTargets::fillWithAllPlayersAndTurrets(Frame& f) {
+std::span<const MobTargets::PositionAndRef> MobTargets::fillWithAllPlayersAndTurrets(Frame& f) {
     list_.clear();
     for (const Character& character : f.GetAllCharacters()) {
         if (character.canBeTargeted()) list_.push_back({character.transform2D.position, character.entityRef()});

@@ -20,8 +20,8 @@ public:
 
     MobTargets();
 
-    /// Good until the next call; the caller may reorder it.
-    std::span<PositionAndRef> fillWithAllPlayersAndTurrets(Frame& f);
+    /// Good until the next call.
+    std::span<const PositionAndRef> fillWithAllPlayersAndTurrets(Frame& f);
     /// Whichever way the mob faces. False without a range.
     bool isEnemyInRange(Frame& f, const Mob& mob, Option<FP> range);
 

@@ -53,113 +53,61 @@ std::shared_ptr<System> make(Shared&... shared) {
 
 std::vector<std::shared_ptr<SystemBase>> SystemSetup::CreateSystems() {
     const auto oneWayPlatforms = make<OneWayPlatformsSystem>();
-
     const auto timerStart = make<UpdateTimerSystemStart>();
     const auto dependencies = make<SystemDependencies>();
-
     const auto defender = make<GameModeDefenderSystem>();
-
     const auto weapons = make<WeaponSystem>(*dependencies);
 
     return {
         timerStart,
-
         dependencies,
-
         make<StartOfFrameSystem>(),
-
         make<ChecksumCheckSystem>(),
-
         make<CommandSignalerSystem>(),
-
         make<TimescaleSetterSystem>(),
-
         make<GameStartSystem>(),
-
         make<PrePhysicsSystem>(),
-
         make<PhysicsSystemPre>(),
-
         make<BotSystem>(),
-
         make<InputApplySystem>(),
-
         make<TriggersSystem>(*dependencies),
-
         make<ConveyorBeltSystem>(),
-
         make<AreaEffectorSystem>(),
-
         make<FanZoneSystem>(),
-
         make<FireSystem>(),
-
         make<ItemSpawnerSystem>(),
-
         make<ItemTeleportsSystem>(),
-
         make<BulletTriggersSystem>(*dependencies),
-
         make<DelayedEffectsSystem>(*dependencies),
-
         make<InventorySystem>(),
-
         oneWayPlatforms,
-
         make<MovementSystem>(*oneWayPlatforms),
-
         make<CharacterAbilitySystem>(*weapons),
-
         make<MobSystem>(*dependencies, *defender, *weapons),
-
         make<LaunchpadsSystem>(),
-
         make<MovingPlatformsSystem>(*dependencies),
-
         make<AnchorableBodiesSystem>(*dependencies),
-
         make<TeleportSystem>(),
-
         make<ItemSystem>(),
-
         make<GameModeTutorialSystem>(*dependencies),
-
         make<GameModeDeathMatchSystem>(),
-
         make<GameModeBombingRunSystem>(),
-
         make<GameModeCTFSystem>(),
-
         make<GameModePayloadSystem>(),
-
         make<GameModeHarvestSystem>(),
-
         defender,
-
         make<GameModeTDMSystem>(),
-
         make<GameModeConquestSystem>(),
-
         weapons,
-
         make<EffectsSystem>(),
-
         make<TurretsSystem>(*weapons),
-
         make<AvoiderSystem>(),
-
         make<DamageOverTimeSystem>(*dependencies),
-
         make<InvulnerabilitySystem>(),
-
         make<PlayAreaSystem>(*dependencies),
-
         make<LifeRegenerationSystem>(),
-
         make<EndOfFrameSystem>(),
-
         make<ChecksumSystem>(),
-
         make<UpdateTimerSystemFinish>(*timerStart),
     };
 }

@@ -7,7 +7,8 @@ namespace {
 class Mobs : public Duel {
 protected:
     /// A mob left of both players, facing them.
-    void release(std::string_view kind, std::string_view settings, FPVector2 at = {-10, 0.5_fp}) {
+    void release(std::string_view kind, std::string_view settings, FPVector2 at = {-10, 0.5_fp},
+                 GameMode mode = GameMode::Deathmatch) {
         addAssets(format(R"(
 grunt:
   type: MobData{0}
@@ -15,7 +16,7 @@ grunt:
              stunnedMaterial: upright, stuckThresholdDistance: 0.5, stuckThresholdTime: 2s, {1}}}
 )",
                          kind, settings));
-        start();
+        start(mode);
         Mob& made = addMob(at, 60);
         made.isFacingRight = true;
         made.speedMultiplier = 1;
@@ -62,6 +63,33 @@ TEST_F(Mobs, AShooterStopsAimsAndFires) {
     EXPECT_EQ(projectileCount(), 0);
     EXPECT_TRUE(stepUntil([&] { return hp(0) < 100; }, 40));
     EXPECT_THAT(mobPosition().x, IsAbout(-8, 0.3_fp));
+}
+
+TEST_F(Mobs, AShooterHoldsItsFireWhileTwoHundredShotsOfMobsAreInTheAir) {
+    arm<ProjectileAttackData>("{range: 30, speed: 20, damageType: plain_damage, impactOnHitSomething: point_impact}");
+    edit(modes.defender).coreHP = 1;
+    release("Walker",
+            "weaponOption: {weapon: pistol, detectionRange: 12, barrelOffset: [0.7, 0], shootingDuration: 600}",
+            {-10, 0.5_fp}, GameMode::Defender);
+    f().Global().activeProjectilesFromMobs = 199;
+    int32_t most = 0;
+    for (int done = 0; done < 20; ++done, step()) most = std::max(most, projectileCount());
+    EXPECT_EQ(most, 1);
+    EXPECT_GE(events<EventProjectileHitObject>().size(), 1u);
+    EXPECT_EQ(f().Global().activeProjectilesFromMobs, 199 + projectileCount());
+}
+
+TEST_F(Mobs, AMapTriggerTurnsAWalkerAndMakesItJumpOnce) {
+    addAssets("bounce: {type: MobTriggerAction, Settings: {chance: 1, setDirection: false, jump: [3, 8]}}");
+    addTrigger({-8, 2}, {0.5_fp, 2}, "bounce");
+    release("Walker", "");
+    ASSERT_TRUE(stepUntil([&] { return !mob().isFacingRight; }, 30));
+    const int32_t jumpedAt = mob().jumpStartedAt;
+    step(2);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, -3);
+    EXPECT_EQ(mob().jumpStartedAt, jumpedAt);
+    ASSERT_TRUE(stepUntil([&] { return mob().jumpStartedAt == 0; }, 30));
+    EXPECT_EQ(mob().dynamicBody.velocity.x, -4);
 }
 
 TEST_F(Mobs, ASuicideWalkerExplodesInRange) {

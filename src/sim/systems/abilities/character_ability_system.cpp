@@ -26,23 +26,6 @@ void steerRocketJump(Frame& f, Character& character, const CharacterAbilityRocke
     character.dynamicBody.velocity = kick + direction * (rocket.speed * techs.characterAbilityStrengthMultiplier);
 }
 
-void pushAway(Frame& f, const Character& character, const CharacterAbilityPushAway& aura) {
-    DamageOverTime damage = aura.damageOverTime;
-    damage.damagePerSecond *= character.techs(f).characterAbilityStrengthMultiplier;
-    const AttractionForceEffectSource source{character.entityRef(), character.inventory.ranged.weapon,
-                                             DamageType::AbilityPushAway};
-    WeaponSystem::manageAttractionForceEffect(f,
-                                              {.position = character.transform2D.position,
-                                               .mask = Layers::layerMaskForEverythingButItems(character.layer()),
-                                               .forceRange = aura.range,
-                                               .damageRange = aura.range,
-                                               .attract = false,
-                                               .maybeSource = some(source),
-                                               .affectTeammates = !aura.ignoreTeammates,
-                                               .affectSelf = false},
-                                              damage);
-}
-
 void throwGameBody(Frame& f, const Character& character, const CharacterAbilityShootGameBody& ability) {
     AnchorableBody* oldest = nullptr;
     uint32_t owned = 0;
@@ -139,6 +122,23 @@ void CharacterAbilitySystem::deactivate(Frame& f, Character& character, const Ch
         releaseParticles(f, character, *lizard);
     }
     character.deactivateAbility(f, ability);
+}
+
+void CharacterAbilitySystem::pushAway(Frame& f, const Character& character, const CharacterAbilityPushAway& aura) {
+    auraDamage_ = aura.damageOverTime;
+    auraDamage_.damagePerSecond *= character.techs(f).characterAbilityStrengthMultiplier;
+    const AttractionForceEffectSource source{character.entityRef(), character.inventory.ranged.weapon,
+                                             DamageType::AbilityPushAway};
+    WeaponSystem::manageAttractionForceEffect(f,
+                                              {.position = character.transform2D.position,
+                                               .mask = Layers::layerMaskForEverythingButItems(character.layer()),
+                                               .forceRange = aura.range,
+                                               .damageRange = aura.range,
+                                               .attract = false,
+                                               .maybeSource = some(source),
+                                               .affectTeammates = !aura.ignoreTeammates,
+                                               .affectSelf = false},
+                                              auraDamage_);
 }
 
 void CharacterAbilitySystem::fireWeapon(Frame& f, Character& character, const CharacterAbilityFireWeapon& ability) {

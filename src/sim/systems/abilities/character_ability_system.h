@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sim/data/assets/damage_data.h"
 #include "sim/state/records/ability_state.h"
 #include "sim/state/signals/signals.h"
 #include "sim/systems/game_system_base.h"
@@ -60,6 +61,7 @@ private:
     void startAbility(Frame& f, Character& character, const CharacterAbility& ability);
     void handleActive(Frame& f, Character& character, const CharacterAbility& ability);
     static void deactivate(Frame& f, Character& character, const CharacterAbility& ability);
+    void pushAway(Frame& f, const Character& character, const CharacterAbilityPushAway& aura);
     void fireWeapon(Frame& f, Character& character, const CharacterAbilityFireWeapon& ability);
 
     static void updateDash(Frame& f, Character& character, const CharacterAbilityDash& dash);
@@ -84,6 +86,8 @@ private:
     // Both hold for one step only.
     std::vector<EntityRefCharacter> healedCharactersByGhostCache_;
     std::vector<PlayerAndDistance> fireParticlesAffectedByPlayersCache_;
+    /// Working memory: a fresh copy would allocate the text of its link in every step.
+    DamageOverTime auraDamage_;
 };
 
 } // namespace detrix

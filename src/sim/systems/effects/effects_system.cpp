@@ -1,11 +1,11 @@
 #include "sim/systems/effects/effects_system.h"
 
-#include "core/numbers.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/mob_data.h"
 #include "sim/data/match/technologies.h"
 #include "sim/systems/active_ability.h"
+#include "sim/systems/clock.h"
 #include "sim/systems/damage/damage.h"
 #include "sim/systems/effects/fire_system.h"
 #include "sim/systems/effects/status_events.h"
@@ -93,7 +93,7 @@ DamageSourceRef particleCreator(const Entity& burning, const FireSource& source)
 }
 
 void shedParticle(Frame& f, const Entity& entity, const FireSource& source, const EffectsData::FireData& data) {
-    if (safeRemainder(f.NumberGame(), Duration::roundFrames(data.spawnEveryXFrame)) != 0) return;
+    if (!isEvery(f, data.spawnEveryXFrame)) return;
     RNGSession& rng = f.Global().rngFire;
     const FP angle = rng.next(data.spawnAngleForm.radians, data.spawnAngleTo.radians);
     const FP speed = data.spawnVelocity.random(rng);

@@ -13,8 +13,6 @@
 namespace detrix {
 namespace {
 
-/// The game clock counts 60ths of a second, and a step lasts two.
-constexpr int32_t clockPerStep = 2;
 /// A nonce is its user's credential for the match, so the log gets this in its place.
 constexpr std::string_view hiddenNonce = "Nonce(<hidden>)";
 
@@ -139,7 +137,7 @@ void GameStartSystem::spawnCharacters(Frame& f, const IServerGameData& match) {
 void GameStartSystem::GameUpdate(Frame& f) {
     if (!f.preGameStarted()) return startPreGame(f);
     if (!f.gameStarted()) return startGameWhenReady(f);
-    f.Global().runningGameFrameNumber += clockPerStep;
+    f.Global().runningGameFrameNumber += Duration::frameRateFactor;
 }
 
 void GameStartSystem::OnPlayerDataSet(Frame& f, int32_t player) {

@@ -82,6 +82,31 @@ TEST_F(Abilities, ADashCutsWhatItPassesOnceAndStops) {
     EXPECT_EQ(projectileCount(), 0);
 }
 
+TEST_F(Abilities, ADashSparesTeammatesAndIsFinishedWhenItsAbilityRunsOutMidway) {
+    give("Dash",
+         "_duration: 40, _meleeWeapon: fist, dashDuration: 100, dashSpeed: 60, dashWidth: 0.4, dashDamage: 30,"
+         "reduceDurationEveryXFramesWhenDashing: 2, reduceDurationFramesWhenDashing: 2");
+    addPlayer({5, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    fire();
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 11)) << "dashing spends its time twice as fast";
+    EXPECT_EQ(character().dynamicBody.velocity, FPVector2::zero);
+    EXPECT_EQ(std::pair(hp(1), hp(2)), std::pair(70, 100));
+    EXPECT_EQ(character(1).lastDamagedBy->damageType, DamageType::Dash);
+}
+
+TEST_F(Abilities, ATeleportTakesTheWeakestEnemyAndLandsBeforeItWhenAWallIsBehind) {
+    give("Teleport", "range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3], _meleeWeapon: fist");
+    addPlayer({-3, 0}, Team::B);
+    addBox({11.25_fp, 2}, {0.5_fp, 2});
+    start(GameMode::TeamDeathmatch);
+    character(1).health.hp = 99;
+    use();
+    EXPECT_THAT(position().x, IsAbout(9, 0.1_fp));
+    EXPECT_EQ(hp(1), 59);
+}
+
 TEST_F(Abilities, ATeleportNeedsAWeakTargetLandsBehindItAndAKillShortensTheCooldown) {
     give("Teleport",
          "_duration: 4, _cooldown: 100, range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3],"
@@ -119,6 +144,47 @@ TEST_F(Abilities, AGhostRidesAndHealsATeammateUntilItDies) {
     EXPECT_TRUE(character().isInvincible());
 }
 
+TEST_F(Abilities, TwoGhostsHealTheirHostOnceAndFollowItIntoAnother) {
+    give("Ghost",
+         "_duration: 600, range: 6, rangeSetAnimationFinished: 6, healEveryXFrames: 10, healAmountNormal: 5,"
+         "healAmountOverheal: 5, ghostMeleeWeapon: fist");
+    addPlayer({-2, 0}, Team::A);
+    addPlayer({-3, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    step();
+    tap(2, &Controls::ability);
+    EXPECT_EQ(character(0).ability.insideOfCharacter, character(3).entityRef());
+    character(3).health.hp = 20;
+    step(10);
+    EXPECT_EQ(hp(3), 30);
+}
+
+TEST_F(Abilities, AGhostSwingsWithTheFireButtonPastItsHostAndStealsLife) {
+    give("Ghost",
+         "_duration: 600, range: 6, rangeSetAnimationFinished: 6, ghostMeleeWeapon: fist, initialLifeStealMelee: 0.5");
+    addPlayer({-2, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    character().health.hp = 50;
+    use();
+    place(2, {9, 0});
+    step(2);
+    fire();
+    EXPECT_EQ((std::vector{hp(0), hp(1), hp(2)}), (std::vector{70, 60, 100}));
+}
+
+TEST_F(Abilities, AnIceBlockThatIsShotToPiecesShieldsItsHolderButDoesNotBurst) {
+    give("IceBlock",
+         "_duration: 600, health: 30, damageAbsorbedByIceBlock: 1, iceCubeDefrostRate: 0, freezeEnemiesRange: 12");
+    start();
+    use();
+    hit(character(), shotBy(1), 50);
+    step();
+    EXPECT_EQ(hp(0), 80);
+    EXPECT_FALSE(active());
+    EXPECT_FALSE(character(1).frozenInIceCube());
+}
+
 TEST_F(Abilities, AnIceBlockArmoursItsHolderThenFreezesEnemiesOnly) {
     give("IceBlock",
          "_duration: 40, health: 100, armorIncreaseRate: 2, addArmorEveryXFrames: 10, explosionAtEffectDuration: 0.5,"
@@ -149,6 +215,15 @@ TEST_F(Abilities, AFireLizardNeedsFlamesAndDrawsThemIn) {
     ASSERT_TRUE(stepUntil([&] { return !active(); }, 5));
     EXPECT_THAT(flame().transform2D.position.x, IsAbout(-3.5_fp, 0.1_fp));
     EXPECT_FALSE(flame().dynamicBody.isKinematic());
+}
+
+TEST_F(Abilities, AFlameGoesToTheNearerOfTwoLizards) {
+    give("FireLizard", "_duration: 60, range: 12, particleTravelSpeed: 1");
+    start();
+    FireSystem::spawnParticle(f(), {6, 1}, Layers::FRONT, {}, DamageSourceRef::environment());
+    controls(0).ability = controls(1).ability = true;
+    step();
+    EXPECT_EQ(f().Entities().fireParticles[0].fireLizard, character(1).entityRef());
 }
 
 TEST_F(Abilities, ARocketJumpIsSteered) {
@@ -185,6 +260,34 @@ TEST_F(Abilities, ABuiltTurretShootsItsOwnersEnemiesAndGivesWayToANewOne) {
     step(2);
     EXPECT_FALSE(f().TurretExists(first));
     EXPECT_EQ(f().GetAllTurrets().count(), 1);
+}
+
+TEST_F(Abilities, ATurretHasItsOwnersTechnologiesAndItsKillsAreTheOwners) {
+    addSentry();
+    give("ShootGameBody", "body: sentry, maxBodies: 1");
+    techs(0).turretMaxHealthMultiplierChange = techs(0).turretProjectileDamageMultiplierChange = Percentage(1);
+    start();
+    use();
+    place(0, {-4, 0});
+    EXPECT_EQ(crate(0).health.hp, 60);
+    ASSERT_TRUE(stepUntil([&] { return hp(1) < 100; }, 90));
+    EXPECT_EQ(hp(1), 50);
+    ASSERT_TRUE(stepUntil([&] { return character(1).isDead(); }, 30));
+    EXPECT_EQ(character().stats(f()).kills, 1);
+}
+
+TEST_F(Abilities, HostileTurretsShootEachOtherBeforeAnyCharacter) {
+    addSentry();
+    give("ShootGameBody", "body: sentry, maxBodies: 1");
+    start();
+    tap(1, &Controls::ability);
+    use();
+    place(0, {-2, 0});
+    place(1, {12, 0});
+    for (Turret& turret : f().GetAllTurrets()) turret.state.lockedTo = TurretLock::nothing();
+    ASSERT_TRUE(stepUntil([&] { return f().Entities().turrets[0].state.lockedTo.isLocked(); }, 30));
+    EXPECT_EQ(f().Entities().turrets[0].state.lockedTo.type, TurretLockType::Turret);
+    EXPECT_TRUE(stepUntil([&] { return f().GetAllTurrets().count() < 2; }, 60));
 }
 
 TEST_F(Abilities, AMapTurretSweepsUntilItSeesAnEnemyAndLetsGoBehindAWall) {

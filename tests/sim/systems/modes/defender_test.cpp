@@ -1,3 +1,4 @@
+#include "sim/data/assets/mob_data.h"
 #include "sim/data/assets/randomness_tables.h"
 #include "sim/systems/modes/defender_system.h"
 #include "sim/systems/modes/mode_scenario.h"
@@ -22,14 +23,11 @@ protected:
     void killNextMob() {
         awaitMob();
         f().Signals().MobDied(*mob(), MobDeathType::Normal);
-        f().DestroyMob(mob());
     }
 
     void letNextMobReachTheCore() {
         awaitMob();
-        mob()->transform2D.position = {26, 1};
-        step();
-        f().DestroyMob(mob());
+        ASSERT_TRUE(stepUntil([&] { return mob() == nullptr; }, 60));
     }
 
     MobSpawner& spawner() { return extras.mobSpawners.front(); }
@@ -38,6 +36,7 @@ protected:
 TEST_F(Defender, MobsThatReachTheCoreEndTheMatchButTimeDoesNot) {
     edit(modes.defender).matchTimeLimit = {Duration{10}};
     config.matchOvertimeLimit = {};
+    asset<MobData>("walker").speed = 4;
     start(GameMode::Defender);
     letNextMobReachTheCore();
     EXPECT_EQ(state().coreHP, 3);
