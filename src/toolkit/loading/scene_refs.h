@@ -40,15 +40,20 @@ namespace SceneWithObjectLoader {
 /// Loads a scene and finds an `A` on one of its roots.
 template <class A>
 Future<Either<ErrorMsg, Handle<A>>> load(const ScenePath& scenePath, LoadSceneMode mode = LoadSceneMode::Single) {
+    using Result = Either<ErrorMsg, Handle<A>>;
+    const auto failure = [scenePath](const auto& reason) {
+        return Result::Left(ErrorMsg(format("Error while loading scene '{0}': {1}", scenePath, reason)));
+    };
+
     std::shared_ptr<AsyncOperation> loading;
     try {
         loading = SceneManager::loadSceneAsync(scenePath.path, mode);
     } catch (...) {
-        const ErrorMsg error(format("Error while loading scene '{0}': {1}", scenePath, std::current_exception()));
-        return Future<>::successful(Either<ErrorMsg, Handle<A>>(error));
+        return Future<>::successful(failure(std::current_exception()));
     }
-    return ASyncOperationExts::toFuture(loading).map([scenePath](const auto&) {
-        return SceneExts::findComponentOnRootSceneNodes<A>(*SceneManager::findScene(scenePath.path));
+    return ASyncOperationExts::toFuture(loading).map([scenePath, failure](const auto&) {
+        const Handle<Scene> scene = SceneManager::findScene(scenePath.path);
+        return scene ? SceneExts::findComponentOnRootSceneNodes<A>(*scene) : failure("it could not be built");
     });
 }
 

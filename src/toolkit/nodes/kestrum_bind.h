@@ -28,7 +28,7 @@ void bindEnumerable(const SceneNodePoolPtr<Handle<View>>& pool, const Observable
     const auto cleanup = [pool, current] {
         for (const auto& [view, subscription] : std::exchange(*current, {})) {
             if (view) pool->release(view);
-            subscription->Dispose();
+            if (subscription) subscription->Dispose();
         }
     };
     rx.subscribe(tracker, [=](const List& list) {

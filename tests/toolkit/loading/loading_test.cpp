@@ -30,6 +30,15 @@ TEST_F(Loaders, TheLatestLoaderDecidesTheItemAndAMissingOneKeepsLoading) {
     EXPECT_TRUE(ResourceReference<Sprite>::load(PathStr("templates/crate")).isLeft());
 }
 
+TEST_F(Loaders, ABrokenSceneIsAnErrorValue) {
+    Resources::addFile("scenes/broken", "children: {A: {NoSuchComponent: }}");
+    const auto loaded = SceneWithObjectLoader::load<Transform>({"scenes/broken"});
+    step(5);
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(testing::HasSubstr("NoSuchComponent")));
+    ASSERT_TRUE(loaded.isCompleted());
+    EXPECT_TRUE(loaded.value().get().isLeft());
+}
+
 TEST_F(Loaders, ASceneIsLoadedAndSearchedForItsRootComponent) {
     Resources::addFile("scenes/yard", "children: {Empty: , Sign: {SpriteRenderer: }}");
     const auto sign = RuntimeSceneRefWithComponent<SpriteRenderer>{{"scenes/yard"}}.load();
