@@ -1,6 +1,8 @@
 #include <set>
 
 #include "core/fields/validation.h"
+#include "core/values/rng.h"
+#include "game/character/animations/skin_items.h"
 #include "game/data/assets/ability_assets.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
@@ -39,6 +41,14 @@ TEST_F(GameData, EveryCharacterAndWeaponOnOfferIsDescribed) {
     for (const auto& weapon : config->weapons.allWeapons()) check(*weapon);
     EXPECT_EQ(config->charactersData.characters.size(), KestrumDB::content().characters().size());
     EXPECT_EQ(config->weapons.startingWeapons.size(), KestrumDB::content().starterWeapons().size());
+}
+
+TEST_F(GameData, ASkinItemLeadsBackToItsCharacter) {
+    const GameConfigAsset::Init menus(GameConfigAsset::instance());
+    const auto character = menus.characters.back().asset;
+    const auto items = character->randomSkinItems(None, true, Rng(Rng::Seed(1)));
+    EXPECT_EQ(menus.characterForItem(items.at(0).guid).get().asset, character);
+    EXPECT_TRUE(menus.characterForItem(QGuid()).isNone());
 }
 
 TEST_F(GameData, TheFilesPassValidation) {

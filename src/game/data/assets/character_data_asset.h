@@ -4,8 +4,20 @@
 
 namespace game {
 
+struct CharacterAnimationConfig;
+struct SkinItem;
+
 class CharacterDataAsset final : public AssetOf<CharacterData>, public IWithDisplayNameAndTechs {
 public:
+    /// A character with what it can wear, for the menus.
+    struct Init {
+        Handle<CharacterDataAsset> asset;
+        /// An entry of `CharacterAnimationConfig::db`.
+        const CharacterAnimationConfig* animationCfg = nullptr;
+
+        bool operator==(const Init&) const = default;
+    };
+
     /// The view in a match.
     Deferred<CharacterBinding> characterTemplate;
     Deferred<CharacterAnimationsBinding> animationsBindingTemplate;
@@ -21,6 +33,10 @@ public:
 
     /// A new body below `parent`, with its feet or its centre on the parent's origin.
     Handle<CharacterAnimationsBinding> instantiateVisuals(Transform& parent, float scale, bool pivotAtFeet) const;
+    /// One item of each type; see `CharacterAnimationsBinding::randomItems`.
+    std::vector<SkinItem> randomSkinItems(Option<std::uint8_t> numOfNonDefaultItems, bool includeExclusiveItems,
+                                          Rng rng) const;
+
     void Loaded() override;
 };
 

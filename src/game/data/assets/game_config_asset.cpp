@@ -2,11 +2,25 @@
 
 #include <algorithm>
 
+#include "game/character/animations/skin_items.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "reactive/log/log.h"
 
 namespace game {
+
+GameConfigAsset::Init::Init(Handle<GameConfigAsset> game) : game(game) {
+    for (const auto& character : game->charactersData.characters) {
+        characters.push_back({character, &CharacterAnimationConfig::db().at(character)});
+    }
+}
+
+Option<CharacterDataAsset::Init> GameConfigAsset::Init::characterForItem(QGuid skinItem) const {
+    for (const auto& character : characters) {
+        if (character.animationCfg->byGuid.find(skinItem)) return some(character);
+    }
+    return None;
+}
 
 Handle<GameConfigAsset> GameConfigAsset::instance() { return Resources::require<GameConfigAsset>("db/config/game"); }
 

@@ -11,6 +11,19 @@ class NamesSO;
 /// The presentation settings of the whole game, around the simulation's rules.
 class GameConfigAsset final : public AssetOf<GameConfig>, public GameConfigSections {
 public:
+    /// The configuration as the menus see it.
+    struct Init {
+        /// Loads every character's rig.
+        explicit Init(Handle<GameConfigAsset> game);
+
+        /// The first character that can wear it.
+        Option<CharacterDataAsset::Init> characterForItem(QGuid skinItem) const;
+
+        Handle<GameConfigAsset> game;
+        /// In the configured order.
+        std::vector<CharacterDataAsset::Init> characters;
+    };
+
     Deferred<BakedParticlesSO> bakedParticles;
     Deferred<RenderBackgroundToTexture> cameraOptimizer;
     MapLoading mapLoading;
