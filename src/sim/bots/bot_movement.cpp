@@ -68,8 +68,9 @@ private:
 
     bool hasArrived() const {
         const FPVector2 rest = state.movementTarget.position(f) - position;
+        // Without the lower bound, a bot that overshot onto the floor above its target would stay there for good.
         return targetNode == state.currentWaypointIdx && FPMath::abs(rest.x) <= cfg.stopMovingWithinWaypointRadius &&
-               rest.y <= cfg.stopMovingWithinWaypointHeight;
+               rest.y <= cfg.stopMovingWithinWaypointHeight && rest.y >= -cfg.waypointReachedThresholdHeight;
     }
 
     /// Counts as at the target node when the target itself is closer than any node.
@@ -186,7 +187,9 @@ private:
 
     void moveToTarget(FPVector2 target, MustDo mustDo = MustDo::Nothing) const {
         input.setMovementType((target.x >= position.x) != state.movingAway ? MovementType::Right : MovementType::Left);
-        if (you.standingOnOneWayPlatform && target.y - position.y < -cfg.goDownOneWayThreshold) {
+        // The legs still see a platform while falling through it; a press then would be an air jump back onto it.
+        const bool canDrop = you.standingOnOneWayPlatform && you.legState.type != LegStateType::None;
+        if (canDrop && target.y - position.y < -cfg.goDownOneWayThreshold) {
             press(input.jump);
             press(input.down);
         } else if (activeAbility<CharacterAbilityRocketJump>(you)) {

@@ -20,6 +20,7 @@ constexpr FP nodeHeight = 0.85_fp;
 constexpr FP objectiveReach = 3;
 /// For bots that are slowed, and for those that take off early.
 constexpr FP speedMargin = 0.85_fp;
+constexpr FP slack = 0.8_fp;
 /// No move across more than this is tried.
 constexpr FP widestMove = 11;
 constexpr FP highestJump = 6.5_fp;
@@ -118,10 +119,22 @@ private:
         }
     }
 
+    /// Also from a little to either side, since a bot sets off as soon as it is near a node.
     bool everyoneMakes(const Foothold& from, const Foothold& to, bool mustJump) const {
-        return std::ranges::all_of(mobilities_, [&](const Mobility& mobility) {
-            return rehearseMove(terrain_, mobility, from, to, mustJump);
-        });
+        for (const FP shift : {FP(0), -slack, slack}) {
+            Foothold start = from, end = to;
+            if (from.floor) {
+                start.feet.x = FPMath::clamp(from.feet.x + shift, from.floor->left.x, from.floor->right.x);
+                start.feet.y = from.floor->heightAt(start.feet.x);
+            }
+            // A bot that aims just past an edge dithers on it instead of falling.
+            if (to.feet.y < from.feet.y - 1) end.feet.x += shift;
+            const auto makesIt = [&](const Mobility& mobility) {
+                return rehearseMove(terrain_, mobility, start, end, mustJump);
+            };
+            if (!std::ranges::all_of(mobilities_, makesIt)) return false;
+        }
+        return true;
     }
 
     /// To the nearest node of another floor that can be reached, if any.

@@ -35,5 +35,20 @@ TEST_F(ShippedContent, EveryWeaponCanFireAndIsWhatItsItemGives) {
     }
 }
 
+TEST_F(ShippedContent, ListedMapsOfferEveryModeAndEachTeamModeTwice) {
+    for (int number = 0; number <= static_cast<int>(GameMode::Conquest); ++number) {
+        const auto mode = static_cast<GameMode>(number);
+        if (mode == GameMode::Tutorial) continue;
+        const auto offers = [&](const BakedMap& map) { return map.listed && map.supports(mode); };
+        EXPECT_GE(std::ranges::count_if(content.maps(), offers), GameModeExts::isTeamBased(mode) ? 2 : 1)
+            << toText(mode);
+    }
+}
+
+TEST_F(ShippedContent, TheTestRangeHoldsEveryKindOfObject) {
+    for (int kind = 0; kind <= static_cast<int>(MapObjectKind::MobPath); ++kind)
+        EXPECT_FALSE(content.findMap("test_range")->all(static_cast<MapObjectKind>(kind)).empty()) << kind;
+}
+
 } // namespace
 } // namespace detrix

@@ -28,6 +28,8 @@ bool RangedWeaponState::hasAmmoForShot() const { return ammoInClip >= weapon->am
 
 void PickingUpWeapon::registerTouchingItem(const Frame& f, const Character& character, EntityRefItem touched) {
     if (!character.canMove(f)) return setToNotPickingUp();
+    // Of two weapons that lie together the first counts, or each would restart the other's wait in every step.
+    if (lastTouchThisFrame(f) && touched != item && f.GetItem(item)) return;
     const bool isSlow = FPMath::abs(character.dynamicBody.velocity.x) <= f.gameConfig().items.pickUpVelocityUnder;
     lastTouchFrame = f.NumberGame();
     if (!isSlow || touched != item) pickUpStartFrame = f.NumberGame() + 1;
