@@ -1,0 +1,144 @@
+#include "game/networking/corvex/region_pings.h"
+
+#include <chrono>
+
+#include "core/functional/f.h"
+#include "platform/relay/client/udp_pinger.h"
+#include "platform/relay/wire/udp_socket.h"
+#include "reactive/futures/future_combinators.h"
+#include "toolkit/async/async.h"
+#include "toolkit/async/timed_futures.h"
+#include "toolkit/async/waits.h"
+
+namespace game {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = qel::lib::Duration;
+using Peer = std::shared_ptr<corvex::RelayClient>;
+
+constexpr int timeoutMs = 5000;
+constexpr int attemptsPerRegion = 5;
+constexpr float secondsBetweenAttempts = 0.1f;
+
+void debug(ILog& log, std::string_view pattern, const auto&... arguments) {
+    if (log.isDebug()) log.debug(format(pattern, arguments...));
+}
+
+Try<corvex::Endpoint> locate(std::string_view hostAndPort) {
+    constexpr std::string_view scheme = "wss://";
+    if (const size_t at = hostAndPort.find(scheme); at != std::string_view::npos) hostAndPort.remove_prefix(at + scheme.size());
+    // The port is kept: a relay answers pings where it takes connections.
+    const corvex::Endpoint named = corvex::Endpoint::parse(hostAndPort).getOrElse({std::string(hostAndPort)});
+    return resolveHost(named.host).map([&](const Option<std::string>& address) {
+        if (!address) fail("Resolving '{0}' returned 0 addresses.", named.host);
+        return corvex::Endpoint{address.get(), named.port};
+    });
+}
+
+Routine measure(corvex::Endpoint relay, int attempts, int maxMs, Promise<Try<Option<int>>> result) {
+    try {
+        corvex::UdpPinger pinger;
+        int sum = 0, count = 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const Clock::time_point start = Clock::now();
+            const auto elapsedMs = [start] { return static_cast<int>((Clock::now() - start) / std::chrono::milliseconds(1)); };
+            pinger.startPing(relay);
+            bool done = false;
+            while (!(done = pinger.done()) && elapsedMs() < maxMs) co_yield nextFrame;
+            if (done) co_yield nextFrame;
+            if (attempt > 0 && done && pinger.successful()) {
+                sum += elapsedMs();
+                ++count;
+            }
+            co_yield WaitForSeconds(secondsBetweenAttempts);
+        }
+        result.complete(count > 0 ? some(sum / count) : Option<int>());
+    } catch (const Exception&) {
+        result.tryComplete(std::current_exception());
+    }
+}
+
+Future<std::vector<RegionAndPing>> getPings(const std::vector<corvex::Region>& regions, ILog& log) {
+    std::vector<Future<RegionAndPing>> pings;
+    for (const corvex::Region& region : regions) {
+        const auto report = [region, &log](const Try<RegionAndPing>& ping) {
+            if (ping.isSuccess()) {
+                debug(log, "Ping done: {0}", ping.unsafeGet());
+            } else {
+                log.error(format("Ping to {0}/{1}/{2} failed", region.code, region.cluster, region.hostAndPort), ping.unsafeException());
+            }
+            return ping.getOrElse({region.code, timeoutMs});
+        };
+        pings.push_back(pingSocket(region, attemptsPerRegion, timeoutMs / attemptsPerRegion).map(report));
+    }
+    return Futures::sequence(pings);
+}
+
+Routine waitUpToTimeout(std::function<bool()> isReady) {
+    for (auto frames = FrameRoutineInterval(Millis(timeoutMs)).GetEnumerator(); !isReady() && frames.MoveNext();) co_yield nextFrame;
+}
+
+Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
+    const auto refuse = [&](std::string_view pattern) { result.complete(RegionPings::Left(format(pattern, Millis(timeoutMs)))); };
+    const std::function<bool()> isConnected = [&] { return peer->state() == corvex::ClientState::ConnectedToNameServer; };
+    const std::function<bool()> hasRegions = [&] { return peer->availableRegions().isSome(); };
+
+    debug(log, "Connecting to name server");
+    if (!peer->connectToNameServer()) co_return refuse("networkingPeer.ConnectToNameServer returned false");
+    co_yield waitUpToTimeout(isConnected);
+    if (!isConnected()) co_return refuse("Connecting to name server timed out after {0}");
+
+    debug(log, "Getting regions: {0}", peer->state());
+    if (!peer->requestRegions()) co_return refuse("networkingPeer.GetRegions returned false");
+    co_yield waitUpToTimeout(hasRegions);
+    if (!hasRegions()) co_return refuse("Getting regions timed out after {0}");
+
+    debug(log, "Getting pings");
+    getPings(peer->availableRegions().get(), log).onComplete([result](const std::vector<RegionAndPing>& pings) {
+        const bool allSilent = std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
+        result.complete(allSilent ? RegionPings::Left("All region pings == timeout!") : RegionPings::Right(pings));
+    });
+}
+
+} // namespace
+
+Future<RegionPings> collectRegionPings(const corvex::ClientSettings& settings, ILog& log) {
+    debug(log, "Setting up networking peer");
+    const Peer peer = std::make_shared<corvex::RelayClient>(settings);
+    debug(log, "Starting event loop.");
+    const FrameRoutinePtr eventLoop = ASync::EveryFrame([peer] { return peer->service(), true; });
+
+    Promise<RegionPings> promise;
+    const Future<RegionPings> result = Future<>::async(promise);
+    result.onComplete([peer, eventLoop, &log](const RegionPings&) {
+        peer->disconnect();
+        debug(log, "Stopping event loop.");
+        eventLoop->stop();
+    });
+    ASync::StartFrameRoutine(collect(peer, log, promise));
+    return result;
+}
+
+Future<Try<RegionAndPing>> pingSocket(const corvex::Region& region, int attempts, int maxMillisecondsPerPing) {
+    using Measured = Try<Option<int>>;
+    const Try<corvex::Endpoint> relay = locate(region.hostAndPort);
+    if (relay.isError()) return Future<>::successful(Try<RegionAndPing>(relay.unsafeException()));
+
+    Promise<Measured> promise;
+    const Future<Measured> measured = Future<>::async(promise);
+    ASync::StartFrameRoutine(measure(relay.unsafeGet(), attempts, maxMillisecondsPerPing, promise));
+    const int limit = attempts * maxMillisecondsPerPing;
+    return Futures::timeout(measured, Millis(limit), TimeContext::realTime()).map([code = region.code, limit](const Either<Millis, Measured>& raced) {
+        return raced.rightValue().getOrElse(Measured()).map([&](Option<int> mean) { return RegionAndPing{code, mean.getOrElse(limit)}; });
+    });
+}
+
+Try<Option<std::string>> resolveHost(const std::string& hostname) {
+    return F::doTry([&] {
+        const std::vector<std::string> addresses = corvex::lookUpHost(hostname);
+        return addresses.empty() ? None : some(addresses.front());
+    });
+}
+
+} // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/values/try.h"
+#include "game/base.h"
+#include "platform/relay/client/relay_client.h"
+#include "reactive/futures/future.h"
+#include "reactive/log/log.h"
+
+namespace game {
+
+struct RegionAndPing {
+    corvex::CloudRegionCode code{};
+    std::int32_t pingMs = 0;
+
+    QEL_RECORD(RegionAndPing, code, pingMs)
+};
+
+using RegionPings = Either<std::string, std::vector<RegionAndPing>>;
+
+/// Lists the regions over a connection of its own and pings them all at once. A region that does not answer gets
+/// 5000; it is an error only when none does. `log` must live until the result is known.
+Future<RegionPings> collectRegionPings(const corvex::ClientSettings& settings, ILog& log);
+
+/// The mean of the answered attempts but the first; without any, the whole time allowed.
+Future<Try<RegionAndPing>> pingSocket(const corvex::Region& region, int attempts, int maxMillisecondsPerPing);
+
+Try<Option<std::string>> resolveHost(const std::string& hostname);
+
+} // namespace game

@@ -1,0 +1,87 @@
+#include <thread>
+
+#include "game/networking/corvex/corvex_catalogue.h"
+#include "game/networking/corvex/region_pings.h"
+#include "platform/relay/server/server_thread.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace game {
+namespace {
+
+using namespace CorvexLogic;
+using corvex::CloudRegionCode;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Corvex : public ToolkitTest {
+protected:
+    static void stepUntil(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 20'000 && !done(); ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step(1, 0.01f);
+        }
+        ASSERT_TRUE(done());
+    }
+
+    static RegionPings pingsFrom(const corvex::Endpoint& nameServer) {
+        const Future<RegionPings> pings = collectRegionPings({nameServer}, vrk::Log::d());
+        stepUntil([&] { return pings.isCompleted(); });
+        return pings.value().get();
+    }
+};
+
+TEST_F(Corvex, ARegionThatCannotBeReachedGetsTheTimeOutAndTheOthersTheirPing) {
+    corvex::ServerSettings settings{.bind = {"127.0.0.1", 0}};
+    settings.regions.push_back({CloudRegionCode::us, "default", "wss://:"});
+    const corvex::RelayServerThread relay(settings);
+    const std::vector<RegionAndPing> pings = pingsFrom(relay.endpoint()).rightOrThrow();
+    ASSERT_EQ(pings.size(), 2u);
+    EXPECT_LT(pings[0].pingMs, 5000);
+    EXPECT_EQ(toText(pings[1]), "RegionAndPing(code: us, pingMs: 5000)");
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Ping to us/default/wss://: failed")));
+}
+
+TEST_F(Corvex, NoNameServerAndNoRegionAreErrors) {
+    const corvex::Endpoint gone = corvex::RelayServerThread().endpoint();
+    EXPECT_THAT(pingsFrom(gone).leftOrThrow(), HasSubstr("Connecting to name server timed out after"));
+
+    corvex::ServerSettings settings{.bind = {"127.0.0.1", 0}};
+    settings.regions = {{CloudRegionCode::eu, "default", "wss://:"}};
+    EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(), "All region pings == timeout!");
+    takeErrors();
+}
+
+TEST_F(Corvex, AnEventArrivesWithItsSendersUserId) {
+    const corvex::RelayServerThread server;
+    corvex::RelayClient ann({server.endpoint()}), bob({server.endpoint()});
+    const auto serviceUntil = [&](const std::function<bool()>& done) { stepUntil([&] { return ann.service(), bob.service(), done(); }); };
+    EXPECT_FALSE(findBySenderId(bob, 1));
+    for (corvex::RelayClient* client : {&ann, &bob}) {
+        client->connectToRegion(CloudRegionCode::eu, "1", "player");
+        serviceUntil([&] { return client->isConnected(); });
+        client->joinOrCreateRoom("room", {});
+        serviceUntil([&] { return client->inRoom(); });
+    }
+
+    const SerializableFrame sent{7, {1, 2}, "map"};
+    Option<QGuid> sender;
+    bob.addEventHandler([&](std::uint8_t code, const Option<Bytes>& content, std::int32_t actor) {
+        EXPECT_FALSE(EVENT_AIM().match(code, content));
+        if (EVENT_STATE_RESPONSE().match(code, content) == some(sent)) sender = findBySenderId(bob, actor);
+    });
+    PROP_USER_ID().set(ann, {-1, 2});
+    ann.raiseEvent(2, some(Bytes{0}), true);
+    EVENT_STATE_RESPONSE().raise(ann, sent);
+    serviceUntil([&] { return sender.isSome(); });
+    EXPECT_EQ(sender, some(QGuid(-1, 2)));
+    EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("Deserializing corvex event 2 failed.")));
+}
+
+TEST_F(Corvex, BadPropertiesAndEventIdsAreRefused) {
+    EXPECT_EQ(PROP_USER_ID().get({{"UserId_p0", std::int64_t{1}}}).leftOrThrow(), "Can't find 'UserId_p1'!");
+    EXPECT_THAT(getProperty({{"HasFrame", std::int64_t{1}}}, PROP_HAS_FRAME).leftOrThrow(), HasSubstr("Can't cast"));
+    EXPECT_ANY_THROW(CorvexEvent<>(100, true));
+}
+
+} // namespace
+} // namespace game
