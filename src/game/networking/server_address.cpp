@@ -13,7 +13,9 @@ const ConfigParser<ServerPort>& ServerPort::parser() {
 const ISerializedRW<ServerHostAndPort>& ServerHostAndPort::rw() {
     static const auto& rw = immortal(SerializedRW::and_(
         SerializedRW::str(), SerializedRW::uShort(),
-        [](std::string host, std::uint16_t port) { return ServerHostAndPort{{std::move(host)}, {port}}; },
+        [](std::string host, std::uint16_t port) {
+            return ServerHostAndPort{{std::move(host)}, {port}};
+        },
         [](const ServerHostAndPort& address) { return address.host.host; },
         [](const ServerHostAndPort& address) { return address.port.port; }));
     return rw;

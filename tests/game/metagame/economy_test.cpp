@@ -37,7 +37,8 @@ TEST_F(Economy, LevelsFollowTheTableAndThenTheStep) {
 }
 
 TEST_F(Economy, LevelRewardsAreReadByType) {
-    const auto reward = parsed(LevelReward::parser(), R"({"level": 3, "id": -2, "reward": {"type": "Doublers", "amount": 2}})");
+    const auto reward =
+        parsed(LevelReward::parser(), R"({"level": 3, "id": -2, "reward": {"type": "Doublers", "amount": 2}})");
     EXPECT_EQ(toText(reward), "LevelReward(level: Level(3), id: -2, reward: Doublers(amount: 2))");
     EXPECT_THAT(parseError(LevelRewardType::parser(), R"({"type": "Chest"})"), HasSubstr("unknown value"));
 
@@ -87,7 +88,8 @@ TEST_F(Economy, ASpecialOfferNeedsItsOptionalKeys) {
 
     const auto offer = parsed(SpecialOffer::optParser(),
                               R"({"id": 1, "name": "n", "expiresAt": 0, "previousPriceMultiplier": 4, "variant": )"
-                              R"({"character": {"id": )" + guid + R"(, "skinParts": [)" + guid + "]}, " + rest + "}");
+                              R"({"character": {"id": )" +
+                                  guid + R"(, "skinParts": [)" + guid + "]}, " + rest + "}");
     EXPECT_EQ(offer.get().variant.character.get().skinParts.size(), 1u);
     EXPECT_EQ(offer.get().variant.hardCurrency, 3u);
 }

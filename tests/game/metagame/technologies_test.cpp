@@ -30,10 +30,10 @@ TEST(Technology, EachKindSetsAValueOfItsOwn) {
 
 TEST(Technology, DescribesItsNumber) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Damage 15%", "15% more shots"},       {"Damage 0.125", "12% more shots"},
-        {"Damage 0.375", "38% more shots"},     {"Damage -25%", "-25% more shots"},
-        {"Damage 1%", "1% more shot"},          {"MaxAmmo 1", "1 more shot"},
-        {"MaxAmmo 0", "0 more shots"},          {"HomingEffect true", "%1 more %{shot|shots}"},
+        {"Damage 15%", "15% more shots"},   {"Damage 0.125", "12% more shots"},
+        {"Damage 0.375", "38% more shots"}, {"Damage -25%", "-25% more shots"},
+        {"Damage 1%", "1% more shot"},      {"MaxAmmo 1", "1 more shot"},
+        {"MaxAmmo 0", "0 more shots"},      {"HomingEffect true", "%1 more %{shot|shots}"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).description("%1 more %{shot|shots}"), expected);
     EXPECT_EQ(tech("HomingEffect true").editorNumberText(), "True");

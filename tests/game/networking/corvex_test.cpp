@@ -54,7 +54,9 @@ TEST_F(Corvex, NoNameServerAndNoRegionAreErrors) {
 TEST_F(Corvex, AnEventArrivesWithItsSendersUserId) {
     const corvex::RelayServerThread server;
     corvex::RelayClient ann({server.endpoint()}), bob({server.endpoint()});
-    const auto serviceUntil = [&](const std::function<bool()>& done) { stepUntil([&] { return ann.service(), bob.service(), done(); }); };
+    const auto serviceUntil = [&](const std::function<bool()>& done) {
+        stepUntil([&] { return ann.service(), bob.service(), done(); });
+    };
     EXPECT_FALSE(findBySenderId(bob, 1));
     for (corvex::RelayClient* client : {&ann, &bob}) {
         client->connectToRegion(CloudRegionCode::eu, "1", "player");

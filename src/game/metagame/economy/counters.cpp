@@ -10,8 +10,9 @@ namespace game {
 const ConfigParser<CampaignStage>& CampaignStage::parser() { return countParser<CampaignStage>(); }
 
 const ISerializedRW<CampaignStage>& CampaignStage::rw() {
-    static const auto& rw = immortal(SerializedRW::uInteger().mapNoFail(
-        [](std::uint32_t number) { return CampaignStage{number}; }, [](const CampaignStage& stage) { return stage.s; }));
+    static const auto& rw =
+        immortal(SerializedRW::uInteger().mapNoFail([](std::uint32_t number) { return CampaignStage{number}; },
+                                                    [](const CampaignStage& stage) { return stage.s; }));
     return rw;
 }
 

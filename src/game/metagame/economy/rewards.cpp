@@ -40,7 +40,9 @@ const ConfigParser<WofRewardType>& RewardType_::parser() {
 }
 
 const ConfigParser<WofReward>& WofReward::parser() {
-    return objectParser([](const Config& c) { return WofReward{c.get("type", RewardType_::parser()), c.getUInt("amount")}; });
+    return objectParser([](const Config& c) {
+        return WofReward{c.get("type", RewardType_::parser()), c.getUInt("amount")};
+    });
 }
 
 Rewards WofReward::toRewards() const {

@@ -13,7 +13,8 @@ const ConfigParser<ConcreteShopOffer>& ConcreteShopOffer::parser() {
         const Discount off{static_cast<std::uint8_t>(c.getInt("discount"))};
         const auto upgradable = [&](const char* key) { return c.get(key, Parsers::upgradableGuid()); };
         const auto cost = [&] { return c.getUInt("cost"); };
-        if (type == "skin-part") return {SkinPartOffer{upgradable("character"), c.get("id", Parsers::qGuid()), {cost()}, off}};
+        if (type == "skin-part")
+            return {SkinPartOffer{upgradable("character"), c.get("id", Parsers::qGuid()), {cost()}, off}};
         if (type == "character") return {CharacterOffer{upgradable("character"), {cost()}, off}};
         if (type == "weapon") return {WeaponOffer{upgradable("weapon"), {cost()}, off}};
         if (type == "research-tokens") return {ResearchTokensOffer{c.getUInt("tokens"), {cost()}, off}};

@@ -57,7 +57,8 @@ struct SoftCurrencyOffer {
 
 struct ConcreteShopOffer {
     /// Take it apart with `match`.
-    std::variant<SkinPartOffer, CharacterOffer, WeaponOffer, SkinTokensOffer, ResearchTokensOffer, SoftCurrencyOffer> value;
+    std::variant<SkinPartOffer, CharacterOffer, WeaponOffer, SkinTokensOffer, ResearchTokensOffer, SoftCurrencyOffer>
+        value;
 
     static const ConfigParser<ConcreteShopOffer>& parser();
     static const ConfigParser<Option<ConcreteShopOffer>>& optParser();

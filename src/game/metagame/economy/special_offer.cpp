@@ -20,7 +20,8 @@ Handle<CharacterDataAsset> SpecialOfferCharacter::asset() const {
 }
 
 const ConfigParser<SpecialOfferStartingWeapon>& SpecialOfferStartingWeapon::parser() {
-    return objectParser([](const Config& c) { return SpecialOfferStartingWeapon{c.get("id", Parsers::upgradableGuid())}; });
+    return objectParser(
+        [](const Config& c) { return SpecialOfferStartingWeapon{c.get("id", Parsers::upgradableGuid())}; });
 }
 
 Handle<RangedWeaponDataAsset> SpecialOfferStartingWeapon::asset() const {

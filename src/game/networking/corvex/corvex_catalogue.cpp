@@ -7,16 +7,15 @@ namespace game {
 
 using SerializedRW::construct;
 
-ISerializedRW<SerializableFrame> SerializableFrame::rw() {
-    return SerializedRW::and_(SerializedRW::integer(), SerializedRW::byteArray(), SerializedRW::str(), construct<SerializableFrame>,
-                              &SerializableFrame::frameNumber, &SerializableFrame::serializedFrame, &SerializableFrame::mapGuid);
-}
-
 namespace CorvexLogic {
 
-ISerializedRW<LoadingProgress> LoadingProgress::rw() { return SerializedRW::flt().mapNoFail(construct<LoadingProgress>, &LoadingProgress::progress); }
+ISerializedRW<LoadingProgress> LoadingProgress::rw() {
+    return SerializedRW::flt().mapNoFail(construct<LoadingProgress>, &LoadingProgress::progress);
+}
 
-ISerializedRW<PlayerAim> PlayerAim::rw() { return SerializedRW::byte_().mapNoFail(construct<PlayerAim>, &PlayerAim::packedAim); }
+ISerializedRW<PlayerAim> PlayerAim::rw() {
+    return SerializedRW::byte_().mapNoFail(construct<PlayerAim>, &PlayerAim::packedAim);
+}
 
 FP PlayerAim::unpackedAim() const { return detrix::Input::unpackAim(packedAim); }
 
@@ -42,7 +41,8 @@ const CorvexEvent<PlayerAim>& EVENT_AIM() {
 
 const CorvexProperty<QGuid>& PROP_USER_ID() {
     using Half = CorvexProperty<std::int64_t>;
-    static const auto property = CorvexProperty<QGuid>::add(Half::a("UserId_p0"), Half::a("UserId_p1"), construct<QGuid>, &QGuid::mostSigBits, &QGuid::leastSigBits);
+    static const auto property = CorvexProperty<QGuid>::add(
+        Half::a("UserId_p0"), Half::a("UserId_p1"), construct<QGuid>, &QGuid::mostSigBits, &QGuid::leastSigBits);
     return property;
 }
 

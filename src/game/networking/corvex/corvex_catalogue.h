@@ -3,20 +3,10 @@
 #include "core/data/typed_key.h"
 #include "game/networking/corvex/corvex_event.h"
 #include "game/networking/corvex/corvex_property.h"
+#include "game/networking/serializable_frame.h"
 #include "sim/values/qguid.h"
 
 namespace game {
-
-/// A verified frame, as one player hands it to another who joins late.
-struct SerializableFrame {
-    std::int32_t frameNumber = 0;
-    Bytes serializedFrame;
-    std::string mapGuid;
-
-    static ISerializedRW<SerializableFrame> rw();
-
-    bool operator==(const SerializableFrame&) const = default;
-};
 
 /// What the players of a room tell each other, besides their inputs.
 namespace CorvexLogic {

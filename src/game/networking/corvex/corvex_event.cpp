@@ -5,7 +5,8 @@
 namespace game {
 
 BaseCorvexEvent::BaseCorvexEvent(std::uint8_t eventId, bool reliable) : eventId(eventId), reliable(reliable) {
-    if (eventId > corvex::maxEventCode) fail("Corvex allows event ids 0..199, but 100..199 is being used by detrix, so {0} is invalid.", int{eventId});
+    if (eventId > corvex::maxEventCode)
+        fail("Corvex allows event ids 0..199, but 100..199 is being used by detrix, so {0} is invalid.", int{eventId});
 }
 
 void BaseCorvexEvent::warnUnreadable() const {

@@ -23,7 +23,8 @@ protected:
 template <class A = Unit>
 class CorvexEvent final : public BaseCorvexEvent {
 public:
-    CorvexEvent(std::uint8_t eventId, bool reliable, ISerializedRW<A> rw) : BaseCorvexEvent(eventId, reliable), rw_(std::move(rw)) {}
+    CorvexEvent(std::uint8_t eventId, bool reliable, ISerializedRW<A> rw)
+        : BaseCorvexEvent(eventId, reliable), rw_(std::move(rw)) {}
 
     /// Whether it was accepted for sending.
     bool raise(corvex::RelayClient& relay, const A& value, corvex::SendOptions options = {}) const {
@@ -51,7 +52,9 @@ class CorvexEvent<Unit> final : public BaseCorvexEvent {
 public:
     CorvexEvent(std::uint8_t eventId, bool reliable) : BaseCorvexEvent(eventId, reliable) {}
 
-    bool raise(corvex::RelayClient& relay, corvex::SendOptions options = {}) const { return relay.raiseEvent(eventId, None, reliable, std::move(options)); }
+    bool raise(corvex::RelayClient& relay, corvex::SendOptions options = {}) const {
+        return relay.raiseEvent(eventId, None, reliable, std::move(options));
+    }
     bool match(std::uint8_t code) const { return code == eventId; }
 };
 

@@ -20,7 +20,11 @@ struct CorvexProperty {
             const corvex::PropertyValue* stored = table.find(key);
             if (!stored) return Read::Left(format("Can't find '{0}'!", key));
             if (const A* value = std::get_if<A>(stored)) return Read::Right(*value);
-            return Read::Left(std::visit([](const auto& other) { return format("Can't cast {0} (value='{1}') to {2}", typeid(other), other, typeid(A)); }, *stored));
+            return Read::Left(std::visit(
+                [](const auto& other) {
+                    return format("Can't cast {0} (value='{1}') to {2}", typeid(other), other, typeid(A));
+                },
+                *stored));
         };
         const auto add = [key](corvex::Properties& table, const A& value) {
             if (table.find(key)) fail<ArgumentException>("The property '{0}' is already set.", key);
@@ -33,7 +37,9 @@ struct CorvexProperty {
     template <class A1, class A2>
     static CorvexProperty add(CorvexProperty<A1> p1, CorvexProperty<A2> p2, auto getB, auto getA1, auto getA2) {
         const auto read = [=](const corvex::Properties& table) {
-            return p1.get(table).flatMapRight([&](const A1& first) { return p2.get(table).mapRight([&](const A2& second) { return getB(first, second); }); });
+            return p1.get(table).flatMapRight([&](const A1& first) {
+                return p2.get(table).mapRight([&](const A2& second) { return getB(first, second); });
+            });
         };
         const auto add = [=](corvex::Properties& table, const A& value) {
             p1.addToHashTable(table, std::invoke(getA1, value));

@@ -27,7 +27,8 @@ void debug(ILog& log, std::string_view pattern, const auto&... arguments) {
 
 Try<corvex::Endpoint> locate(std::string_view hostAndPort) {
     constexpr std::string_view scheme = "wss://";
-    if (const size_t at = hostAndPort.find(scheme); at != std::string_view::npos) hostAndPort.remove_prefix(at + scheme.size());
+    if (const size_t at = hostAndPort.find(scheme); at != std::string_view::npos)
+        hostAndPort.remove_prefix(at + scheme.size());
     // The port is kept: a relay answers pings where it takes connections.
     const corvex::Endpoint named = corvex::Endpoint::parse(hostAndPort).getOrElse({std::string(hostAndPort)});
     return resolveHost(named.host).map([&](const Option<std::string>& address) {
@@ -42,7 +43,9 @@ Routine measure(corvex::Endpoint relay, int attempts, int maxMs, Promise<Try<Opt
         int sum = 0, count = 0;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             const Clock::time_point start = Clock::now();
-            const auto elapsedMs = [start] { return static_cast<int>((Clock::now() - start) / std::chrono::milliseconds(1)); };
+            const auto elapsedMs = [start] {
+                return static_cast<int>((Clock::now() - start) / std::chrono::milliseconds(1));
+            };
             pinger.startPing(relay);
             bool done = false;
             while (!(done = pinger.done()) && elapsedMs() < maxMs) co_yield nextFrame;
@@ -66,7 +69,8 @@ Future<std::vector<RegionAndPing>> getPings(const std::vector<corvex::Region>& r
             if (ping.isSuccess()) {
                 debug(log, "Ping done: {0}", ping.unsafeGet());
             } else {
-                log.error(format("Ping to {0}/{1}/{2} failed", region.code, region.cluster, region.hostAndPort), ping.unsafeException());
+                log.error(format("Ping to {0}/{1}/{2} failed", region.code, region.cluster, region.hostAndPort),
+                          ping.unsafeException());
             }
             return ping.getOrElse({region.code, timeoutMs});
         };
@@ -76,12 +80,17 @@ Future<std::vector<RegionAndPing>> getPings(const std::vector<corvex::Region>& r
 }
 
 Routine waitUpToTimeout(std::function<bool()> isReady) {
-    for (auto frames = FrameRoutineInterval(Millis(timeoutMs)).GetEnumerator(); !isReady() && frames.MoveNext();) co_yield nextFrame;
+    for (auto frames = FrameRoutineInterval(Millis(timeoutMs)).GetEnumerator(); !isReady() && frames.MoveNext();)
+        co_yield nextFrame;
 }
 
 Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
-    const auto refuse = [&](std::string_view pattern) { result.complete(RegionPings::Left(format(pattern, Millis(timeoutMs)))); };
-    const std::function<bool()> isConnected = [&] { return peer->state() == corvex::ClientState::ConnectedToNameServer; };
+    const auto refuse = [&](std::string_view pattern) {
+        result.complete(RegionPings::Left(format(pattern, Millis(timeoutMs))));
+    };
+    const std::function<bool()> isConnected = [&] {
+        return peer->state() == corvex::ClientState::ConnectedToNameServer;
+    };
     const std::function<bool()> hasRegions = [&] { return peer->availableRegions().isSome(); };
 
     debug(log, "Connecting to name server");
@@ -96,7 +105,8 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
 
     debug(log, "Getting pings");
     getPings(peer->availableRegions().get(), log).onComplete([result](const std::vector<RegionAndPing>& pings) {
-        const bool allSilent = std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
+        const bool allSilent =
+            std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
         result.complete(allSilent ? RegionPings::Left("All region pings == timeout!") : RegionPings::Right(pings));
     });
 }
@@ -129,9 +139,12 @@ Future<Try<RegionAndPing>> pingSocket(const corvex::Region& region, int attempts
     const Future<Measured> measured = Future<>::async(promise);
     ASync::StartFrameRoutine(measure(relay.unsafeGet(), attempts, maxMillisecondsPerPing, promise));
     const int limit = attempts * maxMillisecondsPerPing;
-    return Futures::timeout(measured, Millis(limit), TimeContext::realTime()).map([code = region.code, limit](const Either<Millis, Measured>& raced) {
-        return raced.rightValue().getOrElse(Measured()).map([&](Option<int> mean) { return RegionAndPing{code, mean.getOrElse(limit)}; });
-    });
+    return Futures::timeout(measured, Millis(limit), TimeContext::realTime())
+        .map([code = region.code, limit](const Either<Millis, Measured>& raced) {
+            return raced.rightValue().getOrElse(Measured()).map([&](Option<int> mean) {
+                return RegionAndPing{code, mean.getOrElse(limit)};
+            });
+        });
 }
 
 Try<Option<std::string>> resolveHost(const std::string& hostname) {
