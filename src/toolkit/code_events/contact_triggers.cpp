@@ -86,11 +86,13 @@ void KestrumEventWhileColliding::colliding() {
 }
 
 void KestrumEventMultipleTriggerEnterExitTag::start() {
-    ObservableOps::changes<std::int32_t>(counter).subscribe(
-        asDisposableTracker(&node()), [this](const Tpl<std::int32_t, std::int32_t>& change) {
-            if (change._1 == 0 && change._2 == 1) CodeEventExts::invoke(onEnter);
-            if (change._1 == 1 && change._2 == 0) CodeEventExts::invoke(onExit);
-        });
+    ObservableOps::changes<std::int32_t>(counter).subscribe(asDisposableTracker(&node()),
+                                                            [this](const Tpl<std::int32_t, std::int32_t>& change) {
+                                                                if (change._1 == 0 && change._2 == 1)
+                                                                    CodeEventExts::invoke(onEnter);
+                                                                if (change._1 == 1 && change._2 == 0)
+                                                                    CodeEventExts::invoke(onExit);
+                                                            });
 }
 
 void KestrumEventMultipleTriggerEnterExitTag::onTriggerEnter2D(Collider2D& other) {

@@ -109,9 +109,8 @@ public:
     std::int32_t durationInFrames = 0;
     CodeEvents startCollidingCodeEvents, whileCollidingCodeEvents, endCollidingCodeEvents;
     Option<KestrumEvent> startCollidingKestrumEvent, whileCollidingKestrumEvent, endCollidingKestrumEvent;
-    QEL_FIELDS(layerMask, durationInFrames, startCollidingCodeEvents, whileCollidingCodeEvents,
-               endCollidingCodeEvents, startCollidingKestrumEvent, whileCollidingKestrumEvent,
-               endCollidingKestrumEvent)
+    QEL_FIELDS(layerMask, durationInFrames, startCollidingCodeEvents, whileCollidingCodeEvents, endCollidingCodeEvents,
+               startCollidingKestrumEvent, whileCollidingKestrumEvent, endCollidingKestrumEvent)
 
 private:
     void awake() override;

@@ -49,8 +49,8 @@ void CodeEventIfObjectAlive::onEvent() {
 void CodeEventIfObjectsAlive::onEvent() {
     if (!CodeEventExts::isSet(codeEvents)) return;
     const auto alive = [](const Handle<Object>& object) { return object.exists(); };
-    const bool fires = mode == Mode::All ? std::ranges::all_of(objectsToCheck, alive)
-                                         : std::ranges::any_of(objectsToCheck, alive);
+    const bool fires =
+        mode == Mode::All ? std::ranges::all_of(objectsToCheck, alive) : std::ranges::any_of(objectsToCheck, alive);
     if (fires) CodeEventExts::invoke(codeEvents);
 }
 

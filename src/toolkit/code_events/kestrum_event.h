@@ -37,9 +37,8 @@ using Call = std::function<void(Object&)>;
 /// `T` may be a base class or an interface; the last definition of a name for a class wins.
 template <class T>
 void define(std::string name, std::function<void(T&)> action) {
-    defineFor(std::move(name), ObjectKind::of<T>(), [action = std::move(action)](Object& target) {
-        action(dynamic_cast<T&>(target));
-    });
+    defineFor(std::move(name), ObjectKind::of<T>(),
+              [action = std::move(action)](Object& target) { action(dynamic_cast<T&>(target)); });
 }
 template <class T>
 void define(std::string name, void (T::*method)()) {

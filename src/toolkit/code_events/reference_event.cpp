@@ -33,8 +33,8 @@ void HealthEvent::tryInvoke(float currentHealth) {
 
 bool HealthEvent::isValid(float value) const {
     switch (operator_) {
-    case Operator::LessOrEqual: return value <= health;
-    case Operator::GreaterOrEqual: return value >= health;
+        case Operator::LessOrEqual: return value <= health;
+        case Operator::GreaterOrEqual: return value >= health;
     }
     throw ArgumentOutOfRangeException("unknown operator", "_operator", toText(static_cast<int>(operator_)));
 }

@@ -7,9 +7,9 @@ namespace vrk {
 
 bool NumericEvent::OnNumber::isvalidFor(std::int32_t value) const {
     switch (comparer) {
-    case Comparers::Equal: return value == number;
-    case Comparers::GreaterThan: return value > number;
-    case Comparers::LessThan: return value < number;
+        case Comparers::Equal: return value == number;
+        case Comparers::GreaterThan: return value > number;
+        case Comparers::LessThan: return value < number;
     }
     throw ArgumentOutOfRangeException("unknown comparer", "comparer", toText(static_cast<int>(comparer)));
 }
@@ -26,9 +26,9 @@ void NumericEvent::awake() {
 float DirectionalTriggerOnSingleAxis::getAxisValue(const Transform& transform, Axis axis) {
     const Vector3 position = transform.position();
     switch (axis) {
-    case Axis::X: return position.x;
-    case Axis::Y: return position.y;
-    case Axis::Z: return position.z;
+        case Axis::X: return position.x;
+        case Axis::Y: return position.y;
+        case Axis::Z: return position.z;
     }
     throw ArgumentOutOfRangeException("unknown axis", "axisToCompare", toText(static_cast<int>(axis)));
 }

@@ -1,7 +1,8 @@
+#include "toolkit/code_events/flow_control.h"
+
 #include "code_events_fixture.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/engine/render/components/sprite_renderer.h"
-#include "toolkit/code_events/flow_control.h"
 #include "toolkit/code_events/reference_event.h"
 
 namespace vrk {

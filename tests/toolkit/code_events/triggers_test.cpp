@@ -138,7 +138,8 @@ children:
   Enter: {CountingEvent: }
   Exit: {CountingEvent: })");
     step();
-    auto& zone = static_cast<ContactHandler&>(*root->find("Zone")->getComponent<KestrumEventMultipleTriggerEnterExitTag>());
+    auto& zone =
+        static_cast<ContactHandler&>(*root->find("Zone")->getComponent<KestrumEventMultipleTriggerEnterExitTag>());
     zone.onTriggerEnter2D(colliderOf(root, "A"));
     zone.onTriggerEnter2D(colliderOf(root, "B"));
     zone.onTriggerExit2D(colliderOf(root, "A"));
@@ -158,7 +159,8 @@ children:
   Counter: {CountingEvent: })");
     step();
     EXPECT_EQ(fired(root, "Counter"), 1);
-    EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("KestrumEventOnStart events are not set on game object 'Empty'!")));
+    EXPECT_THAT(takeWarnings(),
+                ElementsAre(HasSubstr("KestrumEventOnStart events are not set on game object 'Empty'!")));
     root->find("Enable")->setActive(true);
     root->find("Enable")->setActive(false);
     root->find("Enable")->setActive(true);
@@ -256,8 +258,9 @@ children:
     }
     EXPECT_EQ(fired(root, "Behind"), 1);
     EXPECT_EQ(fired(root, "Ahead"), 1);
-    EXPECT_THROW(DirectionalTriggerOnSingleAxis::getAxisValue(runner, static_cast<DirectionalTriggerOnSingleAxis::Axis>(3)),
-                 ArgumentOutOfRangeException);
+    EXPECT_THROW(
+        DirectionalTriggerOnSingleAxis::getAxisValue(runner, static_cast<DirectionalTriggerOnSingleAxis::Axis>(3)),
+        ArgumentOutOfRangeException);
 }
 
 TEST_F(Triggers, AnimationsFireBlocksByIdentifier) {
