@@ -16,6 +16,7 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/sounds/sound_types.h"
 
 namespace vrk {
 
@@ -33,6 +34,7 @@ void registerToolkitTypes() {
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerCodeEventTypes();
+    registerSoundTypes();
 }
 
 } // namespace vrk
