@@ -18,8 +18,8 @@ RxRef<bool> AudioSettings::musicEnabled() { return untilReset<Settings>().music;
 
 RxRef<bool> AudioSettings::audioEnabled(AudioType type) {
     switch (type) {
-    case AudioType::Sound: return soundsEnabled();
-    case AudioType::Music: return musicEnabled();
+        case AudioType::Sound: return soundsEnabled();
+        case AudioType::Music: return musicEnabled();
     }
     throw ArgumentOutOfRangeException(format("Unknown enum type: {0}", type), "type");
 }

@@ -42,8 +42,8 @@ public:
     float volumeMultiplier = 1;
 
     /// On a new node "Continuous Sound", which a music definition keeps across scene loads.
-    static Handle<ContinuousSoundHelper> playWithVolume(Handle<SceneNode> target, Handle<ContinuousSoundInfo> definition,
-                                                        float volume);
+    static Handle<ContinuousSoundHelper> playWithVolume(Handle<SceneNode> target,
+                                                        Handle<ContinuousSoundInfo> definition, float volume);
     void init(Handle<SceneNode> target, Handle<ContinuousSoundInfo> definition, float volumeMultiplier);
     /// 1 while the setting of the definition's type is on, else 0.
     float settingsVolumeMultiplier() const { return audioEnabled.value() ? 1.f : 0.f; }
