@@ -15,6 +15,8 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/gradients.h"
 
 namespace vrk {
 
@@ -29,6 +31,8 @@ void registerToolkitTypes() {
     registerObjectTypes<FlickerColorOnEnable, TweenColorOnEnable, SinusoidScale, GyroParallaxed, HUDFPS>();
     registerObjectTypes<LogUnregisteredOnDestroy, TarnelDisposer>();
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
+    registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
+                        GradientTextureImage, GradientTextureSpriteRenderer>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
 }
