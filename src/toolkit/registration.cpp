@@ -3,6 +3,7 @@
 #include "platform/engine/content/registration.h"
 #include "platform/engine/render/assets/material.h"
 #include "platform/engine/render/assets/sprite.h"
+#include "toolkit/code_events/code_event_types.h"
 #include "toolkit/components/color_effects.h"
 #include "toolkit/components/contact_forwarders.h"
 #include "toolkit/components/dispose_tracker.h"
@@ -35,6 +36,7 @@ void registerToolkitTypes() {
                         GradientTextureImage, GradientTextureSpriteRenderer>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerCodeEventTypes();
 }
 
 } // namespace vrk
