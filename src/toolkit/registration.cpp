@@ -18,6 +18,7 @@
 #include "toolkit/loading/resource_loader.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/gradients.h"
+#include "toolkit/widgets/layouts.h"
 
 namespace vrk {
 
@@ -34,6 +35,9 @@ void registerToolkitTypes() {
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
     registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
                         GradientTextureImage, GradientTextureSpriteRenderer>();
+    registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
+                        CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
+                        ResizeToSafeAreaOffsets>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerCodeEventTypes();
