@@ -3,6 +3,7 @@
 #include "platform/engine/content/registration.h"
 #include "platform/engine/render/assets/material.h"
 #include "platform/engine/render/assets/sprite.h"
+#include "toolkit/code_events/code_event_types.h"
 #include "toolkit/components/color_effects.h"
 #include "toolkit/components/contact_forwarders.h"
 #include "toolkit/components/dispose_tracker.h"
@@ -15,6 +16,8 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/gradients.h"
 
 namespace vrk {
 
@@ -29,8 +32,11 @@ void registerToolkitTypes() {
     registerObjectTypes<FlickerColorOnEnable, TweenColorOnEnable, SinusoidScale, GyroParallaxed, HUDFPS>();
     registerObjectTypes<LogUnregisteredOnDestroy, TarnelDisposer>();
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
+    registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
+                        GradientTextureImage, GradientTextureSpriteRenderer>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerCodeEventTypes();
 }
 
 } // namespace vrk
