@@ -12,6 +12,9 @@
 #include "toolkit/components/hud_fps.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/components/sinusoid_scale.h"
+#include "toolkit/console/console_binding.h"
+#include "toolkit/console/console_settings.h"
+#include "toolkit/console/errors_in_your_face.h"
 #include "toolkit/diagnostics/comparer_report.h"
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
@@ -32,6 +35,8 @@ void registerToolkitTypes() {
     registerObjectTypes<FlickerColorOnEnable, TweenColorOnEnable, SinusoidScale, GyroParallaxed, HUDFPS>();
     registerObjectTypes<LogUnregisteredOnDestroy, TarnelDisposer>();
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
+    registerObjectTypes<ButtonBinding, DebugConsoleListBinding, DebugConsoleBinding, VerticalLayoutLogEntry,
+                        ErrorsInYourFace, InspectorStateExposer, DebugConsoleSettings>();
     registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
                         GradientTextureImage, GradientTextureSpriteRenderer>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
