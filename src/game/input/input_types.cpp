@@ -12,7 +12,8 @@
 namespace game {
 
 void registerInputTypes() {
-    registerObjectTypes<RadiusButton, JoystickInput, DownUpButton, TouchButton, AbilityButton, ProgressVisual, Joystick>();
+    registerObjectTypes<RadiusButton, JoystickInput, DownUpButton, TouchButton, AbilityButton, ProgressVisual,
+                        Joystick>();
     registerObjectTypes<KeyboardTutorialKey, TutorialMessage, TouchButtonTutorial, TouchInputSlider>();
     registerObjectTypes<TouchInput, KeyboardInput, LocalInputSO>();
 }

@@ -73,10 +73,10 @@ detrix::Input InputKeys::getPlayInput(FP aim, TargetingDirection direction) cons
                                   : InputExts::getKey(right) ? MovementType::Right
                                                              : MovementType::Still;
     return detrix::Input(detrix::Input::packPlayData(movement, direction), aim, held(InputExts::getKey(jump)),
-                 held(InputExts::getKey(melee) || kestrum::Input::getMouseButton(1)),
-                 held(InputExts::getKey(ranged) || kestrum::Input::getMouseButton(0)),
-                 held(InputExts::getKey(pickUpWeapon) || kestrum::Input::getMouseButton(3)), held(InputExts::getKey(down)),
-                 held(InputExts::getKey(up)), held(InputExts::getKey(ability)));
+                         held(InputExts::getKey(melee) || kestrum::Input::getMouseButton(1)),
+                         held(InputExts::getKey(ranged) || kestrum::Input::getMouseButton(0)),
+                         held(InputExts::getKey(pickUpWeapon) || kestrum::Input::getMouseButton(3)),
+                         held(InputExts::getKey(down)), held(InputExts::getKey(up)), held(InputExts::getKey(ability)));
 }
 
 detrix::Input InputGamePad::getPlayInput() const {
@@ -85,9 +85,9 @@ detrix::Input InputGamePad::getPlayInput() const {
                                   : horizontal < -0.2f ? MovementType::Left
                                                        : MovementType::Still;
     const auto key = [](GamePadButton button) { return held(Ext::getKey(Ext::convertToKeycode(button))); };
-    return detrix::Input(detrix::Input::packPlayData(movement, TargetingDirection::Default), FP::fromFloatUnsafe(kestrum::Input::getAxis("joystickAxis5")),
-                 key(jump), key(melee), key(ranged), key(dropSlot), held(vertical > 0.5f), held(vertical < -0.5f),
-                 held(false));
+    return detrix::Input(detrix::Input::packPlayData(movement, TargetingDirection::Default),
+                         FP::fromFloatUnsafe(kestrum::Input::getAxis("joystickAxis5")), key(jump), key(melee),
+                         key(ranged), key(dropSlot), held(vertical > 0.5f), held(vertical < -0.5f), held(false));
 }
 
 KeyboardInput::Init::Init(Handle<KeyboardInput> backing, bool touchIsActive)
@@ -102,7 +102,7 @@ KeyboardInput::Init::Init(Handle<KeyboardInput> backing, bool touchIsActive)
 }
 
 detrix::Input KeyboardInput::Init::getPlayInput(const Frame&, const Character&, const LocalPlayerData&,
-                                        const EnabledControlsOverrideOption&) {
+                                                const EnabledControlsOverrideOption&) {
     pollDevices();
     // 128 is no aim, so that the touch controls' aim wins the join.
     detrix::Input blank;

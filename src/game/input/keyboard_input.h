@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sim/state/records/input.h"
-#include "sim/state/fwd.h"
-#include "platform/engine/scene/component.h"
 #include "core/math/key_code.h"
 #include "game/base.h"
 #include "game/input/input_elements.h"
+#include "platform/engine/scene/component.h"
+#include "sim/state/fwd.h"
+#include "sim/state/records/input.h"
 #include "toolkit/references/scene_node_state.h"
 
 namespace game {
@@ -79,7 +79,7 @@ public:
 
     /// Every byte 0, but for the aim byte 128, which is no aim.
     detrix::Input getPlayInput(const Frame& f, const Character& character, const LocalPlayerData& playerData,
-                       const EnabledControlsOverrideOption& overrides);
+                               const EnabledControlsOverrideOption& overrides);
     void update(const Frame& f, const Character& character) const;
     void kestrumUpdate() { pollDevices(); }
     void dtxUpdate(const RangedWeaponDataAsset& weapon);

@@ -11,6 +11,7 @@
 #include "platform/engine/system/random.h"
 #include "platform/engine/window/screen.h"
 #include "platform/relay/client/relay_client.h"
+#include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
@@ -19,7 +20,6 @@
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 #include "sim/systems/weapons/weapon_system.h"
-#include "reactive/log/log.h"
 
 namespace game {
 namespace {
@@ -82,10 +82,11 @@ detrix::Input LocalInputSO::joinInputs(const detrix::Input& first, const detrix:
                                              ? first.targetingDirection()
                                              : second.targetingDirection();
     const FP aim = first.aim != detrix::Input::defaultAim ? first.unpackedAim() : second.unpackedAim();
-    return detrix::Input(detrix::Input::packPlayData(movement, direction), aim, pressedIn(first, second, &detrix::Input::jump),
-                 pressedIn(first, second, &detrix::Input::melee), pressedIn(first, second, &detrix::Input::ranged),
-                 pressedIn(first, second, &detrix::Input::pickUpWeapon), pressedIn(first, second, &detrix::Input::down),
-                 pressedIn(first, second, &detrix::Input::up), pressedIn(first, second, &detrix::Input::ability));
+    return detrix::Input(
+        detrix::Input::packPlayData(movement, direction), aim, pressedIn(first, second, &detrix::Input::jump),
+        pressedIn(first, second, &detrix::Input::melee), pressedIn(first, second, &detrix::Input::ranged),
+        pressedIn(first, second, &detrix::Input::pickUpWeapon), pressedIn(first, second, &detrix::Input::down),
+        pressedIn(first, second, &detrix::Input::up), pressedIn(first, second, &detrix::Input::ability));
 }
 
 bool& LocalInputSO::Init::fakeAim() {
@@ -111,7 +112,7 @@ LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
         keyboard_ = std::make_unique<KeyboardInput::Init>(keyboard, touchInput_.exists());
     }
     const RxVal<bool> hide = RxValOps::zip(disableUI_.activated(), DisplaySwitches::showInputUI(),
-                                                 [](bool disabled, bool shown) { return disabled || !shown; });
+                                           [](bool disabled, bool shown) { return disabled || !shown; });
     hide.subscribe(tracker_, [this](bool hidden) {
         if (keyboard_) keyboard_->setActive(!hidden);
         if (touchInput_) touchInput_->node().setActive(!hidden);
@@ -147,9 +148,7 @@ void LocalInputSO::Init::kestrumUpdate() {
     if (keyboard_) keyboard_->kestrumUpdate();
 }
 
-bool LocalInputSO::Init::shouldShowCrosshair() const {
-    return touchInput_ ? touchInput_->shouldShowCrosshair() : true;
-}
+bool LocalInputSO::Init::shouldShowCrosshair() const { return touchInput_ ? touchInput_->shouldShowCrosshair() : true; }
 
 Option<Vector2> LocalInputSO::Init::aimVisualFeedbackPos() const {
     return touchInput_ ? touchInput_->aimVisualFeedbackPos() : None;
@@ -196,8 +195,7 @@ detrix::Input LocalInputSO::Init::controlsInput(Frame& f, Character& character, 
 
 bool LocalInputSO::Init::refreshesAim(const detrix::Input& fresh, Character& character, Frame& f) {
     const CharacterAbility* ability = character.data->ability.instance();
-    if (fresh.ability.isDown() && assetCast<CharacterAbilityFireWeapon>(ability) &&
-        character.ability.canBeActivated(f))
+    if (fresh.ability.isDown() && assetCast<CharacterAbilityFireWeapon>(ability) && character.ability.canBeActivated(f))
         return true;
     const GameConfig& config = f.gameConfig();
     if (!fresh.ranged.isDown()) {

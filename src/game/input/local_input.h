@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sim/state/fwd.h"
 #include <functional>
 
 #include "game/base.h"
@@ -12,6 +11,7 @@
 #include "game/metagame/at_least_one.h"
 #include "platform/engine/content/asset.h"
 #include "reactive/trackers/disposable_tracker.h"
+#include "sim/state/fwd.h"
 #include "sim/systems/damage/damage_done_this_frame.h"
 #include "sim/systems/game_callbacks.h"
 

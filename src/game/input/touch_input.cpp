@@ -13,6 +13,7 @@
 #include "platform/engine/system/vibration.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/window/screen.h"
+#include "reactive/log/log.h"
 #include "sim/bots/bot_system.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
@@ -21,7 +22,6 @@
 #include "sim/systems/weapons/weapon_system.h"
 #include "toolkit/android/android_activity.h"
 #include "toolkit/android/system/context.h"
-#include "reactive/log/log.h"
 
 namespace game {
 namespace {
@@ -39,14 +39,14 @@ void setActive(const auto& component, bool active) {
 /// Whether a jump is allowed now, and whether it pushes off a wall: the rules of the movement system.
 std::pair<bool, bool> allowJump(const Character& c, MovementType movement) {
     const WallTouchState wall = c.wallTouchState;
-    const bool offWall = c.ledgeState == LedgeState::None &&
-                         ((wall == WallTouchState::Left && movement == MovementType::Right) ||
-                          (wall == WallTouchState::Right && movement == MovementType::Left));
+    const bool offWall =
+        c.ledgeState == LedgeState::None && ((wall == WallTouchState::Left && movement == MovementType::Right) ||
+                                             (wall == WallTouchState::Right && movement == MovementType::Left));
     if (c.ledgeState != LedgeState::None) return {true, false};
     const CharacterPhysicsData& physics = *c.data->characterPhysics;
-    const bool allowed = c.jumpState == JumpState::Grounded ||
-                         (physics.allowDoubleJumping && c.jumpState == JumpState::InAir &&
-                          c.dynamicBody.velocity.y > physics.doubleJumpThresholdVelocity);
+    const bool allowed =
+        c.jumpState == JumpState::Grounded || (physics.allowDoubleJumping && c.jumpState == JumpState::InAir &&
+                                               c.dynamicBody.velocity.y > physics.doubleJumpThresholdVelocity);
     return {allowed || offWall, offWall};
 }
 
@@ -132,7 +132,8 @@ detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const Enabl
     bool rangedPress = false, manualAimUsed = false, stateAtRelease = false;
     if (v && v.unsafeGet().magnitude() >= rangedJoystickAimDeadZone) {
         aimVisualFeedbackPos_ = v;
-        const AutoAim::Aim manual = AutoAim::vectorToAim(FPVector2(FP::fromFloatUnsafe(v.unsafeGet().x), FP::fromFloatUnsafe(v.unsafeGet().y)));
+        const AutoAim::Aim manual =
+            AutoAim::vectorToAim(FPVector2(FP::fromFloatUnsafe(v.unsafeGet().x), FP::fromFloatUnsafe(v.unsafeGet().y)));
         const bool facingRight = manual.direction == TargetingDirection::Right;
         rangedStickState_ = some(RangedStickState{manual.aim, some(facingRight), Threshold::Crossed});
         aim = {manual.aim, facingRight ? TargetingDirection::Right : TargetingDirection::Left};
@@ -182,7 +183,8 @@ detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const Enabl
         rangedOut = rangedPress;
     } else {
         jumpPress = (jumpButtonOn && jumpButton.isEnabled) || (jumpJoystick.isEnabled && leftStickJump);
-        rangedOut = rangedPress && ((manualAim.isEnabled && manualAimUsed) || (automaticAimAsked_ && autoAim.isEnabled));
+        rangedOut =
+            rangedPress && ((manualAim.isEnabled && manualAimUsed) || (automaticAimAsked_ && autoAim.isEnabled));
         const auto tutorial = [](const Handle<TouchButtonTutorial>& overlay, bool pressed, const ControlState& state) {
             if (overlay) overlay->updateState(pressed, state.isEnabled, state.clickedOnDisabledButVisibleText);
         };
@@ -200,9 +202,9 @@ detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const Enabl
         maybeAutoWeaponPickupProgress_ = None;
     }
     const bool meleePress = melee.isEnabled && autoMelee(f, c);
-    return detrix::Input(detrix::Input::packPlayData(movementType, aim.direction), aim.aim, held(jumpPress), held(meleePress),
-                 held(rangedOut), held(pickUpPress), held(stick.y < -0.8f), held(stick.y > 0.8f),
-                 held(abilityDownUp->isOn() && ability.isEnabled));
+    return detrix::Input(detrix::Input::packPlayData(movementType, aim.direction), aim.aim, held(jumpPress),
+                         held(meleePress), held(rangedOut), held(pickUpPress), held(stick.y < -0.8f),
+                         held(stick.y > 0.8f), held(abilityDownUp->isOn() && ability.isEnabled));
 }
 
 MovementType TouchInput::movementFromStick(Vector2 stick) {

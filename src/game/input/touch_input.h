@@ -1,19 +1,19 @@
 #pragma once
 
-#include "core/math/vector.h"
-#include "sim/state/records/input.h"
-#include "sim/state/fwd.h"
-#include "platform/engine/scene/component.h"
-#include "sim/systems/weapons/shot_types.h"
 #include <functional>
 
 #include "core/data/duration.h"
+#include "core/math/vector.h"
 #include "game/base.h"
 #include "game/input/input_elements.h"
+#include "platform/engine/scene/component.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "sim/bots/path_search.h"
+#include "sim/state/fwd.h"
 #include "sim/state/records/bot_state.h"
+#include "sim/state/records/input.h"
+#include "sim/systems/weapons/shot_types.h"
 #include "sim/values/duration.h"
 
 namespace kestrum {

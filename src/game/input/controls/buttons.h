@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sim/state/fwd.h"
 #include "game/base.h"
 #include "platform/engine/animation/timeline.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
+#include "sim/state/fwd.h"
 #include "toolkit/components/pointer_forwarders.h"
 
 namespace game {

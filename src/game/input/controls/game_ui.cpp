@@ -76,8 +76,7 @@ void RadiusButton::update() {
         const int finger = lastTouchFingerId_.unsafeGet();
         lastTouchFingerId_ = None;
         for (const Touch& touch : kestrum::Input::touches()) {
-            if (touch.fingerId != finger ||
-                (touch.phase != TouchPhase::Moved && touch.phase != TouchPhase::Stationary))
+            if (touch.fingerId != finger || (touch.phase != TouchPhase::Moved && touch.phase != TouchPhase::Stationary))
                 continue;
             lastTouchFingerId_ = some(finger);
             touchPosition_ = some(screenToWorldPoint(touch.position));
@@ -98,7 +97,8 @@ void RadiusButton::update() {
     }
     if (!touched) {
         const Vector2 mouse = screenToWorldPoint(kestrum::Input::mousePosition());
-        if ((kestrum::Input::getMouseButtonDown(0) && isInBounds(mouse)) || (mouseIsTouching_ && kestrum::Input::getMouseButton(0))) {
+        if ((kestrum::Input::getMouseButtonDown(0) && isInBounds(mouse)) ||
+            (mouseIsTouching_ && kestrum::Input::getMouseButton(0))) {
             mouseIsTouching_ = true;
             touchPosition_ = some(mouse);
             touched = true;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/math/vector.h"
-#include "platform/engine/scene/component.h"
-#include "platform/engine/scene/transform.h"
 #include "game/base.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_mixer.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/transform.h"
 
 namespace kestrum {
 class Collider2D;

@@ -9,11 +9,11 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/system/debug.h"
+#include "reactive/log/log.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/match/technologies.h"
 #include "sim/state/frame.h"
 #include "toolkit/components/dispose_tracker.h"
-#include "reactive/log/log.h"
 
 namespace game {
 namespace {
@@ -52,7 +52,9 @@ void CharacterCamera::SmoothingParams::Init::update(Vector3 target, bool resetSt
     const auto value = axes(values), current = axes(state), velocity = axes(smoothDampState), goal = axes(target);
     for (int axis = 0; axis < 3; ++axis) {
         switch (backing_.type) {
-            case SmoothingType::Lerp: *current[axis] = math::lerp(*current[axis], *goal[axis], dt * *value[axis]); break;
+            case SmoothingType::Lerp:
+                *current[axis] = math::lerp(*current[axis], *goal[axis], dt * *value[axis]);
+                break;
             case SmoothingType::SmoothDamp:
                 *current[axis] =
                     math::smoothDamp(*current[axis], *goal[axis], *velocity[axis], *value[axis], math::infinity, dt);
@@ -86,8 +88,8 @@ CharacterCamera::Init::Init(Handle<CharacterCamera> backing)
         const float seconds = backing->audioSnapshotTransitionDuration.seconds();
         if (!preset) return backing->audioMixer->transitionToSnapshots({backing->defaultSnapshot}, {1}, seconds);
         const SnapshotPreset& p = preset.unsafeGet();
-        backing->audioMixer->transitionToSnapshots({p.snapshot, backing->defaultSnapshot},
-                                                   {p.strength, 1 - p.strength}, seconds);
+        backing->audioMixer->transitionToSnapshots({p.snapshot, backing->defaultSnapshot}, {p.strength, 1 - p.strength},
+                                                   seconds);
     });
 }
 
@@ -158,9 +160,7 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
 void CharacterCamera::Init::applyHardLimit(Vector2 target, Vector2 pos) {
     const Rect& limit = backing_->hardLimit;
     const float depth = -t_.position().z;
-    const auto corner = [&](Vector2 p) {
-        return camera()->viewportToWorldPoint({p.x + 0.5f, p.y + 0.5f, depth}).xy();
-    };
+    const auto corner = [&](Vector2 p) { return camera()->viewportToWorldPoint({p.x + 0.5f, p.y + 0.5f, depth}).xy(); };
     const Vector2 min = corner(limit.position()), max = corner(limit.max());
     Vector2 limited = positionSmoothing.state.xy();
     bool changed = false;
@@ -194,9 +194,9 @@ void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {
 
 void CharacterCamera::Init::drawDebug(Vector2 pos, float multiplier) const {
     Vector3 from(pos, 0);
-    const std::pair<const SmoothingParams::Init*, Color> rays[] = {
-        {&facingDirectionSmoothing, Color::cyan}, {&velocityAdditiveSmoothing, Color::green},
-        {&velocityLookaheadSmoothing, Color::yellow}};
+    const std::pair<const SmoothingParams::Init*, Color> rays[] = {{&facingDirectionSmoothing, Color::cyan},
+                                                                   {&velocityAdditiveSmoothing, Color::green},
+                                                                   {&velocityLookaheadSmoothing, Color::yellow}};
     for (const auto& [channel, color] : rays) {
         const Vector3 to = from + Vector3(channel->state.xy() * multiplier, 0);
         Debug::drawLine(from, to, color);
@@ -207,9 +207,11 @@ void CharacterCamera::Init::drawDebug(Vector2 pos, float multiplier) const {
     drawSquare({rig.xy(), 0}, 0.5f, Color::blue);
     const Rect& limit = backing_->hardLimit;
     const float depth = -rig.z;
-    const auto corner = [&](float x, float y) { return Vector3(camera()->viewportToWorldPoint({x + 0.5f, y + 0.5f, depth}).xy(), 0); };
-    const Vector3 a = corner(limit.x, limit.y), b = corner(limit.xMax(), limit.y), c = corner(limit.xMax(), limit.yMax()),
-                  d = corner(limit.x, limit.yMax());
+    const auto corner = [&](float x, float y) {
+        return Vector3(camera()->viewportToWorldPoint({x + 0.5f, y + 0.5f, depth}).xy(), 0);
+    };
+    const Vector3 a = corner(limit.x, limit.y), b = corner(limit.xMax(), limit.y),
+                  c = corner(limit.xMax(), limit.yMax()), d = corner(limit.x, limit.yMax());
     Debug::drawLine(a, b, Color::blue);
     Debug::drawLine(b, c, Color::blue);
     Debug::drawLine(c, d, Color::blue);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sim/state/fwd.h"
 #include "core/data/duration.h"
 #include "core/math/rect.h"
 #include "game/base.h"
@@ -9,6 +8,7 @@
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "reactive/values/rx_ref.h"
+#include "sim/state/fwd.h"
 
 namespace kestrum {
 class AudioReverbFilter;

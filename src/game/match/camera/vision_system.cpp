@@ -57,7 +57,8 @@ void VisionSystem::update(const Frame& f, Vector2 playerPos, const Character& ch
             point = h.point - eye;
             if (h.entity) {
                 const auto& body = *static_cast<const AnchorableBody*>(static_cast<const Entity*>(h.entity));
-                if (const auto exit = DynamicShapeExts::raycastExit(body.dynamicBody.shape, body.transform2D, eye, end)) {
+                if (const auto exit =
+                        DynamicShapeExts::raycastExit(body.dynamicBody.shape, body.transform2D, eye, end)) {
                     point = exit.unsafeGet() - eye;
                 }
             }

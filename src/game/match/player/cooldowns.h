@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/math/color.h"
-#include "sim/state/fwd.h"
 #include "game/base.h"
+#include "sim/state/fwd.h"
 
 namespace game {
 

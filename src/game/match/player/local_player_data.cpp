@@ -26,8 +26,7 @@ std::string RemotePlayerData::ToString() const {
     return "RemotePlayerData(id: " + toText(id_) + ", playerControllableEntity: " + toText(entity_) + ")";
 }
 
-LocalPlayerData::LocalPlayerData(QGuid id, CharacterCamera::Init& camera, VisionSystem& vision,
-                                 ILocalInput& localInput)
+LocalPlayerData::LocalPlayerData(QGuid id, CharacterCamera::Init& camera, VisionSystem& vision, ILocalInput& localInput)
     : id_(id),
       camera_(&camera),
       vision_(&vision),
@@ -40,9 +39,10 @@ Option<PlayerControllableEntity> LocalPlayerData::playerControllableEntity() con
 }
 
 std::string LocalPlayerData::ToString() const {
-    return format("LocalPlayerData(camera: {0}, vision: {1}, localInput: {2}, characterOrPlayerToSpectate: {3}, id: {4})",
-                  static_cast<const void*>(camera_), static_cast<const void*>(vision_),
-                  static_cast<const void*>(localInput_), toText(characterOrPlayerToSpectate_.value()), toText(id_));
+    return format(
+        "LocalPlayerData(camera: {0}, vision: {1}, localInput: {2}, characterOrPlayerToSpectate: {3}, id: {4})",
+        static_cast<const void*>(camera_), static_cast<const void*>(vision_), static_cast<const void*>(localInput_),
+        toText(characterOrPlayerToSpectate_.value()), toText(id_));
 }
 
 } // namespace game

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sim/state/fwd.h"
 #include "core/values/either.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/player/viewport.h"
 #include "reactive/values/rx_ref.h"
+#include "sim/state/fwd.h"
 
 namespace game {
 
