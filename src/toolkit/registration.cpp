@@ -19,6 +19,7 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/movers/mover_types.h"
 #include "toolkit/sounds/sound_types.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/gradients.h"
@@ -48,6 +49,7 @@ void registerToolkitTypes() {
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerCodeEventTypes();
     registerSoundTypes();
+    registerMoverTypes();
 }
 
 } // namespace vrk
