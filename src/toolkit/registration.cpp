@@ -12,10 +12,16 @@
 #include "toolkit/components/hud_fps.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/components/sinusoid_scale.h"
+#include "toolkit/console/console_binding.h"
+#include "toolkit/console/console_settings.h"
+#include "toolkit/console/errors_in_your_face.h"
 #include "toolkit/diagnostics/comparer_report.h"
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/gradients.h"
+#include "toolkit/widgets/layouts.h"
 
 namespace vrk {
 
@@ -30,6 +36,13 @@ void registerToolkitTypes() {
     registerObjectTypes<FlickerColorOnEnable, TweenColorOnEnable, SinusoidScale, GyroParallaxed, HUDFPS>();
     registerObjectTypes<LogUnregisteredOnDestroy, TarnelDisposer>();
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
+    registerObjectTypes<ButtonBinding, DebugConsoleListBinding, DebugConsoleBinding, VerticalLayoutLogEntry,
+                        ErrorsInYourFace, InspectorStateExposer, DebugConsoleSettings>();
+    registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
+                        GradientTextureImage, GradientTextureSpriteRenderer>();
+    registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
+                        CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
+                        ResizeToSafeAreaOffsets>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerCodeEventTypes();
