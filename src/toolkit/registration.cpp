@@ -15,6 +15,7 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/tweens/registration.h"
 
 namespace vrk {
 
@@ -31,6 +32,7 @@ void registerToolkitTypes() {
     registerObjectTypes<TemplateConnectionExposer, CommentComponent, ObjectCloner, TextureToSceneNodeImporter>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerTweenTypes();
 }
 
 } // namespace vrk
