@@ -5,6 +5,8 @@
 #include "game/data/data_types.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
+#include "toolkit/console/console_settings.h"
+#include "toolkit/diagnostics/texture_size.h"
 #include "toolkit/registration.h"
 #include "toolkit/runtime.h"
 
@@ -19,9 +21,19 @@ void registerTypes() {
     registerCharacterTypes();
 }
 
+/// The debug console, with the log from the start and its gestures everywhere.
+void registerDeveloperConsole() {
+    auto& tracker = vrk::NeverDisposeDisposableTracker::instance();
+    (void)vrk::TextureSize::registerTextureConsole(tracker);
+    (void)vrk::DebugConsoleSettings::registerDebugSequence(tracker).subscribe(
+        tracker, [] { vrk::Log::d().info("The debug console was opened by its gesture."); });
+}
+
 void startUp() {
     vrk::initRuntime();
+    vrk::DConsole::registerLogMessages();
     registerTypes();
+    registerDeveloperConsole();
 }
 
 } // namespace game
