@@ -3,6 +3,8 @@
 #include "game/character/character_binding.h"
 #include "game/components/component_types.h"
 #include "game/data/data_types.h"
+#include "game/input/input_types.h"
+#include "game/match/camera/camera_types.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
 #include "toolkit/registration.h"
@@ -17,6 +19,8 @@ void registerTypes() {
     registerSoundTypes();
     registerComponentTypes();
     registerCharacterTypes();
+    registerInputTypes();
+    registerCameraTypes();
 }
 
 void startUp() {

@@ -19,6 +19,7 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/sounds/sound_types.h"
 #include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/gradients.h"
@@ -50,6 +51,7 @@ void registerToolkitTypes() {
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerCodeEventTypes();
+    registerSoundTypes();
 }
 
 } // namespace vrk
