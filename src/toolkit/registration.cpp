@@ -21,9 +21,12 @@
 #include "toolkit/loading/resource_loader.h"
 #include "toolkit/movers/mover_types.h"
 #include "toolkit/sounds/sound_types.h"
+#include "toolkit/tweens/registration.h"
+#include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/swipes.h"
 
 namespace vrk {
 
@@ -45,8 +48,11 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
+    registerObjectTypes<SwipeSceneComponent>();
+    registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();
     registerMoverTypes();
