@@ -20,6 +20,7 @@
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
 #include "toolkit/sounds/sound_types.h"
+#include "toolkit/tweens/registration.h"
 #include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/dynamic_vertical_layout.h"
@@ -51,6 +52,7 @@ void registerToolkitTypes() {
     registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();
 }
