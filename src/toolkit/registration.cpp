@@ -19,6 +19,7 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/movers/mover_types.h"
 #include "toolkit/sounds/sound_types.h"
 #include "toolkit/tweens/registration.h"
 #include "toolkit/widgets/carousel.h"
@@ -55,6 +56,7 @@ void registerToolkitTypes() {
     registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();
+    registerMoverTypes();
 }
 
 } // namespace vrk
