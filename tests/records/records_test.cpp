@@ -167,6 +167,50 @@ TEST_F(Records, ADamagedReplayIsReadInPartOrRefused) {
     }
 }
 
+TEST_F(Records, EveryCutAndFlipOfAReplayReadsOrFails) {
+    Bytes whole = MatchStart::rw().toBytes(matchStart());
+    for (int tick = 1; tick <= 3; ++tick) addTick(whole, tick);
+    whole.insert(whole.end(), {'u', 60, 25, 128, 's', 1, 2, 0, 30, 0, 4});
+    const support::LogCapture refusals;
+    const auto check = [](const Bytes& stream) {
+        for (const auto& replay : ReplayParser::parseReplay(GZip::compress(stream)).rightValue()) {
+            EXPECT_LE(replay.runData.inputSets.size(), 3u);
+            EXPECT_NO_THROW(replay.runData.createInputProvider());
+            EXPECT_NO_THROW(replay.replayDataProvider->forFrame(2));
+        }
+    };
+    for (std::size_t size = 0; size < whole.size(); ++size) check({whole.begin(), whole.begin() + size});
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        for (const std::uint8_t mask : {0x01, 0x80, 0xFF}) {
+            Bytes stream = whole;
+            stream[at] ^= mask;
+            check(stream);
+        }
+    }
+    const Bytes gzipped = GZip::compress(whole);
+    for (std::size_t size = 0; size < gzipped.size(); ++size) {
+        EXPECT_TRUE(ReplayParser::parseReplay(ByteSpan(gzipped).first(size)).isLeft());
+    }
+}
+
+TEST_F(Records, EveryCutAndFlipOfAMatchedMessageReadsOrFails) {
+    const std::string whole = matchedJson();
+    const auto check = [](const std::string& json) {
+        const auto parsed = Config::parseJson("{\"it\": " + json + "}");
+        if (parsed.isLeft()) return;
+        for (const auto& message : parsed.unsafeGetRight().eitherGet("it", Matched::parser()).rightValue()) {
+            for (const auto& data : message.toServerData().rightValue()) EXPECT_GE(data->botCount(), 0);
+        }
+    };
+    const support::LogCapture refusals;
+    for (std::size_t size = 0; size < whole.size(); ++size) check(whole.substr(0, size));
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string json = whole;
+        json[at] = "\"}9-x"[at % 5];
+        check(json);
+    }
+}
+
 TEST(DailyQuests, AreReadByTheirCodes) {
     const auto quest = [](const char* json) { return parse(json, DailyQuest::parser()); };
     EXPECT_TRUE(quest("[12, 10, [3, \"team-deathmatch\"]]").rightOrThrow().canClaimReward());

@@ -1,0 +1,38 @@
+#include "toolkit/code_events/code_event_types.h"
+
+#include "platform/engine/content/registration.h"
+#include "toolkit/code_events/contact_triggers.h"
+#include "toolkit/code_events/flow_control.h"
+#include "toolkit/code_events/lifecycle_triggers.h"
+#include "toolkit/code_events/reference_event.h"
+#include "toolkit/code_events/value_triggers.h"
+
+namespace vrk {
+
+void registerCodeEventTypes() {
+    registerObjectTypes<EventBlock, AfterFramesCodeEvent, CodeEventDelayed, CodeEventRandomDelayed,
+                        CodeEventSkipXEvents, CodeEventIfObjectAlive, CodeEventIfObjectsAlive, SelectRandom,
+                        KestrumEventWithCooldown, CodeEventToKestrumEvent, KestrumEventRunnable, CodeEventRunRunnable,
+                        ReferenceEvent, DoReferenceEvent>();
+    registerObjectTypes<KestrumEventOnStart, KestrumEventOnEnable, OnDestroyEvent, KestrumEventRepeatedly,
+                        KestrumEventDelayed>();
+    registerObjectTypes<KestrumEventOnTagCollisionEnter, KestrumEventOnTagCollisionExit, KestrumEventOnTagTriggerEnter,
+                        KestrumEventOnTagTriggerExit, KestrumEventOnTriggerTag, KestrumEventOnTriggerEnterLayer,
+                        KestrumEventOnTriggerExitLayer, KestrumEventOnCollisionLayer,
+                        KestrumEventOnCollisionLayerWithCounter, KestrumEventWhileColliding,
+                        KestrumEventMultipleTriggerEnterExitTag>();
+    registerObjectTypes<NumericEvent, DirectionalTriggerOnSingleAxis, AnimatorEvents>();
+
+    using namespace KestrumEventActions;
+    define<SceneNode>("activate", std::function<void(SceneNode&)>([](SceneNode& node) { node.setActive(true); }));
+    define<SceneNode>("deactivate", std::function<void(SceneNode&)>([](SceneNode& node) { node.setActive(false); }));
+    define<Object>("destroy", std::function<void(Object&)>([](Object& object) { destroy(&object); }));
+    define<CodeEvent>("onEvent", &CodeEvent::invoke);
+    define<KestrumEventRunnable>("runEvents", &KestrumEventRunnable::runEvents);
+    define<ReferenceEvent>("triggerEvents", &ReferenceEvent::triggerEvents);
+    define<KestrumEventRepeatedly>("start", &KestrumEventRepeatedly::startRepeating);
+    define<KestrumEventRepeatedly>("stop", &KestrumEventRepeatedly::stop);
+    define<KestrumEventDelayed>("run", &KestrumEventDelayed::run);
+}
+
+} // namespace vrk

@@ -1,0 +1,188 @@
+#include "toolkit/console/console_log.h"
+
+#include <deque>
+#include <mutex>
+
+#include "core/exts/string_exts.h"
+#include "core/math/scalar.h"
+#include "core/time/date_time.h"
+#include "platform/engine/system/application.h"
+#include "toolkit/async/async.h"
+#include "toolkit/console/console_binding.h"
+#include "toolkit/console/dconsole.h"
+
+namespace vrk {
+namespace {
+
+constexpr std::size_t releaseLogLimit = 201;
+constexpr float unitsPerCharacter = 11.3f;
+
+struct SavedLog {
+    std::mutex lock;
+    std::deque<DConsole::LogEntry> entries;
+    bool registered = false;
+};
+
+SavedLog& savedLogState() {
+    static auto& log = *new SavedLog;
+    return log;
+}
+
+struct TypeLook {
+    std::string_view tag;
+    Color color;
+};
+
+TypeLook lookOf(LogType type) {
+    switch (type) {
+        case LogType::Error: return {" ERROR", Color(1, 0, 0, 1)};
+        case LogType::Assert: return {" ASSERT", Color(1, 0, 1, 1)};
+        case LogType::Warning: return {" WARN", Color32(213, 144, 0, 255)};
+        case LogType::Log: return {"", Color(0, 0, 0, 1)};
+        case LogType::Exception: return {" EXCEPTION", Color(1, 0, 0, 1)};
+    }
+    throw ArgumentOutOfRangeException("There is no tag for this log type.", "type", toText(static_cast<int>(type)));
+}
+
+} // namespace
+
+VerticalLayoutLogEntry::Init::Init(std::shared_ptr<IDisposable<Handle<VerticalLayoutLogEntry>>> backing,
+                                   const Data& data)
+    : backing_(std::move(backing)) {
+    const auto& row = backing_->value();
+    row->text->setText(data.text);
+    row->text->setColor(data.color);
+}
+
+std::unique_ptr<VerticalLayoutLogEntry::Init> DynamicVerticalLayoutLogElementData::createItem(
+    Handle<Transform> parent) const {
+    auto handle = pool->BorrowDisposable();
+    handle->value()->node().setParent(parent ? Handle<SceneNode>(parent->node()) : nullptr, false);
+    return std::make_unique<VerticalLayoutLogEntry::Init>(std::move(handle), data);
+}
+
+std::string DynamicVerticalLayoutLogElementData::ToString() const {
+    return format("DynamicVerticalLayoutLogElementData(pool: {0}, data: {1})", static_cast<const void*>(pool.get()),
+                  data);
+}
+
+SimpleConsoleLogList::SimpleConsoleLogList(Handle<RectTransform> container, std::vector<LogElementPtr> elements)
+    : container_(container) {
+    for (auto& element : elements) appendDataIntoLayoutData(std::move(element), false);
+    resize();
+}
+
+void SimpleConsoleLogList::appendDataIntoLayoutData(LogElementPtr element, bool updateLayout) {
+    auto view = element->createItem(container_);
+    rows_.emplace_back(std::move(element), std::move(view));
+    if (updateLayout) resize();
+}
+
+void SimpleConsoleLogList::clearLayoutData() {
+    for (auto& [element, view] : rows_) view->Dispose();
+    rows_.clear();
+    resize();
+}
+
+std::vector<Handle<VerticalLayoutLogEntry>> SimpleConsoleLogList::shownRows() const {
+    std::vector<Handle<VerticalLayoutLogEntry>> shown;
+    for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) {
+        shown.push_back(row->second->rectTransform()->node().getComponent<VerticalLayoutLogEntry>());
+    }
+    return shown;
+}
+
+void SimpleConsoleLogList::resize() {
+    if (!container_) return;
+    // The latest element stands at the top; rows grow downwards from the container's top edge.
+    const float height = DynamicVerticalLayoutLogElementData::ROW_HEIGHT;
+    const float total = height * static_cast<float>(rows_.size());
+    container_->setSizeDelta({container_->sizeDelta().x, total});
+    const float width = container_->rect().width;
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        const auto rect = rows_[rows_.size() - 1 - index].second->rectTransform();
+        rect->setAnchors({0, 1}, {0, 1});
+        rect->setPivot({0.5f, 0.5f});
+        rect->setSizeDelta({width, height});
+        rect->setAnchoredPosition({width / 2, -height * (static_cast<float>(index) + 0.5f)});
+    }
+}
+
+float DebugConsoleBinding::lineWidth() const {
+    const auto mask = dynamicLayout->viewport ? dynamicLayout->viewport : Handle(&dynamicLayout->rectTransform());
+    return mask->rect().width;
+}
+
+void DConsole::registerLogMessages() {
+    if (Application::isEditor()) return;
+    auto& saved = savedLogState();
+    {
+        const std::scoped_lock lock(saved.lock);
+        if (std::exchange(saved.registered, true)) return;
+    }
+    Debug::addLogListener([](std::string_view message, std::string_view, LogType type) {
+        const bool keepAll = Log::d().isDebug() || Application::isDebugBuild();
+        auto& log = savedLogState();
+        const std::scoped_lock lock(log.lock);
+        while (!keepAll && log.entries.size() >= releaseLogLimit) log.entries.pop_front();
+        log.entries.push_back({std::string(message), type});
+    });
+}
+
+std::vector<DConsole::LogEntry> DConsole::savedLog() {
+    auto& saved = savedLogState();
+    const std::scoped_lock lock(saved.lock);
+    return {saved.entries.begin(), saved.entries.end()};
+}
+
+void DConsole::clearSavedLog() {
+    auto& saved = savedLogState();
+    const std::scoped_lock lock(saved.lock);
+    saved.entries.clear();
+}
+
+std::vector<LogElementPtr> DConsole::createEntries(const LogEntry& data, const LogEntryPoolPtr& pool,
+                                                   std::vector<std::string>& cache, float lineWidth) {
+    const auto look = lookOf(data.type);
+    const auto line = format("{0}{1} {2}", DateTime::now().ToString("hh:mm:ss"), look.tag, data.message);
+    // A list too narrow for one character still gets one a row.
+    const int charsPerRow = std::max(1, math::roundToInt(lineWidth / unitsPerCharacter));
+    Extensions::StringExts::distributeText(line, charsPerRow, cache);
+    std::vector<LogElementPtr> rows;
+    rows.reserve(cache.size());
+    for (auto row = cache.rbegin(); row != cache.rend(); ++row) {
+        rows.push_back(std::make_shared<const DynamicVerticalLayoutLogElementData>(
+            pool, VerticalLayoutLogEntry::Data{*row, look.color}));
+    }
+    return rows;
+}
+
+Debug::LogListener DConsole::onLogMessageReceived(std::uint64_t panel,
+                                                  std::shared_ptr<std::vector<std::string>> resultsTo) {
+    const auto busy = std::make_shared<bool>(false);
+    return [this, panel, resultsTo, busy](std::string_view message, std::string_view, LogType type) {
+        if (openPanel_ != panel) return;
+        ASync::OnMainThread([this, panel, resultsTo, busy, entry = LogEntry{std::string(message), type}] {
+            // Closed meanwhile: the list is gone.
+            if (openPanel_ != panel || current_.isNone()) return;
+            const Instance& open = current_.get();
+            // Building rows may log, which comes back here on this thread: that call gets a list of its own.
+            std::vector<std::string> own;
+            const bool outer = !*busy;
+            auto& cache = outer ? *resultsTo : own;
+            *busy = true;
+            std::vector<LogElementPtr> rows;
+            try {
+                rows = createEntries(entry, open.pool, cache, open.view->lineWidth());
+            } catch (...) {
+                *busy = !outer;
+                throw;
+            }
+            *busy = !outer;
+            const auto list = open.dynamicVerticalLayout;
+            for (auto& row : rows) list->appendDataIntoLayoutData(std::move(row), true);
+        });
+    };
+}
+
+} // namespace vrk

@@ -1,0 +1,76 @@
+#include "game/match/session/session_fixture.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST_F(SessionTest, ALocalSessionStartsTheRunnerSendsJoinDataAndCompletesAfterTenFrames) {
+    DetrixSession session(localMatch(), nullptr);
+    const auto runner = DetrixRunner::Default();
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(session.runner(), runner);
+    EXPECT_EQ(DetrixInput::Instance().get(), session.input().get().get());
+    EXPECT_EQ(runner->Session().config().PlayerCount, 1);
+
+    int frames = 0;
+    ASSERT_TRUE(stepUntil([&] { return ++frames && session.detrix().isCompleted(); }));
+    // The game starts in the runner's first update; the view waits ten frames more.
+    EXPECT_GE(frames, 10);
+    EXPECT_THAT(findAllObjects<OnGameStartedHandler>(), IsEmpty());
+    EXPECT_EQ(session.detrix().value().get(), &runner->Game());
+
+    ASSERT_TRUE(stepUntil([&] { return verified() && verified()->findCharacterById(me); }));
+    const RuntimePlayer* joined = verified()->GetPlayerData(runner->Game().GetLocalPlayers().at(0));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->userId, me);
+}
+
+TEST_F(SessionTest, DisposingBeforeTheGameStartsRemovesTheStartHandler) {
+    {
+        DetrixSession first(localMatch(), nullptr);
+        first.Dispose();
+    }
+    step();
+    EXPECT_THAT(findAllObjects<OnGameStartedHandler>(), IsEmpty());
+    EXPECT_THAT(DetrixCallbacks::registered(), IsEmpty());
+    EXPECT_FALSE(DetrixInput::Instance());
+}
+
+TEST_F(SessionTest, PollsGiveTheRepeatableDefaultUntilTheControllerLetsThePlayerAct) {
+    struct Controller final : ISessionGameController {
+        bool enabled = false;
+        bool playerInputEnabled() const override { return enabled; }
+        const LocalPlayerData& localPlayer() const override { return *reinterpret_cast<const LocalPlayerData*>(this); }
+    };
+    struct CountingInput final : ISessionLocalInput {
+        int polls = 0;
+        PolledInput pollInput(DetrixGame&, std::int32_t, const Character&, const Frame&,
+                              const LocalPlayerData&) override {
+            ++polls;
+            return {Input(), InputFlags::None};
+        }
+        void Dispose() override {}
+    };
+    auto input = std::make_shared<CountingInput>();
+    DetrixSession session(localMatch(), [&] { return input; });
+    const auto controller = std::make_shared<Controller>();
+    session.gameControllerRef = some(std::weak_ptr<const ISessionGameController>(controller));
+
+    const auto idle = PolledInput{Input::DEFAULT_PLAYING_INPUT, InputFlags::Repeatable};
+    const auto poll = [&](int slot) { return DetrixInput::Instance()->PollInput(slot); };
+    EXPECT_EQ(poll(0).flags, idle.flags);
+    ASSERT_TRUE(
+        stepUntil([&] { return verified() && verified()->gameStarted() && verified()->findCharacterById(me); }));
+    const int slot = DetrixRunner::Default()->Game().GetLocalPlayers().at(0);
+    EXPECT_EQ(poll(slot).flags, InputFlags::Repeatable);
+    controller->enabled = true;
+    EXPECT_EQ(poll(slot).flags, InputFlags::None);
+    // A slot without a character.
+    EXPECT_EQ(poll(7).flags, InputFlags::Repeatable);
+    EXPECT_GE(input->polls, 1);
+}
+
+} // namespace
+} // namespace game

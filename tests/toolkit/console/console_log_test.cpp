@@ -1,0 +1,164 @@
+#include <thread>
+
+#include "console_fixture.h"
+#include "toolkit/console/errors_in_your_face.h"
+
+namespace vrk {
+namespace {
+
+using testing::ElementsAre;
+using testing::MatchesRegex;
+
+class ConsoleLogTest : public ConsoleTest {
+protected:
+    ConsoleLogTest() {
+        DConsole::registerLogMessages();
+        DConsole::clearSavedLog();
+    }
+
+    static std::vector<std::string> texts(const std::vector<LogElementPtr>& rows) {
+        std::vector<std::string> all;
+        for (const auto& row : rows) all.push_back(row->data.text);
+        return all;
+    }
+
+    static std::vector<std::string> shownRows() {
+        const auto& list = dynamic_cast<SimpleConsoleLogList&>(*console().current().get().dynamicVerticalLayout);
+        std::vector<std::string> shown;
+        for (const auto& row : list.shownRows()) shown.push_back(row->text->text());
+        return shown;
+    }
+
+    std::vector<std::string> cache;
+};
+
+TEST_F(ConsoleLogTest, RowsCarryTimeTagAndColourAndAreCutToTheWidth) {
+    const auto rows = DConsole::createEntries({"", LogType::Warning}, nullptr, cache, 200);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_THAT(rows[0]->data.text, MatchesRegex("[01][0-9]:[0-5][0-9]:[0-5][0-9] WARN "));
+    EXPECT_EQ(Color32(rows[0]->data.color), Color32(213, 144, 0, 255));
+    EXPECT_EQ(rows[0]->height(), 20);
+
+    // 113 units hold 10 characters; the rows come from the last up.
+    const auto wrapped = DConsole::createEntries({"abc\n0123456789xy", LogType::Log}, nullptr, cache, 113);
+    EXPECT_THAT(texts(wrapped), ElementsAre("xy", "0123456789", "bc", MatchesRegex("..:..:.. a")));
+    EXPECT_EQ(wrapped[0]->data.color, Color::black);
+
+    EXPECT_THROW(DConsole::createEntries({"x", static_cast<LogType>(9)}, nullptr, cache, 100), ArgumentException);
+    EXPECT_FALSE(DConsole::createEntries({"narrow", LogType::Error}, nullptr, cache, 5).empty());
+}
+
+TEST_F(ConsoleLogTest, AReleaseBuildAtInfoKeepsTheNewest201Lines) {
+    Log::d().setLevel(LogLevel::INFO);
+    for (int line = 1; line <= 202; ++line) Debug::log(format("line {0}", line));
+    const auto saved = DConsole::savedLog();
+    ASSERT_EQ(saved.size(), 201u);
+    EXPECT_EQ(saved.front().message, "line 2");
+    EXPECT_EQ(saved.back(), (DConsole::LogEntry{"line 202", LogType::Log}));
+
+    Log::d().setLevel(LogLevel::DEBUG);
+    for (int line = 0; line < 10; ++line) Debug::log("more");
+    EXPECT_EQ(DConsole::savedLog().size(), 211u);
+}
+
+TEST_F(ConsoleLogTest, TheOpenConsoleShowsSavedAndLiveLinesNewestOnTop) {
+    Debug::log("before");
+    console().show();
+    Debug::logWarning("after");
+    takeWarnings();
+    auto rows = shownRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_THAT(rows[0], MatchesRegex("..:..:.. WARN after"));
+    EXPECT_THAT(rows[1], MatchesRegex("..:..:.. before"));
+
+    std::thread([] { Debug::log("from a thread"); }).join();
+    step();
+    EXPECT_THAT(shownRows()[0], MatchesRegex("..:..:.. from a thread"));
+}
+
+TEST_F(ConsoleLogTest, ClearingTheVisibleLogKeepsTheSavedOne) {
+    Debug::log("kept");
+    console().show();
+    press("DConsole", "Clear visible log");
+    EXPECT_EQ(shownRows().size(), 1u) << "only the press's own line";
+    console().show();
+    EXPECT_GE(shownRows().size(), 2u);
+
+    press("DConsole", "Clear saved log");
+    EXPECT_TRUE(DConsole::savedLog().size() <= 1);
+    EXPECT_LE(shownRows().size(), 1u);
+}
+
+TEST_F(ConsoleLogTest, ALineQueuedForAClosedPanelIsDropped) {
+    console().show();
+    std::thread([] { Debug::log("late"); }).join();
+    console().destroy();
+    step(2);
+    EXPECT_TRUE(console().current().isNone());
+    EXPECT_EQ(DConsole::savedLog().back().message, "late");
+}
+
+class ErrorsInYourFaceTest : public ConsoleLogTest {
+protected:
+    Handle<ErrorsInYourFace> overlay =
+        instantiate(Resources::require<ErrorsInYourFace>("templates/console/errors_in_your_face_canvas"));
+};
+
+TEST_F(ErrorsInYourFaceTest, ShowsHandledLinesNewestFirstAndHidesOnTheButton) {
+    ErrorsInYourFace::Init face(overlay);
+    EXPECT_FALSE(overlay->node().activeSelf());
+    face.setEnabled(true);
+    Debug::log("plain");
+    EXPECT_FALSE(overlay->node().activeSelf());
+    Debug::logError("first");
+    Debug::logWarning("second");
+    takeErrors();
+    takeWarnings();
+    EXPECT_TRUE(overlay->node().activeSelf());
+    EXPECT_EQ(overlay->_errorsText->text(),
+              "<color=#FFEB04>second</color>\n<color=#808080><size=20></size></color>\n"
+              "<color=#FF0000>first</color>\n<color=#808080><size=20></size></color>");
+
+    overlay->_hideButton->onClick.emit();
+    EXPECT_FALSE(overlay->node().activeSelf());
+    face.setEnabled(false);
+    Debug::logError("unheard");
+    takeErrors();
+    EXPECT_EQ(face.entries().size(), 2u);
+}
+
+TEST_F(ErrorsInYourFaceTest, OldEntriesMakeWayAndAreCounted) {
+    overlay->_stacktraceTextSize = 0;
+    ErrorsInYourFace::Init face(overlay, 100);
+    face.handle(std::string(37, 'a'), "", LogType::Error); // 60 with its markup
+    face.handle(std::string(27, 'b'), "", LogType::Error); // 50
+    face.handle("c", "", LogType::Error);
+    EXPECT_EQ(face.entries().size(), 2u);
+    EXPECT_EQ(face.removedMessages(), 1);
+    EXPECT_TRUE(overlay->_errorsText->text().ends_with("\nRemoved messages: 1"));
+    EXPECT_TRUE(face.entries().front().starts_with("<color=#FF0000>c<"));
+}
+
+TEST(InspectorStateExposer, ValuesMatchByKindAndCompareByValue) {
+    using E = InspectorStateExposer;
+    const E::FloatValue half(0.5f);
+    std::string called;
+    IValueMatcher::voidMatch(
+        half, [&](const auto&) { called += "s"; }, [&](const auto&) { called += "f"; },
+        [&](const auto&) { called += "o"; }, [&](const auto&) { called += "a"; });
+    EXPECT_EQ(called, "f");
+    EXPECT_EQ(half, E::FloatValue(0.5f));
+    EXPECT_FALSE(half == E::StringValue("0.5"));
+    EXPECT_EQ(E::StringValue("x").ToString(), "StringValue(value: x)");
+
+    struct Other final : E::IValue {
+        bool Equals(const IValue&) const override { return false; }
+        std::int32_t GetHashCode() const override { return 0; }
+        std::string ToString() const override { return "Other"; }
+    };
+    const auto toNumber = [](const auto&) { return 1; };
+    EXPECT_THROW(IValueMatcher::match(Other(), toNumber, toNumber, toNumber, toNumber), ArgumentOutOfRangeException);
+}
+
+} // namespace
+} // namespace vrk
