@@ -3,6 +3,7 @@
 #include "game/character/character_binding.h"
 #include "game/components/component_types.h"
 #include "game/data/data_types.h"
+#include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
 #include "toolkit/registration.h"
@@ -22,6 +23,7 @@ void registerTypes() {
 void startUp() {
     vrk::initRuntime();
     registerTypes();
+    defineMapScenes();
 }
 
 } // namespace game

@@ -44,22 +44,21 @@ void MapLoadingTester::start() {
     const auto descriptor =
         Local::createRandomLocal(userId, map, mode, bots, character().value(), startingWeapon().value(), None,
                                  Rng::now(), sameCharacterForBots().value(), false);
-    MainEntryPoint::initInput();
 
     const std::string testerScene = _testerScene._scenePath;
     auto settings = MatchSettings::empty().copy(
-        None, some(MatchSettings::gameFinished([testerScene, descriptor](const MatchResults& results,
-                                                                        const Future<Unit>& finishScreenClosed) {
-            const std::string report = matchReportJson(*descriptor->serverData(), results);
-            finishScreenClosed.onComplete([testerScene, report](const Unit&) {
-                if (quitAfterMatch()) {
-                    std::cout << report << std::endl;
-                    Application::quit();
-                    return;
-                }
-                SceneManager::loadScene(testerScene);
-            });
-        })));
+        None, some(MatchSettings::gameFinished(
+                  [testerScene, descriptor](const MatchResults& results, const Future<Unit>& finishScreenClosed) {
+                      const std::string report = matchReportJson(*descriptor->serverData(), results);
+                      finishScreenClosed.onComplete([testerScene, report](const Unit&) {
+                          if (quitAfterMatch()) {
+                              std::cout << report << std::endl;
+                              Application::quit();
+                              return;
+                          }
+                          SceneManager::loadScene(testerScene);
+                      });
+                  })));
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }
 

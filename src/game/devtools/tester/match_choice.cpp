@@ -5,14 +5,16 @@
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/game_content.h"
+#include "sim/state/entities/character.h"
 
 namespace game {
 namespace {
 
 std::string stemOf(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
-std::string choicesText(std::string_view option, std::string_view given, const std::vector<std::string>& names) {
-    std::string text = format("Unknown {0} '{1}'. The choices are:", option, given);
+std::string choicesText(std::string_view option, std::string_view given, const std::vector<std::string>& names,
+                        std::string_view where = {}) {
+    std::string text = format("Unknown {0} '{1}'{2}. The choices are:", option, given, where);
     for (const auto& name : names) text += "\n  " + name;
     return text;
 }
@@ -48,14 +50,14 @@ Either<std::string, CheckedMatchChoice> checkMatchChoice(const MatchChoice& choi
         if (mode && map->supports(mode.get())) {
             checked.mode = mode;
         } else if (choice.mode) {
-            return choicesText(format("mode on {0}", map->name), wanted.get(), modes);
+            return choicesText("mode", wanted.get(), modes, format(" on {0}", map->name));
         }
     }
     checked.players = choice.players.getOrElse(defaults.players.getOrElse(1));
     if (checked.players < 1 || checked.players > Character::MAX_COUNT)
         return format("A match holds 1 to {0} players, not {1}.", Character::MAX_COUNT, checked.players);
-    const auto character = findGuid("character", choice.character ? choice.character : defaults.character,
-                                    content.characters());
+    const auto character =
+        findGuid("character", choice.character ? choice.character : defaults.character, content.characters());
     if (character.isLeft()) return character.unsafeGetLeft();
     checked.character = character.unsafeGetRight();
     const auto weapon = findGuid("weapon", choice.weapon ? choice.weapon : defaults.weapon, content.starterWeapons());
@@ -67,12 +69,10 @@ Either<std::string, CheckedMatchChoice> checkMatchChoice(const MatchChoice& choi
 void applyMatchChoice(const CheckedMatchChoice& choice) {
     LocalSessionTesting::playersInLocalMode().setValue(choice.players);
     LocalSessionTesting::gameModeInLocalMode().setValue(choice.mode);
-    LocalSessionTesting::character().setValue(choice.character.map([](std::string guid) {
-        return CharacterDataLink(std::move(guid));
-    }));
-    LocalSessionTesting::startingWeapon().setValue(choice.weapon.map([](std::string guid) {
-        return RangedWeaponDataLink(std::move(guid));
-    }));
+    LocalSessionTesting::character().setValue(
+        choice.character.map([](std::string guid) { return CharacterDataLink(std::move(guid)); }));
+    LocalSessionTesting::startingWeapon().setValue(
+        choice.weapon.map([](std::string guid) { return RangedWeaponDataLink(std::move(guid)); }));
     MapLoadingTester::mapOverride() = some(choice.map);
 }
 

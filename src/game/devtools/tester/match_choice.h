@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/values/either.h"
-#include "core/values/option.h"
+#include "game/base.h"
 #include "sim/values/game_mode.h"
 
 namespace detrix {

@@ -9,9 +9,8 @@ std::string matchReportJson(const IServerGameData& match, const MatchResults& re
     for (const auto& [team, side] : {std::pair{"A", &results.teamA}, std::pair{"B", &results.teamB}}) {
         for (const auto& [id, stats] : side->map) {
             const ServerPlayerData* user = match.tryUser(id);
-            users.push_back(JsonObject{{"name", user ? user->name : toText(id)},
-                                       {"team", team},
-                                       {"points", stats.teamPoints}});
+            users.push_back(
+                JsonObject{{"name", user ? user->name : toText(id)}, {"team", team}, {"points", stats.teamPoints}});
         }
     }
     const std::int16_t a = results.teamA.score, b = results.teamB.score;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/base.h"
 #include "sim/data/match/match_results.h"
 #include "sim/data/match/server_game_data.h"
 

@@ -119,8 +119,8 @@ void ReplayRunner::downloadAndLaunchReplay(const Url& url) {
     downloadReplay(url, log)
         .flatMap([url, &log](const Either<std::string, Parsed>& downloaded) -> Future<Launched> {
             if (downloaded.isLeft()) {
-                return Future<Launched>::successful(Launched(
-                    format("Downloading data from {0} failed with '{1}'", url, downloaded.unsafeGetLeft())));
+                return Future<Launched>::successful(
+                    Launched(format("Downloading data from {0} failed with '{1}'", url, downloaded.unsafeGetLeft())));
             }
             const auto descriptor = std::make_shared<Replay>(downloaded.unsafeGetRight());
             if (log.isDebug()) {

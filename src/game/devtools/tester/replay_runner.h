@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/url.h"
+#include "game/base.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/controls/input_field.h"
 #include "reactive/futures/future.h"

@@ -5,14 +5,10 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/baked_particles.h"
-#include "game/match/camera/character_camera.h"
 #include "game/match/loading/game_map_data.h"
-#include "game/match/player/camera_shake_controller.h"
-#include "game/match/player/local_player_data.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/content/engine_settings.h"
 #include "platform/engine/system/application.h"
-#include "platform/engine/window/cursor.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/state/frame.h"
@@ -59,11 +55,6 @@ void GameController::onDestroy() {
 bool& GameController::Init::runProjectilesController() {
     static bool run = true;
     return run;
-}
-
-std::chrono::duration<double>& GameController::Init::updateTimeAccumulated() {
-    static std::chrono::duration<double> total{};
-    return total;
 }
 
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <chrono>
-
 #include "game/data/match_assets.h"
 #include "game/match/session/detrix_callbacks.h"
+#include "game/match/session/detrix_session.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
+#include "game/metagame/at_least_one.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/loop/signal.h"
 #include "platform/engine/text/text.h"
@@ -17,14 +17,10 @@
 
 namespace game {
 
-class CameraShakeController;
+class DetrixStatsQEL;
 class GameMapData;
 class ILocalInput;
-class LocalPlayerData;
-class PlayerController;
 class PooledParticlesController;
-class VisionSystem;
-struct Viewport;
 
 /// The view of one running match: it builds the views, follows the simulation in every frame and view update, and
 /// ends the match. The map loader makes it from a template once the runner has started the game.
@@ -96,27 +92,24 @@ public:
         QEL_RECORD(TeamScores, left, right, max, mode, yourTeam, yourTeamOnLeft)
     };
 
-    /// While true, projectile views skip their rays and impacts.
+    /// While false, projectile views skip their rays and impacts.
     static bool& runProjectilesController();
-    /// Time spent in `onUpdate`, which the statistics read and reset.
-    static std::chrono::duration<double>& updateTimeAccumulated();
 
     Init(Handle<GameController> backing, const GameConfig& config, Handle<GameMapData> gameMapData,
-         ILocalInput& localInput, QGuid localPlayerId, DetrixGame& game, MatchSettings matchSettings, bool online,
-         IServerGameData::Ptr serverData, ReplayType replayType);
+         std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId, DetrixGame& game,
+         MatchSettings matchSettings, bool online, IServerGameData::Ptr serverData, ReplayType replayType);
     Init(const Init&) = delete;
     ~Init();
 
     bool isReplay() const { return replayType_.isB(); }
     Observable<DetrixGame*> detrixUpdateDone() const { return detrixUpdateDone_; }
-    RxVal<bool> playerInputEnabled() const { return playerInputEnabled_; }
+    bool playerInputEnabled() const { return playerInputEnabled_.value(); }
+    RxVal<bool> playerInputEnabledRx() const { return playerInputEnabled_; }
     RxVal<Screen> screen() const { return screen_; }
     RxVal<std::int32_t> timerSeconds() const { return timerSeconds_; }
     RxVal<Option<std::pair<float, float>>> catchingUpState() const { return catchingUpState_; }
     const MatchSettings& matchSettings() const { return matchSettings_; }
     DetrixGame& game() const { return *game_; }
-    LocalPlayerData& localPlayer() const { return *localPlayer_; }
-    PlayerController& playerController() const { return *playerController_; }
 
     /// Every engine frame.
     void onUpdate();
@@ -135,11 +128,10 @@ public:
     bool isDisposed() const { return disposed_; }
 
 private:
-    void construct(const GameConfig& config, ILocalInput& localInput, QGuid localPlayerId);
+    void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
     void wireEvents();
     void updateCatchingUp(DetrixGame& game);
     void reportMatchStart(const Frame& current);
-    void updateHarvestBars(const Frame& current);
     void updateMatchEnd(const Frame& current);
     void playAnnouncer(GameMode mode) const;
 
@@ -154,14 +146,10 @@ private:
     bool online_ = false;
     ScopedLog log_;
 
-    RxRef<Option<Viewport>> viewport_;
-    std::unique_ptr<CharacterCamera::Init> camera_;
-    std::unique_ptr<VisionSystem> vision_;
-    std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<PooledParticlesController> pooledParticlesController_;
-    std::unique_ptr<LocalPlayerData> localPlayer_;
-    std::unique_ptr<PlayerController> playerController_;
-    ILocalInput* localInput_ = nullptr;
+    std::unique_ptr<DetrixStatsQEL> detrixStatsQel_;
+    std::shared_ptr<ISessionLocalInput> localInput_;
+    QGuid localPlayerId_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -174,7 +162,7 @@ private:
     Subject<DetrixGame*> detrixUpdateDone_;
     RxRef<Option<std::pair<float, float>>> catchingUpState_;
     RxRef<TeamScores> teamScores_;
-    AtLeastOne::Handle disableInputUIGameFinish_;
+    Ref<bool> disableInputUIGameFinish_;
     std::uint32_t desyncNo_ = 0;
     bool mapInitialized_ = false;
     float lastStatsUpdate_ = 0;

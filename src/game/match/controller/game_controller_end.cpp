@@ -2,11 +2,12 @@
 
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/map_loading_controller.h"
-#include "game/match/player/local_player_data.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/match/session/replay_recorder.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
+#include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
@@ -44,7 +45,7 @@ void GameController::dumpFullFrame(std::string& builder, const Frame& f) {
     builder += "Frame[\n";
     builder += format("  number: {0}\n", f.Number());
     builder += format("  game number: {0}\n", f.NumberGame());
-    builder += format("  is predicted: {0}\n", f.IsPredicted() ? "True" : "False");
+    builder += format("  is predicted: {0}\n", !f.IsVerified() ? "True" : "False");
     builder += format("  is verified: {0}\n", f.IsVerified() ? "True" : "False");
     std::string dumps = "[\n  ";
     for (std::size_t i = 0; i < f.manifoldDumpsBeforeImpulseResolution.size(); ++i) {
@@ -100,9 +101,9 @@ void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std
         if (file) {
             onError(format("Desync error, wrote log to {0}", path.get()), false);
         } else {
-            onError(format("Desync error, could not write log to filesystem, reporting to default logger.\n\n{0}",
-                           report),
-                    false);
+            onError(
+                format("Desync error, could not write log to filesystem, reporting to default logger.\n\n{0}", report),
+                false);
         }
     } else {
         onError(format("Desync error, could not write log to filesystem, reporting to default logger.\n\n{0}", report),
@@ -123,12 +124,10 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
                           current && current->IsVerified()));
     }
     const MatchResults results = event.matchResults;
-    DetrixCharacterInstance* instance = nullptr;
-    const Character* character = nullptr;
-    const bool hasCharacter = localPlayer_ && localPlayer_->getCharacters(current, instance, character) && character;
-    if (!hasCharacter) {
+    const Character* character = current ? current->findCharacterById(localPlayerId_) : nullptr;
+    if (!character) {
         log_.error(format("Unable to get {0} from {1}", "Character", "localPlayer"));
-    } else if (character->getPlayerData(*current).isNone()) {
+    } else if (!character->getPlayerData(*current)) {
         log_.error(format("Unable to get {0} from {1}", "RuntimePlayer", "localDetrixCharacter"));
     } else {
         // The finish screens (the single-player window and the victory screen) are shown by the HUD, which this match
@@ -151,9 +150,8 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
         matchEndTracker->Dispose();
     });
     if (log_.isDebug()) {
-        shutdownDetrixSubject_.subscribe(*matchEndTracker, [](const Unit&) {
-            vrk::Log::d().debug(format("{0} invoked", "shutdownDetrixSubject"));
-        });
+        shutdownDetrixSubject_.subscribe(
+            *matchEndTracker, [](const Unit&) { vrk::Log::d().debug(format("{0} invoked", "shutdownDetrixSubject")); });
         exitClickedFuture.onComplete([](const Unit&) { vrk::Log::d().debug("exitGameClicked"); });
     }
     shutdownDetrixSubject_.subscribeForOneEvent(*matchEndTracker, [exitClickedFuture, closed](const Unit&) {

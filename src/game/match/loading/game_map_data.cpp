@@ -23,14 +23,14 @@ Handle<SceneNode> templateFor(std::string_view theme, std::string_view kind) {
 
 std::string kindName(MapObjectKind kind) {
     switch (kind) {
-    case MapObjectKind::Solid: return "solid";
-    case MapObjectKind::OneWay: return "one_way";
-    case MapObjectKind::Zone: return "zone";
-    case MapObjectKind::Gate: return "gate";
-    case MapObjectKind::Launchpad: return "launchpad";
-    case MapObjectKind::Teleport: return "teleport";
-    case MapObjectKind::Outpost: return "outpost";
-    default: return {};
+        case MapObjectKind::Solid: return "solid";
+        case MapObjectKind::OneWay: return "one_way";
+        case MapObjectKind::Zone: return "zone";
+        case MapObjectKind::Gate: return "gate";
+        case MapObjectKind::Launchpad: return "launchpad";
+        case MapObjectKind::Teleport: return "teleport";
+        case MapObjectKind::Outpost: return "outpost";
+        default: return {};
     }
 }
 

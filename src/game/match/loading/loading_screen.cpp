@@ -4,6 +4,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
+#include "sim/data/assets/game_config.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
@@ -49,7 +50,8 @@ void MapLoadingPlayer::init(const ServerCharacterData& entry, const CharacterAni
     }
     for (const SkinItem& item : config.defaultPartsOfMissingTypes(entry.skinnedCharacter.skinItems))
         items.push_back(item);
-    if (character && character->animationsBindingTemplate) setSkinFull(*character->animationsBindingTemplate.get(), items);
+    if (character && character->animationsBindingTemplate)
+        setSkinFull(*character->animationsBindingTemplate.get(), items);
 
     if (progressFill) progressFill->setFillAmount(0);
     setText(playerName, entry.name);
@@ -67,10 +69,13 @@ void MapLoadingPlayer::init(const ServerCharacterData& entry, const CharacterAni
     show(frame, !isTutorial);
 
     setText(mmr, entry.mmr.asString());
-    if (getIconForRank) {
-        const auto icon = (*getIconForRank)(entry.mmr);
-        if (rankIcon) rankIcon->setSprite(icon);
-        if (rankIconOutline) rankIconOutline->setSprite(icon);
+    const auto icon = getIconForRank ? (*getIconForRank)(entry.mmr) : nullptr;
+    if (rankIcon) rankIcon->setSprite(icon);
+    if (rankIconOutline) rankIconOutline->setSprite(icon);
+    // An image without a sprite is a plain box: a rating without an icon shows none.
+    if (!icon) {
+        show(rankIcon, false);
+        show(rankIconOutline, false);
     }
 
     if (group) group->align = levelShown ? Alignment::Left : Alignment::Center;
@@ -110,8 +115,12 @@ void MapLoadingPlayer::setSkinFull(const CharacterAnimationsBinding& character, 
 
 MapLoadingTeam::Init::Init(Handle<GameConfigAsset> gameConfig, Handle<MapLoadingTeam> backing, const Configs& configs,
                            GetIconForRank getIconForRank, bool showLevel, bool showBotIcon)
-    : gameConfig_(gameConfig), backing_(backing), configs_(&configs), getIconForRank_(std::move(getIconForRank)),
-      showLevel_(showLevel), showBotIcon_(showBotIcon) {
+    : gameConfig_(gameConfig),
+      backing_(backing),
+      configs_(&configs),
+      getIconForRank_(std::move(getIconForRank)),
+      showLevel_(showLevel),
+      showBotIcon_(showBotIcon) {
     backing_->template_->node().setActive(false);
 }
 

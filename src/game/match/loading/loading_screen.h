@@ -4,10 +4,10 @@
 
 #include "game/character/animations/skin_items.h"
 #include "game/character/display/skin_item_display.h"
+#include "game/match/session/match_settings.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/layout_group.h"
-#include "game/match/session/match_settings.h"
 #include "sim/data/match/server_game_data.h"
 
 namespace game {

@@ -10,6 +10,7 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "reactive/log/log.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/maps/baked_map.h"
 #include "sim/state/frame.h"
@@ -29,8 +30,8 @@ const std::string& sceneNameOf(const IDetrixSessionConfig& cfg) { return cfg.map
 std::string sceneText(std::string_view name) { return format("SceneName({0})", name); }
 
 /// Seconds rounded to whole milliseconds, as the waits count them.
-Duration roundedToMillis(double seconds) {
-    return Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
+vrk::Duration roundedToMillis(double seconds) {
+    return vrk::Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
 }
 
 /// The composition of a side, or none when the match has no such side.
@@ -117,10 +118,9 @@ void MapLoadingController::loadMapAndLaunchGameAndLog(IDetrixSessionConfig::Ptr 
 }
 
 std::shared_ptr<DetrixSession> MapLoadingController::createSession(const IDetrixSessionConfig::Ptr& cfg,
-                                                                   const LocalInputSO& localInput,
-                                                                   const LocalInputSO::Args& args) {
+                                                                   const LocalInputFactory& makeLocalInput) {
     disposeLastSession();
-    auto session = std::make_shared<DetrixSession>(cfg, localInput, args);
+    auto session = std::make_shared<DetrixSession>(cfg, makeLocalInput);
     lastSession() = some(session);
     return session;
 }
@@ -129,8 +129,11 @@ void MapLoadingController::disposeLastSession() {
     if (auto& last = lastSession()) {
         const auto session = last.get();
         try {
-            if (const auto& controller = session->gameControllerRef(); controller) {
-                if (const auto alive = controller.get().lock()) alive->Dispose();
+            if (const auto& controller = session->gameControllerRef) {
+                if (const auto alive = controller.get().lock()) {
+                    if (auto* init = dynamic_cast<const GameController::Init*>(alive.get()))
+                        const_cast<GameController::Init*>(init)->Dispose();
+                }
             }
             session->Dispose();
         } catch (...) {
@@ -151,11 +154,10 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
         if (!alive) fail<InvalidOperationException>("The session ended before its game controller was built.");
         if (defaultLog().isDebug()) defaultLog().debug("Creating game controller");
         const auto component = instantiate(gameControllerTemplate);
-        auto init = std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData,
-                                                           alive->localInput(), alive->userId(), *game, settings,
-                                                           online, serverData, replayType);
+        auto init =
+            std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData, alive->localInput(),
+                                                   alive->userId(), *game, settings, online, serverData, replayType);
         component->own(init);
-        alive->gameControllerRef() = some(std::weak_ptr<GameController::Init>(init));
         if (defaultLog().isDebug()) defaultLog().debug("Game controller created");
         return init;
     });
@@ -164,7 +166,7 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
 Future<std::shared_ptr<GameController::Init>> MapLoadingController::launchSessionWithAlreadyLoadedMap(
     const IDetrixSessionConfig::Ptr& cfg, const DetrixSessionDependenciesSO& dependencies,
     const MatchSettings& settings, Handle<GameMapData> gameMapData) {
-    const auto session = createSession(cfg, *dependencies.localInput.get(), settings.localInputArgs);
+    const auto session = createSession(cfg, localInputFactory(dependencies, settings.localInputArgs));
     const auto& extras = MapExts::extras(cfg->map()->Settings());
     return initGameController(dependencies.gameController.get(), *extras.kestrumConfigureable.gameConfig, session,
                               settings, gameMapData, cfg->online(), cfg->serverData(), cfg->replayType());
@@ -172,11 +174,15 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::launchSessio
 
 MapLoadingController::Init::Init(Handle<MapLoadingController> backing, IDetrixSessionConfig::Ptr cfg,
                                  MatchSettings settings, Handle<GameConfigAsset> gameConfig)
-    : backing_(backing), cfg_(std::move(cfg)), settings_(std::move(settings)), cardsConfig_(gameConfig),
+    : backing_(backing),
+      cfg_(std::move(cfg)),
+      settings_(std::move(settings)),
+      cardsConfig_(gameConfig),
       everyoneLoadedMap_(Future<Unit>::async(everyoneLoadedMapP_)),
       detrixSessionFuture_(Future<std::shared_ptr<DetrixSession>>::async(detrixSessionP_)),
       gameControllerFuture_(Future<std::shared_ptr<GameController::Init>>::async(gameControllerP_)),
-      gameStartedFuture_(Future<Unit>::async(gameStartedP_)), log_(vrk::withScope(defaultLog(), "MapLoadingController")) {}
+      gameStartedFuture_(Future<Unit>::async(gameStartedP_)),
+      log_(vrk::ScopedLogExts::withScope(defaultLog(), "MapLoadingController")) {}
 
 void MapLoadingController::Init::start() {
     const bool flashed = FlashWindow::instance().Flash();
@@ -184,7 +190,7 @@ void MapLoadingController::Init::start() {
     const Map& map = cfg_->map()->Settings();
     mapExtraAsset_ = cfg_->map()->extrasAsset();
     const IServerGameData& serverData = *cfg_->serverData();
-    if (backing_->gameModeLabel) backing_->gameModeLabel->setText(GameModeExts::asString(serverData.gameMode()));
+    if (backing_->gameModeLabel) backing_->gameModeLabel->setText(toText(serverData.gameMode()));
     if (backing_->mapNameLabel && mapExtraAsset_) backing_->mapNameLabel->setText(mapExtraAsset_->mapName);
 
     const std::weak_ptr<Init> weak = weak_from_this();
@@ -196,7 +202,8 @@ void MapLoadingController::Init::start() {
     GameMapData::launchLocalSessionUponMapLoad() = false;
 
     const QGuid localUser = cfg_->localPlayer().userId;
-    if (const auto* teams = serverData.asTeamBased()) myTeam_ = teams->teamB().users.find(localUser) ? Team::B : Team::A;
+    if (const auto* teams = serverData.asTeamBased())
+        myTeam_ = teams->teamB().users.find(localUser) ? Team::B : Team::A;
     useSinglePlayerUI_ = serverData.useSinglePlayerUI();
     showBotIcons_ = ServerGameDataExts::showBotIcons(serverData);
     const auto& configs = CharacterAnimationConfig::db();
@@ -222,11 +229,14 @@ void MapLoadingController::Init::start() {
         }
     }
     const auto intro = useSinglePlayerUI_ ? backing_->animationInOnePlayer : backing_->animationIn;
-    enemyTeam_ = some(MapLoadingTeam::Init(cardsConfig_, backing_->enemyTeam, configs, settings_.getIconForRank,
-                                           settings_.showLevels, settings_.showBotIcons));
-    yourTeam_ = some(MapLoadingTeam::Init(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
-                                          settings_.showLevels, settings_.showBotIcons));
-    if (mapExtraAsset_) {
+    enemyTeam_ =
+        std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->enemyTeam, configs, settings_.getIconForRank,
+                                               settings_.showLevels, settings_.showBotIcons);
+    yourTeam_ =
+        std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
+                                               settings_.showLevels, settings_.showBotIcons);
+    // Maps have no mini-map pictures yet; those without any show none.
+    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
         backing_->setMiniMapSpriteAndGradients(
             mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
     }
@@ -242,7 +252,8 @@ void MapLoadingController::Init::start() {
         vrk::ASync::EveryFrame([weak, operation, sceneName] {
             if (!operation->isDone()) return true;
             const auto alive = weak.lock();
-            if (alive && alive->log_.isDebug()) alive->log_.debug(format("Map scene '{0}' loaded.", sceneText(sceneName)));
+            if (alive && alive->log_.isDebug())
+                alive->log_.debug(format("Map scene '{0}' loaded.", sceneText(sceneName)));
             if (const auto scene = SceneManager::findScene(sceneName)) SceneManager::setActiveScene(scene);
             return false;
         });
@@ -282,8 +293,8 @@ float MapLoadingController::Init::getSimulationTimeoutProgress() {
 float MapLoadingController::Init::timeoutShare(const GameLoadProgress& progress, float elapsed) const {
     if (progress.stage != GameLoadProgress::Stage::Ready) {
         const auto& bounds = config_->mapLoading.durationInSec;
-        const float span = bounds.to - bounds.from;
-        const float t = span == 0 ? 0 : std::clamp((elapsed - bounds.from) / span, 0.f, 1.f);
+        const float span = bounds.to() - bounds.from();
+        const float t = span == 0 ? 0 : std::clamp((elapsed - bounds.from()) / span, 0.f, 1.f);
         return 0.3f * t;
     }
     return 0.3f + 0.7f * std::clamp(getSimulationTimeoutProgress(), 0.f, 1.f);
@@ -297,10 +308,10 @@ void MapLoadingController::Init::refreshLoadingScreen(const GameLoadProgress& pr
     const IServerGameData& data = *cfg_->serverData();
     if (data.isTeamBased()) {
         const Team enemy = myTeam_ == Team::A ? Team::B : Team::A;
-        enemyTeam_.get().update(*sideOf(data, enemy), progressOf, allowSpinner, share, showBotIcons_);
-        yourTeam_.get().update(*sideOf(data, myTeam_), progressOf, allowSpinner, share, showBotIcons_);
+        enemyTeam_->update(*sideOf(data, enemy), progressOf, allowSpinner, share, showBotIcons_);
+        yourTeam_->update(*sideOf(data, myTeam_), progressOf, allowSpinner, share, showBotIcons_);
     } else {
-        yourTeam_.get().update(data.asNonTeamBased()->composition(), progressOf, allowSpinner, share, showBotIcons_);
+        yourTeam_->update(data.asNonTeamBased()->composition(), progressOf, allowSpinner, share, showBotIcons_);
     }
     if (useSinglePlayerUI_ && backing_->onePlayerProgressBar)
         backing_->onePlayerProgressBar->setFillAmount(loading->get(cfg_->localPlayer().userId));
@@ -312,19 +323,17 @@ void MapLoadingController::Init::update() {
     const float elapsed = Time::realtimeSinceStartup() - loadingStartedAt_;
     const auto& bounds = config_->mapLoading.durationInSec;
     refreshLoadingScreen(progress, elapsed);
-    if (elapsed < bounds.from) return;
+    if (elapsed < bounds.from()) return;
     if (progress.stage == GameLoadProgress::Stage::LoadingMap || everyoneLoadedMap_.isCompleted()) return;
     const float mapLoaded = GameLoadProgress::minProgressAfterMapLoad;
-    if (elapsed >= bounds.to || (enemyTeam_.get().allProgressesGTE(mapLoaded) &&
-                                 yourTeam_.get().allProgressesGTE(mapLoaded))) {
+    if (elapsed >= bounds.to() || (enemyTeam_->allProgressesGTE(mapLoaded) && yourTeam_->allProgressesGTE(mapLoaded))) {
         everyoneLoadedMapP_.tryComplete(Unit());
     }
 }
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
-    const auto session = createSession(cfg_, *backing_->dependencies->localInput.get(), settings_.localInputArgs);
-    session->localInput().disableUI().increase();
+    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     const auto promise = detrixSessionP_;
     vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
 }
@@ -369,8 +378,8 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
             const auto delta = std::lround((now - std::exchange(counting->lastAt, now)) * 1000);
             const auto self = weak.lock();
             if (self && self->log_.isDebug()) {
-                self->log_.debug(format("Game controller completed detrix update {0}: delta time={1}ms",
-                                        counting->counter, delta));
+                self->log_.debug(
+                    format("Game controller completed detrix update {0}: delta time={1}ms", counting->counter, delta));
             }
             if (self) {
                 self->performanceStabilizationRx_.setValue(
@@ -378,7 +387,6 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
             }
             if (counting->counter < stabilizationFrames) return;
             if (self && self->log_.isDebug()) self->log_.debug("Performance stabilization done");
-            if (const auto alive = weakController.lock()) alive->resetResolution();
             running->SendCommand(detrix::PerformanceStabilized());
             counting->subscription->unsubscribe();
         });
@@ -398,7 +406,7 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
-    if (settings_.onMapLoaded) settings_.onMapLoaded();
+    if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);
     if (backing_ && backing_->canvasCamera) backing_->canvasCamera->clearFlags = CameraClearFlags::Nothing;
@@ -408,7 +416,6 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     const auto finish = [self](bool wasValid) {
         if (self->log_.isDebug()) self->log_.debug(format("Unloading map loader scene done: wasValid={0}.", wasValid));
         self->cfg_->loadingProgress()->Dispose();
-        if (const auto& session = lastSession()) session.get()->localInput().disableUI().decrease();
         self->gameStartedP_.complete(Unit());
     };
     if (!scene || !scene->isLoaded()) {
@@ -427,6 +434,13 @@ void MapLoadingController::Init::unloadLoadingScreen() {
             return false;
         });
     });
+}
+
+LocalInputFactory MapLoadingController::localInputFactory(const DetrixSessionDependenciesSO& dependencies,
+                                                          const LocalInputArgs& args) {
+    (void)dependencies;
+    (void)args;
+    return {};
 }
 
 std::string MapLoadingController::Init::ToString() const {

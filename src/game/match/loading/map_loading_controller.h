@@ -1,17 +1,20 @@
 #pragma once
 
 #include "game/data/match_assets.h"
+#include "game/match/controller/game_controller.h"
 #include "game/match/loading/loading_screen.h"
-#include "game/match/session/descriptors.h"
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/game_load_progress.h"
 #include "game/match/session/match_settings.h"
+#include "game/match/session/session_config.h"
 #include "platform/engine/animation/timeline.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/loop/async_operation.h"
 #include "platform/engine/loop/signal.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "reactive/futures/promise.h"
+#include "reactive/log/error_msg.h"
 #include "reactive/log/loggers.h"
 #include "reactive/values/rx_ref.h"
 
@@ -68,26 +71,29 @@ public:
 
     /// Replaces every scene by the loading screen and starts the match behind it. Completes with the runtime part once
     /// the game has started and the loading screen is gone, or with the error when the scene has no controller.
-    static Future<Either<ErrorMsg, std::shared_ptr<Init>>> loadMapAndLaunchGame(
-        IDetrixSessionConfig::Ptr cfg, MatchSettings settings, Handle<GameConfigAsset> gameConfig);
+    static Future<Either<ErrorMsg, std::shared_ptr<Init>>> loadMapAndLaunchGame(IDetrixSessionConfig::Ptr cfg,
+                                                                                MatchSettings settings,
+                                                                                Handle<GameConfigAsset> gameConfig);
     /// The same with the first game configuration of the database, logging the outcome.
     static void loadMapAndLaunchGameAndLog(IDetrixSessionConfig::Ptr cfg, MatchSettings settings);
 
     /// Disposes the previous session first.
     static std::shared_ptr<DetrixSession> createSession(const IDetrixSessionConfig::Ptr& cfg,
-                                                        const LocalInputSO& localInput,
-                                                        const LocalInputSO::Args& args);
+                                                        const LocalInputFactory& makeLocalInput);
+    /// The local input scheme of a session that is played here.
+    static LocalInputFactory localInputFactory(const DetrixSessionDependenciesSO& dependencies,
+                                               const LocalInputArgs& args);
     /// Disposes the last session's game controller, while it lives, and then the session.
     static void disposeLastSession();
     static Option<std::shared_ptr<DetrixSession>>& lastSession();
 
     /// Builds the game controller once the session's runner has started the game.
-    static Future<std::shared_ptr<GameControllerInit>> initGameController(
+    static Future<std::shared_ptr<GameController::Init>> initGameController(
         Handle<GameController> gameControllerTemplate, const GameConfig& config,
         const std::shared_ptr<DetrixSession>& session, const MatchSettings& settings, Handle<GameMapData> gameMapData,
         bool online, IServerGameData::Ptr serverData, ReplayType replayType);
     /// A session on a map that is loaded already: no loading screen and no stabilisation.
-    static Future<std::shared_ptr<GameControllerInit>> launchSessionWithAlreadyLoadedMap(
+    static Future<std::shared_ptr<GameController::Init>> launchSessionWithAlreadyLoadedMap(
         const IDetrixSessionConfig::Ptr& cfg, const DetrixSessionDependenciesSO& dependencies,
         const MatchSettings& settings, Handle<GameMapData> gameMapData);
 
@@ -119,7 +125,7 @@ public:
     float timeoutShare(const GameLoadProgress& progress, float elapsed) const;
 
     const Future<Unit>& gameStartedFuture() const { return gameStartedFuture_; }
-    const Future<std::shared_ptr<GameControllerInit>>& gameControllerFuture() const { return gameControllerFuture_; }
+    const Future<std::shared_ptr<GameController::Init>>& gameControllerFuture() const { return gameControllerFuture_; }
     const Future<Unit>& everyoneLoadedMap() const { return everyoneLoadedMap_; }
     RxVal<Option<PerformanceStabilizationProgress>> performanceStabilization() const {
         return performanceStabilizationRx_;
@@ -132,7 +138,7 @@ private:
     void refreshLoadingScreen(const GameLoadProgress& progress, float elapsed);
     void onEveryoneLoadedMap();
     void onSessionCreated(const std::shared_ptr<DetrixSession>& session);
-    void startStabilization(DetrixGame& game, const std::shared_ptr<GameControllerInit>& controller);
+    void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
     void waitForGameStart(DetrixGame& game);
     void unloadLoadingScreen();
 
@@ -147,14 +153,14 @@ private:
     Future<Unit> everyoneLoadedMap_;
     Promise<std::shared_ptr<DetrixSession>> detrixSessionP_;
     Future<std::shared_ptr<DetrixSession>> detrixSessionFuture_;
-    Promise<std::shared_ptr<GameControllerInit>> gameControllerP_;
-    Future<std::shared_ptr<GameControllerInit>> gameControllerFuture_;
+    Promise<std::shared_ptr<GameController::Init>> gameControllerP_;
+    Future<std::shared_ptr<GameController::Init>> gameControllerFuture_;
     RxRef<Option<PerformanceStabilizationProgress>> performanceStabilizationRx_;
     Promise<Unit> gameStartedP_;
     Future<Unit> gameStartedFuture_;
     Handle<GameConfigAsset> config_;
     Team myTeam_ = Team::A;
-    Option<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
+    std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     bool useSinglePlayerUI_ = false;
     bool showBotIcons_ = false;
     ScopedLog log_;
