@@ -19,8 +19,13 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/sounds/sound_types.h"
+#include "toolkit/tweens/registration.h"
+#include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
 #include "toolkit/widgets/gradients.h"
+#include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/swipes.h"
 
 namespace vrk {
 
@@ -39,9 +44,16 @@ void registerToolkitTypes() {
                         ErrorsInYourFace, InspectorStateExposer, DebugConsoleSettings>();
     registerObjectTypes<CustomImage, GradientSimple, GradientMultiply, GradientMultiplyHSV, GradientTextureCustomImage,
                         GradientTextureImage, GradientTextureSpriteRenderer>();
+    registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
+                        CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
+                        ResizeToSafeAreaOffsets>();
+    registerObjectTypes<SwipeSceneComponent>();
+    registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerTweenTypes();
     registerCodeEventTypes();
+    registerSoundTypes();
 }
 
 } // namespace vrk

@@ -11,7 +11,7 @@ namespace game {
 class AssetDataSO final : public Asset {
 public:
     Deferred<CharacterCamera> characterCamera;
-    Deferred<Vision> vision;
+    Deferred<VisionBinding> vision;
     Deferred<ItemOnScene> itemOnSceneTemplate;
     QEL_FIELDS(characterCamera, vision, itemOnSceneTemplate)
 };

@@ -33,7 +33,7 @@ class OptimizedProjectileVisuals;
 class RangedWeaponItem;
 class RenderBackgroundToTexture;
 class TechnologyIcon;
-class Vision;
+class VisionBinding;
 class WeaponCrosshair;
 class WeaponProjectile;
 

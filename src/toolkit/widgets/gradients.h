@@ -94,7 +94,7 @@ protected:
 class GradientTextureCustomImage final : public GradientTextureBase {
 public:
     Handle<CustomImage> image;
-    QEL_DERIVED_FIELDS(GradientTextureBase, required(image))
+    QEL_DERIVED_FIELDS(GradientTextureBase, image)
 
 private:
     void setTexture(Handle<Texture> texture) override;
@@ -103,7 +103,7 @@ private:
 class GradientTextureImage final : public GradientTextureBase {
 public:
     Handle<Image> image;
-    QEL_DERIVED_FIELDS(GradientTextureBase, required(image))
+    QEL_DERIVED_FIELDS(GradientTextureBase, image)
 
 private:
     void setTexture(Handle<Texture> texture) override;
@@ -112,7 +112,7 @@ private:
 class GradientTextureSpriteRenderer final : public GradientTextureBase {
 public:
     Handle<SpriteRenderer> spriteRenderer;
-    QEL_DERIVED_FIELDS(GradientTextureBase, required(spriteRenderer))
+    QEL_DERIVED_FIELDS(GradientTextureBase, spriteRenderer)
 
 private:
     void setTexture(Handle<Texture> texture) override;

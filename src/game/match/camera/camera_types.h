@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// The camera rig, its zones, the vision cone and the crosshair.
+void registerCameraTypes();
+
+} // namespace game

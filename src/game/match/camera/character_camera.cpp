@@ -1,0 +1,258 @@
+#include "game/match/camera/character_camera.h"
+
+#include <array>
+
+#include "game/character/character_view.h"
+#include "game/match/camera/camera_zones.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/physics/collider_2d.h"
+#include "platform/engine/system/debug.h"
+#include "reactive/log/log.h"
+#include "sim/data/assets/game_config.h"
+#include "sim/data/match/technologies.h"
+#include "sim/state/frame.h"
+#include "toolkit/components/dispose_tracker.h"
+
+namespace game {
+namespace {
+
+float damp(float x, float smoothTime, float dt) {
+    if (smoothTime < 0.0001f || std::abs(x) < 0.0001f) return x;
+    if (dt < 0.0001f) return 0;
+    return x * (1 - std::exp(-std::log(100.f) * dt / smoothTime));
+}
+
+/// The scene's colliders near the character; one cache serves every rig.
+std::array<Handle<Collider2D>, 20>& colliderCache() {
+    static auto& cache = *new std::array<Handle<Collider2D>, 20>;
+    return cache;
+}
+
+template <class Zone>
+Handle<Zone> firstWith(std::span<const Handle<Collider2D>> colliders) {
+    for (const auto& collider : colliders) {
+        if (!collider) continue;
+        if (const auto zone = collider->getComponent<Zone>()) return zone;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CharacterCamera::SmoothingParams::Init::update(Vector3 target, bool resetState, float dt) {
+    if (resetState) {
+        state = target;
+        smoothDampState = Vector3::zero;
+        return;
+    }
+    const auto axes = [](Vector3& v) { return std::array<float*, 3>{&v.x, &v.y, &v.z}; };
+    Vector3 values = backing_.smoothingValue;
+    const auto value = axes(values), current = axes(state), velocity = axes(smoothDampState), goal = axes(target);
+    for (int axis = 0; axis < 3; ++axis) {
+        switch (backing_.type) {
+            case SmoothingType::Lerp:
+                *current[axis] = math::lerp(*current[axis], *goal[axis], dt * *value[axis]);
+                break;
+            case SmoothingType::SmoothDamp:
+                *current[axis] =
+                    math::smoothDamp(*current[axis], *goal[axis], *velocity[axis], *value[axis], math::infinity, dt);
+                break;
+            case SmoothingType::Damp:
+                *current[axis] = *goal[axis] + damp(*current[axis] - *goal[axis], *value[axis], dt);
+                break;
+        }
+    }
+}
+
+void CharacterCamera::testCameraShake(float magnitude, float roughness, float fadeIn, float fadeOut) const {
+    shaker->shakeOnce(magnitude, roughness, fadeIn, fadeOut);
+}
+
+CharacterCamera::Init::Init(Handle<CharacterCamera> backing)
+    : positionSmoothing(backing->positionSmoothing),
+      velocityLookaheadSmoothing(backing->velocityLookaheadSmoothing),
+      velocityAdditiveSmoothing(backing->velocityAdditiveSmoothing),
+      facingDirectionSmoothing(backing->facingDirectionSmoothing),
+      backing_(backing),
+      t_(backing->transform()),
+      fullTintAlpha_(backing->backCameraTint ? backing->backCameraTint->color.a : 0) {
+    if (backing_->backCameraTint) backing_->backCameraTint->node().setActive(false);
+    auto& tracker = asDisposableTracker(&backing_->node());
+    reverbPreset_.subscribe(tracker, [backing](AudioReverbPreset preset) {
+        if (backing->audioReverbFilter) backing->audioReverbFilter->setReverbPreset(preset);
+    });
+    snapshotPreset_.subscribe(tracker, [backing](const Option<SnapshotPreset>& preset) {
+        if (!backing->audioMixer || !backing->defaultSnapshot) return;
+        const float seconds = backing->audioSnapshotTransitionDuration.seconds();
+        if (!preset) return backing->audioMixer->transitionToSnapshots({backing->defaultSnapshot}, {1}, seconds);
+        const SnapshotPreset& p = preset.unsafeGet();
+        backing->audioMixer->transitionToSnapshots({p.snapshot, backing->defaultSnapshot}, {p.strength, 1 - p.strength},
+                                                   seconds);
+    });
+}
+
+bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterInit, const Character& character,
+                                               const Frame& f, bool resetState) {
+    const CharacterCamera& b = *backing_;
+    const float dt = Time::deltaTime();
+    const Vector2 pos = characterInit.position().xy() + Vector2(0, character.extents().y.asFloat());
+
+    const Vector2 delta = pos - previousPosition_;
+    const Vector2 velocity = dt == 0 || resetState ? Vector2::zero : delta / dt;
+    previousPosition_ = pos;
+
+    const Vector2 lookahead = clamp(velocity * b.velocityLookaheadStrength, b.maxLookaheadVelocity);
+    velocityLookaheadSmoothing.update({lookahead, 0}, resetState, dt);
+
+    const float facing = character.isFacingRight ? 1 : -1;
+    facingDirectionSmoothing.update({facing * b.facingDirectionStrength, 0, 0}, resetState, dt);
+
+    additiveVelocity_ = clamp(additiveVelocity_ + delta * b.velocityAdditiveStrength, b.maxAdditiveVelocity);
+    if ((additiveVelocity_.x >= 0 ? 1.f : -1.f) != facing) {
+        additiveVelocity_.x =
+            math::moveTowards(additiveVelocity_.x, 0, dt * b.additiveVelocityWrongDirectionReturnSpeed);
+    }
+    velocityAdditiveSmoothing.update({additiveVelocity_, 0}, resetState, dt);
+
+    const Layer layer = characterInit.layer().value();
+    const float multiplier =
+        layer == detrix::Layers::PLAYER_BACK ? b.valuesMultiplierInBackLayer : b.valuesMultiplierInOtherLayers;
+    const Vector3 offsets =
+        (velocityAdditiveSmoothing.state + velocityLookaheadSmoothing.state + facingDirectionSmoothing.state) *
+        multiplier;
+    const Vector2 target = pos + offsets.xy();
+
+    float layerZ = b.cameraZInFrontLayer;
+    if (layer == detrix::Layers::PLAYER_BACK) {
+        layerZ = b.cameraZInBackLayer;
+    } else if (layer == detrix::Layers::PLAYER_BOTH) {
+        layerZ = b.cameraZInBothLayer;
+    } else if (layer != detrix::Layers::PLAYER_FRONT) {
+        vrk::Log::d().error(format("Unknown player layer: {0}! Defaulting to front!", layer.layer));
+    }
+    float zoom;
+    if (cameraZoomOverride_) {
+        zoom = cameraZoomOverride_->zoom;
+    } else {
+        const auto weapon = characterInit.lastRangedWeapon().item;
+        const float ratio = weapon ? weapon->cameraZoomRatio : 1;
+        zoom = ratio * character.techs(f).viewDistanceMultiplier.asFloat() * layerZ;
+    }
+    const Vector3 desired =
+        cameraMoveZonePositionOverride_ ? cameraMoveZonePositionOverride_->targetPosition() : Vector3(target, zoom);
+    positionSmoothing.update(desired, resetState, dt);
+    t_.setLocalPosition(positionSmoothing.state);
+
+    applyHardLimit(target, pos);
+    if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
+    findZones(character, pos);
+
+    const Layer bodyLayer = character.layer();
+    isOnlyInFront_ = bodyLayer == detrix::Layers::PLAYER_FRONT;
+    setTintAlpha(bodyLayer == detrix::Layers::PLAYER_BACK);
+    backLayerAlpha_ = math::moveTowards(backLayerAlpha_, isOnlyInFront_ ? 0.f : 1.f, b.tintMoveTowardsSpeed * dt);
+    if (b.backLayerCamera) b.backLayerCamera->node().setActive(backLayerAlpha_ != 0);
+    return backLayerAlpha_ != 0;
+}
+
+void CharacterCamera::Init::applyHardLimit(Vector2 target, Vector2 pos) {
+    const Rect& limit = backing_->hardLimit;
+    const float depth = -t_.position().z;
+    const auto corner = [&](Vector2 p) { return camera()->viewportToWorldPoint({p.x + 0.5f, p.y + 0.5f, depth}).xy(); };
+    const Vector2 min = corner(limit.position()), max = corner(limit.max());
+    Vector2 limited = positionSmoothing.state.xy();
+    bool changed = false;
+    for (const Vector2 point : {target, pos}) {
+        for (int axis = 0; axis < 2; ++axis) {
+            if (min[axis] > point[axis]) {
+                limited[axis] += point[axis] - min[axis];
+                changed = true;
+            } else if (max[axis] < point[axis]) {
+                limited[axis] += point[axis] - max[axis];
+                changed = true;
+            }
+        }
+    }
+    if (!changed) return;
+    positionSmoothing.state = {limited, positionSmoothing.state.z};
+    t_.setLocalPosition(positionSmoothing.state);
+}
+
+void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {
+    auto& cache = colliderCache();
+    const int count = CharacterView::overlapColliders(character, cache);
+    const std::span<const Handle<Collider2D>> found(cache.data(), static_cast<size_t>(count));
+    const auto reverb = firstWith<AudioReverbZone2D>(found);
+    reverbPreset_.setValue(reverb ? reverb->preset : AudioReverbPreset::Off);
+    const auto snapshot = firstWith<AudioSnapshotZone2D>(found);
+    snapshotPreset_.setValue(snapshot ? some(SnapshotPreset{snapshot->snapshot, snapshot->calcStrength(pos)}) : None);
+    cameraMoveZonePositionOverride_ = firstWith<CameraMoveZone2D>(found);
+    cameraZoomOverride_ = firstWith<CameraZoomOverride2D>(found);
+}
+
+void CharacterCamera::Init::drawDebug(Vector2 pos, float multiplier) const {
+    Vector3 from(pos, 0);
+    const std::pair<const SmoothingParams::Init*, Color> rays[] = {{&facingDirectionSmoothing, Color::cyan},
+                                                                   {&velocityAdditiveSmoothing, Color::green},
+                                                                   {&velocityLookaheadSmoothing, Color::yellow}};
+    for (const auto& [channel, color] : rays) {
+        const Vector3 to = from + Vector3(channel->state.xy() * multiplier, 0);
+        Debug::drawLine(from, to, color);
+        drawSquare(to, 0.3f, color);
+        from = to;
+    }
+    const Vector3 rig = t_.position();
+    drawSquare({rig.xy(), 0}, 0.5f, Color::blue);
+    const Rect& limit = backing_->hardLimit;
+    const float depth = -rig.z;
+    const auto corner = [&](float x, float y) {
+        return Vector3(camera()->viewportToWorldPoint({x + 0.5f, y + 0.5f, depth}).xy(), 0);
+    };
+    const Vector3 a = corner(limit.x, limit.y), b = corner(limit.xMax(), limit.y),
+                  c = corner(limit.xMax(), limit.yMax()), d = corner(limit.x, limit.yMax());
+    Debug::drawLine(a, b, Color::blue);
+    Debug::drawLine(b, c, Color::blue);
+    Debug::drawLine(c, d, Color::blue);
+    Debug::drawLine(d, a, Color::blue);
+}
+
+void CharacterCamera::Init::updateForDeployment(Vector2 position, float p, float deploymentPercentage) {
+    const CharacterCamera& b = *backing_;
+    const float z = math::lerp(b.cameraZInFullDeployment, b.cameraZInFrontLayer, deploymentPercentage);
+    t_.setLocalPosition({position, z});
+    const Vector3 w = camera()->viewportToWorldPoint({0.5f, 1 - p, z});
+    t_.setLocalPosition({w.xy(), z});
+    positionSmoothing.state = t_.localPosition();
+}
+
+Vector3 CharacterCamera::Init::viewportToWorldPoint(Vector2 viewport) const {
+    return camera()->viewportToWorldPoint({viewport, -camera()->transform().position().z});
+}
+
+Vector2 CharacterCamera::Init::clamp(Vector2 value, Vector2 max) {
+    return {math::clamp(value.x, -max.x, max.x), math::clamp(value.y, -max.y, max.y)};
+}
+
+Color CharacterCamera::Init::tweenColorAlpha(Color color, float target, float alphaAt1, float speed) {
+    color.a = math::moveTowards(color.a, target * alphaAt1, speed * Time::deltaTime());
+    return color;
+}
+
+void CharacterCamera::Init::setTintAlpha(bool isOnlyInBack) {
+    if (!backing_->backCameraTint) return;
+    SpriteRenderer& tint = *backing_->backCameraTint;
+    tint.color = tweenColorAlpha(tint.color, isOnlyInBack ? 1.f : 0.f, fullTintAlpha_, backing_->tintMoveTowardsSpeed);
+}
+
+void CharacterCamera::Init::drawSquare(Vector3 position, float size, Color color, float duration) {
+    const Vector3 a = position + Vector3(-size, -size, 0), b = position + Vector3(size, -size, 0),
+                  c = position + Vector3(size, size, 0), d = position + Vector3(-size, size, 0);
+    Debug::drawLine(a, b, color, duration);
+    Debug::drawLine(b, c, color, duration);
+    Debug::drawLine(c, d, color, duration);
+    Debug::drawLine(d, a, color, duration);
+}
+
+} // namespace game

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "core/data/duration.h"
+#include "core/math/rect.h"
+#include "game/base.h"
+#include "platform/engine/audio/audio_device.h"
+#include "platform/engine/audio/audio_mixer.h"
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "reactive/values/rx_ref.h"
+#include "sim/state/fwd.h"
+
+namespace kestrum {
+class AudioReverbFilter;
+class CameraShaker;
+class Collider2D;
+} // namespace kestrum
+
+namespace game {
+
+class CameraMoveZone2D;
+class CameraZoomOverride2D;
+class CharacterView;
+
+/// On the front-layer camera's node.
+class CharacterFrontCamera final : public SceneComponent {
+public:
+    Handle<kestrum::Camera> camera;
+    QEL_FIELDS(required(camera))
+};
+
+/// The local player's camera rig: it follows the shown character, eased by three offsets, zoomed by its layer, weapon
+/// and the map's zones, and kept so that the character stays within `hardLimit`. It also picks the sound of the zone.
+/// The cameras look along +z at the plane z = 0, so that the rig's z is the zoom.
+class CharacterCamera final : public SceneComponent {
+public:
+    enum class SmoothingType { Lerp, SmoothDamp, Damp };
+    QEL_NESTED_ENUM_NAMES(SmoothingType, Lerp, SmoothDamp, Damp)
+
+    struct SmoothingParams {
+        SmoothingType type = SmoothingType::Lerp;
+        /// For each axis a rate a second for `Lerp`, else seconds.
+        Vector3 smoothingValue;
+        QEL_FIELDS(type, smoothingValue)
+
+        /// One channel's state.
+        class Init;
+    };
+
+    Handle<CharacterFrontCamera> frontLayerCamera;
+    Handle<kestrum::Camera> uiCamera, backLayerCamera;
+    Handle<Material> backLayerRenderingMaterial;
+    /// Fades in while the character is only in the back layer.
+    Handle<SpriteRenderer> backCameraTint;
+    /// Alpha a second, of the tint and of the back layer.
+    float tintMoveTowardsSpeed = 2;
+    float cameraZInFrontLayer = -15, cameraZInBothLayer = -15, cameraZInBackLayer = -15;
+    /// At the top of a deployment drop.
+    float cameraZInFullDeployment = -30;
+    /// Of the three offsets.
+    float valuesMultiplierInBackLayer = 1, valuesMultiplierInOtherLayers = 1;
+    /// World units beyond which a shake is not felt.
+    float maxCameraShakeDistance = 50;
+    SmoothingParams positionSmoothing, velocityLookaheadSmoothing;
+    /// From units a second to offset.
+    Vector2 velocityLookaheadStrength, maxLookaheadVelocity;
+    SmoothingParams velocityAdditiveSmoothing;
+    /// From the frame's displacement to growth of the offset.
+    Vector2 velocityAdditiveStrength, maxAdditiveVelocity;
+    /// Units a second.
+    float additiveVelocityWrongDirectionReturnSpeed = 0;
+    SmoothingParams facingDirectionSmoothing;
+    float facingDirectionStrength = 0;
+    Handle<kestrum::AudioReverbFilter> audioReverbFilter;
+    /// Viewport units about the middle of the view: the whole view is -0.5..0.5.
+    Rect hardLimit{-0.5f, -0.5f, 1, 1};
+    Handle<SceneComponent> blurComponent;
+    Handle<kestrum::CameraShaker> shaker;
+    Handle<AudioMixerSnapshot> defaultSnapshot;
+    Handle<AudioMixer> audioMixer;
+    qel::lib::Duration audioSnapshotTransitionDuration{500};
+    QEL_FIELDS(required(frontLayerCamera), uiCamera, backLayerCamera, backLayerRenderingMaterial, backCameraTint,
+               tintMoveTowardsSpeed, cameraZInFrontLayer, cameraZInBothLayer, cameraZInBackLayer,
+               cameraZInFullDeployment, valuesMultiplierInBackLayer, valuesMultiplierInOtherLayers,
+               maxCameraShakeDistance, positionSmoothing, velocityLookaheadSmoothing, velocityLookaheadStrength,
+               maxLookaheadVelocity, velocityAdditiveSmoothing, velocityAdditiveStrength, maxAdditiveVelocity,
+               additiveVelocityWrongDirectionReturnSpeed, facingDirectionSmoothing, facingDirectionStrength,
+               audioReverbFilter, hardLimit, blurComponent, shaker, defaultSnapshot, audioMixer,
+               audioSnapshotTransitionDuration)
+
+    /// A developer's test of the shaker.
+    void testCameraShake(float magnitude, float roughness, float fadeIn, float fadeOut) const;
+
+    class Init;
+};
+
+class CharacterCamera::SmoothingParams::Init {
+public:
+    explicit Init(SmoothingParams backing) : backing_(backing) {}
+
+    /// `resetState` puts it on the target.
+    void update(Vector3 target, bool resetState, float deltaTime);
+
+    Vector3 state;
+    /// The velocities of `SmoothDamp`.
+    Vector3 smoothDampState;
+
+private:
+    SmoothingParams backing_;
+};
+
+/// The rig at run time, for one match.
+class CharacterCamera::Init {
+public:
+    explicit Init(Handle<CharacterCamera> backing);
+    Init(const Init&) = delete;
+
+    /// Follows the shown character; `resetState` jumps to it. True while the back layer shows.
+    bool updateForCharacter(const CharacterView& characterInit, const Character& character, const Frame& f,
+                            bool resetState);
+    /// Shows `position` at `p` of the view's height from the top; `deploymentPercentage` runs from 0 at the top of the
+    /// drop to 1 on the ground.
+    void updateForDeployment(Vector2 position, float p, float deploymentPercentage);
+
+    Handle<kestrum::Camera> camera() const { return backing_->frontLayerCamera->camera; }
+    Handle<kestrum::Camera> uiCamera() const { return backing_->uiCamera; }
+    Handle<kestrum::CameraShaker> cameraShaker() const { return backing_->shaker; }
+    float maxCameraShakeDistance() const { return backing_->maxCameraShakeDistance; }
+    Handle<CharacterCamera> backing() const { return backing_; }
+
+    /// On the plane z = 0.
+    Vector3 viewportToWorldPoint(Vector2 viewport) const;
+    /// At the depth given.
+    Vector3 viewportToWorldPoint(Vector3 viewport) const { return camera()->viewportToWorldPoint(viewport); }
+    static Vector2 clamp(Vector2 value, Vector2 max);
+    /// Moves the alpha towards `target` times `alphaAt1` by at most `speed` a second.
+    static Color tweenColorAlpha(Color color, float target, float alphaAt1, float speed);
+    static void drawSquare(Vector3 position, float size, Color color, float duration = 0);
+
+    const RxVal<AudioReverbPreset>& reverbPreset() const { return reverbPreset_; }
+    struct SnapshotPreset {
+        Handle<AudioMixerSnapshot> snapshot;
+        float strength = 0;
+        QEL_RECORD(SnapshotPreset, snapshot, strength)
+    };
+    const RxVal<Option<SnapshotPreset>>& snapshotPreset() const { return snapshotPreset_; }
+    float backLayerAlpha() const { return backLayerAlpha_; }
+
+    SmoothingParams::Init positionSmoothing, velocityLookaheadSmoothing, velocityAdditiveSmoothing,
+        facingDirectionSmoothing;
+
+private:
+    void setTintAlpha(bool isOnlyInBack);
+    void applyHardLimit(Vector2 target, Vector2 pos);
+    void findZones(const Character& character, Vector2 pos);
+    void drawDebug(Vector2 pos, float multiplier) const;
+
+    Handle<CharacterCamera> backing_;
+    Transform& t_;
+    float fullTintAlpha_;
+    RxRef<AudioReverbPreset> reverbPreset_{AudioReverbPreset::Off};
+    RxRef<Option<SnapshotPreset>> snapshotPreset_;
+    Vector2 previousPosition_, additiveVelocity_;
+    float backLayerAlpha_ = 0;
+    bool isOnlyInFront_ = false;
+    Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
+    Handle<CameraZoomOverride2D> cameraZoomOverride_;
+};
+
+} // namespace game
