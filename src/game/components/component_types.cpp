@@ -4,6 +4,7 @@
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
+#include "game/devtools/bots/bot_tests.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/match/controller/game_controller.h"
@@ -19,6 +20,7 @@ void registerComponentTypes() {
     registerObjectTypes<EffectsZone2D, ScaleShaker>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
     registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
 }
