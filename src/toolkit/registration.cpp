@@ -24,6 +24,7 @@
 #include "toolkit/tweens/registration.h"
 #include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/dynamic_vertical_layout.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
 #include "toolkit/widgets/swipes.h"
@@ -48,7 +49,7 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
-    registerObjectTypes<SwipeSceneComponent>();
+    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout>();
     registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
