@@ -5,8 +5,11 @@
 #include "game/data/data_types.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
+#include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
+#include "toolkit/console/console_settings.h"
+#include "toolkit/diagnostics/texture_size.h"
 #include "toolkit/registration.h"
 #include "toolkit/runtime.h"
 
@@ -23,9 +26,20 @@ void registerTypes() {
     registerCameraTypes();
 }
 
+/// The debug console, with the log from the start and its gestures everywhere.
+void registerDeveloperConsole() {
+    auto& tracker = vrk::NeverDisposeDisposableTracker::instance();
+    (void)vrk::TextureSize::registerTextureConsole(tracker);
+    (void)vrk::DebugConsoleSettings::registerDebugSequence(tracker).subscribe(
+        tracker, [] { vrk::Log::d().info("The debug console was opened by its gesture."); });
+}
+
 void startUp() {
     vrk::initRuntime();
+    vrk::DConsole::registerLogMessages();
     registerTypes();
+    registerDeveloperConsole();
+    defineMapScenes();
 }
 
 } // namespace game

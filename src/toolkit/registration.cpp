@@ -19,10 +19,15 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/movers/mover_types.h"
 #include "toolkit/sounds/sound_types.h"
+#include "toolkit/tweens/registration.h"
+#include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/dynamic_vertical_layout.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/swipes.h"
 
 namespace vrk {
 
@@ -44,10 +49,14 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
+    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout>();
+    registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();
+    registerMoverTypes();
 }
 
 } // namespace vrk

@@ -5,6 +5,7 @@
 #include "toolkit/code_events/flow_control.h"
 #include "toolkit/code_events/lifecycle_triggers.h"
 #include "toolkit/code_events/reference_event.h"
+#include "toolkit/code_events/spawn_actions.h"
 #include "toolkit/code_events/value_triggers.h"
 
 namespace vrk {
@@ -22,6 +23,12 @@ void registerCodeEventTypes() {
                         KestrumEventOnCollisionLayerWithCounter, KestrumEventWhileColliding,
                         KestrumEventMultipleTriggerEnterExitTag>();
     registerObjectTypes<NumericEvent, DirectionalTriggerOnSingleAxis, AnimatorEvents>();
+    registerObjectType<Events::Spawn>("Events.Spawn");
+    registerObjectType<EventsSceneNode::Spawn>("EventsSceneNode.Spawn");
+    registerObjectTypes<RandomSpawn, RandomSpawnOnlyOnce, RandomSpawnSpecific, SpawnBodyWithForce, RandomForce,
+                        RandomForceMultiple, MomentumForceToRigidbody2D, InheritVelocityFromOtherRigidbody2D,
+                        SetBodyVelocity, ForceToCollidingRigidbody2D, SetVelocityToCollidingRigidbody2D,
+                        CodeEventBodyType, CodeEventBodyTypeMultiple>();
 
     using namespace KestrumEventActions;
     define<SceneNode>("activate", std::function<void(SceneNode&)>([](SceneNode& node) { node.setActive(true); }));

@@ -26,6 +26,10 @@ public:
 
     /// Throws when the file is missing.
     static const DebugConsoleSettings& instance();
+
+    /// Opens the console on the default taps and directions and on the shortcut; a release build also asks for the
+    /// unlock word.
+    static Observable<Unit> registerDebugSequence(IDisposableTracker& tracker);
 };
 
 } // namespace vrk

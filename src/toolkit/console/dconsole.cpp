@@ -156,6 +156,7 @@ Handle<ButtonBinding> DConsole::makeButton(Handle<ButtonBinding> buttonTemplate,
     const auto button = instantiate(buttonTemplate, holder);
     button->node().setParent(holder, false);
     button->node().setActive(true);
+    button->node().setName(label);
     button->text->setText(label);
     (void)KestrumEventExts::subscribe(button->button->onClick, std::move(onPress));
     return button;

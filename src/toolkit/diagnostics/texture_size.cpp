@@ -1,6 +1,9 @@
 #include "toolkit/diagnostics/texture_size.h"
 
 #include "core/text/sequence_text.h"
+#include "platform/engine/system/system_info.h"
+#include "platform/engine/window/screen.h"
+#include "toolkit/console/dconsole.h"
 #include "toolkit/nodes/graphic_exts.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
@@ -76,6 +79,32 @@ std::string texturesSizeInfo() {
 
 PrefVal<bool> devForcedFastestQualitySetting() {
     return PrefValStorage::player().boolean("forced-fastest-quality-setting", false);
+}
+
+std::string renderTextureFormatSupport() {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : enumEntries<TextureFormat>()) {
+        lines.push_back(format("[{0}] {1}", name, RenderTexture::isFormatSupported(static_cast<TextureFormat>(value))));
+    }
+    return exts::AnyExts::asDebugString(lines);
+}
+
+SubscriptionPtr registerTextureConsole(IDisposableTracker& tracker) {
+    return DConsole::instance().registrarOnShow(tracker, "Textures", [](DConsole&, DConsoleRegistrar& r) {
+        (void)r.register_("Texture format support", textureFormatSupport);
+        (void)r.register_("Render texture format support", renderTextureFormatSupport);
+        (void)r.register_("Max texture size", SystemInfo::maxTextureSize);
+        (void)r.register_("Textures size info", texturesSizeInfo);
+        (void)r.register_("systemMemorySize", SystemInfo::systemMemorySize);
+        (void)r.register_("graphicsMemorySize", SystemInfo::graphicsMemorySize);
+        (void)r.register_("GetQualityLevel", [] { return Screen::quality().qualityLevel; });
+        for (const bool value : DConsoleRegistrar::BOOLS) {
+            (void)r.register_(format("{0} to {1}", "devForcedFastestQualitySetting", value), [value] {
+                devForcedFastestQualitySetting().setValue(value);
+                return value;
+            });
+        }
+    });
 }
 
 } // namespace vrk::TextureSize

@@ -21,4 +21,9 @@ std::string texturesSizeInfo();
 /// Read from the device's store at each call.
 PrefVal<bool> devForcedFastestQualitySetting();
 
+/// A line for each format: whether the device can draw into it.
+std::string renderTextureFormatSupport();
+/// The console group "Textures", built at each next showing of the console until the subscription ends.
+SubscriptionPtr registerTextureConsole(IDisposableTracker& tracker);
+
 } // namespace vrk::TextureSize

@@ -3,6 +3,7 @@
 #include "platform/engine/window/screen.h"
 #include "toolkit/console/console_settings.h"
 #include "toolkit/console/debug_sequence.h"
+#include "toolkit/diagnostics/texture_size.h"
 
 namespace vrk {
 namespace {
@@ -194,6 +195,33 @@ TEST_F(DConsoleTest, TheLoggerGroupSetsTheDefaultLevel) {
     EXPECT_FALSE(Log::d().isDebug());
     press("Default Logger", "level=DEBUG");
     EXPECT_TRUE(Log::d().isDebug());
+}
+
+} // namespace
+} // namespace vrk
+
+namespace vrk {
+namespace {
+
+TEST_F(DConsoleTest, TheTexturesGroupListsItsCommandsAndStoresTheSwitch) {
+    const auto subscription = TextureSize::registerTextureConsole(tracker);
+    console().show();
+    openGroup("Textures");
+    EXPECT_THAT(labels(console().commandButtons()),
+                ElementsAre("Texture format support", "Render texture format support", "Max texture size",
+                            "Textures size info", "systemMemorySize", "graphicsMemorySize", "GetQualityLevel",
+                            "devForcedFastestQualitySetting to True", "devForcedFastestQualitySetting to False"));
+    takeLines();
+    press("Textures", "devForcedFastestQualitySetting to True");
+    EXPECT_THAT(takeLines(), ElementsAre("[DC|Textures]> devForcedFastestQualitySetting to True done: True"));
+    EXPECT_TRUE(TextureSize::devForcedFastestQualitySetting().value());
+    press("Textures", "Render texture format support");
+    const auto lines = takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::HasSubstr("[RGBA32] True"));
+    EXPECT_THAT(lines[0], testing::HasSubstr("[RGB565] False"));
+    press("Textures", "devForcedFastestQualitySetting to False");
+    EXPECT_FALSE(TextureSize::devForcedFastestQualitySetting().value());
 }
 
 } // namespace

@@ -49,4 +49,9 @@ std::string graphicsDeviceVendor() { return askDevice(&GraphicsDevice::vendorNam
 std::string graphicsDeviceVersion() { return askDevice(&GraphicsDevice::versionText); }
 int maxTextureSize() { return Bitmap::maxSide; }
 
+int graphicsMemorySize() {
+    const auto* device = GraphicsDevice::current();
+    return device ? device->dedicatedMemoryMegabytes() : 0;
+}
+
 } // namespace kestrum::SystemInfo

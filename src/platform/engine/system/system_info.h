@@ -23,5 +23,7 @@ std::string graphicsDeviceName();
 std::string graphicsDeviceVendor();
 std::string graphicsDeviceVersion();
 int maxTextureSize();
+/// Megabytes of the graphics card's own memory; 0 without a window, or where the driver does not tell.
+int graphicsMemorySize();
 
 } // namespace kestrum::SystemInfo

@@ -82,6 +82,11 @@ private:
 class RenderTexture final : public Texture {
 public:
     RenderTexture(int width, int height) : Texture(width, height) {}
+
+    /// Targets hold eight bits a channel, with alpha.
+    static bool isFormatSupported(TextureFormat format) {
+        return format == TextureFormat::RGBA32 || format == TextureFormat::ARGB32;
+    }
 };
 
 } // namespace kestrum

@@ -192,6 +192,26 @@ void GraphicsDevice::present() {
 void GraphicsDevice::finish() { glFinish(); }
 
 std::string GraphicsDevice::deviceName() const { return textOf(GL_RENDERER); }
+
+int GraphicsDevice::dedicatedMemoryMegabytes() const {
+    // Only two vendors' extensions tell; both answer in kilobytes.
+    constexpr GLenum nvidiaDedicated = 0x9047, amdFreeTextureMemory = 0x87FC;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint index = 0; index < extensions; ++index) {
+        const std::string_view name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, index));
+        GLint kilobytes[4] = {};
+        if (name == "GL_NVX_gpu_memory_info") {
+            glGetIntegerv(nvidiaDedicated, kilobytes);
+        } else if (name == "GL_ATI_meminfo") {
+            glGetIntegerv(amdFreeTextureMemory, kilobytes);
+        } else {
+            continue;
+        }
+        return kilobytes[0] / 1024;
+    }
+    return 0;
+}
 std::string GraphicsDevice::vendorName() const { return textOf(GL_VENDOR); }
 std::string GraphicsDevice::versionText() const { return textOf(GL_VERSION); }
 

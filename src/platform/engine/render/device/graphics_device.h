@@ -30,6 +30,8 @@ public:
     std::string deviceName() const;
     std::string vendorName() const;
     std::string versionText() const;
+    /// The card's own memory in megabytes, where its driver tells; 0 otherwise, as for drawing in software.
+    int dedicatedMemoryMegabytes() const;
 
 private:
     struct State;

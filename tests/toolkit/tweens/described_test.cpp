@@ -1,0 +1,291 @@
+#include <gmock/gmock.h>
+
+#include "platform/engine/render/assets/texture.h"
+#include "platform/engine/render/components/inert_settings.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
+#include "toolkit/support/toolkit_test.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
+#include "toolkit/tweens/serialization/tweeners.h"
+#include "toolkit/tweens/tween_runner.h"
+
+namespace vrk {
+namespace {
+
+using testing::HasSubstr;
+
+class Described : public ToolkitTest {
+protected:
+    static float y(const Handle<SceneNode>& node) { return node->transform().localPosition().y; }
+};
+
+// A node that rises by 2 in a second, as a file describes it.
+constexpr const char* rising = R"(
+Transform_LocalPosition: {_mode: Absolute, _start: [0, 0, 0], _end: [0, 2, 0], _duration: 1, _ease: Linear, _targets: [.]}
+FunTweenManager:
+  _timeline: {_elements: [{_element: ".:Transform_LocalPosition"}]}
+)";
+
+TEST_F(Described, ATimelineFromAFilePlaysLoopsAndRewinds) {
+    const auto node = spawn(std::string(rising) + "  _looping: {_times_: 0, _mode: YoYo}\n");
+    const auto fun = node->getComponent<FunTweenManager>();
+    step(1, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 0.5f);
+    step(3, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 2);
+    step(2, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 1) << "on its way back";
+    EXPECT_EQ(fun->currentIteration(), 1u);
+
+    fun->stop();
+    fun->run(FunTweenManager::Action::ResumeForwards);
+    fun->rewind();
+    EXPECT_FLOAT_EQ(y(node), 0);
+    EXPECT_EQ(fun->timePassed(), 0);
+    step(2, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 1);
+}
+
+TEST_F(Described, EntriesArePlacedAfterOrWithThePreviousEntryOrAtATime) {
+    const auto node = spawn(R"(
+Transform_LocalScale#1: {_duration: 1, _targets: [.]}
+Transform_LocalScale#2: {_duration: 2, _targets: [.]}
+Transform_LocalScale#3: {_duration: 1, _targets: [.]}
+Callback_KestrumEvent:
+Transform_LocalScale#4: {_duration: 1, _targets: [.]}
+FunTweenTimeline:
+  _timeline:
+    _elements:
+      - {_element: ".:Transform_LocalScale#1"}
+      - {_timeOffset: 0.5, _element: ".:Transform_LocalScale#2"}
+      - {_at: WithLastElement, _timeOffset: -0.25, _element: ".:Transform_LocalScale#3"}
+      - {_at: SpecificTime, _timeOffset: 0.1, _element: ".:Callback_KestrumEvent"}
+      - {_element: ".:Transform_LocalScale#4"}
+)");
+    const auto& timeline = node->getComponent<FunTweenTimeline>()->timeline().timeline();
+    std::vector<float> starts;
+    for (const auto& effect : timeline->effects()) starts.push_back(effect.startsAt);
+    EXPECT_THAT(starts, testing::ElementsAre(0, 0.1f, 0.1f, 1.25f, 1.5f)) << "ordered by start";
+    EXPECT_FLOAT_EQ(timeline->duration(), 3.5f);
+    EXPECT_EQ(node->getComponent<FunTweenTimeline>()->timeline().timeline(), timeline) << "built once";
+}
+
+TEST_F(Described, ALocalManagerFollowsItsComponentAndAGlobalOneKeepsPlaying) {
+    for (const char* mode : {"Local", "Global"}) {
+        const auto node = spawn(format("{0}  _runMode: {1}\n  _autoplay: Disabled\n", rising, mode));
+        const auto fun = node->getComponent<FunTweenManager>();
+        fun->playForwards();
+        step(1, 0.25f);
+        fun->setEnabled(false);
+        step(1, 0.25f);
+        EXPECT_FLOAT_EQ(y(node), std::string(mode) == "Local" ? 0.5f : 1) << mode;
+        fun->setEnabled(true);
+        step(1, 0.25f);
+        EXPECT_FLOAT_EQ(y(node), std::string(mode) == "Local" ? 1 : 1.5f) << mode << " resumes where it stopped";
+    }
+    const auto autoplaying = spawn(rising);
+    const auto fun = autoplaying->getComponent<FunTweenManager>();
+    step(2, 0.25f);
+    fun->setEnabled(false);
+    fun->setEnabled(true);
+    EXPECT_FLOAT_EQ(y(autoplaying), 0) << "enabling restarts an autoplaying manager";
+}
+
+TEST_F(Described, ActionsByNumberAndTheReadingsBeforeAnyManager) {
+    const auto node = spawn(std::string(rising) + "  _autoplay: Disabled\n");
+    const auto fun = node->getComponent<FunTweenManager>();
+    node->transform().setLocalPosition({0, 7, 0});
+    fun->run(FunTweenManager::Action::ApplyMaxDurationState);
+    EXPECT_FLOAT_EQ(y(node), 2);
+    fun->run(FunTweenManager::Action::ApplyZeroState);
+    EXPECT_FLOAT_EQ(y(node), 0);
+    EXPECT_FALSE(fun->lastStateWasPlaying());
+    step(2, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 0) << "state setting plays nothing";
+    EXPECT_THROW(
+        {
+            try {
+                fun->run(static_cast<FunTweenManager::Action>(99));
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), "Unknown action 99 for FunTweenManager");
+                throw;
+            }
+        },
+        Exception);
+
+    const auto sleeping = SceneNode::create();
+    sleeping->setActive(false);
+    const auto fresh = sleeping->addComponent<FunTweenManager>();
+    EXPECT_EQ(fresh->timePassed(), -1);
+    EXPECT_EQ(fresh->timescale(), -1);
+    EXPECT_EQ(fresh->currentIteration(), 0u);
+}
+
+TEST_F(Described, StartAndEndCallbacksAndCallbacksThatListenOneWay) {
+    const auto node = spawn(std::string(rising) + R"(  _onStart: [".:Callback_KestrumEvent#1"]
+  _onEnd: [".:Callback_KestrumEvent#2"]
+  _looping: {_times_: 2, _mode: YoYo}
+Callback_KestrumEvent#1:
+Callback_KestrumEvent#2:
+Callback_KestrumEvent#3: {_invokeOn: Forward}
+FunTweenTimeline: {_timeline: {_elements: [{_at: SpecificTime, _timeOffset: 0.5, _element: ".:Callback_KestrumEvent#3"}]}}
+)");
+    const auto callbacks = node->getComponents<Callback_KestrumEvent>();
+    callbacks[0]->_onEvent.add([this] { note("start"); });
+    callbacks[1]->_onEvent.add([this] { note("end"); });
+    callbacks[2]->_onEvent.add([this] { note("crossed"); });
+    step(9, 0.25f);
+    EXPECT_EQ(heard(), "start end");
+    EXPECT_EQ(callbacks[2]->ToString(), "Kestrum Event @ Forward");
+
+    const auto timeline = node->getComponent<FunTweenTimeline>()->timeline().timeline();
+    timeline->setTimePassed(1);
+    timeline->setTimePassed(0);
+    EXPECT_EQ(heard(), "crossed") << "forwards only";
+    EXPECT_TRUE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Both, {false}));
+    EXPECT_FALSE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Forward, {false}));
+    EXPECT_THROW(SerializedTweenCallback::shouldInvoke(static_cast<SerializedTweenCallback::InvokeOn>(5), {true}),
+                 Exception);
+}
+
+TEST_F(Described, ATimelineReferenceStandsForAnotherWholeTimeline) {
+    const auto node = spawn(R"(
+Transform_LocalPosition: {_mode: Absolute, _end: [0, 2, 0], _duration: 2, _targets: [.]}
+FunTweenTimeline: {_timeline: {_elements: [{_element: ".:Transform_LocalPosition"}]}}
+TimelineReference: {_timeline: .}
+FunTweenManager:
+  _autoplay: Disabled
+  _timeline: {_elements: [{_timeOffset: 1, _element: ".:TimelineReference"}]}
+)");
+    const auto fun = node->getComponent<FunTweenManager>();
+    EXPECT_FLOAT_EQ(fun->manager().timeline->duration(), 3);
+    fun->manager().timeline->setTimePassed(2);
+    EXPECT_FLOAT_EQ(y(node), 1);
+
+    const auto dangling = SceneNode::create()->addComponent<TimelineReference>();
+    EXPECT_TRUE(dangling->elements().empty());
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(HasSubstr("refers to no timeline")));
+}
+
+TEST_F(Described, EntryTexts) {
+    const auto node = spawn("Transform_LocalPosition: {_mode: Absolute, _end: [0, 2, 0], _duration: 2}");
+    SerializedTweenTimeline::Element entry;
+    entry._title = "Fade";
+    entry._at = SerializedTweenTimeline::Element::At::WithLastElement;
+    entry._timeOffset = -0.5f;
+    entry._element = node->getComponent<Transform_LocalPosition>();
+    EXPECT_EQ(entry.ToString(), "Fade | WithLastElement - 0.5s: " + entry._element->ToString());
+    entry._at = SerializedTweenTimeline::Element::At::SpecificTime;
+    EXPECT_THAT(entry.ToString(), testing::StartsWith("Fade | @ -0.5s: "));
+    EXPECT_STREQ(entry.timeOffsetDescription(), "Time");
+}
+
+TEST_F(Described, TweenersBuildTheirTweensFromTheModeAndTheTargetsValue) {
+    const auto node = spawn(R"(
+position: [5, 0, 0]
+Transform_LocalPosition: {_end: [0, 2, 0], _targets: [.]}
+FunTweenManager: {_autoplay: Disabled, _timeline: {_elements: [{_element: ".:Transform_LocalPosition"}]}}
+)");
+    const auto fun = node->getComponent<FunTweenManager>();
+    fun->manager();
+    node->transform().setLocalPosition({9, 0, 0});
+    fun->applyMaxDurationState();
+    EXPECT_EQ(node->transform().localPosition(), (Vector3{5, 2, 0})) << "offsets from the value at building";
+
+    const auto tweener = node->getComponent<Transform_LocalPosition>();
+    tweener->_mode = SerializedTweener<>::Mode::Relative;
+    fun->invalidate();
+    fun->stop();
+    node->transform().setLocalPosition({9, 0, 0});
+    fun->playForwards();
+    step(5, 0.25f);
+    EXPECT_EQ(node->transform().localPosition(), (Vector3{9, 2, 0}));
+    fun->playBackwards();
+    step(5, 0.25f);
+    EXPECT_EQ(node->transform().localPosition(), (Vector3{9, 0, 0}));
+    EXPECT_EQ(tweener->ToString(), toText(Vector3{0, 2, 0}) + " over 1s with Linear on 1 targets");
+}
+
+TEST_F(Described, NewTweenersAndTheirTexts) {
+    const auto node = SceneNode::create();
+    const auto alpha = node->addComponent<CanvasGroup_Alpha>();
+    EXPECT_EQ(alpha->_mode, SerializedTweener<>::Mode::RelativeFromCreation);
+    EXPECT_EQ(alpha->_duration, 1);
+    EXPECT_EQ(alpha->_start, 0);
+    EXPECT_EQ(alpha->_targets.size(), 1u);
+    EXPECT_FALSE(alpha->_targets[0]);
+    EXPECT_EQ(node->addComponent<Graphic_ColorAlpha>()->_end, 1);
+
+    EXPECT_TRUE(alpha->elements().empty());
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(HasSubstr("target 0 is empty")));
+
+    alpha->_mode = SerializedTweener<>::Mode::Absolute;
+    alpha->_end = 1;
+    alpha->_duration = 2;
+    alpha->_targets.resize(3);
+    EXPECT_EQ(alpha->ToString(), "0 to 1 over 2s with Linear on 3 targets");
+    alpha->_mode = SerializedTweener<>::Mode::RelativeFromCreation;
+    EXPECT_THAT(alpha->ToString(), testing::StartsWith("current + (0 to 1) over"));
+}
+
+TEST_F(Described, TweenersShareOneTweenAcrossTargetsAndFogTweensWriteOncePerTarget) {
+    const auto node = spawn(R"(
+Global_FogDensity: {_mode: Relative, _start: 0, _end: 0.5, _targets: [{type: GlobalTweenTargets}, {type: GlobalTweenTargets}]}
+)");
+    const auto fog = node->getComponent<Global_FogDensity>();
+    const auto elements = fog->elements();
+    ASSERT_EQ(elements.size(), 2u);
+    using FogTweener = Tweener<float, Handle<GlobalTweenTargets>>;
+    EXPECT_EQ(std::dynamic_pointer_cast<FogTweener>(elements[0])->tween,
+              std::dynamic_pointer_cast<FogTweener>(elements[1])->tween);
+    renderSettings.fogDensity = 0;
+    TweenTimeline::parallelEnumerable(elements).build()->setTimePassed(1);
+    EXPECT_FLOAT_EQ(renderSettings.fogDensity, 1);
+    renderSettings = {};
+}
+
+TEST_F(Described, RotationsAreEulerAnglesInTheFile) {
+    const auto node = spawn(R"(
+Transform_Rotation: {_mode: Absolute, _end: [0, 0, 90], _targets: [.]}
+FunTweenTimeline: {_timeline: {_elements: [{_element: ".:Transform_Rotation"}]}}
+)");
+    node->getComponent<FunTweenTimeline>()->timeline().timeline()->setTimePassed(1);
+    EXPECT_EQ(node->transform().rotation(), Quaternion::euler(0, 0, 90));
+}
+
+TEST_F(Described, EasesChosenInFiles) {
+    const auto node = spawn(R"(
+Ease_Punch:
+Ease_AnimationCurve: {_curve: [[0, 0], [1, 2]]}
+CanvasGroup_Alpha#1: {_ease: QuadIn}
+CanvasGroup_Alpha#2: {_ease: {_isComplex: true, _complex: ".:Ease_AnimationCurve"}}
+)");
+    auto& simple = node->getComponents<CanvasGroup_Alpha>()[0]->_ease;
+    auto& complex = node->getComponents<CanvasGroup_Alpha>()[1]->_ease;
+    EXPECT_FLOAT_EQ(simple.ease()(0.5f), 0.25f);
+    EXPECT_EQ(simple.ToString(), "QuadIn");
+    EXPECT_THAT(simple.blacklistedFields(), testing::ElementsAre("_complex"));
+    EXPECT_FLOAT_EQ(complex.ease()(0.5f), 1);
+    EXPECT_EQ(complex.ToString(), "AnimationCurve");
+    EXPECT_EQ(node->getComponent<Ease_Punch>()->easeName(), "Punch(v: 10, e: 1)");
+
+    destroy(node->getComponent<Ease_AnimationCurve>());
+    step();
+    EXPECT_EQ(complex.ToString(), "not set");
+    EXPECT_THROW(SimpleSerializedEase_::toEase(static_cast<SimpleSerializedEase>(7)), Exception);
+}
+
+TEST_F(Described, ThePreviewOfTheLinearEaseIsADiagonalBetweenGreyLines) {
+    const auto preview = SerializedEase()._simplePreview();
+    const auto shade = [&](int x, int y) {
+        const Color c = preview->getPixel(x, y);
+        return c.g > 0.9f ? 'g' : c.r > 0.4f ? '-' : c.r < 0.1f ? ' ' : '?';
+    };
+    EXPECT_EQ(shade(10, 16), '-');
+    EXPECT_EQ(shade(10, 48), '-');
+    EXPECT_EQ(shade(0, 16), 'g');
+    EXPECT_EQ(shade(63, 47), 'g');
+    EXPECT_EQ(shade(5, 40), ' ');
+}
+
+} // namespace
+} // namespace vrk
