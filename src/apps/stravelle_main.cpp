@@ -1,7 +1,14 @@
+#include <iostream>
+
 #include <CLI/CLI.hpp>
 
+#include "core/fields/assets_folder.h"
+#include "game/devtools/tester/map_loading_tester.h"
+#include "game/devtools/tester/match_choice.h"
+#include "game/devtools/tester/replay_runner.h"
 #include "game/start_up.h"
 #include "platform/engine/launch.h"
+#include "sim/maps/game_content.h"
 
 using namespace kestrum;
 
@@ -49,6 +56,41 @@ void describeOptions(CLI::App& app, LaunchOptions& options) {
     app.allow_extras();
 }
 
+constexpr int badArguments = 2;
+
+/// Until the game has menus, it starts a match of four against four.
+const game::MatchChoice defaultMatch{
+    some(std::string("foundry")), some(std::string("TeamDeathmatch")), some(8), {}, {}};
+
+void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay) {
+    const auto addText = [&](const char* name, Option<std::string>& field, const char* help) {
+        app.add_option_function<std::string>(
+               name, [&field](const std::string& text) { field = some(text); }, help)
+            ->type_name("NAME");
+    };
+    addText("--map", choice.map, "The map of the match (default: foundry)");
+    addText("--mode", choice.mode, "The mode (default: TeamDeathmatch where the map has it, else its first)");
+    app.add_option_function<std::int32_t>(
+           "--players", [&choice](std::int32_t players) { choice.players = some(players); },
+           "Players in the match, you and bots (default: 8)")
+        ->type_name("N");
+    addText("--character", choice.character, "Your character");
+    addText("--weapon", choice.weapon, "Your starting weapon");
+    app.add_option("--replay", replay, "Plays the replay at this address")->type_name("URL");
+}
+
+/// The match that the options choose; an unknown name prints the choices.
+Option<game::CheckedMatchChoice> checkMatch(const game::MatchChoice& choice) {
+    AssetFiles files(locateAssetsFolder());
+    const detrix::GameContent content(files);
+    const auto checked = game::checkMatchChoice(choice, defaultMatch, content);
+    if (checked.isLeft()) {
+        std::cerr << checked.unsafeGetLeft() << '\n';
+        return None;
+    }
+    return some(checked.unsafeGetRight());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,9 +98,29 @@ int main(int argc, char** argv) {
     options.flags.commandLine.assign(argv, argv + argc);
     CLI::App app("Stravelle, a 2D multiplayer platform shooter.");
     describeOptions(app, options);
+    game::MatchChoice choice;
+    std::string replay;
+    describeMatch(app, choice, replay);
     CLI11_PARSE(app, argc, argv);
     for (const auto& extra : app.remaining()) {
         if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
     }
-    return launch(options, game::startUp);
+    Option<game::CheckedMatchChoice> match;
+    try {
+        match = checkMatch(choice);
+    } catch (const Exception& error) {
+        std::cerr << error.message() << '\n';
+        return 1;
+    }
+    if (!match) return badArguments;
+    if (!replay.empty() && options.scene.empty()) options.scene = "replay_runner";
+    game::MapLoadingTester::quitAfterMatch() = options.frames > 0;
+    return launch(options, [&match, &replay] {
+        game::startUp();
+        game::applyMatchChoice(match.get());
+        if (!replay.empty()) {
+            Application::onFirstSceneLoaded().add(
+                [replay] { game::ReplayRunner::downloadAndLaunchReplay(Url(replay)); });
+        }
+    });
 }

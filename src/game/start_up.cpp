@@ -5,6 +5,7 @@
 #include "game/data/data_types.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
+#include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
 #include "toolkit/console/console_settings.h"
@@ -38,6 +39,7 @@ void startUp() {
     vrk::DConsole::registerLogMessages();
     registerTypes();
     registerDeveloperConsole();
+    defineMapScenes();
 }
 
 } // namespace game

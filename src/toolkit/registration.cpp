@@ -19,12 +19,16 @@
 #include "toolkit/diagnostics/tarnel_disposer.h"
 #include "toolkit/input/input_exts.h"
 #include "toolkit/loading/resource_loader.h"
+#include "toolkit/movers/mover_types.h"
 #include "toolkit/sounds/sound_types.h"
 #include "toolkit/tweens/registration.h"
 #include "toolkit/widgets/carousel.h"
 #include "toolkit/widgets/custom_image.h"
+#include "toolkit/widgets/dynamic_vertical_layout.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/meshes.h"
+#include "toolkit/widgets/sorting_layers.h"
 #include "toolkit/widgets/swipes.h"
 
 namespace vrk {
@@ -47,13 +51,16 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
-    registerObjectTypes<SwipeSceneComponent>();
+    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout, TrailDrawer, LineRendererTrailDrawer>();
     registerObjectType<Carousel<>>("Carousel");
+    registerObjectTypes<SortingLayerReference, CanvasSortingLayer, RendererSortingLayer,
+                        ExposeRendererSortingLayerFields>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();
+    registerMoverTypes();
 }
 
 } // namespace vrk

@@ -3,6 +3,13 @@
 #include "game/components/effects/scale_shaker.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
+#include "game/data/assets/map_asset.h"
+#include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/tester/map_loading_tester.h"
+#include "game/devtools/tester/replay_runner.h"
+#include "game/match/controller/game_controller.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/loading/map_loading_controller.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -13,6 +20,9 @@ void registerComponentTypes() {
     registerObjectTypes<EffectsZone2D, ScaleShaker>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
     registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<BotTestsBehaviour>();
+    registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
+    registerObjectTypes<MapLoadingTester, ReplayRunner>();
 }
 
 } // namespace game

@@ -52,4 +52,16 @@ Ref<Option<RangedWeaponDataLink>> LocalSessionTesting::startingWeapon() {
 
 Ref<Option<EditorQuests>> LocalSessionTesting::editorQuests() { return stored().quests; }
 
+void LocalSessionTesting::setUseSpecifiedGameModeEditor(bool use) const {
+    gameModeInLocalMode().setValue(use ? some(GameMode::Deathmatch) : None);
+}
+
+void LocalSessionTesting::setUseCharacterEditor(bool use) const {
+    character().setValue(use ? some(CharacterDataLink()) : None);
+}
+
+void LocalSessionTesting::setUseStartingWeaponEditor(bool use) const {
+    startingWeapon().setValue(use ? some(RangedWeaponDataLink()) : None);
+}
+
 } // namespace game

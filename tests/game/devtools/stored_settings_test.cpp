@@ -34,6 +34,29 @@ TEST_F(GameTest, LocalSessionChoicesAreStored) {
     EXPECT_EQ(LocalSessionTesting::character().value(), some(CharacterDataLink()));
 }
 
+TEST_F(GameTest, TheInspectorPropertiesEditTheStoredChoices) {
+    const LocalSessionTesting testing;
+    const auto store = PrefValStorage::player();
+    EXPECT_EQ(testing._gameModeEditor(), GameMode::Deathmatch);
+    EXPECT_FALSE(testing._useSpecifiedGameModeEditor());
+    EXPECT_FALSE(testing._sameCharacterForBotsEditor());
+
+    testing.setGameModeEditor(GameMode::Harvest);
+    testing.setUseSpecifiedGameModeEditor(true);
+    EXPECT_EQ(testing._gameModeEditor(), GameMode::Deathmatch);
+    testing.setUseSpecifiedGameModeEditor(false);
+    EXPECT_EQ(LocalSessionTesting::gameModeInLocalMode().value(), None);
+    EXPECT_EQ(testing._gameModeEditor(), GameMode::Deathmatch);
+
+    testing.setUseCharacterEditor(true);
+    EXPECT_EQ(store.opt("GameMapData:character", None, SerializedRW::str()).value(), some(std::string()));
+    EXPECT_EQ(testing._characterEditor().guid, "");
+    testing.setStartingWeaponEditor(RangedWeaponDataLink("w"));
+    EXPECT_TRUE(testing._useStartingWeaponEditor());
+    testing.setUseStartingWeaponEditor(false);
+    EXPECT_EQ(LocalSessionTesting::startingWeapon().value(), None);
+}
+
 TEST_F(DatabaseTest, ATestQuestOfAnUnknownTypeOrWeaponIsEmpty) {
     const auto weapon = GameConfigAsset::instance()->tutorial.startingWeapon->guid;
     const auto quests = EditorQuests{

@@ -73,3 +73,49 @@ TEST(TechnologyLadders, EndInTheirLastStep) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+using Weights = data::Technologies::EditorTools::WeightMultipliers;
+
+TEST(SkillTree, KeepsTheEditorsDistributionBesideItsRows) {
+    auto tree = readAsset<data::Technologies>(AssetNode::parse(R"(
+levels: [[MoveSpeed 25%, Damage 1%, Damage 2%]]
+editor__distribution:
+  Damage:
+    _weightMultipliers: {_floorFormula: Pow, _floorParam: 2, _multiplier: 3}
+    _distributions: [{floorIndexes: [1, 4], amountToDistribute: 0.5}]
+)"));
+    EXPECT_EQ(tree.levels.size(), 1u);
+    const auto& damage = tree.editor__distribution.at(TechnologyType::Damage);
+    EXPECT_EQ(damage.weightMultipliers().multiplier(), 3);
+    EXPECT_EQ(damage.weightMultipliers().floorWeight(2), 9);
+    EXPECT_EQ(damage.distributions().at(0).floorIndexes(), URange(1, 4));
+    EXPECT_EQ(damage.distributions().at(0).amountToDistribute(), 0.5f);
+    EXPECT_THROW(readAsset<data::Technologies>(AssetNode::parse("{rows: []}")), AssetException);
+    EXPECT_TRUE(readAsset<data::Technologies>(AssetNode::parse("[]")).defaultTechs().technologies.empty());
+}
+
+TEST(SkillTree, WeighsItsRowsByTheChosenFormula) {
+    const auto weight = [](Weights::FloorFormula formula, float param, std::int32_t row) {
+        Weights weights;
+        weights._floorFormula = formula;
+        weights._floorParam = param;
+        weights._floorParamCurve = AnimationCurve::linear(0, 0, 10, 20);
+        return weights.floorWeight(row);
+    };
+    using enum Weights::FloorFormula;
+    for (const auto formula : {Linear, Pow, InvPow}) EXPECT_EQ(weight(formula, 3, 0), 1);
+    EXPECT_EQ(weight(Log, 3, 0), 0);
+    EXPECT_EQ(weight(Log, 2, 3), 2);
+    EXPECT_EQ(weight(Pow, 2, 2), 9);
+    EXPECT_EQ(weight(InvPow, 2, 3), 2);
+    EXPECT_EQ(weight(LogInv, 4, 1), 2);
+    EXPECT_EQ(weight(Curve, 1, 4), 10);
+    EXPECT_THROW(weight(static_cast<Weights::FloorFormula>(6), 1, 0), ArgumentOutOfRangeException);
+    EXPECT_EQ(TechFloor{4294967295u}.asInt(), 2147483647);
+}
+
+} // namespace
+} // namespace game

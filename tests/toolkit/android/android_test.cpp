@@ -13,6 +13,8 @@
 #include "toolkit/android/system/alert_dialog.h"
 #include "toolkit/android/system/android_log.h"
 #include "toolkit/android/system/bundle.h"
+#include "toolkit/android/system/permissions.h"
+#include "toolkit/prefs/pref_val_storage.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace vrk::android {
@@ -118,6 +120,32 @@ TEST_F(Android, PackagesAreListedAndOpenedOrSayWhyNot) {
     EXPECT_THROW((void)manager.getPermissionInfo("camera"), JavaException);
     EXPECT_EQ(AndroidActivity::versionCode(), 0);
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("NameNotFoundException")));
+}
+
+TEST_F(Android, PermissionsAreCheckedAskedForAndRememberedAsAsked) {
+    java.device.grantedPermissions = {"android.permission.VIBRATE"};
+    EXPECT_TRUE(ContextCompat::checkSelfPermission("android.permission.VIBRATE"));
+    EXPECT_FALSE(ContextCompat::checkSelfPermission("android.permission.CAMERA"));
+
+    const std::string camera = "android.permission.CAMERA";
+    EXPECT_FALSE(ActivityCompat::shouldShowRequestPermissionRationale(camera));
+    EXPECT_TRUE(ActivityCompat::shouldShowRequestPermissionRationaleIncludingFirstTime(camera)) << "never asked";
+    ActivityCompat::requestPermissions({camera, "android.permission.RECORD_AUDIO"}, activity, 7);
+    EXPECT_FALSE(ActivityCompat::shouldShowRequestPermissionRationaleIncludingFirstTime(camera));
+    java.define("android.support.v4.app.ActivityCompat", "shouldShowRequestPermissionRationale",
+                [](const auto&) -> JValue { return true; });
+    EXPECT_TRUE(ActivityCompat::shouldShowRequestPermissionRationaleIncludingFirstTime(camera));
+
+    const auto asked = PrefValStorage::player().hashSet("VRKLib_Android_ActivityCompat_PermissionsRequestedBefore",
+                                                        SerializedRW::str());
+    EXPECT_TRUE(asked.value().contains("android.permission.RECORD_AUDIO"));
+    EXPECT_THAT(
+        java.takeRecord(),
+        IsSupersetOf(
+            {testing::AllOf(HasSubstr("ContextCompat.checkSelfPermission("),
+                            HasSubstr(R"(, "android.permission.VIBRATE"))")),
+             testing::AllOf(HasSubstr("ActivityCompat.requestPermissions("),
+                            HasSubstr(R"(["android.permission.CAMERA", "android.permission.RECORD_AUDIO"], 7))"))}));
 }
 
 TEST_F(Android, TheCountryFallsBackOnTheNetworkExceptForCdma) {

@@ -30,6 +30,58 @@ TEST_F(Loaders, TheLatestLoaderDecidesTheItemAndAMissingOneKeepsLoading) {
     EXPECT_TRUE(ResourceReference<Sprite>::load(PathStr("templates/crate")).isLeft());
 }
 
+/// A load that the test finishes by hand, with the priority that its request was given.
+class ManualLoader final : public ILoader<std::string> {
+public:
+    struct Request final : IAsyncOperation {
+        int priority_ = -1;
+        int priority() const override { return priority_; }
+        void setPriority(int priority) override { priority_ = priority; }
+        float progress() const override { return 0; }
+        bool isDone() const override { return false; }
+        Routine yieldInstruction() const override { return {}; }
+    };
+
+    explicit ManualLoader(std::string item) : item_(std::move(item)) {}
+
+    std::string loadSync() const override { return item_; }
+    Loading<std::string> loadASync() const override { return {request, Future<std::string>::async(promise)}; }
+    std::string ToString() const override { return item_; }
+    void finish() { promise.complete(item_); }
+
+    const std::shared_ptr<Request> request = std::make_shared<Request>();
+    mutable Promise<std::string> promise;
+
+private:
+    std::string item_;
+};
+
+TEST_F(Loaders, TheRequestRunsAtTheOwnersPriorityUntilItsItemArrivesOrIsNoLongerWanted) {
+    SingleItemLoader<std::string> item;
+    const auto first = std::make_shared<ManualLoader>("first"), second = std::make_shared<ManualLoader>("second");
+    item.priority.setValue(LoadPriority::Low);
+    item.currentLoader.setValue(some(LoaderPtr<std::string>(first)));
+    EXPECT_EQ(first->request->priority(), SingleItemLoader<std::string>::PRIORITY_LOW);
+    item.priority.setValue(LoadPriority::High);
+    EXPECT_EQ(first->request->priority(), SingleItemLoader<std::string>::PRIORITY_HIGH);
+
+    item.currentLoader.setValue(some(LoaderPtr<std::string>(second)));
+    EXPECT_EQ(first->request->priority(), SingleItemLoader<std::string>::PRIORITY_OFF) << "dropped, not cancelled";
+    EXPECT_EQ(second->request->priority(), SingleItemLoader<std::string>::PRIORITY_HIGH);
+    EXPECT_EQ(toText(item.itemState.value()), "Left(IsLoading(value: True))");
+    first->finish();
+    EXPECT_EQ(toText(item.itemState.value()), "Left(IsLoading(value: True))") << "the old load no longer counts";
+
+    second->finish();
+    EXPECT_EQ(toText(item.itemState.value()), "Right(second)");
+    EXPECT_EQ(second->request->priority(), SingleItemLoader<std::string>::PRIORITY_OFF);
+    item.priority.setValue(LoadPriority::Low);
+    EXPECT_EQ(second->request->priority(), SingleItemLoader<std::string>::PRIORITY_OFF) << "forgotten once loaded";
+
+    item.currentLoader.setValue(None);
+    EXPECT_EQ(toText(item.itemState.value()), "Left(IsLoading(value: False))");
+}
+
 TEST_F(Loaders, ABrokenSceneIsAnErrorValue) {
     Resources::addFile("scenes/broken", "children: {A: {NoSuchComponent: }}");
     const auto loaded = SceneWithObjectLoader::load<Transform>({"scenes/broken"});

@@ -47,7 +47,16 @@ void data::Technologies::deriveMissingGuids(std::string_view ownerGuid) {
 }
 
 void data::Technologies::readField(const AssetNode& node, const FieldContext& context) {
-    readInto(levels, node, context);
+    if (!node.isMap()) return readInto(levels, node, context);
+    for (const AssetEntry& entry : node.entries()) {
+        if (entry.name() == "levels") {
+            readInto(levels, entry.value, context);
+        } else if (entry.name() == "editor__distribution") {
+            readInto(editor__distribution, entry.value, context);
+        } else {
+            entry.key.failExpected("levels or editor__distribution");
+        }
+    }
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "game/metagame/technologies/editor_tools.h"
 #include "game/metagame/technologies/technology.h"
 #include "sim/values/qguid.h"
 
@@ -65,14 +66,17 @@ namespace data {
 
 /// The skill tree of a character or a ranged weapon.
 struct Technologies {
+    using EditorTools = TechnologiesEditorTools;
+
     std::vector<TechnologySlots> levels;
+    EditorTools::TypeDistribution editor__distribution;
 
     /// The first slot of each row.
     TechnologiesSelected defaultTechs() const;
     /// Gives each slot without a guid the one that stands for its place in the tree of `ownerGuid`.
     void deriveMissingGuids(std::string_view ownerGuid);
 
-    /// A list of rows.
+    /// A list of rows, or `{levels: [rows], editor__distribution: {Damage: {...}}}`.
     void readField(const AssetNode& node, const FieldContext& context);
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "game/devtools/local_session_testing.h"
+#include "toolkit/loading/scene_refs.h"
+
+namespace game {
+
+class MapAsset;
+
+/// Plays one map against bots over and over: each time its scene starts, a local match begins, and when that match
+/// is over and its finish screen closed, the scene loads again. The number of players is that of the local session
+/// settings; their mode, character and starting weapon apply too when they are set.
+class MapLoadingTester final : public LocalSessionTesting {
+public:
+    RuntimeSceneRef _testerScene;
+    Handle<MapAsset> _mapToTest;
+    QEL_FIELDS(_testerScene, _mapToTest)
+
+    /// A map to test in place of the scene's, by name, for this run.
+    static Option<std::string>& mapOverride();
+    /// Quit once the first match is over, after printing its results as one line of JSON.
+    static bool& quitAfterMatch();
+
+    /// The bots beside the local player: a stored count below 1 counts as 1 player.
+    static std::int32_t botsFor(std::int32_t players) { return std::max(players, 1) - 1; }
+
+protected:
+    void start() override;
+};
+
+} // namespace game

@@ -1,0 +1,68 @@
+#include "game/match/controller/game_controller.h"
+
+#include <fstream>
+
+#include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/data/baked_particles.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/sounds/sound_system.h"
+#include "platform/engine/content/engine_settings.h"
+#include "platform/engine/system/application.h"
+#include "reactive/log/log.h"
+#include "reactive/values/rx_val_ops.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
+
+namespace game {
+
+Handle<GameController>& GameController::instance() {
+    static Handle<GameController> registered;
+    return registered;
+}
+
+Signal<DetrixGame&>& GameController::onUpdateDtx() {
+    static auto& signal = *new Signal<DetrixGame&>;
+    return signal;
+}
+
+void GameController::awake() {
+    if (instance()) {
+        vrk::Log::d().error("There should only be one game controller, self-destructing!");
+        destroy(Handle<Object>(Handle<SceneNode>(node())));
+        return;
+    }
+    DetrixCallbacks::onEnable();
+    instance() = this;
+    vrk::Log::d().debug("Game controller awake.");
+}
+
+void GameController::update() { onUpdate_.emit(); }
+
+void GameController::OnUpdateView(DetrixGame& game) { onUpdateDtx().emit(game); }
+
+void GameController::OnChecksumError(DetrixGame& game, const ChecksumError& error,
+                                     std::span<const Frame* const> frames) {
+    onDesync_.emit(game, error, frames);
+}
+
+void GameController::onDestroy() {
+    onDestroy_.emit();
+    if (instance() == Handle<GameController>(this)) instance() = nullptr;
+    DetrixCallbacks::onDisable();
+}
+
+bool& GameController::Init::runProjectilesController() {
+    static bool run = true;
+    return run;
+}
+
+std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,
+                                          std::uint16_t tokensTeamB) {
+    // Before the first token the shares are undefined, and a NaN would stay in the bars' smoothing for good.
+    if (tokensSpawned == 0) return {0, 0};
+    const auto spawned = static_cast<float>(tokensSpawned);
+    return {static_cast<float>(tokensTeamA) / spawned, static_cast<float>(tokensTeamB) / spawned};
+}
+
+} // namespace game

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "game/data/match_assets.h"
+#include "game/match/session/detrix_callbacks.h"
+#include "game/match/session/detrix_session.h"
+#include "game/match/session/match_settings.h"
+#include "game/match/session/session_config.h"
+#include "game/metagame/at_least_one.h"
+#include "game/sounds/gameplay_sound.h"
+#include "platform/engine/loop/signal.h"
+#include "platform/engine/text/text.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "reactive/streams/subject.h"
+#include "reactive/trackers/disposable_tracker.h"
+#include "reactive/values/rx_ref.h"
+#include "sim/state/events/event_handlers.h"
+
+namespace game {
+
+class DetrixStatsQEL;
+class GameMapData;
+class ILocalInput;
+class PooledParticlesController;
+
+/// The view of one running match: it builds the views, follows the simulation in every frame and view update, and
+/// ends the match. The map loader makes it from a template once the runner has started the game.
+class GameController final : public DetrixCallbacks {
+public:
+    enum class Screen { Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial };
+
+    struct SoundAtTime {
+        /// On the match clock.
+        std::int32_t atSecond = 0;
+        bool inOvertime = false;
+        Handle<GameplaySound> sound;
+        QEL_FIELDS(atSecond, inOvertime, sound)
+    };
+
+    Handle<AssetDataSO> assets;
+    Handle<Canvas> canvas;
+    Handle<Text> errorText;
+    Handle<GameplaySound> soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag, soundDeliverThePayload,
+        soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime;
+    std::vector<SoundAtTime> soundsCountdown;
+    QEL_FIELDS(assets, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag,
+               soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime,
+               soundsCountdown)
+
+    class Init;
+
+    /// The registered controller, while there is one.
+    static Handle<GameController>& instance();
+    /// Raised with the game after each of its view updates.
+    static Signal<DetrixGame&>& onUpdateDtx();
+
+    Signal<>& onUpdate() { return onUpdate_; }
+    Signal<>& onDestroyed() { return onDestroy_; }
+    Signal<DetrixGame&, const ChecksumError&, std::span<const Frame* const>>& onDesync() { return onDesync_; }
+
+    /// Keeps the runtime part alive for as long as the component lives; the session holds it only weakly.
+    void own(std::shared_ptr<Init> init) { init_ = std::move(init); }
+    const std::shared_ptr<Init>& runtimePart() const { return init_; }
+
+    /// Appends the full text dump of `f`.
+    static void dumpFullFrame(std::string& builder, const Frame& f);
+
+    void OnUpdateView(DetrixGame& game) override;
+    void OnChecksumError(DetrixGame& game, const ChecksumError& error, std::span<const Frame* const> frames) override;
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    void update() override;
+
+    Signal<> onUpdate_, onDestroy_;
+    Signal<DetrixGame&, const ChecksumError&, std::span<const Frame* const>> onDesync_;
+    std::shared_ptr<Init> init_;
+};
+QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial)
+
+/// The runtime part of one match's view.
+class GameController::Init {
+public:
+    struct TeamScores {
+        std::int32_t left = 0, right = 0;
+        Option<std::uint16_t> max;
+        GameMode mode{};
+        Option<Team> yourTeam;
+        bool yourTeamOnLeft = false;
+        QEL_RECORD(TeamScores, left, right, max, mode, yourTeam, yourTeamOnLeft)
+    };
+
+    /// While false, projectile views skip their rays and impacts.
+    static bool& runProjectilesController();
+
+    Init(Handle<GameController> backing, const GameConfig& config, Handle<GameMapData> gameMapData,
+         std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId, DetrixGame& game,
+         MatchSettings matchSettings, bool online, IServerGameData::Ptr serverData, ReplayType replayType);
+    Init(const Init&) = delete;
+    ~Init();
+
+    bool isReplay() const { return replayType_.isB(); }
+    Observable<DetrixGame*> detrixUpdateDone() const { return detrixUpdateDone_; }
+    bool playerInputEnabled() const { return playerInputEnabled_.value(); }
+    RxVal<bool> playerInputEnabledRx() const { return playerInputEnabled_; }
+    RxVal<Screen> screen() const { return screen_; }
+    RxVal<std::int32_t> timerSeconds() const { return timerSeconds_; }
+    RxVal<Option<std::pair<float, float>>> catchingUpState() const { return catchingUpState_; }
+    const MatchSettings& matchSettings() const { return matchSettings_; }
+    DetrixGame& game() const { return *game_; }
+
+    /// Every engine frame.
+    void onUpdate();
+    /// After every simulation update of the runner.
+    void onUpdateDtx(DetrixGame& game);
+    void onMatchEnd(const EventMatchEnded& event, DetrixGame& game);
+    void onDesync(DetrixGame& game, const ChecksumError& error, std::span<const Frame* const> frames);
+    void onError(std::string_view text, bool reportToErrorTracking);
+    /// Ends the session, the relay room and the runner, and tells the match end.
+    void shutdownSimulation();
+    /// Under the engine's persistent data path; none without one.
+    static Option<std::string> debugPath(std::string_view fileName);
+
+    /// Safe to call again: a second call changes nothing.
+    void Dispose();
+    bool isDisposed() const { return disposed_; }
+
+private:
+    void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
+    void wireEvents();
+    void updateCatchingUp(DetrixGame& game);
+    void reportMatchStart(const Frame& current);
+    void updateMatchEnd(const Frame& current);
+    void playAnnouncer(GameMode mode) const;
+
+    Handle<GameController> backing_;
+    MatchSettings matchSettings_;
+    ReplayType replayType_;
+    Handle<GameMapData> gameMapData_;
+    IServerGameData::Ptr serverData_;
+    Handle<GameConfigAsset> gameConfigAsset_;
+    DetrixGame* game_;
+    std::uint32_t randomId_ = 0;
+    bool online_ = false;
+    ScopedLog log_;
+
+    std::unique_ptr<PooledParticlesController> pooledParticlesController_;
+    std::unique_ptr<DetrixStatsQEL> detrixStatsQel_;
+    std::shared_ptr<ISessionLocalInput> localInput_;
+    QGuid localPlayerId_;
+
+    RxRef<std::int32_t> score_{0};
+    RxRef<std::int32_t> timerSeconds_{0};
+    RxRef<std::uint8_t> position_{0};
+    RxRef<Screen> screen_{Screen::Game};
+    RxRef<bool> mouseLock_{true};
+    RxRef<bool> statsOpened_{false};
+    RxVal<bool> playerInputEnabled_;
+    Subject<Unit> shutdownDetrixSubject_;
+    Subject<DetrixGame*> detrixUpdateDone_;
+    RxRef<Option<std::pair<float, float>>> catchingUpState_;
+    RxRef<TeamScores> teamScores_;
+    Ref<bool> disableInputUIGameFinish_;
+    std::uint32_t desyncNo_ = 0;
+    bool mapInitialized_ = false;
+    float lastStatsUpdate_ = 0;
+    bool matchStartReported_ = false;
+    bool disposed_ = false;
+
+    std::vector<EventHandler> handlers_;
+    std::uint64_t onUpdateToken_ = 0, onDestroyToken_ = 0, onUpdateDtxToken_ = 0, onDesyncToken_ = 0;
+    DisposableTracker tracker_;
+};
+
+/// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
+std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,
+                                          std::uint16_t tokensTeamB);
+
+} // namespace game

@@ -1,0 +1,170 @@
+#include <fstream>
+
+#include "game/match/controller/game_controller.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/detrix_runner.h"
+#include "game/match/session/replay_recorder.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/system/application.h"
+#include "reactive/log/log.h"
+#include "sim/state/entities/character.h"
+#include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/detrix_game.h"
+#include "sim/systems/flow/checksum_systems.h"
+#include "toolkit/async/async.h"
+
+namespace game {
+namespace {
+
+/// The frame of `tick`, else the nearest (the first of equally near ones); null without frames.
+const Frame* frameNearest(std::span<const Frame* const> frames, std::int32_t tick, bool& exact) {
+    const Frame* nearest = nullptr;
+    exact = false;
+    for (const Frame* frame : frames) {
+        if (!frame) continue;
+        if (frame->Number() == tick) {
+            exact = true;
+            return frame;
+        }
+        if (!nearest || std::abs(frame->Number() - tick) < std::abs(nearest->Number() - tick)) nearest = frame;
+    }
+    return nearest;
+}
+
+/// Who the client of a checksum entry is, by its relay number; "???" when that is not known.
+std::string clientName(std::uint8_t client) {
+    (void)client;
+    // Only online matches have relay numbers, and this client plays them through the relay's room properties.
+    return "???";
+}
+
+} // namespace
+
+void GameController::dumpFullFrame(std::string& builder, const Frame& f) {
+    builder += "Frame[\n";
+    builder += format("  number: {0}\n", f.Number());
+    builder += format("  game number: {0}\n", f.NumberGame());
+    builder += format("  is predicted: {0}\n", !f.IsVerified() ? "True" : "False");
+    builder += format("  is verified: {0}\n", f.IsVerified() ? "True" : "False");
+    std::string dumps = "[\n  ";
+    for (std::size_t i = 0; i < f.manifoldDumpsBeforeImpulseResolution.size(); ++i) {
+        if (i > 0) dumps += ",\n  ";
+        dumps += f.manifoldDumpsBeforeImpulseResolution[i];
+    }
+    dumps += "\n]";
+    builder += format("  manifoldDumpsBeforeImpulseResolution: {0}\n", dumps);
+    builder += "  dump: " + f.DumpFrame() + "]";
+}
+
+Option<std::string> GameController::Init::debugPath(std::string_view fileName) {
+    const std::string& folder = Application::persistentDataPath();
+    if (folder.empty()) return None;
+    return some(folder + "/" + std::string(fileName));
+}
+
+void GameController::Init::onError(std::string_view text, bool reportToErrorTracking) {
+    log_.error(vrk::LogEntry::simple(std::string(text), reportToErrorTracking));
+    if (const auto& errorText = backing_->errorText) {
+        errorText->setText(text);
+        errorText->node().setActive(true);
+    }
+}
+
+void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std::span<const Frame* const> frames) {
+    std::string lines;
+    for (std::size_t i = 0; i < error.checksums.size(); ++i) {
+        const auto& entry = error.checksums[i];
+        if (i > 0) lines += "\n";
+        lines += format("idx: {0}, player: [{1}] {2}, checksum: {3}", i, entry.client, clientName(entry.client),
+                        entry.checksum);
+    }
+    std::string report = format("Desync at tick {0}. Checksums:\n{1}\n\n", error.tick, lines);
+    const Frame* current = game_->Frames().Current;
+    report += format("Local checksums:\n{0}\n\n", current ? ChecksumSystem::status(*current) : std::string());
+    bool exact = false;
+    if (const Frame* frame = frameNearest(frames, error.tick, exact)) {
+        if (!exact) {
+            report += format("Could not find frame {0}\n", error.tick);
+            report += "Printing closest frame\n";
+        }
+        report += format("Frame {0}: ", frame->Number());
+        GameController::dumpFullFrame(report, *frame);
+        report += "\n";
+    }
+    const auto path = debugPath(format("desync_id{0}_no{1}_frame{2}.txt", randomId_, desyncNo_, error.tick));
+    if (path) {
+        report += "\n\nLogged entries so far:\n";
+        report += "End of logged entries.\n";
+        std::ofstream file(path.get(), std::ios::binary | std::ios::trunc);
+        file << report;
+        if (file) {
+            onError(format("Desync error, wrote log to {0}", path.get()), false);
+        } else {
+            onError(
+                format("Desync error, could not write log to filesystem, reporting to default logger.\n\n{0}", report),
+                false);
+        }
+    } else {
+        onError(format("Desync error, could not write log to filesystem, reporting to default logger.\n\n{0}", report),
+                false);
+    }
+    ++desyncNo_;
+}
+
+void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& game) {
+    if (&game != game_) return;
+    log_.debug("onMatchEnd");
+    const Frame* current = game.Frames().Current;
+    if (log_.isDebug()) {
+        const Frame* verified = game.Frames().Verified;
+        log_.debug(format("{0} frame event = {1} / verified = {2}", "onMatchEnd", event.frameNo,
+                          verified ? verified->Number() : -1) +
+                   format(" / current = {0} / current IsVerified = {1}", current ? current->Number() : -1,
+                          current && current->IsVerified()));
+    }
+    const MatchResults results = event.matchResults;
+    const Character* character = current ? current->findCharacterById(localPlayerId_) : nullptr;
+    if (!character) {
+        log_.error(format("Unable to get {0} from {1}", "Character", "localPlayer"));
+    } else if (!character->getPlayerData(*current)) {
+        log_.error(format("Unable to get {0} from {1}", "RuntimePlayer", "localDetrixCharacter"));
+    } else {
+        // The finish screens (the single-player window and the victory screen) are shown by the HUD, which this match
+        // view does not have; the flow goes on as it does without a finish screen.
+        screen_.setValue(Screen::Victory);
+    }
+
+    // The exit from the finish screen: without one, a frame after the match end.
+    Promise<Unit> exitClicked;
+    const auto exitClickedFuture = Future<Unit>::async(exitClicked);
+    vrk::ASync::NextFrame([exitClicked] { exitClicked.complete(Unit()); });
+
+    auto matchEndTracker = std::make_shared<DisposableTracker>();
+    Promise<Unit> closed;
+    const auto finishScreenClosed = Future<Unit>::async(closed);
+    // The slow motion at the match end may not have reached 1 again when the flow goes on; later waits count in
+    // scaled time, so the scale is restored before anyone hears of the close.
+    finishScreenClosed.onComplete([matchEndTracker](const Unit&) {
+        Time::setTimeScale(1);
+        matchEndTracker->Dispose();
+    });
+    if (log_.isDebug()) {
+        shutdownDetrixSubject_.subscribe(
+            *matchEndTracker, [](const Unit&) { vrk::Log::d().debug(format("{0} invoked", "shutdownDetrixSubject")); });
+        exitClickedFuture.onComplete([](const Unit&) { vrk::Log::d().debug("exitGameClicked"); });
+    }
+    shutdownDetrixSubject_.subscribeForOneEvent(*matchEndTracker, [exitClickedFuture, closed](const Unit&) {
+        exitClickedFuture.onComplete([closed](const Unit&) { closed.complete(Unit()); });
+    });
+    if (replayType_.isC()) replayType_.unsafeGetC()->onMatchEnd(game);
+    if (matchSettings_.onGameFinished) (*matchSettings_.onGameFinished)(results, finishScreenClosed);
+}
+
+void GameController::Init::shutdownSimulation() {
+    MapLoadingController::disposeLastSession();
+    if (const auto runner = DetrixRunner::Default()) runner->Shutdown();
+    shutdownDetrixSubject_.push(Unit());
+}
+
+} // namespace game

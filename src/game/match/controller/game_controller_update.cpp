@@ -1,0 +1,115 @@
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+#include "core/math/scalar.h"
+#include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/match/controller/game_controller.h"
+#include "game/match/session/detrix_runner.h"
+#include "game/match/session/detrix_stats.h"
+#include "game/match/session/replay_recorder.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/loop/time.h"
+#include "reactive/log/log.h"
+#include "sim/data/assets/game_config.h"
+#include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/detrix_game.h"
+
+namespace game {
+namespace {
+
+/// Seconds shown on the match clock for game-clock frames (60ths of a second), halves to even.
+std::int32_t clockSeconds(std::int32_t frames) {
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(frames) / 60.0));
+}
+
+bool frameDumpRequested() {
+    return Input::getKey(KeyCode::LeftControl) && Input::getKey(KeyCode::LeftShift) &&
+           !Input::getKey(KeyCode::LeftAlt) && Input::getKeyDown(KeyCode::D);
+}
+
+} // namespace
+
+void GameController::Init::onUpdate() {
+    if (disposed_) return;
+    const auto started = std::chrono::steady_clock::now();
+    if (pooledParticlesController_) pooledParticlesController_->update();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
+
+    // Scoreboard: Tab, or a click that opened it.
+    const bool wanted = Input::getKey(KeyCode::Tab) || statsOpened_.value();
+    if (wanted) {
+        if (screen_.value() == Screen::Game && serverData_->gameMode() != GameMode::Tutorial)
+            screen_.setValue(Screen::Scoreboard);
+    } else if (screen_.value() == Screen::Scoreboard) {
+        screen_.setValue(Screen::Game);
+    }
+}
+
+void GameController::Init::updateCatchingUp(DetrixGame& game) {
+    const double backlog = game.Session().accumulatedTime();
+    const auto& state = catchingUpState_.value();
+    const double threshold = Time::deltaTime() + (state ? 0.0 : 1.0);
+    if (backlog > threshold && screen_.value() == Screen::Game) {
+        const float peak = std::max(state ? state.get().first : 0.f, static_cast<float>(backlog));
+        catchingUpState_.setValue(some(std::pair{peak, static_cast<float>(backlog)}));
+    } else {
+        catchingUpState_.setValue(None);
+    }
+}
+
+void GameController::Init::reportMatchStart(const Frame& current) {
+    if (matchStartReported_ || !current.gameStarted()) return;
+    Option<MatchSettings::TimeLimits> limits;
+    if (const auto limit = current.timeLimit()) {
+        const std::int64_t millis = static_cast<std::int64_t>(limit.get()) * 1000 / 60;
+        const std::int64_t seconds = std::max<std::int64_t>(millis / 1000, 0);
+        limits = some(
+            MatchSettings::TimeLimits{UnixTime(UnixTime::now() + seconds), current.gameConfig().matchOvertimeLimit});
+    }
+    if (matchSettings_.onGameStarted) (*matchSettings_.onGameStarted)(limits);
+    matchStartReported_ = true;
+}
+
+void GameController::Init::updateMatchEnd(const Frame& current) {
+    if (FrameExts::matchEnded(current)) {
+        disableInputUIGameFinish_.setValue(true);
+        const float scale = current.Global().timescale.asFloat();
+        Time::setTimeScale(scale);
+        if (scale == 0 || isReplay()) shutdownSimulation();
+    } else {
+        Time::setTimeScale(DetrixRunner::editorScaleOverride());
+    }
+}
+
+void GameController::Init::onUpdateDtx(DetrixGame& game) {
+    if (disposed_) return;
+    const Frame* current = game.Frames().Current;
+    const Frame* verified = game.Frames().Verified;
+    if (replayType_.isC()) replayType_.unsafeGetC()->updateDtx(game);
+    if (replayType_.isC()) detrixStatsQel_->update();
+
+    if (!mapInitialized_ && verified && verified->preGameStarted()) {
+        game.GameControllerInited(*verified);
+        mapInitialized_ = true;
+    }
+    if (current && frameDumpRequested()) {
+        if (const auto path = debugPath(format("frame_{0}.txt", current->Number()))) {
+            std::string dump;
+            GameController::dumpFullFrame(dump, *current);
+            std::ofstream(path.get(), std::ios::binary | std::ios::trunc) << dump;
+        }
+    }
+    updateCatchingUp(game);
+    if (!current || !current->preGameStarted()) return;
+    reportMatchStart(*current);
+    const auto framesLeft = current->framesLeftInGame();
+    timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
+    updateMatchEnd(*current);
+    // Also after a shutdown in the step above: the map loader counts every view update.
+    detrixUpdateDone_.push(&game);
+}
+
+} // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/devtools/local_session_testing.h"
+#include "sim/data/map/map_extra_data.h"
+
+namespace game {
+
+class MapAsset;
+class MapExtraDataAsset;
+
+/// The data of a map's scene, on its root: which map it shows and what the match's views take from it.
+class GameMapData final : public LocalSessionTesting {
+public:
+    /// What a tutorial leaves off the HUD.
+    struct TutorialKestrumData {
+        bool hideScoresUI = false, hideMinimapUI = false, hideTeamScoresUI = false, hideWeaponUI = false;
+        QEL_FIELDS(hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI)
+        QEL_RECORD(TutorialKestrumData, hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI)
+    };
+
+    std::string mapName = "Unnamed Map";
+    Handle<MapAsset> basicData;
+    Handle<MapExtraDataAsset> extraData;
+    TutorialKestrumData tutorialKestrumData;
+    QEL_FIELDS(mapName, basicData, extraData, tutorialKestrumData)
+
+    /// Starts true; the map loader clears it before it loads a map for a match.
+    static bool& launchLocalSessionUponMapLoad();
+
+    /// The map's per-mode settings.
+    const MapExtraData::KestrumConfigureable& kestrumConfigureable() const;
+};
+
+/// Makes a scene of each baked map loadable under the map's scene name, built from its source: the map's data on the
+/// root and a view of each static part, from the templates below templates/map/.
+void defineMapScenes();
+
+} // namespace game

@@ -1,0 +1,451 @@
+#include "game/match/loading/map_loading_controller.h"
+
+#include <cmath>
+
+#include "game/data/assets/game_config_asset.h"
+#include "game/data/assets/map_asset.h"
+#include "game/match/controller/game_controller.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/session/detrix_runner.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/scene/scene.h"
+#include "reactive/log/log.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/game_config.h"
+#include "sim/maps/baked_map.h"
+#include "sim/state/frame.h"
+#include "sim/systems/commands.h"
+#include "sim/systems/detrix_game.h"
+#include "toolkit/async/async.h"
+#include "toolkit/input/flash_window.h"
+#include "toolkit/nodes/node_exts.h"
+
+namespace game {
+namespace {
+
+vrk::ILog& defaultLog() { return vrk::Log::d(); }
+
+const std::string& sceneNameOf(const IDetrixSessionConfig& cfg) { return cfg.map()->Settings().scene; }
+
+std::string sceneText(std::string_view name) { return format("SceneName({0})", name); }
+
+/// Seconds rounded to whole milliseconds, as the waits count them.
+vrk::Duration roundedToMillis(double seconds) {
+    return vrk::Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
+}
+
+/// The composition of a side, or none when the match has no such side.
+const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
+    if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
+    return nullptr;
+}
+
+} // namespace
+
+std::string MapLoadingController::PerformanceStabilizationProgress::ToString() const {
+    return "PerformanceStabilizationProgress(frame: " + toText(frame) + ", outOf: " + toText(outOf) + ")";
+}
+
+void MapLoadingController::awake() { setActive(true); }
+
+void MapLoadingController::update() { onUpdate_.emit(); }
+
+void MapLoadingController::setActive(bool active) const {
+    if (enemyTeam) enemyTeam->node().setActive(active);
+    if (yourTeam) yourTeam->node().setActive(active);
+    if (mapNameLabel) mapNameLabel->node().setActive(active);
+    if (gameModeLabel) gameModeLabel->node().setActive(active);
+    if (miniMapRect) miniMapRect->node().setActive(active);
+}
+
+void MapLoadingController::setMiniMapSpriteAndGradients(Handle<Sprite> newSprite) const {
+    if (!newSprite) {
+        defaultLog().error(format("{0} is null", "newSprite"));
+        return;
+    }
+    const Rect sprite = newSprite->rect();
+    const Rect area = parent->rect();
+    const float fittedHeight = area.width / (sprite.width / sprite.height);
+    const float gap = area.height > fittedHeight ? (area.height - fittedHeight) * 0.5f : 0;
+    if (blurTexture) blurTexture->setSprite(newSprite);
+    if (gradientFull) gradientFull->setActive(true);
+    if (gradientTop) gradientTop->setAnchoredPosition({0, -gap});
+    if (gradientBottom) gradientBottom->setAnchoredPosition({0, gap});
+    if (miniMapRect) miniMapRect->setSizeDelta({area.width, fittedHeight});
+}
+
+Option<std::shared_ptr<DetrixSession>>& MapLoadingController::lastSession() {
+    static auto& session = *new Option<std::shared_ptr<DetrixSession>>();
+    return session;
+}
+
+Future<Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>> MapLoadingController::loadMapAndLaunchGame(
+    IDetrixSessionConfig::Ptr cfg, MatchSettings settings, Handle<GameConfigAsset> gameConfig) {
+    using Result = Either<ErrorMsg, std::shared_ptr<Init>>;
+    if (defaultLog().isDebug()) defaultLog().debug(format("Loading map loader scene: {0}.", SCENE_NAME));
+    SceneManager::loadScene(SCENE_NAME, LoadSceneMode::Single);
+    Promise<Result> promise;
+    const auto future = Future<Result>::async(promise);
+    vrk::ASync::NextFrame([promise, cfg, settings, gameConfig] {
+        const auto scene = SceneManager::findScene(SCENE_NAME);
+        const auto found = scene ? vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene)
+                                 : Either<ErrorMsg, Handle<MapLoadingController>>(
+                                       ErrorMsg(format("There is no loaded scene '{0}'", SCENE_NAME)));
+        if (found.isLeft()) {
+            promise.complete(Result(found.unsafeGetLeft()));
+            return;
+        }
+        const auto init = std::make_shared<Init>(found.unsafeGetRight(), cfg, settings, gameConfig);
+        init->start();
+        init->gameStartedFuture().onComplete([promise, init](const Unit&) { promise.complete(Result(init)); });
+    });
+    return future;
+}
+
+void MapLoadingController::loadMapAndLaunchGameAndLog(IDetrixSessionConfig::Ptr cfg, MatchSettings settings) {
+    KestrumDB::Init();
+    const auto configs = KestrumDB::AllOf<GameConfigAsset>();
+    const auto scene = sceneNameOf(*cfg);
+    loadMapAndLaunchGame(cfg, std::move(settings), configs.empty() ? nullptr : configs.front())
+        .onComplete([scene](const Either<ErrorMsg, std::shared_ptr<Init>>& result) {
+            if (result.isLeft()) {
+                defaultLog().error(
+                    format("Can't load map '{0}' and launch session: {1}!", scene, result.unsafeGetLeft()));
+            } else if (defaultLog().isDebug()) {
+                defaultLog().debug(format("Map '{0}' loaded and game started.", scene));
+            }
+        });
+}
+
+std::shared_ptr<DetrixSession> MapLoadingController::createSession(const IDetrixSessionConfig::Ptr& cfg,
+                                                                   const LocalInputFactory& makeLocalInput) {
+    disposeLastSession();
+    auto session = std::make_shared<DetrixSession>(cfg, makeLocalInput);
+    lastSession() = some(session);
+    return session;
+}
+
+void MapLoadingController::disposeLastSession() {
+    if (auto& last = lastSession()) {
+        const auto session = last.get();
+        try {
+            if (const auto& controller = session->gameControllerRef) {
+                if (const auto alive = controller.get().lock()) {
+                    if (auto* init = dynamic_cast<const GameController::Init*>(alive.get()))
+                        const_cast<GameController::Init*>(init)->Dispose();
+                }
+            }
+            session->Dispose();
+        } catch (...) {
+            defaultLog().error("Disposing of the last session failed", std::current_exception());
+        }
+    }
+    lastSession() = None;
+}
+
+Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameController(
+    Handle<GameController> gameControllerTemplate, const GameConfig& config,
+    const std::shared_ptr<DetrixSession>& session, const MatchSettings& settings, Handle<GameMapData> gameMapData,
+    bool online, IServerGameData::Ptr serverData, ReplayType replayType) {
+    const GameConfig* simulationConfig = &config;
+    const std::weak_ptr<DetrixSession> weakSession = session;
+    return session->detrix().map([=](DetrixGame* game) -> std::shared_ptr<GameController::Init> {
+        const auto alive = weakSession.lock();
+        if (!alive) fail<InvalidOperationException>("The session ended before its game controller was built.");
+        if (defaultLog().isDebug()) defaultLog().debug("Creating game controller");
+        const auto component = instantiate(gameControllerTemplate);
+        auto init =
+            std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData, alive->localInput(),
+                                                   alive->userId(), *game, settings, online, serverData, replayType);
+        component->own(init);
+        if (defaultLog().isDebug()) defaultLog().debug("Game controller created");
+        return init;
+    });
+}
+
+Future<std::shared_ptr<GameController::Init>> MapLoadingController::launchSessionWithAlreadyLoadedMap(
+    const IDetrixSessionConfig::Ptr& cfg, const DetrixSessionDependenciesSO& dependencies,
+    const MatchSettings& settings, Handle<GameMapData> gameMapData) {
+    const auto session = createSession(cfg, localInputFactory(dependencies, settings.localInputArgs));
+    const auto& extras = MapExts::extras(cfg->map()->Settings());
+    return initGameController(dependencies.gameController.get(), *extras.kestrumConfigureable.gameConfig, session,
+                              settings, gameMapData, cfg->online(), cfg->serverData(), cfg->replayType());
+}
+
+MapLoadingController::Init::Init(Handle<MapLoadingController> backing, IDetrixSessionConfig::Ptr cfg,
+                                 MatchSettings settings, Handle<GameConfigAsset> gameConfig)
+    : backing_(backing),
+      cfg_(std::move(cfg)),
+      settings_(std::move(settings)),
+      cardsConfig_(gameConfig),
+      everyoneLoadedMap_(Future<Unit>::async(everyoneLoadedMapP_)),
+      detrixSessionFuture_(Future<std::shared_ptr<DetrixSession>>::async(detrixSessionP_)),
+      gameControllerFuture_(Future<std::shared_ptr<GameController::Init>>::async(gameControllerP_)),
+      gameStartedFuture_(Future<Unit>::async(gameStartedP_)),
+      log_(vrk::ScopedLogExts::withScope(defaultLog(), "MapLoadingController")) {}
+
+void MapLoadingController::Init::start() {
+    const bool flashed = FlashWindow::instance().Flash();
+    if (log_.isDebug()) log_.debug(format("Flash window returned {0}", flashed));
+    const Map& map = cfg_->map()->Settings();
+    mapExtraAsset_ = cfg_->map()->extrasAsset();
+    const IServerGameData& serverData = *cfg_->serverData();
+    if (backing_->gameModeLabel) backing_->gameModeLabel->setText(toText(serverData.gameMode()));
+    if (backing_->mapNameLabel && mapExtraAsset_) backing_->mapNameLabel->setText(mapExtraAsset_->mapName);
+
+    const std::weak_ptr<Init> weak = weak_from_this();
+    backing_->onUpdate().add([weak] {
+        if (const auto self = weak.lock()) self->update();
+    });
+    loadingStartedAt_ = Time::realtimeSinceStartup();
+    config_ = GetKestrumAsset(&*MapExts::extras(map).kestrumConfigureable.gameConfig);
+    GameMapData::launchLocalSessionUponMapLoad() = false;
+
+    const QGuid localUser = cfg_->localPlayer().userId;
+    if (const auto* teams = serverData.asTeamBased())
+        myTeam_ = teams->teamB().users.find(localUser) ? Team::B : Team::A;
+    useSinglePlayerUI_ = serverData.useSinglePlayerUI();
+    showBotIcons_ = ServerGameDataExts::showBotIcons(serverData);
+    const auto& configs = CharacterAnimationConfig::db();
+
+    const bool teamBased = serverData.isTeamBased();
+    if (useSinglePlayerUI_) {
+        const auto card = backing_->playerDisplayOnePlayer;
+        if (teamBased || showBotIcons_) {
+            const ServerCharacterData* entry = serverData.tryCharacter(localUser);
+            const auto character =
+                entry ? GetKestrumAsset(entry->skinnedCharacter.character.instance()) : Handle<CharacterDataAsset>();
+            const CharacterAnimationConfig* config = character ? configs.find(character) : nullptr;
+            if (entry && config && card && cardsConfig_) {
+                card->init(*entry, *config, settings_.getIconForRank, true, settings_.showLevels, *cardsConfig_,
+                           settings_.showBotIcons || showBotIcons_);
+            }
+        } else if (card) {
+            for (const auto& child : card->node().children()) child->setActive(false);
+            if (backing_->yourTeam) {
+                backing_->yourTeam->node().setParent(Handle<SceneNode>(card->node()), false);
+                backing_->yourTeam->node().setActive(true);
+            }
+        }
+    }
+    const auto intro = useSinglePlayerUI_ ? backing_->animationInOnePlayer : backing_->animationIn;
+    enemyTeam_ =
+        std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->enemyTeam, configs, settings_.getIconForRank,
+                                               settings_.showLevels, settings_.showBotIcons);
+    yourTeam_ =
+        std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
+                                               settings_.showLevels, settings_.showBotIcons);
+    // Maps have no mini-map pictures yet; those without any show none.
+    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
+        backing_->setMiniMapSpriteAndGradients(
+            mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
+    }
+    if (backing_->director && intro) backing_->director->play(intro);
+
+    const double introSeconds = intro ? intro->duration() : 0;
+    const std::string sceneName = map.scene;
+    vrk::ASync::WithDelay(roundedToMillis(introSeconds), [weak, sceneName] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const auto operation = SceneManager::loadSceneAsync(sceneName, LoadSceneMode::Additive);
+        self->mapLoadingFuture_ = some(operation);
+        vrk::ASync::EveryFrame([weak, operation, sceneName] {
+            if (!operation->isDone()) return true;
+            const auto alive = weak.lock();
+            if (alive && alive->log_.isDebug())
+                alive->log_.debug(format("Map scene '{0}' loaded.", sceneText(sceneName)));
+            if (const auto scene = SceneManager::findScene(sceneName)) SceneManager::setActiveScene(scene);
+            return false;
+        });
+    });
+
+    everyoneLoadedMap_.onComplete([weak](const Unit&) {
+        if (const auto self = weak.lock()) self->onEveryoneLoadedMap();
+    });
+    detrixSessionFuture_.onComplete([weak](const std::shared_ptr<DetrixSession>& session) {
+        if (const auto self = weak.lock()) self->onSessionCreated(session);
+    });
+}
+
+GameLoadProgress MapLoadingController::Init::getProgress() const {
+    if (!mapLoadingFuture_) return GameLoadProgress::mapLoading(0);
+    const auto& operation = *mapLoadingFuture_.get();
+    if (!operation.isDone()) return GameLoadProgress::mapLoading(operation.progress());
+    if (!detrixSessionFuture_.isCompleted()) return GameLoadProgress::creatingDetrixSession();
+    if (!gameControllerFuture_.isCompleted()) return GameLoadProgress::initializingGameController();
+    const auto& stabilization = performanceStabilizationRx_.value();
+    if (!stabilization) return GameLoadProgress::waitingForPerformanceStabilization(0);
+    if (stabilization.get().isDone()) return GameLoadProgress::ready();
+    return GameLoadProgress::waitingForPerformanceStabilization(stabilization.get().percentage());
+}
+
+float MapLoadingController::Init::getSimulationTimeoutProgress() {
+    const auto runner = DetrixRunner::Default();
+    if (!runner || !runner->hasSession()) return 0;
+    const auto* predicted = static_cast<const Frame*>(runner->Session().predictedFrame());
+    if (!predicted || !predicted->preGameStarted()) return 0;
+    const float waited = static_cast<float>(predicted->Number() - predicted->Global().firstFrameNumber);
+    const float longest =
+        static_cast<float>(predicted->gameConfig().preMatchStart.maxTimeForPerformanceStabilization().frames);
+    return longest == 0 ? 1 : waited / longest;
+}
+
+float MapLoadingController::Init::timeoutShare(const GameLoadProgress& progress, float elapsed) const {
+    if (progress.stage != GameLoadProgress::Stage::Ready) {
+        const auto& bounds = config_->mapLoading.durationInSec;
+        const float span = bounds.to() - bounds.from();
+        const float t = span == 0 ? 0 : std::clamp((elapsed - bounds.from()) / span, 0.f, 1.f);
+        return 0.3f * t;
+    }
+    return 0.3f + 0.7f * std::clamp(getSimulationTimeoutProgress(), 0.f, 1.f);
+}
+
+void MapLoadingController::Init::refreshLoadingScreen(const GameLoadProgress& progress, float elapsed) {
+    const float share = timeoutShare(progress, elapsed);
+    const bool allowSpinner = progress.stage == GameLoadProgress::Stage::Ready;
+    const auto& loading = cfg_->loadingProgress();
+    const MapLoadingTeam::Init::ProgressOf progressOf = [&loading](QGuid id) { return loading->get(id); };
+    const IServerGameData& data = *cfg_->serverData();
+    if (data.isTeamBased()) {
+        const Team enemy = myTeam_ == Team::A ? Team::B : Team::A;
+        enemyTeam_->update(*sideOf(data, enemy), progressOf, allowSpinner, share, showBotIcons_);
+        yourTeam_->update(*sideOf(data, myTeam_), progressOf, allowSpinner, share, showBotIcons_);
+    } else {
+        yourTeam_->update(data.asNonTeamBased()->composition(), progressOf, allowSpinner, share, showBotIcons_);
+    }
+    if (useSinglePlayerUI_ && backing_->onePlayerProgressBar)
+        backing_->onePlayerProgressBar->setFillAmount(loading->get(cfg_->localPlayer().userId));
+}
+
+void MapLoadingController::Init::update() {
+    const GameLoadProgress progress = getProgress();
+    cfg_->loadingProgress()->setLocalProgress(progress);
+    const float elapsed = Time::realtimeSinceStartup() - loadingStartedAt_;
+    const auto& bounds = config_->mapLoading.durationInSec;
+    refreshLoadingScreen(progress, elapsed);
+    if (elapsed < bounds.from()) return;
+    if (progress.stage == GameLoadProgress::Stage::LoadingMap || everyoneLoadedMap_.isCompleted()) return;
+    const float mapLoaded = GameLoadProgress::minProgressAfterMapLoad;
+    if (elapsed >= bounds.to() || (enemyTeam_->allProgressesGTE(mapLoaded) && yourTeam_->allProgressesGTE(mapLoaded))) {
+        everyoneLoadedMapP_.tryComplete(Unit());
+    }
+}
+
+void MapLoadingController::Init::onEveryoneLoadedMap() {
+    if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
+    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
+    const auto promise = detrixSessionP_;
+    vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
+}
+
+void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSession>& session) {
+    if (log_.isDebug()) log_.debug("Detrix session created.");
+    const auto gameMapData = findObjectOfType<GameMapData>();
+    if (!gameMapData) fail<InvalidOperationException>("Can't find GameMapData!");
+    if (backing_->audioListener) destroy(Handle<Object>(backing_->audioListener));
+    const std::weak_ptr<Init> weak = weak_from_this();
+    const auto controller =
+        initGameController(backing_->dependencies->gameController.get(), config_->Settings(), session, settings_,
+                           gameMapData, cfg_->online(), cfg_->serverData(), cfg_->replayType());
+    controller.forwardTo(gameControllerP_);
+    session->detrix().zip(controller).onComplete([weak](const auto& both) {
+        if (const auto self = weak.lock()) self->startStabilization(*both._1, both._2);
+    });
+    session->detrix().onComplete([weak](DetrixGame* game) {
+        if (const auto self = weak.lock()) self->waitForGameStart(*game);
+    });
+}
+
+void MapLoadingController::Init::startStabilization(DetrixGame& game,
+                                                    const std::shared_ptr<GameController::Init>& controller) {
+    struct Counting {
+        double lastAt = 0;
+        std::int32_t counter = 0;
+        SubscriptionPtr subscription;
+    };
+    const auto counting = std::make_shared<Counting>();
+    counting->lastAt = Time::realtimeAsDouble();
+    if (log_.isDebug()) log_.debug("Starting performance stabilization");
+    performanceStabilizationRx_.setValue(some(PerformanceStabilizationProgress{0, stabilizationFrames}));
+    const std::weak_ptr<Init> weak = weak_from_this();
+    const std::weak_ptr<GameController::Init> weakController = controller;
+    DetrixGame* const running = &game;
+    counting->subscription = controller->detrixUpdateDone().subscribe(
+        NeverDisposeDisposableTracker::instance(), [counting, weak, weakController, running](DetrixGame* const&) {
+            if (counting->counter >= stabilizationFrames) return;
+            ++counting->counter;
+            const double now = Time::realtimeAsDouble();
+            const auto delta = std::lround((now - std::exchange(counting->lastAt, now)) * 1000);
+            const auto self = weak.lock();
+            if (self && self->log_.isDebug()) {
+                self->log_.debug(
+                    format("Game controller completed detrix update {0}: delta time={1}ms", counting->counter, delta));
+            }
+            if (self) {
+                self->performanceStabilizationRx_.setValue(
+                    some(PerformanceStabilizationProgress{counting->counter, stabilizationFrames}));
+            }
+            if (counting->counter < stabilizationFrames) return;
+            if (self && self->log_.isDebug()) self->log_.debug("Performance stabilization done");
+            running->SendCommand(detrix::PerformanceStabilized());
+            counting->subscription->unsubscribe();
+        });
+}
+
+void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
+    const std::weak_ptr<Init> weak = weak_from_this();
+    DetrixGame* const running = &game;
+    const auto started = [weak, running] {
+        const Frame* current = running->Frames().Current;
+        if (!current || !current->gameStarted()) return false;
+        if (const auto self = weak.lock()) self->unloadLoadingScreen();
+        return true;
+    };
+    if (started()) return;
+    vrk::ASync::EveryFrame([started] { return !started(); });
+}
+
+void MapLoadingController::Init::unloadLoadingScreen() {
+    if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
+    if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
+    const auto scene = SceneManager::findScene(SCENE_NAME);
+    if (backing_ && backing_->canvasCamera) backing_->canvasCamera->clearFlags = CameraClearFlags::Nothing;
+    const auto outro = useSinglePlayerUI_ ? backing_->animationOutOnePlayer : backing_->animationOut;
+    if (backing_ && backing_->director && outro) backing_->director->play(outro);
+    const auto self = shared_from_this();
+    const auto finish = [self](bool wasValid) {
+        if (self->log_.isDebug()) self->log_.debug(format("Unloading map loader scene done: wasValid={0}.", wasValid));
+        self->cfg_->loadingProgress()->Dispose();
+        self->gameStartedP_.complete(Unit());
+    };
+    if (!scene || !scene->isLoaded()) {
+        finish(false);
+        return;
+    }
+    vrk::ASync::WithDelay(roundedToMillis(outro ? outro->duration() : 0), [scene, finish] {
+        if (!scene) {
+            finish(false);
+            return;
+        }
+        const auto operation = SceneManager::unloadSceneAsync(scene);
+        vrk::ASync::EveryFrame([operation, finish] {
+            if (!operation->isDone()) return true;
+            finish(true);
+            return false;
+        });
+    });
+}
+
+LocalInputFactory MapLoadingController::localInputFactory(const DetrixSessionDependenciesSO& dependencies,
+                                                          const LocalInputArgs& args) {
+    (void)dependencies;
+    (void)args;
+    return {};
+}
+
+std::string MapLoadingController::Init::ToString() const {
+    return format("MapLoadingController.Init(cfg: {0}, gameStarted: {1})", cfg_->ToString(),
+                  gameStartedFuture_.isCompleted());
+}
+
+} // namespace game

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "game/data/match_assets.h"
+#include "game/match/controller/game_controller.h"
+#include "game/match/loading/loading_screen.h"
+#include "game/match/session/detrix_session.h"
+#include "game/match/session/game_load_progress.h"
+#include "game/match/session/match_settings.h"
+#include "game/match/session/session_config.h"
+#include "platform/engine/animation/timeline.h"
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/loop/async_operation.h"
+#include "platform/engine/loop/signal.h"
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "reactive/futures/promise.h"
+#include "reactive/log/error_msg.h"
+#include "reactive/log/loggers.h"
+#include "reactive/values/rx_ref.h"
+
+namespace game {
+
+class GameMapData;
+
+/// The loading screen of a match, on a root of the scene "MapLoading", and the launch of a match behind it.
+class MapLoadingController final : public SceneComponent {
+public:
+    static constexpr std::string_view SCENE_NAME = "MapLoading";
+
+    Handle<MapLoadingTeam> enemyTeam, yourTeam;
+    Handle<SceneNode> gradientFull;
+    Handle<RectTransform> gradientTop, gradientBottom;
+    /// The area that the mini-map fills.
+    Handle<RectTransform> parent;
+    Handle<RectTransform> miniMapRect;
+    Handle<Text> mapNameLabel, gameModeLabel;
+    /// Shows the mini-map's picture behind everything.
+    Handle<Image> blurTexture;
+    Handle<DetrixSessionDependenciesSO> dependencies;
+    Handle<TimelinePlayer> director;
+    Handle<Image> onePlayerProgressBar;
+    Handle<AudioListener> audioListener;
+    Handle<TimelineAsset> animationIn, animationOut, animationInOnePlayer, animationOutOnePlayer;
+    Handle<Camera> canvasCamera;
+    Handle<MapLoadingPlayer> playerDisplayOnePlayer;
+    QEL_FIELDS(enemyTeam, yourTeam, gradientFull, gradientTop, gradientBottom, parent, miniMapRect, mapNameLabel,
+               gameModeLabel, blurTexture, dependencies, director, onePlayerProgressBar, audioListener, animationIn,
+               animationOut, animationInOnePlayer, animationOutOnePlayer, canvasCamera, playerDisplayOnePlayer)
+
+    /// Raised every engine frame.
+    Signal<>& onUpdate() { return onUpdate_; }
+
+    void setActive(bool active) const;
+    /// Fits the mini-map to the width of `parent` and puts the gradients on its edges.
+    void setMiniMapSpriteAndGradients(Handle<Sprite> newSprite) const;
+
+    struct PerformanceStabilizationProgress {
+        std::int32_t frame = 0;
+        std::int32_t outOf = 0;
+
+        bool isDone() const { return frame >= outOf; }
+        /// A fraction.
+        float percentage() const { return static_cast<float>(frame) / static_cast<float>(outOf); }
+
+        bool operator==(const PerformanceStabilizationProgress&) const = default;
+        std::int32_t GetHashCode() const { return frame * 397 ^ outOf; }
+        std::string ToString() const;
+    };
+
+    class Init;
+
+    /// Replaces every scene by the loading screen and starts the match behind it. Completes with the runtime part once
+    /// the game has started and the loading screen is gone, or with the error when the scene has no controller.
+    static Future<Either<ErrorMsg, std::shared_ptr<Init>>> loadMapAndLaunchGame(IDetrixSessionConfig::Ptr cfg,
+                                                                                MatchSettings settings,
+                                                                                Handle<GameConfigAsset> gameConfig);
+    /// The same with the first game configuration of the database, logging the outcome.
+    static void loadMapAndLaunchGameAndLog(IDetrixSessionConfig::Ptr cfg, MatchSettings settings);
+
+    /// Disposes the previous session first.
+    static std::shared_ptr<DetrixSession> createSession(const IDetrixSessionConfig::Ptr& cfg,
+                                                        const LocalInputFactory& makeLocalInput);
+    /// The local input scheme of a session that is played here.
+    static LocalInputFactory localInputFactory(const DetrixSessionDependenciesSO& dependencies,
+                                               const LocalInputArgs& args);
+    /// Disposes the last session's game controller, while it lives, and then the session.
+    static void disposeLastSession();
+    static Option<std::shared_ptr<DetrixSession>>& lastSession();
+
+    /// Builds the game controller once the session's runner has started the game.
+    static Future<std::shared_ptr<GameController::Init>> initGameController(
+        Handle<GameController> gameControllerTemplate, const GameConfig& config,
+        const std::shared_ptr<DetrixSession>& session, const MatchSettings& settings, Handle<GameMapData> gameMapData,
+        bool online, IServerGameData::Ptr serverData, ReplayType replayType);
+    /// A session on a map that is loaded already: no loading screen and no stabilisation.
+    static Future<std::shared_ptr<GameController::Init>> launchSessionWithAlreadyLoadedMap(
+        const IDetrixSessionConfig::Ptr& cfg, const DetrixSessionDependenciesSO& dependencies,
+        const MatchSettings& settings, Handle<GameMapData> gameMapData);
+
+protected:
+    void awake() override;
+
+private:
+    void update() override;
+
+    Signal<> onUpdate_;
+};
+
+/// The runtime part of one launch; it lives as long as the loading screen and ends the launch on its own.
+class MapLoadingController::Init : public std::enable_shared_from_this<Init> {
+public:
+    /// Frames of the game controller that are counted before the simulation hears that this client is steady.
+    static constexpr std::int32_t stabilizationFrames = 20;
+
+    /// Starts the launch; call `start` at once.
+    Init(Handle<MapLoadingController> backing, IDetrixSessionConfig::Ptr cfg, MatchSettings settings,
+         Handle<GameConfigAsset> gameConfig);
+    void start();
+
+    /// The local stage, from how far the launch has come.
+    GameLoadProgress getProgress() const;
+    /// How far the simulation's longest wait for steady players has run, 0 to 1; 0 without a running game.
+    static float getSimulationTimeoutProgress();
+    /// The share shown on every card's time-out bar.
+    float timeoutShare(const GameLoadProgress& progress, float elapsed) const;
+
+    const Future<Unit>& gameStartedFuture() const { return gameStartedFuture_; }
+    const Future<std::shared_ptr<GameController::Init>>& gameControllerFuture() const { return gameControllerFuture_; }
+    const Future<Unit>& everyoneLoadedMap() const { return everyoneLoadedMap_; }
+    RxVal<Option<PerformanceStabilizationProgress>> performanceStabilization() const {
+        return performanceStabilizationRx_;
+    }
+
+    std::string ToString() const;
+
+private:
+    void update();
+    void refreshLoadingScreen(const GameLoadProgress& progress, float elapsed);
+    void onEveryoneLoadedMap();
+    void onSessionCreated(const std::shared_ptr<DetrixSession>& session);
+    void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
+    void waitForGameStart(DetrixGame& game);
+    void unloadLoadingScreen();
+
+    Handle<MapLoadingController> backing_;
+    IDetrixSessionConfig::Ptr cfg_;
+    MatchSettings settings_;
+    Handle<GameConfigAsset> cardsConfig_;
+    Handle<MapExtraDataAsset> mapExtraAsset_;
+    Option<std::shared_ptr<AsyncOperation>> mapLoadingFuture_;
+    float loadingStartedAt_ = 0;
+    Promise<Unit> everyoneLoadedMapP_;
+    Future<Unit> everyoneLoadedMap_;
+    Promise<std::shared_ptr<DetrixSession>> detrixSessionP_;
+    Future<std::shared_ptr<DetrixSession>> detrixSessionFuture_;
+    Promise<std::shared_ptr<GameController::Init>> gameControllerP_;
+    Future<std::shared_ptr<GameController::Init>> gameControllerFuture_;
+    RxRef<Option<PerformanceStabilizationProgress>> performanceStabilizationRx_;
+    Promise<Unit> gameStartedP_;
+    Future<Unit> gameStartedFuture_;
+    Handle<GameConfigAsset> config_;
+    Team myTeam_ = Team::A;
+    std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
+    bool useSinglePlayerUI_ = false;
+    bool showBotIcons_ = false;
+    ScopedLog log_;
+    DisposableTracker tracker_;
+};
+
+} // namespace game
