@@ -128,6 +128,16 @@ children:
     EXPECT_THAT(history, ElementsAre("000", "110", "120", "130", "140", "150", "151", "151"));
 }
 
+TEST_F(Triggers, AMisconfiguredTriggerSaysSoOnceAndTheFrameGoesOn) {
+    spawn(R"(
+children:
+  NoBody: {KestrumEventWhileColliding: {layerMask: everything}}
+  NoTarget: {DirectionalTriggerOnSingleAxis: })");
+    ticks(5);
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("KestrumEventWhileColliding on 'NoBody' needs a Rigidbody2D"),
+                                          HasSubstr("DirectionalTriggerOnSingleAxis on 'NoTarget' has no target")));
+}
+
 TEST_F(Triggers, EnterAndExitCountTaggedCollidersAndFireAtTheFirstAndTheLast) {
     const auto root = spawn(R"(
 children:
