@@ -27,6 +27,8 @@
 #include "toolkit/widgets/dynamic_vertical_layout.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/meshes.h"
+#include "toolkit/widgets/sorting_layers.h"
 #include "toolkit/widgets/swipes.h"
 
 namespace vrk {
@@ -49,8 +51,10 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
-    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout>();
+    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout, TrailDrawer, LineRendererTrailDrawer>();
     registerObjectType<Carousel<>>("Carousel");
+    registerObjectTypes<SortingLayerReference, CanvasSortingLayer, RendererSortingLayer,
+                        ExposeRendererSortingLayerFields>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerTweenTypes();
