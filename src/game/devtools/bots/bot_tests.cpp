@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
-#include <random>
 #include <thread>
 
+#include "core/data/global_random.h"
 #include "core/exts/collection_exts.h"
 #include "core/functional/shared_function.h"
 #include "game/data/assets/simulation_config_asset.h"
@@ -285,13 +285,7 @@ float rankNewSystemBot(const Args& args, const MoveTo& brains) {
 void rankRandomBot(const Args& args) {
     MoveTo brains;
     std::vector<FP> weights = brains.flatten();
-    static std::mutex randomLock;
-    {
-        const std::scoped_lock guard(randomLock);
-        static std::mt19937 random{std::random_device()()};
-        std::uniform_real_distribution<float> range(-10, 10);
-        for (FP& weight : weights) weight = FP::fromFloatUnsafe(range(random));
-    }
+    for (FP& weight : weights) weight = FP::fromFloatUnsafe(GlobalRandom::betweenReals(-10, 10));
     brains.unflatten(weights);
     const float rank = rankNewSystemBot(args, brains);
     if (vrk::Log::d().isInfo()) vrk::Log::d().info(format("brain rank: {0}", rank));

@@ -99,6 +99,16 @@ TEST_F(BotRuns, AMatchIsPlayedToItsEndOrUntilTheCallerStopsIt) {
     EXPECT_GT(benchmark(args.map, args.gameMode), 1);
 }
 
+TEST_F(BotRuns, NewMoveWeightsPlaySixMatchesForTeamB) {
+    const float rank = rankNewSystemBot(args, MoveTo());
+    EXPECT_GE(rank, 0);
+    EXPECT_LE(rank, 6);
+    EXPECT_EQ(static_cast<int>(rank * 2), rank * 2) << "each match scores 0, 0.5 or 1";
+    EXPECT_TRUE(logged("Test 15 outcome"));
+    EXPECT_TRUE(logged("Test 20 outcome"));
+    EXPECT_TRUE(BotSystem::editor__teamBMoveTo.isNone());
+}
+
 TEST_F(BotRuns, AFailedMatchLeavesNoWeightsBehind) {
     randomLocalStart() = [](const RandomLocalMatch&) -> StartParameters { fail("no match today"); };
     EXPECT_THROW(rankNewSystemBot(args, MoveTo()), Exception);
