@@ -27,6 +27,7 @@
 #include "toolkit/widgets/dynamic_vertical_layout.h"
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/meshes.h"
 #include "toolkit/widgets/swipes.h"
 
 namespace vrk {
@@ -49,7 +50,7 @@ void registerToolkitTypes() {
     registerObjectTypes<SimpleLayout, Skew, UIDownScale, CanvasAspectRatioExpander, CanvasAspectRatioScaler,
                         CanvasAspectRatioScalerDown, ScreenAspectRatioScaler, ResizeToSafeAreaAnchors,
                         ResizeToSafeAreaOffsets>();
-    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout>();
+    registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout, TrailDrawer, LineRendererTrailDrawer>();
     registerObjectType<Carousel<>>("Carousel");
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");

@@ -148,6 +148,11 @@ TEST_F(Records, ADamagedReplayIsReadInPartOrRefused) {
         read({header.begin(), header.end() - 30}).leftOrThrow(),
         testing::AllOf(StartsWith("Data deserialization failed: MatchStart: "), HasSubstr("IServerGameData: ")));
     EXPECT_TRUE(RWs::teamGameMode().deserialize(Bytes{6}).isLeft());
+    MatchStart crowded = matchStart();
+    crowded.sessionConfig.PlayerCount = 9;
+    EXPECT_THAT(read(MatchStart::rw().toBytes(crowded)).leftOrThrow(),
+                testing::AllOf(StartsWith("Data deserialization failed: MatchStart: "),
+                               HasSubstr("DeterministicSessionConfig: "), HasSubstr("PlayerCount is 9")));
     for (const Bytes& block : {Bytes{255, 255, 255, 252, 0}, Bytes{0, 0, 0, 8, 1, 0, 0, 0, 255, 255, 255, 127}}) {
         EXPECT_THAT(deserialize(block, true).maybeError.get(), StartsWith("Data ended abruptly at offset 4: "));
     }

@@ -4,6 +4,7 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/devtools/dev_switches.h"
 #include "game/match/player/local_player_data.h"
+#include "game/match/session/corvex_client.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
@@ -94,11 +95,6 @@ bool& LocalInputSO::Init::fakeAim() {
     return on;
 }
 
-std::function<corvex::RelayClient*()>& LocalInputSO::Init::relayClient() {
-    static auto& hook = *new std::function<corvex::RelayClient*()>([] { return nullptr; });
-    return hook;
-}
-
 LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
     if (Application::platform() != RuntimePlatform::WindowsPlayer &&
         (kestrum::Input::settings().touchSupported || backing.forceTouchInput())) {
@@ -119,9 +115,13 @@ LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
     });
 }
 
-LocalInputSO::Init::~Init() {
+LocalInputSO::Init::~Init() { Dispose(); }
+
+void LocalInputSO::Init::Dispose() {
     if (touchInput_) kestrum::destroy(&touchInput_->node());
+    touchInput_ = nullptr;
     if (keyboard_) keyboard_->destroy();
+    keyboard_.reset();
     tracker_.Dispose();
 }
 
@@ -175,7 +175,7 @@ PolledInput LocalInputSO::Init::pollInput(const DetrixGame& game, std::int32_t p
     if (fakeAim()) input.aim = static_cast<std::uint8_t>(Random::range(0, 255));
     lastAim_ = input.unpackedAim();
 
-    if (corvex::RelayClient* relay = relayClient()(); relay && relay->inRoom()) {
+    if (corvex::RelayClient* relay = CorvexClient::current(); relay && relay->inRoom()) {
         CorvexLogic::EVENT_AIM().raise(*relay, CorvexLogic::PlayerAim{input.aim});
     }
     if (refreshesAim(input, character, f)) {

@@ -8,6 +8,7 @@
 #include "game/input/keyboard_input.h"
 #include "game/input/touch_input.h"
 #include "game/match/camera/character_camera.h"
+#include "game/match/session/detrix_session.h"
 #include "game/metagame/at_least_one.h"
 #include "platform/engine/content/asset.h"
 #include "reactive/trackers/disposable_tracker.h"
@@ -107,7 +108,7 @@ public:
 };
 
 /// The scheme of a match that is played here: touch controls and keyboard, as the platform has them.
-class LocalInputSO::Init final : public ILocalInput {
+class LocalInputSO::Init final : public ILocalInput, public ISessionLocalInput {
 public:
     Init(const LocalInputSO& backing, const Args& args);
     Init(const Init&) = delete;
@@ -115,8 +116,6 @@ public:
 
     /// Developer switch: every poll aims at random.
     static bool& fakeAim();
-    /// Where the fresh aim goes for the other players of the room; null while there is no relay.
-    static std::function<corvex::RelayClient*()>& relayClient();
 
     const AtLeastOne& disableUI() const override { return disableUI_; }
     void setHighlightOnButtons(UIElement buttons) override;
@@ -139,6 +138,14 @@ public:
     bool hasKeyBoardInput() const override { return keyboard_ != nullptr; }
     PolledInput pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,
                           const LocalPlayerData& playerData) override;
+    /// The runner's predicted frame, which the trial run changes for the length of the call.
+    PolledInput pollInput(DetrixGame& game, std::int32_t player, const Character& character, const Frame& predicted,
+                          const LocalPlayerData& playerData) override {
+        return pollInput(std::as_const(game), player, const_cast<Character&>(character), const_cast<Frame&>(predicted),
+                         playerData);
+    }
+    /// Destroys the controls; once is enough.
+    void Dispose() override;
 
     /// Null without them.
     Handle<TouchInput> maybeTouchInput() const { return touchInput_; }
@@ -163,7 +170,7 @@ private:
 };
 
 /// The scheme of a replay: it reads nothing and answers blank records.
-class LocalInputSO::LocalInputNoOp final : public ILocalInput {
+class LocalInputSO::LocalInputNoOp final : public ILocalInput, public ISessionLocalInput {
 public:
     const AtLeastOne& disableUI() const override { return disableUI_; }
     void setHighlightOnButtons(UIElement) override {}
@@ -186,6 +193,10 @@ public:
     PolledInput pollInput(const DetrixGame&, std::int32_t, Character&, Frame&, const LocalPlayerData&) override {
         return {detrix::Input(), InputFlags::None};
     }
+    PolledInput pollInput(DetrixGame&, std::int32_t, const Character&, const Frame&, const LocalPlayerData&) override {
+        return {detrix::Input(), InputFlags::None};
+    }
+    void Dispose() override {}
 
 private:
     AtLeastOne disableUI_;

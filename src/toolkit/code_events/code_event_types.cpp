@@ -1,11 +1,20 @@
 #include "toolkit/code_events/code_event_types.h"
 
 #include "platform/engine/content/registration.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/physics/collider.h"
+#include "platform/engine/physics/collider_2d.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "platform/engine/text/text.h"
+#include "platform/engine/ui/graphics/image.h"
+#include "toolkit/code_events/callback_code_event.h"
 #include "toolkit/code_events/contact_triggers.h"
 #include "toolkit/code_events/flow_control.h"
 #include "toolkit/code_events/lifecycle_triggers.h"
 #include "toolkit/code_events/reference_event.h"
+#include "toolkit/code_events/scene_actions.h"
 #include "toolkit/code_events/spawn_actions.h"
+#include "toolkit/code_events/transform_actions.h"
 #include "toolkit/code_events/value_triggers.h"
 
 namespace vrk {
@@ -14,7 +23,17 @@ void registerCodeEventTypes() {
     registerObjectTypes<EventBlock, AfterFramesCodeEvent, CodeEventDelayed, CodeEventRandomDelayed,
                         CodeEventSkipXEvents, CodeEventIfObjectAlive, CodeEventIfObjectsAlive, SelectRandom,
                         KestrumEventWithCooldown, CodeEventToKestrumEvent, KestrumEventRunnable, CodeEventRunRunnable,
-                        ReferenceEvent, DoReferenceEvent>();
+                        ReferenceEvent, DoReferenceEvent, Callback_CodeEvent>();
+    registerObjectTypes<EnableDisableBehaviour, EnableDisableCollider, EnableDisableCollider2D, EnableDisableSceneNode,
+                        CodeEventDestroySceneNode, ChangeSceneNodeTag, ChangeRendererSortingLayer,
+                        ChangeRendererSortingOrder, CodeEventMaterialScale, ImageSetColor, ImageSetSprite,
+                        SpriteRendererColor, SetGlyphorColor, CodeEventSetLocalPosition, ParticleSystemStartStop,
+                        CodeEventParticlesGravityModifier, CodeEventControlFunTween, VibrateDeviceEvent,
+                        CodeEventCameraFarClipPlane, LogMessage>();
+    registerObjectTypes<TransformSetLocalPosition, TransformSetLocalRotation, TransformSetScale,
+                        TransformSetWorldPosition, TransformSetWorldRotation, SetTransformParent,
+                        CodeEventSetNullParent, CodeEventSetParentSceneNode, ChangeAnimatorBoolParameter,
+                        ChangeAnimatorFloatParameter, ChangeAnimatorIntParameter, ChangeAnimatorTriggerParameter>();
     registerObjectTypes<KestrumEventOnStart, KestrumEventOnEnable, OnDestroyEvent, KestrumEventRepeatedly,
                         KestrumEventDelayed>();
     registerObjectTypes<KestrumEventOnTagCollisionEnter, KestrumEventOnTagCollisionExit, KestrumEventOnTagTriggerEnter,
