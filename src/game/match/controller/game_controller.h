@@ -196,6 +196,12 @@ private:
     DisposableTracker tracker_;
 };
 
+/// Completes once the simulation has shut down and the player has left the finish screen, in either order. The
+/// engine's time scale is 1 again before anyone hears of it, since later waits count in scaled time. `tracker` ends with
+/// it.
+Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
+                                const std::shared_ptr<DisposableTracker>& tracker);
+
 /// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,
                                           std::uint16_t tokensTeamB);

@@ -48,6 +48,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     if (!localInput_) localInput_ = std::make_shared<LocalInputSO::LocalInputNoOp>();
     // A replay's on-screen controls stay hidden throughout.
     if (isReplay()) localInput_->disableUI().increase();
+    disableInputUIGameFinish_ = localInput_->disableUI().takeRef();
     detrixStatsQel_ = std::make_unique<DetrixStatsQEL>();
     if (replayType_.isC()) {
         const auto recorder = replayType_.unsafeGetC();
