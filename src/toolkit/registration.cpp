@@ -28,6 +28,7 @@
 #include "toolkit/widgets/gradients.h"
 #include "toolkit/widgets/layouts.h"
 #include "toolkit/widgets/meshes.h"
+#include "toolkit/widgets/sorting_layers.h"
 #include "toolkit/widgets/swipes.h"
 
 namespace vrk {
@@ -52,6 +53,8 @@ void registerToolkitTypes() {
                         ResizeToSafeAreaOffsets>();
     registerObjectTypes<SwipeSceneComponent, DynamicVerticalLayout, TrailDrawer, LineRendererTrailDrawer>();
     registerObjectType<Carousel<>>("Carousel");
+    registerObjectTypes<SortingLayerReference, CanvasSortingLayer, RendererSortingLayer,
+                        ExposeRendererSortingLayerFields>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
     registerTweenTypes();

@@ -40,15 +40,20 @@ void logDebug(const std::string& text) {
     if (Log::d().isDebug()) Log::d().debug(text);
 }
 
+// The names of android.view.View's static fields.
+constexpr const char* FLAG_HIDE_NAVIGATION = "SYSTEM_UI_FLAG_HIDE_NAVIGATION";
+constexpr const char* FLAG_STABLE_LAYOUT = "SYSTEM_UI_FLAG_LAYOUT_STABLE";
+constexpr const char* FLAG_IMMERSIVE_STICKY = "SYSTEM_UI_FLAG_IMMERSIVE_STICKY";
+constexpr const char* FLAG_FULLSCREEN = "SYSTEM_UI_FLAG_FULLSCREEN";
+
 bool hideBarOf(const Activity& activity, bool stableLayout) {
     try {
         const JavaObject view = Droid::jc("android.view.View");
         std::int32_t flags = 0;
-        for (const char* flag :
-             {"SYSTEM_UI_FLAG_HIDE_NAVIGATION", "SYSTEM_UI_FLAG_IMMERSIVE_STICKY", "SYSTEM_UI_FLAG_FULLSCREEN"}) {
+        for (const char* flag : {FLAG_HIDE_NAVIGATION, FLAG_IMMERSIVE_STICKY, FLAG_FULLSCREEN}) {
             flags |= view.getStatic<std::int32_t>(flag);
         }
-        if (stableLayout) flags |= view.getStatic<std::int32_t>("SYSTEM_UI_FLAG_LAYOUT_STABLE");
+        if (stableLayout) flags |= view.getStatic<std::int32_t>(FLAG_STABLE_LAYOUT);
         Droid::cjo(Droid::cjo(activity, "getWindow"), "getDecorView").call("setSystemUiVisibility", flags);
         logDebug("Hiding android navigation bar succeeded.");
         return true;

@@ -1,5 +1,6 @@
 #include "toolkit/code_events/code_event_types.h"
 
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/physics/collider.h"
@@ -59,6 +60,15 @@ void registerCodeEventTypes() {
     define<KestrumEventRepeatedly>("start", &KestrumEventRepeatedly::startRepeating);
     define<KestrumEventRepeatedly>("stop", &KestrumEventRepeatedly::stop);
     define<KestrumEventDelayed>("run", &KestrumEventDelayed::run);
+    define<AudioSource>("play", &AudioSource::play);
+    define<AudioSource>("stop", &AudioSource::stop);
+    define<ParticleSystem>("play", std::function<void(ParticleSystem&)>([](ParticleSystem& system) { system.play(); }));
+    define<ParticleSystem>("stop", std::function<void(ParticleSystem&)>([](ParticleSystem& system) { system.stop(); }));
+    define<FunTweenManager>("playForwards", &FunTweenManager::playForwards);
+    define<FunTweenManager>("playBackwards", &FunTweenManager::playBackwards);
+    define<FunTweenManager>("resume", &FunTweenManager::resume);
+    define<FunTweenManager>("stop", &FunTweenManager::stop);
+    define<FunTweenManager>("rewind", &FunTweenManager::rewind);
 }
 
 } // namespace vrk

@@ -1,5 +1,6 @@
 #include "toolkit/code_events/contact_triggers.h"
 
+#include "reactive/log/log.h"
 #include "reactive/streams/observable_ops.h"
 #include "toolkit/components/dispose_tracker.h"
 
@@ -57,9 +58,13 @@ void KestrumEventOnCollisionLayerWithCounter::onCollisionEnter2D(const Collision
 void KestrumEventWhileColliding::awake() {
     rigidbody2D = getComponent<Rigidbody2D>();
     framesNotColliding = durationInFrames + 1;
+    if (!rigidbody2D)
+        Log::d().error(
+            format("{0} on '{1}' needs a Rigidbody2D on its node", "KestrumEventWhileColliding", node().name()));
 }
 
 void KestrumEventWhileColliding::fixedUpdate() {
+    if (!rigidbody2D) return;
     if (rigidbody2D->isTouchingLayers(layerMask)) {
         framesNotColliding = 0;
         return colliding();

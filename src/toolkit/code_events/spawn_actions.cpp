@@ -44,6 +44,21 @@ void Events::Spawn::onEvent() {
     }
 }
 
+void Events::Spawn::onDrawGizmosSelected() const {
+    const auto area = inArea.value();
+    if (!area) return;
+    const Vector3 center = targetPosition(), e = area.get();
+    const auto corner = [&](int i) {
+        return center + Vector3(i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z);
+    };
+    // The twelve edges join the corners that differ in one axis.
+    for (int i = 0; i < 8; ++i) {
+        for (const int axis : {1, 2, 4}) {
+            if (!(i & axis)) Debug::drawLine(corner(i), corner(i | axis));
+        }
+    }
+}
+
 void RandomSpawn::onEvent() {
     const auto picked = randomElement(toSpawn);
     if (!picked) return;

@@ -33,6 +33,10 @@ public:
     void onEvent() override;
     /// For editing tools: the upper count is at least the lower.
     void onValidate() { countToSpawnTo = std::max(countToSpawnTo, countToSpawnFrom); }
+    /// For editing tools: `scaleTo` matters only then.
+    bool scaleObject() const { return scaleSpawnedObject; }
+    /// For editing tools: the box of `inArea` around the position, as lines.
+    void onDrawGizmosSelected() const;
 };
 
 } // namespace Events
@@ -50,6 +54,7 @@ public:
     QEL_FIELDS(toSpawn, counToSpawnFrom, counToSpawnTo, scaleSpawnedObject, scaleTo, inObject, position)
 
     void onEvent() override;
+    bool scaleObject() const { return scaleSpawnedObject; }
 };
 
 /// Copies one template for each entry of `spawnTimes`, dealing the pool out in shuffled rounds, so that each is used
@@ -113,6 +118,7 @@ public:
                inCollidingObject, parentCollidingObject, position)
 
     bool inObjectCollider() const { return !inCollidingObject; }
+    bool scaleObject() const { return scaleSpawnedObject; }
     Vector3 targetPosition(Handle<SceneNode> sceneNode) const;
     static Vector3 randomColliderBounds(const Collider2D& collider);
     void onEvent(Handle<SceneNode> sceneNode) override;

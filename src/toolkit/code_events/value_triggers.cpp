@@ -38,10 +38,15 @@ float DirectionalTriggerOnSingleAxis::getDistanceBetweenThisObjectAndTarget() co
 }
 
 void DirectionalTriggerOnSingleAxis::onEnable() {
+    if (!target) {
+        Log::d().error(format("{0} on '{1}' has no target", "DirectionalTriggerOnSingleAxis", node().name()));
+        return;
+    }
     lastPosition = getPositionState(getDistanceBetweenThisObjectAndTarget());
 }
 
 void DirectionalTriggerOnSingleAxis::fixedUpdate() {
+    if (!target) return;
     const float distance = getDistanceBetweenThisObjectAndTarget();
     const PositionState state = getPositionState(distance);
     if (state == lastPosition || threshold >= std::abs(distance)) return;

@@ -47,6 +47,23 @@ Option<Handle<A>> getComponentInChildren(const SceneNode& node, bool includeInac
                                                        : None;
 }
 
+/// The node and its descendants, active or not.
+template <class A>
+Option<Handle<A>> GetComponentInChildrenOption(const SceneNode& node) {
+    return existing(node.getComponentInChildren<A>(true));
+}
+
+/// Every `A` below each of the scene's roots, in root order; the roots are those of the call.
+template <class A>
+std::vector<Handle<A>> findObjectsOfTypeAll(const Scene& scene, bool includeInactive = true) {
+    std::vector<Handle<A>> found;
+    for (const auto& root : scene.rootNodes()) {
+        if (!root) continue;
+        for (const auto& component : root->getComponentsInChildren<A>(includeInactive)) found.push_back(component);
+    }
+    return found;
+}
+
 template <class A>
 Option<Handle<A>> getComponentInParents(SceneNode& node, bool includeSelf = true) {
     const Handle<SceneNode> first = includeSelf ? Handle<SceneNode>(node) : node.parent();
@@ -111,6 +128,8 @@ Handle<A> clone(Handle<A> self, const Data& data, const ClonePlacement& placemen
 }
 
 inline void destroySceneNode(const SceneComponent& component) { destroy(Handle<SceneNode>(component.node())); }
+/// The component only; its node stays.
+inline void destroyComponent(SceneComponent& component) { destroy(Handle<SceneComponent>(&component)); }
 
 inline bool setActiveGO(const SceneComponent& component, bool active) {
     component.node().setActive(active);

@@ -37,16 +37,21 @@ Handle<AudioSource> ContinuousSoundInfo::play(SceneNode& node, float volume) con
 
 float ContinuousSoundInfo::calculateVolume(Vector3 position, const AnimationCurve& curve, float maxDistance) {
     const float distance = (CameraFinder::mainCameraPos().xy() - position.xy()).magnitude();
-    const float volume = curve.evaluate(distance / maxDistance);
+    // A range of no length is heard only at the camera itself, and gives no NaN there.
+    const float fraction = maxDistance > 0 ? distance / maxDistance : (distance > 0 ? 1e9f : 0.f);
+    const float volume = curve.evaluate(fraction);
     return volume < audibleVolume ? 0 : volume;
 }
 
 Handle<ContinuousSoundHelper> ContinuousSoundHelper::playWithVolume(Handle<SceneNode> target,
                                                                     Handle<ContinuousSoundInfo> definition,
                                                                     float volume) {
+    // Before the node is made, so that a missing definition or target leaves nothing behind.
+    const bool music = definition->type() == AudioType::Music;
+    target->transform();
     const auto node = SceneNode::create("Continuous Sound");
     const auto sound = node->addComponent<ContinuousSoundHelper>();
-    if (definition->type() == AudioType::Music) dontDestroyOnLoad(node);
+    if (music) dontDestroyOnLoad(node);
     sound->init(target, definition, volume);
     return sound;
 }
@@ -117,6 +122,7 @@ void ContinuousSoundPlayer::setVolume(float volume) {
 } // namespace module_sounds
 
 void ChainBackgroundPlayer::init(Handle<ChainBackgroundAudio> chain) {
+    checkIndex(0, chain->chain.size());
     chainSO = chain;
     currentSource = createAudioSource();
     nextSource = createAudioSource();

@@ -9,8 +9,9 @@ namespace vrk {
 
 void registerSoundTypes() {
     registerObjectTypes<SoundInfo, PooledSound, SoundEffectPlayer, SoundEffectGroupPlayer, ContinuousSoundInfo,
-                        ContinuousSoundHelper, module_sounds::ContinuousSoundPlayer, ChainBackgroundAudio,
-                        ChainBackgroundPlayer>();
+                        ContinuousSoundHelper, ChainBackgroundAudio, ChainBackgroundPlayer>();
+    // The game has a player of its own name.
+    registerObjectType<module_sounds::ContinuousSoundPlayer>("module_sounds.ContinuousSoundPlayer");
 
     using namespace KestrumEventActions;
     define<SoundInfo>("playFromKestrumEvent",

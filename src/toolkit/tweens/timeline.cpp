@@ -3,6 +3,16 @@
 #include <algorithm>
 
 namespace vrk {
+namespace {
+
+/// A null element is a programming error, and must not be undefined behaviour.
+template <class Pointer>
+Pointer&& required(Pointer&& element, const char* name) {
+    if (!element) throw ArgumentNullException(name);
+    return std::forward<Pointer>(element);
+}
+
+} // namespace
 
 void TweenCallback::setRelativeTimePassed(float, float, bool playingForwards, bool) {
     callback(Event{playingForwards});
@@ -20,6 +30,7 @@ TweenTimeline::Builder& TweenTimeline::Builder::insert(float at, TweenTimelineEl
 }
 
 float TweenTimeline::Builder::insert2(float at, TweenTimelineElementPtr element) {
+    required(element, "element");
     const float endsAt = at + element->duration();
     totalDuration_ = std::max(totalDuration_, endsAt);
     effects_.emplace_back(at, endsAt, std::move(element));
@@ -42,6 +53,7 @@ TweenTimeline::TweenTimeline(float duration, std::vector<Effect> effects)
     : duration_(duration), effects_(std::move(effects)) {}
 
 std::shared_ptr<TweenTimeline> TweenTimeline::single(TweenTimelineElementPtr timeline, float delay) {
+    required(timeline, "timeline");
     const float endsAt = delay + timeline->duration();
     return std::make_shared<TweenTimeline>(endsAt, std::vector<Effect>{Effect(delay, endsAt, std::move(timeline))});
 }
@@ -108,6 +120,9 @@ void TweenTimeline::applyStateAt(float time) {
         if (effect.element->asApplyStateAt(state)) state->applyStateAt(effect.relativize(time));
     }
 }
+
+TweenTimelineReversed::TweenTimelineReversed(ITweenTimelinePtr original)
+    : original(required(std::move(original), "original")) {}
 
 void TweenTimelineReversed::setRelativeTimePassed(float previousTimePassed, float timePassed, bool playingForwards,
                                                   bool applyEffectsForRelativeTweens) {

@@ -157,7 +157,7 @@ private:
 /// A timeline seen from its end: its time runs from the wrapped timeline's duration down to 0.
 class TweenTimelineReversed final : public ITweenTimeline {
 public:
-    explicit TweenTimelineReversed(ITweenTimelinePtr original) : original(std::move(original)) {}
+    explicit TweenTimelineReversed(ITweenTimelinePtr original);
 
     float timePassed() const override { return original->duration() - original->timePassed(); }
     void setTimePassed(float timePassed) override { setTimePassed(timePassed, true); }

@@ -108,6 +108,7 @@ public:
     }
 };
 
+/// `Tweener<>`, the builders of tweeners on engine objects, is in builders.h.
 template <class A = void, class T = void>
 class Tweener;
 
@@ -117,7 +118,9 @@ template <class A, class T>
 class Tweener final : public TweenTimelineElement, public IApplyStateAt {
 public:
     Tweener(TweenPtr<A> tween, T t, TweenMutator<A, T> changeState)
-        : tween(std::move(tween)), t(std::move(t)), changeState(std::move(changeState)) {}
+        : tween(std::move(tween)), t(std::move(t)), changeState(std::move(changeState)) {
+        if (!this->tween) throw ArgumentNullException("tween");
+    }
 
     float duration() const override { return tween->duration; }
     /// Relative tweens sit out moves that do not apply relative effects, as rewinds do.

@@ -25,7 +25,9 @@ std::string TweenManager::Loop::ToString() const {
 }
 
 TweenManager::TweenManager(ITweenTimelinePtr timeline, TweenTime time, Loop looping, Handle<SceneNode> context)
-    : timeline(std::move(timeline)), time(time), looping(looping), context(contextOf(context)) {}
+    : timeline(std::move(timeline)), time(time), looping(looping), context(contextOf(context)) {
+    if (!this->timeline) throw ArgumentNullException("timeline");
+}
 
 TweenManager::~TweenManager() = default;
 

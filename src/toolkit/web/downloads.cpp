@@ -74,10 +74,28 @@ void ImageDownloader::finish(const Url& url, const Downloaded& downloaded, const
     held.Dispose();
 }
 
-DownloadHandlerFile::DownloadHandlerFile(std::string path) : path_(std::move(path)), file_(path_, std::ios::binary) {}
+DownloadHandlerFile::DownloadHandlerFile(std::string path, std::size_t bufferSize)
+    : path_(std::move(path)), buffer_(bufferSize) {
+    file_.rdbuf()->pubsetbuf(buffer_.data(), std::ssize(buffer_));
+    file_.open(path_, std::ios::binary);
+}
 
 bool DownloadHandlerFile::receiveData(std::string_view chunk) {
-    if (file_.write(chunk.data(), std::ssize(chunk)).flush()) return true;
+    if (failed_) return false;
+    // A full buffer is written at once, so that a full disk shows in the chunk that meets it.
+    if (file_.write(chunk.data(), std::ssize(chunk))) return true;
+    return fail();
+}
+
+bool DownloadHandlerFile::completeContent() {
+    if (failed_) return false;
+    if (!file_.flush()) return fail();
+    file_.close();
+    return true;
+}
+
+bool DownloadHandlerFile::fail() {
+    failed_ = true;
     const auto error = std::make_exception_ptr(std::system_error(errno, std::generic_category()));
     if (Log::d().isWarn())
         Log::d().warn(LogEntry::fromException(format("Error while writing to file {0}", path_), error));

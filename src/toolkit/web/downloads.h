@@ -38,15 +38,21 @@ private:
 /// A request's `onChunk` that writes the body to a file. A failed write leaves no file behind.
 class DownloadHandlerFile {
 public:
-    explicit DownloadHandlerFile(std::string path);
+    /// `bufferSize` is the bytes that it holds before it writes.
+    explicit DownloadHandlerFile(std::string path, std::size_t bufferSize = 524288);
 
     /// False aborts the request.
     bool receiveData(std::string_view chunk);
-    void completeContent() { file_.close(); }
+    /// What is still buffered that can't be written goes the same way: the file is deleted. False then.
+    bool completeContent();
 
 private:
+    bool fail();
+
     std::string path_;
+    std::vector<char> buffer_;
     std::ofstream file_;
+    bool failed_ = false;
 };
 
 namespace KestrumWebRequestExts {

@@ -1,8 +1,11 @@
+#include <fstream>
+
 #include "code_events_fixture.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "toolkit/code_events/contact_triggers.h"
 #include "toolkit/code_events/lifecycle_triggers.h"
 #include "toolkit/code_events/value_triggers.h"
+#include "toolkit/sounds/sound_info.h"
 
 namespace vrk {
 namespace {
@@ -126,6 +129,16 @@ children:
     }
     // Contact in the first three ticks is seen one tick late, by the body's last tick.
     EXPECT_THAT(history, ElementsAre("000", "110", "120", "130", "140", "150", "151", "151"));
+}
+
+TEST_F(Triggers, AMisconfiguredTriggerSaysSoOnceAndTheFrameGoesOn) {
+    spawn(R"(
+children:
+  NoBody: {KestrumEventWhileColliding: {layerMask: everything}}
+  NoTarget: {DirectionalTriggerOnSingleAxis: })");
+    ticks(5);
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("KestrumEventWhileColliding on 'NoBody' needs a Rigidbody2D"),
+                                          HasSubstr("DirectionalTriggerOnSingleAxis on 'NoTarget' has no target")));
 }
 
 TEST_F(Triggers, EnterAndExitCountTaggedCollidersAndFireAtTheFirstAndTheLast) {
@@ -275,6 +288,43 @@ children:
     EXPECT_EQ(fired(root, "Counter"), 1);
     EXPECT_EQ(fired(root, "Other"), 0);
     EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("No events were found with ID jump")));
+}
+
+} // namespace
+} // namespace vrk
+
+namespace vrk {
+namespace {
+
+/// The example of the assets' README, as it stands there.
+std::string readmeExample() {
+    std::ifstream file(Resources::findAssetsFolder() + "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto section = text.find("## Code events");
+    const auto start = text.find("```yaml\n", section) + 8;
+    return text.substr(start, text.find("```", start) - start);
+}
+
+TEST_F(Triggers, TheExampleOfTheAssetsReadmeWorks) {
+    const std::string example = readmeExample();
+    ASSERT_THAT(example, testing::StartsWith("Gate:"));
+    Resources::addFile("sounds/hum", "{layers: [{duration: 0.5}], loopLength: 0.5}");
+    Resources::addFile("sounds/ding", "{type: SoundInfo, clips: [sounds/hum]}");
+    const auto root = spawn(R"(
+children:
+  Player: {tag: Player, position: [0, 3], Rigidbody2D: , CircleCollider2D: {radius: 0.2}}
+)" + std::string("  ") + [&] {
+        std::string indented;
+        for (const char c : example) indented += c == '\n' ? std::string("\n  ") : std::string(1, c);
+        return indented;
+    }());
+    step();
+    EXPECT_FALSE(root->find("Gate/Lamp")->activeSelf());
+    EXPECT_TRUE(root->find("Gate/Hum")->getComponent<AudioSource>()->isPlaying());
+    EXPECT_TRUE(root->find("Gate/Bars")->activeSelf());
+    ticks(60);
+    EXPECT_FALSE(root->find("Gate/Bars")->activeSelf()) << "the player fell into the gate";
+    EXPECT_EQ(std::ranges::count_if(findAllObjects<PooledSound>(), [](const auto& s) { return s->inUse(); }), 1);
 }
 
 } // namespace

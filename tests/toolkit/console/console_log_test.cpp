@@ -22,13 +22,6 @@ protected:
         return all;
     }
 
-    static std::vector<std::string> shownRows() {
-        const auto& list = dynamic_cast<SimpleConsoleLogList&>(*console().current().get().dynamicVerticalLayout);
-        std::vector<std::string> shown;
-        for (const auto& row : list.shownRows()) shown.push_back(row->text->text());
-        return shown;
-    }
-
     std::vector<std::string> cache;
 };
 

@@ -11,6 +11,30 @@ using Nodes = ToolkitTest;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+TEST_F(Nodes, ASceneIsSearchedRootByRootAlsoInInactiveNodes) {
+    Resources::addFile("scenes/searched", R"(
+children:
+  A: {SpriteRenderer: , children: {Hidden: {active: false, SpriteRenderer: }}}
+  B: {SpriteRenderer: })");
+    const auto scene = SceneManager::loadSceneNow("searched");
+    const auto names = [](const std::vector<Handle<SpriteRenderer>>& found) {
+        std::vector<std::string> all;
+        for (const auto& renderer : found) all.push_back(renderer->node().name());
+        return all;
+    };
+    EXPECT_THAT(names(SceneNodeExts::findObjectsOfTypeAll<SpriteRenderer>(*scene)), ElementsAre("A", "Hidden", "B"));
+    EXPECT_THAT(names(SceneNodeExts::findObjectsOfTypeAll<SpriteRenderer>(*scene, false)), ElementsAre("A", "B"));
+
+    const auto a = scene->rootNodes()[0];
+    a->setActive(false);
+    EXPECT_TRUE(SceneNodeExts::GetComponentInChildrenOption<SpriteRenderer>(*a).isSome());
+    EXPECT_TRUE(SceneNodeExts::getComponentInChildren<SpriteRenderer>(*a, false).isNone());
+    ComponentExts::destroyComponent(*a->getComponent<SpriteRenderer>());
+    step();
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(a->getComponent<SpriteRenderer>());
+}
+
 TEST_F(Nodes, APoolHandsBackItsNewestItemAndReportsADestroyedOne) {
     using Pool = SceneNodePool<Handle<SpriteRenderer>>;
     const auto make = [&] { return spawn("SpriteRenderer:")->getComponent<SpriteRenderer>(); };

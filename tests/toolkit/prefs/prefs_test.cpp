@@ -52,9 +52,12 @@ TEST_F(Prefs, UnreadableTextIsReplacedByTheDefaultOrRefused) {
         EXPECT_EQ(storage.custom("n", 5, SerializedRW::integer()).value(), 5);
         EXPECT_EQ(memory->strings["n"], "_BQAAAA==");
     }
+    takeWarnings();
     memory->strings["when"] = "yesterday";
     EXPECT_EQ(storage.dateTime("when", DateTime()).value(), DateTime());
     EXPECT_EQ(memory->strings["when"], "0");
+    EXPECT_THAT(takeWarnings(), testing::ElementsAre(AllOf(HasSubstr("Can't deserialize"), HasSubstr("'yesterday'"),
+                                                           HasSubstr("'when', returning default."))));
 }
 
 TEST_F(Prefs, ASecretsStoredTextStaysOutOfTheMessage) {

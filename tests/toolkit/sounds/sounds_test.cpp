@@ -273,6 +273,26 @@ TEST_F(ContinuousSounds, AChainPlaysItsClipsRoundAndRoundWithoutGaps) {
     const auto single = spawn("ChainBackgroundPlayer: ")->getComponent<ChainBackgroundPlayer>();
     chain->chain = {};
     EXPECT_THROW(single->init(chain), IndexOutOfRangeException);
+    EXPECT_FALSE(single->currentSource);
+}
+
+TEST_F(ContinuousSounds, PlayersPlacedInFilesStartByThemselves) {
+    Resources::addFile("sounds/hum", "{layers: [{duration: 0.5}], loopLength: 0.5}");
+    Resources::addFile("sounds/chain", "{type: ChainBackgroundAudio, chain: [sounds/hum, sounds/hum]}");
+    Resources::addFile("sounds/engine", "{type: ContinuousSoundInfo, loop: sounds/hum, curve: 1}");
+    const auto node = spawn(R"(
+ChainBackgroundPlayer: {chainSO: sounds/chain}
+module_sounds.ContinuousSoundPlayer: {soundInfo: sounds/engine, playOnEnable: true, defaultPlayVolume: 0.5})");
+    step();
+    EXPECT_TRUE(node->getComponent<ChainBackgroundPlayer>()->currentSource->isPlaying());
+    const auto playing = node->getComponent<module_sounds::ContinuousSoundPlayer>()->playingAudio;
+    ASSERT_TRUE(playing);
+    EXPECT_FLOAT_EQ(playing->audio->volume, 0.5f);
+
+    const auto empty =
+        spawn("module_sounds.ContinuousSoundPlayer: ")->getComponent<module_sounds::ContinuousSoundPlayer>();
+    EXPECT_THROW(empty->play(), NullReferenceException);
+    EXPECT_EQ(findAllObjects<ContinuousSoundHelper>().size(), 1) << "a failed play leaves no node behind";
 }
 
 } // namespace

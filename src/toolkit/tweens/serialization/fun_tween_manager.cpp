@@ -13,17 +13,32 @@ namespace {
 
 TweenManager& FunTweenManager::manager() {
     if (_manager) return *_manager;
-    if (auto& log = Log::d(); log.isDebug()) {
+    auto& log = Log::d();
+    if (log.isDebug()) {
         log.debug(format("Creating {0} for {1}", "TweenManager", *this), LogContext::of(Handle<FunTweenManager>(this)));
     }
+    if (_timeline._elements.empty()) {
+        log.error(format("{0} has no timeline elements, so it plays nothing", *this),
+                  LogContext::of(Handle<FunTweenManager>(this)));
+    }
     auto made = std::make_shared<TweenManager>(_timeline.timeline(), _time, _looping, Handle<SceneNode>(node()));
+    const auto missing = [&](const char* list) {
+        log.error(format("{0} has an empty entry in {1}, which is left out", *this, list),
+                  LogContext::of(Handle<FunTweenManager>(this)));
+    };
     for (const auto& callback : _onStart) {
-        if (!callback) continue;
+        if (!callback) {
+            missing("_onStart");
+            continue;
+        }
         made->addOnStartCallback(
             [element = callback->callback()](TweenCallback::Event event) { element->callback(event); });
     }
     for (const auto& callback : _onEnd) {
-        if (!callback) continue;
+        if (!callback) {
+            missing("_onEnd");
+            continue;
+        }
         made->addOnEndCallback(
             [element = callback->callback()](TweenCallback::Event event) { element->callback(event); });
     }
