@@ -197,8 +197,8 @@ private:
 };
 
 /// Completes once the simulation has shut down and the player has left the finish screen, in either order. The
-/// engine's time scale is 1 again before anyone hears of it, since later waits count in scaled time. `tracker` ends with
-/// it.
+/// engine's time scale is 1 again before anyone hears of it, since later waits count in scaled time. `tracker` ends
+/// with it.
 Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
                                 const std::shared_ptr<DisposableTracker>& tracker);
 

@@ -6,14 +6,13 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
-#include "sim/data/map/map_extra_data.h"
-#include "sim/state/frame.h"
-#include "sim/systems/abilities/character_ability_system.h"
-
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/game_config.h"
+#include "sim/data/map/map_extra_data.h"
+#include "sim/state/frame.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
@@ -132,9 +131,10 @@ void GameController::Init::wireEvents() {
         }));
     };
     toPlayers(&PlayerController::onCharacterDeath);
-    handlers_.push_back(OnRaisedFromGame<EventMatchEnded>([this, mine](const EventMatchEnded& e, IDeterministicGame& g) {
-        if (mine(g)) onMatchEnd(e, IDeterministicGameExts::dtx(g));
-    }));
+    handlers_.push_back(
+        OnRaisedFromGame<EventMatchEnded>([this, mine](const EventMatchEnded& e, IDeterministicGame& g) {
+            if (mine(g)) onMatchEnd(e, IDeterministicGameExts::dtx(g));
+        }));
     toPlayers(&PlayerController::onSpawn);
     toPlayers(&PlayerController::onDestroy);
     handlers_.push_back(
@@ -156,10 +156,11 @@ void GameController::Init::wireEvents() {
     toPlayers(&PlayerController::onCharacterEffect);
     toPlayers(&PlayerController::onCharacterAbility);
     toPlayers(&PlayerController::onAmmoPickup);
-    handlers_.push_back(OnRaisedFromGame<EventWeaponShot>([this, mine](const EventWeaponShot& e, IDeterministicGame& g) {
-        if (const auto shooter = e.shooter.characterShooterOut(); shooter && mine(g))
-            playerController_->onShot(shooter.get().character);
-    }));
+    handlers_.push_back(
+        OnRaisedFromGame<EventWeaponShot>([this, mine](const EventWeaponShot& e, IDeterministicGame& g) {
+            if (const auto shooter = e.shooter.characterShooterOut(); shooter && mine(g))
+                playerController_->onShot(shooter.get().character);
+        }));
 }
 
 void GameController::Init::playAnnouncer(GameMode mode) const {

@@ -6,18 +6,18 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/session/detrix_runner.h"
-#include "game/sounds/continuous_sound_player.h"
-#include "sim/data/assets/ability_data.h"
-#include "sim/data/assets/character_data.h"
-#include "sim/systems/abilities/character_ability_system.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/sounds/continuous_sound_player.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "reactive/log/log.h"
+#include "sim/data/assets/ability_data.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
@@ -38,7 +38,8 @@ bool frameDumpRequested() {
 void GameController::Init::onUpdate() {
     if (disposed_) return;
     const auto started = std::chrono::steady_clock::now();
-    if (const auto& viewport = viewport_.value()) sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
+    if (const auto& viewport = viewport_.value())
+        sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
@@ -86,7 +87,8 @@ EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) co
         return EntityRefCharacter::None;
     const auto* teleport = assetCast<CharacterAbilityTeleport>(character->data->ability.instance());
     if (!teleport || character->ability.endMarkFrame > current.NumberGame()) return EntityRefCharacter::None;
-    const auto target = CharacterAbilitySystem::leastHealthEnemyTargetForTeleportAbility(current, *character, *teleport);
+    const auto target =
+        CharacterAbilitySystem::leastHealthEnemyTargetForTeleportAbility(current, *character, *teleport);
     if (!target || target.unsafeGet().type != AbilityTargetType::Character) return EntityRefCharacter::None;
     return target.unsafeGet().data.template get<EntityRefCharacter>();
 }

@@ -4,8 +4,8 @@
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
-#include "game/match/controller/game_controller.h"
 #include "game/input/local_input.h"
+#include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
 #include "platform/engine/loop/time.h"

@@ -57,7 +57,8 @@ TEST_F(MatchChoiceTest, AWrongNameListsTheChoices) {
     } cases[] = {
         {{some(std::string("moon")), {}, {}, {}, {}}, "Unknown map 'moon'", "\n  foundry"},
         {{some(std::string("bastion")), some(std::string("Payload")), {}, {}, {}},
-         "Unknown mode 'Payload' on bastion", "\n  Defender"},
+         "Unknown mode 'Payload' on bastion",
+         "\n  Defender"},
         {{{}, {}, {}, some(std::string("nobody")), {}}, "Unknown character 'nobody'", "\n  floe"},
         {{{}, {}, {}, {}, some(std::string("spoon"))}, "Unknown weapon 'spoon'", "\n  pistol"},
         {{{}, {}, some(0), {}, {}}, "A match holds 1 to", ""},

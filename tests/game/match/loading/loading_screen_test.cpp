@@ -1,5 +1,6 @@
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/loading_screen.h"
+
+#include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/support/game_test.h"
 #include "sim/data/assets/character_data.h"
@@ -23,7 +24,8 @@ MapLoadingTeam: {template: Card}
 VerticalLayout:
 children:
   Card: {extends: templates/match/loading/player_card}
-)")->getComponent<MapLoadingTeam>();
+)")
+                                      ->getComponent<MapLoadingTeam>();
 
     MapLoadingTeam::Init team{config, list, CharacterAnimationConfig::db(), nullptr, true, false};
 
@@ -34,9 +36,7 @@ children:
         return bot;
     }
 
-    static CharacterDataLink someCharacter(int index) {
-        return KestrumDB::content().characters().at(index)->guid;
-    }
+    static CharacterDataLink someCharacter(int index) { return KestrumDB::content().characters().at(index)->guid; }
 };
 
 TEST_F(LoadingScreenTest, BuildsOneCardForEveryPlayerOnTheFirstRefresh) {
@@ -44,7 +44,8 @@ TEST_F(LoadingScreenTest, BuildsOneCardForEveryPlayerOnTheFirstRefresh) {
                                  .withBot(QGuid::fromName("a"), bot("Ada", someCharacter(0)))
                                  .withBot(QGuid::fromName("b"), bot("Bo", someCharacter(1)));
     EXPECT_TRUE(team.allProgressesGTE(0.3f)) << "an empty list holds nobody up";
-    team.update(composition, [](QGuid id) { return id == QGuid::fromName("a") ? 0.3f : 0.31f; }, true, 0.4f, false);
+    team.update(
+        composition, [](QGuid id) { return id == QGuid::fromName("a") ? 0.3f : 0.31f; }, true, 0.4f, false);
     ASSERT_THAT(team.datum(), SizeIs(2));
     EXPECT_EQ(team.datum()[0].id, QGuid::fromName("a"));
     EXPECT_EQ(team.datum()[0].binding->playerName->text(), "Ada");
@@ -58,7 +59,8 @@ TEST_F(LoadingScreenTest, BuildsOneCardForEveryPlayerOnTheFirstRefresh) {
     EXPECT_TRUE(team.allProgressesGTE(0.3f));
     EXPECT_FALSE(team.allProgressesGTE(0.31f));
 
-    team.update(composition, [](QGuid) { return 0.3f; }, false, 0.f, false);
+    team.update(
+        composition, [](QGuid) { return 0.3f; }, false, 0.f, false);
     EXPECT_FALSE(team.datum()[0].binding->timeOutSpinner->activeSelf()) << "the spinner shows only once ready";
 }
 
@@ -66,7 +68,9 @@ TEST_F(LoadingScreenTest, APlayerWithoutAnimationsIsSkippedOnceAndNotRebuiltInEv
     const auto composition = ServerTeamComposition()
                                  .withBot(QGuid::fromName("a"), bot("Ada", someCharacter(0)))
                                  .withBot(QGuid::fromName("ghost"), bot("Ghost", CharacterDataLink()));
-    for (int frame = 0; frame < 5; ++frame) team.update(composition, [](QGuid) { return 0.f; }, false, 0, false);
+    for (int frame = 0; frame < 5; ++frame)
+        team.update(
+            composition, [](QGuid) { return 0.f; }, false, 0, false);
     EXPECT_THAT(team.datum(), SizeIs(1));
     const auto errors = takeErrors();
     ASSERT_THAT(errors, SizeIs(1));
@@ -74,7 +78,8 @@ TEST_F(LoadingScreenTest, APlayerWithoutAnimationsIsSkippedOnceAndNotRebuiltInEv
 
     // A new player does rebuild the list, with its one complaint about that.
     const auto grown = composition.withBot(QGuid::fromName("c"), bot("Cy", someCharacter(2)));
-    team.update(grown, [](QGuid) { return 0.f; }, false, 0, false);
+    team.update(
+        grown, [](QGuid) { return 0.f; }, false, 0, false);
     EXPECT_THAT(team.datum(), SizeIs(2));
     const auto rebuilt = takeErrors();
     EXPECT_THAT(rebuilt, SizeIs(2));
@@ -101,7 +106,8 @@ children:
       Top: {size: [10, 10]}
       Bottom: {size: [10, 10]}
       Shade: {active: false}
-)")->getComponent<MapLoadingController>();
+)")
+                                ->getComponent<MapLoadingController>();
     const auto sprite = create<Sprite>(create<Texture>(1000, 500), Rect({0, 0}, {1000, 500}));
     controller->setMiniMapSpriteAndGradients(sprite);
     EXPECT_EQ(controller->miniMapRect->sizeDelta(), (Vector2{400, 200}));
