@@ -121,26 +121,31 @@ Debug::LogListener DConsole::onLogMessageReceived(std::uint64_t panel,
     return [this, panel, resultsTo, busy](std::string_view message, std::string_view, LogType type) {
         if (openPanel_ != panel) return;
         ASync::OnMainThread([this, panel, resultsTo, busy, entry = LogEntry{std::string(message), type}] {
-            // Closed meanwhile: the list is gone.
-            if (openPanel_ != panel || current_.isNone()) return;
-            const Instance& open = current_.get();
-            // Building rows may log, which comes back here on this thread: that call gets a list of its own.
-            std::vector<std::string> own;
-            const bool outer = !*busy;
-            auto& cache = outer ? *resultsTo : own;
-            *busy = true;
-            std::vector<LogElementPtr> rows;
-            try {
-                rows = createEntries(entry, open.pool, cache, open.view->lineWidth());
-            } catch (...) {
-                *busy = !outer;
-                throw;
-            }
-            *busy = !outer;
-            const auto list = open.dynamicVerticalLayout;
-            for (auto& row : rows) list->appendDataIntoLayoutData(std::move(row), true);
+            appendLive(panel, entry, resultsTo, busy);
         });
     };
+}
+
+void DConsole::appendLive(std::uint64_t panel, const LogEntry& entry,
+                          const std::shared_ptr<std::vector<std::string>>& scratch, const std::shared_ptr<bool>& busy) {
+    // Closed meanwhile: the list is gone.
+    if (openPanel_ != panel || current_.isNone()) return;
+    // A line logged while rows are built or laid out comes back here on this thread; the list and the scratch
+    // list are in use, so it waits for the next drain.
+    if (*busy) {
+        ASync::OnMainThread([this, panel, entry, scratch, busy] { appendLive(panel, entry, scratch, busy); }, false);
+        return;
+    }
+    *busy = true;
+    const struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{*busy};
+    const Instance& open = current_.get();
+    const auto list = open.dynamicVerticalLayout;
+    for (auto& row : createEntries(entry, open.pool, *scratch, open.view->lineWidth())) {
+        list->appendDataIntoLayoutData(std::move(row), true);
+    }
 }
 
 } // namespace vrk

@@ -166,6 +166,8 @@ public:
 
 private:
     void registerBuiltIns();
+    void appendLive(std::uint64_t panel, const LogEntry& entry,
+                    const std::shared_ptr<std::vector<std::string>>& scratch, const std::shared_ptr<bool>& busy);
     void showGroup(const std::string& group);
     void setupList(const Option<std::string>& unlockCode, DebugConsoleListBinding& list,
                    std::function<std::vector<Handle<ButtonBinding>>()> buttons);

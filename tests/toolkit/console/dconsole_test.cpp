@@ -20,9 +20,11 @@ protected:
 
 TEST_F(DConsoleTest, BuildersRunOnceAtTheNextShowAndTheirCommandsStay) {
     int runs = 0;
-    (void)console().registrarOnShow(tracker, "Page", [&](DConsole&, DConsoleRegistrar& r) {
+    (void)console().registrarOnShow(tracker, "Page", [&](DConsole& shown, DConsoleRegistrar& r) {
         ++runs;
         (void)r.register_("Go", [] {});
+        // Added while the builders run: it waits for the next show.
+        (void)shown.registrarOnShow(tracker, "Later", [&](DConsole&, DConsoleRegistrar&) { note("later"); });
     });
     DisposableTracker other;
     (void)console().registrarOnShow(other, "Gone", [&](DConsole&, DConsoleRegistrar&) { ++runs; });
@@ -30,7 +32,10 @@ TEST_F(DConsoleTest, BuildersRunOnceAtTheNextShowAndTheirCommandsStay) {
     EXPECT_EQ(runs, 0);
 
     console().show();
+    EXPECT_EQ(console().pendingBuilders(), 1u);
+    EXPECT_EQ(heard(), "");
     console().show();
+    EXPECT_EQ(heard(), "later");
     EXPECT_EQ(runs, 1);
     EXPECT_THAT(labels(console().groupButtons()), ElementsAre("DConsole", "Default Logger", "Page"));
     press("Page", "Go");
