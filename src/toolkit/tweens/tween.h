@@ -108,6 +108,7 @@ public:
     }
 };
 
+/// `Tweener<>`, the builders of tweeners on engine objects, is in builders.h.
 template <class A = void, class T = void>
 class Tweener;
 

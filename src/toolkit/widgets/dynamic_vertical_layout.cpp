@@ -51,7 +51,7 @@ Init::Init(Handle<DynamicVerticalLayout> backing, std::vector<ElementPtr> layout
 
 Option<Option<DynamicVerticalLayout::ViewPtr>> Init::get(const ElementPtr& element) const {
     const auto found = items_.find(element.get());
-    return found == items_.end() ? None : some(found->second);
+    return found == items_.end() ? None : some(found->second.view);
 }
 
 void Init::appendDataIntoLayoutData(ElementPtr element, bool update) {
@@ -68,14 +68,14 @@ void Init::clearLayout() {
     const auto order = std::exchange(itemOrder_, {});
     auto items = std::exchange(items_, {});
     for (const auto* element : order) {
-        const auto& view = items[element];
+        const auto& view = items[element].view;
         if (view.isSome()) view.unsafeGet()->Dispose();
     }
 }
 
 int Init::viewCount() const {
     int count = 0;
-    for (const auto& [element, view] : items_) count += view.isSome() ? 1 : 0;
+    for (const auto& [element, held] : items_) count += held.view.isSome() ? 1 : 0;
     return count;
 }
 
@@ -97,7 +97,8 @@ void Init::updateLayout() {
     const Vector2 topLeft(area.xMin(), area.yMax());
 
     float x = 0, rowTop = 0, rowHeight = 0;
-    const auto place = [&](const IElementData& element) {
+    const auto place = [&](std::size_t index) {
+        const IElementData& element = *layoutData_[index];
         const float share = element.width().value();
         const float height = element.height();
         float next = x + share;
@@ -110,35 +111,41 @@ void Init::updateLayout() {
             rowHeight = std::max(rowHeight, height);
         }
         const Rect rect(x * width, -rowTop - height, share * width, height);
+        x = next;
         const auto* key = &element;
+        const bool inWindow = overlaps(Rect(rect.position() + topLeft, rect.size()), visible);
+        // Only the elements between the first and the last held one can be held, so the others need no search.
+        if (!inWindow && (items_.empty() || index < heldFrom_ || index > heldTo_)) return;
         const auto held = items_.find(key);
-        if (overlaps(Rect(rect.position() + topLeft, rect.size()), visible)) {
-            if (held == items_.end()) {
-                Option<ViewPtr> view;
-                if (const auto* withView = element.asElementWithView()) {
-                    auto made = withView->createItem(container);
-                    auto& viewRect = made->rectTransform();
-                    viewRect.setAnchors({0, 1}, {0, 1});
-                    viewRect.setLocalPosition({0, 0, 0});
-                    viewRect.setAnchoredPosition(rect.center());
-                    view = some(std::move(made));
-                }
-                items_.emplace(key, std::move(view));
-                itemOrder_.push_back(key);
+        if (inWindow) {
+            if (held != items_.end()) return;
+            const ElementPtr pinned = layoutData_[index];
+            Option<ViewPtr> view;
+            if (const auto* withView = pinned->asElementWithView()) {
+                auto made = withView->createItem(container);
+                auto& viewRect = made->rectTransform();
+                viewRect.setAnchors({0, 1}, {0, 1});
+                viewRect.setLocalPosition({0, 0, 0});
+                viewRect.setAnchoredPosition(rect.center());
+                view = some(std::move(made));
             }
+            items_.emplace(key, Held{index, std::move(view)});
+            itemOrder_.push_back(key);
         } else if (held != items_.end()) {
-            const auto view = std::move(held->second);
+            const auto view = std::move(held->second.view);
             items_.erase(held);
             std::erase(itemOrder_, key);
             if (view.isSome()) view.unsafeGet()->Dispose();
         }
-        x = next;
     };
     // By index and over the elements there were at the start, since making a view may append to the list.
     const size_t count = layoutData_.size();
-    for (size_t i = 0; i < count && i < layoutData_.size(); ++i) {
-        const ElementPtr element = layoutData_[renderLatestItemsFirst ? count - 1 - i : i];
-        place(*element);
+    for (size_t i = 0; i < count && i < layoutData_.size(); ++i) place(renderLatestItemsFirst ? count - 1 - i : i);
+    heldFrom_ = std::numeric_limits<std::size_t>::max();
+    heldTo_ = 0;
+    for (const auto& [element, held] : items_) {
+        heldFrom_ = std::min(heldFrom_, held.index);
+        heldTo_ = std::max(heldTo_, held.index);
     }
     containerHeight_.setValue(rowTop + rowHeight);
 }

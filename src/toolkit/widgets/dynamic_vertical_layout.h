@@ -92,7 +92,13 @@ public:
         std::vector<ElementPtr> layoutData_;
         RxRef<float> containerHeight_{0};
         RxRef<Rect> maskRectangle_;
-        std::unordered_map<const IElementData*, Option<ViewPtr>> items_;
+        struct Held {
+            /// In the data, for narrowing the search.
+            std::size_t index = 0;
+            Option<ViewPtr> view;
+        };
+        std::unordered_map<const IElementData*, Held> items_;
+        std::size_t heldFrom_ = 0, heldTo_ = 0;
         /// The order in which elements became visible, for disposing in that order.
         std::vector<const IElementData*> itemOrder_;
         bool disposed_ = false;

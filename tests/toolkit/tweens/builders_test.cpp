@@ -72,6 +72,18 @@ TEST_F(Builders, APathTweenGoesFromTheFirstNodeToTheLast) {
     EXPECT_EQ(t->localPosition(), (Vector3{1, 0, 0}));
     tweener->applyStateAt(2);
     EXPECT_EQ(t->localPosition(), (Vector3{5, 1, 0}));
+
+    // A path relative to a transform gives world points, which are written as the local position all the same.
+    const auto anchor = SceneNode::create("Anchor");
+    anchor->transform().setPosition({10, 0, 0});
+    const auto parent = SceneNode::create("Parent");
+    parent->transform().setPosition({0, 5, 0});
+    const auto child = SceneNode::create("Child", parent);
+    const auto relative = std::make_shared<const Vector3Path>(Vector3Path::InterpolationMethod::Linear, false,
+                                                              std::vector<Vector3>{{0, 0, 0}, {2, 0, 0}},
+                                                              some(Handle<Transform>(anchor->transform())), 10);
+    TweenMutatorsU::path(relative)(1, child->transform(), true);
+    EXPECT_EQ(child->transform().localPosition(), (Vector3{12, 0, 0}));
 }
 
 TEST_F(Builders, FloatsAndCells) {
