@@ -1,6 +1,7 @@
 #include "game/input/local_input.h"
 
 #include "game/character/appearance.h"
+#include "game/character/character_view.h"
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/devtools/dev_switches.h"
 #include "game/match/player/local_player_data.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/random.h"
+#include "platform/engine/ui/events/key_map.h"
 #include "platform/engine/window/screen.h"
 #include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
@@ -21,6 +23,8 @@
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 #include "sim/systems/weapons/weapon_system.h"
+#include "toolkit/console/dconsole.h"
+#include "toolkit/console/dconsole_registrar.h"
 
 namespace game {
 namespace {
@@ -96,6 +100,15 @@ bool& LocalInputSO::Init::fakeAim() {
 }
 
 LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
+    static const bool pageRegistered = [] {
+        DConsole::instance().registrarOnShow(
+            NeverDisposeDisposableTracker::instance(), "Input", [](DConsole&, DConsoleRegistrar& registrar) {
+                registrar.registerToggle(
+                    "Fake aim", [] { return fakeAim(); }, [](bool on) { fakeAim() = on; });
+            });
+        return true;
+    }();
+    (void)pageRegistered;
     if (Application::platform() != RuntimePlatform::WindowsPlayer &&
         (kestrum::Input::settings().touchSupported || backing.forceTouchInput())) {
         touchInput_ = instantiate(backing._touchInput.get());
@@ -164,6 +177,12 @@ void LocalInputSO::Init::dtxUpdate(const RangedWeaponDataAsset& weapon) {
 
 void LocalInputSO::Init::cameraUpdated(const LocalPlayerData& player) {
     if (keyboard_) keyboard_->cameraUpdated(player);
+    // Keys and the mouse work the touch controls; the mouse aims from the gun.
+    const DetrixCharacterInstance* instance = player.character();
+    const auto fingers = touchInput_ ? touchInput_->getComponent<KeyFingers>() : nullptr;
+    if (!fingers || !instance) return;
+    const Camera& camera = *player.camera().camera();
+    fingers->aimOrigin = some(camera.worldToScreenPoint({instance->binding->gunRotationBase(), 0}).xy());
 }
 
 PolledInput LocalInputSO::Init::pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,

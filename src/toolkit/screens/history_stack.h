@@ -117,7 +117,7 @@ public:
 
     /// Disposes the current screen and puts `newScreen` in its place. A scene that both share stays.
     void replace(ScreenPtr newScreen, ILog& log) {
-        int loadedScenes = detail::loadedSceneCount(log);
+        int loadedScenes = getLoadedSceneCount(log);
         if (log.isDebug()) {
             logStackState(log, LogLevel::DEBUG,
                           format("Replacing top of history stack, {0}={1}, ", "newScreen", newScreen) +
@@ -133,7 +133,7 @@ public:
 
     /// Removes the screens above the first that `predicate` matches; when none matches, all but the first.
     void pop(const PopPredicate& predicate, ILog& log) {
-        int loadedScenes = detail::loadedSceneCount(log);
+        int loadedScenes = getLoadedSceneCount(log);
         if (log.isDebug()) {
             logStackState(log, LogLevel::DEBUG,
                           format("Popping history stack, {0}={1}, ", "predicate", predicate.ToString()) +
@@ -180,9 +180,11 @@ public:
         detail::logWithStackState(log, level, message, debugStackState());
     }
 
+    /// The engine's count of loaded scenes; 0 is logged as an error and answered as it is.
+    static int getLoadedSceneCount(ILog& log) { return detail::loadedSceneCount(log); }
+
     const SceneName emptySceneName;
 
-private:
     /// `old` has left the stack already; `incoming`, about to enter it, counts as a holder of its scene too.
     void cleanupScreen(Screen& old, int& loadedScenes, ILog& log, const Screen* incoming = nullptr) {
         if (log.isDebug()) log.debug(format("Cleaning up {0}.", old.ToString()));
@@ -209,6 +211,7 @@ private:
         scene.unsafeGet()->unhide(log);
     }
 
+private:
     /// The top is the back.
     std::vector<ScreenPtr> stack_;
 };

@@ -76,6 +76,20 @@ TEST_F(Screens, NamesComeFromTheScreenType) {
     EXPECT_FALSE(IScreenExts::isScreenNameInList<Kind>(*screen(Kind::MainScreen), kinds));
 }
 
+TEST_F(Screens, AForwardedScreenHasItsOwnEnterings) {
+    const auto main = screen(Kind::MainScreen);
+    ForwardedScreen<TestScreen, Kind> forwarded(main);
+    int own = 0, backing = 0;
+    forwarded.onBecomeActiveObs().subscribe(tracker, [&] { ++own; });
+    main->onBecomeActiveObs().subscribe(tracker, [&] { ++backing; });
+    forwarded.onEnter();
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(backing, 1);
+    EXPECT_EQ(forwarded.screenType(), Kind::MainScreen);
+    EXPECT_EQ(forwarded.sceneNode(), main->sceneNode());
+    EXPECT_EQ(heard(), "enter:Main Screen");
+}
+
 TEST_F(Screens, AHiddenSceneComesBackAsItWas) {
     const auto shop = scene("shop");
     const auto roots = SceneManager::findScene("shop")->rootNodes();

@@ -98,6 +98,7 @@ TEST_F(Meshes, AStillTrailKeepsOneNodeAfterTheOthersSlideAndExpire) {
     ASSERT_EQ(trail->nodes().Count(), 3);
     const TrailDrawerBase::NodeData slid{0.25f, {0.5f, 0, 0}, 0.5f};
     EXPECT_EQ(trail->nodes()[2], slid);
+    EXPECT_EQ(toText(slid), "NodeData(time: 0.25, position: (0.5, 0.0, 0.0), distanceToPrevNode: 0.5)");
     EXPECT_EQ(trail->nodes()[0].distanceToPrevNode, 0);
     EXPECT_EQ(trail->nodes()[1].distanceToPrevNode, 1);
     trail->step(3, 1.75f);

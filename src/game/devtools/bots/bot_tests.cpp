@@ -3,12 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
-#include <random>
 #include <thread>
 
+#include "core/data/global_random.h"
 #include "core/exts/collection_exts.h"
 #include "core/functional/shared_function.h"
 #include "game/data/assets/simulation_config_asset.h"
+#include "game/match/session/session_config.h"
 #include "platform/lockstep/session/session.h"
 #include "reactive/log/log.h"
 #include "sim/bots/bot_system.h"
@@ -53,10 +54,11 @@ public:
 
 StartParameters randomStart(const Args& args, Option<std::uint16_t> teamA, Option<std::uint16_t> teamB,
                             std::uint64_t seed) {
-    const auto& start = randomLocalStart();
-    if (!start) fail<InvalidOperationException>("No random local match can be built before the match session sets it.");
-    return start({QGuid::random(), args.map, TeamGameModeExts::toGameMode(args.gameMode), 2 * args.botsPerTeam,
-                  Rng(Rng::Seed(seed)), teamA, teamB});
+    const auto difficulty = [](Option<std::uint16_t> value) {
+        return value.map([](std::uint16_t number) { return BotDifficulty(number); });
+    };
+    return randomLocalStart()({QGuid::random(), args.map, TeamGameModeExts::toGameMode(args.gameMode),
+                               2 * args.botsPerTeam, Rng(Rng::Seed(seed)), difficulty(teamA), difficulty(teamB)});
 }
 
 MatchResults play(const Args& args, std::uint16_t teamADifficulty, std::uint16_t teamBDifficulty, std::uint64_t seed,
@@ -134,8 +136,18 @@ struct Ranking {
 
 } // namespace
 
+StartParameters sessionRandomLocal(const RandomLocalMatch& match) {
+    const auto local =
+        Local::createRandomLocal(match.userId, match.map, match.gameMode, match.bots, None, None, None, match.rng,
+                                 false, true, match.teamABotDifficulty, match.teamBBotDifficulty);
+    const DetrixRunner::StartParameters start = local->detrixStartParameters();
+    DeterministicSessionConfig config = *start.DeterministicConfig;
+    config.PlayerCount = local->serverData()->userCount();
+    return {start.RuntimeConfig, start.serverGameData, config};
+}
+
 std::function<StartParameters(const RandomLocalMatch&)>& randomLocalStart() {
-    static auto* start = new std::function<StartParameters(const RandomLocalMatch&)>();
+    static auto* start = new std::function<StartParameters(const RandomLocalMatch&)>(sessionRandomLocal);
     return *start;
 }
 
@@ -152,6 +164,8 @@ MatchResults runSimulation(RuntimeConfig& runtimeConfig, std::shared_ptr<const I
         if (configs.empty()) fail<InvalidOperationException>("The asset database has no simulation configuration.");
         runtimeConfig.SimulationConfig = AssetLink<lockstep::SimulationConfig>(configs.front()->AssetObject().guid);
     }
+    // Throws for a layer table that names unknown layers.
+    (void)runtimeConfig.SimulationConfig->physicsSettings();
 
     DetrixGame game(callbacks, std::move(serverGameData), some(runtimeConfig), std::move(editorTestingArgs));
     SessionArgs sessionArgs;
@@ -271,13 +285,7 @@ float rankNewSystemBot(const Args& args, const MoveTo& brains) {
 void rankRandomBot(const Args& args) {
     MoveTo brains;
     std::vector<FP> weights = brains.flatten();
-    static std::mutex randomLock;
-    {
-        const std::scoped_lock guard(randomLock);
-        static std::mt19937 random{std::random_device()()};
-        std::uniform_real_distribution<float> range(-10, 10);
-        for (FP& weight : weights) weight = FP::fromFloatUnsafe(range(random));
-    }
+    for (FP& weight : weights) weight = FP::fromFloatUnsafe(GlobalRandom::betweenReals(-10, 10));
     brains.unflatten(weights);
     const float rank = rankNewSystemBot(args, brains);
     if (vrk::Log::d().isInfo()) vrk::Log::d().info(format("brain rank: {0}", rank));
@@ -300,6 +308,8 @@ std::vector<std::pair<std::string, std::int32_t>> rankBots(std::stop_token token
     const auto nextRandomBot = [&] { return shuffled.next().get().data; };
 
     const PreparedMap prepared(*args.map);
+    // Loaded on first use, which the workers must not race for.
+    DetrixSessionConfig::deterministicConfig();
     struct Worker {
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
         std::jthread thread;

@@ -9,6 +9,7 @@
 #include "platform/engine/scene/component.h"
 #include "records/game_events.h"
 #include "sim/data/match/match_results.h"
+#include "sim/data/match/match_values.h"
 #include "sim/state/frame_context.h"
 
 namespace detrix {
@@ -51,7 +52,7 @@ struct StartParameters {
     DeterministicSessionConfig deterministicConfig;
 };
 
-/// A random local match of bots alone: half of `bots` in each team, team B taking the odd one.
+/// A random local match of bots alone: half of `bots` in team A, the rest in team B.
 struct RandomLocalMatch {
     QGuid userId;
     Handle<MapAsset> map;
@@ -59,12 +60,14 @@ struct RandomLocalMatch {
     std::int32_t bots = 0;
     Rng rng;
     /// Bots without one get 65535, no difficulty.
-    Option<std::uint16_t> teamABotDifficulty, teamBBotDifficulty;
+    Option<BotDifficulty> teamABotDifficulty, teamBBotDifficulty;
 };
 
-/// Builds the descriptor of a random local match and its start parameters. The match session installs it; the
-/// harnesses throw while it is unset. Set it before any harness runs: workers read it without a lock.
+/// How the harnesses build their matches: by default the match session's random local match, with a copy of the
+/// shared session configuration whose player count is that of the match's users. Tests may shorten the matches.
+/// Set it before any harness runs: workers read it without a lock.
 std::function<StartParameters(const RandomLocalMatch&)>& randomLocalStart();
+StartParameters sessionRandomLocal(const RandomLocalMatch& match);
 
 /// Plays one match on the calling thread until it ends or `finished` says so, one `secondsPerUpdate` per update.
 /// Throws when an update does not advance the simulation; the game is unregistered from `gameEvents` and the

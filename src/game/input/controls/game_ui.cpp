@@ -40,13 +40,13 @@ void RadiusButton::untoggle() {
 }
 
 void RadiusButton::setHighlightActive(bool active) const {
-    highlighted->setActive(active);
-    normal->setActive(!active);
+    if (highlighted) highlighted->setActive(active);
+    if (normal) normal->setActive(!active);
 }
 
 void RadiusButton::replaceNormalVisuals(Handle<SceneNode> replacement) {
-    replacement->setActive(normal->activeSelf());
-    normal->setActive(false);
+    replacement->setActive(!normal || normal->activeSelf());
+    if (normal) normal->setActive(false);
     normal = replacement;
 }
 

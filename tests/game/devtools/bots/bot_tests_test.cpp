@@ -22,27 +22,13 @@ MatchResults scores(std::int16_t a, std::int16_t b) {
     return results;
 }
 
-/// Stands in for the match session's random local match: short matches, so that a ranking sees many.
+/// The match session's random local match, cut to 20 seconds so that a ranking sees many.
 StartParameters shortLocalMatch(const RandomLocalMatch& match) {
-    const GameContent& content = KestrumDB::content();
-    const auto characters = content.characters();
-    const auto weapons = content.starterWeapons();
-    Rng rng = match.rng;
-    ServerTeamComposition teams[2];
-    for (std::int32_t index = 0; index < match.bots; ++index) {
-        const bool teamB = index >= match.bots / 2;
-        ServerBotData bot;
-        bot.name = format("Bot {0}", index);
-        bot.skinnedCharacter.character = characters[rng.nextUInt(rng) % characters.size()];
-        bot.startingWeapon = weapons[index % weapons.size()];
-        bot.botDifficulty =
-            BotDifficulty((teamB ? match.teamBBotDifficulty : match.teamABotDifficulty).getOrElse(65535));
-        teams[teamB] = teams[teamB].withBot(QGuid::fromName(bot.name), bot);
-    }
-    return {content.runtimeConfig(match.map->baked(), rng.nextInt(rng)),
-            std::make_shared<ServerGameData::TeamBased>(GameModeExts::toTeamGameMode(match.gameMode).get(), teams[0],
-                                                        teams[1], None, some(detrix::Duration(20 * 30))),
-            {}};
+    StartParameters start = sessionRandomLocal(match);
+    const auto& teams = *start.serverGameData->asTeamBased();
+    start.serverGameData = std::make_shared<ServerGameData::TeamBased>(
+        teams.teamGameMode(), teams.teamA(), teams.teamB(), None, some(detrix::Duration(20 * 30)));
+    return start;
 }
 
 class BotRuns : public DatabaseTest {
@@ -56,7 +42,7 @@ protected:
         args.botsPerTeam = 2;
         args.gameEvents = std::make_shared<qel::replays::ThreadSafeGameEventsDispatcher>();
     }
-    ~BotRuns() override { randomLocalStart() = nullptr; }
+    ~BotRuns() override { randomLocalStart() = sessionRandomLocal; }
 
     const BotData& bot(std::string_view name) const {
         return KestrumDB::content().catalog().get<BotData>(std::string(name));
@@ -111,6 +97,16 @@ TEST_F(BotRuns, AMatchIsPlayedToItsEndOrUntilTheCallerStopsIt) {
     EXPECT_FALSE(start.runtimeConfig.SimulationConfig.guid.empty());
 
     EXPECT_GT(benchmark(args.map, args.gameMode), 1);
+}
+
+TEST_F(BotRuns, NewMoveWeightsPlaySixMatchesForTeamB) {
+    const float rank = rankNewSystemBot(args, MoveTo());
+    EXPECT_GE(rank, 0);
+    EXPECT_LE(rank, 6);
+    EXPECT_EQ(static_cast<int>(rank * 2), rank * 2) << "each match scores 0, 0.5 or 1";
+    EXPECT_TRUE(logged("Test 15 outcome"));
+    EXPECT_TRUE(logged("Test 20 outcome"));
+    EXPECT_TRUE(BotSystem::editor__teamBMoveTo.isNone());
 }
 
 TEST_F(BotRuns, AFailedMatchLeavesNoWeightsBehind) {

@@ -1,0 +1,116 @@
+#include "game/input/touch_input.h"
+
+#include "game/input/controls/game_ui.h"
+#include "game/input/local_input.h"
+#include "game/support/game_test.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/window/screen.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
+
+namespace game {
+namespace {
+
+using detrix::Input;
+
+/// The shipped touch controls, worked by keys and the mouse as on a desktop, polled for a bot of a running match.
+class TouchInputTest : public DatabaseTest {
+protected:
+    TouchInputTest() {
+        Screen::setWindowSize(1920, 1080);
+        const auto pairs = playablePairs(KestrumDB::content());
+        match = std::make_unique<BotMatch>(KestrumDB::content(),
+                                           BotMatchSettings{pairs.front().first, pairs.front().second, 7});
+        for (int i = 0; i < 200; ++i) match->step();
+        input = std::make_unique<LocalInputSO::Init>(*Resources::require<LocalInputSO>("data/match/local_input"),
+                                                     LocalInputSO::Args{false, {}});
+        touch = input->maybeTouchInput();
+        step(2);
+    }
+
+    Frame& f() const { return const_cast<Frame&>(match->frame()); }
+    Character& hero() const { return const_cast<Character&>(*f().GetAllCharacters().begin()); }
+    /// One engine frame, then a step of the match, then a poll.
+    Input poll() {
+        step(1);
+        match->step();
+        return touch->getPlayInput(hero(), f(), {});
+    }
+
+    std::unique_ptr<BotMatch> match;
+    std::unique_ptr<LocalInputSO::Init> input;
+    Handle<TouchInput> touch;
+};
+
+TEST_F(TouchInputTest, KeysMoveDropAndJump) {
+    ASSERT_TRUE(touch);
+    EXPECT_EQ(poll().movementType(), MovementType::Still);
+
+    InputFeed::key(KeyCode::D, true);
+    Input moving;
+    for (int i = 0; i < 4; ++i) moving = poll();
+    EXPECT_EQ(moving.movementType(), MovementType::Right);
+    InputFeed::key(KeyCode::D, false);
+    InputFeed::key(KeyCode::A, true);
+    for (int i = 0; i < 4; ++i) moving = poll();
+    EXPECT_EQ(moving.movementType(), MovementType::Left);
+    InputFeed::key(KeyCode::A, false);
+
+    InputFeed::key(KeyCode::S, true);
+    for (int i = 0; i < 4; ++i) moving = poll();
+    EXPECT_TRUE(moving.down.isDown());
+    InputFeed::key(KeyCode::S, false);
+
+    InputFeed::key(KeyCode::Space, true);
+    EXPECT_TRUE(poll().jump.isDown() || poll().jump.isDown());
+    InputFeed::key(KeyCode::Space, false);
+    for (int i = 0; i < 12; ++i) moving = poll();
+    EXPECT_EQ(moving.movementType(), MovementType::Still);
+    EXPECT_FALSE(moving.jump.isDown() || moving.down.isDown());
+}
+
+TEST_F(TouchInputTest, TheMouseAimsByHandAndFiresOnRelease) {
+    ASSERT_TRUE(touch);
+    const bool automatic = hero().inventory.ranged.weapon->automatic;
+    // Up and to the right of the screen's middle, where the mouse aims from.
+    InputFeed::mouseMove({1500, 900});
+    poll();
+    InputFeed::key(KeyCode::Mouse0, true);
+    Input held;
+    for (int i = 0; i < 6; ++i) held = poll();
+    EXPECT_EQ(held.targetingDirection(), TargetingDirection::Right);
+    EXPECT_GT(held.aim, Input::defaultAim) << "aims upwards";
+    EXPECT_TRUE(touch->aimVisualFeedbackPos().isSome());
+    EXPECT_EQ(held.ranged.isDown(), automatic);
+
+    InputFeed::key(KeyCode::Mouse0, false);
+    bool fired = held.ranged.isDown();
+    for (int i = 0; i < 6; ++i) fired |= poll().ranged.isDown();
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(poll().ranged.isDown());
+    EXPECT_FALSE(touch->aimVisualFeedbackPos().isSome());
+}
+
+TEST_F(TouchInputTest, LosingFocusLeavesNoControlHeld) {
+    ASSERT_TRUE(touch);
+    InputFeed::key(KeyCode::D, true);
+    InputFeed::key(KeyCode::Mouse0, true);
+    for (int i = 0; i < 4; ++i) poll();
+    InputFeed::releaseAll();
+    Input after;
+    for (int i = 0; i < 12; ++i) after = poll();
+    EXPECT_EQ(after.movementType(), MovementType::Still);
+    EXPECT_FALSE(after.ranged.isDown() || after.jump.isDown());
+}
+
+TEST_F(TouchInputTest, HidingTheInputUIHidesTheControls) {
+    ASSERT_TRUE(touch);
+    input->disableUI().increase();
+    EXPECT_FALSE(touch->node().activeSelf());
+    input->disableUI().decrease();
+    EXPECT_TRUE(touch->node().activeSelf());
+}
+
+} // namespace
+} // namespace game
