@@ -3,11 +3,13 @@
 #include "game/character/character_binding.h"
 #include "game/components/component_types.h"
 #include "game/data/data_types.h"
+#include "game/entry/game_init.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/system/application.h"
 #include "toolkit/console/console_settings.h"
 #include "toolkit/diagnostics/texture_size.h"
 #include "toolkit/registration.h"
@@ -40,6 +42,7 @@ void startUp() {
     registerTypes();
     registerDeveloperConsole();
     defineMapScenes();
+    GameInit::instance(Application::flags().isDebugBuild, true);
 }
 
 } // namespace game

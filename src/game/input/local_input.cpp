@@ -23,6 +23,8 @@
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 #include "sim/systems/weapons/weapon_system.h"
+#include "toolkit/console/dconsole.h"
+#include "toolkit/console/dconsole_registrar.h"
 
 namespace game {
 namespace {
@@ -98,6 +100,15 @@ bool& LocalInputSO::Init::fakeAim() {
 }
 
 LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
+    static const bool pageRegistered = [] {
+        DConsole::instance().registrarOnShow(
+            NeverDisposeDisposableTracker::instance(), "Input", [](DConsole&, DConsoleRegistrar& registrar) {
+                registrar.registerToggle(
+                    "Fake aim", [] { return fakeAim(); }, [](bool on) { fakeAim() = on; });
+            });
+        return true;
+    }();
+    (void)pageRegistered;
     if (Application::platform() != RuntimePlatform::WindowsPlayer &&
         (kestrum::Input::settings().touchSupported || backing.forceTouchInput())) {
         touchInput_ = instantiate(backing._touchInput.get());

@@ -36,14 +36,13 @@ public:
     Handle<Text> commandGroupLabel;
     Handle<ButtonBinding> buttonTemplate;
     Handle<Button> closeButton, minimiseButton;
-    /// The log list: its viewport is the visible window and its content holds the rows.
-    Handle<ScrollView> dynamicLayout;
+    Handle<DynamicVerticalLayout> dynamicLayout;
     VerticalLayoutLogEntryTemplate logEntry;
     Handle<SceneNode> logPanel;
     QEL_FIELDS(required(commandGroups), required(commands), required(commandGroupLabel), required(buttonTemplate),
                required(closeButton), required(minimiseButton), required(dynamicLayout), logEntry, required(logPanel))
 
-    /// The width of the log list's visible window, in the panel's units.
+    /// The width of the log list's mask, in the panel's units.
     float lineWidth() const;
 };
 

@@ -54,11 +54,14 @@ VerticalLayoutLogEntry::Init::Init(std::shared_ptr<IDisposable<Handle<VerticalLa
     row->text->setColor(data.color);
 }
 
-std::unique_ptr<VerticalLayoutLogEntry::Init> DynamicVerticalLayoutLogElementData::createItem(
-    Handle<Transform> parent) const {
+DynamicVerticalLayout::ViewPtr DynamicVerticalLayoutLogElementData::createItem(Transform& parent) const {
     auto handle = pool->BorrowDisposable();
-    handle->value()->node().setParent(parent ? Handle<SceneNode>(parent->node()) : nullptr, false);
-    return std::make_unique<VerticalLayoutLogEntry::Init>(std::move(handle), data);
+    const auto& row = handle->value();
+    row->node().setParent(parent.node(), false);
+    if (const auto* rect = RectTransform::of(parent.node())) {
+        row->baseTransform->setSizeDelta({rect->rect().width, ROW_HEIGHT});
+    }
+    return std::make_shared<VerticalLayoutLogEntry::Init>(std::move(handle), data);
 }
 
 std::string DynamicVerticalLayoutLogElementData::ToString() const {
@@ -66,52 +69,7 @@ std::string DynamicVerticalLayoutLogElementData::ToString() const {
                   data);
 }
 
-SimpleConsoleLogList::SimpleConsoleLogList(Handle<RectTransform> container, std::vector<LogElementPtr> elements)
-    : container_(container) {
-    for (auto& element : elements) appendDataIntoLayoutData(std::move(element), false);
-    resize();
-}
-
-void SimpleConsoleLogList::appendDataIntoLayoutData(LogElementPtr element, bool updateLayout) {
-    auto view = element->createItem(container_);
-    rows_.emplace_back(std::move(element), std::move(view));
-    if (updateLayout) resize();
-}
-
-void SimpleConsoleLogList::clearLayoutData() {
-    for (auto& [element, view] : rows_) view->Dispose();
-    rows_.clear();
-    resize();
-}
-
-std::vector<Handle<VerticalLayoutLogEntry>> SimpleConsoleLogList::shownRows() const {
-    std::vector<Handle<VerticalLayoutLogEntry>> shown;
-    for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) {
-        shown.push_back(row->second->rectTransform()->node().getComponent<VerticalLayoutLogEntry>());
-    }
-    return shown;
-}
-
-void SimpleConsoleLogList::resize() {
-    if (!container_) return;
-    // The latest element stands at the top; rows grow downwards from the container's top edge.
-    const float height = DynamicVerticalLayoutLogElementData::ROW_HEIGHT;
-    const float total = height * static_cast<float>(rows_.size());
-    container_->setSizeDelta({container_->sizeDelta().x, total});
-    const float width = container_->rect().width;
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        const auto rect = rows_[rows_.size() - 1 - index].second->rectTransform();
-        rect->setAnchors({0, 1}, {0, 1});
-        rect->setPivot({0.5f, 0.5f});
-        rect->setSizeDelta({width, height});
-        rect->setAnchoredPosition({width / 2, -height * (static_cast<float>(index) + 0.5f)});
-    }
-}
-
-float DebugConsoleBinding::lineWidth() const {
-    const auto mask = dynamicLayout->viewport ? dynamicLayout->viewport : Handle(&dynamicLayout->rectTransform());
-    return mask->rect().width;
-}
+float DebugConsoleBinding::lineWidth() const { return dynamicLayout->maskRect()->rect().width; }
 
 void DConsole::registerLogMessages() {
     if (Application::isEditor()) return;
@@ -163,26 +121,31 @@ Debug::LogListener DConsole::onLogMessageReceived(std::uint64_t panel,
     return [this, panel, resultsTo, busy](std::string_view message, std::string_view, LogType type) {
         if (openPanel_ != panel) return;
         ASync::OnMainThread([this, panel, resultsTo, busy, entry = LogEntry{std::string(message), type}] {
-            // Closed meanwhile: the list is gone.
-            if (openPanel_ != panel || current_.isNone()) return;
-            const Instance& open = current_.get();
-            // Building rows may log, which comes back here on this thread: that call gets a list of its own.
-            std::vector<std::string> own;
-            const bool outer = !*busy;
-            auto& cache = outer ? *resultsTo : own;
-            *busy = true;
-            std::vector<LogElementPtr> rows;
-            try {
-                rows = createEntries(entry, open.pool, cache, open.view->lineWidth());
-            } catch (...) {
-                *busy = !outer;
-                throw;
-            }
-            *busy = !outer;
-            const auto list = open.dynamicVerticalLayout;
-            for (auto& row : rows) list->appendDataIntoLayoutData(std::move(row), true);
+            appendLive(panel, entry, resultsTo, busy);
         });
     };
+}
+
+void DConsole::appendLive(std::uint64_t panel, const LogEntry& entry,
+                          const std::shared_ptr<std::vector<std::string>>& scratch, const std::shared_ptr<bool>& busy) {
+    // Closed meanwhile: the list is gone.
+    if (openPanel_ != panel || current_.isNone()) return;
+    // A line logged while rows are built or laid out comes back here on this thread; the list and the scratch
+    // list are in use, so it waits for the next drain.
+    if (*busy) {
+        ASync::OnMainThread([this, panel, entry, scratch, busy] { appendLive(panel, entry, scratch, busy); }, false);
+        return;
+    }
+    *busy = true;
+    const struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{*busy};
+    const Instance& open = current_.get();
+    const auto list = open.dynamicVerticalLayout;
+    for (auto& row : createEntries(entry, open.pool, *scratch, open.view->lineWidth())) {
+        list->appendDataIntoLayoutData(std::move(row), true);
+    }
 }
 
 } // namespace vrk

@@ -10,6 +10,7 @@
 #include "toolkit/base.h"
 #include "toolkit/nodes/scene_node_pool.h"
 #include "toolkit/references/tag_template.h"
+#include "toolkit/widgets/dynamic_vertical_layout.h"
 
 namespace vrk {
 
@@ -27,11 +28,14 @@ public:
     };
 
     /// A borrowed row that shows `data`; disposing it gives the row back.
-    class Init final : public IDisposable<> {
+    class Init final : public DynamicVerticalLayout::IElementView {
     public:
         Init(std::shared_ptr<IDisposable<Handle<VerticalLayoutLogEntry>>> backing, const Data& data);
-        Handle<RectTransform> rectTransform() const { return backing_->value()->baseTransform; }
-        void Dispose() override { backing_->Dispose(); }
+        RectTransform& rectTransform() override { return *backing_->value()->baseTransform; }
+        /// A row that went with its scene is not given back.
+        void Dispose() override {
+            if (backing_->value()) backing_->Dispose();
+        }
 
     private:
         std::shared_ptr<IDisposable<Handle<VerticalLayoutLogEntry>>> backing_;
@@ -43,18 +47,17 @@ using LogEntryPool = SceneNodePool<Handle<VerticalLayoutLogEntry>>;
 using LogEntryPoolPtr = std::shared_ptr<LogEntryPool>;
 
 /// A row of the log list, which makes its view when it comes into sight.
-class DynamicVerticalLayoutLogElementData {
+class DynamicVerticalLayoutLogElementData final : public DynamicVerticalLayout::IElementWithViewData {
 public:
     static constexpr float ROW_HEIGHT = 20;
 
     DynamicVerticalLayoutLogElementData(LogEntryPoolPtr pool, VerticalLayoutLogEntry::Data data)
         : pool(std::move(pool)), data(std::move(data)) {}
 
-    float height() const { return ROW_HEIGHT; }
-    /// A share of the list's width.
-    float width() const { return 1; }
-    /// Borrows a row from the pool and puts it under `parent`.
-    std::unique_ptr<VerticalLayoutLogEntry::Init> createItem(Handle<Transform> parent) const;
+    float height() const override { return ROW_HEIGHT; }
+    Percentage width() const override { return Percentage(1); }
+    /// Borrows a row from the pool and puts it under `parent`, as wide as that.
+    DynamicVerticalLayout::ViewPtr createItem(Transform& parent) const override;
 
     std::string ToString() const;
 
@@ -63,36 +66,5 @@ public:
 };
 
 using LogElementPtr = std::shared_ptr<const DynamicVerticalLayoutLogElementData>;
-
-/// The log list of an open console: element data in order, laid out from the last to the first.
-class ConsoleLogList {
-public:
-    virtual ~ConsoleLogList() = default;
-    virtual void appendDataIntoLayoutData(LogElementPtr element, bool updateLayout) = 0;
-    virtual void clearLayoutData() = 0;
-    virtual int elementCount() const = 0;
-    /// Gives every view back; the list stays empty.
-    virtual void Dispose() = 0;
-};
-
-/// A list that keeps a view for each of its rows, newest on top, under the content node of a scroll view.
-class SimpleConsoleLogList final : public ConsoleLogList {
-public:
-    SimpleConsoleLogList(Handle<RectTransform> container, std::vector<LogElementPtr> elements);
-
-    void appendDataIntoLayoutData(LogElementPtr element, bool updateLayout) override;
-    void clearLayoutData() override;
-    int elementCount() const override { return static_cast<int>(rows_.size()); }
-    void Dispose() override { clearLayoutData(); }
-
-    /// The views, from the top of the list down.
-    std::vector<Handle<VerticalLayoutLogEntry>> shownRows() const;
-
-private:
-    void resize();
-
-    Handle<RectTransform> container_;
-    std::vector<std::pair<LogElementPtr, std::unique_ptr<VerticalLayoutLogEntry::Init>>> rows_;
-};
 
 } // namespace vrk

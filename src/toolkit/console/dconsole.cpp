@@ -42,11 +42,6 @@ bool groupOrder(const std::string& a, const std::string& b) {
     return a > b;
 }
 
-DConsole::LogListFactory& logListFactory() {
-    static auto& factory = *new DConsole::LogListFactory;
-    return factory;
-}
-
 } // namespace
 
 DConsole::DebugSequenceMouseData::DebugSequenceMouseData(int width, int height, std::vector<int> sequence)
@@ -149,8 +144,6 @@ void DConsole::removeOnShow(const OnShowPtr& onShow) {
     if (found != onShow_.end()) onShow_.erase(found);
 }
 
-void DConsole::setLogListFactory(LogListFactory factory) { logListFactory() = std::move(factory); }
-
 Handle<ButtonBinding> DConsole::makeButton(Handle<ButtonBinding> buttonTemplate, Handle<SceneNode> holder,
                                            const std::string& label, std::function<void()> onPress) {
     const auto button = instantiate(buttonTemplate, holder);
@@ -197,13 +190,12 @@ void DConsole::show(Option<std::string> unlockCode, Handle<DebugConsoleBinding> 
     const auto pool = LogEntryPool::a(LogEntryPool::Init::noReparenting(
         "DConsole log entry pool", [logEntry = view->logEntry] { return logEntry.instantiate(); }));
     const auto scratch = std::make_shared<std::vector<std::string>>();
-    std::vector<LogElementPtr> rows;
+    std::vector<DynamicVerticalLayout::ElementPtr> rows;
     for (const auto& entry : savedLog()) {
         for (auto& row : createEntries(entry, pool, *scratch, view->lineWidth())) rows.push_back(std::move(row));
     }
-    const auto list = logListFactory()
-                          ? logListFactory()(view, std::move(rows))
-                          : std::make_shared<SimpleConsoleLogList>(view->dynamicLayout->content, std::move(rows));
+    // The latest rows show first.
+    const auto list = std::make_shared<DynamicVerticalLayout::Init>(view->dynamicLayout, std::move(rows), true);
     const std::uint64_t panel = ++lastPanel_;
     current_ =
         Option<Instance>(Instance{view, list, Debug::addLogListener(onLogMessageReceived(panel, scratch)), pool});

@@ -75,7 +75,7 @@ public:
     /// The open panel.
     struct Instance {
         Handle<DebugConsoleBinding> view;
-        std::shared_ptr<ConsoleLogList> dynamicVerticalLayout;
+        std::shared_ptr<DynamicVerticalLayout::Init> dynamicVerticalLayout;
         std::uint64_t logCallback = 0;
         LogEntryPoolPtr pool;
 
@@ -144,11 +144,6 @@ public:
     /// The panel is named by its serial, as the callback may outlive it and run on any thread.
     Debug::LogListener onLogMessageReceived(std::uint64_t panel, std::shared_ptr<std::vector<std::string>> resultsTo);
 
-    /// Makes the log list of a panel. By default the rows stand under the content of the panel's log scroll view.
-    using LogListFactory = std::function<std::shared_ptr<ConsoleLogList>(Handle<DebugConsoleBinding> panel,
-                                                                         std::vector<LogElementPtr> rows)>;
-    static void setLogListFactory(LogListFactory factory);
-
     /// Commands over a set: list it, clear it, and ask and toggle each option.
     template <class A, class Options>
     static void registerHashSet(std::string name, IDisposableTracker& tracker, Ref<ImmutableHashSet<A>> pv,
@@ -171,6 +166,8 @@ public:
 
 private:
     void registerBuiltIns();
+    void appendLive(std::uint64_t panel, const LogEntry& entry,
+                    const std::shared_ptr<std::vector<std::string>>& scratch, const std::shared_ptr<bool>& busy);
     void showGroup(const std::string& group);
     void setupList(const Option<std::string>& unlockCode, DebugConsoleListBinding& list,
                    std::function<std::vector<Handle<ButtonBinding>>()> buttons);

@@ -1,8 +1,10 @@
 #include "core/fields/asset_files.h"
+#include "core/fields/type_registry.h"
 #include "core/support/thrown.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
 #include "game/data/assets/world_assets.h"
+#include "game/data/database/wrapper_factory.h"
 #include "game/support/game_test.h"
 #include "reactive/futures/future.h"
 #include "sim/data/assets.h"
@@ -43,6 +45,53 @@ TEST_F(DatabaseTest, SimulationAssetsFindTheirWrappers) {
     EXPECT_EQ(GetKestrumAsset(data.item)->name(), "pistol");
     EXPECT_FALSE(GetKestrumAsset(AssetRefRangedWeaponData()));
     EXPECT_FALSE(GetKestrumAsset(AssetRefMobData::fromId(data.id)));
+}
+
+TEST_F(DatabaseTest, EveryAssetHasTheWrapperOfItsOwnClass) {
+    // Every concrete class that files may name has a wrapper, bar the physics shapes and materials.
+    for (const RegisteredType* type : TypeRegistry::allOf(typeid(AssetObject))) {
+        const auto* wrapper = WrapperTypes::find(type->name + "Asset");
+        if (type->name == "PhysicsMaterial" || type->name == "PolygonCollider") {
+            EXPECT_FALSE(wrapper);
+            continue;
+        }
+        ASSERT_TRUE(wrapper) << type->name;
+        const auto made = createRegistered<AssetObject>(*type);
+        EXPECT_EQ(*wrapper->settings, typeid(*made));
+        EXPECT_EQ(&WrapperTypes::of(*made), wrapper);
+    }
+    for (const auto& asset : KestrumDB::All()) {
+        if (!asset) continue;
+        EXPECT_EQ(typeid(*asset), *WrapperTypes::of(asset->AssetObject()).wrapper) << asset->name();
+    }
+}
+
+TEST_F(DatabaseTest, AFamilyFindsEachOfItsMembers) {
+    const auto zero = Resources::require<ImpactDataZeroAsset>("db/impacts/none");
+    const ImpactData& impact = zero->Settings();
+    const Handle<ImpactDataAsset> asFamily = GetKestrumAsset(impact);
+    EXPECT_EQ(asFamily, zero);
+    EXPECT_EQ(GetKestrumAsset(zero->Settings()), zero);
+    EXPECT_FALSE(KestrumDB::FindAsset<ImpactDataPointAsset>(impact.id));
+    EXPECT_FALSE(KestrumDB::FindAsset<ZipLineDataAsset>(impact.id));
+}
+
+TEST_F(GameTest, ResetMakesTheWrappedAssetOnceAndKeepsItsIdentity) {
+    auto& wrapper = *create<ZipLineDataAsset>();
+    wrapper.Reset();
+    const std::string guid = wrapper.Settings().guid;
+    EXPECT_EQ(Guid::parseOrThrow(guid).ToString(), guid);
+    const ZipLineData* settings = &wrapper.Settings();
+    wrapper.Reset();
+    EXPECT_EQ(&wrapper.Settings(), settings);
+    EXPECT_EQ(wrapper.Settings().guid, guid);
+
+    auto unnamed = std::make_shared<ZipLineData>();
+    unnamed->name = "kept";
+    wrapper.setSettings(unnamed);
+    wrapper.Reset();
+    EXPECT_EQ(wrapper.Settings().name, "kept");
+    EXPECT_FALSE(wrapper.Settings().guid.empty());
 }
 
 TEST_F(DatabaseTest, LookupsSayWhatWentWrong) {

@@ -53,6 +53,17 @@ protected:
         ADD_FAILURE() << "no command " << command << " in " << group;
     }
 
+    /// The texts of the log rows that have views, from the top down.
+    static std::vector<std::string> shownRows() {
+        auto rows = panel()->dynamicLayout->container()->node().getComponentsInChildren<VerticalLayoutLogEntry>();
+        std::erase_if(rows, [](const auto& row) { return !row->node().activeSelf(); });
+        std::ranges::stable_sort(rows, std::greater(),
+                                 [](const auto& row) { return row->baseTransform->anchoredPosition().y; });
+        std::vector<std::string> shown;
+        for (const auto& row : rows) shown.push_back(row->text->text());
+        return shown;
+    }
+
     static void typeFilter(Handle<DebugConsoleListBinding> list, std::string_view text) {
         list->filterInput->setText(text);
     }

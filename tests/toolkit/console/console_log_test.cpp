@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "console_fixture.h"
+#include "platform/engine/content/registration.h"
 #include "toolkit/console/errors_in_your_face.h"
 
 namespace vrk {
@@ -20,13 +21,6 @@ protected:
         std::vector<std::string> all;
         for (const auto& row : rows) all.push_back(row->data.text);
         return all;
-    }
-
-    static std::vector<std::string> shownRows() {
-        const auto& list = dynamic_cast<SimpleConsoleLogList&>(*console().current().get().dynamicVerticalLayout);
-        std::vector<std::string> shown;
-        for (const auto& row : list.shownRows()) shown.push_back(row->text->text());
-        return shown;
     }
 
     std::vector<std::string> cache;
@@ -87,6 +81,38 @@ TEST_F(ConsoleLogTest, ClearingTheVisibleLogKeepsTheSavedOne) {
     press("DConsole", "Clear saved log");
     EXPECT_TRUE(DConsole::savedLog().size() <= 1);
     EXPECT_LE(shownRows().size(), 1u);
+}
+
+/// A row that logs as it wakes, while it has lines left.
+class LoudRow final : public SceneComponent {
+public:
+    static inline int linesLeft = 0;
+
+private:
+    void awake() override {
+        if (linesLeft > 0 && linesLeft--) Debug::log("a row woke");
+    }
+};
+
+TEST_F(ConsoleLogTest, LinesLoggedWhileRowsAreMadeWaitTheirTurn) {
+    registerObjectTypes<LoudRow>();
+    Resources::addFile("templates/loud_console", R"(
+extends: templates/console/debug_console_template
+children:
+  Templates/LogRow: {LoudRow: })");
+    Debug::log("saved");
+    // The row made for the saved line logs: the saved log's lock must not be held meanwhile.
+    LoudRow::linesLeft = 1;
+    console().show(None, Resources::require<DebugConsoleBinding>("templates/loud_console"));
+    EXPECT_THAT(shownRows(), ElementsAre(MatchesRegex("..:..:.. saved")));
+    EXPECT_EQ(DConsole::savedLog().back().message, "a row woke");
+
+    // The row made for this line logs again, while the list is being laid out.
+    LoudRow::linesLeft = 1;
+    Debug::log("live");
+    step(2);
+    EXPECT_THAT(shownRows(), ElementsAre(MatchesRegex("..:..:.. a row woke"), MatchesRegex("..:..:.. live"),
+                                         MatchesRegex("..:..:.. saved")));
 }
 
 TEST_F(ConsoleLogTest, ALineQueuedForAClosedPanelIsDropped) {

@@ -20,9 +20,11 @@ protected:
 
 TEST_F(DConsoleTest, BuildersRunOnceAtTheNextShowAndTheirCommandsStay) {
     int runs = 0;
-    (void)console().registrarOnShow(tracker, "Page", [&](DConsole&, DConsoleRegistrar& r) {
+    (void)console().registrarOnShow(tracker, "Page", [&](DConsole& shown, DConsoleRegistrar& r) {
         ++runs;
         (void)r.register_("Go", [] {});
+        // Added while the builders run: it waits for the next show.
+        (void)shown.registrarOnShow(tracker, "Later", [&](DConsole&, DConsoleRegistrar&) { note("later"); });
     });
     DisposableTracker other;
     (void)console().registrarOnShow(other, "Gone", [&](DConsole&, DConsoleRegistrar&) { ++runs; });
@@ -30,7 +32,10 @@ TEST_F(DConsoleTest, BuildersRunOnceAtTheNextShowAndTheirCommandsStay) {
     EXPECT_EQ(runs, 0);
 
     console().show();
+    EXPECT_EQ(console().pendingBuilders(), 1u);
+    EXPECT_EQ(heard(), "");
     console().show();
+    EXPECT_EQ(heard(), "later");
     EXPECT_EQ(runs, 1);
     EXPECT_THAT(labels(console().groupButtons()), ElementsAre("DConsole", "Default Logger", "Page"));
     press("Page", "Go");
@@ -109,9 +114,9 @@ TEST_F(DConsoleTest, ShowingAgainLeavesOnePanelAndOneLiveLog) {
     step();
     EXPECT_FALSE(first);
     EXPECT_EQ(findObjectsOfType<DebugConsoleBinding>().size(), 1u);
-    const auto rowsBefore = console().current().get().dynamicVerticalLayout->elementCount();
     Debug::log("once");
-    EXPECT_EQ(console().current().get().dynamicVerticalLayout->elementCount(), rowsBefore + 1);
+    const auto rows = shownRows();
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(" once"); }), 1);
 }
 
 TEST_F(DConsoleTest, ADirectionSequenceRefusesEqualNeighbours) {
@@ -129,17 +134,13 @@ TEST_F(DConsoleTest, ADirectionSequenceRefusesEqualNeighbours) {
     EXPECT_EQ(DConsole::DEFAULT_MOUSE_DATA().sequence.size(), 9u);
 }
 
-TEST_F(DConsoleTest, DirectionsAndCellsComeFromRawValues) {
+TEST_F(DConsoleTest, DirectionsComeFromRawValues) {
     using enum DConsole::Direction;
     const std::tuple<float, float, Option<DConsole::Direction>> directions[] = {
         {0, 0, None},          {0.5f, 0.5f, None},        {1, 0.2f, Option(Right)}, {-1, 0.2f, Option(Left)},
         {0.2f, 1, Option(Up)}, {-0.5f, 0.5f, Option(Up)}, {0.2f, -1, Option(Down)},
     };
     for (const auto& [h, v, expected] : directions) EXPECT_EQ(DebugSequences::directionOf(h, v), expected) << h << v;
-
-    EXPECT_EQ(DebugSequences::cellAt({600, 100}, 1080, 1920, 2, 2), Option(1));
-    EXPECT_EQ(DebugSequences::cellAt({100, 1000}, 1080, 1920, 2, 2), Option(2));
-    EXPECT_EQ(DebugSequences::cellAt({1, 1}, 1, 1920, 2, 2), Option<int>()) << "cells of no width";
 }
 
 TEST_F(DConsoleTest, TheTapSequenceOpensTheConsole) {

@@ -75,6 +75,36 @@ TEST_F(Nodes, ABoundListShowsItsElementsInOrderAndLetsGoWithItsTracker) {
     EXPECT_EQ(heard(), "a b c x y");
 }
 
+TEST_F(Nodes, PooledAndBoundViewsFollowTheirScenes) {
+    Resources::addFile("scenes/shop", R"(
+children:
+  Shelf: {children: {Item: {SpriteRenderer: }}}
+  Crate: {SpriteRenderer: })");
+    Resources::addFile("scenes/street", "children: {Lamp: }");
+    const auto shop = SceneManager::loadSceneNow("shop");
+    const auto shelf = shop->rootNodes()[0];
+    const RxRef<std::vector<int>> prices(std::vector{5, 7});
+    KestrumBind::bindEnumerable("items", shelf->getComponentInChildren<SpriteRenderer>(), prices, tracker,
+                                [](Handle<SpriteRenderer> item, int price) {
+                                    item->setName(toText(price));
+                                    return Subscription::empty();
+                                });
+    EXPECT_EQ(shelf->transform().childCount(), 3) << "the template and two items";
+
+    using Pool = SceneNodePool<Handle<SpriteRenderer>>;
+    const auto crate = shop->rootNodes()[1]->getComponent<SpriteRenderer>();
+    const auto pool = Pool::a(Pool::Init::noReparenting("crates", [crate] { return instantiate(crate); }));
+    const auto kept = pool->borrow();
+    pool->release(kept);
+
+    SceneManager::loadSceneNow("street");
+    step();
+    EXPECT_FALSE(shelf) << "the bound items went with their scene";
+    EXPECT_TRUE(kept) << "a pooled item outlives the scene that it came from";
+    EXPECT_EQ(pool->borrow(), kept);
+    tracker.Dispose();
+}
+
 TEST_F(Nodes, ASubscriptionMayOutliveItsSignal) {
     auto signal = std::make_unique<Signal<int>>();
     const RxVal<int> last = KestrumEventExts::toRxVal(*signal, tracker, 0);

@@ -4,24 +4,26 @@
 #include "game/data/database/wrappers.h"
 #include "game/data/deferred.h"
 #include "game/data/view_fwd.h"
+#include "sim/data/assets/randomness_tables.h"
 
 // The wrappers of what appears in a match: shots, impacts, items, mobs and thrown bodies.
 
 namespace game {
 
-class ProjectileAttackDataAsset final : public AssetOf<ProjectileAttackData> {
+class ProjectileAttackDataAsset final : public AssetOf<ProjectileAttackData, RangedAttackDataAsset> {
 public:
     Deferred<WeaponProjectile> template_;
     QEL_FIELDS(template_)
 };
 
-class InstantRayAttackDataAsset final : public AssetOf<InstantRayAttackData> {
+class InstantRayAttackDataAsset final : public AssetOf<InstantRayAttackData, RangedAttackDataAsset> {
 public:
     Deferred<WeaponProjectile> template_;
     QEL_FIELDS(template_)
 };
 
-class ImpactDataAsset final : public AssetOf<ImpactData> {
+/// The family of impacts.
+class ImpactDataAsset : public AssetOf<ImpactData> {
 public:
     Deferred<GameplaySoundSimple> hitSound;
     Deferred<ObjectHitParticles> template_;
@@ -29,7 +31,8 @@ public:
     QEL_FIELDS(hitSound, template_, cameraShakeParams)
 };
 
-class ItemTypeDataAsset final : public AssetOf<ItemTypeData> {
+/// The family of item types.
+class ItemTypeDataAsset : public AssetOf<ItemTypeData> {
 public:
     Deferred<components::Item> template_;
     Handle<Sprite> sprite;
@@ -38,10 +41,17 @@ public:
     QEL_FIELDS(template_, sprite, pickUpSound)
 };
 
-class MobDataAsset final : public AssetOf<MobData> {
+/// The family of mobs.
+class MobDataAsset : public AssetOf<MobData> {
 public:
     Deferred<components::Mob> mobTemplate;
     QEL_FIELDS(mobTemplate)
+};
+
+/// The family of chance and weight tables.
+class RandomnessTableAsset : public AssetOf<RandomnessTable> {
+public:
+    const RandomnessTable& table() const { return Settings(); }
 };
 
 class GameBodyReferenceAsset final : public AssetOf<GameBodyReference> {

@@ -5,6 +5,7 @@
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/tester/match_report.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/detrix_stats.h"
 #include "game/match/session/session_config.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
@@ -47,18 +48,20 @@ void MapLoadingTester::start() {
 
     const std::string testerScene = _testerScene._scenePath;
     auto settings = MatchSettings::empty().copy(
-        None, some(MatchSettings::gameFinished(
-                  [testerScene, descriptor](const MatchResults& results, const Future<Unit>& finishScreenClosed) {
-                      const std::string report = matchReportJson(*descriptor->serverData(), results);
-                      finishScreenClosed.onComplete([testerScene, report](const Unit&) {
-                          if (quitAfterMatch()) {
-                              std::cout << report << std::endl;
-                              Application::quit();
-                              return;
-                          }
-                          SceneManager::loadScene(testerScene);
-                      });
-                  })));
+        None,
+        some(MatchSettings::gameFinished([testerScene, mapName = map->analyticsName](
+                                             const MatchResults& results, const Future<Unit>& finishScreenClosed) {
+            const Frame* frame = QELDetrixGame::currentFrame();
+            const std::string report = frame ? matchReportJson(mapName, *frame, results) : std::string("{}");
+            finishScreenClosed.onComplete([testerScene, report](const Unit&) {
+                if (quitAfterMatch()) {
+                    std::cout << report << std::endl;
+                    Application::quit();
+                    return;
+                }
+                SceneManager::loadScene(testerScene);
+            });
+        })));
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }
 

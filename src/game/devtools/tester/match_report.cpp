@@ -1,25 +1,42 @@
 #include "game/devtools/tester/match_report.h"
 
+#include <algorithm>
+
 #include "core/json/json.h"
+#include "sim/data/match/server_game_data.h"
+#include "sim/state/entities/character.h"
+#include "sim/state/frame.h"
 
 namespace game {
 
-std::string matchReportJson(const IServerGameData& match, const MatchResults& results) {
-    JsonList users;
-    for (const auto& [team, side] : {std::pair{"A", &results.teamA}, std::pair{"B", &results.teamB}}) {
-        for (const auto& [id, stats] : side->map) {
-            const ServerPlayerData* user = match.tryUser(id);
-            users.push_back(
-                JsonObject{{"name", user ? user->name : toText(id)}, {"team", team}, {"points", stats.teamPoints}});
-        }
+std::string matchReportJson(std::string_view map, const Frame& f, const MatchResults& results) {
+    struct Row {
+        std::string name;
+        Option<Team> team;
+        std::uint32_t points;
+        std::int32_t kills, deaths;
+        bool bot;
+    };
+    std::vector<Row> rows;
+    for (const Character& character : f.GetAllCharacters()) {
+        const auto& stats = character.stats(f);
+        rows.push_back({character.name(f), character.team.toOption(), stats.teamPointsUInt(), stats.kills, stats.deaths,
+                        character.isBot()});
+    }
+    std::ranges::stable_sort(rows, [](const Row& a, const Row& b) { return a.points > b.points; });
+    JsonList players;
+    for (const Row& row : rows) {
+        JsonObject player{
+            {"name", row.name}, {"points", row.points}, {"kills", row.kills}, {"deaths", row.deaths}, {"bot", row.bot}};
+        if (row.team) player.set("team", toText(row.team.get()));
+        players.push_back(std::move(player));
     }
     const std::int16_t a = results.teamA.score, b = results.teamB.score;
-    const char* winner = a == b ? "draw" : a > b ? "A" : "B";
-    return Json::Serialize(JsonObject{{"mode", toText(match.gameMode())},
-                                      {"teamAScore", a},
-                                      {"teamBScore", b},
-                                      {"winner", winner},
-                                      {"users", std::move(users)}});
+    JsonObject report{
+        {"map", map}, {"mode", toText(f.serverGameData().gameMode())}, {"teamAScore", a}, {"teamBScore", b}};
+    if (f.serverGameData().isTeamBased()) report.set("winner", a == b ? "draw" : a > b ? "A" : "B");
+    report.set("players", std::move(players));
+    return Json::Serialize(report);
 }
 
 } // namespace game

@@ -2,12 +2,12 @@
 
 #include "game/base.h"
 #include "sim/data/match/match_results.h"
-#include "sim/data/match/server_game_data.h"
+#include "sim/state/fwd.h"
 
 namespace game {
 
-/// A finished match as one line of JSON: the mode, both team scores, the winning side ("A", "B" or "draw") and each
-/// user's points.
-std::string matchReportJson(const IServerGameData& match, const MatchResults& results);
+/// A finished match as one line of JSON: the map, the mode, both team scores, the winning side ("A", "B", "draw", or
+/// none without teams) and every character, best first, with its points, kills and deaths.
+std::string matchReportJson(std::string_view map, const Frame& f, const MatchResults& results);
 
 } // namespace game

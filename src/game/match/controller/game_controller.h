@@ -1,6 +1,12 @@
 #pragma once
 
 #include "game/data/match_assets.h"
+#include "game/input/local_input.h"
+#include "game/match/camera/character_camera.h"
+#include "game/match/camera/vision_system.h"
+#include "game/match/player/camera_shake_controller.h"
+#include "game/match/player/local_player_data.h"
+#include "game/match/player/player_controller.h"
 #include "game/match/session/detrix_callbacks.h"
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/match_settings.h"
@@ -19,7 +25,6 @@ namespace game {
 
 class DetrixStatsQEL;
 class GameMapData;
-class ILocalInput;
 class PooledParticlesController;
 
 /// The view of one running match: it builds the views, follows the simulation in every frame and view update, and
@@ -81,7 +86,7 @@ private:
 QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial)
 
 /// The runtime part of one match's view.
-class GameController::Init {
+class GameController::Init final : public ISessionGameController, public PlayerControllerHud {
 public:
     struct TeamScores {
         std::int32_t left = 0, right = 0;
@@ -103,7 +108,10 @@ public:
 
     bool isReplay() const { return replayType_.isB(); }
     Observable<DetrixGame*> detrixUpdateDone() const { return detrixUpdateDone_; }
-    bool playerInputEnabled() const { return playerInputEnabled_.value(); }
+    bool playerInputEnabled() const override { return playerInputEnabled_.value(); }
+    const LocalPlayerData& localPlayer() const override { return *localPlayer_; }
+    PlayerController& playerController() const { return *playerController_; }
+    ILocalInput& localInput() const { return *localInput_; }
     RxVal<bool> playerInputEnabledRx() const { return playerInputEnabled_; }
     RxVal<Screen> screen() const { return screen_; }
     RxVal<std::int32_t> timerSeconds() const { return timerSeconds_; }
@@ -127,9 +135,13 @@ public:
     void Dispose();
     bool isDisposed() const { return disposed_; }
 
+    bool isMyTeam(Team team) const override;
+
 private:
     void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
     void wireEvents();
+    void buildPlayerViews(const GameConfig& config);
+    EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void reportMatchStart(const Frame& current);
     void updateMatchEnd(const Frame& current);
@@ -148,8 +160,18 @@ private:
 
     std::unique_ptr<PooledParticlesController> pooledParticlesController_;
     std::unique_ptr<DetrixStatsQEL> detrixStatsQel_;
-    std::shared_ptr<ISessionLocalInput> localInput_;
+    /// The session's scheme; a replay, which has none, gets one that reads nothing.
+    std::shared_ptr<ISessionLocalInput> sessionInput_;
+    std::shared_ptr<ILocalInput> localInput_;
     QGuid localPlayerId_;
+    RxRef<Option<Viewport>> viewport_;
+    Handle<VisionBinding> visionBinding_;
+    std::unique_ptr<VisionSystem> visionSystem_;
+    Handle<CharacterCamera> cameraRig_;
+    std::unique_ptr<CharacterCamera::Init> camera_;
+    std::unique_ptr<CameraShakeController> cameraShakeController_;
+    std::unique_ptr<LocalPlayerData> localPlayer_;
+    std::unique_ptr<PlayerController> playerController_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -173,6 +195,12 @@ private:
     std::uint64_t onUpdateToken_ = 0, onDestroyToken_ = 0, onUpdateDtxToken_ = 0, onDesyncToken_ = 0;
     DisposableTracker tracker_;
 };
+
+/// Completes once the simulation has shut down and the player has left the finish screen, in either order. The
+/// engine's time scale is 1 again before anyone hears of it, since later waits count in scaled time. `tracker` ends
+/// with it.
+Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
+                                const std::shared_ptr<DisposableTracker>& tracker);
 
 /// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

@@ -41,6 +41,21 @@ std::string clientName(std::uint8_t client) {
 
 } // namespace
 
+Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
+                                const std::shared_ptr<DisposableTracker>& tracker) {
+    Promise<Unit> closed;
+    const auto future = Future<Unit>::async(closed);
+    // Registered first, so that it runs before the listeners that the future is handed to.
+    future.onComplete([tracker](const Unit&) {
+        Time::setTimeScale(1);
+        tracker->Dispose();
+    });
+    shutdown.subscribeForOneEvent(*tracker, [exitClicked, closed](const Unit&) {
+        exitClicked.onComplete([closed](const Unit&) { closed.tryComplete(Unit()); });
+    });
+    return future;
+}
+
 void GameController::dumpFullFrame(std::string& builder, const Frame& f) {
     builder += "Frame[\n";
     builder += format("  number: {0}\n", f.Number());
@@ -140,25 +155,15 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
     vrk::ASync::NextFrame([exitClicked] { exitClicked.complete(Unit()); });
 
-    auto matchEndTracker = std::make_shared<DisposableTracker>();
-    Promise<Unit> closed;
-    const auto finishScreenClosed = Future<Unit>::async(closed);
-    // The slow motion at the match end may not have reached 1 again when the flow goes on; later waits count in
-    // scaled time, so the scale is restored before anyone hears of the close.
-    finishScreenClosed.onComplete([matchEndTracker](const Unit&) {
-        Time::setTimeScale(1);
-        matchEndTracker->Dispose();
-    });
+    const auto matchEndTracker = std::make_shared<DisposableTracker>();
     if (log_.isDebug()) {
         shutdownDetrixSubject_.subscribe(
             *matchEndTracker, [](const Unit&) { vrk::Log::d().debug(format("{0} invoked", "shutdownDetrixSubject")); });
         exitClickedFuture.onComplete([](const Unit&) { vrk::Log::d().debug("exitGameClicked"); });
     }
-    shutdownDetrixSubject_.subscribeForOneEvent(*matchEndTracker, [exitClickedFuture, closed](const Unit&) {
-        exitClickedFuture.onComplete([closed](const Unit&) { closed.complete(Unit()); });
-    });
+    const auto closed = finishScreenClosed(shutdownDetrixSubject_, exitClickedFuture, matchEndTracker);
     if (replayType_.isC()) replayType_.unsafeGetC()->onMatchEnd(game);
-    if (matchSettings_.onGameFinished) (*matchSettings_.onGameFinished)(results, finishScreenClosed);
+    if (matchSettings_.onGameFinished) (*matchSettings_.onGameFinished)(results, closed);
 }
 
 void GameController::Init::shutdownSimulation() {

@@ -10,6 +10,9 @@
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/game_config.h"
+#include "sim/data/map/map_extra_data.h"
+#include "sim/state/frame.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
@@ -39,7 +42,12 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
         log_.info(format("{0} initing with {1}, build {2}", "GameController", Application::product().version,
                          Application::product().identifier));
     }
-    localInput_ = std::move(localInput);
+    sessionInput_ = std::move(localInput);
+    localInput_ = std::dynamic_pointer_cast<ILocalInput>(sessionInput_);
+    if (!localInput_) localInput_ = std::make_shared<LocalInputSO::LocalInputNoOp>();
+    // A replay's on-screen controls stay hidden throughout.
+    if (isReplay()) localInput_->disableUI().increase();
+    disableInputUIGameFinish_ = localInput_->disableUI().takeRef();
     detrixStatsQel_ = std::make_unique<DetrixStatsQEL>();
     if (replayType_.isC()) {
         const auto recorder = replayType_.unsafeGetC();
@@ -63,6 +71,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     } else {
         mouseLock_.setValue(false);
     }
+    buildPlayerViews(config);
     playAnnouncer(serverData_->gameMode());
 
     onUpdateToken_ = backing_->onUpdate().add([this] { onUpdate(); });
@@ -76,10 +85,81 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     wireEvents();
 }
 
+void GameController::Init::buildPlayerViews(const GameConfig& config) {
+    const auto& assets = *backing_->assets;
+    visionBinding_ = instantiate(assets.vision.get());
+    visionSystem_ = std::make_unique<VisionSystem>(visionBinding_->visionMeshFiltersParent);
+    for (const auto& filter : {visionBinding_->visionMeshFilterAbove, visionBinding_->visionMeshFilterBottom}) {
+        if (filter) filter->mesh = visionSystem_->mesh();
+    }
+    cameraRig_ = instantiate(assets.characterCamera.get());
+    camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
+    cameraShakeController_ = std::make_unique<CameraShakeController>(
+        camera_->cameraShaker(), camera_->maxCameraShakeDistance(), viewport_, tracker_);
+    localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
+    localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
+        if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));
+    });
+    if (!pooledParticlesController_) {
+        pooledParticlesController_ = std::make_unique<PooledParticlesController>(BakedParticlesSO::Init({}));
+    }
+    (void)config;
+    const auto& deployment = gameMapData_->kestrumConfigureable().deployment;
+    const PlayerController::VisionParameters vision{deployment.groundY.asFloat(), deployment.y.asFloat(),
+                                                    FP(deployment.cameraYPosition).asFloat()};
+    playerController_ = std::make_unique<PlayerController>(
+        *game_, *localPlayer_, viewport_, vision,
+        PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
+                                       camera_->camera(), isReplay()});
+}
+
+bool GameController::Init::isMyTeam(Team team) const {
+    const Frame* current = game_->Frames().Current;
+    const Character* mine = current ? current->findCharacterById(localPlayerId_) : nullptr;
+    return mine && mine->team.isSome() && mine->team.value() == team;
+}
+
 void GameController::Init::wireEvents() {
+    using detrix::OnRaisedFromGame;
+    // Handlers hear every game of the process; only this match's reach its views.
+    const auto mine = [this](IDeterministicGame& game) {
+        return !disposed_ && &game == static_cast<IDeterministicGame*>(game_);
+    };
+    const auto toPlayers = [this, mine]<class Event>(void (PlayerController::*handler)(const Event&)) {
+        handlers_.push_back(OnRaisedFromGame<Event>([this, mine, handler](const Event& event, IDeterministicGame& g) {
+            if (mine(g)) (playerController_.get()->*handler)(event);
+        }));
+    };
+    toPlayers(&PlayerController::onCharacterDeath);
     handlers_.push_back(
-        detrix::OnRaisedFromGame<EventMatchEnded>([this](const EventMatchEnded& event, IDeterministicGame& game) {
-            onMatchEnd(event, IDeterministicGameExts::dtx(game));
+        OnRaisedFromGame<EventMatchEnded>([this, mine](const EventMatchEnded& e, IDeterministicGame& g) {
+            if (mine(g)) onMatchEnd(e, IDeterministicGameExts::dtx(g));
+        }));
+    toPlayers(&PlayerController::onSpawn);
+    toPlayers(&PlayerController::onDestroy);
+    handlers_.push_back(
+        OnRaisedFromGame<EventReloadWeapon>([this, mine](const EventReloadWeapon& e, IDeterministicGame& g) {
+            if (const auto shooter = e.shooter.characterShooterOut(); shooter && mine(g))
+                playerController_->onReloadWeapon(shooter.get().character);
+        }));
+    toPlayers(&PlayerController::onShootingEmptyClip);
+    toPlayers(&PlayerController::onSimpleCharacterEvent);
+    toPlayers(&PlayerController::onWeaponWait);
+    toPlayers(&PlayerController::onCharacterDamage);
+    toPlayers(&PlayerController::onAbilityFireWeapon);
+    toPlayers(&PlayerController::onCharacterHitInvincible);
+    toPlayers(&PlayerController::onDamageIndicator);
+    toPlayers(&PlayerController::onMeleeAttackHit);
+    toPlayers(&PlayerController::onCharacterHeal);
+    toPlayers(&PlayerController::onCharacterGainArmor);
+    toPlayers(&PlayerController::onCharacterLand);
+    toPlayers(&PlayerController::onCharacterEffect);
+    toPlayers(&PlayerController::onCharacterAbility);
+    toPlayers(&PlayerController::onAmmoPickup);
+    handlers_.push_back(
+        OnRaisedFromGame<EventWeaponShot>([this, mine](const EventWeaponShot& e, IDeterministicGame& g) {
+            if (const auto shooter = e.shooter.characterShooterOut(); shooter && mine(g))
+                playerController_->onShot(shooter.get().character);
         }));
 }
 
@@ -106,6 +186,7 @@ void GameController::Init::Dispose() {
     if (disposed_) return;
     disposed_ = true;
     log_.debug("Disposing of GameController");
+    if (playerController_) playerController_->Dispose();
     if (detrixStatsQel_) detrixStatsQel_->Dispose();
     tracker_.Dispose();
     if (backing_) {

@@ -8,12 +8,16 @@
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/sounds/continuous_sound_player.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "reactive/log/log.h"
+#include "sim/data/assets/ability_data.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
@@ -34,6 +38,9 @@ bool frameDumpRequested() {
 void GameController::Init::onUpdate() {
     if (disposed_) return;
     const auto started = std::chrono::steady_clock::now();
+    if (const auto& viewport = viewport_.value())
+        sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
+    localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
     DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
@@ -73,6 +80,19 @@ void GameController::Init::reportMatchStart(const Frame& current) {
     matchStartReported_ = true;
 }
 
+EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) const {
+    DetrixCharacterInstance* instance = nullptr;
+    const Character* character = nullptr;
+    if (!localPlayer_->getCharacters(&current, instance, character) || !character || !character->isAlive())
+        return EntityRefCharacter::None;
+    const auto* teleport = assetCast<CharacterAbilityTeleport>(character->data->ability.instance());
+    if (!teleport || character->ability.endMarkFrame > current.NumberGame()) return EntityRefCharacter::None;
+    const auto target =
+        CharacterAbilitySystem::leastHealthEnemyTargetForTeleportAbility(current, *character, *teleport);
+    if (!target || target.unsafeGet().type != AbilityTargetType::Character) return EntityRefCharacter::None;
+    return target.unsafeGet().data.template get<EntityRefCharacter>();
+}
+
 void GameController::Init::updateMatchEnd(const Frame& current) {
     if (FrameExts::matchEnded(current)) {
         disableInputUIGameFinish_.setValue(true);
@@ -105,6 +125,7 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     updateCatchingUp(game);
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
+    playerController_->update(game, teleportTarget(*current));
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     updateMatchEnd(*current);

@@ -4,6 +4,7 @@
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
+#include "game/input/local_input.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
@@ -32,6 +33,12 @@ std::string sceneText(std::string_view name) { return format("SceneName({0})", n
 /// Seconds rounded to whole milliseconds, as the waits count them.
 vrk::Duration roundedToMillis(double seconds) {
     return vrk::Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
+}
+
+/// The on-screen controls stay off while the loading screen is up.
+void disableUI(const DetrixSession& session, bool disable) {
+    if (const auto* input = dynamic_cast<const ILocalInput*>(session.localInput().get()))
+        disable ? input->disableUI().increase() : input->disableUI().decrease();
 }
 
 /// The composition of a side, or none when the match has no such side.
@@ -158,6 +165,7 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
             std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData, alive->localInput(),
                                                    alive->userId(), *game, settings, online, serverData, replayType);
         component->own(init);
+        alive->gameControllerRef = some(std::weak_ptr<const ISessionGameController>(init));
         if (defaultLog().isDebug()) defaultLog().debug("Game controller created");
         return init;
     });
@@ -334,6 +342,7 @@ void MapLoadingController::Init::update() {
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
+    disableUI(*session, true);
     const auto promise = detrixSessionP_;
     vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
 }
@@ -416,6 +425,7 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     const auto finish = [self](bool wasValid) {
         if (self->log_.isDebug()) self->log_.debug(format("Unloading map loader scene done: wasValid={0}.", wasValid));
         self->cfg_->loadingProgress()->Dispose();
+        if (const auto& session = lastSession()) disableUI(*session.get(), false);
         self->gameStartedP_.complete(Unit());
     };
     if (!scene || !scene->isLoaded()) {
@@ -438,9 +448,13 @@ void MapLoadingController::Init::unloadLoadingScreen() {
 
 LocalInputFactory MapLoadingController::localInputFactory(const DetrixSessionDependenciesSO& dependencies,
                                                           const LocalInputArgs& args) {
-    (void)dependencies;
-    (void)args;
-    return {};
+    const Handle<LocalInputSO> asset = dependencies.localInput.get();
+    if (!asset) return {};
+    LocalInputSO::Args schemeArgs;
+    schemeArgs.autoMoveAvailable = args.autoMoveAvailable;
+    return [asset, schemeArgs]() -> std::shared_ptr<ISessionLocalInput> {
+        return std::make_shared<LocalInputSO::Init>(*asset, schemeArgs);
+    };
 }
 
 std::string MapLoadingController::Init::ToString() const {

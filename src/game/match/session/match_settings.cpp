@@ -1,5 +1,7 @@
 #include "game/match/session/match_settings.h"
 
+#include "game/analytics/game_analytics.h"
+
 namespace game {
 
 MatchSettings MatchSettings::empty() {
@@ -12,16 +14,11 @@ MatchSettings MatchSettings::empty() {
     settings.onGameStarted = noStart;
     settings.onGameFinished = noFinish;
     settings.onMapLoaded = noMap;
-    settings.analytics = makeAnalytics() ? makeAnalytics()() : nullptr;
+    settings.analytics = std::make_shared<NoOpGameAnalytics>();
     settings.dailyQuests = qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
     settings.getIconForRank = noIcon;
-    settings.localInputArgs.analytics = makeAnalytics() ? makeAnalytics()() : nullptr;
+    settings.localInputArgs.analytics = std::make_shared<NoOpGameAnalytics>();
     return settings;
-}
-
-std::function<std::shared_ptr<IGameAnalytics>()>& MatchSettings::makeAnalytics() {
-    static auto& make = *new std::function<std::shared_ptr<IGameAnalytics>()>;
-    return make;
 }
 
 MatchSettings MatchSettings::copy(Option<GameStarted> onGameStarted, Option<GameFinished> onGameFinished,

@@ -66,10 +66,8 @@ struct MatchSettings {
     QEL_RECORD(MatchSettings, onGameStarted, onGameFinished, onMapLoaded, analytics, isTestMode, dailyQuests,
                showInGameStats, getIconForRank, showLevels, showBotIcons, localInputArgs)
 
-    /// Callbacks that do nothing, shared by every read; empty quests. `makeAnalytics` gives each read a sink of its
-    /// own, null until it is set.
+    /// Callbacks that do nothing, shared by every read; empty quests; a sink of its own that sends nothing.
     static MatchSettings empty();
-    static std::function<std::shared_ptr<IGameAnalytics>()>& makeAnalytics();
 
     MatchSettings copy(Option<GameStarted> onGameStarted = None, Option<GameFinished> onGameFinished = None,
                        Option<GetIconForRank> getIconForRank = None, Option<bool> showLevels = None,

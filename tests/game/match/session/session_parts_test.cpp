@@ -129,6 +129,9 @@ TEST(MatchSettings, EmptySettingsShareTheirNoOpCallbacks) {
     const MatchSettings first = MatchSettings::empty(), second = MatchSettings::empty();
     EXPECT_EQ(first.onGameStarted, second.onGameStarted);
     EXPECT_EQ(first.onGameFinished, second.onGameFinished);
+    ASSERT_TRUE(first.analytics && second.analytics);
+    EXPECT_NE(first.analytics, second.analytics);
+    EXPECT_NE(first, second);
     EXPECT_EQ(first.copy(), first);
     const auto finished = MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
     const MatchSettings changed = first.copy(None, some(finished), None, some(false));

@@ -1,0 +1,150 @@
+#include "game/input/controls/game_ui.h"
+#include "game/input/controls/joystick.h"
+#include "game/match/camera/character_camera.h"
+#include "game/match/camera/crosshair.h"
+#include "game/match/camera/vision_system.h"
+#include "game/support/game_test.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/window/screen.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
+
+namespace game {
+namespace {
+
+using Smoothing = CharacterCamera::SmoothingParams;
+using Type = CharacterCamera::SmoothingType;
+
+TEST(CameraSmoothingTest, EachKindEasesTowardsTheTargetAndAResetJumps) {
+    struct Case {
+        Type type;
+        float value, dt, expectedX;
+    };
+    const Case cases[] = {
+        {Type::Lerp, 2, 0.25f, 5},       // half of the way
+        {Type::Lerp, 2, 0, 0},           // no time, no change
+        {Type::SmoothDamp, 0.3f, 0, 0},  //
+        {Type::Damp, 1, 1, 0.1f},        // the offset shrinks by the factor 1 - e^(-ln 100 dt / T)
+        {Type::Damp, 1, 0.00005f, 10},   // below a ten-thousandth of a second it is there
+        {Type::Damp, 0.00005f, 0.1f, 0}, // a smooth time that small keeps the offset
+    };
+    for (const Case& c : cases) {
+        Smoothing::Init channel(Smoothing{c.type, Vector3(c.value, c.value, c.value)});
+        channel.update({10, 0, 0}, false, c.dt);
+        EXPECT_NEAR(channel.state.x, c.expectedX, 1e-3f) << toText(c.type) << " " << c.dt;
+    }
+    Smoothing::Init damped(Smoothing{Type::SmoothDamp, Vector3(0.3f, 0.3f, 0.3f)});
+    damped.update({10, 0, 0}, false, 0.1f);
+    EXPECT_GT(damped.state.x, 0);
+    EXPECT_GT(damped.smoothDampState.x, 0);
+    damped.update({-4, 2, 1}, true, 0.1f);
+    EXPECT_EQ(damped.state, Vector3(-4, 2, 1));
+    EXPECT_EQ(damped.smoothDampState, Vector3::zero);
+}
+
+TEST(CameraClampTest, ClampsEachAxisToItsOwnBound) {
+    EXPECT_EQ(CharacterCamera::Init::clamp({5, -5}, {2, 3}), Vector2(2, -3));
+    EXPECT_EQ(CharacterCamera::Init::clamp({1, 1}, {2, 3}), Vector2(1, 1));
+}
+
+/// A running match of bots for what casts in its physics.
+class MatchViewTest : public DatabaseTest {
+protected:
+    MatchViewTest() {
+        const auto pairs = playablePairs(KestrumDB::content());
+        match = std::make_unique<BotMatch>(KestrumDB::content(),
+                                           BotMatchSettings{pairs.front().first, pairs.front().second, 2});
+        for (int i = 0; i < 150; ++i) match->step();
+    }
+
+    const Frame& f() const { return match->frame(); }
+    const Character& hero() const { return *f().GetAllCharacters().begin(); }
+
+    std::unique_ptr<BotMatch> match;
+};
+
+TEST_F(MatchViewTest, TheVisionConeCastsOnlyWhileTheBackLayerShows) {
+    const auto parent = spawn("{}");
+    VisionSystem vision(parent->transform());
+    vision.update(f(), {0, 0}, hero(), false);
+    EXPECT_FALSE(parent->activeSelf());
+    EXPECT_TRUE(vision.points().empty());
+
+    const Vector2 at{hero().transform2D.position.x.asFloat(), hero().transform2D.position.y.asFloat()};
+    vision.update(f(), at, hero(), true);
+    EXPECT_TRUE(parent->activeSelf());
+    ASSERT_EQ(vision.points().size(), static_cast<size_t>(VisionSystem::RAYS));
+    EXPECT_EQ(vision.mesh()->vertices.size(), 2u * VisionSystem::RAYS);
+    EXPECT_EQ(vision.mesh()->triangles.size(), 6u * VisionSystem::RAYS);
+    for (const Vector2 point : vision.points()) EXPECT_LE(point.magnitude(), VisionSystem::RAY_LENGTH + 0.01f);
+}
+
+TEST_F(MatchViewTest, FarAboveTheMapTheCrosshairSitsAtTheWeaponsDistance) {
+    const FPVector2 sky(0, 500), below(0, 499);
+    EXPECT_EQ(WeaponCrosshair::crosshairDistance(f(), sky, below, FP(1) / 10, 7), FP(7));
+}
+
+/// Controls on a canvas over a screen of 1920 by 1080.
+class ControlsTest : public GameTest {
+protected:
+    ControlsTest() { Screen::setWindowSize(1920, 1080); }
+};
+
+TEST_F(ControlsTest, AStickReportsUpToItsEdgeAndHidesAWhileAfterTheTouch) {
+    const auto canvas = spawn(R"({Canvas: {}, children: {
+        Half: {anchor: [0, 0, 0.5, 1], children: {
+            Ring: {active: false, anchor: BottomLeft, pivot: Center, size: [200, 200], children: {Stick: {size: [200, 200]}}}}},
+        Square: {Joystick: {halfScreen: Half, bounds: Half/Ring, stick: Half/Ring/Stick}},
+        Round: {Joystick: {halfScreen: Half, bounds: Half/Ring, stick: Half/Ring/Stick, circular: true, fixPosition: true}}}})");
+    auto& square = *canvas->find("Square")->getComponent<Joystick>();
+    auto& round = *canvas->find("Round")->getComponent<Joystick>();
+    square.update(some(Vector2(400, 400)));
+    const Vector2 far(900, 900);
+    EXPECT_EQ(square.getPosition(some(far)).get(), Vector2(1, 1));
+    EXPECT_NEAR(round.getPosition(some(far)).get().magnitude(), 1, 1e-4f);
+
+    const auto ring = canvas->find("Half/Ring");
+    EXPECT_TRUE(ring->activeSelf());
+    EXPECT_FALSE(square.getPosition(None).isSome());
+    step(6, 0.03f);
+    square.update(None);
+    EXPECT_TRUE(ring->activeSelf()) << "within 200 ms";
+    step(2, 0.03f);
+    square.update(None);
+    EXPECT_FALSE(ring->activeSelf());
+}
+
+TEST_F(ControlsTest, AButtonIsPressedOnlyByAFingerThatBeginsOnIt) {
+    const auto canvas = spawn(R"({Canvas: {}, children: {
+        Jump: {anchor: BottomLeft, pivot: Center, size: [200, 200], position: [300, 300],
+               RadiusButton: {tr: ., detectionRadius: [0, 100], toggleable: true}}}})");
+    auto& jump = *canvas->find("Jump")->getComponent<RadiusButton>();
+    InputFeed::touch(1, {700, 300});
+    step(2);
+    InputFeed::touch(1, {300, 300});
+    step(2);
+    EXPECT_FALSE(jump.isDown()) << "it began outside";
+    InputFeed::release(1);
+    step(2);
+
+    InputFeed::touch(2, {320, 290});
+    step(2);
+    EXPECT_TRUE(jump.isDown());
+    EXPECT_TRUE(jump.isToggled());
+    InputFeed::touch(2, {900, 300});
+    step(2);
+    EXPECT_TRUE(jump.isDown()) << "a tracked finger keeps it down outside";
+    EXPECT_TRUE(jump.isToggled()) << "it flips once a press";
+    InputFeed::release(2);
+    step(2);
+    EXPECT_FALSE(jump.isDown());
+    InputFeed::touch(3, {300, 300});
+    step(2);
+    EXPECT_FALSE(jump.isToggled());
+    InputFeed::release(3);
+    step(1);
+}
+
+} // namespace
+} // namespace game

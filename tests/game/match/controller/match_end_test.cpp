@@ -1,0 +1,46 @@
+#include "game/match/controller/game_controller.h"
+#include "game/support/game_test.h"
+#include "platform/engine/loop/time.h"
+#include "reactive/streams/subject.h"
+
+namespace game {
+namespace {
+
+class MatchEndTest : public GameTest {
+protected:
+    Subject<Unit> shutdown;
+    Promise<Unit> exit;
+    Future<Unit> exitClicked = Future<Unit>::async(exit);
+    std::shared_ptr<DisposableTracker> tracker = std::make_shared<DisposableTracker>();
+    std::vector<float> heardAtScale;
+
+    Future<Unit> closed() {
+        auto future = finishScreenClosed(shutdown, exitClicked, tracker);
+        future.onComplete([this](const Unit&) { heardAtScale.push_back(Time::timeScale()); });
+        return future;
+    }
+};
+
+TEST_F(MatchEndTest, TheCloseWaitsForTheShutdownAndTheExitAndRestoresTheTimeScaleFirst) {
+    Time::setTimeScale(0);
+    const auto future = closed();
+    shutdown.push(Unit());
+    EXPECT_FALSE(future.isCompleted()) << "the player is still on the finish screen";
+    exit.complete(Unit());
+    EXPECT_TRUE(future.isCompleted());
+    EXPECT_EQ(heardAtScale, std::vector<float>{1}) << "slow motion that never ended would stall every later wait";
+    EXPECT_TRUE(tracker->trackedDisposables().empty());
+}
+
+TEST_F(MatchEndTest, AnExitBeforeTheShutdownClosesAtTheShutdown) {
+    Time::setTimeScale(0.25f);
+    const auto future = closed();
+    exit.complete(Unit());
+    EXPECT_FALSE(future.isCompleted());
+    shutdown.push(Unit());
+    shutdown.push(Unit());
+    EXPECT_EQ(heardAtScale, std::vector<float>{1});
+}
+
+} // namespace
+} // namespace game

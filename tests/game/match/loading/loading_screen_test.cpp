@@ -1,0 +1,127 @@
+#include "game/match/loading/loading_screen.h"
+
+#include "game/data/assets/game_config_asset.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/support/game_test.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/maps/game_content.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+class LoadingScreenTest : public DatabaseTest {
+protected:
+    Handle<GameConfigAsset> config = KestrumDB::AllOf<GameConfigAsset>().front();
+
+    Handle<MapLoadingTeam> list = spawn(R"(
+Canvas:
+MapLoadingTeam: {template: Card}
+VerticalLayout:
+children:
+  Card: {extends: templates/match/loading/player_card}
+)")
+                                      ->getComponent<MapLoadingTeam>();
+
+    MapLoadingTeam::Init team{config, list, CharacterAnimationConfig::db(), nullptr, true, false};
+
+    static ServerBotData bot(std::string name, CharacterDataLink character) {
+        ServerBotData bot;
+        bot.name = std::move(name);
+        bot.skinnedCharacter.character = std::move(character);
+        return bot;
+    }
+
+    static CharacterDataLink someCharacter(int index) { return KestrumDB::content().characters().at(index)->guid; }
+};
+
+TEST_F(LoadingScreenTest, BuildsOneCardForEveryPlayerOnTheFirstRefresh) {
+    const auto composition = ServerTeamComposition()
+                                 .withBot(QGuid::fromName("a"), bot("Ada", someCharacter(0)))
+                                 .withBot(QGuid::fromName("b"), bot("Bo", someCharacter(1)));
+    EXPECT_TRUE(team.allProgressesGTE(0.3f)) << "an empty list holds nobody up";
+    team.update(
+        composition, [](QGuid id) { return id == QGuid::fromName("a") ? 0.3f : 0.31f; }, true, 0.4f, false);
+    ASSERT_THAT(team.datum(), SizeIs(2));
+    EXPECT_EQ(team.datum()[0].id, QGuid::fromName("a"));
+    EXPECT_EQ(team.datum()[0].binding->playerName->text(), "Ada");
+    EXPECT_EQ(team.datum()[1].binding->playerName->text(), "Bo");
+    EXPECT_FALSE(list->template_->node().activeSelf()) << "the template itself is not a card";
+
+    // A player who has just loaded the map holds the match up; one a little further does not.
+    EXPECT_TRUE(team.datum()[0].binding->timeOutSpinner->activeSelf());
+    EXPECT_FALSE(team.datum()[1].binding->timeOutSpinner->activeSelf());
+    EXPECT_FLOAT_EQ(team.datum()[1].binding->timeOutFill->fillAmount(), 0.4f);
+    EXPECT_TRUE(team.allProgressesGTE(0.3f));
+    EXPECT_FALSE(team.allProgressesGTE(0.31f));
+
+    team.update(
+        composition, [](QGuid) { return 0.3f; }, false, 0.f, false);
+    EXPECT_FALSE(team.datum()[0].binding->timeOutSpinner->activeSelf()) << "the spinner shows only once ready";
+}
+
+TEST_F(LoadingScreenTest, APlayerWithoutAnimationsIsSkippedOnceAndNotRebuiltInEveryFrame) {
+    const auto composition = ServerTeamComposition()
+                                 .withBot(QGuid::fromName("a"), bot("Ada", someCharacter(0)))
+                                 .withBot(QGuid::fromName("ghost"), bot("Ghost", CharacterDataLink()));
+    for (int frame = 0; frame < 5; ++frame)
+        team.update(
+            composition, [](QGuid) { return 0.f; }, false, 0, false);
+    EXPECT_THAT(team.datum(), SizeIs(1));
+    const auto errors = takeErrors();
+    ASSERT_THAT(errors, SizeIs(1));
+    EXPECT_THAT(errors[0], HasSubstr("data not found!"));
+
+    // A new player does rebuild the list, with its one complaint about that.
+    const auto grown = composition.withBot(QGuid::fromName("c"), bot("Cy", someCharacter(2)));
+    team.update(
+        grown, [](QGuid) { return 0.f; }, false, 0, false);
+    EXPECT_THAT(team.datum(), SizeIs(2));
+    const auto rebuilt = takeErrors();
+    EXPECT_THAT(rebuilt, SizeIs(2));
+    EXPECT_THAT(rebuilt[0], HasSubstr("initialize should happen once!"));
+}
+
+TEST(LoadingCardsTest, HalvesRoundUpAndTheSpinnerShowsAtTheMapsShare) {
+    EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(5), 3);
+    EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(4), 2);
+    EXPECT_TRUE(isHoldingUp(0.3f));
+    EXPECT_FALSE(isHoldingUp(0.31f));
+}
+
+TEST_F(LoadingScreenTest, TheMiniMapFillsTheWidthBetweenItsGradients) {
+    const auto controller = spawn(R"(
+Canvas:
+MapLoadingController: {parent: Area, miniMapRect: Area/Picture, gradientTop: Area/Top, gradientBottom: Area/Bottom,
+                       gradientFull: Area/Shade}
+children:
+  Area:
+    size: [400, 600]
+    children:
+      Picture: {size: [10, 10], Image: {}}
+      Top: {size: [10, 10]}
+      Bottom: {size: [10, 10]}
+      Shade: {active: false}
+)")
+                                ->getComponent<MapLoadingController>();
+    const auto sprite = create<Sprite>(create<Texture>(1000, 500), Rect({0, 0}, {1000, 500}));
+    controller->setMiniMapSpriteAndGradients(sprite);
+    EXPECT_EQ(controller->miniMapRect->sizeDelta(), (Vector2{400, 200}));
+    EXPECT_EQ(controller->gradientTop->anchoredPosition(), (Vector2{0, -200}));
+    EXPECT_EQ(controller->gradientBottom->anchoredPosition(), (Vector2{0, 200}));
+    EXPECT_TRUE(controller->gradientFull->activeSelf());
+
+    controller->parent->setSizeDelta({400, 100});
+    controller->setMiniMapSpriteAndGradients(sprite);
+    EXPECT_EQ(controller->gradientTop->anchoredPosition(), (Vector2{0, 0})) << "no gap where the picture is taller";
+
+    controller->setMiniMapSpriteAndGradients(nullptr);
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("newSprite is null")));
+}
+
+} // namespace
+} // namespace game
