@@ -44,7 +44,7 @@ children:
     anchor: BottomLeft
     size: [200, 100]
     ScrollView: {content: Rows, elastic: false, inertia: false}
-    DynamicVerticalLayout: {_scrollRect: ., _container: Rows, _maskRect: .}
+    DynamicVerticalLayout: {scrollRect: ., container: Rows, maskRect: .}
     children: {Rows: {anchor: TopEdge, size: [0, 0]}})");
     const auto list = instantiate(Resources::require<SceneNode>("templates/bench/list/Root"))->find("List");
     const auto rowCount = static_cast<int>(state.range(0));

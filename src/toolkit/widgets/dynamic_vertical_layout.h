@@ -19,8 +19,7 @@ class DynamicVerticalLayout final : public SceneComponent {
     Handle<RectTransform> maskRect_;
 
 public:
-    QEL_FIELDS(storedAs(scrollRect_, "_scrollRect"), storedAs(container_, "_container"),
-               storedAs(maskRect_, "_maskRect"))
+    QEL_FIELDS(scrollRect_, container_, maskRect_)
 
     /// What shows an element; disposing it removes or recycles it.
     class IElementView : public IDisposable<> {

@@ -53,7 +53,7 @@ children:
     HitArea:
     RectClip:
     ScrollView: {content: Rows, elastic: false, inertia: false}
-    DynamicVerticalLayout: {_scrollRect: ., _container: Rows, _maskRect: .}
+    DynamicVerticalLayout: {scrollRect: ., container: Rows, maskRect: .}
     children: {Rows: {anchor: TopEdge, size: [0, 0]}})")
                    ->find("List");
         layout = list->getComponent<Layout>();
