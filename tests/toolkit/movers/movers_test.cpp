@@ -1,4 +1,6 @@
 #include "../code_events/code_events_fixture.h"
+#include "platform/engine/scene/scene.h"
+#include "toolkit/code_events/contact_triggers.h"
 #include "toolkit/movers/camera_helpers.h"
 #include "toolkit/movers/move_towards.h"
 
@@ -118,6 +120,40 @@ TEST_F(Movers, CameraOffsetsAreAnnouncedAndTheirDataComparesByValue) {
     EXPECT_EQ(hashOf(seen[0]), hashOf(CameraOffsetData({1, 2, 0}, 0.5f)));
     EXPECT_NE(seen[0], CameraOffsetData({1, 2, 0}, 0.25f));
     EXPECT_THAT(toText(seen[0]), HasSubstr("CameraOffsetData(offset: "));
+}
+
+} // namespace
+} // namespace vrk
+
+namespace vrk {
+namespace {
+
+TEST_F(Movers, InALoadedSceneAMoverCarriesItsNodeToATriggerThatFiresOnArrival) {
+    Resources::addFile("scenes/test/delivery", R"(
+children:
+  Crate:
+    position: [-4, 0]
+    tag: Cargo
+    Rigidbody2D: {bodyType: Kinematic}
+    BoxCollider2D: {size: [0.5, 0.5]}
+    MoveTowardsAccelerated: {_target: Dock, initialSpeed: 1, acceleration: 2, onFinish: [Dock:CountingEvent]}
+  Dock:
+    position: [4, 0]
+    BoxCollider2D: {isTrigger: true, size: [0.5, 0.5]}
+    KestrumEventOnTagTriggerEnter: {tag: Cargo, codeEvents: [Dock/Bell]}
+    CountingEvent:
+    children: {Bell: {CountingEvent: }}
+)");
+    const auto scene = SceneManager::loadSceneNow("scenes/test/delivery");
+    const auto find = [&](std::string_view path) { return findNode(path); };
+    step(60, 1 / 30.f);
+    EXPECT_NEAR(find("Crate")->transform().position().x, 2, 0.1f) << "t + t² units after t seconds";
+    EXPECT_EQ(find("Dock/Bell")->getComponent<CountingEvent>()->fired, 0);
+    step(15, 1 / 30.f);
+    EXPECT_EQ(find("Crate")->transform().position(), Vector3(4, 0, 0)) << "8 units in under 2.5 s";
+    EXPECT_EQ(find("Dock")->getComponent<CountingEvent>()->fired, 1);
+    EXPECT_EQ(find("Dock/Bell")->getComponent<CountingEvent>()->fired, 1);
+    EXPECT_EQ(find("Crate")->scene().path(), scene->path());
 }
 
 } // namespace
