@@ -82,6 +82,10 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     onDesyncToken_ =
         backing_->onDesync().add([this](DetrixGame& game, const ChecksumError& error,
                                         std::span<const Frame* const> frames) { onDesync(game, error, frames); });
+    if (replayType_.isC()) {
+        replayType_.unsafeGetC()->onMatchStarted(
+            {game_->Session().config(), game_->runtimeConfig(), serverData_, localPlayerId_});
+    }
     wireEvents();
 }
 

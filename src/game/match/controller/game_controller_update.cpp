@@ -43,6 +43,8 @@ void GameController::Init::onUpdate() {
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    ++framesSinceStats_;
+    if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
     DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
 
     // Scoreboard: Tab, or a click that opened it.
@@ -53,6 +55,19 @@ void GameController::Init::onUpdate() {
     } else if (screen_.value() == Screen::Scoreboard) {
         screen_.setValue(Screen::Game);
     }
+}
+
+void GameController::Init::updateStats() {
+    const float now = Time::unscaledTime();
+    const float elapsed = now - lastStatsUpdate_;
+    lastStatsUpdate_ = now;
+    const int fps = elapsed > 0 ? static_cast<int>(std::lround(std::exchange(framesSinceStats_, 0) / elapsed)) : 0;
+    // The HUD's texts are not shown by this match view; a recorded match keeps the figures all the same.
+    if (!replayType_.isC()) return;
+    const int ping = game_->Session().stats().ping;
+    replayType_.unsafeGetC()->update({static_cast<std::uint8_t>(std::clamp(ping, 0, 255)),
+                                      static_cast<std::uint8_t>(std::clamp(fps, 0, 255)),
+                                      control::ReplayRecorder::UpdateData::encodeResolutionFactor(1)});
 }
 
 void GameController::Init::updateCatchingUp(DetrixGame& game) {
