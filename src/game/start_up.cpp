@@ -6,6 +6,7 @@
 #include "game/entry/game_init.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
+#include "game/match/hud/hud_types.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
@@ -26,6 +27,7 @@ void registerTypes() {
     registerCharacterTypes();
     registerInputTypes();
     registerCameraTypes();
+    registerHudTypes();
 }
 
 /// The debug console, with the log from the start and its gestures everywhere.

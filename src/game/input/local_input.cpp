@@ -1,5 +1,6 @@
 #include "game/input/local_input.h"
 
+#include "game/analytics/game_analytics.h"
 #include "game/character/appearance.h"
 #include "game/character/character_view.h"
 #include "game/data/assets/weapon_data_asset.h"
@@ -94,6 +95,13 @@ detrix::Input LocalInputSO::joinInputs(const detrix::Input& first, const detrix:
         pressedIn(first, second, &detrix::Input::up), pressedIn(first, second, &detrix::Input::ability));
 }
 
+LocalInputSO::Args LocalInputSO::Args::empty() { return {true, std::make_shared<NoOpGameAnalytics>()}; }
+
+std::string LocalInputSO::Args::ToString() const {
+    return format("Args(autoMoveAvailable: {0}, analytics: {1})", autoMoveAvailable,
+                  static_cast<const void*>(analytics.get()));
+}
+
 bool& LocalInputSO::Init::fakeAim() {
     static bool on = false;
     return on;
@@ -112,7 +120,7 @@ LocalInputSO::Init::Init(const LocalInputSO& backing, const Args& args) {
     if (Application::platform() != RuntimePlatform::WindowsPlayer &&
         (kestrum::Input::settings().touchSupported || backing.forceTouchInput())) {
         touchInput_ = instantiate(backing._touchInput.get());
-        touchInput_->init(args.autoMoveAvailable, args.logAutoMoveToggled);
+        touchInput_->init(args.autoMoveAvailable, args.analytics);
         dontDestroyOnLoad(&touchInput_->node());
     }
     if (!Application::isMobilePlatform() && !backing.disableKeyboardInput()) {

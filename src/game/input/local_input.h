@@ -22,6 +22,7 @@ class RelayClient;
 
 namespace game {
 
+class IGameAnalytics;
 class LocalPlayerData;
 class RangedWeaponDataAsset;
 
@@ -91,10 +92,15 @@ public:
 
     struct Args {
         bool autoMoveAvailable = true;
-        /// Told of every change of the auto-move toggle, and of its state at first; may be empty.
-        std::function<void(bool isOn)> logAutoMoveToggled;
+        /// Hears the auto-move toggle; null sends nothing.
+        std::shared_ptr<IGameAnalytics> analytics;
 
-        static Args empty() { return {}; }
+        /// Auto-move offered, and a sink of its own that sends nothing.
+        static Args empty();
+        bool operator==(const Args& other) const {
+            return autoMoveAvailable == other.autoMoveAvailable && analytics == other.analytics;
+        }
+        std::string ToString() const;
     };
 
     class Init;

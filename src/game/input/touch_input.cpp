@@ -1,6 +1,7 @@
 #include "game/input/touch_input.h"
 
 #include "core/functional/f.h"
+#include "game/analytics/game_analytics.h"
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/data/database/wrappers.h"
 #include "game/input/controls/buttons.h"
@@ -60,11 +61,12 @@ TargetingDirection directionOf(const TouchInput::RangedStickState& state) {
 const std::vector<std::int64_t> TouchInput::patternCancel{0, 3, 60, 3};
 const std::vector<std::int64_t> TouchInput::patternJump{0, 2, 6, 2};
 
-void TouchInput::init(bool autoMoveAvailable, std::function<void(bool isOn)> logAutoMoveToggled) {
+void TouchInput::init(bool autoMoveAvailable, std::shared_ptr<IGameAnalytics> analytics) {
     autoMoveAvailable_ = autoMoveAvailable;
     setActive(autoMove, autoMoveAvailable);
-    if (autoMoveAvailable && autoMove && logAutoMoveToggled) {
-        autoMove->isToggledRx().subscribe(tracker_, [log = std::move(logAutoMoveToggled)](bool on) { log(on); });
+    if (autoMoveAvailable && autoMove && analytics) {
+        autoMove->isToggledRx().subscribe(
+            tracker_, [analytics](bool on) { analytics->logEvent(GameEvent::AutoMoveToggled{on}); });
     }
 }
 

@@ -24,6 +24,7 @@ class CanvasScaler;
 namespace game {
 
 class AbilityButton;
+class IGameAnalytics;
 class DownUpButton;
 class Joystick;
 class JoystickInput;
@@ -83,8 +84,8 @@ public:
     /// Off-on patterns in milliseconds, played once.
     static const std::vector<std::int64_t> patternCancel, patternJump;
 
-    /// `logAutoMoveToggled` hears the toggle's state now and at every change; it may be empty.
-    void init(bool autoMoveAvailable, std::function<void(bool isOn)> logAutoMoveToggled);
+    /// `analytics` hears the toggle's state now and at every change; it may be null.
+    void init(bool autoMoveAvailable, std::shared_ptr<IGameAnalytics> analytics);
     /// Once a step, for the first local player.
     detrix::Input getPlayInput(const Character& c, Frame& f, const EnabledControlsOverrideOption& overrides);
     void update(const LocalPlayerState& state, const Frame& f, const Character& c);

@@ -65,6 +65,10 @@ void ContinuousSoundHelper::init(Handle<SceneNode> target_, Handle<ContinuousSou
     audio = definition->play(node(), calculateVolume());
 }
 
+void ContinuousSoundHelper::start() {
+    if (!audio && target && soundInfo) init(&target->node(), soundInfo, volumeMultiplier);
+}
+
 float ContinuousSoundHelper::calculateVolume() const {
     return soundInfo->calculateVolume(target->position()) * volumeMultiplier * settingsVolumeMultiplier();
 }

@@ -40,6 +40,7 @@ public:
     Handle<ContinuousSoundInfo> soundInfo;
     Handle<AudioSource> audio;
     float volumeMultiplier = 1;
+    QEL_FIELDS(target, soundInfo, audio, volumeMultiplier)
 
     /// On a new node "Continuous Sound", which a music definition keeps across scene loads.
     static Handle<ContinuousSoundHelper> playWithVolume(Handle<SceneNode> target,
@@ -54,6 +55,8 @@ public:
     Routine fadeOutEnumerator(float duration);
 
 private:
+    /// One placed by a file with a target and a definition starts itself.
+    void start() override;
     void lateUpdate() override;
 
     RxVal<bool> audioEnabled = RxRef<bool>(true);

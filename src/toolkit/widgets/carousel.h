@@ -87,8 +87,8 @@ public:
     std::vector<Item> elements;
     QEL_FIELDS(SpaceBetweenSelectedAndAdjacentPages, SpaceBetweenOtherPages, SelectedPageItemsScale,
                OtherPagesItemsScale, AdjacentToSelectedPageItemsScale, moveCompletedEventThreshold, wrapCarouselAround,
-               minElementsForWraparound_, maxElementsFromCenter, selectedPageOffset, direction_, selectionWindowWidth,
-               elements)
+               storedAs(minElementsForWraparound_, "_minElementsForWraparound"), maxElementsFromCenter,
+               selectedPageOffset, storedAs(direction_, "_direction"), selectionWindowWidth, elements)
 
     /// Items at or beyond this distance, in engine units, are switched off.
     Option<float> disableDistantElements;

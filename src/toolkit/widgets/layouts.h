@@ -17,7 +17,8 @@ class SimpleLayout final : public UIBehaviour {
     bool resizeParent_ = false;
 
 public:
-    QEL_FIELDS(axis_, marginFront_, marginBack_, spacing_, resizeParent_)
+    QEL_FIELDS(storedAs(axis_, "_axis"), storedAs(marginFront_, "_marginFront"), storedAs(marginBack_, "_marginBack"),
+               storedAs(spacing_, "_spacing"), storedAs(resizeParent_, "_resizeParent"))
 
     float spacing() const { return spacing_; }
     /// Lays out again at once.
@@ -147,7 +148,7 @@ private:
 class ResizeToSafeAreaAnchors final : public UIBehaviour {
 public:
     Handle<RectTransform> rt;
-    QEL_FIELDS(rt)
+    QEL_FIELDS(storedAs(rt, "_rt"))
 
 private:
     void awake() override { refresh(); }
@@ -162,7 +163,8 @@ class ResizeToSafeAreaOffsets final : public UIBehaviour {
 public:
     Handle<RectTransform> rt;
     std::vector<Handle<RectTransform>> negativeOffsetLeft, negativeOffsetRight, negativeOffsetAll;
-    QEL_FIELDS(rt, negativeOffsetLeft, negativeOffsetRight, negativeOffsetAll)
+    QEL_FIELDS(storedAs(rt, "_rt"), storedAs(negativeOffsetLeft, "_negativeOffsetLeft"),
+               storedAs(negativeOffsetRight, "_negativeOffsetRight"), storedAs(negativeOffsetAll, "_negativeOffsetAll"))
 
     // Each applies again in the next frame.
     void addToNegativeOffsetLeft(Handle<RectTransform> rect);

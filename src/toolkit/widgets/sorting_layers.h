@@ -13,7 +13,7 @@ class SortingLayerReference final : public Asset {
     std::int32_t orderInLayer_ = 0;
 
 public:
-    QEL_FIELDS(sortingLayer_, orderInLayer_)
+    QEL_FIELDS(storedAs(sortingLayer_, "_sortingLayer"), storedAs(orderInLayer_, "_orderInLayer"))
 
     SortingLayerReference() = default;
     SortingLayerReference(SortingLayer layer, std::int32_t orderInLayer)

@@ -1,5 +1,7 @@
 #include "game/input/touch_input.h"
 
+#include "game/analytics/game_analytics.h"
+#include "game/input/controls/buttons.h"
 #include "game/input/controls/game_ui.h"
 #include "game/input/local_input.h"
 #include "game/support/game_test.h"
@@ -24,7 +26,7 @@ protected:
                                            BotMatchSettings{pairs.front().first, pairs.front().second, 7});
         for (int i = 0; i < 200; ++i) match->step();
         input = std::make_unique<LocalInputSO::Init>(*Resources::require<LocalInputSO>("data/match/local_input"),
-                                                     LocalInputSO::Args{false, {}});
+                                                     LocalInputSO::Args{false, nullptr});
         touch = input->maybeTouchInput();
         step(2);
     }
@@ -110,6 +112,28 @@ TEST_F(TouchInputTest, HidingTheInputUIHidesTheControls) {
     EXPECT_FALSE(touch->node().activeSelf());
     input->disableUI().decrease();
     EXPECT_TRUE(touch->node().activeSelf());
+}
+
+struct RecordedAnalytics final : IGameAnalytics {
+    void setUserId(const UserId&) override {}
+    void logEvent(const GameEvent& event) override { events.push_back(event); }
+    void logEventToFb(const GameEvent&) override {}
+    std::vector<GameEvent> events;
+};
+
+TEST_F(TouchInputTest, TheAutoMoveToggleIsOfferedAndReported) {
+    EXPECT_FALSE(touch->autoMove->node().activeSelf()) << "not offered";
+    const auto analytics = std::make_shared<RecordedAnalytics>();
+    LocalInputSO::Init offered(*Resources::require<LocalInputSO>("data/match/local_input"), {true, analytics});
+    const auto toggle = offered.maybeTouchInput()->autoMove;
+    EXPECT_TRUE(toggle->node().activeSelf());
+    step(2);
+    PointerEventData press;
+    static_cast<PointerPressHandler&>(*toggle).handlePointerDown(press);
+    static_cast<PointerPressHandler&>(*toggle).handlePointerUp(press);
+    ASSERT_EQ(analytics->events.size(), 2u);
+    EXPECT_EQ(analytics->events[0], GameEvent(GameEvent::AutoMoveToggled{false}));
+    EXPECT_EQ(analytics->events[1], GameEvent(GameEvent::AutoMoveToggled{true}));
 }
 
 } // namespace

@@ -282,8 +282,10 @@ TEST_F(ContinuousSounds, PlayersPlacedInFilesStartByThemselves) {
     Resources::addFile("sounds/engine", "{type: ContinuousSoundInfo, loop: sounds/hum, curve: 1}");
     const auto node = spawn(R"(
 ChainBackgroundPlayer: {chainSO: sounds/chain}
-module_sounds.ContinuousSoundPlayer: {soundInfo: sounds/engine, playOnEnable: true, defaultPlayVolume: 0.5})");
+module_sounds.ContinuousSoundPlayer: {soundInfo: sounds/engine, playOnEnable: true, defaultPlayVolume: 0.5}
+children: {Hum: {ContinuousSoundHelper: {target: .., soundInfo: sounds/engine, volumeMultiplier: 0.25}}})");
     step();
+    EXPECT_FLOAT_EQ(node->find("Hum")->getComponent<ContinuousSoundHelper>()->audio->volume, 0.25f);
     EXPECT_TRUE(node->getComponent<ChainBackgroundPlayer>()->currentSource->isPlaying());
     const auto playing = node->getComponent<module_sounds::ContinuousSoundPlayer>()->playingAudio;
     ASSERT_TRUE(playing);
@@ -292,7 +294,9 @@ module_sounds.ContinuousSoundPlayer: {soundInfo: sounds/engine, playOnEnable: tr
     const auto empty =
         spawn("module_sounds.ContinuousSoundPlayer: ")->getComponent<module_sounds::ContinuousSoundPlayer>();
     EXPECT_THROW(empty->play(), NullReferenceException);
-    EXPECT_EQ(findAllObjects<ContinuousSoundHelper>().size(), 1) << "a failed play leaves no node behind";
+    const auto helpers = findAllObjects<ContinuousSoundHelper>();
+    EXPECT_EQ(std::ranges::count_if(helpers, [](const auto& helper) { return !helper->node().isTemplate(); }), 2)
+        << "a failed play leaves no node behind";
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(Carousels, SwipesStepAlongTheAxis) {
         horizontal->handleCarouselSwipe(swipe);
     }
     EXPECT_EQ(horizontal->page().value(), 1);
-    const auto vertical = carousel(3, "SpaceBetweenOtherPages: 1, direction: Vertical");
+    const auto vertical = carousel(3, "SpaceBetweenOtherPages: 1, _direction: Vertical");
     vertical->handleCarouselSwipe(SwipeDirection::Up);
     vertical->handleCarouselSwipe(SwipeDirection::Left);
     EXPECT_EQ(vertical->page().value(), 1);

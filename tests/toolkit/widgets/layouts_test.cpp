@@ -11,7 +11,7 @@ using Layouts = ToolkitTest;
 
 TEST_F(Layouts, ASimpleLayoutSkipsInactiveChildrenAndSizesItsNode) {
     const auto node = spawn(R"(
-SimpleLayout: {axis: Vertical, marginFront: 5, marginBack: 5, resizeParent: true}
+SimpleLayout: {_axis: Vertical, _marginFront: 5, _marginBack: 5, _resizeParent: true}
 size: [100, 100]
 children: {A: {size: 10}, Off: {size: 10, active: false, position: [7, 7]}, B: {size: 10}, C: {size: 10}})");
     const auto layout = node->getComponent<SimpleLayout>();
@@ -84,7 +84,7 @@ TEST_F(Layouts, SafeAreaOffsetsApplyAgainAfterARectangleIsAdded) {
     const auto node = spawn(R"(
 size: [1280, 720]
 children:
-  Inset: {ResizeToSafeAreaOffsets: {rt: .}, children: {Back: , Side: }})");
+  Inset: {ResizeToSafeAreaOffsets: {_rt: .}, children: {Back: , Side: }})");
     const auto fitter = node->find("Inset")->getComponent<ResizeToSafeAreaOffsets>();
     auto& inset = *RectTransform::of(*node->find("Inset"));
     EXPECT_EQ(inset.offsetMin(), Vector2(100, 0));
@@ -98,7 +98,7 @@ children:
 
 TEST_F(Layouts, SafeAreaAnchorsFollowTheScreen) {
     Screen::setSafeArea(some(Rect(128, 72, 1024, 576)));
-    const auto node = spawn("ResizeToSafeAreaAnchors: {rt: .}");
+    const auto node = spawn("ResizeToSafeAreaAnchors: {_rt: .}");
     EXPECT_EQ(RectTransform::of(*node)->anchorMin(), Vector2(0.1f, 0.1f));
     EXPECT_EQ(RectTransform::of(*node)->anchorMax(), Vector2(0.9f, 0.9f));
     Screen::setSafeArea(None);

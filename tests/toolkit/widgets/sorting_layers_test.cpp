@@ -12,9 +12,10 @@ protected:
     SortingLayers() {
         SortingLayer::define("Back", -5);
         SortingLayer::define("Front", 5);
-        Resources::addFile("layers/front.yaml", "type: SortingLayerReference\nsortingLayer: Front\norderInLayer: 3");
-        Resources::addFile("layers/back_top.yaml", "type: SortingLayerReference\nsortingLayer: Back\norderInLayer: 7");
-        Resources::addFile("layers/back.yaml", "type: SortingLayerReference\nsortingLayer: Back\norderInLayer: -1");
+        Resources::addFile("layers/front.yaml", "type: SortingLayerReference\n_sortingLayer: Front\n_orderInLayer: 3");
+        Resources::addFile("layers/back_top.yaml",
+                           "type: SortingLayerReference\n_sortingLayer: Back\n_orderInLayer: 7");
+        Resources::addFile("layers/back.yaml", "type: SortingLayerReference\n_sortingLayer: Back\n_orderInLayer: -1");
     }
 };
 

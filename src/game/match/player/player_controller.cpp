@@ -1,5 +1,6 @@
 #include "game/match/player/player_controller.h"
 
+#include "game/binding/conversions.h"
 #include "game/data/assets/ability_assets.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
@@ -628,7 +629,7 @@ void PlayerController::onCharacterDeath(const EventCharacterDeath& event) {
         if (mob) {
             if (isCurrentPlayerVictim && !FrameExts::matchEnded(f)) {
                 shared_.hud.showKilledByMob(KestrumDB::FindAsset<MobDataAsset>(mob->data.id),
-                                            static_cast<float>(FrameExts::respawnDuration(f).frames) / 60);
+                                            detrix_bind::DurationExts::toSeconds(FrameExts::respawnDuration(f)));
             }
             killerFlag = false;
         } else {
@@ -654,7 +655,7 @@ void PlayerController::deathScreen(const Frame& f, const Character& killer, cons
     user.level = data.userVisibleLevel();
     user.score = killer.stats(f).kills;
     user.isBot = killer.isBot();
-    shared_.hud.showKilledBy(user, static_cast<float>(FrameExts::respawnDuration(f).frames) / 60);
+    shared_.hud.showKilledBy(user, detrix_bind::DurationExts::toSeconds(FrameExts::respawnDuration(f)));
 }
 
 void PlayerController::onAbilityFireWeapon(const EventCharacterAbilityFireWeapon& event) {

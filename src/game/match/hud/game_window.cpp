@@ -1,0 +1,152 @@
+#include "game/match/hud/game_window.h"
+
+#include <cmath>
+
+#include "core/text/format.h"
+#include "game/metagame/client_identity.h"
+#include "game/metagame/game_settings.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/scene/node.h"
+#include "toolkit/tweens/builders.h"
+#include "toolkit/tweens/eases.h"
+
+namespace game {
+
+float scoreSymbols(std::int32_t n) {
+    if (n < 0) return 0;
+    if (n == 0) return -std::numeric_limits<float>::infinity();
+    return std::nearbyint(std::log10(static_cast<float>(n)));
+}
+
+ScoreSide scoreSide(std::int32_t big, Option<std::int32_t> small, Option<std::int32_t> spriteId,
+                    std::string_view suffix, const ScoreWidths& widths) {
+    ScoreSide side;
+    if (spriteId) side.text += format("<sprite={0}>", spriteId.get());
+    side.text += std::to_string(big);
+    if (small) side.text += format("<size=70%>/{0}", small.get());
+    side.text += suffix;
+    const float bigSymbols = big < 0 ? scoreSymbols(big) + 1 : scoreSymbols(big);
+    side.width = (spriteId ? widths.sprite : 0) + widths.bigger * bigSymbols +
+                 (small ? widths.smaller * (scoreSymbols(small.get()) + 1) : 0);
+    return side;
+}
+
+std::string progressText(float progress) {
+    const float percent = std::clamp(std::nearbyint(progress * 100), 0.f, 100.f);
+    return format("{0}%", static_cast<std::int32_t>(percent));
+}
+
+void GameWindow::init(bool showConquestScoreUI, Handle<Camera> canvasCamera, Handle<Camera> mainCamera) {
+    if (!inited_ && ClientPlatform::current().isStandalone()) {
+        const float scale = GameSettings::instance().inGameInterfaceScale.value();
+        for (const auto& transform : uiToScale) {
+            if (transform) transform->setLocalScale(transform->localScale() * scale);
+        }
+    }
+    inited_ = true;
+    showConquestScoreUI_ = showConquestScoreUI;
+    canvasCamera_ = canvasCamera;
+    mainCamera_ = mainCamera;
+}
+
+float GameWindow::setupSideAndGetWidth(bool left, std::int32_t big, Option<std::int32_t> small, Option<bool> myTeam,
+                                       Option<std::int32_t> spriteId, std::string_view suffix) {
+    for (auto& sprites : left ? leftScoreSprites : rightScoreSprites) sprites.setMyTeam(myTeam.getOrElse(true));
+    const auto side = scoreSide(big, small, spriteId, suffix, {scoreWidthSmaller, scoreWidthBigger, scoreWidthSprite});
+    if (const auto text = left ? leftScoreText : rightScoreText) text->setText(side.text);
+    return side.width;
+}
+
+void GameWindow::setTeamScore(const TeamScores& scores) {
+    if (showConquestScoreUI_) {
+        if (!scores.max) return;
+        const float max = scores.max.get();
+        const std::int32_t yours = scores.yourTeamOnLeft ? scores.left : scores.right;
+        const std::int32_t enemy = scores.yourTeamOnLeft ? scores.right : scores.left;
+        const float enemyProgress = static_cast<float>(enemy) / max, teamProgress = static_cast<float>(yours) / max;
+        setProgress(enemyProgress, conquestEnemyProgress, conquestEnemyProgressFill);
+        setProgress(teamProgress, conquestTeamProgress, conquestTeamProgressFill);
+        pulse(enemyProgress, conquestEnemyProgressFill, enemyProgressAnim_);
+        pulse(teamProgress, conquestTeamProgressFill, teamProgressAnim_);
+        return;
+    }
+    const auto small = scores.max ? some(static_cast<std::int32_t>(scores.max.get())) : Option<std::int32_t>();
+    float leftWidth = 0, rightWidth = 0;
+    switch (scores.mode) {
+        case GameMode::Deathmatch:
+            leftWidth = setupSideAndGetWidth(true, scores.left, small, None, some(1), "");
+            rightWidth = setupSideAndGetWidth(false, scores.right, None, None, some(0), "");
+            break;
+        case GameMode::Defender:
+            leftWidth = setupSideAndGetWidth(true, scores.left, None, None, None, "\n<size=30%>Core HP");
+            rightWidth = setupSideAndGetWidth(false, scores.right, None, None, None, "\n<size=30%>Wave");
+            break;
+        default: {
+            const bool youAreA = scores.yourTeam && scores.yourTeam.get() == Team::A;
+            const bool youAreB = scores.yourTeam && scores.yourTeam.get() == Team::B;
+            leftWidth = setupSideAndGetWidth(true, scores.left, small, some(youAreA), None, "");
+            rightWidth = setupSideAndGetWidth(false, scores.right, small, some(youAreB), None, "");
+            break;
+        }
+    }
+    // NaN-free: a side of 0 gives minus infinity, which max() passes over.
+    const float width = std::max({leftWidth, rightWidth, scoreMinWidth});
+    if (leftScoreRect) leftScoreRect->setSizeWithCurrentAnchors(Axis::Horizontal, width + scoreOffsetLeft);
+    if (rightScoreRect) rightScoreRect->setSizeWithCurrentAnchors(Axis::Horizontal, width + scoreOffsetRight);
+}
+
+void GameWindow::setProgress(float progress, Handle<Text> text, Handle<Image> image) {
+    if (text) text->setText(progressText(progress));
+    if (image) image->setFillAmount(progress);
+}
+
+void GameWindow::pulse(float progress, Handle<Image> fill, vrk::TweenManagerPtr& anim) {
+    if (progress < 0.85f || anim || !fill) return;
+    anim = progressAnim(fill);
+    anim->play(true);
+    tracker_.track(anim);
+}
+
+vrk::TweenManagerPtr GameWindow::progressAnim(Handle<Image> image) {
+    auto tween = vrk::Tweener<void, void>::tweenColorAlpha(image, 1, 0.5f, vrk::Eases::linear, 0.25f);
+    return vrk::TweenManagerExts::managed(std::move(tween), vrk::TweenManager::Loop::foreverYoYo(),
+                                          vrk::TweenTime::OnUpdate);
+}
+
+void GameWindow::playConquestParticle(Vector2 mapPosition, bool yourTeam) {
+    const auto& settings = yourTeam ? conquestParticlesSettingsYourTeam : conquestParticlesSettingsEnemyTeam;
+    const auto effect = yourTeam ? conquestParticlesEffectsYourTeam : conquestParticlesEffectsEnemyTeam;
+    if (!settings.token || !settings.end || !mainCamera_ || !canvasCamera_ || !canvasRectT) return;
+    const Vector3 screen = mainCamera_->worldToScreenPoint({mapPosition.x, mapPosition.y, 0});
+    const float depth = canvasRectT->position().z - canvasCamera_->transform().position().z;
+    const Vector3 start = canvasCamera_->screenToWorldPoint({screen.x, screen.y, depth});
+    if (settings.start) settings.start->setPosition(start);
+    const auto parent = conquestParticles ? conquestParticles : Handle<SceneNode>(node());
+    const auto token = instantiate(settings.token, parent);
+    token->setActive(true);
+    token->transform().setPosition(start);
+    flights_.push_back(
+        {token, start, settings.end->position(), Time::time(), conquestParticlesDuration.seconds(), effect});
+}
+
+void GameWindow::update() {
+    const float now = Time::time();
+    for (std::size_t i = 0; i < flights_.size();) {
+        auto& flight = flights_[i];
+        const float t = flight.seconds > 0 ? (now - flight.startedAt) / flight.seconds : 1;
+        if (flight.token) flight.token->transform().setPosition(Vector3::lerp(flight.from, flight.to, t));
+        if (t < 1) {
+            ++i;
+            continue;
+        }
+        if (flight.token) destroy(flight.token);
+        if (flight.onLanding) flight.onLanding->play();
+        flights_.erase(flights_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void GameWindow::onDestroy() { tracker_.Dispose(); }
+
+} // namespace game

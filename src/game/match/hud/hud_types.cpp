@@ -1,0 +1,21 @@
+#include "game/match/hud/hud_types.h"
+
+#include "game/character/display/character_display.h"
+#include "game/match/hud/game_window.h"
+#include "game/match/hud/killed_by_screen.h"
+#include "game/match/hud/status_messages.h"
+#include "game/sounds/gameplay_sound.h"
+#include "platform/engine/content/registration.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/components/camera.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
+#include "toolkit/widgets/layouts.h"
+
+namespace game {
+
+void registerHudTypes() {
+    registerObjectTypes<GameWindow, MiniMap, MiniMapMarker, KilledByScreen, StatusMessage>();
+    registerObjectTypes<ui::Inventory, ConquestOutpostIcon, UIClickSound, TypeplateOpenWebLinks, BlurTexture>();
+}
+
+} // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the match HUD's components.
+void registerHudTypes();
+
+} // namespace game

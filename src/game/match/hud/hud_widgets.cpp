@@ -1,0 +1,123 @@
+#include "game/match/hud/hud_widgets.h"
+
+#include <cmath>
+
+#include "core/text/format.h"
+#include "game/sounds/gameplay_sound.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/system/application.h"
+
+namespace game {
+
+FillAndColor ui::Inventory::heatFillAndColor(const RangedWeaponState& weapon, FP overheatAt) const {
+    const float fill = overheatAt == FP{} ? 0 : weapon.heat.heat().asFloat() / overheatAt.asFloat();
+    const Color color =
+        weapon.heat.isOverheated() ? heatOverheatedColor : Color::lerp(heatStartColor, heatEndColor, fill);
+    return {fill, color};
+}
+
+void ConquestOutpostIcon::update(OutpostOwner owner, float progress, bool byYourTeam) {
+    if (below) {
+        below->setSprite(owner == OutpostOwner::YourTeam ? yourTeam
+                         : owner == OutpostOwner::Enemy  ? enemyTeam
+                                                         : neutral);
+    }
+    if (onTop) {
+        onTop->setFillAmount(progress);
+        onTop->setSprite(byYourTeam ? yourTeam : enemyTeam);
+    }
+}
+
+namespace {
+
+std::string amount(std::uint32_t n, std::string_view singular, std::string_view plural) {
+    return n == 1 ? std::string(singular) : format("{0} {1}", n, plural);
+}
+
+} // namespace
+
+std::string Texts::hardCurrency(std::uint32_t n) { return amount(n, "1 gem", "gems"); }
+std::string Texts::softCurrency(std::uint32_t n) { return amount(n, "1 gold", "gold"); }
+std::string Texts::skinTokens(std::uint32_t n) { return amount(n, "1 t-shirt", "t-shirts"); }
+std::string Texts::researchTokens(std::uint32_t n) { return amount(n, "1 vial", "vials"); }
+std::string Texts::doublers(std::uint32_t n) { return amount(n, "1 booster", "boosters"); }
+
+void UIClickSound::handlePointerClick(PointerEventData&) { GameplaySound::playIfSet(sound, 1); }
+
+void TypeplateOpenWebLinks::handlePointerClick(PointerEventData& event) {
+    if (!text) return;
+    const int index = text->findLink(event.position, canvasCamera);
+    if (index < 0) return;
+    const auto& links = text->links();
+    if (static_cast<std::size_t>(index) < links.size()) Application::openURL(links[static_cast<std::size_t>(index)]);
+}
+
+void BlurTexture::setSprite(Handle<Sprite> sprite) {
+    const Rect r = sprite->rect();
+    setWithSize(sprite->texture(),
+                {std::nearbyint(r.x), std::nearbyint(r.y), std::nearbyint(r.width), std::nearbyint(r.height)});
+}
+
+void BlurTexture::set(Handle<Texture> texture) {
+    setWithSize(texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())});
+}
+
+void BlurTexture::setWithSize(Handle<Texture> texture, Rect rect) {
+    const int width = std::max(1, static_cast<int>(std::nearbyint(scale * rect.width)));
+    const int height = std::max(1, static_cast<int>(std::nearbyint(scale * rect.height)));
+    const float texWidth = static_cast<float>(texture->width()), texHeight = static_cast<float>(texture->height());
+    // The rectangle, resampled to the new size: what drawing it into a target of that size gives.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float u = (rect.x + (static_cast<float>(x) + 0.5f) / width * rect.width) / texWidth;
+            const float v = (rect.y + (static_cast<float>(y) + 0.5f) / height * rect.height) / texHeight;
+            const Color c = texture->getPixelBilinear(u, v);
+            auto* out = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            out[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.f, 1.f) * 255));
+            out[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.f, 1.f) * 255));
+            out[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.f, 1.f) * 255));
+        }
+    }
+    boxBlurRgb24(pixels, width, height, radius, iterations);
+    const auto made = create<Texture>(width, height, TextureFormat::RGB24, false);
+    made->loadRgb24(pixels);
+    if (target) {
+        target->setTexture(made);
+        target->setVerticesDirty();
+    }
+    createdTexture_ = made;
+}
+
+void BlurTexture::onDestroy() {
+    if (createdTexture_) destroy(createdTexture_);
+}
+
+void boxBlurRgb24(std::span<std::uint8_t> pixels, int width, int height, int radius, int iterations) {
+    if (radius <= 0 || width <= 0 || height <= 0) return;
+    std::vector<std::uint8_t> line;
+    const int window = 2 * radius + 1;
+    const auto pass = [&](int count, int length, auto at) {
+        line.resize(static_cast<std::size_t>(length) * 3);
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int k = -radius; k <= radius; ++k) sum += *at(i, std::clamp(k, 0, length - 1), c);
+                for (int j = 0; j < length; ++j) {
+                    line[static_cast<std::size_t>(j) * 3 + c] = static_cast<std::uint8_t>((sum + window / 2) / window);
+                    sum += *at(i, std::min(j + radius + 1, length - 1), c) - *at(i, std::max(j - radius, 0), c);
+                }
+            }
+            for (int j = 0; j < length; ++j) {
+                for (int c = 0; c < 3; ++c) *at(i, j, c) = line[static_cast<std::size_t>(j) * 3 + c];
+            }
+        }
+    };
+    const auto pixel = [&](int x, int y, int c) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c]; };
+    for (int round = 0; round < iterations; ++round) {
+        pass(height, width, [&](int y, int x, int c) { return pixel(x, y, c); });
+        pass(width, height, [&](int x, int y, int c) { return pixel(x, y, c); });
+    }
+}
+
+} // namespace game

@@ -1,0 +1,113 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "game/match/hud/game_window.h"
+#include "game/match/hud/hud_widgets.h"
+#include "game/match/hud/killed_by_screen.h"
+#include "game/match/hud/minimap.h"
+
+namespace game {
+namespace {
+
+TEST(ScoreLine, SidesHaveTheirTextAndWidth) {
+    const ScoreWidths widths;
+    struct Case {
+        std::int32_t big;
+        Option<std::int32_t> small, sprite;
+        std::string suffix, text;
+        float width;
+    };
+    const Case cases[] = {
+        // Deathmatch, 0 kills of 20: log10 0 is minus infinity, so this side never decides the width.
+        {0, some(20), some(1), "", "<sprite=1>0<size=70%>/20", -INFINITY},
+        {3, None, some(0), "", "<sprite=0>3", 60},
+        {12, None, None, "\n<size=30%>Core HP", "12\n<size=30%>Core HP", 39},
+        {3, None, None, "\n<size=30%>Wave", "3\n<size=30%>Wave", 0},
+        // log10 of 316 rounds to 2 and of 317 to 3: the count is a rounded logarithm, not a number of digits.
+        {316, some(500), None, "", "316<size=70%>/500", 39 * 2 + 28 * (3 + 1)},
+        {317, None, None, "", "317", 39 * 3},
+        // A minus sign costs one more big symbol.
+        {-5, None, None, "", "-5", 39},
+    };
+    for (const auto& c : cases) {
+        const auto side = scoreSide(c.big, c.small, c.sprite, c.suffix, widths);
+        EXPECT_EQ(side.text, c.text);
+        EXPECT_EQ(side.width, c.width) << c.text;
+    }
+}
+
+TEST(ScoreLine, ProgressIsAClampedRoundedPercentage) {
+    EXPECT_EQ(progressText(1.2f), "100%");
+    EXPECT_EQ(progressText(0.85f), "85%");
+    EXPECT_EQ(progressText(0.125f), "12%"); // halves to even
+    EXPECT_EQ(progressText(-0.3f), "0%");
+}
+
+TEST(MiniMapSize, KeepsTheZoneAspectWithinTheAreaLimit) {
+    const Vector2 full = miniMapSize({400, 300}, {20, 10}, 1);
+    EXPECT_FLOAT_EQ(full.x, 400);
+    EXPECT_FLOAT_EQ(full.y, 200);
+    const Vector2 half = miniMapSize({400, 300}, {20, 10}, 0.5f);
+    EXPECT_NEAR(half.x, 346.41f, 0.01f);
+    EXPECT_NEAR(half.y, 173.21f, 0.01f);
+    EXPECT_NEAR(half.x * half.y, 60000, 1);
+    // A tall zone fills the height.
+    const Vector2 tall = miniMapSize({400, 300}, {10, 20}, 1);
+    EXPECT_FLOAT_EQ(tall.x, 150);
+    EXPECT_FLOAT_EQ(tall.y, 300);
+}
+
+TEST(Texts, OneIsSingularAndEverythingElsePlural) {
+    EXPECT_EQ(Texts::softCurrency(0), "0 gold");
+    EXPECT_EQ(Texts::softCurrency(1), "1 gold");
+    EXPECT_EQ(Texts::softCurrency(2), "2 gold");
+    EXPECT_EQ(Texts::hardCurrency(1), "1 gem");
+    EXPECT_EQ(Texts::hardCurrency(5), "5 gems");
+    EXPECT_EQ(Texts::skinTokens(3), "3 t-shirts");
+    EXPECT_EQ(Texts::researchTokens(1), "1 vial");
+    EXPECT_EQ(Texts::doublers(10), "10 boosters");
+}
+
+TEST(KilledByLevel, BotsShowDifficultyAndPlayersTheirLevel) {
+    KilledByScreen::UserData bot;
+    bot.isBot = true;
+    bot.level = Level(2);
+    EXPECT_EQ(KilledByScreen::Init::levelText(bot, false, true), "DIF 3");
+    EXPECT_EQ(KilledByScreen::Init::levelText(bot, true, false), "LVL 3");
+    EXPECT_EQ(KilledByScreen::Init::levelText(bot, false, false), "");
+    KilledByScreen::UserData human;
+    human.level = Level(0);
+    EXPECT_EQ(KilledByScreen::Init::levelText(human, true, true), "LVL 1");
+}
+
+TEST(BoxBlur, AveragesOverTheWindowWithRepeatedEdges) {
+    // One row of five pixels, radius 1, one round: each pixel is the mean of itself and its neighbours.
+    std::vector<std::uint8_t> row = {0, 0, 0, 30, 30, 30, 90, 90, 90, 30, 30, 30, 0, 0, 0};
+    boxBlurRgb24(row, 5, 1, 1, 1);
+    const std::vector<std::uint8_t> expected = {10, 10, 10, 40, 40, 40, 50, 50, 50, 40, 40, 40, 10, 10, 10};
+    EXPECT_EQ(row, expected);
+    // A flat picture stays flat.
+    std::vector<std::uint8_t> flat(4 * 3 * 3, 77);
+    boxBlurRgb24(flat, 4, 3, 2, 2);
+    EXPECT_EQ(flat, std::vector<std::uint8_t>(4 * 3 * 3, 77));
+}
+
+TEST(Inventory, HeatFillAndColour) {
+    ui::Inventory inventory;
+    inventory.heatStartColor = Color::white;
+    inventory.heatEndColor = Color::red;
+    inventory.heatOverheatedColor = Color::blue;
+    RangedWeaponState weapon;
+    weapon.heat.signedHeat = FP(5);
+    const auto half = inventory.heatFillAndColor(weapon, FP(10));
+    EXPECT_FLOAT_EQ(half.fill, 0.5f);
+    EXPECT_EQ(half.color, Color::lerp(Color::white, Color::red, 0.5f));
+    EXPECT_EQ(inventory.heatFillAndColor(weapon, FP{}).fill, 0);
+    EXPECT_EQ(inventory.heatFillAndColor(weapon, FP{}).color, Color::white);
+    weapon.heat.signedHeat = FP(-10);
+    EXPECT_EQ(inventory.heatFillAndColor(weapon, FP(10)).color, Color::blue);
+}
+
+} // namespace
+} // namespace game
