@@ -11,6 +11,7 @@
 #include "game/sounds/continuous_sound_player.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
@@ -46,6 +47,15 @@ void GameController::Init::onUpdate() {
     ++framesSinceStats_;
     if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
     DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
+
+    // Escape frees the mouse; a click in the match takes it again.
+    if (!isReplay() && !Application::isMobilePlatform()) {
+        if (Input::getKeyDown(KeyCode::Escape)) {
+            mouseLock_.setValue(false);
+        } else if (Input::getMouseButtonDown(0)) {
+            mouseLock_.setValue(true);
+        }
+    }
 
     // Scoreboard: Tab, or a click that opened it.
     const bool wanted = Input::getKey(KeyCode::Tab) || statsOpened_.value();
