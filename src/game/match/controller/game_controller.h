@@ -143,6 +143,7 @@ private:
     void buildPlayerViews(const GameConfig& config);
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
+    void updateStats();
     void reportMatchStart(const Frame& current);
     void updateMatchEnd(const Frame& current);
     void playAnnouncer(GameMode mode) const;
@@ -188,6 +189,7 @@ private:
     std::uint32_t desyncNo_ = 0;
     bool mapInitialized_ = false;
     float lastStatsUpdate_ = 0;
+    int framesSinceStats_ = 0;
     bool matchStartReported_ = false;
     bool disposed_ = false;
 

@@ -7,6 +7,7 @@
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/game_config.h"
@@ -72,6 +73,19 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
         mouseLock_.setValue(false);
     }
     buildPlayerViews(config);
+    if (localInput_->hasMouseInput()) {
+        // While the player plays with the mouse, the crosshair stands in for the system's cursor.
+        RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
+            return enabled && locked;
+        }).subscribe(tracker_, [](bool captured) {
+            kestrum::Screen::settings().cursorVisible = !captured;
+            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Confined : CursorLockMode::None;
+        });
+        tracker_.track([] {
+            kestrum::Screen::settings().cursorVisible = true;
+            kestrum::Screen::settings().cursorLock = CursorLockMode::None;
+        });
+    }
     playAnnouncer(serverData_->gameMode());
 
     onUpdateToken_ = backing_->onUpdate().add([this] { onUpdate(); });
@@ -82,6 +96,10 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     onDesyncToken_ =
         backing_->onDesync().add([this](DetrixGame& game, const ChecksumError& error,
                                         std::span<const Frame* const> frames) { onDesync(game, error, frames); });
+    if (replayType_.isC()) {
+        replayType_.unsafeGetC()->onMatchStarted(
+            {game_->Session().config(), game_->runtimeConfig(), serverData_, localPlayerId_});
+    }
     wireEvents();
 }
 
