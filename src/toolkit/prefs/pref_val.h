@@ -52,8 +52,8 @@ public:
         const A* typed = std::any_cast<A>(&value);
         if (!typed)
             fail<ArgumentException>("Can't assign {0} (of type {1}) to {2} (of type {3}!",
-                                    value.has_value() ? exts::AnyExts::cast(value).valueText() : "null",
-                                    value.type(), ToString(), typeid(A));
+                                    value.has_value() ? exts::AnyExts::cast(value).valueText() : "null", value.type(),
+                                    ToString(), typeid(A));
         this->setValue(*typed);
     }
     void save() const override { persistence_->backend->save(); }
