@@ -10,6 +10,7 @@
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -23,6 +24,7 @@ void registerComponentTypes() {
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
+    registerScreenTypes();
 }
 
 } // namespace game
