@@ -89,11 +89,13 @@ void TweenManagerRunner::Tweens::runOn(float deltaTime) {
 void TweenManagerRunner::Tweens::settle() {
     running_ = false;
     if (!toRemove_.empty()) {
-        for (const TweenManager* manager : toRemove_) {
-            if (manager->runningIn_ == this) const_cast<TweenManager*>(manager)->runningIn_ = nullptr;
-        }
+        // Only the held ones are touched: a manager that was stopped without playing may be gone by now.
+        std::erase_if(current_, [this](const TweenManagerPtr& held) {
+            if (!contains(toRemove_, held.get())) return false;
+            held->runningIn_ = nullptr;
+            return true;
+        });
         toRemove_.clear();
-        std::erase_if(current_, [this](const TweenManagerPtr& held) { return held->runningIn_ != this; });
     }
     for (auto& manager : toAdd_) {
         if (manager->runningIn_ == this) continue;
