@@ -1,6 +1,7 @@
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/hud_reactions.h"
 #include "game/match/hud/indicators_controller.h"
+#include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/hud/screen_effects.h"
 #include "game/match/hud/status_messages.h"
@@ -259,6 +260,30 @@ children:
     panel->_mouseSensitivity->setValue(57.6f);
     EXPECT_EQ(SettingsWindow::mouseSensitivityVal().value(), 58);
     EXPECT_EQ(panel->mouseSensitivityValue->text(), "58");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, EveryHudTemplateLoads) {
+    for (const char* path :
+         {"templates/hud/game_window", "templates/hud/killed_by", "templates/hud/status_message",
+          "templates/hud/scoreboard", "templates/hud/settings_window", "templates/hud/reconnecting",
+          "templates/hud/tutorial_dialog", "templates/hud/team_score_list", "templates/hud/outpost_icon"}) {
+        const auto copy = instantiate(Resources::require<SceneNode>(path));
+        EXPECT_TRUE(copy) << path;
+    }
+    const auto hud = instantiate(Resources::require<SceneNode>("templates/hud/game_window"));
+    const auto window = hud->getComponent<GameWindow>();
+    ASSERT_TRUE(window->miniMap);
+    EXPECT_TRUE(window->miniMap->youMarker);
+    EXPECT_TRUE(window->miniMap->myBaseMarkers.default_);
+    EXPECT_EQ(window->conquestIcons.size(), 3u);
+    EXPECT_TRUE(window->screenEffects.image);
+    EXPECT_TRUE(hud->getComponentInChildren<KilledByScreen>(true));
 }
 
 } // namespace
