@@ -12,6 +12,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
@@ -29,6 +30,7 @@ void registerComponentTypes() {
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
     registerScreenTypes();
+    registerRenderingTypes();
 }
 
 } // namespace game
