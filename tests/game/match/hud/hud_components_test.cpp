@@ -105,7 +105,7 @@ TEST_F(HudComponentsTest, IndicatorsMergeDropTheSoonestAndExpire) {
     numbers.spawnIndicator(10, {}, IndicatorType::HealthLost, a);
     numbers.spawnIndicator(5, {}, IndicatorType::Headshot, a);
     ASSERT_EQ(numbers.count(), 1) << "same entity, same purpose, within the merge time";
-    EXPECT_EQ(numbers.entries()[0].indicator->value, 15);
+    EXPECT_EQ(numbers.pooledIndicators()[0].indicator->value, 15);
     numbers.spawnIndicator(7, {}, IndicatorType::HealthGained, a);
     EXPECT_EQ(numbers.count(), 2) << "another purpose";
     numbers.spawnIndicator(1, {}, IndicatorType::HealthLost, EntityRef::None);
@@ -117,7 +117,7 @@ TEST_F(HudComponentsTest, IndicatorsMergeDropTheSoonestAndExpire) {
     numbers.spawnIndicator(3, {}, IndicatorType::HealthLost, b);
     ASSERT_EQ(numbers.count(), 3);
     bool firstStillThere = false;
-    for (const auto& entry : numbers.entries()) firstStillThere |= entry.indicator->value == 15;
+    for (const auto& entry : numbers.pooledIndicators()) firstStillThere |= entry.indicator->value == 15;
     EXPECT_FALSE(firstStillThere) << "the earliest release went first";
 
     step(50); // 1.03 s after the first update: the first three are due
@@ -284,6 +284,67 @@ TEST_F(HudComponentsTest, EveryHudTemplateLoads) {
     EXPECT_EQ(window->conquestIcons.size(), 3u);
     EXPECT_TRUE(window->screenEffects.image);
     EXPECT_TRUE(hud->getComponentInChildren<KilledByScreen>(true));
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, KilledByPanelShowsThenHidesBeforeTheRespawn) {
+    const auto hud = spawn("{Canvas: {}, children: {Panel: {extends: templates/hud/killed_by}}}");
+    const auto screen = hud->getComponentInChildren<KilledByScreen>(true);
+    ASSERT_TRUE(screen);
+    DisposableTracker matchTracker;
+    KilledByScreen::Init killedBy(screen, matchTracker, true, true);
+    EXPECT_TRUE(killedBy.isHidden().value());
+    EXPECT_FALSE(screen->node().activeSelf()) << "hidden at first";
+    EXPECT_EQ(killedBy.width().value(), 0);
+
+    KilledByScreen::UserData killer;
+    killer.username = "Bramble";
+    killer.deadFrom = KilledByScreen::DeathSource::Suicide;
+    killer.level = Level(6);
+    killer.score = 4;
+    killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Left(killer), 2);
+    step(1);
+    EXPECT_FALSE(killedBy.isHidden().value());
+    EXPECT_TRUE(screen->node().activeSelf());
+    EXPECT_EQ(screen->killedByText->text(), "Suicide");
+    EXPECT_EQ(screen->username->text(), "Bramble");
+    EXPECT_EQ(screen->level->text(), "LVL 7");
+    EXPECT_EQ(screen->score->text(), "Kills 4");
+    step(30);
+    EXPECT_GT(killedBy.width().value(), 0);
+    killedBy.updateRespawnTimer(3);
+    EXPECT_EQ(screen->respawnTimer->text(), "Respawn in 3 ...");
+
+    // The hide starts 0.4 s before the 2 s are up and takes 0.3 s.
+    step(60);
+    EXPECT_FALSE(killedBy.isHidden().value());
+    step(40);
+    EXPECT_TRUE(killedBy.isHidden().value());
+    EXPECT_FALSE(screen->node().activeSelf());
+    EXPECT_EQ(killedBy.width().value(), 0);
+
+    killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Right({}), 10);
+    EXPECT_EQ(screen->killedByText->text(), "Killed by") << "a mob";
+    killedBy.animateOutIfNeeded();
+    step(30);
+    EXPECT_TRUE(killedBy.isHidden().value()) << "at once, without waiting";
+    matchTracker.Dispose();
+}
+
+TEST_F(HudComponentsTest, ScreenEffectsFireTheBombEventsOnChange) {
+    const auto node = spawn("{Image: {}}");
+    ScreenEffects effects;
+    effects.image = node->getComponent<Image>();
+    DisposableTracker matchTracker;
+    ScreenEffects::Init init(effects, matchTracker);
+    EXPECT_FALSE(init.isCarryingBombState().value());
+    EXPECT_FALSE(init.isInsideHost().value());
+    matchTracker.Dispose();
 }
 
 } // namespace
