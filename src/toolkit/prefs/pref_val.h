@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "core/values/cast.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "toolkit/prefs/pref_val_rw.h"
@@ -29,9 +30,10 @@ public:
     PrefVal(const std::string& key, const IPrefValueRW<A>& rw, const A& defaultVal, const PrefBackendPtr& backend)
         : RxRef<A>(rw.read(*backend, key, defaultVal)), persistence_(std::make_shared<Persistence>(key, backend)) {
         rw.write(*backend, key, this->value());
-        this->subscribeWithoutEmit(persistence_->tracker, [write = rw.write, backend, key](const A& changed) {
-            write(*backend, key, changed);
-        });
+        persistence_->persistSubscription = this->subscribeWithoutEmit(
+            NoOpDisposableTracker::instance(),
+            [write = rw.write, backend, key](const A& changed) { write(*backend, key, changed); },
+            CallerData{"persistSubscription", "PrefVal", 0});
     }
 
     bool cached() const override { return true; }
@@ -50,7 +52,8 @@ public:
     void setValueUntyped(const std::any& value) const override {
         const A* typed = std::any_cast<A>(&value);
         if (!typed)
-            fail<ArgumentException>("Can't assign {0} (of type {1}) to {2} (of type {3}!", "a value", value.type(),
+            fail<ArgumentException>("Can't assign {0} (of type {1}) to {2} (of type {3}!",
+                                    value.has_value() ? exts::AnyExts::cast(value).valueText() : "null", value.type(),
                                     ToString(), typeid(A));
         this->setValue(*typed);
     }
@@ -63,10 +66,15 @@ public:
 private:
     struct Persistence {
         Persistence(std::string key, PrefBackendPtr backend) : key(std::move(key)), backend(std::move(backend)) {}
+        Persistence(const Persistence&) = delete;
+        // A subscription to the value holds only its cell, which must stop writing when the last handle goes.
+        ~Persistence() {
+            if (persistSubscription) persistSubscription->unsubscribe();
+        }
 
         std::string key;
         PrefBackendPtr backend;
-        DisposableTracker tracker;
+        SubscriptionPtr persistSubscription;
     };
 
     std::shared_ptr<Persistence> persistence_;

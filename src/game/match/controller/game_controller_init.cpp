@@ -49,6 +49,9 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     // A replay's on-screen controls stay hidden throughout.
     if (isReplay()) localInput_->disableUI().increase();
     disableInputUIGameFinish_ = localInput_->disableUI().takeRef();
+    dailyQuestHandler_ = std::make_shared<qel::replays::daily_quests::DailyQuestHandler>(
+        localPlayerId, matchSettings_.dailyQuests ? matchSettings_.dailyQuests
+                                                  : qel::replays::daily_quests::DailyQuestsProgress::createEmpty());
     detrixStatsQel_ = std::make_unique<DetrixStatsQEL>();
     if (replayType_.isC()) {
         const auto recorder = replayType_.unsafeGetC();
@@ -101,6 +104,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
             {game_->Session().config(), game_->runtimeConfig(), serverData_, localPlayerId_});
     }
     wireEvents();
+    gameEvents().register_(*game_, dailyQuestHandler_);
 }
 
 void GameController::Init::buildPlayerViews(const GameConfig& config) {
@@ -214,6 +218,7 @@ void GameController::Init::Dispose() {
     }
     GameController::onUpdateDtx().remove(onUpdateDtxToken_);
     for (auto& handler : handlers_) handler.reset();
+    gameEvents().unregister(*game_);
 }
 
 } // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/base.h"
+#include "platform/engine/scene/handle.h"
 #include "sim/data/match/match_values.h"
+#include "sim/state/fields/flat_option.h"
 #include "sim/state/fwd.h"
 #include "sim/values/qguid.h"
 
