@@ -13,6 +13,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/devtools/stats/detrix_stats_display.h"
 #include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
@@ -35,6 +36,7 @@ void registerComponentTypes() {
     registerWorldTypes();
     registerScreenTypes();
     registerRenderingTypes();
+    registerObjectTypes<DetrixStatsQELDisplay>();
 }
 
 } // namespace game
