@@ -1,5 +1,6 @@
 #include "game/components/component_types.h"
 
+#include "game/components/effects/indicator.h"
 #include "game/components/effects/scale_shaker.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
@@ -17,9 +18,9 @@
 namespace game {
 
 void registerComponentTypes() {
-    registerObjectTypes<EffectsZone2D, ScaleShaker>();
+    registerObjectTypes<EffectsZone2D, ScaleShaker, Indicator>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
-    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
