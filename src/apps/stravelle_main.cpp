@@ -77,6 +77,8 @@ void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay
     addText("--character", choice.character, "Your character");
     addText("--weapon", choice.weapon, "Your starting weapon");
     app.add_option("--replay", replay, "Plays the replay at this address")->type_name("URL");
+    app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file")
+        ->type_name("FILE");
 }
 
 /// The match that the options choose; an unknown name prints the choices.

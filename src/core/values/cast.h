@@ -30,6 +30,24 @@ public:
         return attempt<To>().fold([&] { return Result::Left(errorMsg<To>()); }, &Result::Right);
     }
 
+    /// The value's text; a `std::any` of a type not listed below shows as that type's name.
+    std::string valueText() const {
+        if constexpr (std::is_same_v<From, std::any>) {
+            return anyText<std::string, bool, std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float,
+                           double>();
+        } else {
+            return toText(from_);
+        }
+    }
+
+    /// A `std::any` can print only the types that are asked for by name; any other shows as its type.
+    template <class... Known>
+    std::string anyText() const {
+        std::string text = typeName(from_.type());
+        ((from_.type() == typeid(Known) ? void(text = toText(std::any_cast<Known>(from_))) : void()), ...);
+        return text;
+    }
+
 private:
     bool holdsNothing() const {
         if constexpr (std::is_same_v<From, std::any>) {
@@ -62,23 +80,6 @@ private:
     std::string errorMsg() const {
         return format("Can't cast {0} (value='{1}') to {2}", typeid(From), holdsNothing() ? "<null>" : valueText(),
                       typeid(To));
-    }
-
-    std::string valueText() const {
-        if constexpr (std::is_same_v<From, std::any>) {
-            return anyText<std::string, bool, std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float,
-                           double>();
-        } else {
-            return toText(from_);
-        }
-    }
-
-    /// A `std::any` can print only the types that are asked for by name; any other shows as its type.
-    template <class... Known>
-    std::string anyText() const {
-        std::string text = typeName(from_.type());
-        ((from_.type() == typeid(Known) ? void(text = toText(std::any_cast<Known>(from_))) : void()), ...);
-        return text;
     }
 
     From from_;

@@ -11,6 +11,8 @@
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/replay_controls.h"
+#include "game/match/world/world_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -24,6 +26,8 @@ void registerComponentTypes() {
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
+    registerObjectTypes<ReplayControls>();
+    registerWorldTypes();
 }
 
 } // namespace game

@@ -87,9 +87,8 @@ void GameplaySoundContinuous::play(Handle<Transform> position, Vector2 viewportP
 }
 
 void registerSoundTypes() {
+    // `GameInit` runs the continuous sounds' tick.
     registerObjectTypes<GameplaySoundStrength, GameplaySoundSimple, GameplaySoundContinuous, PlayContinuousGameSound>();
-    [[maybe_unused]] static const ListenerId hook =
-        FrameLoop::hooks(Phase::Effects).add(sounds::ContinuousSoundPlayer::updateAll);
 }
 
 } // namespace game

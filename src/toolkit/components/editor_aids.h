@@ -17,7 +17,14 @@ public:
     static void expose(Handle<SceneNode> instance, Handle<SceneNode> source);
 };
 
+/// A note for whoever edits the scene; it carries nothing into the running game.
 class CommentComponent final : public SceneComponent {};
+
+namespace CommentComponentExts {
+/// Leaves a note on `node` for the editor; the running game keeps none.
+inline void addCommentComponent(SceneNode&, std::string_view) {}
+inline void addCommentComponent(const SceneComponent&, std::string_view) {}
+} // namespace CommentComponentExts
 
 class ObjectCloner final : public SceneComponent {
 public:
@@ -36,7 +43,8 @@ private:
     LockedAxis lockedAxis_ = LockedAxis::Z;
 
 public:
-    QEL_FIELDS(parent_, template_, sourceTransform_, lockedAxis_)
+    QEL_FIELDS(storedAs(parent_, "_parent"), storedAs(template_, "_template"),
+               storedAs(sourceTransform_, "_sourceTransform"), storedAs(lockedAxis_, "_lockedAxis"))
 
     Option<Handle<Transform>> parent() const { return parent_ ? some(parent_) : None; }
     LockedAxis lockedAxis() const { return lockedAxis_; }

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "core/values/cast.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "toolkit/prefs/pref_val_rw.h"
@@ -50,7 +51,8 @@ public:
     void setValueUntyped(const std::any& value) const override {
         const A* typed = std::any_cast<A>(&value);
         if (!typed)
-            fail<ArgumentException>("Can't assign {0} (of type {1}) to {2} (of type {3}!", "a value", value.type(),
+            fail<ArgumentException>("Can't assign {0} (of type {1}) to {2} (of type {3}!",
+                                    value.has_value() ? exts::AnyExts::cast(value).valueText() : "null", value.type(),
                                     ToString(), typeid(A));
         this->setValue(*typed);
     }

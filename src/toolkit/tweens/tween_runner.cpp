@@ -35,7 +35,10 @@ bool take(List& list, const TweenManager* manager) {
 } // namespace
 
 TweenManagerRunner::Tweens::~Tweens() {
-    for (const auto& manager : current_) manager->runningIn_ = nullptr;
+    // A manager may have moved on to the runner that replaced this one.
+    for (const auto& manager : current_) {
+        if (manager->runningIn_ == this) manager->runningIn_ = nullptr;
+    }
 }
 
 void TweenManagerRunner::Tweens::add(const TweenManagerPtr& manager, KestrumPhase phase) {
@@ -89,11 +92,13 @@ void TweenManagerRunner::Tweens::runOn(float deltaTime) {
 void TweenManagerRunner::Tweens::settle() {
     running_ = false;
     if (!toRemove_.empty()) {
-        for (const TweenManager* manager : toRemove_) {
-            if (manager->runningIn_ == this) const_cast<TweenManager*>(manager)->runningIn_ = nullptr;
-        }
+        // Only the held ones are touched: a manager that was stopped without playing may be gone by now.
+        std::erase_if(current_, [this](const TweenManagerPtr& held) {
+            if (!contains(toRemove_, held.get())) return false;
+            held->runningIn_ = nullptr;
+            return true;
+        });
         toRemove_.clear();
-        std::erase_if(current_, [this](const TweenManagerPtr& held) { return held->runningIn_ != this; });
     }
     for (auto& manager : toAdd_) {
         if (manager->runningIn_ == this) continue;

@@ -2,10 +2,15 @@
 
 #include "game/analytics/game_analytics.h"
 #include "game/entry/analytics_counter.h"
+#include "game/match/player/viewport.h"
 #include "game/metagame/game_settings.h"
+#include "game/sounds/continuous_sound_player.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "sim/data/assets/debugging_settings.h"
 
 namespace game {
 namespace {
@@ -121,6 +126,24 @@ TEST_F(StartUp, PlayedTimeIsReportedAtEachMarkAcrossSessions) {
     EXPECT_THAT(reported, ElementsAreArray({1, 2, 180, 240, 300}));
     late.setValueIfBigger(100);
     EXPECT_EQ(late.value(), 18000);
+}
+
+TEST_F(StartUp, LoopingSoundsEndOnlyWhileTheServicesRun) {
+    const auto playing = [] {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [](const auto& source) { return source->isPlaying(); });
+    };
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    auto& hum = *Resources::require<GameplaySoundContinuous>("sounds/abilities/hum");
+    const auto source = spawn("name: Source");
+    sounds::ContinuousSoundPlayer::play(hum, source->transform(), some(Vector2()), nullptr);
+    step(30);
+    const auto loops = playing();
+    EXPECT_GT(loops, 0);
+
+    GameInit::instance(false, false);
+    step(30);
+    EXPECT_LT(playing(), loops);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/input/local_input.h"
+#include "game/match/camera/camera_zones.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
@@ -77,6 +78,20 @@ TEST_F(PlayerControllerTest, FindsEveryBotAndFollowsTheLocalCharacter) {
               8)
         << toText(before);
     EXPECT_LT(rig->transform().position().z, 0);
+}
+
+TEST_F(PlayerControllerTest, AZoomZoneSetsTheCamerasDepthFromTheNextUpdate) {
+    start();
+    spawnAll();
+    play(30);
+    const float normal = rig->transform().position().z;
+    const FPVector2 at = f().GetCharacter(local->character()->entityRef)->transform2D.position;
+    spawn(
+        format("{{position: [{0}, {1}], CircleCollider2D: {{radius: 40, isTrigger: true}}, CameraZoomOverride2D: "
+               "{{zoom: -40}}}}",
+               at.x.asFloat(), at.y.asFloat()));
+    play(30);
+    EXPECT_NEAR(rig->transform().position().z, -40, 0.5f) << "from " << normal;
 }
 
 TEST_F(PlayerControllerTest, ASecondSpawnReplacesTheViewAndADestroyRemovesIt) {

@@ -1,5 +1,6 @@
 #include "game/sounds/sound_system.h"
 
+#include "game/entry/game_init.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_source.h"
@@ -10,7 +11,11 @@ namespace {
 
 class SoundSystemTest : public GameTest {
 protected:
-    SoundSystemTest() { sounds::ContinuousSoundPlayer::viewportPosition = {}; }
+    SoundSystemTest() {
+        sounds::ContinuousSoundPlayer::viewportPosition = {};
+        // It keeps the loops tidy, as in the program.
+        GameInit::instance(false, false);
+    }
 
     static int playing() {
         const auto sources = findObjectsOfType<AudioSource>();

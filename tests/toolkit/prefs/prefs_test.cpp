@@ -21,6 +21,8 @@ TEST_F(Prefs, AValueIsWrittenBeforeItsSubscribersHearAndOnlyWhileItLives) {
         EXPECT_EQ(memory->ints.at("volume"), 4);
         volume.subscribe(tracker, [&](int heard) { note(format("{0}/{1}", heard, memory->ints.at("volume"))); });
         volume.setValue(7);
+        EXPECT_THAT([&] { volume.setValueUntyped(std::string("loud")); },
+                    testing::ThrowsMessage<ArgumentException>(HasSubstr("Can't assign loud (of type ")));
         EXPECT_ANY_THROW(volume.setValueUntyped(1.5f));
         cell = volume;
     }

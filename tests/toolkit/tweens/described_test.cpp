@@ -124,23 +124,28 @@ TEST_F(Described, StartAndEndCallbacksAndCallbacksThatListenOneWay) {
     const auto node = spawn(std::string(rising) + R"(  _onStart: [".:Callback_KestrumEvent#1"]
   _onEnd: [".:Callback_KestrumEvent#2"]
   _looping: {_times_: 2, _mode: YoYo}
-Callback_KestrumEvent#1:
-Callback_KestrumEvent#2:
-Callback_KestrumEvent#3: {_invokeOn: Forward}
+Callback_KestrumEvent#1: {_onEvent: [[Started, deactivate]]}
+Callback_KestrumEvent#2: {_onEvent: [[Ended, deactivate]]}
+Callback_KestrumEvent#3: {_invokeOn: Forward, _onEvent: [[Crossed, deactivate], [Lamp, activate]]}
 FunTweenTimeline: {_timeline: {_elements: [{_at: SpecificTime, _timeOffset: 0.5, _element: ".:Callback_KestrumEvent#3"}]}}
+children: {Started: , Ended: , Crossed: , Lamp: {active: false}}
 )");
+    const auto active = [&](const char* name) { return node->find(name)->activeSelf(); };
+    step(1, 0.25f);
+    EXPECT_FALSE(active("Started"));
+    EXPECT_TRUE(active("Ended"));
+    step(8, 0.25f);
+    EXPECT_FALSE(active("Ended"));
     const auto callbacks = node->getComponents<Callback_KestrumEvent>();
-    callbacks[0]->_onEvent.add([this] { note("start"); });
-    callbacks[1]->_onEvent.add([this] { note("end"); });
-    callbacks[2]->_onEvent.add([this] { note("crossed"); });
-    step(9, 0.25f);
-    EXPECT_EQ(heard(), "start end");
     EXPECT_EQ(callbacks[2]->ToString(), "Kestrum Event @ Forward");
 
     const auto timeline = node->getComponent<FunTweenTimeline>()->timeline().timeline();
     timeline->setTimePassed(1);
+    EXPECT_FALSE(active("Crossed"));
+    EXPECT_TRUE(active("Lamp")) << "every call of the list, in order";
+    node->find("Lamp")->setActive(false);
     timeline->setTimePassed(0);
-    EXPECT_EQ(heard(), "crossed") << "forwards only";
+    EXPECT_FALSE(active("Lamp")) << "forwards only";
     EXPECT_TRUE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Both, {false}));
     EXPECT_FALSE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Forward, {false}));
     EXPECT_THROW(SerializedTweenCallback::shouldInvoke(static_cast<SerializedTweenCallback::InvokeOn>(5), {true}),
@@ -163,7 +168,18 @@ FunTweenManager:
 
     const auto dangling = SceneNode::create()->addComponent<TimelineReference>();
     EXPECT_TRUE(dangling->elements().empty());
+    EXPECT_EQ(dangling->duration(), 0);
     EXPECT_THAT(takeErrors(), testing::ElementsAre(HasSubstr("refers to no timeline")));
+
+    // A timeline that holds a reference to itself is built once, with nothing in the reference's place.
+    const auto circle = spawn(R"(
+Transform_LocalPosition: {_mode: Absolute, _end: [0, 2, 0], _duration: 2, _targets: [.]}
+TimelineReference: {_timeline: .}
+FunTweenTimeline: {_timeline: {_elements: [{_element: ".:Transform_LocalPosition"}, {_element: ".:TimelineReference"}]}}
+)");
+    const auto& built = circle->getComponent<FunTweenTimeline>()->timeline().timeline();
+    EXPECT_FLOAT_EQ(built->duration(), 2);
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(HasSubstr("refers to itself")));
 }
 
 TEST_F(Described, EntryTexts) {

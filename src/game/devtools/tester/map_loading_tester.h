@@ -20,6 +20,8 @@ public:
     static Option<std::string>& mapOverride();
     /// Quit once the first match is over, after printing its results as one line of JSON.
     static bool& quitAfterMatch();
+    /// Where each match's replay is written, gzipped, when it is over; empty for none.
+    static std::string& recordTo();
 
     /// The bots beside the local player: a stored count below 1 counts as 1 player.
     static std::int32_t botsFor(std::int32_t players) { return std::max(players, 1) - 1; }

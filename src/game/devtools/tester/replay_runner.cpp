@@ -99,7 +99,8 @@ Future<Either<std::string, Parsed>> ReplayRunner::downloadReplay(const Url& url,
     if (log.isInfo()) log.info(format("Downloading data from {0}", url));
     // A link may come from outside the game: nothing but the web's own schemes, and no body without bound.
     if (!isAllowedScheme(url.url())) {
-        return Future<Result>::successful(Result(format("only http and https addresses are allowed, not '{0}'", url)));
+        return Future<Result>::successful(
+            Result(format("only http and https addresses are allowed, not '{0}'", url.url())));
     }
     auto request = net::HttpRequest::get(url.url());
     request.maxBodyBytes = some(maxReplayBytes);

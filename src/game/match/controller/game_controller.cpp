@@ -11,6 +11,7 @@
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
+#include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 
@@ -55,6 +56,37 @@ void GameController::onDestroy() {
 bool& GameController::Init::runProjectilesController() {
     static bool run = true;
     return run;
+}
+
+qel::replays::ThreadSafeGameEventsDispatcher& GameController::Init::gameEvents() {
+    static auto& dispatcher = *new qel::replays::ThreadSafeGameEventsDispatcher();
+    return dispatcher;
+}
+
+MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser, bool isTutorial,
+                                          bool isDefender, bool headsThePlayers) {
+    if (teamBased) {
+        if (results.isWinner(localUser)) return MatchFinished::WinStatus::Won;
+        return results.isDraw() ? MatchFinished::WinStatus::Draw : MatchFinished::WinStatus::Lost;
+    }
+    if (isTutorial) return MatchFinished::WinStatus::Won;
+    if (isDefender) return MatchFinished::WinStatus::Lost;
+    return headsThePlayers ? MatchFinished::WinStatus::Won : MatchFinished::WinStatus::Lost;
+}
+
+bool headsThePlayers(const Frame& f, QGuid localUser) {
+    const Character* best = nullptr;
+    const auto ahead = [&f](const Character& a, const Character& b) {
+        const auto &sa = a.stats(f), &sb = b.stats(f);
+        if (sa.teamPointsUInt() != sb.teamPointsUInt()) return sa.teamPointsUInt() > sb.teamPointsUInt();
+        if (sa.kills != sb.kills) return sa.kills > sb.kills;
+        return a.name(f) < b.name(f);
+    };
+    for (const Character& character : f.GetAllCharacters()) {
+        if (!best || ahead(character, *best)) best = &character;
+    }
+    const RuntimePlayer* player = best ? best->getPlayerData(f) : nullptr;
+    return player && player->userId == localUser;
 }
 
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

@@ -12,6 +12,7 @@
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
 #include "game/metagame/at_least_one.h"
+#include "game/metagame/win_status.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/loop/signal.h"
 #include "platform/engine/text/text.h"
@@ -19,6 +20,8 @@
 #include "reactive/streams/subject.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
+#include "records/game_events.h"
+#include "records/quests/daily_quest_handler.h"
 #include "sim/state/events/event_handlers.h"
 
 namespace game {
@@ -99,6 +102,8 @@ public:
 
     /// While false, projectile views skip their rays and impacts.
     static bool& runProjectilesController();
+    /// Routes the quest events of every game of the process to the quests of its match.
+    static qel::replays::ThreadSafeGameEventsDispatcher& gameEvents();
 
     Init(Handle<GameController> backing, const GameConfig& config, Handle<GameMapData> gameMapData,
          std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId, DetrixGame& game,
@@ -143,6 +148,7 @@ private:
     void buildPlayerViews(const GameConfig& config);
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
+    void updateStats();
     void reportMatchStart(const Frame& current);
     void updateMatchEnd(const Frame& current);
     void playAnnouncer(GameMode mode) const;
@@ -172,6 +178,7 @@ private:
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
     std::unique_ptr<PlayerController> playerController_;
+    std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -188,6 +195,7 @@ private:
     std::uint32_t desyncNo_ = 0;
     bool mapInitialized_ = false;
     float lastStatsUpdate_ = 0;
+    int framesSinceStats_ = 0;
     bool matchStartReported_ = false;
     bool disposed_ = false;
 
@@ -201,6 +209,13 @@ private:
 /// with it.
 Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
                                 const std::shared_ptr<DisposableTracker>& tracker);
+
+/// The local player's result. In a team mode that of its team, a draw for equal scores; else won in the tutorial,
+/// lost in Defender, and won by heading the players.
+MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser, bool isTutorial,
+                                          bool isDefender, bool headsThePlayers);
+/// Whether the character of `localUser` heads the others by points, then by kills, then by name.
+bool headsThePlayers(const Frame& f, QGuid localUser);
 
 /// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

@@ -7,6 +7,7 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
@@ -145,6 +146,13 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     } else if (!character->getPlayerData(*current)) {
         log_.error(format("Unable to get {0} from {1}", "RuntimePlayer", "localDetrixCharacter"));
     } else {
+        const GameMode mode = serverData_->gameMode();
+        const auto result =
+            localMatchResult(GameModeExts::isTeamBased(mode), results, localPlayerId_, FrameExts::isTutorial(*current),
+                             FrameExts::isDefender(*current), headsThePlayers(*current, localPlayerId_));
+        if (log_.isDebug()) log_.debug(format("Local result: {0}", result));
+        dailyQuestHandler_->onMatchEndQuests(result == MatchFinished::WinStatus::Won, mode,
+                                             UpgradableGuid(CharacterDataLink(character->data.asset())));
         // The finish screens (the single-player window and the victory screen) are shown by the HUD, which this match
         // view does not have; the flow goes on as it does without a finish screen.
         screen_.setValue(Screen::Victory);

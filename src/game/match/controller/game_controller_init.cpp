@@ -7,6 +7,7 @@
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/game_config.h"
@@ -48,6 +49,9 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     // A replay's on-screen controls stay hidden throughout.
     if (isReplay()) localInput_->disableUI().increase();
     disableInputUIGameFinish_ = localInput_->disableUI().takeRef();
+    dailyQuestHandler_ = std::make_shared<qel::replays::daily_quests::DailyQuestHandler>(
+        localPlayerId, matchSettings_.dailyQuests ? matchSettings_.dailyQuests
+                                                  : qel::replays::daily_quests::DailyQuestsProgress::createEmpty());
     detrixStatsQel_ = std::make_unique<DetrixStatsQEL>();
     if (replayType_.isC()) {
         const auto recorder = replayType_.unsafeGetC();
@@ -72,6 +76,19 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
         mouseLock_.setValue(false);
     }
     buildPlayerViews(config);
+    if (localInput_->hasMouseInput()) {
+        // While the player plays with the mouse, the crosshair stands in for the system's cursor.
+        RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
+            return enabled && locked;
+        }).subscribe(tracker_, [](bool captured) {
+            kestrum::Screen::settings().cursorVisible = !captured;
+            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Confined : CursorLockMode::None;
+        });
+        tracker_.track([] {
+            kestrum::Screen::settings().cursorVisible = true;
+            kestrum::Screen::settings().cursorLock = CursorLockMode::None;
+        });
+    }
     playAnnouncer(serverData_->gameMode());
 
     onUpdateToken_ = backing_->onUpdate().add([this] { onUpdate(); });
@@ -82,7 +99,12 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     onDesyncToken_ =
         backing_->onDesync().add([this](DetrixGame& game, const ChecksumError& error,
                                         std::span<const Frame* const> frames) { onDesync(game, error, frames); });
+    if (replayType_.isC()) {
+        replayType_.unsafeGetC()->onMatchStarted(
+            {game_->Session().config(), game_->runtimeConfig(), serverData_, localPlayerId_});
+    }
     wireEvents();
+    gameEvents().register_(*game_, dailyQuestHandler_);
 }
 
 void GameController::Init::buildPlayerViews(const GameConfig& config) {
@@ -196,6 +218,7 @@ void GameController::Init::Dispose() {
     }
     GameController::onUpdateDtx().remove(onUpdateDtxToken_);
     for (auto& handler : handlers_) handler.reset();
+    gameEvents().unregister(*game_);
 }
 
 } // namespace game

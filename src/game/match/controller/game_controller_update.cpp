@@ -11,6 +11,7 @@
 #include "game/sounds/continuous_sound_player.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
@@ -43,7 +44,18 @@ void GameController::Init::onUpdate() {
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    ++framesSinceStats_;
+    if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
     DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
+
+    // Escape frees the mouse; a click in the match takes it again.
+    if (!isReplay() && !Application::isMobilePlatform()) {
+        if (Input::getKeyDown(KeyCode::Escape)) {
+            mouseLock_.setValue(false);
+        } else if (Input::getMouseButtonDown(0)) {
+            mouseLock_.setValue(true);
+        }
+    }
 
     // Scoreboard: Tab, or a click that opened it.
     const bool wanted = Input::getKey(KeyCode::Tab) || statsOpened_.value();
@@ -53,6 +65,19 @@ void GameController::Init::onUpdate() {
     } else if (screen_.value() == Screen::Scoreboard) {
         screen_.setValue(Screen::Game);
     }
+}
+
+void GameController::Init::updateStats() {
+    const float now = Time::unscaledTime();
+    const float elapsed = now - lastStatsUpdate_;
+    lastStatsUpdate_ = now;
+    const int fps = elapsed > 0 ? static_cast<int>(std::lround(std::exchange(framesSinceStats_, 0) / elapsed)) : 0;
+    // The HUD's texts are not shown by this match view; a recorded match keeps the figures all the same.
+    if (!replayType_.isC()) return;
+    const int ping = game_->Session().stats().ping;
+    replayType_.unsafeGetC()->update({static_cast<std::uint8_t>(std::clamp(ping, 0, 255)),
+                                      static_cast<std::uint8_t>(std::clamp(fps, 0, 255)),
+                                      control::ReplayRecorder::UpdateData::encodeResolutionFactor(1)});
 }
 
 void GameController::Init::updateCatchingUp(DetrixGame& game) {

@@ -4,6 +4,7 @@
 
 #include "core/collections/random_list.h"
 #include "game/data/assets/game_config_sections.h"
+#include "game/data/view_fwd.h"
 #include "game/match/player/viewport.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/node.h"
@@ -106,7 +107,7 @@ public:
     }
 
     int count() const { return entries_.Count(); }
-    const RandomList<Entry>& entries() const { return entries_; }
+    const RandomList<Entry>& pooledIndicators() const { return entries_; }
 
 private:
     static void release(const Entry& entry) {
@@ -131,5 +132,8 @@ private:
     RandomList<Entry> entries_;
     float now_ = 0;
 };
+
+/// The match's numbers, made of the configured `Indicator` templates.
+using IndicatorsController = IndicatorsControllerOf<Indicator>;
 
 } // namespace game

@@ -54,7 +54,8 @@ MiniMap::MiniMapMarkerPool::MiniMapMarkerPool(const MiniMapMarkerTemplate& marke
     if (template_) template_->setActiveNonAlloc(false);
 }
 
-MiniMapMarker& MiniMap::MiniMapMarkerPool::borrow() {
+MiniMapMarker* MiniMap::MiniMapMarkerPool::borrow() {
+    if (!template_) return nullptr;
     Handle<MiniMapMarker> marker;
     if (!free_.empty()) {
         marker = free_.back();
@@ -63,7 +64,7 @@ MiniMapMarker& MiniMap::MiniMapMarkerPool::borrow() {
         marker = instantiate(template_, template_->node().parent());
     }
     current_.push_back(marker);
-    return *marker;
+    return marker.get();
 }
 
 void MiniMap::MiniMapMarkerPool::releaseAll() {
@@ -110,9 +111,10 @@ Vector2 MiniMap::Init::placeOf(Vector2 world) const {
     return (world - miniMapBoundsOffset_) / miniMapZone_ * Vector2{r.width / 2, r.height / 2};
 }
 
-void MiniMap::Init::place(MiniMapMarker& marker, Vector2 world, Vector2 halfSize) const {
-    marker.setPosition((world - miniMapBoundsOffset_) / miniMapZone_ * halfSize);
-    marker.setActiveNonAlloc(true);
+void MiniMap::Init::place(MiniMapMarker* marker, Vector2 world, Vector2 halfSize) const {
+    if (!marker) return;
+    marker->setPosition((world - miniMapBoundsOffset_) / miniMapZone_ * halfSize);
+    marker->setActiveNonAlloc(true);
 }
 
 void MiniMap::Init::update(const Frame& f) {
@@ -129,7 +131,7 @@ void MiniMap::Init::update(const Frame& f) {
     const Rect r = m.rectTransform->rect();
     const Vector2 half{r.width / 2, r.height / 2};
     const auto placeAt = [&](const Handle<MiniMapMarker>& marker, FPVector2 position) {
-        if (marker) place(*marker, toVector(position), half);
+        place(marker.get(), toVector(position), half);
     };
     const auto mine = [&](Team team) { return myTeam.isSome() && myTeam.value() == team; };
     const auto basesOf = [&](Team team) -> const BaseMarkers& {

@@ -90,8 +90,8 @@ public:
     /// Hides the template's own marker.
     explicit MiniMapMarkerPool(const MiniMapMarkerTemplate& markerTemplate);
 
-    /// Still hidden.
-    MiniMapMarker& borrow();
+    /// Still hidden; null when the template is missing.
+    MiniMapMarker* borrow();
     /// Last borrowed first.
     void releaseAll();
     std::size_t borrowed() const { return current_.size(); }
@@ -118,7 +118,7 @@ public:
     Vector2 placeOf(Vector2 world) const;
 
 private:
-    void place(MiniMapMarker& marker, Vector2 world, Vector2 halfSize) const;
+    void place(MiniMapMarker* marker, Vector2 world, Vector2 halfSize) const;
 
     Handle<MiniMap> backing_;
     const LocalPlayerData* localPlayer_;

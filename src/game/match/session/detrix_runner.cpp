@@ -167,21 +167,37 @@ void DetrixRunner::Shutdown() { destroy(&node()); }
 
 void DetrixRunner::update() {
     if (runUpdate && session_) {
-        switch (session_->mode()) {
-            case DeterministicGameMode::Local:
-            case DeterministicGameMode::Replay: updateOffline(); break;
-            case DeterministicGameMode::Multiplayer:
-                switch (deltaTimeType_) {
-                    case SimulationUpdateTime::EngineDeltaTime: session_->update(Time::deltaTime()); break;
-                    case SimulationUpdateTime::EngineUnscaledDeltaTime:
-                        session_->update(Time::unscaledDeltaTime());
-                        break;
-                    case SimulationUpdateTime::Default: session_->update(); break;
-                }
-                break;
+        try {
+            step();
+        } catch (...) {
+            // A step that throws stops the session; its failure says why.
+            if (!stopOnFailure()) throw;
         }
     }
+    stopOnFailure();
     if (std::exchange(shutdownRequested_, false)) Shutdown();
+}
+
+bool DetrixRunner::stopOnFailure() {
+    if (!session_ || session_->failure().empty() || failureShown_) return false;
+    failureShown_ = true;
+    Debug::logError(format("The match cannot go on: {0}", session_->failure()));
+    Shutdown();
+    return true;
+}
+
+void DetrixRunner::step() {
+    switch (session_->mode()) {
+        case DeterministicGameMode::Local:
+        case DeterministicGameMode::Replay: updateOffline(); break;
+        case DeterministicGameMode::Multiplayer:
+            switch (deltaTimeType_) {
+                case SimulationUpdateTime::EngineDeltaTime: session_->update(Time::deltaTime()); break;
+                case SimulationUpdateTime::EngineUnscaledDeltaTime: session_->update(Time::unscaledDeltaTime()); break;
+                case SimulationUpdateTime::Default: session_->update(); break;
+            }
+            break;
+    }
 }
 
 void DetrixRunner::updateOffline() {

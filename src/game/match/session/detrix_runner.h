@@ -89,7 +89,10 @@ protected:
 
 private:
     void update() override;
+    void step();
     void updateOffline();
+    /// Once the session has stopped by itself: logs why, once, and shuts the runner down. True if it did.
+    bool stopOnFailure();
     void destroySession();
 
     std::unique_ptr<DetrixGame> game_;
@@ -98,6 +101,7 @@ private:
     SimulationUpdateTime deltaTimeType_ = SimulationUpdateTime::EngineDeltaTime;
     bool canPauseLocalSimulation_ = false;
     bool shutdownRequested_ = false;
+    bool failureShown_ = false;
 };
 
 } // namespace game

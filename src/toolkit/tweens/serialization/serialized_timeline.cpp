@@ -43,6 +43,17 @@ std::string SerializedTweenTimeline::Element::ToString() const {
 
 const std::shared_ptr<TweenTimeline>& SerializedTweenTimeline::timeline() {
     if (_timeline) return _timeline;
+    if (building_) {
+        // A reference back to a timeline under construction would recurse without end.
+        static const auto& nothing = *new std::shared_ptr<TweenTimeline>(TweenTimeline::builder().build());
+        Log::d().error("A timeline refers to itself through its references; the inner reference plays nothing");
+        return nothing;
+    }
+    building_ = true;
+    struct Done {
+        bool& building;
+        ~Done() { building = false; }
+    } done{building_};
     auto builder = TweenTimeline::builder();
     float lastElementTime = 0, lastElementDuration = 0;
     for (std::size_t i = 0; i < _elements.size(); ++i) {
@@ -66,17 +77,16 @@ void SerializedTweenTimeline::invalidate() {
 }
 
 float TimelineReference::duration() {
-    if (!_timeline) {
-        Log::d().error(format("{0} refers to no timeline", ToString()));
-        return 0;
-    }
-    return _timeline->timeline().timeline()->duration();
+    // Through the kept elements, so that a missing or circular timeline is reported once.
+    const auto built = elements();
+    return built.empty() ? 0 : built.front()->duration();
 }
 
 std::vector<TweenTimelineElementPtr> TimelineReference::elements() {
     if (_elements.isSome()) return _elements.get();
     if (!_timeline) {
         Log::d().error(format("{0} refers to no timeline, so it adds nothing", ToString()));
+        _elements = some(std::vector<TweenTimelineElementPtr>());
         return {};
     }
     _elements = some(std::vector<TweenTimelineElementPtr>{_timeline->timeline().timeline()});

@@ -50,12 +50,14 @@ public:
     std::vector<Element> _elements;
     QEL_FIELDS(_elements)
 
-    /// Built on first read and shared by every reader. An entry without an element is left out with an error.
+    /// Built on first read and shared by every reader. An entry without an element is left out with an error, and a
+    /// timeline that comes to contain itself through references gets an empty one there, with an error.
     const std::shared_ptr<TweenTimeline>& timeline();
     void invalidate() override;
 
 private:
     std::shared_ptr<TweenTimeline> _timeline;
+    bool building_ = false;
 };
 
 /// Holds a described timeline that other code composes into its own timelines.

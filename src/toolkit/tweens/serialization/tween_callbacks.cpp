@@ -29,7 +29,7 @@ std::shared_ptr<TweenCallback> Callback_KestrumEvent::createCallback() {
     return Tween<>::callback([self = Handle<Callback_KestrumEvent>(this)](TweenCallback::Event event) {
         // A timeline may outlive the component; then there is nothing left to call.
         if (const auto* callback = self.get(); callback && shouldInvoke(callback->_invokeOn, event)) {
-            callback->_onEvent.emit();
+            callback->_onEvent.invoke();
         }
     });
 }

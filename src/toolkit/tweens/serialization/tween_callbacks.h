@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/engine/loop/signal.h"
+#include "toolkit/code_events/kestrum_event.h"
 #include "toolkit/tweens/serialization/serialized_timeline.h"
 
 namespace vrk {
@@ -32,13 +32,13 @@ private:
     std::shared_ptr<TweenCallback> _callback;
 };
 
-/// Emits its signal when playback crosses it in the chosen directions.
+/// Invokes its engine event list when playback crosses it in the chosen directions.
 class Callback_KestrumEvent final : public SerializedTweenCallback {
 public:
     InvokeOn _invokeOn = InvokeOn::Both;
-    QEL_FIELDS(_invokeOn)
-    /// The calls bound to the event; code adds them.
-    Signal<> _onEvent;
+    /// The calls that a file binds: `_onEvent: [[Door, activate]]`.
+    KestrumEvent _onEvent;
+    QEL_FIELDS(_invokeOn, _onEvent)
 
     /// "Kestrum Event @ Both".
     std::string ToString() const override { return format("Kestrum Event @ {0}", _invokeOn); }

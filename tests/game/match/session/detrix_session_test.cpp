@@ -3,7 +3,9 @@
 namespace game {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 TEST_F(SessionTest, ALocalSessionStartsTheRunnerSendsJoinDataAndCompletesAfterTenFrames) {
@@ -70,6 +72,20 @@ TEST_F(SessionTest, PollsGiveTheRepeatableDefaultUntilTheControllerLetsThePlayer
     // A slot without a character.
     EXPECT_EQ(poll(7).flags, InputFlags::Repeatable);
     EXPECT_GE(input->polls, 1);
+}
+
+TEST_F(SessionTest, ASessionThatStopsByItselfEndsItsRunnerWithOneError) {
+    auto params = localMatch()->detrixStartParameters();
+    params.FrameData = some(Bytes{1, 2, 3});
+    params.InitialFrame = 100;
+    const auto runner = DetrixRunner::StartGame("me", 1, std::move(params));
+
+    ASSERT_TRUE(stepUntil([&] { return !runner; }, 60));
+    step(5, tick);
+    const auto errors = takeErrors();
+    EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& e) { return e.starts_with("The match cannot"); }), 1);
+    EXPECT_THAT(errors, Contains(HasSubstr("cannot go on: Refused the snapshot of tick 100")));
+    EXPECT_FALSE(DetrixRunner::Default());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "core/exts/encodings.h"
 #include "game/match/session/match_settings.h"
+#include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/window/screen.h"
 
 namespace game {
 namespace {
@@ -138,6 +141,18 @@ TEST(MatchSettings, EmptySettingsShareTheirNoOpCallbacks) {
     EXPECT_EQ(changed.onGameFinished, finished);
     EXPECT_FALSE(changed.showLevels);
     EXPECT_EQ(changed.onGameStarted, first.onGameStarted);
+}
+
+TEST_F(GameTest, ReplayControlsGrowOnScreensTallerThanTheirReferenceSize) {
+    // Without a window the screen is 720 pixels high: 144 mm at 127 dots per inch.
+    const struct { float dpi, referenceMM, height; } cases[] = {{127, 72, 2160}, {127, 200, 1080}, {0, 72, 1080}};
+    for (const auto& c : cases) {
+        Screen::setDisplay({1280, 720}, c.dpi);
+        CanvasScaler scaler;
+        scaleCanvasToPhysicalSize(scaler, c.referenceMM);
+        EXPECT_FLOAT_EQ(scaler.referenceResolution.y, c.height) << c.dpi << " " << c.referenceMM;
+        EXPECT_FLOAT_EQ(scaler.referenceResolution.x, 1920);
+    }
 }
 
 } // namespace

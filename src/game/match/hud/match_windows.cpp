@@ -1,0 +1,196 @@
+#include "game/match/hud/match_windows.h"
+
+#include <cmath>
+
+#include "core/text/format.h"
+#include "platform/engine/animation/timeline.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/ui/controls/selectable.h"
+#include "platform/engine/ui/controls/slider.h"
+#include "sim/state/entities/character.h"
+#include "toolkit/async/async.h"
+#include "toolkit/async/time_context.h"
+#include "toolkit/prefs/pref_backend.h"
+#include "toolkit/prefs/pref_val_storage.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
+
+namespace game {
+namespace {
+
+/// Six upper-case hexadecimal digits, RRGGBB.
+std::string hexOf(Color color) {
+    const auto byte = [](float channel) {
+        return static_cast<unsigned>(std::lround(std::clamp(channel, 0.f, 1.f) * 255));
+    };
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const unsigned value : {byte(color.r), byte(color.g), byte(color.b)}) {
+        text += digits[value >> 4];
+        text += digits[value & 15];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string OldFinishedGameWindow::scoreLine(std::string_view pattern, Color teamA, Color teamB,
+                                             std::int32_t teamAScore, std::int32_t teamBScore) {
+    return format(pattern, hexOf(teamA), hexOf(teamB), teamAScore, teamBScore);
+}
+
+void OldFinishedGameWindow::setTeamScore(std::int32_t teamAScore, std::int32_t teamBScore, Team myTeam) {
+    if (!scoreText) return;
+    scoreText->setText(scoreLine(scoreTextTemplate, myTeam == Team::A ? scoreMyTeam : scoreEnemyTeam,
+                                 myTeam == Team::B ? scoreMyTeam : scoreEnemyTeam, teamAScore, teamBScore));
+}
+
+void OldFinishedGameWindow::setParticlesActive(const std::vector<Handle<ParticleSystem>>& systems, bool active) {
+    for (const auto& system : systems) {
+        if (system) system->node().setActive(active);
+    }
+}
+
+void OldFinishedGameWindow::init(bool isTeamBased, const std::vector<MatchPlayerData>& players, const Character* local,
+                                 std::int32_t teamAScore, std::int32_t teamBScore, GameMode mode, bool isScoreboard,
+                                 const RankIcon& rankIconFor, bool showLevel, bool useSinglePlayerUI,
+                                 bool showBotIcons) {
+    if (teamAScoreList) teamAScoreList->node().setActive(true);
+    if (teamBScoreList) teamBScoreList->node().setActive(isTeamBased);
+    if (exitGame) exitGame->setActive(false);
+    if (loadingDisplay) loadingDisplay->setActive(false);
+    node().setActive(true);
+    if (isScoreboard) {
+        if (director) {
+            director->setTime(director->duration());
+            director->evaluate();
+        }
+        CodeEventExts::invoke(onPauseEvents);
+    }
+    setParticlesActive(particlesVictory, false);
+    setParticlesActive(particlesDraw, false);
+    setParticlesActive(particlesDefeat, false);
+    for (const auto& state : tutorialStates) state.apply(useSinglePlayerUI);
+
+    const bool showScore = mode != GameMode::Deathmatch;
+    if (useSinglePlayerUI) {
+        if (teamAScoreList) teamAScoreList->node().setActive(false);
+        if (teamBScoreList) teamBScoreList->node().setActive(false);
+    } else if (isTeamBased && local && local->team.isSome()) {
+        const Team myTeam = local->team.value();
+        setTeamScore(teamAScore, teamBScore, myTeam);
+        if (teamAScoreList)
+            teamAScoreList->set(players, myTeam == Team::A, showScore, rankIconFor, showLevel, showBotIcons,
+                                some(Team::A));
+        if (teamBScoreList)
+            teamBScoreList->set(players, myTeam == Team::B, showScore, rankIconFor, showLevel, showBotIcons,
+                                some(Team::B));
+    } else if (teamAScoreList) {
+        teamAScoreList->set(players, false, showScore, rankIconFor, showLevel, showBotIcons, None);
+    }
+    if (mainPanelBackground) mainPanelBackground->setActive(!useSinglePlayerUI);
+    if (score) score->setActive(!useSinglePlayerUI && isTeamBased);
+}
+
+OldFinishedGameWindow::Init::Init(Handle<OldFinishedGameWindow> backing, bool isTeamBased,
+                                  const std::vector<MatchPlayerData>& players, const Character* local, bool isTestMode,
+                                  MatchFinished::WinStatus matchResult, std::int32_t teamAScore,
+                                  std::int32_t teamBScore, GameMode mode, const RankIcon& rankIconFor, bool showLevels,
+                                  bool useSinglePlayerUI, bool showBotIcons)
+    : backing_(backing) {
+    OldFinishedGameWindow& w = *backing_;
+    CodeEventExts::invoke(w.onEnableEvents);
+    if (w.exitGame) {
+        if (const auto button = w.exitGame->getComponent<kestrum::Button>()) {
+            clickToken_ = button->onClick.add([subject = exitGame_] { subject.push(Unit()); });
+            tracker_.track([button, token = clickToken_] {
+                if (button) button->onClick.remove(token);
+            });
+        }
+    }
+    w.init(isTeamBased, players, local, teamAScore, teamBScore, mode, false, rankIconFor, showLevels, useSinglePlayerUI,
+           showBotIcons);
+    using WinStatus = MatchFinished::WinStatus;
+    switch (matchResult) {
+        case WinStatus::Won: CodeEventExts::invoke(w.onWinEvents); break;
+        case WinStatus::Lost: CodeEventExts::invoke(w.onLoseEvents); break;
+        case WinStatus::Draw: CodeEventExts::invoke(w.onDrawEvents); break;
+        default:
+            fail<ArgumentOutOfRangeException>("Specified argument was out of the range of valid values: {0}",
+                                              "matchResult");
+    }
+    setParticlesActive(w.particlesVictory, matchResult == WinStatus::Won);
+    setParticlesActive(w.particlesDraw, matchResult == WinStatus::Draw);
+    setParticlesActive(w.particlesDefeat, matchResult == WinStatus::Lost);
+    if (isTestMode) {
+        tracker_.track(ASync::WithDelay(
+            qel::lib::Duration::fromSeconds(5), [subject = exitGame_] { subject.push(Unit()); },
+            TimeContext::unscaledTime()));
+    }
+}
+
+void OldFinishedGameWindow::Init::hideExitGameAndShowLoading() {
+    for (const auto& state : backing_->exitButtonClicked) state.apply(true);
+}
+
+void ReconnectingWindow::setProgress(float progress) {
+    if (progressFill) progressFill->setFillAmount(progress);
+    if (progressText) progressText->setText(format("{0}%", static_cast<std::int32_t>(std::floor(progress * 100))));
+}
+
+PrefVal<std::int32_t>& SettingsWindow::mouseSensitivityVal() {
+    static auto* value = new PrefVal<std::int32_t>(PrefValStorage::player().integer("mouse-sensitivity", 40));
+    return *value;
+}
+
+void SettingsWindow::awake() {
+    if (resume) resumeToken_ = resume->onClick.add([subject = onResumeClick_] { subject.push(Unit()); });
+    if (_mouseSensitivity) {
+        _mouseSensitivity->setValueWithoutNotify(static_cast<float>(mouseSensitivityVal().value()));
+        sliderToken_ = _mouseSensitivity->onValueChanged.add([](float value) {
+            mouseSensitivityVal().setValue(static_cast<std::int32_t>(std::nearbyint(value)));
+            DevicePrefsBackend::instance()->save();
+        });
+    }
+    mouseSensitivityVal().subscribe(tracker_, [this](std::int32_t value) {
+        if (mouseSensitivityValue) mouseSensitivityValue->setText(format("{0}", value));
+    });
+}
+
+void SettingsWindow::update() {
+    const bool mouse = Input::settings().mousePresent;
+    if (_mouseSensitivity) _mouseSensitivity->node().setActive(mouse);
+    if (mouseSensitivityValue) mouseSensitivityValue->node().setActive(mouse);
+}
+
+void SettingsWindow::onDestroy() {
+    if (resume) resume->onClick.remove(resumeToken_);
+    if (_mouseSensitivity) _mouseSensitivity->onValueChanged.remove(sliderToken_);
+    tracker_.Dispose();
+}
+
+void TutorialDialog::showDialog(const std::string& message) {
+    if (!director) {
+        if (text) text->setText(message);
+        return;
+    }
+    auto& tween = director->manager();
+    // Close first: backwards from wherever the dialog stands.
+    tween.resume(false);
+    animationTracker_.Dispose();
+    // For the next end only.
+    auto fired = std::make_shared<bool>(false);
+    tween.onEnd().subscribe(animationTracker_, [this, fired, message](const TweenCallback::Event&) {
+        if (*fired) return;
+        *fired = true;
+        if (text) text->setText(message);
+        director->manager().resume(true);
+    });
+}
+
+void TutorialDialog::hideDialog() {
+    animationTracker_.Dispose();
+    if (director) director->manager().resume(false);
+}
+
+} // namespace game

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "game/match/hud/hud_widgets.h"
+#include "game/match/hud/team_score_list.h"
+#include "game/metagame/win_status.h"
+#include "reactive/streams/subject.h"
+#include "reactive/trackers/disposable_tracker.h"
+#include "sim/values/game_mode.h"
+#include "toolkit/code_events/code_event.h"
+#include "toolkit/prefs/pref_val.h"
+
+namespace kestrum {
+class Button;
+class ParticleSystem;
+class Slider;
+class TimelinePlayer;
+} // namespace kestrum
+
+namespace vrk {
+class FunTweenManager;
+}
+
+namespace game {
+
+/// Whether a node is on; applied as stored or inverted.
+struct NodeState {
+    Handle<SceneNode> node;
+    bool active = true;
+    QEL_FIELDS(node, active)
+
+    void apply(bool asStored) const {
+        if (node) node->setActive(asStored ? active : !active);
+    }
+};
+using NodeStates = std::vector<NodeState>;
+
+/// The scoreboard: the finish window at the match's end, and the live scoreboard during it.
+class OldFinishedGameWindow final : public SceneComponent {
+public:
+    class Init;
+
+    Handle<TeamScoreList> teamAScoreList, teamBScoreList;
+    Handle<Text> scoreText;
+    /// {0} and {1} the colours of team A and B as RRGGBB, {2} and {3} their scores.
+    std::string scoreTextTemplate = "<color=#{0}>{2}</color> : <color=#{1}>{3}</color>";
+    Color scoreMyTeam = Color::green, scoreEnemyTeam = Color::red;
+    Handle<TimelinePlayer> director;
+    Handle<BlurTexture> blurTexture;
+    Handle<SceneNode> exitGame, score, mainPanelBackground, loadingDisplay;
+    std::vector<Handle<ParticleSystem>> particlesVictory, particlesDraw, particlesDefeat;
+    CodeEvents onEnableEvents, onWinEvents, onLoseEvents, onDrawEvents, onPauseEvents;
+    NodeStates tutorialStates, exitButtonClicked;
+    QEL_FIELDS(teamAScoreList, teamBScoreList, scoreText, scoreTextTemplate, scoreMyTeam, scoreEnemyTeam, director,
+               blurTexture, exitGame, score, mainPanelBackground, loadingDisplay, particlesVictory, particlesDraw,
+               particlesDefeat, onEnableEvents, onWinEvents, onLoseEvents, onDrawEvents, onPauseEvents, tutorialStates,
+               exitButtonClicked)
+
+    /// Fills the window; as the live scoreboard (`isScoreboard`) its entrance stands at its end.
+    void init(bool isTeamBased, const std::vector<MatchPlayerData>& players, const Character* local,
+              std::int32_t teamAScore, std::int32_t teamBScore, GameMode mode, bool isScoreboard,
+              const RankIcon& rankIconFor, bool showLevel, bool useSinglePlayerUI, bool showBotIcons);
+    void setTeamScore(std::int32_t teamAScore, std::int32_t teamBScore, Team myTeam);
+    static void setParticlesActive(const std::vector<Handle<ParticleSystem>>& systems, bool active);
+    static void invoke(const CodeEvents& events) { CodeEventExts::invoke(events); }
+
+    /// `scoreTextTemplate` filled for the colours and the scores.
+    static std::string scoreLine(std::string_view pattern, Color teamA, Color teamB, std::int32_t teamAScore,
+                                 std::int32_t teamBScore);
+};
+
+/// The finish window of one match.
+class OldFinishedGameWindow::Init {
+public:
+    Init(Handle<OldFinishedGameWindow> backing, bool isTeamBased, const std::vector<MatchPlayerData>& players,
+         const Character* local, bool isTestMode, MatchFinished::WinStatus matchResult, std::int32_t teamAScore,
+         std::int32_t teamBScore, GameMode mode, const RankIcon& rankIconFor, bool showLevels, bool useSinglePlayerUI,
+         bool showBotIcons);
+    Init(const Init&) = delete;
+    ~Init() { Dispose(); }
+
+    /// One event for each click of the exit button.
+    Observable<Unit> exitGame() const { return exitGame_; }
+    void hideExitGameAndShowLoading();
+    void Dispose() { tracker_.Dispose(); }
+
+private:
+    Handle<OldFinishedGameWindow> backing_;
+    Subject<Unit> exitGame_;
+    std::uint64_t clickToken_ = 0;
+    DisposableTracker tracker_;
+};
+
+/// A progress bar shown while the simulation catches up.
+class ReconnectingWindow final : public SceneComponent {
+public:
+    Handle<Image> progressFill;
+    Handle<Text> progressText;
+    QEL_FIELDS(progressFill, progressText)
+
+    /// `progress` is 0..1.
+    void setProgress(float progress);
+};
+
+/// The in-match settings: mouse sensitivity and a resume button.
+class SettingsWindow final : public SceneComponent {
+public:
+    Handle<kestrum::Button> resume;
+    Handle<Slider> _mouseSensitivity;
+    Handle<Text> mouseSensitivityValue;
+    QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue)
+
+    /// The stored "mouse-sensitivity", 40 by default.
+    static PrefVal<std::int32_t>& mouseSensitivityVal();
+    /// The stored value x 0.001.
+    static float mouseSensitivity() { return static_cast<float>(mouseSensitivityVal().value()) * 0.001f; }
+    /// One event for each click of `resume`.
+    Observable<Unit> onResumeClick() const { return onResumeClick_; }
+
+private:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+    Subject<Unit> onResumeClick_;
+    std::uint64_t resumeToken_ = 0, sliderToken_ = 0;
+    DisposableTracker tracker_;
+};
+
+/// The tutorial's speech dialog: it closes, changes its text and opens again.
+class TutorialDialog final : public SceneComponent {
+public:
+    Handle<Text> text;
+    /// Played forwards it opens the dialog.
+    Handle<FunTweenManager> director;
+    QEL_FIELDS(text, director)
+
+    void showDialog(const std::string& message);
+    void hideDialog();
+
+private:
+    void onDestroy() override { animationTracker_.Dispose(); }
+
+    DisposableTracker animationTracker_{CallerData{"animationTracker", __FILE__, __LINE__}};
+};
+
+} // namespace game

@@ -1,0 +1,22 @@
+#include "game/match/world/world_types.h"
+
+#include "game/match/mobs/mob_views.h"
+#include "game/match/world/baked_entities.h"
+#include "game/match/world/mode_objects.h"
+#include "game/match/world/team_components.h"
+#include "platform/engine/content/registration.h"
+#include "sim/data/assets.h"
+#include "sim/data/loading/asset_codecs.h"
+
+namespace game {
+
+void registerWorldTypes() {
+    registerObjectTypes<CTFGate, BRGate, ConquestCaptureIndicator, ConquestOutpost, PayloadPathElement,
+                        PayloadPathVisuals, Payload, HarvestKestrumData>();
+    registerObjectTypes<GameModeCodeEvent, TeamCodeEvent, TeamSprite>();
+    registerObjectTypes<components::AnchorableBody, components::MovingPlatform, MovingPlatformEffects, StaticTrigger,
+                        GameStaticBoxCollider2D, StaticColliderEffects, Rope>();
+    registerObjectTypes<components::Mob, components::Turret>();
+}
+
+} // namespace game

@@ -1,0 +1,222 @@
+#include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/input/local_input.h"
+#include "game/match/camera/vision_system.h"
+#include "game/match/hud/minimap.h"
+#include "game/match/hud/status_messages.h"
+#include "game/match/hud/team_scores.h"
+#include "game/match/player/camera_shake_controller.h"
+#include "game/match/player/player_controller.h"
+#include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
+
+namespace game {
+namespace {
+
+/// A match of bots seen as if the first of them were the local player.
+class HudFrameTest : public DatabaseTest {
+protected:
+    void start(GameMode mode) {
+        const auto pairs = playablePairs(KestrumDB::content());
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == mode; });
+        ASSERT_NE(pair, pairs.end()) << toText(mode);
+        match = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{pair->first, mode, 5});
+        for (int i = 0; i < 200; ++i) match->step();
+        local = std::make_unique<LocalPlayerData>((*f().GetAllCharacters().begin()).type.id, camera, vision, noOp);
+        controller = std::make_unique<PlayerController>(
+            match->game(), *local, viewport, PlayerController::VisionParameters{},
+            PlayerController::Dependencies{particles, shake, hud, GameConfigAsset::instance(), nullptr, false});
+        for (const Character& c : f().GetAllCharacters()) controller->onSpawn({c.data, c.entityRef()});
+        controller->update(match->game(), EntityRefCharacter::None);
+    }
+
+    Frame& f() const { return const_cast<Frame&>(match->frame()); }
+    Character& me() const { return *f().GetCharacter(local->character()->entityRef); }
+
+    Handle<SceneNode> rig = spawn(
+        R"({position: [0, 0, -15], CharacterCamera: {frontLayerCamera: ., positionSmoothing: {type: Damp, smoothingValue: 0.1}},
+                                      CharacterFrontCamera: {camera: .}, Camera: {}, CameraShaker: {}})");
+    CharacterCamera::Init camera{rig->getComponent<CharacterCamera>()};
+    VisionSystem vision{spawn("{}")->transform()};
+    LocalInputSO::LocalInputNoOp noOp;
+    PlayerControllerHud hud;
+    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+    RxRef<Option<Viewport>> viewport;
+    CameraShakeController shake{rig->getComponent<CameraShaker>(), 50, viewport, tracker};
+    std::unique_ptr<BotMatch> match;
+    std::unique_ptr<LocalPlayerData> local;
+    std::unique_ptr<PlayerController> controller;
+};
+
+TEST_F(HudFrameTest, TeamScoresFollowTheMode) {
+    start(GameMode::TeamDeathmatch);
+    f().Global().teamAScore = 4;
+    f().Global().teamBScore = -2;
+    const auto scores = teamScoresOf(f(), me(), GameMode::TeamDeathmatch);
+    ASSERT_TRUE(scores);
+    EXPECT_EQ(scores.get().left, 4);
+    EXPECT_EQ(scores.get().right, -2);
+    EXPECT_EQ(scores.get().yourTeam, some(me().team.value()));
+    EXPECT_EQ(scores.get().yourTeamOnLeft, me().team.value() == Team::A);
+    EXPECT_EQ(scores.get().max, f().pointsLimit());
+
+    me().team = NullableTeam();
+    EXPECT_FALSE(teamScoresOf(f(), me(), GameMode::TeamDeathmatch)) << "a character without a team";
+
+    me().stats(f()).kills = 7;
+    me().stats(f()).deaths = 3;
+    const auto deathmatch = teamScoresOf(f(), me(), GameMode::Deathmatch).get();
+    EXPECT_EQ(deathmatch.left, 7);
+    EXPECT_EQ(deathmatch.right, 3);
+    EXPECT_FALSE(deathmatch.yourTeam);
+    EXPECT_FALSE(deathmatch.yourTeamOnLeft);
+}
+
+TEST_F(HudFrameTest, EqualPointsShareTheFirstPlace) {
+    start(GameMode::TeamDeathmatch);
+    for (Character& c : f().GetAllCharacters()) c.stats(f()).score = FP(3);
+    EXPECT_EQ(placeOf(f(), me(), true), 1);
+    // A teammate with more points comes first; an enemy does not count.
+    for (Character& c : f().GetAllCharacters()) {
+        if (c.entityRef() == me().entityRef()) continue;
+        c.stats(f()).score = FP(5);
+    }
+    std::uint8_t teammates = 0;
+    for (const Character& c : f().GetAllCharacters())
+        teammates += c.team == me().team && c.entityRef() != me().entityRef();
+    EXPECT_EQ(placeOf(f(), me(), true), 1 + teammates);
+    EXPECT_EQ(pointsOf(f(), me(), false), me().stats(f()).kills) << "kills without teams";
+}
+
+TEST_F(HudFrameTest, PlayerRowsAreSortedAndMarkTheLocalPlayer) {
+    start(GameMode::TeamDeathmatch);
+    const auto rows = playersDataOf(f(), *controller, None, GameMode::TeamDeathmatch);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(f().GetAllCharacters().count()));
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const MatchPlayerData& r) { return r.isLocal; }), 1);
+    EXPECT_TRUE(
+        std::all_of(rows.begin(), rows.end(), [](const MatchPlayerData& r) { return r.characterData.exists(); }));
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].teamPoints, rows[i].teamPoints);
+}
+
+TEST(PlayersData, SortByPointsKillsDeathsThenOrdinalName) {
+    const auto row = [](std::uint32_t points, std::int16_t kills, std::uint16_t deaths, std::string name) {
+        MatchPlayerData r;
+        r.teamPoints = points;
+        r.kills = kills;
+        r.deaths = deaths;
+        r.name = std::move(name);
+        return r;
+    };
+    std::vector<MatchPlayerData> rows = {row(1, 5, 0, "z"), row(2, 0, 9, "y"), row(1, 5, 0, "B"), row(1, 5, 1, "a"),
+                                         row(1, 6, 0, "c")};
+    auto teams = rows;
+    sortPlayersData(teams, true);
+    std::vector<std::string> names;
+    for (const auto& r : teams) names.push_back(r.name);
+    // Upper case sorts before lower case: the order is ordinal.
+    EXPECT_EQ(names, (std::vector<std::string>{"y", "c", "B", "z", "a"}));
+    sortPlayersData(rows, false);
+    names.clear();
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "B", "z", "a", "y"}));
+}
+
+TEST_F(HudFrameTest, PermanentMessageTellsWhatToDo) {
+    start(GameMode::Deathmatch);
+    f().Global().runningGameFrameNumber = 29 * 60 + 54;
+    EXPECT_EQ(StatusMessagesController::permanentMessageFor(f(), me()), some(std::string("Kill enemies to win!")));
+    f().Global().runningGameFrameNumber = 30 * 60;
+    EXPECT_FALSE(StatusMessagesController::permanentMessageFor(f(), me()));
+}
+
+TEST_F(HudFrameTest, HarvestMessagesCompareTheTokens) {
+    start(GameMode::Harvest);
+    auto& harvest = f().Global().gameModeState.harvest();
+    const bool a = me().team.value() == Team::A;
+    const auto message = [&](std::uint16_t mine, std::uint16_t theirs) {
+        harvest.tokensTeamA = a ? mine : theirs;
+        harvest.tokensTeamB = a ? theirs : mine;
+        return StatusMessagesController::permanentMessageFor(f(), me()).getOrElse("");
+    };
+    EXPECT_EQ(message(0, 0), "Collect rings!");
+    EXPECT_EQ(message(3, 1), "Hold collected rings!");
+    EXPECT_EQ(message(1, 3), "Take rings from enemy!");
+}
+
+TEST_F(HudFrameTest, TeamTextsAreClearedForEachMatch) {
+    start(GameMode::TeamDeathmatch);
+    GameConfigSections::TeamsData teams;
+    teams.yourTeam.textGradient = create<TextGradient>();
+    teams.yourTeam.textGradient->setName("ours");
+    teams.enemyTeam.textGradient = create<TextGradient>();
+    teams.enemyTeam.textGradient->setName("theirs");
+    const Team mine = me().team.value();
+    const auto node = spawn("{Text: {}}");
+    DisposableTracker matchTracker;
+    auto first = std::make_unique<StatusMessagesController>(matchTracker, node->getComponent<Text>(), nullptr, nullptr,
+                                                            *local, teams, nullptr);
+    first->seeFrame(f());
+    EXPECT_EQ(first->teamString("Scored!", some(mine)), "<gradient=\"ours\">Scored!</gradient>");
+    EXPECT_EQ(first->teamString("Plain", None), "Plain");
+    EXPECT_EQ(StatusMessagesController::teamTextPool().size(), 2);
+
+    // The next match: the local player is on the other team now.
+    me().team = mine == Team::A ? Team::B : Team::A;
+    StatusMessagesController second(matchTracker, node->getComponent<Text>(), nullptr, nullptr, *local, teams, nullptr);
+    EXPECT_EQ(StatusMessagesController::teamTextPool().size(), 0);
+    second.seeFrame(f());
+    EXPECT_EQ(second.teamString("Scored!", some(mine)), "<gradient=\"theirs\">Scored!</gradient>");
+    matchTracker.Dispose();
+}
+
+TEST_F(HudFrameTest, MiniMapMarksEveryone) {
+    start(GameMode::TeamDeathmatch);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Bounds: {size: [400, 300]}
+  Map:
+    size: [100, 100]
+    Image: {}
+    MiniMap: {rectTransform: ., bounds: Bounds, image: ., youMarker: You, enemyMarkerTemplate: Enemy,
+              teammateMarkerTemplate: Mate}
+    children:
+      You: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Enemy: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Mate: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    ASSERT_TRUE(miniMap);
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    EXPECT_FLOAT_EQ(init.miniMapRect().width, 400);
+    EXPECT_FLOAT_EQ(init.miniMapRect().height, 200);
+
+    for (Character& c : f().GetAllCharacters()) c.spawnState = SpawnState::Alive;
+    init.update(f());
+    const auto you = miniMap->youMarker;
+    EXPECT_TRUE(you->isActive());
+    const Vector2 at{me().transform2D.position.x.asFloat(), me().transform2D.position.y.asFloat()};
+    EXPECT_EQ(you->activePosition(), init.placeOf(at));
+    const auto markers = miniMap->node().getComponentsInChildren<MiniMapMarker>(true);
+    const auto shown = std::count_if(markers.begin(), markers.end(), [](const auto& m) { return m->isActive(); });
+    EXPECT_EQ(shown, f().GetAllCharacters().count()) << "one mark each, templates hidden";
+
+    // Dead characters go off the map; the next update releases what the last borrowed.
+    for (Character& c : f().GetAllCharacters()) {
+        if (c.entityRef() != me().entityRef()) c.spawnState = SpawnState::Dead;
+    }
+    init.update(f());
+    const auto after = miniMap->node().getComponentsInChildren<MiniMapMarker>(true);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& m) { return m->isActive(); }), 1);
+    for (const auto& m : after) {
+        if (!m->isActive()) {
+            EXPECT_EQ(m->rectTransform->anchoredPosition(), MiniMapMarker::hiddenPosition);
+        }
+    }
+}
+
+} // namespace
+} // namespace game
