@@ -1,8 +1,7 @@
-#include "game/components/projectiles/projectiles_controller.h"
-
 #include "game/character/appearance.h"
 #include "game/components/effects/indicator.h"
 #include "game/components/items/weapon_item.h"
+#include "game/components/projectiles/projectiles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/world_assets.h"
 #include "game/match/camera/crosshair.h"
@@ -77,8 +76,10 @@ TEST_F(ProjectilesTest, EveryWeaponShotImpactAndItemHasItsLook) {
         EXPECT_TRUE(weapon->crosshair.get());
         EXPECT_TRUE(weapon->inventorySprite);
     }
-    for (const auto& shot : KestrumDB::AllOf<ProjectileAttackDataAsset>()) EXPECT_TRUE(shot->template_.get()) << shot->name();
-    for (const auto& ray : KestrumDB::AllOf<InstantRayAttackDataAsset>()) EXPECT_TRUE(ray->template_.get()) << ray->name();
+    for (const auto& shot : KestrumDB::AllOf<ProjectileAttackDataAsset>())
+        EXPECT_TRUE(shot->template_.get()) << shot->name();
+    for (const auto& ray : KestrumDB::AllOf<InstantRayAttackDataAsset>())
+        EXPECT_TRUE(ray->template_.get()) << ray->name();
     for (const auto& impact : KestrumDB::AllOf<ImpactDataAsset>()) {
         const auto look = impact->template_.get();
         ASSERT_TRUE(look) << impact->name();
@@ -97,7 +98,8 @@ TEST_F(ProjectilesTest, EachProjectileHasAViewThatFollowsItAndGoesBackOnceItLing
     EXPECT_EQ(controller->viewCount(), liveProjectiles());
     for (const Projectile& p : f().GetAllProjectiles()) {
         const auto views = activeViews();
-        const auto view = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v->entityRef == p.entityRef(); });
+        const auto view =
+            std::find_if(views.begin(), views.end(), [&](const auto& v) { return v->entityRef == p.entityRef(); });
         ASSERT_NE(view, views.end());
         EXPECT_TRUE((*view)->isActive());
         EXPECT_LT(((*view)->transform().position().xy() - toVector2(p.transform2D.position)).magnitude(), 2);
@@ -168,7 +170,8 @@ TEST_F(ProjectilesTest, AHitPlaysItsImpactTurnedAwayFromTheShotAndAnUnknownTypeT
 }
 
 TEST_F(ProjectilesTest, AViewLingersAfterItsShotAndARepeatedActivationRefreshesIt) {
-    const auto view = instantiate(KestrumDB::findByPath("db/attacks/rocket").as<ProjectileAttackDataAsset>()->template_.get());
+    const auto view =
+        instantiate(KestrumDB::findByPath("db/attacks/rocket").as<ProjectileAttackDataAsset>()->template_.get());
     view->keepActiveAfterHit = qel::lib::Duration(500);
     view->setActiveState(true);
     EXPECT_TRUE(view->particles->isPlaying());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/render/components/sprite_renderer.h"
 #include "game/components/entity_ref_component.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 
 namespace game {
 namespace components {

@@ -1,7 +1,6 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 
 #include "game/components/projectiles/projectiles_controller.h"
-
 #include "game/data/assets/world_assets.h"
 #include "platform/engine/loop/time.h"
 #include "toolkit/nodes/node_exts.h"

@@ -118,8 +118,7 @@ void ProjectilesController::update(const DetrixGame& game) {
 
 void ProjectilesController::createView(const DictKey& key, const Projectile& projectile, const Projectile* previous,
                                        const DetrixGame& game) {
-    const auto asset =
-        KestrumDB2::FindAssetOrThrow<ProjectileAttackDataAsset>(guidOf(projectile.shotData.data));
+    const auto asset = KestrumDB2::FindAssetOrThrow<ProjectileAttackDataAsset>(guidOf(projectile.shotData.data));
     const auto prototype = asset->template_.get();
     // A shot without a look shows nothing.
     if (!prototype) return;
@@ -148,9 +147,9 @@ void ProjectilesController::createView(const DictKey& key, const Projectile& pro
 void ProjectilesController::place(const Projectile& projectile, const Projectile* previous, const DetrixGame& game,
                                   Transform& transform) {
     const Vector2 position = toVector2(projectile.transform2D.position);
-    transform.setPosition(previous ? Vector2::lerp(toVector2(previous->transform2D.position), position,
-                                                   game.InterpolationFactor())
-                                   : position);
+    transform.setPosition(
+        previous ? Vector2::lerp(toVector2(previous->transform2D.position), position, game.InterpolationFactor())
+                 : position);
     const Vector2 velocity = toVector2(projectile.velocity);
     // One that stands still keeps the way it faced.
     if (velocity.sqrMagnitude() > 0.001f) {
@@ -158,8 +157,8 @@ void ProjectilesController::place(const Projectile& projectile, const Projectile
     }
 }
 
-void ProjectilesController::applyState(WeaponProjectile& view, const Projectile& projectile,
-                                       const Projectile* previous, const DetrixGame& game) {
+void ProjectilesController::applyState(WeaponProjectile& view, const Projectile& projectile, const Projectile* previous,
+                                       const DetrixGame& game) {
     place(projectile, previous, game, view.transform());
     const float t = projectile.percentageTravelled.asFloat();
     const auto& techs = projectile.shotData.shooter.techs(*game.Frames().Current);
@@ -183,8 +182,7 @@ void ProjectilesController::applyOptimizedState(OptimizedProjectileVisuals& visu
     if (!sprites.empty()) visuals.spriteRenderer->sprite = sprites[Time::frameCount() % sprites.size()];
 }
 
-void ProjectilesController::onInstantProjectileShot(const EventInstantProjectileShot& event,
-                                                    const DetrixGame& game) {
+void ProjectilesController::onInstantProjectileShot(const EventInstantProjectileShot& event, const DetrixGame& game) {
     const auto asset = KestrumDB2::FindAssetOrLog<InstantRayAttackDataAsset>(guidOf(event.projectile));
     if (!asset) return;
     const Vector3 from = toVector3(event.from), to = toVector3(event.to);

@@ -86,8 +86,7 @@ private:
                            const DetrixGame& game);
     static void applyOptimizedState(OptimizedProjectileVisuals& visuals, const Projectile& projectile,
                                     const Projectile* previous, const DetrixGame& game);
-    void onObjectHit(const ImpactDataAsset& impact, Vector3 position, Vector2 direction, FP hitRadius,
-                     int layer) const;
+    void onObjectHit(const ImpactDataAsset& impact, Vector3 position, Vector2 direction, FP hitRadius, int layer) const;
 
     SoundSystem& soundSystem_;
     PooledParticlesController& pooledParticlesController_;
