@@ -13,6 +13,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -28,6 +29,7 @@ void registerComponentTypes() {
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
+    registerScreenTypes();
 }
 
 } // namespace game
