@@ -2,6 +2,7 @@
 
 #include "game/components/effects/indicator.h"
 #include "game/components/effects/scale_shaker.h"
+#include "game/components/effects/scene_effects.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
@@ -22,6 +23,9 @@ namespace game {
 
 void registerComponentTypes() {
     registerObjectTypes<EffectsZone2D, ScaleShaker, Indicator>();
+    registerObjectTypes<FireSounds, PlayGameSound, GameplaySoundEvent, GameplaySoundEventWithTransform,
+                        QelSinusoidColor, QelSinusoidScale, AnimateMaterialOffset, AnimateMaterialOffsetGraphic,
+                        EnableOnPlatform>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
     registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/duration.h"
-#include "game/components/effects/over_time.h"
+#include "game/components/effects/effects.h"
 #include "game/components/items/item.h"
 #include "game/data/baked_particles.h"
 #include "platform/engine/particles/particle_system.h"

@@ -169,7 +169,7 @@ void ProjectilesController::applyState(WeaponProjectile& view, const Projectile&
         for (const auto& transform : view.scaleActivationRange) transform->setLocalScale(Vector3::one * scale);
     }
     float size = techs.projectileSizeMultiplier.asFloat();
-    if (const auto& overTime = view.visualSizeOverTime) size *= overTime.get().at(t);
+    if (const auto& overTime = view.visualSizeOverTime) size *= overTime.get().at(math::clamp01(t));
     if (data.blackHole) size *= techs.blackHoleEffectStrengthMultiplier.asFloat();
     view.transform().setLocalScale(Vector3::one * size);
 }
