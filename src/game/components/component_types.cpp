@@ -7,6 +7,7 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/stats/detrix_stats_display.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/match/controller/game_controller.h"
@@ -14,6 +15,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
@@ -34,6 +36,8 @@ void registerComponentTypes() {
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
     registerScreenTypes();
+    registerRenderingTypes();
+    registerObjectTypes<DetrixStatsQELDisplay>();
 }
 
 } // namespace game
