@@ -129,6 +129,11 @@ OutpostOwner outpostOwnerOf(NullableTeam team, Team yourTeam) {
     return team.value() == yourTeam ? OutpostOwner::YourTeam : OutpostOwner::Enemy;
 }
 
+void updateOutpostIcon(ConquestOutpostIcon& icon, const ConquestOutpostState& state, Team yourTeam) {
+    icon.update(outpostOwnerOf(state.owner, yourTeam), state.normalizedProgress().asFloat(),
+                state.progressByTeam(yourTeam));
+}
+
 void HighlightPickUpWeapon::update(const Frame& f, const Character& character, ILocalInput& localInput) {
     const bool pickUp = character.inventory.pickingUpWeapon.shouldPickUp(f);
     localInput.setHighlightOnButton(UIElement::PickUp, pickUp);

@@ -3,6 +3,7 @@
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/match_player_data.h"
 #include "sim/data/match/match_results.h"
+#include "sim/state/records/game_mode_state.h"
 
 namespace game {
 
@@ -31,6 +32,8 @@ void sortPlayersData(std::vector<MatchPlayerData>& rows, bool teamBased);
 
 /// Your team, the enemy, or no one.
 OutpostOwner outpostOwnerOf(NullableTeam team, Team yourTeam);
+/// The outpost's HUD icon: its owner and its capture progress as `yourTeam` sees them.
+void updateOutpostIcon(ConquestOutpostIcon& icon, const ConquestOutpostState& state, Team yourTeam);
 
 /// Lights the pick-up button while the character is about to pick a weapon up.
 namespace HighlightPickUpWeapon {

@@ -349,3 +349,32 @@ TEST_F(HudComponentsTest, ScreenEffectsFireTheBombEventsOnChange) {
 
 } // namespace
 } // namespace game
+
+#include "game/match/hud/team_scores.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, OutpostIconShowsOwnerAndProgressForYourSide) {
+    const auto node = spawn(R"(
+ConquestOutpostIcon: {below: Below, onTop: OnTop, yourTeam: art/hud/dot, enemyTeam: art/hud/base, neutral: art/hud/outpost}
+children: {Below: {Image: {}}, OnTop: {Image: {}}}
+)");
+    auto& icon = *node->getComponent<ConquestOutpostIcon>();
+    ConquestOutpostState state;
+    state.owner = Team::B;
+    state.progress = FP(-1) / 2; // team A is taking it
+    updateOutpostIcon(icon, state, Team::A);
+    EXPECT_EQ(icon.below->sprite(), icon.enemyTeam);
+    EXPECT_FLOAT_EQ(icon.onTop->fillAmount(), 0.5f);
+    EXPECT_EQ(icon.onTop->sprite(), icon.yourTeam);
+    updateOutpostIcon(icon, state, Team::B);
+    EXPECT_EQ(icon.below->sprite(), icon.yourTeam);
+    EXPECT_EQ(icon.onTop->sprite(), icon.enemyTeam);
+    state.owner = NullableTeam();
+    updateOutpostIcon(icon, state, Team::B);
+    EXPECT_EQ(icon.below->sprite(), icon.neutral);
+}
+
+} // namespace
+} // namespace game
