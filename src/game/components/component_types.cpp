@@ -1,6 +1,7 @@
 #include "game/components/component_types.h"
 
 #include "game/components/effects/scale_shaker.h"
+#include "game/components/effects/scene_effects.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
@@ -12,6 +13,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
@@ -21,6 +23,9 @@ namespace game {
 
 void registerComponentTypes() {
     registerObjectTypes<EffectsZone2D, ScaleShaker>();
+    registerObjectTypes<FireSounds, PlayGameSound, GameplaySoundEvent, GameplaySoundEventWithTransform,
+                        QelSinusoidColor, QelSinusoidScale, AnimateMaterialOffset, AnimateMaterialOffsetGraphic,
+                        EnableOnPlatform>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
     registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
     registerObjectTypes<BotTestsBehaviour>();
@@ -29,6 +34,7 @@ void registerComponentTypes() {
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
     registerScreenTypes();
+    registerRenderingTypes();
 }
 
 } // namespace game
