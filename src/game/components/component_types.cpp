@@ -1,5 +1,6 @@
 #include "game/components/component_types.h"
 
+#include "game/components/effects/indicator.h"
 #include "game/components/effects/scale_shaker.h"
 #include "game/components/effects/scene_effects.h"
 #include "game/components/items/weapon_item.h"
@@ -23,12 +24,12 @@
 namespace game {
 
 void registerComponentTypes() {
-    registerObjectTypes<EffectsZone2D, ScaleShaker>();
+    registerObjectTypes<EffectsZone2D, ScaleShaker, Indicator>();
     registerObjectTypes<FireSounds, PlayGameSound, GameplaySoundEvent, GameplaySoundEventWithTransform,
                         QelSinusoidColor, QelSinusoidScale, AnimateMaterialOffset, AnimateMaterialOffsetGraphic,
                         EnableOnPlatform>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
-    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
