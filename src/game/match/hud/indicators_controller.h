@@ -41,6 +41,13 @@ public:
           templates_(std::move(templates)),
           viewport_(std::move(viewport)) {}
 
+    /// With the configured merge time, limit and templates.
+    IndicatorsControllerOf(const GameConfigSections::Indicators& indicators, RxVal<Option<Viewport>> viewport)
+        : IndicatorsControllerOf(
+              indicators.combineIndicatorsTime, indicators.maxIndicatorsCount,
+              [indicators](IndicatorType type) { return Handle<I>(indicators.getIndicatorTemplate(type).get()); },
+              std::move(viewport)) {}
+
     /// Every frame: releases the numbers whose time is up and moves the rest.
     void update() {
         now_ = Time::time();
