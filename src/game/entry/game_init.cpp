@@ -44,7 +44,11 @@ std::vector<std::int32_t> playedTimeMarks() {
 } // namespace
 
 SocialNetworkSdk& SocialNetworkSdk::current() {
-    static auto& sdk = *new SocialNetworkSdk;
+    static auto& sdk = []() -> SocialNetworkSdk& {
+        auto& made = *new SocialNetworkSdk;
+        FrameLoop::onReset().add([&made] { made = {}; });
+        return made;
+    }();
     return sdk;
 }
 

@@ -30,9 +30,10 @@ public:
     PrefVal(const std::string& key, const IPrefValueRW<A>& rw, const A& defaultVal, const PrefBackendPtr& backend)
         : RxRef<A>(rw.read(*backend, key, defaultVal)), persistence_(std::make_shared<Persistence>(key, backend)) {
         rw.write(*backend, key, this->value());
-        this->subscribeWithoutEmit(persistence_->tracker, [write = rw.write, backend, key](const A& changed) {
-            write(*backend, key, changed);
-        });
+        persistence_->persistSubscription = this->subscribeWithoutEmit(
+            NoOpDisposableTracker::instance(),
+            [write = rw.write, backend, key](const A& changed) { write(*backend, key, changed); },
+            CallerData{"persistSubscription", "PrefVal", 0});
     }
 
     bool cached() const override { return true; }
@@ -65,10 +66,15 @@ public:
 private:
     struct Persistence {
         Persistence(std::string key, PrefBackendPtr backend) : key(std::move(key)), backend(std::move(backend)) {}
+        Persistence(const Persistence&) = delete;
+        // A subscription to the value holds only its cell, which must stop writing when the last handle goes.
+        ~Persistence() {
+            if (persistSubscription) persistSubscription->unsubscribe();
+        }
 
         std::string key;
         PrefBackendPtr backend;
-        DisposableTracker tracker;
+        SubscriptionPtr persistSubscription;
     };
 
     std::shared_ptr<Persistence> persistence_;

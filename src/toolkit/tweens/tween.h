@@ -66,16 +66,17 @@ public:
     /// previous time is clamped into the tween, so that the changes of a run add up to exactly end - start.
     A eval(float previousTimePassed, float timePassed, bool playingForwards) const {
         if (duration != 0) {
-            A value = evalAt(timePassed);
+            A value = evalAt(within(timePassed));
             if (!isRelative) return value;
-            const float previous = previousTimePassed < 0          ? 0
-                                   : previousTimePassed > duration ? duration
-                                                                   : previousTimePassed;
-            return ops.diff(value, evalAt(previous));
+            return ops.diff(value, evalAt(within(previousTimePassed)));
         }
         if (playingForwards) return isRelative ? ops.diff(end, start) : end;
         return isRelative ? ops.diff(start, end) : start;
     }
+
+    /// `time` clamped into [0, `duration`]. A timeline's relative times may pass the end by a rounding, and some
+    /// eases (`circularIn`) give NaN just beyond 1.
+    float within(float time) const { return time < 0 ? 0 : time > duration ? duration : time; }
 
     /// "Tween[from 0 to 1 over 0.5s]".
     std::string ToString() const { return detail::tweenText(toText(start), toText(end), duration); }
@@ -136,7 +137,7 @@ public:
     }
     /// A relative tween has no state of its own to set.
     void applyStateAt(float time) override {
-        if (!tween->isRelative) changeState(tween->evalAt(time), t, false);
+        if (!tween->isRelative) changeState(tween->evalAt(tween->within(time)), t, false);
     }
     std::string ToString() const {
         return "Tweener[" + std::string(tween->isRelative ? "relative " : "") + "on " + toText(t) + ", " +

@@ -35,7 +35,10 @@ bool take(List& list, const TweenManager* manager) {
 } // namespace
 
 TweenManagerRunner::Tweens::~Tweens() {
-    for (const auto& manager : current_) manager->runningIn_ = nullptr;
+    // A manager may have moved on to the runner that replaced this one.
+    for (const auto& manager : current_) {
+        if (manager->runningIn_ == this) manager->runningIn_ = nullptr;
+    }
 }
 
 void TweenManagerRunner::Tweens::add(const TweenManagerPtr& manager, KestrumPhase phase) {

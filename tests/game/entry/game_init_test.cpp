@@ -146,5 +146,24 @@ TEST_F(StartUp, LoopingSoundsEndOnlyWhileTheServicesRun) {
     EXPECT_LT(playing(), loops);
 }
 
+TEST_F(StartUp, TheSocialNetworkIsToldOfEachResumeOnceItIsReady) {
+    Application::flags().platform = RuntimePlatform::Android;
+    auto& sdk = SocialNetworkSdk::current();
+    std::function<void()> ready;
+    int activations = 0;
+    sdk.appId = "4242";
+    sdk.init = [&](std::function<void()> onInitialized) { ready = std::move(onInitialized); };
+    sdk.activateApp = [&] { ++activations; };
+
+    GameInit::instance(false, true);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(activations, 0);
+    ready();
+    EXPECT_EQ(activations, 1);
+    Application::setPaused(true);
+    Application::setPaused(false);
+    EXPECT_EQ(activations, 2);
+}
+
 } // namespace
 } // namespace game

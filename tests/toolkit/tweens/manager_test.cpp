@@ -157,6 +157,20 @@ TEST_F(Managers, AManagerStoppedIdleAndDroppedDuringAPassIsNotTouchedAtItsEnd) {
     EXPECT_FALSE(playing(driver)) << "its own end still takes it out";
 }
 
+TEST_F(Managers, AManagerPlayedAgainOnARunnerThatReplacedADestroyedOneCanBeStopped) {
+    const auto moving = manager(10, TweenManager::Loop::single());
+    moving->play();
+    destroy(&TweenManagerRunner::instance().node());
+    moving->play();
+    step(1, 0.1f);
+    moving->stop();
+    EXPECT_FALSE(playing(moving));
+    const float stopped = moving->timeline->timePassed();
+    step(1, 0.1f);
+    EXPECT_EQ(moving->timeline->timePassed(), stopped);
+    heard();
+}
+
 TEST_F(Managers, ResumeGoesOnWhereItStoppedWithoutAnotherStart) {
     const auto paused = manager(1, TweenManager::Loop::single());
     paused->play();

@@ -40,6 +40,18 @@ TEST(Tweens, ARelativeTweenEnteredFromOutsideAddsUpToExactlyItsChange) {
     EXPECT_FLOAT_EQ(value, 100);
 }
 
+TEST(Tweens, ATweenLateOnATimelineEndsOnItsEndAndNotANumberThatIsNot) {
+    // 0.1 + 0.2 - 0.1 exceeds 0.2 in single precision, and the circular ease has no value beyond 1.
+    std::vector<float> values;
+    const auto tweener = std::make_shared<Tweener<float, Unit>>(
+        TweenOps::tween(TweenOps::float_, 0.f, 10.f, false, Eases::circularIn, 0.2f), Unit(),
+        [&](const float& v, const Unit&, bool) { values.push_back(v); });
+    const auto timeline = TweenTimeline::builder().insert(0.1f, tweener).build();
+    timeline->setTimePassed(1);
+    timeline->applyStateAt(timeline->duration());
+    EXPECT_THAT(values, testing::ElementsAre(10, 10));
+}
+
 using TweensLogging = ToolkitTest;
 
 TEST_F(TweensLogging, ANegativeDurationIsWarnedAboutOnceAndBecomesZero) {

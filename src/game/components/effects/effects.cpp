@@ -21,6 +21,7 @@ void components::Effects::play(FP angle, Vector2 position) const {
     for (const auto& behaviour : disabledBehaviours) behaviour->setEnabled(false);
     for (const auto& [sprite, renderer] : replacedSprites) renderer->sprite = sprite;
     if (shakeCamera) CameraShakeController::shake(shakeCamera.get(), position);
+    CodeEventExts::invoke(codeEvents);
 }
 
 void EffectsZone2D::onTriggerStay() {

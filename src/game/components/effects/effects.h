@@ -5,6 +5,7 @@
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/lockstep/math/fp.h"
+#include "toolkit/code_events/code_event.h"
 
 namespace game {
 namespace components {
@@ -27,10 +28,13 @@ struct Effects {
     std::vector<Handle<SceneComponent>> enabledBehaviours, disabledBehaviours;
     std::vector<SpriteAndRenderer> replacedSprites;
     CameraShakeParamsOption shakeCamera;
+    /// Fired last; one that throws is logged and the rest still run.
+    CodeEvents codeEvents;
     QEL_FIELDS(particles, particlesWORotation, particlesStop, particlesStopWithChildren, particlesStopBehaviour, sound,
-               enabledObjects, disabledObjects, enabledBehaviours, disabledBehaviours, replacedSprites, shakeCamera)
+               enabledObjects, disabledObjects, enabledBehaviours, disabledBehaviours, replacedSprites, shakeCamera,
+               codeEvents)
 
-    /// `angle` is in radians; `position` places the sound and the shake.
+    /// `angle` is in radians; `position` places the sound and the shake. Particles play where they stand.
     void play(FP angle, Vector2 position) const;
 };
 
@@ -43,6 +47,28 @@ struct EffectsWithStaticAngle {
     QEL_FIELDS(effects, angle)
 
     void play(Vector2 position) const { effects.play(angle, position); }
+};
+using EffectsWithStaticAngleOption = Option<EffectsWithStaticAngle>;
+
+/// How a projectile's size goes over its life.
+struct SizeOverTime {
+    float startSize = 1, endSize = 1;
+    QEL_FIELDS(startSize, endSize)
+
+    /// `t` from 0 at the start of its life to 1 at the end.
+    float at(float t) const { return startSize + (endSize - startSize) * t; }
+};
+using KestrumOptionSizeOverTime = Option<SizeOverTime>;
+
+/// How a projectile's renderer is coloured over its life.
+struct SpriteColorOverTime {
+    Handle<SpriteRenderer> spriteRenderer;
+    Color startColor = Color::white, endColor = Color::white;
+    QEL_FIELDS(spriteRenderer, startColor, endColor)
+
+    void apply(float t) const {
+        if (spriteRenderer) spriteRenderer->color = Color::lerp(startColor, endColor, t);
+    }
 };
 
 /// Plays while characters stay in a collider on its node or above it.

@@ -42,8 +42,10 @@ HudReactions::HudReactions(TeamEventAssets assets, StatusMessagesController& mes
       config_(config),
       hooks_(std::move(hooks)),
       log_(vrk::ScopedLogExts::withScope(vrk::Log::d(), format("[{0}]", "GameController"))) {
-    itemsPool_ = SceneNodePool<Handle<ItemOnScene>>::a(SceneNodePool<Handle<ItemOnScene>>::Init::noReparenting(
-        "Items", [template_ = itemTemplate_] { return instantiate(template_); }, {}, {}, false));
+    itemsPool_ = SceneNodePool<Handle<ItemOnScene>>::a(
+        SceneNodePool<Handle<ItemOnScene>>::Init::noReparenting(
+            "items", [template_ = itemTemplate_] { return instantiate(template_); }, {}, {}, false),
+        itemTemplate_ ? 50 : 0);
 }
 
 HudReactions::ItemViews::iterator HudReactions::findItem(EntityRef item) {

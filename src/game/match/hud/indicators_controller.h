@@ -4,6 +4,7 @@
 
 #include "core/collections/random_list.h"
 #include "game/data/assets/game_config_sections.h"
+#include "game/data/view_fwd.h"
 #include "game/match/player/viewport.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/node.h"
@@ -39,6 +40,13 @@ public:
           maxCount_(maxIndicatorsCount),
           templates_(std::move(templates)),
           viewport_(std::move(viewport)) {}
+
+    /// With the configured merge time, limit and templates.
+    IndicatorsControllerOf(const GameConfigSections::Indicators& indicators, RxVal<Option<Viewport>> viewport)
+        : IndicatorsControllerOf(
+              indicators.combineIndicatorsTime, indicators.maxIndicatorsCount,
+              [indicators](IndicatorType type) { return Handle<I>(indicators.getIndicatorTemplate(type).get()); },
+              std::move(viewport)) {}
 
     /// Every frame: releases the numbers whose time is up and moves the rest.
     void update() {
@@ -106,7 +114,7 @@ public:
     }
 
     int count() const { return entries_.Count(); }
-    const RandomList<Entry>& entries() const { return entries_; }
+    const RandomList<Entry>& pooledIndicators() const { return entries_; }
 
 private:
     static void release(const Entry& entry) {
@@ -131,5 +139,8 @@ private:
     RandomList<Entry> entries_;
     float now_ = 0;
 };
+
+/// The match's numbers, made of the configured `Indicator` templates.
+using IndicatorsController = IndicatorsControllerOf<Indicator>;
 
 } // namespace game

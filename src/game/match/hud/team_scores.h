@@ -3,6 +3,7 @@
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/match_player_data.h"
 #include "sim/data/match/match_results.h"
+#include "sim/state/records/game_mode_state.h"
 
 namespace game {
 
@@ -26,11 +27,11 @@ Option<std::int32_t> respawnSecondsOf(const Frame& f, const Character& local);
 /// weapons. Empty, with an error logged, while the local player has no character.
 std::vector<MatchPlayerData> playersDataOf(const Frame& f, const PlayerController& players,
                                            const Option<MatchResultsForKestrum>& results, GameMode mode);
-/// Points, kills, fewer deaths, then the name in ordinal order; kills first without teams. Stable.
-void sortPlayersData(std::vector<MatchPlayerData>& rows, bool teamBased);
 
 /// Your team, the enemy, or no one.
 OutpostOwner outpostOwnerOf(NullableTeam team, Team yourTeam);
+/// The outpost's HUD icon: its owner and its capture progress as `yourTeam` sees them.
+void updateOutpostIcon(ConquestOutpostIcon& icon, const ConquestOutpostState& state, Team yourTeam);
 
 /// Lights the pick-up button while the character is about to pick a weapon up.
 namespace HighlightPickUpWeapon {

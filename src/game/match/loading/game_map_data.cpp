@@ -67,9 +67,19 @@ void buildMapScene(Scene& scene, const std::string& mapName) {
     if (const auto backdrop = templateFor(map->theme, "backdrop")) instantiate(backdrop, root);
     const auto statics = SceneNode::create("Statics", root);
     for (const MapObject& object : map->objects) placeView(*map, object, *statics);
+    data->setWorld(MapWorldBuilder::build(*map, *root));
 }
 
 } // namespace
+
+void GameMapData::setWorld(const MapWorld& world) {
+    payloadKestrumData = world.payloadKestrumData;
+    ctfKestrumData = world.ctfKestrumData;
+    brKestrumData = world.brKestrumData;
+    cqKestrumData = world.cqKestrumData;
+    harvestKestrumData = world.harvestKestrumData;
+    tutorialKestrumData.maybeConquestOutpost = world.tutorialOutpost;
+}
 
 bool& GameMapData::launchLocalSessionUponMapLoad() {
     static bool flag = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/devtools/local_session_testing.h"
+#include "game/match/world/map_world.h"
 #include "sim/data/map/map_extra_data.h"
 
 namespace game {
@@ -14,15 +15,32 @@ public:
     /// What a tutorial leaves off the HUD.
     struct TutorialKestrumData {
         bool hideScoresUI = false, hideMinimapUI = false, hideTeamScoresUI = false, hideWeaponUI = false;
-        QEL_FIELDS(hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI)
-        QEL_RECORD(TutorialKestrumData, hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI)
+        /// The outpost of the step that teaches capturing; null when none.
+        Handle<ConquestOutpost> maybeConquestOutpost;
+        QEL_FIELDS(hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI, maybeConquestOutpost)
+        QEL_RECORD(TutorialKestrumData, hideScoresUI, hideMinimapUI, hideTeamScoresUI, hideWeaponUI,
+                   maybeConquestOutpost)
     };
+    using PayloadKestrumData = game::PayloadKestrumData;
+    using CTFKestrumData = game::CTFKestrumData;
+    using BRKestrumData = game::BRKestrumData;
+    using ConquestKestrumData = game::ConquestKestrumData;
 
     std::string mapName = "Unnamed Map";
     Handle<MapAsset> basicData;
     Handle<MapExtraDataAsset> extraData;
+    PayloadKestrumData payloadKestrumData;
+    CTFKestrumData ctfKestrumData;
+    BRKestrumData brKestrumData;
+    ConquestKestrumData cqKestrumData;
+    /// Null on a map without a harvest spawn.
+    Handle<HarvestKestrumData> harvestKestrumData;
     TutorialKestrumData tutorialKestrumData;
-    QEL_FIELDS(mapName, basicData, extraData, tutorialKestrumData)
+    QEL_FIELDS(mapName, basicData, extraData, payloadKestrumData, ctfKestrumData, brKestrumData, cqKestrumData,
+               harvestKestrumData, tutorialKestrumData)
+
+    /// Takes the mode objects that `MapWorldBuilder` made.
+    void setWorld(const MapWorld& world);
 
     /// Starts true; the map loader clears it before it loads a map for a match.
     static bool& launchLocalSessionUponMapLoad();

@@ -1,10 +1,12 @@
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/hud_reactions.h"
 #include "game/match/hud/indicators_controller.h"
+#include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/hud/screen_effects.h"
 #include "game/match/hud/status_messages.h"
 #include "game/match/hud/team_score_list.h"
+#include "game/screens/rewards/progress_bars.h"
 #include "game/sounds/gameplay_sound.h"
 #include "game/support/game_test.h"
 #include "platform/engine/content/registration.h"
@@ -104,7 +106,7 @@ TEST_F(HudComponentsTest, IndicatorsMergeDropTheSoonestAndExpire) {
     numbers.spawnIndicator(10, {}, IndicatorType::HealthLost, a);
     numbers.spawnIndicator(5, {}, IndicatorType::Headshot, a);
     ASSERT_EQ(numbers.count(), 1) << "same entity, same purpose, within the merge time";
-    EXPECT_EQ(numbers.entries()[0].indicator->value, 15);
+    EXPECT_EQ(numbers.pooledIndicators()[0].indicator->value, 15);
     numbers.spawnIndicator(7, {}, IndicatorType::HealthGained, a);
     EXPECT_EQ(numbers.count(), 2) << "another purpose";
     numbers.spawnIndicator(1, {}, IndicatorType::HealthLost, EntityRef::None);
@@ -116,7 +118,7 @@ TEST_F(HudComponentsTest, IndicatorsMergeDropTheSoonestAndExpire) {
     numbers.spawnIndicator(3, {}, IndicatorType::HealthLost, b);
     ASSERT_EQ(numbers.count(), 3);
     bool firstStillThere = false;
-    for (const auto& entry : numbers.entries()) firstStillThere |= entry.indicator->value == 15;
+    for (const auto& entry : numbers.pooledIndicators()) firstStillThere |= entry.indicator->value == 15;
     EXPECT_FALSE(firstStillThere) << "the earliest release went first";
 
     step(50); // 1.03 s after the first update: the first three are due
@@ -238,13 +240,11 @@ TEST(MatchWindows, ScoreLineColoursAndProgress) {
 }
 
 TEST_F(HudComponentsTest, ReconnectingAndSettings) {
-    const auto node = spawn(
-        "{ReconnectingWindow: {progressFill: ., progressText: Label}, Image: {}, "
-        "children: {Label: {Text: {}}}}");
+    const auto node = instantiate(Resources::require<SceneNode>("templates/hud/reconnecting"));
     const auto window = node->getComponent<ReconnectingWindow>();
     window->setProgress(0.999f);
-    EXPECT_EQ(window->progressText->text(), "99%");
-    EXPECT_FLOAT_EQ(window->progressFill->fillAmount(), 0.999f);
+    EXPECT_EQ(window->progressBar->text().text(), "99%");
+    EXPECT_FLOAT_EQ(window->progressBar->fill(), 0.999f);
 
     SettingsWindow::mouseSensitivityVal().setValue(40);
     EXPECT_FLOAT_EQ(SettingsWindow::mouseSensitivity(), 0.04f);
@@ -259,6 +259,187 @@ children:
     panel->_mouseSensitivity->setValue(57.6f);
     EXPECT_EQ(SettingsWindow::mouseSensitivityVal().value(), 58);
     EXPECT_EQ(panel->mouseSensitivityValue->text(), "58");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, EveryHudTemplateLoads) {
+    for (const char* path :
+         {"templates/hud/game_window", "templates/hud/killed_by", "templates/hud/status_message",
+          "templates/hud/scoreboard", "templates/hud/settings_window", "templates/hud/reconnecting",
+          "templates/hud/tutorial_dialog", "templates/hud/team_score_list", "templates/hud/outpost_icon"}) {
+        const auto copy = instantiate(Resources::require<SceneNode>(path));
+        EXPECT_TRUE(copy) << path;
+    }
+    const auto hud = instantiate(Resources::require<SceneNode>("templates/hud/game_window"));
+    const auto window = hud->getComponent<GameWindow>();
+    ASSERT_TRUE(window->miniMap);
+    EXPECT_TRUE(window->miniMap->youMarker);
+    EXPECT_TRUE(window->miniMap->myBaseMarkers.default_);
+    EXPECT_EQ(window->conquestIcons.size(), 3u);
+    EXPECT_TRUE(window->screenEffects.image);
+    EXPECT_TRUE(hud->getComponentInChildren<KilledByScreen>(true));
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, KilledByPanelShowsThenHidesBeforeTheRespawn) {
+    const auto hud = spawn("{Canvas: {}, children: {Panel: {extends: templates/hud/killed_by}}}");
+    const auto screen = hud->getComponentInChildren<KilledByScreen>(true);
+    ASSERT_TRUE(screen);
+    DisposableTracker matchTracker;
+    KilledByScreen::Init killedBy(screen, matchTracker, true, true);
+    EXPECT_TRUE(killedBy.isHidden().value());
+    EXPECT_FALSE(screen->node().activeSelf()) << "hidden at first";
+    EXPECT_EQ(killedBy.width().value(), 0);
+
+    KilledByScreen::UserData killer;
+    killer.username = "Bramble";
+    killer.deadFrom = KilledByScreen::DeathSource::Suicide;
+    killer.level = Level(6);
+    killer.score = 4;
+    killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Left(killer), 2);
+    step(1);
+    EXPECT_FALSE(killedBy.isHidden().value());
+    EXPECT_TRUE(screen->node().activeSelf());
+    EXPECT_EQ(screen->killedByText->text(), "Suicide");
+    EXPECT_EQ(screen->username->text(), "Bramble");
+    EXPECT_EQ(screen->level->text(), "LVL 7");
+    EXPECT_EQ(screen->score->text(), "Kills 4");
+    step(30);
+    EXPECT_GT(killedBy.width().value(), 0);
+    killedBy.updateRespawnTimer(3);
+    EXPECT_EQ(screen->respawnTimer->text(), "Respawn in 3 ...");
+
+    // The hide starts 0.4 s before the 2 s are up and takes 0.3 s.
+    step(60);
+    EXPECT_FALSE(killedBy.isHidden().value());
+    step(40);
+    EXPECT_TRUE(killedBy.isHidden().value());
+    EXPECT_FALSE(screen->node().activeSelf());
+    EXPECT_EQ(killedBy.width().value(), 0);
+
+    killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Right({}), 10);
+    EXPECT_EQ(screen->killedByText->text(), "Killed by") << "a mob";
+    killedBy.animateOutIfNeeded();
+    step(30);
+    EXPECT_TRUE(killedBy.isHidden().value()) << "at once, without waiting";
+    matchTracker.Dispose();
+}
+
+TEST_F(HudComponentsTest, ScreenEffectsFireTheBombEventsOnChange) {
+    const auto node = spawn("{Image: {}}");
+    ScreenEffects effects;
+    effects.image = node->getComponent<Image>();
+    DisposableTracker matchTracker;
+    ScreenEffects::Init init(effects, matchTracker);
+    EXPECT_FALSE(init.isCarryingBombState().value());
+    EXPECT_FALSE(init.isInsideHost().value());
+    matchTracker.Dispose();
+}
+
+} // namespace
+} // namespace game
+
+#include "game/match/hud/team_scores.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, OutpostIconShowsOwnerAndProgressForYourSide) {
+    const auto node = spawn(R"(
+ConquestOutpostIcon: {below: Below, onTop: OnTop, yourTeam: art/hud/dot, enemyTeam: art/hud/base, neutral: art/hud/outpost}
+children: {Below: {Image: {}}, OnTop: {Image: {}}}
+)");
+    auto& icon = *node->getComponent<ConquestOutpostIcon>();
+    ConquestOutpostState state;
+    state.owner = Team::B;
+    state.progress = FP(-1) / 2; // team A is taking it
+    updateOutpostIcon(icon, state, Team::A);
+    EXPECT_EQ(icon.below->sprite(), icon.enemyTeam);
+    EXPECT_FLOAT_EQ(icon.onTop->fillAmount(), 0.5f);
+    EXPECT_EQ(icon.onTop->sprite(), icon.yourTeam);
+    updateOutpostIcon(icon, state, Team::B);
+    EXPECT_EQ(icon.below->sprite(), icon.yourTeam);
+    EXPECT_EQ(icon.onTop->sprite(), icon.enemyTeam);
+    state.owner = NullableTeam();
+    updateOutpostIcon(icon, state, Team::B);
+    EXPECT_EQ(icon.below->sprite(), icon.neutral);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, TutorialDialogClosesChangesTextAndOpens) {
+    const auto hud = spawn("{Canvas: {}, children: {Dialog: {extends: templates/hud/tutorial_dialog}}}");
+    const auto dialog = hud->getComponentInChildren<TutorialDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->showDialog("First");
+    step(30);
+    EXPECT_EQ(dialog->text->text(), "First");
+    EXPECT_NEAR(dialog->transform().localScale().y, 1, 0.01f) << "open";
+
+    dialog->showDialog("Second");
+    step(3);
+    dialog->showDialog("Third");
+    EXPECT_EQ(dialog->text->text(), "First") << "still closing";
+    step(40);
+    EXPECT_EQ(dialog->text->text(), "Third") << "the second text was dropped";
+    EXPECT_NEAR(dialog->transform().localScale().y, 1, 0.01f);
+
+    dialog->hideDialog();
+    step(30);
+    EXPECT_NEAR(dialog->transform().localScale().y, 0, 0.01f);
+}
+
+} // namespace
+} // namespace game
+
+#include "platform/engine/ui/controls/selectable.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, FinishWindowListsPlayersAndReportsTheExit) {
+    const auto hud = spawn("{Canvas: {}, children: {Board: {extends: templates/hud/scoreboard}}}");
+    const auto window = hud->getComponentInChildren<OldFinishedGameWindow>(true);
+    std::vector<MatchPlayerData> players(3);
+    players[0].name = "a";
+    players[1].name = "b";
+    players[2].name = "c";
+    OldFinishedGameWindow::Init finish(window, false, players, nullptr, true, MatchFinished::WinStatus::Won, 0, 0,
+                                       GameMode::Deathmatch, {}, true, false, false);
+    EXPECT_TRUE(window->teamAScoreList->node().activeSelf());
+    EXPECT_FALSE(window->teamBScoreList->node().activeSelf()) << "no teams";
+    EXPECT_FALSE(window->teamAScoreList->scoreColumnName->activeSelf()) << "no score column in Deathmatch";
+    EXPECT_FALSE(window->teamAScoreList->teamName->activeSelf());
+    EXPECT_FALSE(window->score->activeSelf());
+    EXPECT_EQ(window->teamAScoreList->items[2]->nickName->text(), "c <size=50%>LVL 1");
+    EXPECT_FALSE(window->teamAScoreList->items[3]->node().activeSelf());
+
+    int exits = 0;
+    DisposableTracker watch;
+    finish.exitGame().subscribe(watch, [&] { ++exits; });
+    window->exitGame->setActive(true);
+    window->exitGame->getComponent<kestrum::Button>()->onClick.emit();
+    EXPECT_EQ(exits, 1);
+    finish.hideExitGameAndShowLoading();
+    EXPECT_FALSE(window->exitGame->activeSelf());
+    EXPECT_TRUE(window->loadingDisplay->activeSelf());
+    step(60 * 5 + 5);
+    EXPECT_EQ(exits, 2) << "test mode leaves by itself after five seconds";
+    watch.Dispose();
 }
 
 } // namespace

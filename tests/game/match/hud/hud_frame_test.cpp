@@ -9,9 +9,11 @@
 #include "game/match/player/player_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
+#include "toolkit/widgets/layouts.h"
 
 namespace game {
 namespace {
@@ -99,29 +101,6 @@ TEST_F(HudFrameTest, PlayerRowsAreSortedAndMarkTheLocalPlayer) {
     EXPECT_TRUE(
         std::all_of(rows.begin(), rows.end(), [](const MatchPlayerData& r) { return r.characterData.exists(); }));
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].teamPoints, rows[i].teamPoints);
-}
-
-TEST(PlayersData, SortByPointsKillsDeathsThenOrdinalName) {
-    const auto row = [](std::uint32_t points, std::int16_t kills, std::uint16_t deaths, std::string name) {
-        MatchPlayerData r;
-        r.teamPoints = points;
-        r.kills = kills;
-        r.deaths = deaths;
-        r.name = std::move(name);
-        return r;
-    };
-    std::vector<MatchPlayerData> rows = {row(1, 5, 0, "z"), row(2, 0, 9, "y"), row(1, 5, 0, "B"), row(1, 5, 1, "a"),
-                                         row(1, 6, 0, "c")};
-    auto teams = rows;
-    sortPlayersData(teams, true);
-    std::vector<std::string> names;
-    for (const auto& r : teams) names.push_back(r.name);
-    // Upper case sorts before lower case: the order is ordinal.
-    EXPECT_EQ(names, (std::vector<std::string>{"y", "c", "B", "z", "a"}));
-    sortPlayersData(rows, false);
-    names.clear();
-    for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"c", "B", "z", "a", "y"}));
 }
 
 TEST_F(HudFrameTest, PermanentMessageTellsWhatToDo) {
@@ -216,6 +195,75 @@ children:
             EXPECT_EQ(m->rectTransform->anchoredPosition(), MiniMapMarker::hiddenPosition);
         }
     }
+}
+
+} // namespace
+} // namespace game
+
+#include "game/match/hud/hud_reactions.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudFrameTest, ItemViewsComeAndGoWithTheirItems) {
+    start(GameMode::TeamDeathmatch);
+    for (int i = 0; i < 600 && f().GetAllItems().count() == 0; ++i) match->step();
+    ASSERT_GT(f().GetAllItems().count(), 0) << "the map spawns items";
+    const Item& item = *f().GetAllItems().begin();
+    const auto itemTemplate = spawn("{ItemOnScene: {renderer: .}, SpriteRenderer: {}}")->getComponent<ItemOnScene>();
+    DisposableTracker matchTracker;
+    StatusMessagesController messages(matchTracker, nullptr, nullptr, nullptr, *local, {}, nullptr);
+    HudReactions reactions({}, messages, *controller, itemTemplate, GameConfigAsset::instance(), {});
+
+    reactions.onItemCollected({EntityRefCharacter::None, item.entityRef(), &*item.type});
+    EXPECT_TRUE(reactions.items().empty()) << "no view, nothing to release";
+
+    reactions.onItemSpawned({item.entityRef()}, f());
+    reactions.onItemSpawned({item.entityRef()}, f());
+    ASSERT_EQ(reactions.items().size(), 1u) << "a second spawn of the same item is ignored";
+    const auto view = reactions.items()[0].second;
+    EXPECT_EQ(view->entityRef, item.entityRef());
+    EXPECT_FLOAT_EQ(view->transform().position().x, item.transform2D.position.x.asFloat());
+    EXPECT_TRUE(view->node().activeSelf());
+
+    reactions.onItemCollected({EntityRefCharacter::None, item.entityRef(), &*item.type});
+    EXPECT_TRUE(reactions.items().empty());
+    EXPECT_FALSE(view->node().activeSelf()) << "back in the pool";
+
+    reactions.onItemSpawned({EntityRefItem{60, 9}}, f());
+    EXPECT_TRUE(reactions.items().empty());
+    EXPECT_EQ(takeWarnings().size(), 1u) << "an item that is not in the frame";
+
+    // A mob reloading changes nothing; shots and reloads of characters go to their views.
+    reactions.onReloadWeapon({ShooterRef(EntityRefMob{0, 1})});
+    reactions.onWeaponShot({ShooterRef(EntityRefMob{0, 1})});
+    matchTracker.Dispose();
+}
+
+TEST_F(HudFrameTest, TeamScoredShowsAMessage) {
+    start(GameMode::TeamDeathmatch);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Messages: {SimpleLayout: {_axis: Vertical}, children: {Message: {extends: templates/hud/status_message}}}
+)");
+    DisposableTracker matchTracker;
+    const auto messageTemplate = hudNode->getComponentInChildren<StatusMessage>(true);
+    StatusMessagesController messages(matchTracker, nullptr, messageTemplate,
+                                      RectTransform::of(*hudNode->find("Messages")), *local, {},
+                                      hudNode->find("Messages")->getComponent<vrk::SimpleLayout>());
+    messages.seeFrame(f());
+    HudReactions reactions({}, messages, *controller, nullptr, GameConfigAsset::instance(), {});
+    const Team mine = me().team.value();
+    reactions.onTeamEvent({TeamEventType::TeamScored, mine, EntityRefCharacter::None}, f(), GameMode::TeamDeathmatch);
+    const auto shown = hudNode->getComponentsInChildren<StatusMessage>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->text->text(), "Your team scored!");
+    EXPECT_FALSE(shown[0]->imageOnRight->node().activeSelf()) << "no picture outside the three objective modes";
+    EXPECT_THROW(reactions.onTeamEvent({static_cast<TeamEventType>(5), mine, EntityRefCharacter::None}, f(),
+                                       GameMode::TeamDeathmatch),
+                 ArgumentOutOfRangeException);
+    matchTracker.Dispose();
 }
 
 } // namespace

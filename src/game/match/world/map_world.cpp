@@ -1,0 +1,197 @@
+#include "game/match/world/map_world.h"
+
+#include "game/match/mobs/mob_views.h"
+#include "game/match/world/baked_entities.h"
+#include "game/match/world/team_components.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "sim/data/map/body_data.h"
+#include "sim/maps/baked_map.h"
+
+namespace game {
+namespace {
+
+constexpr std::string_view folder = "templates/world/";
+
+Vector2 toVector2(FPVector2 v) { return {v.x.asFloat(), v.y.asFloat()}; }
+
+/// The modes that an entry of the source limits itself to; empty for all.
+std::vector<GameMode> onlyIn(const MapObject& object) {
+    std::vector<GameMode> modes;
+    const auto* only = object.source.isMap() ? object.source.find("only") : nullptr;
+    if (!only || !only->isList()) return modes;
+    for (const auto& item : only->items()) {
+        if (!item.isScalar()) continue;
+        if (const auto mode = qel::lib::parseEnum<GameMode>(item.scalar())) modes.push_back(mode.get());
+    }
+    return modes;
+}
+
+/// The object's size: a box's whole extents or a circle's diameter; (1, 1) for a point.
+Vector2 sizeOf(const MapObject& object) {
+    if (object.radius.raw > 0) return Vector2::one * (object.radius.asFloat() * 2);
+    const Vector2 size = toVector2(object.extents) * 2.f;
+    return size.x > 0 && size.y > 0 ? size : Vector2::one;
+}
+
+/// A template's sprites of size (1, 1) are drawn at the object's size; other sizes are decoration.
+void stretch(SceneNode& view, Vector2 size) {
+    for (const auto& sprite : view.getComponentsInChildren<SpriteRenderer>(true))
+        if (sprite->size == Vector2{1, 1}) sprite->size = size;
+}
+
+Handle<SceneNode> place(const MapObject& object, std::string_view kind, SceneNode& parent) {
+    const auto prototype = MapWorldBuilder::templateFor(kind, object.look);
+    if (!prototype) return nullptr;
+    const auto view = instantiate(prototype, &parent);
+    const Vector2 at = toVector2(object.position);
+    view->transform().setLocalPosition({at.x, at.y, 0});
+    view->transform().setLocalEulerAngles({0, 0, object.rotation.asFloat() * math::rad2Deg});
+    stretch(*view, sizeOf(object));
+    view->setName(object.name.empty() ? format("{0} {1}", kind, object.index) : object.name);
+    return view;
+}
+
+/// The body's own data shapes its health and its door; the template gives the looks.
+void describeBody(components::AnchorableBody& body, const AnchorableBodyData& data) {
+    if (body.damageable.isSome()) {
+        auto damageable = body.damageable.get();
+        damageable.maxHP = data.maxHP;
+        if (data.aoeOnDestruction.isSome()) damageable.aoeOnDestroy = some(data.aoeOnDestruction.unsafeGet());
+        body.damageable = some(std::move(damageable));
+    }
+    if (data.maybeDoor.isNone()) body.door = None;
+}
+
+/// The track, one element between each two nodes, in the colours of the team that moves the cart.
+Handle<PayloadPathVisuals> placeTrack(const PayloadSettings& settings, SceneNode& parent) {
+    const auto prototype = MapWorldBuilder::templateFor("payload_track", {});
+    if (!prototype) return nullptr;
+    const auto track = instantiate(prototype, &parent);
+    const auto visuals = track->getComponent<PayloadPathVisuals>();
+    if (!visuals) return nullptr;
+    for (std::size_t i = 1; i < settings.nodes.size(); ++i) {
+        const Vector2 from = toVector2(settings.nodes[i - 1]), to = toVector2(settings.nodes[i]);
+        const auto element = instantiate(visuals->pathElementTemplate, track);
+        element->setActive(true);
+        const Vector2 middle = (from + to) * 0.5f;
+        element->transform().setLocalPosition({middle.x, middle.y, 0});
+        const Vector2 d = to - from;
+        element->transform().setLocalEulerAngles({0, 0, std::atan2(d.y, d.x) * math::rad2Deg});
+        stretch(*element, {d.magnitude(), 0.3f});
+        if (const auto part = element->getComponent<PayloadPathElement>()) visuals->pathElements.push_back(part);
+    }
+    return visuals;
+}
+
+} // namespace
+
+Handle<SceneNode> MapWorldBuilder::templateFor(std::string_view kind, std::string_view look) {
+    if (!look.empty()) {
+        const std::string themed = format("{0}{1}_{2}", folder, kind, look);
+        if (Resources::exists(themed)) return Resources::load<SceneNode>(themed);
+    }
+    const std::string plain = format("{0}{1}", folder, kind);
+    return Resources::exists(plain) ? Resources::load<SceneNode>(plain) : nullptr;
+}
+
+MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
+    MapWorld world;
+    const auto parent = SceneNode::create("World", &root);
+    const auto modes = parent->addComponent<GameModeCodeEvent>();
+    const auto limit = [&](const MapObject& object, Handle<SceneNode> view) {
+        const auto only = onlyIn(object);
+        if (view && !only.empty())
+            modes->enabledInGameModes.push_back(
+                {view, GameModeCodeEvent::GameModeActivateObjects::Type::Include, only, {}});
+    };
+    const auto& settings = map.extras->kestrumConfigureable.gameModes;
+
+    for (const MapObject& gate : map.all(MapObjectKind::Gate)) {
+        const auto view = place(gate, "gate", *parent);
+        if (!view || gate.team.isNone()) continue;
+        const Team team = gate.team.get();
+        if (const auto ctf = view->getComponentInChildren<CTFGate>(true)) {
+            ctf->team = team;
+            (team == Team::A ? world.ctfKestrumData.teamA : world.ctfKestrumData.teamB) = ctf;
+        }
+        if (const auto br = view->getComponentInChildren<BRGate>(true)) {
+            br->team = team;
+            (team == Team::A ? world.brKestrumData.teamA : world.brKestrumData.teamB) = br;
+        }
+        for (const auto& sprite : view->getComponentsInChildren<TeamSprite>(true)) sprite->team = team;
+        for (const auto& event : view->getComponentsInChildren<TeamCodeEvent>(true)) event->team = team;
+    }
+
+    for (const MapObject& outpost : map.all(MapObjectKind::Outpost)) {
+        const auto view = place(outpost, "outpost", *parent);
+        if (!view) continue;
+        if (const auto component = view->getComponentInChildren<ConquestOutpost>(true)) {
+            component->bakedInstanceId = outpost.index;
+            component->extents = outpost.extents;
+            component->radius = outpost.radius;
+            component->isCircle = outpost.radius.raw > 0;
+            world.cqKestrumData.outposts.push_back(component);
+        }
+    }
+    if (settings.tutorial.isSome() && !world.cqKestrumData.outposts.empty())
+        world.tutorialOutpost = world.cqKestrumData.outposts.front();
+
+    const auto& bodies = map.extras->anchorableBodies;
+    const Option<std::int32_t> cartIndex =
+        settings.payload.isSome() ? some(settings.payload.unsafeGet().anchorableBodyIndex) : Option<std::int32_t>();
+    for (const MapObject& object : map.all(MapObjectKind::Body)) {
+        const auto view = place(object, "body", *parent);
+        if (!view) continue;
+        limit(object, view);
+        const auto body = view->getComponent<components::AnchorableBody>();
+        if (!body) continue;
+        body->bakedInstanceId = object.index;
+        if (object.index >= 0 && object.index < static_cast<std::int32_t>(bodies.size()))
+            describeBody(*body, bodies[object.index]);
+        if (cartIndex.isSome() && cartIndex.unsafeGet() == object.index) {
+            const auto payload = view->addComponent<Payload>();
+            payload->anchorableBody = body;
+            payload->pathVisuals = placeTrack(settings.payload.unsafeGet(), *parent);
+            if (payload->pathVisuals) limit(object, &payload->pathVisuals->node());
+            world.payloadKestrumData.payload = payload;
+        }
+    }
+
+    for (const MapObject& object : map.all(MapObjectKind::Platform)) {
+        const auto view = place(object, "platform", *parent);
+        if (!view) continue;
+        limit(object, view);
+        if (const auto platform = view->getComponent<components::MovingPlatform>())
+            platform->bakedInstanceId = object.index;
+    }
+
+    for (const MapObject& object : map.all(MapObjectKind::Trigger)) {
+        const auto view = place(object, "trigger", *parent);
+        if (!view) continue;
+        if (const auto trigger = view->getComponent<StaticTrigger>()) {
+            trigger->bakedInstanceId = object.index;
+            trigger->extents = object.extents;
+        }
+    }
+
+    for (const MapObject& object : map.all(MapObjectKind::Turret)) {
+        const auto view = place(object, "turret", *parent);
+        if (!view) continue;
+        limit(object, view);
+        if (const auto turret = view->getComponentInChildren<components::Turret>(true))
+            turret->bakedInstanceId = object.index;
+    }
+
+    if (settings.harvest.isSome()) {
+        if (const auto prototype = templateFor("harvest", {})) {
+            const auto view = instantiate(prototype, parent);
+            const Vector2 at = toVector2(settings.harvest.unsafeGet().spawnPosition);
+            view->transform().setLocalPosition({at.x, at.y, 0});
+            world.harvestKestrumData = view->getComponent<HarvestKestrumData>();
+        }
+    }
+    return world;
+}
+
+} // namespace game

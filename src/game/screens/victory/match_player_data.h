@@ -1,0 +1,40 @@
+#pragma once
+
+#include "game/base.h"
+#include "platform/engine/scene/handle.h"
+#include "sim/data/match/match_values.h"
+#include "sim/state/fields/flat_option.h"
+#include "sim/values/team.h"
+
+namespace game {
+
+class CharacterDataAsset;
+class RangedWeaponDataAsset;
+
+/// One player's row on the victory screen, as the match client hands it over (`VictoryScreen::MatchPlayerData`).
+struct VictoryMatchPlayerData {
+    std::uint32_t teamPoints = 0;
+    std::int16_t kills = 0;
+    std::uint16_t deaths = 0;
+    bool isLocal = false;
+    bool isBot = false;
+    NullableTeam team;
+    std::string name;
+    Level level;
+    Option<MMR> mmrOpt;
+    Handle<CharacterDataAsset> characterData;
+    std::vector<QGuid> skinItems;
+    /// Null for none.
+    Handle<RangedWeaponDataAsset> weapon;
+    Option<std::int32_t> frameIndex;
+
+    bool operator==(const VictoryMatchPlayerData& other) const;
+    std::int32_t GetHashCode() const;
+    /// "MatchPlayerData(teamPoints: 1, ..., skinItems: [a, b], ...)".
+    std::string ToString() const;
+};
+
+/// The order of the rows: in team modes by team points, then most kills, else by most kills; then fewest deaths, then
+/// name, ordinally.
+void sortVictoryRows(std::vector<VictoryMatchPlayerData>& rows, bool hasTeams);
+} // namespace game

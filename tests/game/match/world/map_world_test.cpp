@@ -1,0 +1,91 @@
+#include "game/match/world/map_world.h"
+
+#include "game/data/assets/world_assets.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/mobs/mob_views.h"
+#include "game/match/world/baked_entities.h"
+#include "game/support/game_test.h"
+#include "platform/engine/scene/scene.h"
+#include "sim/data/map/body_data.h"
+#include "sim/maps/baked_map.h"
+#include "sim/maps/game_content.h"
+
+namespace game {
+namespace {
+
+using testing::SizeIs;
+
+class MapWorldTest : public DatabaseTest {
+protected:
+    MapWorldTest() { defineMapScenes(); }
+
+    /// The map's scene, loaded alone.
+    static MapWorld load(const BakedMap& map) {
+        SceneManager::loadSceneNow(map.map->scene);
+        step();
+        const auto data = findObjectOfType<GameMapData>();
+        if (!data) return {};
+        return {data->payloadKestrumData, data->ctfKestrumData,     data->brKestrumData,
+                data->cqKestrumData,      data->harvestKestrumData, data->tutorialKestrumData.maybeConquestOutpost};
+    }
+};
+
+TEST_F(MapWorldTest, EveryMapGetsAViewOfEachModeObjectWithItsIndex) {
+    for (const BakedMap& map : KestrumDB::content().maps()) {
+        SCOPED_TRACE(map.name);
+        const MapWorld world = load(map);
+        const auto& modes = map.extras->kestrumConfigureable.gameModes;
+
+        EXPECT_THAT(world.cqKestrumData.outposts, SizeIs(map.all(MapObjectKind::Outpost).size()));
+        for (std::size_t i = 0; i < world.cqKestrumData.outposts.size(); ++i)
+            EXPECT_EQ(world.cqKestrumData.outposts[i]->bakedInstanceId, static_cast<int>(i));
+        if (modes.captureTheFlag.isSome()) {
+            ASSERT_TRUE(world.ctfKestrumData.teamA && world.ctfKestrumData.teamB);
+            EXPECT_EQ(world.ctfKestrumData.teamA->team, Team::A);
+            EXPECT_EQ(world.ctfKestrumData.teamB->team, Team::B);
+            EXPECT_EQ(world.brKestrumData.teamB->team, Team::B);
+        }
+        EXPECT_EQ(static_cast<bool>(world.payloadKestrumData.payload), modes.payload.isSome());
+        if (modes.payload.isSome()) {
+            const auto& payload = *world.payloadKestrumData.payload;
+            EXPECT_EQ(payload.anchorableBody->bakedInstanceId, modes.payload.get().anchorableBodyIndex);
+            EXPECT_THAT(payload.pathVisuals->pathElements, SizeIs(modes.payload.get().nodes.size() - 1));
+        }
+        EXPECT_EQ(static_cast<bool>(world.harvestKestrumData), modes.harvest.isSome());
+
+        // Bodies and platforms move in world space, so they stand at the top of the scene.
+        auto bodies = findObjectsOfType<components::AnchorableBody>(true);
+        std::ranges::sort(bodies, {}, [](const auto& body) { return body->bakedInstanceId; });
+        ASSERT_THAT(bodies, SizeIs(map.all(MapObjectKind::Body).size()));
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_EQ(bodies[i]->bakedInstanceId, static_cast<int>(i));
+            EXPECT_EQ(bodies[i]->door.isSome(), map.extras->anchorableBodies[i].maybeDoor.isSome()) << i;
+            EXPECT_EQ(BakedDetrixEntity::activeEntities().at({EntityTypes::AnchorableBody, static_cast<int>(i)}),
+                      Handle<BakedDetrixEntity>(bodies[i]));
+        }
+        EXPECT_THAT(findObjectsOfType<components::MovingPlatform>(true),
+                    SizeIs(map.all(MapObjectKind::Platform).size()));
+        EXPECT_THAT(findObjectsOfType<StaticTrigger>(true), SizeIs(map.all(MapObjectKind::Trigger).size()));
+        EXPECT_THAT(findObjectsOfType<components::Turret>(true), SizeIs(map.all(MapObjectKind::Turret).size()));
+        if (map.name == "tutorial") {
+            EXPECT_TRUE(world.tutorialOutpost);
+        }
+    }
+}
+
+TEST_F(MapWorldTest, BodiesMadeDuringTheMatchHaveTheirViews) {
+    for (const auto& asset : KestrumDB::AllOf<GameBodyReferenceAsset>()) {
+        SCOPED_TRACE(asset->name());
+        const Handle<components::AnchorableBody> view = asset->anchorableBody.get();
+        ASSERT_TRUE(view);
+        const bool hasTurret = asset->Settings().maybeTurret.isSome();
+        const auto turret = view->getComponentInChildren<components::Turret>(true);
+        EXPECT_EQ(static_cast<bool>(turret), hasTurret);
+        if (turret) {
+            EXPECT_EQ(turret->bakedInstanceId, components::Turret::DYNAMIC_BODY);
+        }
+    }
+}
+
+} // namespace
+} // namespace game
