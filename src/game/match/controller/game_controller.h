@@ -4,6 +4,7 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
 #include "game/match/player/player_controller.h"
@@ -45,14 +46,16 @@ public:
     };
 
     Handle<AssetDataSO> assets;
+    /// The match's HUD; a match without one shows none.
+    Handle<GameWindow> gameWindow;
     Handle<Canvas> canvas;
     Handle<Text> errorText;
     Handle<GameplaySound> soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag, soundDeliverThePayload,
         soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime;
     std::vector<SoundAtTime> soundsCountdown;
-    QEL_FIELDS(assets, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag,
-               soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime,
-               soundsCountdown)
+    QEL_FIELDS(assets, gameWindow, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase,
+               soundCaptureEnemyFlag, soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch,
+               soundConquest, soundOvertime, soundsCountdown)
 
     class Init;
 
@@ -140,12 +143,22 @@ public:
     void Dispose();
     bool isDisposed() const { return disposed_; }
 
+    // What the player controller shows through the HUD.
     bool isMyTeam(Team team) const override;
+    void spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type, const CharacterView& shownFor,
+                           EntityRefCharacter character) override;
+    void characterDamaged(const Character& character, float hp) override;
+    void addMessage(const KillMessage& message) override;
+    void showKilledBy(const KilledByUser& killer, float seconds) override;
+    void showKilledByMob(Handle<MobDataAsset> mob, float seconds) override;
+    Option<FillAndColor> heatFillAndColor(const Character& character) const override;
 
 private:
     void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
     void wireEvents();
     void buildPlayerViews(const GameConfig& config);
+    void buildHud();
+    void updateHarvestBars(const Frame& current) const;
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();
@@ -177,6 +190,7 @@ private:
     std::unique_ptr<CharacterCamera::Init> camera_;
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
+    std::unique_ptr<MatchHud> hud_;
     std::unique_ptr<PlayerController> playerController_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
 

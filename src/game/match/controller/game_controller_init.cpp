@@ -1,3 +1,4 @@
+#include "core/math/color_exts.h"
 #include "core/values/rng.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
@@ -13,6 +14,7 @@
 #include "sim/data/assets/game_config.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
@@ -126,6 +128,7 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         pooledParticlesController_ = std::make_unique<PooledParticlesController>(BakedParticlesSO::Init({}));
     }
     (void)config;
+    buildHud();
     const auto& deployment = gameMapData_->kestrumConfigureable().deployment;
     const PlayerController::VisionParameters vision{deployment.groundY.asFloat(), deployment.y.asFloat(),
                                                     FP(deployment.cameraYPosition).asFloat()};
@@ -135,10 +138,83 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
                                        camera_->camera(), isReplay()});
 }
 
+void GameController::Init::buildHud() {
+    if (!backing_->gameWindow) return;
+    const GameMode mode = serverData_->gameMode();
+    const auto& tutorial = gameMapData_->tutorialKestrumData;
+    MatchHud::Settings settings;
+    settings.mode = mode;
+    settings.showConquestScoreUI = mode == GameMode::Conquest;
+    settings.showLevels = matchSettings_.showLevels;
+    settings.showBotIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
+    settings.hideMiniMap = tutorial.hideMinimapUI;
+    settings.hideTeamScores = tutorial.hideTeamScoresUI;
+    settings.canvasCamera = backing_->canvas ? backing_->canvas->worldCamera : nullptr;
+    settings.mainCamera = camera_->camera();
+    hud_ = std::make_unique<MatchHud>(backing_->gameWindow, tracker_, *localPlayer_, viewport_, gameConfigAsset_,
+                                      settings);
+    // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
+    screen_.subscribe(tracker_, [window = backing_->gameWindow](Screen screen) {
+        if (window) window->node().setActive(screen == Screen::Game);
+    });
+    // The clock, with the countdown's sounds and the overtime's announcement outside the tutorial.
+    const std::string overtimeColor = ColorExts::toHex(Color32(backing_->gameWindow->overtimeColor));
+    const bool isTutorial = mode == GameMode::Tutorial;
+    timerSeconds_.subscribe(tracker_, [this, overtimeColor, isTutorial, overtime = false](std::int32_t s) mutable {
+        const Frame* f = game_->Frames().Current;
+        if (!f || !hud_) return;
+        const bool inOvertime = f->inOvertime() && !FrameExts::matchEnded(*f) && f->timeLimit().isSome();
+        if (!isTutorial) {
+            if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
+            overtime = inOvertime;
+            for (const auto& entry : backing_->soundsCountdown) {
+                if (f->timeLimit() && entry.atSecond == s && (entry.inOvertime || !f->inOvertime()) &&
+                    !FrameExts::matchEnded(*f))
+                    GameplaySound::playIfSet(entry.sound);
+            }
+        }
+        if (const auto& clock = hud_->window()->time)
+            PlayerController::updateTimeText(*clock, *f, s, f->inOvertime(),
+                                             format(hud_->window()->overtimeTemplate, overtimeColor));
+    });
+    if (const auto& bar = backing_->gameWindow->harvestBar; bar.panel) {
+        bar.panel->setActive(mode == GameMode::Harvest);
+        for (const auto& fill : {bar.barA, bar.barB}) {
+            if (fill) fill->setFillAmount(0);
+        }
+    }
+}
+
 bool GameController::Init::isMyTeam(Team team) const {
+    if (hud_) return hud_->isMyTeam(team);
     const Frame* current = game_->Frames().Current;
     const Character* mine = current ? current->findCharacterById(localPlayerId_) : nullptr;
     return mine && mine->team.isSome() && mine->team.value() == team;
+}
+
+void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,
+                                             const CharacterView& shownFor, EntityRefCharacter character) {
+    if (hud_) hud_->spawnForCharacter(value, position, type, shownFor, character);
+}
+
+void GameController::Init::characterDamaged(const Character& character, float hp) {
+    if (hud_) hud_->characterDamaged(character, hp);
+}
+
+void GameController::Init::addMessage(const KillMessage& message) {
+    if (hud_) hud_->addMessage(message);
+}
+
+void GameController::Init::showKilledBy(const KilledByUser& killer, float seconds) {
+    if (hud_) hud_->showKilledBy(killer, seconds);
+}
+
+void GameController::Init::showKilledByMob(Handle<MobDataAsset> mob, float seconds) {
+    if (hud_) hud_->showKilledByMob(mob, seconds);
+}
+
+Option<FillAndColor> GameController::Init::heatFillAndColor(const Character& character) const {
+    return hud_ ? hud_->heatFillAndColor(character) : None;
 }
 
 void GameController::Init::wireEvents() {

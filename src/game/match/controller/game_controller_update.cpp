@@ -16,6 +16,7 @@
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
+#include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
@@ -43,6 +44,7 @@ void GameController::Init::onUpdate() {
         sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
+    if (hud_) hud_->onUpdate(game_->Frames().Current);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
     ++framesSinceStats_;
     if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
@@ -118,6 +120,17 @@ EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) co
     return target.unsafeGet().data.template get<EntityRefCharacter>();
 }
 
+void GameController::Init::updateHarvestBars(const Frame& current) const {
+    if (!hud_ || current.serverGameData().gameMode() != GameMode::Harvest) return;
+    const auto& harvest = current.Global().gameModeState.harvest();
+    const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
+    const auto& bar = hud_->window()->harvestBar;
+    // Eased: the fill moves a tenth of the way each hundredth of a second.
+    const float ease = Time::deltaTime() * 10;
+    if (bar.barA) bar.barA->setFillAmount(std::lerp(bar.barA->fillAmount(), a, ease));
+    if (bar.barB) bar.barB->setFillAmount(std::lerp(bar.barB->fillAmount(), b, ease));
+}
+
 void GameController::Init::updateMatchEnd(const Frame& current) {
     if (FrameExts::matchEnded(current)) {
         disableInputUIGameFinish_.setValue(true);
@@ -151,6 +164,8 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
     playerController_->update(game, teleportTarget(*current));
+    if (hud_) hud_->onUpdateDtx(*current);
+    updateHarvestBars(*current);
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     updateMatchEnd(*current);
