@@ -1,11 +1,13 @@
 #include "game/components/component_types.h"
 
+#include "game/components/effects/indicator.h"
 #include "game/components/effects/scale_shaker.h"
 #include "game/components/effects/scene_effects.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/stats/detrix_stats_display.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/match/controller/game_controller.h"
@@ -13,6 +15,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
+#include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
@@ -21,18 +24,20 @@
 namespace game {
 
 void registerComponentTypes() {
-    registerObjectTypes<EffectsZone2D, ScaleShaker>();
+    registerObjectTypes<EffectsZone2D, ScaleShaker, Indicator>();
     registerObjectTypes<FireSounds, PlayGameSound, GameplaySoundEvent, GameplaySoundEventWithTransform,
                         QelSinusoidColor, QelSinusoidScale, AnimateMaterialOffset, AnimateMaterialOffsetGraphic,
                         EnableOnPlatform>();
     registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
-    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
     registerScreenTypes();
+    registerRenderingTypes();
+    registerObjectTypes<DetrixStatsQELDisplay>();
 }
 
 } // namespace game

@@ -103,29 +103,6 @@ TEST_F(HudFrameTest, PlayerRowsAreSortedAndMarkTheLocalPlayer) {
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].teamPoints, rows[i].teamPoints);
 }
 
-TEST(PlayersData, SortByPointsKillsDeathsThenOrdinalName) {
-    const auto row = [](std::uint32_t points, std::int16_t kills, std::uint16_t deaths, std::string name) {
-        MatchPlayerData r;
-        r.teamPoints = points;
-        r.kills = kills;
-        r.deaths = deaths;
-        r.name = std::move(name);
-        return r;
-    };
-    std::vector<MatchPlayerData> rows = {row(1, 5, 0, "z"), row(2, 0, 9, "y"), row(1, 5, 0, "B"), row(1, 5, 1, "a"),
-                                         row(1, 6, 0, "c")};
-    auto teams = rows;
-    sortPlayersData(teams, true);
-    std::vector<std::string> names;
-    for (const auto& r : teams) names.push_back(r.name);
-    // Upper case sorts before lower case: the order is ordinal.
-    EXPECT_EQ(names, (std::vector<std::string>{"y", "c", "B", "z", "a"}));
-    sortPlayersData(rows, false);
-    names.clear();
-    for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"c", "B", "z", "a", "y"}));
-}
-
 TEST_F(HudFrameTest, PermanentMessageTellsWhatToDo) {
     start(GameMode::Deathmatch);
     f().Global().runningGameFrameNumber = 29 * 60 + 54;

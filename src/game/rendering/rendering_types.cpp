@@ -1,0 +1,11 @@
+#include "game/rendering/rendering_types.h"
+
+#include "game/rendering/my_pipeline.h"
+#include "game/rendering/vrk_fog.h"
+#include "platform/engine/content/registration.h"
+
+namespace game {
+
+void registerRenderingTypes() { registerObjectTypes<VRKFog, VRKShaderExpose, MyPipelineAsset>(); }
+
+} // namespace game

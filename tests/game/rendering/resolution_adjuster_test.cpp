@@ -1,0 +1,95 @@
+#include "game/rendering/resolution_adjuster.h"
+
+#include "game/support/game_test.h"
+#include "platform/engine/window/screen.h"
+
+namespace game {
+namespace {
+
+using qel::lib::Duration;
+using testing::ElementsAre;
+
+class ResolutionAdjusterTest : public GameTest {
+protected:
+    ResolutionAdjuster make(std::vector<float> factors, std::int32_t minimumFrames = 10) {
+        ResolutionAdjuster adjuster({1000, 500}, 20, 55, Duration(1000), minimumFrames, std::move(factors));
+        adjuster.onResolutionDropped().subscribe(
+            tracker, [this](const ResolutionAdjuster::Dropped& dropped) { drops.push_back(dropped.factor); });
+        return adjuster;
+    }
+
+    std::vector<float> drops;
+};
+
+TEST_F(ResolutionAdjusterTest, SlowWindowsStepDownAndFastOnesStepBackUp) {
+    auto adjuster = make({1, 0.75f, 0.5f, 0.25f}, 30);
+    // Factor 1 is the initial resolution, which counts as set already: the screen is not touched.
+    EXPECT_EQ(Screen::height(), 720);
+    // 18 of 60 frames (0.3) are slow: down a step.
+    for (int i = 0; i < 60; ++i) adjuster.update(i < 18 ? 1 / 20.f : 1 / 59.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{750, 375}));
+    EXPECT_EQ(Screen::height(), 375);
+    // 17 of 60 are not enough, and the mean is below the high target: stay.
+    for (int i = 0; i < 60; ++i) adjuster.update(i < 17 ? 1 / 20.f : 1 / 59.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    // All fast: up again, without an event.
+    for (int i = 0; i < 70; ++i) adjuster.update(1 / 60.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 0);
+    EXPECT_EQ(adjuster.averageFps(), 60);
+    EXPECT_THAT(drops, ElementsAre(0.75f));
+}
+
+TEST_F(ResolutionAdjusterTest, TheLastFactorNeverStepsBackUp) {
+    auto adjuster = make({1, 0.5f}, 30);
+    for (int i = 0; i < 61; ++i) adjuster.update(1 / 20.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    for (int i = 0; i < 200; ++i) adjuster.update(1 / 60.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    EXPECT_EQ(adjuster.averageFps(), 60);
+    adjuster.resetResolution();
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 0);
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{1000, 500}));
+}
+
+TEST_F(ResolutionAdjusterTest, AWindowWaitsForItsMinimumFramesAndMeasuresExactSlowFrames) {
+    auto adjuster = make({1, 0.5f}, 15);
+    // 2.1 s in 14 frames of exactly 1 / 20 s each (the slow limit itself) would be slow, but is not a window yet.
+    for (int i = 0; i < 14; ++i) adjuster.update(0.15f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 0);
+    adjuster.update(1 / 20.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    EXPECT_EQ(adjuster.lowestFPS(), 7);
+}
+
+TEST_F(ResolutionAdjusterTest, AStepReachedBeforeIsNotReportedAgain) {
+    auto adjuster = make({1, 0.8f, 0.6f, 0.4f}, 30);
+    const auto slowWindow = [&adjuster] {
+        for (int i = 0; i < 30; ++i) adjuster.update(1 / 20.f);
+    };
+    slowWindow();
+    slowWindow();
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 2);
+    adjuster.resetResolution();
+    slowWindow();
+    slowWindow();
+    EXPECT_THAT(drops, ElementsAre(0.8f, 0.6f));
+    slowWindow();
+    EXPECT_THAT(drops, ElementsAre(0.8f, 0.6f, 0.4f));
+}
+
+TEST_F(ResolutionAdjusterTest, OneFactorSetsTheResolutionOnceAndResetRestoresTheTargetRate) {
+    Screen::setResolution(640, 360);
+    ResolutionAdjuster adjuster({1000, 500}, 20, 55, Duration(1000), 0, {0.5f});
+    EXPECT_EQ(Screen::height(), 250);
+    for (int i = 0; i < 100; ++i) adjuster.update(1 / 10.f);
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{500, 250}));
+    EXPECT_EQ(adjuster.averageFps(), 10);
+    adjuster.reset();
+    EXPECT_EQ(adjuster.averageFps(), 60);
+    EXPECT_EQ(adjuster.lowestFPS(), 60);
+    EXPECT_EQ(adjuster.calculateWorstFrameTime(), 0);
+}
+
+} // namespace
+} // namespace game
