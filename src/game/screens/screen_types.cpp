@@ -1,5 +1,6 @@
 #include "game/screens/screen_types.h"
 
+#include "game/screens/rewards/particle_token_controller.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/screens/rewards/reward_step.h"
 #include "game/screens/victory/victory_screen.h"
@@ -9,7 +10,7 @@ namespace game {
 
 void registerScreenTypes() {
     registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText>();
-    registerObjectTypes<Doubler, RewardStepRank>();
+    registerObjectTypes<Doubler, RewardStepRank, RewardParticle, ParticleTokenController>();
     registerObjectTypes<VictoryScreen, VictoryCharacterPanel>();
 }
 
