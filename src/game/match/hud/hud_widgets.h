@@ -2,6 +2,7 @@
 
 #include "core/math/color.h"
 #include "game/match/player/cooldowns.h"
+#include "game/match/world/mode_objects.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "platform/engine/ui/graphics/image.h"
@@ -12,8 +13,7 @@ namespace game {
 class GameplaySound;
 
 /// Who holds a conquest outpost, as the local player sees it.
-enum class OutpostOwner : std::int32_t { YourTeam, Enemy, NoOne };
-QEL_ENUM_NAMES(OutpostOwner, YourTeam, Enemy, NoOne)
+using OutpostOwner = ConquestOutpost::Owner;
 
 namespace ui {
 

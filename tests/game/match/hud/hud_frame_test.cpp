@@ -268,3 +268,35 @@ children:
 
 } // namespace
 } // namespace game
+
+#include "game/data/assets/world_assets.h"
+#include "game/match/hud/killed_by_screen.h"
+#include "game/match/mobs/mob_views.h"
+
+namespace game {
+namespace {
+
+class KilledByMobTest : public DatabaseTest {};
+
+TEST_F(KilledByMobTest, ShowsACopyOfTheMobWithoutItsHealthBar) {
+    const auto hud = spawn("{Canvas: {}, children: {Panel: {extends: templates/hud/killed_by}}}");
+    const auto screen = hud->getComponentInChildren<KilledByScreen>(true);
+    DisposableTracker matchTracker;
+    KilledByScreen::Init killedBy(screen, matchTracker, true, true);
+    const auto grub = Resources::require<MobDataAsset>("db/mobs/grub");
+    for (int twice = 0; twice < 2; ++twice)
+        killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Right({grub}), 5);
+    step(1);
+    const auto mobs = screen->mobContainer->node().getComponentsInChildren<components::Mob>(true);
+    ASSERT_EQ(mobs.size(), 1u) << "the last portrait replaces the one before";
+    ASSERT_TRUE(mobs[0]->canvas);
+    EXPECT_FALSE(mobs[0]->canvas->node().activeSelf());
+    EXPECT_EQ(screen->username->text(), grub->mobTemplate.get()->node().name());
+    EXPECT_EQ(screen->killedByText->text(), "Killed by");
+    EXPECT_TRUE(screen->mobContainer->node().activeSelf());
+    EXPECT_FALSE(screen->score->node().activeSelf()) << "only for players";
+    matchTracker.Dispose();
+}
+
+} // namespace
+} // namespace game
