@@ -4,6 +4,7 @@
 #include "game/screens/rewards/progress_bars.h"
 #include "game/screens/rewards/reward_step.h"
 #include "game/screens/victory/victory_screen.h"
+#include "game/screens/victory/victory_screen_preview.h"
 #include "platform/engine/content/registration.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 void registerScreenTypes() {
     registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText>();
     registerObjectTypes<Doubler, RewardStepRank, RewardParticle, ParticleTokenController>();
-    registerObjectTypes<VictoryScreen, VictoryCharacterPanel>();
+    registerObjectTypes<VictoryScreen, VictoryCharacterPanel, VictoryScreenPreview>();
 }
 
 } // namespace game

@@ -210,6 +210,11 @@ private:
 Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
                                 const std::shared_ptr<DisposableTracker>& tracker);
 
+/// The text of a desync report, up to its list of logged entries: the checksums of every client, this client's own,
+/// and the dump of the frame of the tick, or else of the nearest one.
+std::string desyncReport(const ChecksumError& error, std::span<const Frame* const> frames,
+                         std::string_view localChecksums);
+
 /// The local player's result. In a team mode that of its team, a draw for equal scores; else won in the tutorial,
 /// lost in Defender, and won by heading the players.
 MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser, bool isTutorial,
