@@ -4,7 +4,6 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/vision_system.h"
-#include "game/match/hud/match_hud.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
 #include "game/match/player/player_controller.h"
@@ -28,6 +27,7 @@
 namespace game {
 
 class DetrixStatsQEL;
+class MatchHud;
 class GameMapData;
 class PooledParticlesController;
 
@@ -46,16 +46,14 @@ public:
     };
 
     Handle<AssetDataSO> assets;
-    /// The match's HUD; a match without one shows none.
-    Handle<GameWindow> gameWindow;
     Handle<Canvas> canvas;
     Handle<Text> errorText;
     Handle<GameplaySound> soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag, soundDeliverThePayload,
         soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime;
     std::vector<SoundAtTime> soundsCountdown;
-    QEL_FIELDS(assets, gameWindow, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase,
-               soundCaptureEnemyFlag, soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch,
-               soundConquest, soundOvertime, soundsCountdown)
+    QEL_FIELDS(assets, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag,
+               soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime,
+               soundsCountdown)
 
     class Init;
 
@@ -143,7 +141,6 @@ public:
     void Dispose();
     bool isDisposed() const { return disposed_; }
 
-    // What the player controller shows through the HUD.
     bool isMyTeam(Team team) const override;
     void spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type, const CharacterView& shownFor,
                            EntityRefCharacter character) override;
@@ -190,8 +187,9 @@ private:
     std::unique_ptr<CharacterCamera::Init> camera_;
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
-    std::unique_ptr<MatchHud> hud_;
     std::unique_ptr<PlayerController> playerController_;
+    /// Null when the template has no HUD window.
+    std::unique_ptr<MatchHud> hud_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
 
     RxRef<std::int32_t> score_{0};

@@ -1,9 +1,9 @@
-#include "core/math/color_exts.h"
 #include "core/values/rng.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/baked_particles.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -78,6 +78,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
         mouseLock_.setValue(false);
     }
     buildPlayerViews(config);
+    buildHud();
     if (localInput_->hasMouseInput()) {
         // While the player plays with the mouse, the crosshair stands in for the system's cursor.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
@@ -109,87 +110,47 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     gameEvents().register_(*game_, dailyQuestHandler_);
 }
 
-void GameController::Init::buildPlayerViews(const GameConfig& config) {
-    const auto& assets = *backing_->assets;
-    visionBinding_ = instantiate(assets.vision.get());
-    visionSystem_ = std::make_unique<VisionSystem>(visionBinding_->visionMeshFiltersParent);
-    for (const auto& filter : {visionBinding_->visionMeshFilterAbove, visionBinding_->visionMeshFilterBottom}) {
-        if (filter) filter->mesh = visionSystem_->mesh();
-    }
-    cameraRig_ = instantiate(assets.characterCamera.get());
-    camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
-    cameraShakeController_ = std::make_unique<CameraShakeController>(
-        camera_->cameraShaker(), camera_->maxCameraShakeDistance(), viewport_, tracker_);
-    localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
-    localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
-        if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));
-    });
-    if (!pooledParticlesController_) {
-        pooledParticlesController_ = std::make_unique<PooledParticlesController>(BakedParticlesSO::Init({}));
-    }
-    (void)config;
-    buildHud();
-    const auto& deployment = gameMapData_->kestrumConfigureable().deployment;
-    const PlayerController::VisionParameters vision{deployment.groundY.asFloat(), deployment.y.asFloat(),
-                                                    FP(deployment.cameraYPosition).asFloat()};
-    playerController_ = std::make_unique<PlayerController>(
-        *game_, *localPlayer_, viewport_, vision,
-        PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
-                                       camera_->camera(), isReplay()});
-}
-
 void GameController::Init::buildHud() {
-    if (!backing_->gameWindow) return;
-    const GameMode mode = serverData_->gameMode();
-    const auto& tutorial = gameMapData_->tutorialKestrumData;
+    const auto window = backing_->node().getComponentInChildren<GameWindow>(true);
+    if (!window) return;
     MatchHud::Settings settings;
-    settings.mode = mode;
-    settings.showConquestScoreUI = mode == GameMode::Conquest;
+    settings.mode = serverData_->gameMode();
+    settings.showConquestScoreUI = settings.mode == GameMode::Conquest;
     settings.showLevels = matchSettings_.showLevels;
     settings.showBotIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
-    settings.hideMiniMap = tutorial.hideMinimapUI;
-    settings.hideTeamScores = tutorial.hideTeamScoresUI;
-    settings.canvasCamera = backing_->canvas ? backing_->canvas->worldCamera : nullptr;
+    settings.hideMiniMap = gameMapData_->tutorialKestrumData.hideMinimapUI;
+    settings.hideTeamScores = gameMapData_->tutorialKestrumData.hideTeamScoresUI;
+    if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(settings.mode)) {
+        const MapSize& size = mode->mapSize(serverData_->playersInTeam());
+        settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
+        settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
+    }
     settings.mainCamera = camera_->camera();
-    hud_ = std::make_unique<MatchHud>(backing_->gameWindow, tracker_, *localPlayer_, viewport_, gameConfigAsset_,
-                                      settings);
+    hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
     // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
-    screen_.subscribe(tracker_, [window = backing_->gameWindow](Screen screen) {
+    screen_.subscribe(tracker_, [window](Screen screen) {
         if (window) window->node().setActive(screen == Screen::Game);
     });
-    // The clock, with the countdown's sounds and the overtime's announcement outside the tutorial.
-    const std::string overtimeColor = ColorExts::toHex(Color32(backing_->gameWindow->overtimeColor));
-    const bool isTutorial = mode == GameMode::Tutorial;
-    timerSeconds_.subscribe(tracker_, [this, overtimeColor, isTutorial, overtime = false](std::int32_t s) mutable {
-        const Frame* f = game_->Frames().Current;
-        if (!f || !hud_) return;
-        const bool inOvertime = f->inOvertime() && !FrameExts::matchEnded(*f) && f->timeLimit().isSome();
-        if (!isTutorial) {
-            if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
-            overtime = inOvertime;
-            for (const auto& entry : backing_->soundsCountdown) {
-                if (f->timeLimit() && entry.atSecond == s && (entry.inOvertime || !f->inOvertime()) &&
-                    !FrameExts::matchEnded(*f))
-                    GameplaySound::playIfSet(entry.sound);
-            }
-        }
-        if (const auto& clock = hud_->window()->time)
-            PlayerController::updateTimeText(*clock, *f, s, f->inOvertime(),
-                                             format(hud_->window()->overtimeTemplate, overtimeColor));
-    });
-    if (const auto& bar = backing_->gameWindow->harvestBar; bar.panel) {
-        bar.panel->setActive(mode == GameMode::Harvest);
+    if (const auto& bar = window->harvestBar; bar.panel) {
+        bar.panel->setActive(settings.mode == GameMode::Harvest);
         for (const auto& fill : {bar.barA, bar.barB}) {
             if (fill) fill->setFillAmount(0);
         }
     }
-}
-
-bool GameController::Init::isMyTeam(Team team) const {
-    if (hud_) return hud_->isMyTeam(team);
-    const Frame* current = game_->Frames().Current;
-    const Character* mine = current ? current->findCharacterById(localPlayerId_) : nullptr;
-    return mine && mine->team.isSome() && mine->team.value() == team;
+    // The countdown's sounds and the overtime's announcement, outside the tutorial.
+    if (settings.mode == GameMode::Tutorial) return;
+    timerSeconds_.subscribe(tracker_, [this, overtime = false](std::int32_t s) mutable {
+        const Frame* f = game_->Frames().Current;
+        if (!f) return;
+        const bool ended = FrameExts::matchEnded(*f);
+        const bool inOvertime = f->inOvertime() && !ended && f->timeLimit().isSome();
+        if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
+        overtime = inOvertime;
+        if (!f->timeLimit() || ended) return;
+        for (const auto& entry : backing_->soundsCountdown) {
+            if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
+        }
+    });
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,
@@ -215,6 +176,40 @@ void GameController::Init::showKilledByMob(Handle<MobDataAsset> mob, float secon
 
 Option<FillAndColor> GameController::Init::heatFillAndColor(const Character& character) const {
     return hud_ ? hud_->heatFillAndColor(character) : None;
+}
+
+void GameController::Init::buildPlayerViews(const GameConfig& config) {
+    const auto& assets = *backing_->assets;
+    visionBinding_ = instantiate(assets.vision.get());
+    visionSystem_ = std::make_unique<VisionSystem>(visionBinding_->visionMeshFiltersParent);
+    for (const auto& filter : {visionBinding_->visionMeshFilterAbove, visionBinding_->visionMeshFilterBottom}) {
+        if (filter) filter->mesh = visionSystem_->mesh();
+    }
+    cameraRig_ = instantiate(assets.characterCamera.get());
+    camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
+    cameraShakeController_ = std::make_unique<CameraShakeController>(
+        camera_->cameraShaker(), camera_->maxCameraShakeDistance(), viewport_, tracker_);
+    localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
+    localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
+        if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));
+    });
+    if (!pooledParticlesController_) {
+        pooledParticlesController_ = std::make_unique<PooledParticlesController>(BakedParticlesSO::Init({}));
+    }
+    (void)config;
+    const auto& deployment = gameMapData_->kestrumConfigureable().deployment;
+    const PlayerController::VisionParameters vision{deployment.groundY.asFloat(), deployment.y.asFloat(),
+                                                    FP(deployment.cameraYPosition).asFloat()};
+    playerController_ = std::make_unique<PlayerController>(
+        *game_, *localPlayer_, viewport_, vision,
+        PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
+                                       camera_->camera(), isReplay()});
+}
+
+bool GameController::Init::isMyTeam(Team team) const {
+    const Frame* current = game_->Frames().Current;
+    const Character* mine = current ? current->findCharacterById(localPlayerId_) : nullptr;
+    return mine && mine->team.isSome() && mine->team.value() == team;
 }
 
 void GameController::Init::wireEvents() {

@@ -5,6 +5,7 @@
 #include "core/math/scalar.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -39,12 +40,12 @@ bool frameDumpRequested() {
 
 void GameController::Init::onUpdate() {
     if (disposed_) return;
+    if (hud_) hud_->onUpdate(game_->Frames().Current);
     const auto started = std::chrono::steady_clock::now();
     if (const auto& viewport = viewport_.value())
         sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
-    if (hud_) hud_->onUpdate(game_->Frames().Current);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
     ++framesSinceStats_;
     if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
@@ -121,11 +122,11 @@ EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) co
 }
 
 void GameController::Init::updateHarvestBars(const Frame& current) const {
-    if (!hud_ || current.serverGameData().gameMode() != GameMode::Harvest) return;
+    if (current.serverGameData().gameMode() != GameMode::Harvest) return;
     const auto& harvest = current.Global().gameModeState.harvest();
     const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
     const auto& bar = hud_->window()->harvestBar;
-    // Eased: the fill moves a tenth of the way each hundredth of a second.
+    // Eased by ten times the frame's time.
     const float ease = Time::deltaTime() * 10;
     if (bar.barA) bar.barA->setFillAmount(std::lerp(bar.barA->fillAmount(), a, ease));
     if (bar.barB) bar.barB->setFillAmount(std::lerp(bar.barB->fillAmount(), b, ease));
@@ -164,10 +165,15 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
     playerController_->update(game, teleportTarget(*current));
-    if (hud_) hud_->onUpdateDtx(*current);
-    updateHarvestBars(*current);
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
+    if (hud_) {
+        hud_->onUpdateDtx(*current);
+        updateHarvestBars(*current);
+        if (const auto& clock = hud_->window()->time)
+            PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
+                                             hud_->overtimeColorText());
+    }
     updateMatchEnd(*current);
     // Also after a shutdown in the step above: the map loader counts every view update.
     detrixUpdateDone_.push(&game);
