@@ -9,7 +9,7 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
-#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/devtools/stats/detrix_stats_feeder.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/match/controller/game_controller.h"
@@ -40,7 +40,7 @@ void registerComponentTypes() {
     registerWorldTypes();
     registerScreenTypes();
     registerRenderingTypes();
-    registerObjectTypes<DetrixStatsQELDisplay>();
+    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder>();
 }
 
 } // namespace game

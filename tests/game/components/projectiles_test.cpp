@@ -1,6 +1,7 @@
 #include "game/character/appearance.h"
 #include "game/components/effects/indicator.h"
 #include "game/components/items/weapon_item.h"
+#include "game/components/match_effects.h"
 #include "game/components/projectiles/projectiles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/world_assets.h"
@@ -111,6 +112,25 @@ TEST_F(ProjectilesTest, EachProjectileHasAViewThatFollowsItAndGoesBackOnceItLing
     controller->update(match->game());
     EXPECT_EQ(controller->viewCount(), 0);
     EXPECT_THAT(activeViews(), testing::IsEmpty());
+}
+
+TEST_F(ProjectilesTest, AMatchsShotsReachTheirViewsAndImpacts) {
+    start();
+    MatchEffects effects(match->game(), particles, shake, *GameConfigAsset::instance());
+    const auto impacts = [] {
+        auto all = findObjectsOfType<ObjectHitParticles>();
+        return std::count_if(all.begin(), all.end(), [](const auto& p) { return p->node().activeInHierarchy(); });
+    };
+    bool sawShot = false;
+    for (int i = 0; i < 3000 && !(sawShot && impacts() > 0); ++i) {
+        match->step();
+        effects.update(match->game());
+        particles.update();
+        step(1, 1 / 30.f);
+        sawShot = sawShot || effects.projectiles().viewCount() > 0;
+    }
+    EXPECT_TRUE(sawShot);
+    EXPECT_GT(impacts(), 0);
 }
 
 TEST_F(ProjectilesTest, ARaySpansItsSegmentForItsTimeAndTheSwitchHidesIt) {

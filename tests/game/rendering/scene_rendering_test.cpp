@@ -1,4 +1,5 @@
 #include "game/match/world/baked_entities.h"
+#include "game/rendering/blurred_image.h"
 #include "game/rendering/render_background_to_texture.h"
 #include "game/rendering/rendering_optimization.h"
 #include "game/rendering/screen_utils.h"
@@ -115,6 +116,24 @@ TEST_F(SceneRenderingTest, ALowDpiOffAndroidGivesNoPhysicalSize) {
     EXPECT_TRUE(utils::ScreenUtils::getDPI().isNone());
     Screen::setDisplay({1920, 1080}, 254);
     EXPECT_EQ(utils::ScreenUtils::getDPI(), some(254.f));
+}
+
+TEST_F(SceneRenderingTest, ABlurredImageShowsAShrunkSoftenedCopy) {
+    const auto node = spawn("RawImage: {}\nBlurredImage: {source: art/characters/portraits/gantry, halvings: 1}");
+    step();
+    const auto blurred = node->getComponent<BlurredImage>();
+    const auto source = blurred->source->texture();
+    ASSERT_TRUE(blurred->texture());
+    EXPECT_EQ(blurred->texture()->width(), source->width() / 2);
+    EXPECT_EQ(node->getComponent<RawImage>()->texture(), blurred->texture());
+    // A hard edge becomes a ramp: neighbours across the middle row differ less than in the picture.
+    const auto& picture = blurred->texture()->bitmap();
+    int steps = 0;
+    for (int x = 1; x < picture.width; ++x) {
+        const auto a = picture.at(x - 1, picture.height / 2), b = picture.at(x, picture.height / 2);
+        steps = std::max(steps, std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b));
+    }
+    EXPECT_LT(steps, 120);
 }
 
 } // namespace

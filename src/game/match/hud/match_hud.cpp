@@ -44,12 +44,7 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
         const float y = settings_.showConquestScoreUI         ? w.yForMessagesConquest
                         : settings_.mode == GameMode::Harvest ? w.harvestBar.messagesY
                                                               : w.yForMessagesOtherGameModes;
-        // The list of messages moves, the permanent message at its head.
-        if (w.messagesTransform) {
-            w.messagesTransform->setAnchoredPosition({w.messagesTransform->anchoredPosition().x, y});
-        } else {
-            rect.setAnchoredPosition({rect.anchoredPosition().x, y});
-        }
+        rect.setAnchoredPosition({rect.anchoredPosition().x, y});
         w.message->setText("");
     }
     const GameConfigSections::Indicators numbers = config ? config->indicatorsData : GameConfigSections::Indicators();
