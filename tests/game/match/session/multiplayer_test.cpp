@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "game/match/session/corvex_client.h"
-#include "game/networking/corvex/corvex_catalogue.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/relay/client/relay_client.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
