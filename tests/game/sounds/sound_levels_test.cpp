@@ -236,7 +236,8 @@ TEST_F(FullFight, TheMixStaysBelowFullScale) {
         play("sounds/character/hurt", player(3));
         play("sounds/character/hit_confirm", player(4));
         advance(2);
-        play(volley == 0 ? "sounds/impacts/explosion" : "sounds/impacts/small_explosion", player(4));
+        play(volley == 0 ? "sounds/impacts/explosion" : "sounds/impacts/big_explosion", player(4));
+        play("sounds/impacts/cluster_burst", player(6));
         play("sounds/character/jump", player(1));
         advance(3);
         for (int i = 0; i < 8; ++i) play("sounds/character/step", player(i));
