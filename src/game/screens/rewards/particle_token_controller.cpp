@@ -102,11 +102,21 @@ Routine ParticleTokenController::animateParticles(TokenParticle::Options options
                                                   std::int32_t maxItemsInPool, qel::lib::Duration countingDuration,
                                                   OnParticleSpawn onParticleSpawn, OnParticleLand onParticleLand,
                                                   IDisposableTracker* tracker) {
-    const auto count = calcParticlesCount(items, maxItemsInPool);
-    const float interval = intervalSeconds(countingDuration, count);
+    return animate(this, std::move(options), items, maxItemsInPool, countingDuration, std::move(onParticleSpawn),
+                   std::move(onParticleLand), tracker);
+}
+
+// The routine may first be stepped after the controller has gone; then it does nothing.
+Routine ParticleTokenController::animate(Handle<ParticleTokenController> self, TokenParticle::Options options,
+                                         std::int32_t items, std::int32_t maxItemsInPool,
+                                         qel::lib::Duration countingDuration, OnParticleSpawn onParticleSpawn,
+                                         OnParticleLand onParticleLand, IDisposableTracker* tracker) {
+    if (!self) co_return;
+    const auto count = self->calcParticlesCount(items, maxItemsInPool);
+    const float interval = self->intervalSeconds(countingDuration, count);
     const auto& markers = options.template_;
-    const auto local = [this](const Handle<RectTransform>& marker) {
-        return transform_->inverseTransformPoint(marker->position());
+    const auto local = [&self](const Handle<RectTransform>& marker) {
+        return self->transform_->inverseTransformPoint(marker->position());
     };
     const auto optional = [&local](const Handle<RectTransform>& marker) {
         return marker ? some(local(marker)) : Option<Vector3>();
@@ -117,7 +127,7 @@ Routine ParticleTokenController::animateParticles(TokenParticle::Options options
                 optional(markers.endPositionAreaOtherCorner)});
     std::vector<Routine> particles;
     for (std::int32_t i = 0; i < count; ++i) {
-        particles.push_back(flyOne(measured, options, i, count, onParticleSpawn, onParticleLand, tracker));
+        particles.push_back(self->flyOne(measured, options, i, count, onParticleSpawn, onParticleLand, tracker));
     }
     const auto all =
         RewardStep::playAllWithDelay(std::move(particles), some(qel::lib::Duration::fromSeconds(interval)), false);

@@ -135,6 +135,9 @@ protected:
 
 private:
     struct Markers;
+    static Routine animate(Handle<ParticleTokenController> self, TokenParticle::Options options, std::int32_t items,
+                           std::int32_t maxItemsInPool, qel::lib::Duration countingDuration,
+                           OnParticleSpawn onParticleSpawn, OnParticleLand onParticleLand, IDisposableTracker* tracker);
     Routine flyOne(std::shared_ptr<const Markers> markers, TokenParticle::Options options, std::int32_t index,
                    std::int32_t count, OnParticleSpawn onSpawn, OnParticleLand onLand, IDisposableTracker* tracker);
 
