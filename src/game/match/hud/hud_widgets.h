@@ -91,6 +91,9 @@ private:
     Handle<Texture> createdTexture_;
 };
 
+/// The colour as six upper-case hexadecimal digits, RRGGBB, for rich-text tags.
+std::string hexRGB(Color color);
+
 /// Two rounds, `iterations` times, of a horizontal then a vertical moving average over 2 x `radius` + 1 pixels of an
 /// RGB24 picture, the border pixels repeating beyond the edges.
 void boxBlurRgb24(std::span<std::uint8_t> pixels, int width, int height, int radius, int iterations);

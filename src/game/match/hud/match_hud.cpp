@@ -16,6 +16,7 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
     : window_(window), localPlayer_(&localPlayer), viewport_(viewport), settings_(std::move(settings)) {
     GameWindow& w = *window_;
     w.init(settings_.showConquestScoreUI, settings_.canvasCamera, settings_.mainCamera);
+    overtimeColorText_ = format(w.overtimeTemplate, hexRGB(w.overtimeColor));
 
     if (const auto screen = w.node().getComponentInChildren<KilledByScreen>(true)) {
         killedBy_ =

@@ -51,6 +51,8 @@ public:
     Option<FillAndColor> heatFillAndColor(const Character& character) const;
 
     Handle<GameWindow> window() const { return window_; }
+    /// The window's overtime template filled with its overtime colour as RRGGBB.
+    const std::string& overtimeColorText() const { return overtimeColorText_; }
     StatusMessagesController& statusMessages() { return *statusMessages_; }
     KilledByScreen::Init* killedBy() { return killedBy_.get(); }
     /// Null where the map hides it.
@@ -67,6 +69,7 @@ private:
     const LocalPlayerData* localPlayer_;
     RxVal<Option<Viewport>> viewport_;
     Settings settings_;
+    std::string overtimeColorText_;
     RxRef<Option<TeamScores>> teamScores_;
     RxRef<std::int32_t> score_{0};
     RxRef<std::uint8_t> position_{0};

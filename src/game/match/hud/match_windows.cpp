@@ -17,27 +17,10 @@
 #include "toolkit/prefs/pref_val_storage.h"
 
 namespace game {
-namespace {
-
-/// Six upper-case hexadecimal digits, RRGGBB.
-std::string hexOf(Color color) {
-    const auto byte = [](float channel) {
-        return static_cast<unsigned>(std::lround(std::clamp(channel, 0.f, 1.f) * 255));
-    };
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned value : {byte(color.r), byte(color.g), byte(color.b)}) {
-        text += digits[value >> 4];
-        text += digits[value & 15];
-    }
-    return text;
-}
-
-} // namespace
 
 std::string OldFinishedGameWindow::scoreLine(std::string_view pattern, Color teamA, Color teamB,
                                              std::int32_t teamAScore, std::int32_t teamBScore) {
-    return format(pattern, hexOf(teamA), hexOf(teamB), teamAScore, teamBScore);
+    return format(pattern, hexRGB(teamA), hexRGB(teamB), teamAScore, teamBScore);
 }
 
 void OldFinishedGameWindow::setTeamScore(std::int32_t teamAScore, std::int32_t teamBScore, Team myTeam) {
