@@ -105,6 +105,12 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
     ASSERT_TRUE(client.joinOrCreateRoom("two peers", {}));
     ASSERT_TRUE(serviceUntil([&] { return client.inRoom() && client.room()->players.size() == 2; }, 30));
 
+    // The other peer's loading events, heard from before its session can send any.
+    const int other = 1 - index;
+    std::vector<float> heard;
+    const auto listener = client.addEventHandler([&](std::uint8_t code, const Option<Bytes>& content, std::int32_t) {
+        for (const auto& event : CorvexLogic::EVENT_MAP_LOADING().match(code, content)) heard.push_back(event.progress);
+    });
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
     DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
@@ -116,11 +122,6 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
     ASSERT_TRUE(serviceUntil([&] { return session.detrix().isCompleted(); }, 30));
 
     // Each peer hears how far the other has loaded; a bot shows this device's progress, and a peer's NaN is 0.
-    const int other = 1 - index;
-    std::vector<float> heard;
-    const auto listener = client.addEventHandler([&](std::uint8_t code, const Option<Bytes>& content, std::int32_t) {
-        for (const auto& event : CorvexLogic::EVENT_MAP_LOADING().match(code, content)) heard.push_back(event.progress);
-    });
     const auto& loading = *config->loadingProgress();
     EXPECT_EQ(loading.get(QGuid::fromName("someone else")), 0);
     config->loadingProgress()->setLocalProgress(GameLoadProgress::waitingForPerformanceStabilization(0.5f));
