@@ -122,6 +122,8 @@ void GameController::Init::buildHud() {
         settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
         settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
     }
+    if (const auto& conquest = gameMapData_->kestrumConfigureable().gameModes.conquest)
+        settings.conquestOutposts = conquest.get().outposts.length();
     settings.mainCamera = camera_->camera();
     hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
 }
