@@ -155,6 +155,7 @@ private:
     void wireEvents();
     void buildPlayerViews(const GameConfig& config);
     void buildHud();
+    void updateHarvestBars(const Frame& current);
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();

@@ -6,6 +6,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
+#include "game/match/hud/team_scores.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -131,6 +132,17 @@ void GameController::Init::updateMatchEnd(const Frame& current) {
     }
 }
 
+void GameController::Init::updateHarvestBars(const Frame& current) {
+    if (!FrameExts::isHarvest(current)) return;
+    const auto& harvest = current.Global().gameModeState.harvest();
+    const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
+    const auto animate = [](const Handle<Image>& bar, float target) {
+        if (bar) bar->setFillAmount(std::lerp(bar->fillAmount(), target, Time::deltaTime() * 10));
+    };
+    animate(hud_->window()->harvestBar.barA, a);
+    animate(hud_->window()->harvestBar.barB, b);
+}
+
 void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (disposed_) return;
     const Frame* current = game.Frames().Current;
@@ -157,6 +169,11 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {
         hud_->onUpdateDtx(*current);
+        updateHarvestBars(*current);
+        DetrixCharacterInstance* instance = nullptr;
+        const Character* local = nullptr;
+        if (localPlayer_->getCharacters(current, instance, local))
+            HighlightPickUpWeapon::update(*current, *local, localPlayer_->localInput());
         if (const auto& clock = hud_->window()->time)
             PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
                                              hud_->overtimeColorText());
