@@ -155,7 +155,7 @@ private:
     void wireEvents();
     void buildPlayerViews(const GameConfig& config);
     void buildHud();
-    void updateHarvestBars(const Frame& current);
+    void updateHarvestBars(const Frame& current) const;
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();

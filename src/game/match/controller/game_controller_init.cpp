@@ -14,6 +14,7 @@
 #include "sim/data/assets/game_config.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
@@ -116,7 +117,9 @@ void GameController::Init::buildHud() {
     settings.mode = serverData_->gameMode();
     settings.showConquestScoreUI = settings.mode == GameMode::Conquest;
     settings.showLevels = matchSettings_.showLevels;
-    settings.showBotIcons = matchSettings_.showBotIcons;
+    settings.showBotIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
+    settings.hideMiniMap = gameMapData_->tutorialKestrumData.hideMinimapUI;
+    settings.hideTeamScores = gameMapData_->tutorialKestrumData.hideTeamScoresUI;
     if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(settings.mode)) {
         const MapSize& size = mode->mapSize(serverData_->playersInTeam());
         settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
@@ -128,6 +131,30 @@ void GameController::Init::buildHud() {
         settings.conquestOutposts = conquest.get().outposts.length();
     settings.mainCamera = camera_->camera();
     hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
+    // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
+    screen_.subscribe(tracker_, [window](Screen screen) {
+        if (window) window->node().setActive(screen == Screen::Game);
+    });
+    if (const auto& bar = window->harvestBar; bar.panel) {
+        bar.panel->setActive(settings.mode == GameMode::Harvest);
+        for (const auto& fill : {bar.barA, bar.barB}) {
+            if (fill) fill->setFillAmount(0);
+        }
+    }
+    // The countdown's sounds and the overtime's announcement, outside the tutorial.
+    if (settings.mode == GameMode::Tutorial) return;
+    timerSeconds_.subscribe(tracker_, [this, overtime = false](std::int32_t s) mutable {
+        const Frame* f = game_->Frames().Current;
+        if (!f) return;
+        const bool ended = FrameExts::matchEnded(*f);
+        const bool inOvertime = f->inOvertime() && !ended && f->timeLimit().isSome();
+        if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
+        overtime = inOvertime;
+        if (!f->timeLimit() || ended) return;
+        for (const auto& entry : backing_->soundsCountdown) {
+            if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
+        }
+    });
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,

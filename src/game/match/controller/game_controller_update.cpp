@@ -18,6 +18,7 @@
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
+#include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
@@ -121,6 +122,17 @@ EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) co
     return target.unsafeGet().data.template get<EntityRefCharacter>();
 }
 
+void GameController::Init::updateHarvestBars(const Frame& current) const {
+    if (current.serverGameData().gameMode() != GameMode::Harvest) return;
+    const auto& harvest = current.Global().gameModeState.harvest();
+    const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
+    const auto& bar = hud_->window()->harvestBar;
+    // Eased by ten times the frame's time.
+    const float ease = Time::deltaTime() * 10;
+    if (bar.barA) bar.barA->setFillAmount(std::lerp(bar.barA->fillAmount(), a, ease));
+    if (bar.barB) bar.barB->setFillAmount(std::lerp(bar.barB->fillAmount(), b, ease));
+}
+
 void GameController::Init::updateMatchEnd(const Frame& current) {
     if (FrameExts::matchEnded(current)) {
         disableInputUIGameFinish_.setValue(true);
@@ -130,17 +142,6 @@ void GameController::Init::updateMatchEnd(const Frame& current) {
     } else {
         Time::setTimeScale(DetrixRunner::editorScaleOverride());
     }
-}
-
-void GameController::Init::updateHarvestBars(const Frame& current) {
-    if (!FrameExts::isHarvest(current)) return;
-    const auto& harvest = current.Global().gameModeState.harvest();
-    const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
-    const auto animate = [](const Handle<Image>& bar, float target) {
-        if (bar) bar->setFillAmount(std::lerp(bar->fillAmount(), target, Time::deltaTime() * 10));
-    };
-    animate(hud_->window()->harvestBar.barA, a);
-    animate(hud_->window()->harvestBar.barB, b);
 }
 
 void GameController::Init::onUpdateDtx(DetrixGame& game) {
