@@ -125,6 +125,8 @@ void GameController::Init::buildHud() {
         settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
         settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
     }
+    if (const auto* teams = serverData_->asTeamBased())
+        settings.swapHarvestImages = !teams->teamA().users.find(localPlayerId_);
     if (const auto& conquest = gameMapData_->kestrumConfigureable().gameModes.conquest)
         settings.conquestOutposts = conquest.get().outposts.length();
     settings.mainCamera = camera_->camera();

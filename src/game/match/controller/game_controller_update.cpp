@@ -6,6 +6,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
+#include "game/match/hud/team_scores.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -170,6 +171,10 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (hud_) {
         hud_->onUpdateDtx(*current);
         updateHarvestBars(*current);
+        DetrixCharacterInstance* instance = nullptr;
+        const Character* local = nullptr;
+        if (localPlayer_->getCharacters(current, instance, local))
+            HighlightPickUpWeapon::update(*current, *local, localPlayer_->localInput());
         if (const auto& clock = hud_->window()->time)
             PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
                                              hud_->overtimeColorText());
