@@ -6,6 +6,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
+#include "game/match/hud/team_scores.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -151,6 +152,8 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (replayType_.isC()) detrixStatsQel_->update();
 
     if (!mapInitialized_ && verified && verified->preGameStarted()) {
+        // The map's objects are bound before the systems announce what exists already.
+        worldViews_->initMap(*verified);
         game.GameControllerInited(*verified);
         mapInitialized_ = true;
     }
@@ -165,11 +168,25 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
     playerController_->update(game, teleportTarget(*current));
+    {
+        const Character* c = current->findCharacterById(localPlayerId_);
+        const Option<Team> team = c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+        worldViews_->updateTeamComponents(team);
+        worldViews_->updateEntities(game);
+        worldViews_->updateMobs(game, EntityRefMob::None);
+        worldViews_->updateStatics(*current);
+        worldViews_->updateHarvestFiresAndTurrets(*current, c);
+        worldViews_->updateModeObjects(game, team);
+    }
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {
         hud_->onUpdateDtx(*current);
         updateHarvestBars(*current);
+        DetrixCharacterInstance* instance = nullptr;
+        const Character* local = nullptr;
+        if (localPlayer_->getCharacters(current, instance, local))
+            HighlightPickUpWeapon::update(*current, *local, localPlayer_->localInput());
         if (const auto& clock = hud_->window()->time)
             PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
                                              hud_->overtimeColorText());
