@@ -11,6 +11,7 @@
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
+#include "game/match/world/world_views.h"
 #include "game/metagame/at_least_one.h"
 #include "game/metagame/win_status.h"
 #include "game/screens/victory/victory_screen.h"
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
     std::unique_ptr<PlayerController> playerController_;
+    std::unique_ptr<WorldViews> worldViews_;
     /// Null when the template has no HUD window.
     std::unique_ptr<MatchHud> hud_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;

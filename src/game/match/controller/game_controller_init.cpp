@@ -208,6 +208,19 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         *game_, *localPlayer_, viewport_, vision,
         PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
                                        camera_->camera(), isReplay()});
+    worldViews_ = std::make_unique<WorldViews>(WorldViews::Init{.map = gameMapData_,
+                                                                .mode = serverData_->gameMode(),
+                                                                .playersInTeam = serverData_->playersInTeam(),
+                                                                .pooledParticles = pooledParticlesController_.get(),
+                                                                .charactersData = &gameConfigAsset_->charactersData,
+                                                                .tracker = &tracker_});
+    worldViews_->wireEvents(*game_, {.localTeam = [this]() -> Option<Team> {
+                                         const Frame* f = game_->Frames().Current;
+                                         const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
+                                         return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+                                     },
+                                     .localInput = localInput_.get(),
+                                     .isReplay = isReplay()});
 }
 
 bool GameController::Init::isMyTeam(Team team) const {

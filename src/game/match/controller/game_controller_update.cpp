@@ -152,6 +152,8 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (replayType_.isC()) detrixStatsQel_->update();
 
     if (!mapInitialized_ && verified && verified->preGameStarted()) {
+        // The map's objects are bound before the systems announce what exists already.
+        worldViews_->initMap(*verified);
         game.GameControllerInited(*verified);
         mapInitialized_ = true;
     }
@@ -166,6 +168,16 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
     playerController_->update(game, teleportTarget(*current));
+    {
+        const Character* c = current->findCharacterById(localPlayerId_);
+        const Option<Team> team = c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+        worldViews_->updateTeamComponents(team);
+        worldViews_->updateEntities(game);
+        worldViews_->updateMobs(game, EntityRefMob::None);
+        worldViews_->updateStatics(*current);
+        worldViews_->updateHarvestFiresAndTurrets(*current, c);
+        worldViews_->updateModeObjects(game, team);
+    }
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {
