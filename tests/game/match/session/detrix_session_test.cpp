@@ -117,5 +117,16 @@ TEST_F(SessionTest, ShutdownAllEndsEveryRunnerAtItsNextUpdate) {
     EXPECT_FALSE(DetrixRunner::Default());
 }
 
+TEST_F(SessionTest, ASecondInputComponentReplacesTheFirstWithAnError) {
+    const auto first = DetrixSessionInput::create({}, {});
+    const auto second = DetrixSessionInput::create({}, {});
+    EXPECT_EQ(DetrixInput::Instance().get(), second.get());
+    EXPECT_THAT(takeErrors(), ElementsAre("Duplicate instances of DetrixInput behaviour found, using latest attached "
+                                          "to Detrix Session Input"));
+    second->Dispose();
+    EXPECT_FALSE(DetrixInput::Instance());
+    first->Dispose();
+}
+
 } // namespace
 } // namespace game
