@@ -12,6 +12,11 @@
 
 using namespace kestrum;
 
+#ifdef __SANITIZE_ADDRESS__
+/// Unloading the graphics driver at exit would turn what its globals hold into leaks.
+extern "C" __attribute__((visibility("default"))) int dlclose(void*) { return 0; }
+#endif
+
 namespace {
 
 void addPreference(LaunchOptions& options, const std::string& text) {
