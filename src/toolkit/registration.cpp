@@ -57,6 +57,8 @@ void registerToolkitTypes() {
                         ExposeRendererSortingLayerFields>();
     registerObjectType<ResourceReference<Sprite>>("SpriteResourceReference");
     registerObjectType<ResourceReference<Texture>>("TextureResourceReference");
+    // The engine's textures are all two-dimensional.
+    registerObjectType<ResourceReference<Texture>>("Texture2DResourceReference");
     registerTweenTypes();
     registerCodeEventTypes();
     registerSoundTypes();

@@ -2,7 +2,7 @@
 
 #include "game/character/appearance.h"
 #include "game/character/character_view.h"
-#include "game/components/projectiles/projectile_visuals.h"
+#include "game/components/projectiles/projectiles_controller.h"
 #include "game/data/assets/weapon_data_asset.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "sim/data/assets.h"
@@ -109,7 +109,7 @@ void updateLaserPointer(const CharacterBinding& binding, const Frame& f, const C
         detrix::Layers::MASK_NOT_ITEMS & detrix::Layers::MASK_NOT_PLAYER_AND_NOT_ONE_WAY_PLATFORM;
     const auto hit = DynamicSceneExts::linecast(f.Scene(), obstacles, start, end);
     const auto laser = enemy ? binding.laserPointerEnemy : binding.laserPointerTeammate;
-    ProjectileVisuals::positionLaser(toVector2(start), toVector2(hit ? hit.get().point : end), laser->transform());
+    ProjectilesController::positionLaser(toVector2(start), toVector2(hit ? hit.get().point : end), laser->transform());
 }
 
 void updateObjectiveIndicators(const CharacterBinding& binding, const Frame& f, const Character& you,

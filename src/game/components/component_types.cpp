@@ -1,11 +1,15 @@
 #include "game/components/component_types.h"
 
+#include "game/components/effects/in_game_effects.h"
+#include "game/components/effects/indicator.h"
 #include "game/components/effects/scale_shaker.h"
 #include "game/components/effects/scene_effects.h"
+#include "game/components/items/item_spawner.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/stats/detrix_stats_feeder.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/match/controller/game_controller.h"
@@ -23,12 +27,13 @@
 namespace game {
 
 void registerComponentTypes() {
-    registerObjectTypes<EffectsZone2D, ScaleShaker>();
+    registerObjectTypes<EffectsZone2D, ScaleShaker, Indicator, MovingParticles>();
     registerObjectTypes<FireSounds, PlayGameSound, GameplaySoundEvent, GameplaySoundEventWithTransform,
                         QelSinusoidColor, QelSinusoidScale, AnimateMaterialOffset, AnimateMaterialOffsetGraphic,
                         EnableOnPlatform>();
-    registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem>();
-    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals>();
+    registerObjectTypes<components::Item, ItemOnScene, RangedWeaponItem, MeleeWeaponItem, ThrowableWeaponItem,
+                        components::ItemSpawner>();
+    registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
@@ -37,6 +42,7 @@ void registerComponentTypes() {
     registerLookTypes();
     registerScreenTypes();
     registerRenderingTypes();
+    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder>();
 }
 
 } // namespace game

@@ -26,7 +26,14 @@ TEST_F(GameTest, BakedParticlesAreLookedUpByTemplateAtTheirOwnPace) {
     EXPECT_ANY_THROW(BakedParticlesSO::Init{baked});
 }
 
-TEST_F(DatabaseTest, EveryWeaponEventHasADefaultSound) {
+TEST_F(DatabaseTest, WeaponEventsAndInGameEffectsHaveTheirSounds) {
+    const auto& effects = GameConfigAsset::instance()->inGameEffects;
+    for (const auto* sound :
+         {&effects.soundTeleportFrom, &effects.soundTeleportTo, &effects.soundExtinguish, &effects.soundLaunchPad,
+          &effects.soundGhostSoulParticleAppeared, &effects.soundGhostSoulParticleLanded,
+          &effects.soundTeleportFromAssassin, &effects.soundTeleportToAssassin}) {
+        EXPECT_TRUE(sound->get());
+    }
     const WeaponSounds& defaults = GameConfigAsset::instance()->weapons.defaultSounds;
     for (const auto type : {WeaponEventType::Discarded, WeaponEventType::OutOfAmmo, WeaponEventType::PickedUp,
                             WeaponEventType::AmmoCollected}) {

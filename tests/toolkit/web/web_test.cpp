@@ -27,7 +27,9 @@ struct WebTest : ToolkitTest {
     template <class A>
     A await(const Future<A>& future) {
         EXPECT_FALSE(future.isCompleted());
-        while (!future.isCompleted()) {
+        // A future that is never completed fails the test instead of stalling the run.
+        for (int waited = 0; !future.isCompleted(); ++waited) {
+            if (waited == 10'000) throw std::runtime_error("The future was not completed within 10 s.");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             step();
         }

@@ -1,6 +1,6 @@
 #include "game/character/animations/character_animator.h"
 
-#include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/components/projectiles/projectiles_controller.h"
 #include "game/rendering/vrk_shader.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/loop/time.h"
@@ -22,7 +22,7 @@ CharacterAnimator::CharacterAnimator(Binding& backing, Handle<Material> skeleton
     auto& animation = *backing.animation;
     auto& tracks = animation.state();
     tracks.defaultMix = backing.defaultMixDuration;
-    if (!ProjectileVisuals::useOptimizedVisuals() && backing.faceAnimationOpt()) {
+    if (!ProjectilesController::useOptimizedVisuals() && backing.faceAnimationOpt()) {
         tracks.setAnimation(Binding::TRACK_FACE, backing.maybeFace, true);
     }
     enterState();

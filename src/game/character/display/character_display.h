@@ -35,6 +35,8 @@ public:
     QEL_FIELDS(characterParent, characterScale, pivotAtFeet, animate, sortingLayer, sortingOrder, spawnAnimation)
 
     const Option<Shown>& currentChar() const { return currentChar_; }
+    /// The weapon in the character's hands, or null.
+    Handle<SceneNode> activeWeapon() const { return activeWeapon_; }
 
     /// The same character again keeps its view. `maybeWeapon` may be null.
     void setCharacter(Handle<CharacterDataAsset> character, std::span<const QGuid> items,

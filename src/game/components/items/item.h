@@ -1,17 +1,9 @@
 #pragma once
 
-#include "game/base.h"
+#include "game/components/entity_ref_component.h"
 #include "platform/engine/render/components/sprite_renderer.h"
-#include "sim/state/entities/entity_ref.h"
 
 namespace game {
-
-/// A view of one simulated entity.
-class EntityRefSceneComponent : public SceneComponent {
-public:
-    EntityRef entityRef;
-};
-
 namespace components {
 
 class Item : public EntityRefSceneComponent {

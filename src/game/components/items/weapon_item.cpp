@@ -1,6 +1,6 @@
 #include "game/components/items/weapon_item.h"
 
-#include "game/components/projectiles/projectile_visuals.h"
+#include "game/match/controller/game_controller.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/loop/time.h"
 #include "sim/data/assets.h"
@@ -13,7 +13,7 @@ void WeaponItem::used(float rotation) {
         // Particles turn with their node already; only one that does not aim needs to be told.
         const auto axis = onWeaponUsed->transform().transformVector(Vector3::right);
         onWeaponUsed->startRotation = std::abs(axis.y) < 1e-4f ? -rotation : 0;
-        if (ProjectileVisuals::runProjectilesController) onWeaponUsed->restart();
+        if (GameController::Init::runProjectilesController()) onWeaponUsed->restart();
     }
     lastUsed_ = Time::time();
     update();

@@ -1,5 +1,6 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 
+#include "game/components/projectiles/projectiles_controller.h"
 #include "game/data/assets/world_assets.h"
 #include "platform/engine/loop/time.h"
 #include "toolkit/nodes/node_exts.h"
@@ -24,7 +25,7 @@ void place(Transform& transform, Vector3 position, Quaternion rotation, float sc
 } // namespace
 
 PooledParticlesController::PooledParticlesController(const BakedParticlesSO::Init& bakedParticles) : pools_(makePool) {
-    const bool optimized = ProjectileVisuals::useOptimizedVisuals();
+    const bool optimized = ProjectilesController::useOptimizedVisuals();
     for (const auto& impact : KestrumDB::AllOf<ImpactDataAsset>()) {
         if (impact->template_ && !(optimized && impact->template_->allowSpriteBaking)) preparePool(impact->template_);
     }

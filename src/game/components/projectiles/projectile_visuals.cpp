@@ -1,16 +1,25 @@
 #include "game/components/projectiles/projectile_visuals.h"
 
-#include "core/math/vector_exts.h"
-#include "game/metagame/game_settings.h"
+#include "platform/engine/loop/time.h"
+#include "toolkit/nodes/node_exts.h"
 
 namespace game {
 
-bool ProjectileVisuals::useOptimizedVisuals() { return !GameSettings::instance().useHdParticles.value(); }
+void WeaponProjectile::setActiveState(bool active) {
+    if (active) lastActiveTime_ = Time::time();
+    if (active == active_) return;
+    active_ = active;
+    SceneNodeExts::SetActive(disableOnHit, active);
+    if (!particles) return;
+    // What has been emitted finishes where it is.
+    active ? particles->play() : particles->stop();
+}
 
-void ProjectileVisuals::positionLaser(Vector3 from, Vector3 to, Transform& transform) {
-    transform.setPosition(from + (to - from) / 2);
-    transform.setEulerAngles({0, 0, VectorExts::segmentAngle(from, to) * math::rad2Deg});
-    transform.setLocalScale({(to - from).magnitude(), 1, 1});
+bool WeaponProjectile::canDestroy() const { return keepActiveAfterHit.seconds() <= Time::time() - lastActiveTime_; }
+
+void WeaponProjectile::setTrailWidthMultiplier(float multiplier) {
+    if (!trailWidth_) trailWidth_ = some(trail->widthMultiplier);
+    trail->widthMultiplier = trailWidth_.get() * multiplier;
 }
 
 } // namespace game

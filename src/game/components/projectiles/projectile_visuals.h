@@ -1,23 +1,14 @@
 #pragma once
 
 #include "core/data/duration.h"
+#include "game/components/effects/effects.h"
+#include "game/components/items/item.h"
 #include "game/data/baked_particles.h"
 #include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 
 namespace game {
-
-namespace ProjectileVisuals {
-
-/// A developer's switch: without it, shots and impacts are heard and not seen.
-inline bool runProjectilesController = true;
-
-/// Whether the player has turned the detailed particles off.
-bool useOptimizedVisuals();
-/// Stretches something that is one unit long along x, and centred, between two points of the world.
-void positionLaser(Vector3 from, Vector3 to, Transform& transform);
-
-} // namespace ProjectileVisuals
 
 /// A pooled effect that plays once.
 class ObjectHitParticles final : public SceneComponent {
@@ -40,6 +31,46 @@ public:
     QEL_FIELDS(spriteRenderer)
 
     const BakedParticlesSO::Data* data = nullptr;
+};
+
+/// The pooled view of a shot in flight, or of a ray's segment. A laser is one unit long along x and centred.
+class WeaponProjectile final : public EntityRefSceneComponent {
+public:
+    /// May be shown by baked sprites while the detailed particles are off.
+    bool allowSpriteBaking = true;
+    /// How long a ray's segment stays.
+    qel::lib::Duration rayDisappearIn{500};
+    /// May be null.
+    Handle<TrailRenderer> trail;
+    std::vector<SpriteColorOverTime> spriteColorsOverTime;
+    Option<SizeOverTime> visualSizeOverTime;
+    /// May be null.
+    Handle<ParticleSystem> particles;
+    /// Shown only while its shot exists.
+    std::vector<Handle<SceneNode>> disableOnHit;
+    /// Scaled to the range at which the shot wakes up near an enemy.
+    std::vector<Handle<Transform>> scaleActivationRange;
+    /// How long it lingers once its shot is gone, so that its particles can finish.
+    qel::lib::Duration keepActiveAfterHit;
+    Option<int> initialPoolSizeOverride;
+    QEL_FIELDS(allowSpriteBaking, rayDisappearIn, trail, spriteColorsOverTime, visualSizeOverTime, particles,
+               disableOnHit, scaleActivationRange, keepActiveAfterHit, initialPoolSizeOverride)
+
+    /// A repeated activation only refreshes the time of the last one.
+    void setActiveState(bool active);
+    /// Once its linger time has passed since it was last active.
+    bool canDestroy() const;
+    bool isActive() const { return active_; }
+    /// Scales the trail's authored width.
+    void setTrailWidthMultiplier(float multiplier);
+    /// Engine seconds.
+    float lastActiveTime() const { return lastActiveTime_; }
+
+private:
+    float lastActiveTime_ = 0;
+    bool active_ = false;
+    /// The trail's width as authored, once it has been scaled.
+    Option<float> trailWidth_;
 };
 
 } // namespace game

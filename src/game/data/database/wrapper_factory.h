@@ -28,7 +28,7 @@ const WrapperType* find(std::string_view name);
 /// The wrapper of exactly the class of `object`; the plain `AssetOf<AssetObject>` for a class without one, such as a
 /// physics material.
 const WrapperType& of(const AssetObject& object);
-/// In the order of the simulation's own list of classes.
+/// Families together, as the simulation groups its classes.
 const std::vector<WrapperType>& all();
 
 } // namespace WrapperTypes

@@ -33,7 +33,6 @@ void GameController::awake() {
         destroy(Handle<Object>(Handle<SceneNode>(node())));
         return;
     }
-    DetrixCallbacks::onEnable();
     instance() = this;
     vrk::Log::d().debug("Game controller awake.");
 }
@@ -50,7 +49,6 @@ void GameController::OnChecksumError(DetrixGame& game, const ChecksumError& erro
 void GameController::onDestroy() {
     onDestroy_.emit();
     if (instance() == Handle<GameController>(this)) instance() = nullptr;
-    DetrixCallbacks::onDisable();
 }
 
 bool& GameController::Init::runProjectilesController() {

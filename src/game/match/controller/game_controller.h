@@ -27,6 +27,7 @@
 namespace game {
 
 class DetrixStatsQEL;
+class MatchHud;
 class GameMapData;
 class PooledParticlesController;
 
@@ -141,11 +142,19 @@ public:
     bool isDisposed() const { return disposed_; }
 
     bool isMyTeam(Team team) const override;
+    void spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type, const CharacterView& shownFor,
+                           EntityRefCharacter character) override;
+    void characterDamaged(const Character& character, float hp) override;
+    void addMessage(const KillMessage& message) override;
+    void showKilledBy(const KilledByUser& killer, float seconds) override;
+    void showKilledByMob(Handle<MobDataAsset> mob, float seconds) override;
+    Option<FillAndColor> heatFillAndColor(const Character& character) const override;
 
 private:
     void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
     void wireEvents();
     void buildPlayerViews(const GameConfig& config);
+    void buildHud();
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();
@@ -178,6 +187,8 @@ private:
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
     std::unique_ptr<PlayerController> playerController_;
+    /// Null when the template has no HUD window.
+    std::unique_ptr<MatchHud> hud_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
 
     RxRef<std::int32_t> score_{0};
@@ -209,6 +220,11 @@ private:
 /// with it.
 Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<Unit>& exitClicked,
                                 const std::shared_ptr<DisposableTracker>& tracker);
+
+/// The text of a desync report, up to its list of logged entries: the checksums of every client, this client's own,
+/// and the dump of the frame of the tick, or else of the nearest one.
+std::string desyncReport(const ChecksumError& error, std::span<const Frame* const> frames,
+                         std::string_view localChecksums);
 
 /// The local player's result. In a team mode that of its team, a draw for equal scores; else won in the tutorial,
 /// lost in Defender, and won by heading the players.

@@ -87,7 +87,8 @@ void GameController::Init::onError(std::string_view text, bool reportToErrorTrac
     }
 }
 
-void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std::span<const Frame* const> frames) {
+std::string desyncReport(const ChecksumError& error, std::span<const Frame* const> frames,
+                         std::string_view localChecksums) {
     std::string lines;
     for (std::size_t i = 0; i < error.checksums.size(); ++i) {
         const auto& entry = error.checksums[i];
@@ -96,8 +97,7 @@ void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std
                         entry.checksum);
     }
     std::string report = format("Desync at tick {0}. Checksums:\n{1}\n\n", error.tick, lines);
-    const Frame* current = game_->Frames().Current;
-    report += format("Local checksums:\n{0}\n\n", current ? ChecksumSystem::status(*current) : std::string());
+    report += format("Local checksums:\n{0}\n\n", localChecksums);
     bool exact = false;
     if (const Frame* frame = frameNearest(frames, error.tick, exact)) {
         if (!exact) {
@@ -108,6 +108,12 @@ void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std
         GameController::dumpFullFrame(report, *frame);
         report += "\n";
     }
+    return report;
+}
+
+void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std::span<const Frame* const> frames) {
+    const Frame* current = game_->Frames().Current;
+    std::string report = desyncReport(error, frames, current ? ChecksumSystem::status(*current) : std::string());
     const auto path = debugPath(format("desync_id{0}_no{1}_frame{2}.txt", randomId_, desyncNo_, error.tick));
     if (path) {
         report += "\n\nLogged entries so far:\n";

@@ -3,6 +3,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/baked_particles.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -76,6 +77,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
         mouseLock_.setValue(false);
     }
     buildPlayerViews(config);
+    buildHud();
     if (localInput_->hasMouseInput()) {
         // While the player plays with the mouse, the crosshair stands in for the system's cursor.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
@@ -105,6 +107,48 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     }
     wireEvents();
     gameEvents().register_(*game_, dailyQuestHandler_);
+}
+
+void GameController::Init::buildHud() {
+    const auto window = backing_->node().getComponentInChildren<GameWindow>(true);
+    if (!window) return;
+    MatchHud::Settings settings;
+    settings.mode = serverData_->gameMode();
+    settings.showConquestScoreUI = settings.mode == GameMode::Conquest;
+    settings.showLevels = matchSettings_.showLevels;
+    settings.showBotIcons = matchSettings_.showBotIcons;
+    if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(settings.mode)) {
+        const MapSize& size = mode->mapSize(serverData_->playersInTeam());
+        settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
+        settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
+    }
+    settings.mainCamera = camera_->camera();
+    hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
+}
+
+void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,
+                                             const CharacterView& shownFor, EntityRefCharacter character) {
+    if (hud_) hud_->spawnForCharacter(value, position, type, shownFor, character);
+}
+
+void GameController::Init::characterDamaged(const Character& character, float hp) {
+    if (hud_) hud_->characterDamaged(character, hp);
+}
+
+void GameController::Init::addMessage(const KillMessage& message) {
+    if (hud_) hud_->addMessage(message);
+}
+
+void GameController::Init::showKilledBy(const KilledByUser& killer, float seconds) {
+    if (hud_) hud_->showKilledBy(killer, seconds);
+}
+
+void GameController::Init::showKilledByMob(Handle<MobDataAsset> mob, float seconds) {
+    if (hud_) hud_->showKilledByMob(mob, seconds);
+}
+
+Option<FillAndColor> GameController::Init::heatFillAndColor(const Character& character) const {
+    return hud_ ? hud_->heatFillAndColor(character) : None;
 }
 
 void GameController::Init::buildPlayerViews(const GameConfig& config) {

@@ -5,6 +5,7 @@
 #include "core/math/scalar.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -38,6 +39,7 @@ bool frameDumpRequested() {
 
 void GameController::Init::onUpdate() {
     if (disposed_) return;
+    if (hud_) hud_->onUpdate(game_->Frames().Current);
     const auto started = std::chrono::steady_clock::now();
     if (const auto& viewport = viewport_.value())
         sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
@@ -153,6 +155,12 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     playerController_->update(game, teleportTarget(*current));
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
+    if (hud_) {
+        hud_->onUpdateDtx(*current);
+        if (const auto& clock = hud_->window()->time)
+            PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
+                                             hud_->overtimeColorText());
+    }
     updateMatchEnd(*current);
     // Also after a shutdown in the step above: the map loader counts every view update.
     detrixUpdateDone_.push(&game);

@@ -119,7 +119,8 @@ public:
     ScreenEffects screenEffects;
     HarvestBar harvestBar;
     Handle<SceneNode> tutorialForMiniMap, tutorialForConquestEnemyBar, tutorialForConquestTeamBar, tutorialForAllHUD;
-    std::string overtimeTemplate = "{0}";
+    /// The clock's prefix in overtime; {0} is the colour as RRGGBB.
+    std::string overtimeTemplate = "<color=#{0}>";
     Color overtimeColor = Color::red;
     std::vector<Handle<Transform>> uiToScale;
     Handle<RectTransform> canvasRectT;

@@ -5,6 +5,7 @@
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/hud/status_messages.h"
+#include "game/screens/rewards/progress_bars.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/animation/timeline.h"
 #include "platform/engine/content/registration.h"

@@ -93,6 +93,19 @@ void BlurTexture::onDestroy() {
     if (createdTexture_) destroy(createdTexture_);
 }
 
+std::string hexRGB(Color color) {
+    const auto byte = [](float channel) {
+        return static_cast<unsigned>(std::lround(std::clamp(channel, 0.f, 1.f) * 255));
+    };
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const unsigned value : {byte(color.r), byte(color.g), byte(color.b)}) {
+        text += digits[value >> 4];
+        text += digits[value & 15];
+    }
+    return text;
+}
+
 void boxBlurRgb24(std::span<std::uint8_t> pixels, int width, int height, int radius, int iterations) {
     if (radius <= 0 || width <= 0 || height <= 0) return;
     std::vector<std::uint8_t> line;

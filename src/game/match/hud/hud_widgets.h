@@ -2,6 +2,7 @@
 
 #include "core/math/color.h"
 #include "game/match/player/cooldowns.h"
+#include "game/match/world/mode_objects.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "platform/engine/ui/graphics/image.h"
@@ -12,8 +13,7 @@ namespace game {
 class GameplaySound;
 
 /// Who holds a conquest outpost, as the local player sees it.
-enum class OutpostOwner : std::int32_t { YourTeam, Enemy, NoOne };
-QEL_ENUM_NAMES(OutpostOwner, YourTeam, Enemy, NoOne)
+using OutpostOwner = ConquestOutpost::Owner;
 
 namespace ui {
 
@@ -90,6 +90,9 @@ private:
 
     Handle<Texture> createdTexture_;
 };
+
+/// The colour as six upper-case hexadecimal digits, RRGGBB, for rich-text tags.
+std::string hexRGB(Color color);
 
 /// Two rounds, `iterations` times, of a horizontal then a vertical moving average over 2 x `radius` + 1 pixels of an
 /// RGB24 picture, the border pixels repeating beyond the edges.

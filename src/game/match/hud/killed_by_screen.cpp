@@ -4,6 +4,7 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/data/assets/world_assets.h"
 #include "game/data/database/wrappers.h"
+#include "game/match/mobs/mob_views.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "toolkit/async/async.h"
@@ -12,11 +13,6 @@
 #include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace game {
-
-KilledByScreen::MobViewOf& KilledByScreen::mobViewOf() {
-    static auto* of = new MobViewOf();
-    return *of;
-}
 
 void KilledByScreen::setMyTeam(bool isMyTeam) const {
     for (const auto& sprites : teamSprites) sprites.setMyTeam(isMyTeam);
@@ -89,12 +85,16 @@ void KilledByScreen::Init::toggleOn(const Either<UserData, MobData>& killer, flo
         }
         std::string name;
         if (mob.asset && b.mobContainer) {
-            const auto mobView = mobViewOf() ? mobViewOf()(*mob.asset) : Handle<SceneNode>();
-            if (mobView) {
-                name = mobView->name();
-                const auto copy = instantiate(mobView, Handle<SceneNode>(b.mobContainer->node()));
-                for (const auto& canvas : copy->getComponentsInChildren<Canvas>(true)) canvas->node().setActive(false);
-                SceneNodeExts::setLayerRecursively(*copy, b.mobContainer->node().layer());
+            if (const auto mobTemplate = mob.asset->mobTemplate.get()) {
+                name = mobTemplate->node().name();
+                const auto copy = instantiate(mobTemplate, Handle<SceneNode>(b.mobContainer->node()));
+                // Its health bar is for the match, not for this portrait.
+                if (copy->canvas) copy->canvas->node().setActive(false);
+                SceneNodeExts::setLayerRecursively(b.mobContainer->node(), b.mobContainer->node().layer());
+                if (copy->spriteRenderer && copy->iceCube.spriteRenderer)
+                    copy->spriteRenderer->sortingLayer = copy->iceCube.spriteRenderer->sortingLayer;
+                if (copy->maybeWeapon && copy->maybeWeapon.get().laserPointer)
+                    copy->maybeWeapon.get().laserPointer->node().setActive(false);
             }
         }
         b.setMyTeam(false);

@@ -61,10 +61,6 @@ public:
                tweenHidePanel, teamSprites, timeBeforeHideAnimation)
 
     void setMyTeam(bool isMyTeam) const;
-
-    /// The node of a mob's view template; the mob views set it.
-    using MobViewOf = std::function<Handle<SceneNode>(const MobDataAsset&)>;
-    static MobViewOf& mobViewOf();
 };
 QEL_ENUM_NAMES(KilledByScreen::DeathSource, Suicide, Teammate, Enemy)
 

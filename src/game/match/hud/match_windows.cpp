@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/text/format.h"
+#include "game/screens/rewards/progress_bars.h"
+#include "game/utils/playable_director_utils.h"
 #include "platform/engine/animation/timeline.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/particles/particle_system.h"
@@ -13,30 +15,12 @@
 #include "toolkit/async/time_context.h"
 #include "toolkit/prefs/pref_backend.h"
 #include "toolkit/prefs/pref_val_storage.h"
-#include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace game {
-namespace {
-
-/// Six upper-case hexadecimal digits, RRGGBB.
-std::string hexOf(Color color) {
-    const auto byte = [](float channel) {
-        return static_cast<unsigned>(std::lround(std::clamp(channel, 0.f, 1.f) * 255));
-    };
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned value : {byte(color.r), byte(color.g), byte(color.b)}) {
-        text += digits[value >> 4];
-        text += digits[value & 15];
-    }
-    return text;
-}
-
-} // namespace
 
 std::string OldFinishedGameWindow::scoreLine(std::string_view pattern, Color teamA, Color teamB,
                                              std::int32_t teamAScore, std::int32_t teamBScore) {
-    return format(pattern, hexOf(teamA), hexOf(teamB), teamAScore, teamBScore);
+    return format(pattern, hexRGB(teamA), hexRGB(teamB), teamAScore, teamBScore);
 }
 
 void OldFinishedGameWindow::setTeamScore(std::int32_t teamAScore, std::int32_t teamBScore, Team myTeam) {
@@ -70,7 +54,7 @@ void OldFinishedGameWindow::init(bool isTeamBased, const std::vector<MatchPlayer
     setParticlesActive(particlesVictory, false);
     setParticlesActive(particlesDraw, false);
     setParticlesActive(particlesDefeat, false);
-    for (const auto& state : tutorialStates) state.apply(useSinglePlayerUI);
+    SceneNodeStateExts::apply(tutorialStates, useSinglePlayerUI);
 
     const bool showScore = mode != GameMode::Deathmatch;
     if (useSinglePlayerUI) {
@@ -129,13 +113,11 @@ OldFinishedGameWindow::Init::Init(Handle<OldFinishedGameWindow> backing, bool is
     }
 }
 
-void OldFinishedGameWindow::Init::hideExitGameAndShowLoading() {
-    for (const auto& state : backing_->exitButtonClicked) state.apply(true);
-}
+void OldFinishedGameWindow::Init::hideExitGameAndShowLoading() { backing_->exitButtonClicked.apply(); }
 
 void ReconnectingWindow::setProgress(float progress) {
-    if (progressFill) progressFill->setFillAmount(progress);
-    if (progressText) progressText->setText(format("{0}%", static_cast<std::int32_t>(std::floor(progress * 100))));
+    if (progressBar)
+        progressBar->setProgress(format("{0}%", static_cast<std::int32_t>(std::floor(progress * 100))), progress);
 }
 
 PrefVal<std::int32_t>& SettingsWindow::mouseSensitivityVal() {
@@ -169,28 +151,36 @@ void SettingsWindow::onDestroy() {
     tracker_.Dispose();
 }
 
+void TutorialDialog::awake() {
+    if (director) tween_ = PlayableDirectorUtils::toTween(director);
+}
+
+void TutorialDialog::onDestroy() {
+    animationTracker_.Dispose();
+    if (tween_) tween_->Dispose();
+}
+
 void TutorialDialog::showDialog(const std::string& message) {
-    if (!director) {
+    if (!tween_) {
         if (text) text->setText(message);
         return;
     }
-    auto& tween = director->manager();
     // Close first: backwards from wherever the dialog stands.
-    tween.resume(false);
+    tween_->resume(false);
     animationTracker_.Dispose();
     // For the next end only.
     auto fired = std::make_shared<bool>(false);
-    tween.onEnd().subscribe(animationTracker_, [this, fired, message](const TweenCallback::Event&) {
+    tween_->onEnd().subscribe(animationTracker_, [this, fired, message](const TweenCallback::Event&) {
         if (*fired) return;
         *fired = true;
         if (text) text->setText(message);
-        director->manager().resume(true);
+        tween_->resume(true);
     });
 }
 
 void TutorialDialog::hideDialog() {
     animationTracker_.Dispose();
-    if (director) director->manager().resume(false);
+    if (tween_) tween_->resume(false);
 }
 
 } // namespace game

@@ -8,6 +8,8 @@
 #include "sim/values/game_mode.h"
 #include "toolkit/code_events/code_event.h"
 #include "toolkit/prefs/pref_val.h"
+#include "toolkit/references/scene_node_state.h"
+#include "toolkit/tweens/tween_manager.h"
 
 namespace kestrum {
 class Button;
@@ -16,23 +18,9 @@ class Slider;
 class TimelinePlayer;
 } // namespace kestrum
 
-namespace vrk {
-class FunTweenManager;
-}
-
 namespace game {
 
-/// Whether a node is on; applied as stored or inverted.
-struct NodeState {
-    Handle<SceneNode> node;
-    bool active = true;
-    QEL_FIELDS(node, active)
-
-    void apply(bool asStored) const {
-        if (node) node->setActive(asStored ? active : !active);
-    }
-};
-using NodeStates = std::vector<NodeState>;
+class ProgressBarWithText;
 
 /// The scoreboard: the finish window at the match's end, and the live scoreboard during it.
 class OldFinishedGameWindow final : public SceneComponent {
@@ -49,7 +37,8 @@ public:
     Handle<SceneNode> exitGame, score, mainPanelBackground, loadingDisplay;
     std::vector<Handle<ParticleSystem>> particlesVictory, particlesDraw, particlesDefeat;
     CodeEvents onEnableEvents, onWinEvents, onLoseEvents, onDrawEvents, onPauseEvents;
-    NodeStates tutorialStates, exitButtonClicked;
+    std::vector<SceneNodeState> tutorialStates;
+    SceneNodeStates exitButtonClicked;
     QEL_FIELDS(teamAScoreList, teamBScoreList, scoreText, scoreTextTemplate, scoreMyTeam, scoreEnemyTeam, director,
                blurTexture, exitGame, score, mainPanelBackground, loadingDisplay, particlesVictory, particlesDraw,
                particlesDefeat, onEnableEvents, onWinEvents, onLoseEvents, onDrawEvents, onPauseEvents, tutorialStates,
@@ -93,9 +82,8 @@ private:
 /// A progress bar shown while the simulation catches up.
 class ReconnectingWindow final : public SceneComponent {
 public:
-    Handle<Image> progressFill;
-    Handle<Text> progressText;
-    QEL_FIELDS(progressFill, progressText)
+    Handle<ProgressBarWithText> progressBar;
+    QEL_FIELDS(progressBar)
 
     /// `progress` is 0..1.
     void setProgress(float progress);
@@ -130,16 +118,18 @@ private:
 class TutorialDialog final : public SceneComponent {
 public:
     Handle<Text> text;
-    /// Played forwards it opens the dialog.
-    Handle<FunTweenManager> director;
+    /// Its timeline, played forwards, opens the dialog.
+    Handle<TimelinePlayer> director;
     QEL_FIELDS(text, director)
 
     void showDialog(const std::string& message);
     void hideDialog();
 
 private:
-    void onDestroy() override { animationTracker_.Dispose(); }
+    void awake() override;
+    void onDestroy() override;
 
+    TweenManagerPtr tween_;
     DisposableTracker animationTracker_{CallerData{"animationTracker", __FILE__, __LINE__}};
 };
 

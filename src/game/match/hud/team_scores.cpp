@@ -69,15 +69,6 @@ Option<std::int32_t> respawnSecondsOf(const Frame& f, const Character& local) {
     return some(static_cast<std::int32_t>(std::nearbyint(static_cast<double>(left.get()) / 60.0)));
 }
 
-void sortPlayersData(std::vector<MatchPlayerData>& rows, bool teamBased) {
-    std::stable_sort(rows.begin(), rows.end(), [teamBased](const MatchPlayerData& a, const MatchPlayerData& b) {
-        if (teamBased && a.teamPoints != b.teamPoints) return a.teamPoints > b.teamPoints;
-        if (a.kills != b.kills) return a.kills > b.kills;
-        if (a.deaths != b.deaths) return a.deaths < b.deaths;
-        return a.name < b.name;
-    });
-}
-
 std::vector<MatchPlayerData> playersDataOf(const Frame& f, const PlayerController& players,
                                            const Option<MatchResultsForKestrum>& results, GameMode mode) {
     std::vector<MatchPlayerData> rows;
@@ -102,8 +93,7 @@ std::vector<MatchPlayerData> playersDataOf(const Frame& f, const PlayerControlle
             if (const auto* entry = results.get().players.find(c->type.id)) {
                 row.teamPoints = entry->teamPoints;
                 if (entry->maybeWeaponWithMaxXp) {
-                    if (const auto weapon = GetKestrumAsset(entry->maybeWeaponWithMaxXp.get()))
-                        row.weapon = some(weapon);
+                    row.weapon = GetKestrumAsset(entry->maybeWeaponWithMaxXp.get());
                 }
             }
         }
@@ -120,7 +110,7 @@ std::vector<MatchPlayerData> playersDataOf(const Frame& f, const PlayerControlle
         if (server.pastSeasonFrame) row.frameIndex = some(server.pastSeasonFrame.get());
         rows.push_back(std::move(row));
     }
-    sortPlayersData(rows, GameModeExts::isTeamBased(mode));
+    sortVictoryRows(rows, GameModeExts::isTeamBased(mode));
     return rows;
 }
 

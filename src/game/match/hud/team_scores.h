@@ -27,8 +27,6 @@ Option<std::int32_t> respawnSecondsOf(const Frame& f, const Character& local);
 /// weapons. Empty, with an error logged, while the local player has no character.
 std::vector<MatchPlayerData> playersDataOf(const Frame& f, const PlayerController& players,
                                            const Option<MatchResultsForKestrum>& results, GameMode mode);
-/// Points, kills, fewer deaths, then the name in ordinal order; kills first without teams. Stable.
-void sortPlayersData(std::vector<MatchPlayerData>& rows, bool teamBased);
 
 /// Your team, the enemy, or no one.
 OutpostOwner outpostOwnerOf(NullableTeam team, Team yourTeam);

@@ -298,19 +298,20 @@ float MapLoadingController::Init::getSimulationTimeoutProgress() {
     return longest == 0 ? 1 : waited / longest;
 }
 
-float MapLoadingController::Init::timeoutShare(const GameLoadProgress& progress, float elapsed) const {
-    if (progress.stage != GameLoadProgress::Stage::Ready) {
-        const auto& bounds = config_->mapLoading.durationInSec;
-        const float span = bounds.to() - bounds.from();
-        const float t = span == 0 ? 0 : std::clamp((elapsed - bounds.from()) / span, 0.f, 1.f);
+float MapLoadingController::Init::timeoutShare(bool ready, float elapsed, FRange loadingSeconds,
+                                               float simulationTimeoutProgress) {
+    if (!ready) {
+        const float span = loadingSeconds.to() - loadingSeconds.from();
+        const float t = span == 0 ? 0 : std::clamp((elapsed - loadingSeconds.from()) / span, 0.f, 1.f);
         return 0.3f * t;
     }
-    return 0.3f + 0.7f * std::clamp(getSimulationTimeoutProgress(), 0.f, 1.f);
+    return 0.3f + 0.7f * std::clamp(simulationTimeoutProgress, 0.f, 1.f);
 }
 
 void MapLoadingController::Init::refreshLoadingScreen(const GameLoadProgress& progress, float elapsed) {
-    const float share = timeoutShare(progress, elapsed);
     const bool allowSpinner = progress.stage == GameLoadProgress::Stage::Ready;
+    const float share = timeoutShare(allowSpinner, elapsed, config_->mapLoading.durationInSec,
+                                     allowSpinner ? getSimulationTimeoutProgress() : 0);
     const auto& loading = cfg_->loadingProgress();
     const MapLoadingTeam::Init::ProgressOf progressOf = [&loading](QGuid id) { return loading->get(id); };
     const IServerGameData& data = *cfg_->serverData();

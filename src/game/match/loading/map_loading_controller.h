@@ -121,8 +121,9 @@ public:
     GameLoadProgress getProgress() const;
     /// How far the simulation's longest wait for steady players has run, 0 to 1; 0 without a running game.
     static float getSimulationTimeoutProgress();
-    /// The share shown on every card's time-out bar.
-    float timeoutShare(const GameLoadProgress& progress, float elapsed) const;
+    /// The share shown on every card's time-out bar, 0 to 1: up to 0.3 over the longest wait for the map, and the rest
+    /// over the simulation's longest wait for steady players once this client is ready.
+    static float timeoutShare(bool ready, float elapsed, FRange loadingSeconds, float simulationTimeoutProgress);
 
     const Future<Unit>& gameStartedFuture() const { return gameStartedFuture_; }
     const Future<std::shared_ptr<GameController::Init>>& gameControllerFuture() const { return gameControllerFuture_; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/scalar.h"
+#include "game/components/projectiles/projectiles_controller.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
@@ -95,8 +96,8 @@ void Mob::update(const Frame& frame, const detrix::Mob& mob, const CharactersDat
                     detrix::Layers::MASK_NOT_PLAYER_AND_NOT_ONE_WAY_PLATFORM & detrix::Layers::MASK_NOT_ITEMS;
                 if (const auto hit = DynamicSceneExts::linecast(frame.Scene(), obstacles, barrel, end))
                     end = hit.get().point;
-                ProjectileVisuals::positionLaser({barrel.x.asFloat(), barrel.y.asFloat(), 0},
-                                                 {end.x.asFloat(), end.y.asFloat(), 0}, *view.laserPointer);
+                ProjectilesController::positionLaser({barrel.x.asFloat(), barrel.y.asFloat(), 0},
+                                                     {end.x.asFloat(), end.y.asFloat(), 0}, *view.laserPointer);
             }
         }
     }

@@ -249,6 +249,7 @@ void BakedDetrixEntityController::remove(EntityRef entityRef) {
 }
 
 void MovingPlatformEffects::setState(MovingPlatformState state) {
+    if (!tr_) tr_ = &targetPlatform->transform();
     const Vector2 at = position2D(*tr_);
     switch (state) {
         case MovingPlatformState::Waiting: startedWaiting.play(0, at); break;
@@ -262,15 +263,21 @@ void MovingPlatformEffects::setState(MovingPlatformState state) {
 void MovingPlatformEffects::start() { tr_ = &targetPlatform->transform(); }
 
 void MovingPlatformEffects::step(const Frame& current) {
+    const auto* platform = current.GetMovingPlatform(EntityRefMovingPlatform(targetPlatform->entityRef()));
+    follow(platform ? some(platform->state) : None);
+}
+
+void MovingPlatformEffects::follow(Option<MovingPlatformState> platformState) {
     if (!tr_) tr_ = &targetPlatform->transform();
     if (!inited_) {
         inited_ = true;
         setState(MovingPlatformState::Waiting);
     }
-    if (const auto* platform = current.GetMovingPlatform(EntityRefMovingPlatform(targetPlatform->entityRef()))) {
-        if (currentState_ == MovingPlatformState::MovingForwards && platform->state == MovingPlatformState::Waiting)
+    if (platformState) {
+        const MovingPlatformState state = platformState.get();
+        if (currentState_ == MovingPlatformState::MovingForwards && state == MovingPlatformState::Waiting)
             onEnd.play(0, position2D(*tr_));
-        if (platform->state != currentState_) setState(platform->state);
+        if (state != currentState_) setState(state);
     }
     const Handle<GameplaySoundContinuous>* sound = nullptr;
     switch (currentState_) {

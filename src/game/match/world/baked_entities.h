@@ -179,6 +179,8 @@ public:
     MovingPlatformState currentState() const { return currentState_; }
     /// What every frame does while a game runs; `current` is its current frame.
     void step(const Frame& current);
+    /// The same with the platform's state in it, none while the platform is gone.
+    void follow(Option<MovingPlatformState> platformState);
 
 private:
     void start() override;

@@ -3,6 +3,7 @@
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
 #include "game/match/world/team_components.h"
+#include "game/match/world/tutorial.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "sim/data/map/body_data.h"
@@ -84,6 +85,40 @@ Handle<PayloadPathVisuals> placeTrack(const PayloadSettings& settings, SceneNode
     return visuals;
 }
 
+/// The lesson that the source's step `index` names in its `view`, or empty.
+std::string lessonOf(const BakedMap& map, std::size_t index) {
+    const auto* modes = map.source.isMap() ? map.source.find("modes") : nullptr;
+    const auto* tutorial = modes && modes->isMap() ? modes->find("Tutorial") : nullptr;
+    const auto* steps = tutorial && tutorial->isMap() ? tutorial->find("steps") : nullptr;
+    if (!steps || !steps->isList() || index >= steps->items().size()) return {};
+    const auto& step = steps->items()[index];
+    const auto* view = step.isMap() ? step.find("view") : nullptr;
+    const auto* lesson = view && view->isMap() ? view->find("lesson") : nullptr;
+    return lesson && lesson->isScalar() ? lesson->scalar() : std::string();
+}
+
+void placeAt(Handle<TutorialEffects> effects, FPVector2 at) {
+    if (effects) effects->transform().setPosition({at.x.asFloat(), at.y.asFloat(), 0});
+}
+
+/// The tutorial's control, with one step of presentation for each of the simulation's steps.
+void placeTutorial(const BakedMap& map, const TutorialSettings& settings, SceneNode& parent) {
+    const auto prototype = MapWorldBuilder::templateFor("tutorial_control", {});
+    if (!prototype) return;
+    const auto node = instantiate(prototype, &parent);
+    const auto control = node->getComponent<TutorialControl>();
+    if (!control) return;
+    for (std::size_t i = 0; i < settings.steps.size(); ++i) {
+        const auto lesson = MapWorldBuilder::templateFor("lessons/lesson", lessonOf(map, i));
+        const auto step = lesson ? instantiate(lesson, node)->getComponent<components::TutorialStep>() : nullptr;
+        if (step) {
+            placeAt(step->startPointEffects, settings.steps[i].startPoint);
+            placeAt(step->endPointEffects, settings.steps[i].endPoint);
+        }
+        control->steps.push_back(step);
+    }
+}
+
 } // namespace
 
 Handle<SceneNode> MapWorldBuilder::templateFor(std::string_view kind, std::string_view look) {
@@ -97,7 +132,9 @@ Handle<SceneNode> MapWorldBuilder::templateFor(std::string_view kind, std::strin
 
 MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
     MapWorld world;
+    // Inactive while it is built, so that each view wakes with its index set.
     const auto parent = SceneNode::create("World", &root);
+    parent->setActive(false);
     const auto modes = parent->addComponent<GameModeCodeEvent>();
     const auto limit = [&](const MapObject& object, Handle<SceneNode> view) {
         const auto only = onlyIn(object);
@@ -191,6 +228,8 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
             world.harvestKestrumData = view->getComponent<HarvestKestrumData>();
         }
     }
+    if (settings.tutorial.isSome()) placeTutorial(map, settings.tutorial.get(), *parent);
+    parent->setActive(true);
     return world;
 }
 

@@ -151,8 +151,9 @@ void PayloadPathVisuals::setOwningTeamColor(Option<Team> owningTeam, Team myTeam
 
 void Payload::awake() { tr_ = &transform(); }
 
-void Payload::update(const Frame& verifiedFrame) {
-    const PayloadStateType type = verifiedFrame.Global().gameModeState.payload().type;
+void Payload::update(const Frame& verifiedFrame) { showType(verifiedFrame.Global().gameModeState.payload().type); }
+
+void Payload::showType(PayloadStateType type) {
     if (lastType_.isSome() && lastType_.unsafeGet() == type) return;
     lastType_ = some(type);
     const Vector2 at = position2D(*tr_);

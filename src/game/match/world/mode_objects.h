@@ -156,8 +156,9 @@ public:
     QEL_FIELDS(anchorableBody, path, required(pathVisuals), soundRespawn, soundDelivered, soundAnnouncerSpawned,
                soundMoving, soundIdle, ownerYourTeam, ownerEnemyTeam, ownerNoTeam, spawn, finish)
 
-    /// Fires the events of the payload's state when it differs from the one shown.
+    /// Fires the events of the payload's state in the verified frame when it differs from the one shown.
     void update(const Frame& verifiedFrame);
+    void showType(PayloadStateType type);
     /// Keeps the moving or idle sound going, and shows a change of the team that moves it.
     void updateOwningTeam(Option<Team> owningTeam, Team myTeam);
 

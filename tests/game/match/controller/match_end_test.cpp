@@ -2,6 +2,8 @@
 #include "game/support/game_test.h"
 #include "platform/engine/loop/time.h"
 #include "reactive/streams/subject.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
 
 namespace game {
 namespace {
@@ -66,6 +68,45 @@ TEST(MatchResultTest, TeamsDecideInTeamModesAndTheModeOrTheRowsElsewhere) {
     EXPECT_EQ(localMatchResult(false, none, me, false, true, true), WinStatus::Lost) << "Defender is always lost";
     EXPECT_EQ(localMatchResult(false, none, me, false, false, true), WinStatus::Won);
     EXPECT_EQ(localMatchResult(false, none, me, false, false, false), WinStatus::Lost);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+class DesyncReportTest : public DatabaseTest {
+protected:
+    BotMatch match{KestrumDB::content(), {.map = "test_range", .mode = GameMode::Deathmatch, .seed = 1, .bots = 2}};
+    DesyncReportTest() {
+        for (int i = 0; i < 5; ++i) match.step();
+    }
+    ChecksumError error(std::int32_t tick) const { return {tick, {{0, 123}, {1, 456}}}; }
+};
+
+TEST_F(DesyncReportTest, ListsTheChecksumsAndDumpsTheFrameOfTheTick) {
+    const Frame* frames[] = {&match.frame()};
+    const std::int32_t tick = match.frame().Number();
+    const auto report = desyncReport(error(tick), frames, "local");
+    EXPECT_THAT(report, StartsWith(format("Desync at tick {0}. Checksums:\nidx: 0, player: [0] ???, checksum: 123\n"
+                                          "idx: 1, player: [1] ???, checksum: 456\n\nLocal checksums:\nlocal\n\n",
+                                          tick)));
+    EXPECT_THAT(report, HasSubstr(format("Frame {0}: Frame[\n  number: {0}\n", tick)));
+    EXPECT_THAT(report, Not(HasSubstr("Could not find frame")));
+}
+
+TEST_F(DesyncReportTest, AMissingTickTakesTheNearestFrameAndNoFramesNone) {
+    const Frame* frames[] = {&match.frame()};
+    const std::int32_t held = match.frame().Number();
+    const auto report = desyncReport(error(held + 40), frames, "");
+    EXPECT_THAT(report,
+                HasSubstr(format("Could not find frame {0}\nPrinting closest frame\nFrame {1}: ", held + 40, held)));
+    EXPECT_THAT(desyncReport(error(3), {}, ""), Not(HasSubstr("Frame ")));
 }
 
 } // namespace

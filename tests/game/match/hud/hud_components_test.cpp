@@ -6,6 +6,7 @@
 #include "game/match/hud/screen_effects.h"
 #include "game/match/hud/status_messages.h"
 #include "game/match/hud/team_score_list.h"
+#include "game/screens/rewards/progress_bars.h"
 #include "game/sounds/gameplay_sound.h"
 #include "game/support/game_test.h"
 #include "platform/engine/content/registration.h"
@@ -239,13 +240,11 @@ TEST(MatchWindows, ScoreLineColoursAndProgress) {
 }
 
 TEST_F(HudComponentsTest, ReconnectingAndSettings) {
-    const auto node = spawn(
-        "{ReconnectingWindow: {progressFill: ., progressText: Label}, Image: {}, "
-        "children: {Label: {Text: {}}}}");
+    const auto node = instantiate(Resources::require<SceneNode>("templates/hud/reconnecting"));
     const auto window = node->getComponent<ReconnectingWindow>();
     window->setProgress(0.999f);
-    EXPECT_EQ(window->progressText->text(), "99%");
-    EXPECT_FLOAT_EQ(window->progressFill->fillAmount(), 0.999f);
+    EXPECT_EQ(window->progressBar->text().text(), "99%");
+    EXPECT_FLOAT_EQ(window->progressBar->fill(), 0.999f);
 
     SettingsWindow::mouseSensitivityVal().setValue(40);
     EXPECT_FLOAT_EQ(SettingsWindow::mouseSensitivity(), 0.04f);
@@ -374,6 +373,73 @@ children: {Below: {Image: {}}, OnTop: {Image: {}}}
     state.owner = NullableTeam();
     updateOutpostIcon(icon, state, Team::B);
     EXPECT_EQ(icon.below->sprite(), icon.neutral);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, TutorialDialogClosesChangesTextAndOpens) {
+    const auto hud = spawn("{Canvas: {}, children: {Dialog: {extends: templates/hud/tutorial_dialog}}}");
+    const auto dialog = hud->getComponentInChildren<TutorialDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->showDialog("First");
+    step(30);
+    EXPECT_EQ(dialog->text->text(), "First");
+    EXPECT_NEAR(dialog->transform().localScale().y, 1, 0.01f) << "open";
+
+    dialog->showDialog("Second");
+    step(3);
+    dialog->showDialog("Third");
+    EXPECT_EQ(dialog->text->text(), "First") << "still closing";
+    step(40);
+    EXPECT_EQ(dialog->text->text(), "Third") << "the second text was dropped";
+    EXPECT_NEAR(dialog->transform().localScale().y, 1, 0.01f);
+
+    dialog->hideDialog();
+    step(30);
+    EXPECT_NEAR(dialog->transform().localScale().y, 0, 0.01f);
+}
+
+} // namespace
+} // namespace game
+
+#include "platform/engine/ui/controls/selectable.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudComponentsTest, FinishWindowListsPlayersAndReportsTheExit) {
+    const auto hud = spawn("{Canvas: {}, children: {Board: {extends: templates/hud/scoreboard}}}");
+    const auto window = hud->getComponentInChildren<OldFinishedGameWindow>(true);
+    std::vector<MatchPlayerData> players(3);
+    players[0].name = "a";
+    players[1].name = "b";
+    players[2].name = "c";
+    OldFinishedGameWindow::Init finish(window, false, players, nullptr, true, MatchFinished::WinStatus::Won, 0, 0,
+                                       GameMode::Deathmatch, {}, true, false, false);
+    EXPECT_TRUE(window->teamAScoreList->node().activeSelf());
+    EXPECT_FALSE(window->teamBScoreList->node().activeSelf()) << "no teams";
+    EXPECT_FALSE(window->teamAScoreList->scoreColumnName->activeSelf()) << "no score column in Deathmatch";
+    EXPECT_FALSE(window->teamAScoreList->teamName->activeSelf());
+    EXPECT_FALSE(window->score->activeSelf());
+    EXPECT_EQ(window->teamAScoreList->items[2]->nickName->text(), "c <size=50%>LVL 1");
+    EXPECT_FALSE(window->teamAScoreList->items[3]->node().activeSelf());
+
+    int exits = 0;
+    DisposableTracker watch;
+    finish.exitGame().subscribe(watch, [&] { ++exits; });
+    window->exitGame->setActive(true);
+    window->exitGame->getComponent<kestrum::Button>()->onClick.emit();
+    EXPECT_EQ(exits, 1);
+    finish.hideExitGameAndShowLoading();
+    EXPECT_FALSE(window->exitGame->activeSelf());
+    EXPECT_TRUE(window->loadingDisplay->activeSelf());
+    step(60 * 5 + 5);
+    EXPECT_EQ(exits, 2) << "test mode leaves by itself after five seconds";
+    watch.Dispose();
 }
 
 } // namespace

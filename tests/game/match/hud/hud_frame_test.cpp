@@ -103,29 +103,6 @@ TEST_F(HudFrameTest, PlayerRowsAreSortedAndMarkTheLocalPlayer) {
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].teamPoints, rows[i].teamPoints);
 }
 
-TEST(PlayersData, SortByPointsKillsDeathsThenOrdinalName) {
-    const auto row = [](std::uint32_t points, std::int16_t kills, std::uint16_t deaths, std::string name) {
-        MatchPlayerData r;
-        r.teamPoints = points;
-        r.kills = kills;
-        r.deaths = deaths;
-        r.name = std::move(name);
-        return r;
-    };
-    std::vector<MatchPlayerData> rows = {row(1, 5, 0, "z"), row(2, 0, 9, "y"), row(1, 5, 0, "B"), row(1, 5, 1, "a"),
-                                         row(1, 6, 0, "c")};
-    auto teams = rows;
-    sortPlayersData(teams, true);
-    std::vector<std::string> names;
-    for (const auto& r : teams) names.push_back(r.name);
-    // Upper case sorts before lower case: the order is ordinal.
-    EXPECT_EQ(names, (std::vector<std::string>{"y", "c", "B", "z", "a"}));
-    sortPlayersData(rows, false);
-    names.clear();
-    for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"c", "B", "z", "a", "y"}));
-}
-
 TEST_F(HudFrameTest, PermanentMessageTellsWhatToDo) {
     start(GameMode::Deathmatch);
     f().Global().runningGameFrameNumber = 29 * 60 + 54;
@@ -286,6 +263,82 @@ children:
     EXPECT_THROW(reactions.onTeamEvent({static_cast<TeamEventType>(5), mine, EntityRefCharacter::None}, f(),
                                        GameMode::TeamDeathmatch),
                  ArgumentOutOfRangeException);
+    matchTracker.Dispose();
+}
+
+} // namespace
+} // namespace game
+
+#include "game/data/assets/world_assets.h"
+#include "game/match/hud/killed_by_screen.h"
+#include "game/match/mobs/mob_views.h"
+
+namespace game {
+namespace {
+
+class KilledByMobTest : public DatabaseTest {};
+
+TEST_F(KilledByMobTest, ShowsACopyOfTheMobWithoutItsHealthBar) {
+    const auto hud = spawn("{Canvas: {}, children: {Panel: {extends: templates/hud/killed_by}}}");
+    const auto screen = hud->getComponentInChildren<KilledByScreen>(true);
+    DisposableTracker matchTracker;
+    KilledByScreen::Init killedBy(screen, matchTracker, true, true);
+    const auto grub = Resources::require<MobDataAsset>("db/mobs/grub");
+    for (int twice = 0; twice < 2; ++twice)
+        killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Right({grub}), 5);
+    step(1);
+    const auto mobs = screen->mobContainer->node().getComponentsInChildren<components::Mob>(true);
+    ASSERT_EQ(mobs.size(), 1u) << "the last portrait replaces the one before";
+    ASSERT_TRUE(mobs[0]->canvas);
+    EXPECT_FALSE(mobs[0]->canvas->node().activeSelf());
+    EXPECT_EQ(screen->username->text(), grub->mobTemplate.get()->node().name());
+    EXPECT_EQ(screen->killedByText->text(), "Killed by");
+    EXPECT_TRUE(screen->mobContainer->node().activeSelf());
+    EXPECT_FALSE(screen->score->node().activeSelf()) << "only for players";
+    matchTracker.Dispose();
+}
+
+} // namespace
+} // namespace game
+
+#include "game/match/hud/match_hud.h"
+
+namespace game {
+namespace {
+
+TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
+    start(GameMode::TeamDeathmatch);
+    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+    const auto window =
+        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    DisposableTracker matchTracker;
+    MatchHud::Settings settings;
+    settings.mode = GameMode::TeamDeathmatch;
+    MatchHud hud(window, matchTracker, *local, viewport, GameConfigAsset::instance(), settings);
+    EXPECT_FALSE(hud.teamScores().value());
+
+    f().Global().teamAScore = 2;
+    f().Global().teamBScore = 1;
+    f().Global().runningGameFrameNumber = 60;
+    hud.onUpdateDtx(f());
+    hud.onUpdate(&f());
+    EXPECT_EQ(window->leftScoreText->text(), format("2<size=70%>/{0}", f().pointsLimit().get()));
+    EXPECT_EQ(window->message->text(), "Kill enemies to win!");
+    EXPECT_TRUE(window->message->node().activeSelf());
+    EXPECT_EQ(hud.position().value(), placeOf(f(), me(), true));
+
+    hud.addMessage({"Bram killed Ivo!", nullptr, nullptr, some(true), None});
+    EXPECT_EQ(window->messagesTransform->node().getComponentsInChildren<StatusMessage>().size(), 1u);
+
+    ASSERT_TRUE(hud.miniMap());
+    PlayerControllerHud::KilledByUser killer;
+    killer.userName = "Bram";
+    hud.showKilledBy(killer, 3);
+    step(1);
+    EXPECT_FALSE(window->miniMap->node().activeInHierarchy()) << "the killed-by panel takes the corner";
+    EXPECT_EQ(hud.killedBy()->isHidden().value(), false);
+    step(200);
+    EXPECT_TRUE(window->miniMap->node().activeInHierarchy());
     matchTracker.Dispose();
 }
 

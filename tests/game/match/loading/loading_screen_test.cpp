@@ -125,3 +125,21 @@ children:
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+TEST(TimeoutShareTest, FillsToAThirdWhileLoadingAndTheRestWhileTheSimulationWaits) {
+    const FRange seconds{3, 10};
+    using Init = MapLoadingController::Init;
+    EXPECT_FLOAT_EQ(Init::timeoutShare(false, 1, seconds, 0), 0);
+    EXPECT_FLOAT_EQ(Init::timeoutShare(false, 6.5f, seconds, 0), 0.15f);
+    EXPECT_FLOAT_EQ(Init::timeoutShare(false, 60, seconds, 1), 0.3f) << "never past 0.3 before ready";
+    EXPECT_FLOAT_EQ(Init::timeoutShare(true, 0, seconds, 0), 0.3f) << "0.3 at once when ready, runner or not";
+    EXPECT_FLOAT_EQ(Init::timeoutShare(true, 0, seconds, 0.5f), 0.65f);
+    EXPECT_FLOAT_EQ(Init::timeoutShare(true, 0, seconds, 3), 1);
+    EXPECT_FLOAT_EQ(Init::timeoutShare(false, 5, FRange{4, 4}, 0), 0) << "equal bounds";
+}
+
+} // namespace
+} // namespace game

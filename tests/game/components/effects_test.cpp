@@ -1,0 +1,221 @@
+#include "game/character/character_view.h"
+#include "game/components/effects/in_game_effects.h"
+#include "game/components/effects/kill_effects.h"
+#include "game/data/assets/ability_assets.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/match/player/camera_shake_controller.h"
+#include "game/match/player/local_player_data.h"
+#include "game/sounds/sound_system.h"
+#include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/render/components/camera.h"
+#include "sim/data/assets.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/detrix_game.h"
+
+namespace game {
+namespace {
+
+class EffectsTest : public DatabaseTest {
+protected:
+    void start(int seed = 4) {
+        const auto pairs = playablePairs(KestrumDB::content());
+        const auto pair = std::find_if(pairs.begin(), pairs.end(),
+                                       [](const auto& p) { return p.second == GameMode::TeamDeathmatch; });
+        match = std::make_unique<BotMatch>(KestrumDB::content(),
+                                           BotMatchSettings{pair->first, GameMode::TeamDeathmatch, seed});
+        for (int i = 0; i < 100; ++i) match->step();
+    }
+
+    /// The frame that views read.
+    Frame& f() const { return const_cast<Frame&>(*match->game().Frames().Current); }
+    static int activeNodes(std::string_view name) {
+        int count = 0;
+        for (const auto& node : findObjectsOfType<Transform>()) {
+            if (node->node().activeInHierarchy() && node->node().name() == name) ++count;
+        }
+        return count;
+    }
+
+    Handle<GameConfigAsset> config = GameConfigAsset::instance();
+    Handle<Camera> camera = spawn("{position: [0, 0, -300], Camera: {}, CameraShaker: {}}")->getComponent<Camera>();
+    SoundSystem& sounds = SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    std::unique_ptr<BotMatch> match;
+};
+
+TEST_F(EffectsTest, AFireGetsFlamesThatFollowItAndGoOutWithIt) {
+    start();
+    FireParticlesController fires(config->fireParticlesTemplate.get());
+    FireParticle* fire = f().CreateFireParticle();
+    fire->transform2D.position = {FP(3), FP(4)};
+    fires.updateParticles(match->game());
+    ASSERT_EQ(fires.activeCount(), 1);
+    auto flames = findObjectsOfType<ParticleSystem>();
+    std::erase_if(flames, [](const auto& p) { return !p->node().activeInHierarchy() || !p->isPlaying(); });
+    ASSERT_EQ(flames.size(), 1u);
+    EXPECT_EQ(flames[0]->transform().position(), Vector3(3, 4, 0));
+
+    fires.updateParticles(match->game());
+    EXPECT_EQ(fires.activeCount(), 1);
+    f().DestroyFireParticle(fire);
+    match->step();
+    fires.updateParticles(match->game());
+    EXPECT_EQ(fires.activeCount(), 0);
+    EXPECT_FALSE(flames[0]->node().activeSelf());
+}
+
+TEST_F(EffectsTest, ATeleportPlaysAtBothEndsUntilItsParticlesEnd) {
+    InGameEffectsController effects(config->inGameEffects);
+    effects.itemTeleported({1, 1}, {9, 2}, false);
+    effects.itemTeleported({1, 1}, {9, 2}, true);
+    effects.fireExtinguished({4, 4});
+    EXPECT_EQ(effects.activeCount(), 5);
+    EXPECT_EQ(activeNodes("teleport_to"), 1);
+    step(60);
+    effects.update();
+    EXPECT_EQ(effects.activeCount(), 0);
+    EXPECT_EQ(activeNodes("teleport_to"), 0);
+}
+
+class MovingParticlesTest : public EffectsTest {
+protected:
+    MovingParticles& souls() const {
+        return *KestrumDB::findByPath("db/abilities/haunt").as<CharacterAbilityGhostAsset>()->particle.get();
+    }
+    int flying() const { return activeNodes("soul"); }
+
+    InGameEffectsController effects{config->inGameEffects};
+    Handle<Transform> target = spawn("{position: [10, 0]}")->transform();
+    std::vector<Vector2> appeared, landed;
+    DisposableTracker flights;
+};
+
+TEST_F(MovingParticlesTest, FlightsCurveHomeToAMovingTargetAndLand) {
+    effects.playMovingParticles(
+        flights, souls(), {0, 0, 0}, target, 3, [] { return false; }, [&](Vector2 at) { appeared.push_back(at); },
+        [&](Vector2 at) { landed.push_back(at); });
+    EXPECT_EQ(appeared.size(), 3u);
+    EXPECT_EQ(flying(), 3);
+    for (int i = 0; i < 600 && landed.size() < 3; ++i) {
+        target->setPosition(target->position() + Vector3(0.01f, 0, 0));
+        step();
+    }
+    ASSERT_EQ(landed.size(), 3u);
+    for (const auto& at : landed) EXPECT_LT((at - target->position().xy()).magnitude(), 0.5f);
+    EXPECT_EQ(flying(), 0);
+}
+
+TEST_F(MovingParticlesTest, WithoutTurningAFlightGoesStraightAndOneAtItsGoalLandsAtOnce) {
+    auto& straight = *create<MovingParticles>();
+    straight.template_ = souls().template_;
+    straight.speed = souls().speed;
+    straight.turnLerp = AnimationCurve::constant(0);
+    effects.playMovingParticles(flights, straight, {0, 0, 0}, target, 1, {}, {}, {});
+    const auto soul = [] {
+        for (const auto& node : findObjectsOfType<Transform>()) {
+            if (node->node().activeInHierarchy() && node->node().name() == "soul") return node;
+        }
+        return Handle<Transform>();
+    };
+    const Vector3 first = soul()->position();
+    step(10);
+    const Vector3 later = soul()->position();
+    // Along its random first direction, whatever the target.
+    EXPECT_NEAR(Vector2::angle(first.xy(), later.xy()), 0, 0.5f);
+
+    straight.speed = AnimationCurve::constant(100);
+    target->setPosition({0.1f, 0, 0});
+    effects.playMovingParticles(flights, straight, {0, 0, 0}, target, 1, {}, {},
+                                [&](Vector2 at) { landed.push_back(at); });
+    EXPECT_EQ(landed.size(), 1u);
+}
+
+TEST_F(MovingParticlesTest, AStoppedFlightGoesBackWithoutLanding) {
+    bool stop = false;
+    effects.playMovingParticles(
+        flights, souls(), {0, 0, 0}, target, 2, [&] { return stop; }, {}, [&](Vector2 at) { landed.push_back(at); });
+    step();
+    stop = true;
+    step();
+    EXPECT_EQ(flying(), 0);
+
+    effects.playMovingParticles(flights, souls(), {0, 0, 0}, target, 2, {}, {},
+                                [&](Vector2 at) { landed.push_back(at); });
+    EXPECT_EQ(flying(), 2);
+    flights.Dispose();
+    step();
+    EXPECT_EQ(flying(), 0);
+
+    effects.playMovingParticles(flights, souls(), {0, 0, 0}, target, 1, {}, {},
+                                [&](Vector2 at) { landed.push_back(at); });
+    destroy(target->node());
+    step(2);
+    EXPECT_EQ(flying(), 0);
+    EXPECT_THAT(landed, testing::IsEmpty());
+}
+
+/// The local player's character and another, each with a view.
+class KillEffectsTest : public EffectsTest {
+protected:
+    KillEffectsTest() {
+        start();
+        auto character = f().GetAllCharacters().begin();
+        for (auto* instance : {&mine, &other}) {
+            const Character& c = *character;
+            ++character;
+            binding = instantiate(GetKestrumAsset(c.data)->characterTemplate.get());
+            instance->binding =
+                CharacterView::create(*binding, f(), c, {}, {match->game(), particles, shake, config, camera});
+            instance->entityRef = c.entityRef();
+        }
+        local.setPlayerControllableEntity(
+            some(PlayerControllableEntity{std::make_shared<DetrixCharacterInstance>(mine)}));
+    }
+
+    std::int32_t enemies() const {
+        const Character& c = *f().GetCharacter(mine.entityRef);
+        return f().playersInTeam(TeamExts::enemyTeam(c.team.value()));
+    }
+
+    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+    CameraShakeController shake{camera->getComponent<CameraShaker>(), 50, {}, tracker};
+    Handle<CharacterBinding> binding;
+    DetrixCharacterInstance mine, other;
+    RemotePlayerData local{QGuid()};
+    KillEffectsController backing;
+    KillEffectsController::Init kills{backing, local};
+};
+
+TEST_F(KillEffectsTest, TheBestKillOfAnUpdateIsShownOnce) {
+    using Type = KillEffectsController::Init::Type;
+    struct Case {
+        std::int32_t reincarnation, combo;
+        Option<Type> expected;
+    };
+    const std::int32_t all = enemies();
+    ASSERT_GT(all, 3);
+    for (const auto& [reincarnation, combo, expected] :
+         {Case{1, 1, None}, Case{2, 2, some(Type::DoubleKill)}, Case{3, 3, some(Type::TripleKill)},
+          Case{4, all + 1, None}, Case{5, all + 1, some(Type::Dominating)}, Case{5, all, some(Type::Aced)}}) {
+        SCOPED_TRACE(combo);
+        kills.onCurrentPlayerKill(f(), reincarnation, combo, mine, other, false, false);
+        EXPECT_EQ(kills.pendingEffect().map([](const auto& p) { return p.first; }), expected);
+        kills.update();
+        EXPECT_TRUE(kills.pendingEffect().isNone());
+    }
+    kills.onCurrentPlayerKill(f(), 2, 2, mine, other, false, false);
+    kills.onCurrentPlayerKill(f(), 3, 3, mine, other, false, false);
+    kills.onCurrentPlayerKill(f(), 4, 2, mine, other, false, false);
+    EXPECT_EQ(kills.pendingEffect().get().first, Type::TripleKill);
+    EXPECT_EQ(kills.pendingEffect().get().second, other.binding->position().xy());
+    // Killing a teammate, or being killed, shows nothing of its own.
+    kills.update();
+    kills.onCurrentPlayerKill(f(), 1, 1, mine, other, false, true);
+    kills.onCurrentPlayerKill(f(), 1, 1, other, mine, true, false);
+    EXPECT_TRUE(kills.pendingEffect().isNone());
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,72 @@
+#include "game/data/assets/game_config_asset.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/session_fixture.h"
+#include "platform/engine/loop/time.h"
+
+namespace game {
+namespace {
+
+using testing::IsEmpty;
+
+/// The whole launch of a local match, as the tester scene starts it.
+class MapLoadingTest : public SessionTest {
+protected:
+    MapLoadingTest() { defineMapScenes(); }
+
+    using Launched = Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>;
+    Future<Launched> launch(std::int32_t bots = 3) {
+        auto settings = MatchSettings::empty();
+        settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
+        settings.onGameFinished = MatchSettings::gameFinished(
+            [this](const MatchResults&, const Future<Unit>& closed) { finished = some(closed); });
+        return MapLoadingController::loadMapAndLaunchGame(localMatch(None, bots), settings,
+                                                          KestrumDB::AllOf<GameConfigAsset>().front());
+    }
+
+    int mapLoaded = 0;
+    Option<Future<Unit>> finished;
+};
+
+TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheScreen) {
+    const auto launched = launch();
+    step();
+    ASSERT_TRUE(SceneManager::findScene(MapLoadingController::SCENE_NAME));
+    const float startedAt = Time::realtimeSinceStartup();
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    const auto& init = launched.value().get().rightOrThrow();
+
+    EXPECT_EQ(mapLoaded, 1);
+    EXPECT_FALSE(SceneManager::findScene(MapLoadingController::SCENE_NAME)) << "the loading screen is gone";
+    EXPECT_TRUE(SceneManager::findScene("test_range"));
+    EXPECT_FALSE(GameMapData::launchLocalSessionUponMapLoad());
+    // The shortest loading time of the game's configuration is waited for even though the bots load at once.
+    EXPECT_GE(Time::realtimeSinceStartup() - startedAt,
+              KestrumDB::AllOf<GameConfigAsset>().front()->mapLoading.durationInSec.from());
+    EXPECT_EQ(init->performanceStabilization().value(),
+              some(MapLoadingController::PerformanceStabilizationProgress{20, 20}));
+    EXPECT_EQ(init->getProgress(), GameLoadProgress::ready());
+
+    const auto controller = init->gameControllerFuture().value().get();
+    ASSERT_TRUE(controller && GameController::instance());
+    EXPECT_TRUE(verified() && verified()->gameStarted());
+    ASSERT_TRUE(MapLoadingController::lastSession());
+    EXPECT_FALSE(controller->isDisposed());
+
+    MapLoadingController::disposeLastSession();
+    EXPECT_TRUE(controller->isDisposed()) << "the session's weak reference reaches the match view";
+    EXPECT_FALSE(MapLoadingController::lastSession());
+    controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, ASceneWithoutTheControllerFailsTheLaunch) {
+    Resources::addFile("scenes/MapLoading", "children:\n  Empty: {}\n");
+    const auto launched = launch();
+    step(2);
+    ASSERT_TRUE(launched.isCompleted());
+    EXPECT_TRUE(launched.value().get().isLeft());
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,150 @@
+#include "game/match/world/tutorial.h"
+
+#include "game/input/local_input.h"
+#include "game/match/hud/match_windows.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/support/game_test.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/text/text.h"
+#include "sim/maps/baked_map.h"
+#include "sim/maps/game_content.h"
+#include "sim/systems/commands.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// A scheme that only says which devices it has.
+class DeviceInput final : public ILocalInput {
+public:
+    bool touch = false, keyboard = false;
+    std::vector<UIElement> highlighted;
+
+    const AtLeastOne& disableUI() const override { return disableUI_; }
+    void setHighlightOnButtons(UIElement buttons) override { highlighted.push_back(buttons); }
+    void setHighlightOnButton(UIElement, bool) override {}
+    void setAutoWeaponPickupProgress(Option<float>) override {}
+    void update(const LocalPlayerState&, const Frame&, const Character&) override {}
+    void kestrumUpdate() override {}
+    bool shouldShowCrosshair() const override { return true; }
+    bool hasMouseInput() const override { return keyboard; }
+    FP lastAim() const override { return 0; }
+    Option<Vector2> aimVisualFeedbackPos() const override { return None; }
+    Option<Vector2> crossHairPositionOverride() override { return None; }
+    void dtxUpdate(const RangedWeaponDataAsset&) override {}
+    void cameraUpdated(const LocalPlayerData&) override {}
+    EnabledControlsOverrideOption enabledControlsOverrideOption() const override { return overrides_; }
+    void setEnabledControlsOverrideOption(const EnabledControlsOverrideOption& o) override { overrides_ = o; }
+    bool hasTouchInput() const override { return touch; }
+    bool hasKeyBoardInput() const override { return keyboard; }
+    PolledInput pollInput(const DetrixGame&, std::int32_t, Character&, Frame&, const LocalPlayerData&) override {
+        return {detrix::Input(), InputFlags::None};
+    }
+
+private:
+    AtLeastOne disableUI_;
+    EnabledControlsOverrideOption overrides_;
+};
+
+class TutorialTest : public DatabaseTest {
+protected:
+    /// The tutorial map's own control, with its lessons.
+    Handle<TutorialControl> loadTutorial() {
+        defineMapScenes();
+        SceneManager::loadSceneNow(KestrumDB::content().findMap("tutorial")->map->scene);
+        step();
+        return findObjectOfType<TutorialControl>();
+    }
+
+    /// Once the dialog has closed and opened again with it.
+    std::string dialogText(const TutorialControl& control) const {
+        step(40);
+        return control.dialogInstance()->text->text();
+    }
+
+    DeviceInput input;
+};
+
+TEST_F(TutorialTest, TheFirstStepOfADeviceWithoutTouchSkipsTheTouchSteps) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    struct Case {
+        bool touch, replay;
+        std::uint16_t step;
+        int sent;
+    };
+    for (const auto& c :
+         {Case{false, false, 0, 1}, Case{true, false, 0, 0}, Case{false, true, 0, 0}, Case{false, false, 1, 0}}) {
+        input.touch = c.touch;
+        input.keyboard = !c.touch;
+        int sent = 0;
+        control->onTutorialStepStarted({c.step}, input,
+                                       [&](const Command& command) {
+                                           EXPECT_NE(commandCast<SkipNontouchTutorialSteps>(command), nullptr);
+                                           ++sent;
+                                       },
+                                       c.replay, {});
+        EXPECT_EQ(sent, c.sent) << c.touch << c.replay << c.step;
+    }
+}
+
+TEST_F(TutorialTest, AStepShowsTheTextOfTheDeviceAndAReplayShowsTheTouchText) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    ASSERT_EQ(
+        control->steps.size(),
+        KestrumDB::content().findMap("tutorial")->extras->kestrumConfigureable.gameModes.tutorial.get().steps.size());
+    std::vector<UIElement> hud;
+    const HighlightUIElements highlight = [&](UIElement elements) { hud.push_back(elements); };
+    const auto send = [](const Command&) {};
+
+    input.keyboard = true;
+    control->onTutorialStepStarted({0}, input, send, false, highlight);
+    EXPECT_EQ(dialogText(*control), "Walk to the ring with A and D.");
+    control->onTutorialStepStarted({0}, input, send, true, highlight);
+    EXPECT_EQ(dialogText(*control), "Drag the left stick to walk to the ring.");
+    EXPECT_THAT(hud, ElementsAre(UIElement::MoveJoystick, UIElement::MoveJoystick));
+    EXPECT_THAT(input.highlighted, ElementsAre(UIElement::MoveJoystick, UIElement::MoveJoystick));
+
+    std::vector<std::string> analytics;
+    control->onTutorialPlayerArrivedAtStepStartTrigger({99}, input, {}, false, highlight);
+    control->onTutorialStepEnded(
+        {0}, input, [&](const std::string& name) { analytics.push_back(name); }, false, highlight);
+    EXPECT_THAT(analytics, IsEmpty()) << "the end of a lesson names no step";
+}
+
+TEST_F(TutorialTest, AHintEndsAfterItsFramesAtTheSimulationRateAndABadIndexIsLogged) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    const auto hint = control->steps[0]->startPointEffects;
+    control->onTutorialHint({.stepIndex = 0, .atStart = true, .duration = 90, .simulationRate = 60});
+    const auto ring = hint->startEffects.enabledObjects.front();
+    EXPECT_TRUE(ring->activeSelf());
+    ASSERT_TRUE(hint->playEndEffectsAt());
+    EXPECT_NEAR(hint->playEndEffectsAt().get() - Time::time(), 1.5f, 1e-4);
+    step(8, 0.125f);
+    EXPECT_TRUE(ring->activeSelf());
+    step(5, 0.125f);
+    EXPECT_FALSE(ring->activeSelf());
+    EXPECT_FALSE(hint->playEndEffectsAt());
+
+    control->onTutorialHint({.stepIndex = 77, .atStart = true, .duration = 90, .simulationRate = 60});
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Out of bounds tutorial hint index 77!")));
+}
+
+TEST_F(TutorialTest, HidingThenShowingLeavesTheNewText) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    EffectsForTutorialBase effects;
+    effects.hideDialog = true;
+    effects.displayDialog = some(std::string("Next!"));
+    effects.play({}, control->dialogInstance().operator->());
+    EXPECT_EQ(dialogText(*control), "Next!");
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,142 @@
+#include "game/screens/rewards/progress_bars.h"
+
+#include "game/screens/rewards/reward_step.h"
+#include "game/screens/rewards/timeline_players.h"
+#include "game/screens/rewards/wait_with_cancel.h"
+#include "game/support/game_test.h"
+#include "platform/engine/content/registration.h"
+#include "toolkit/async/async.h"
+
+namespace game {
+namespace {
+
+/// A step kind for the tests.
+class TestStep final : public RewardStepWithDoubler {};
+
+/// An animated step whose inner part lasts `frames` frames.
+class CountingStep final : public RewardStepAnimated::Init {
+public:
+    CountingStep(Handle<RewardStepAnimated> backing, int frames) : RewardStepAnimated::Init(backing), frames_(frames) {}
+
+    Routine updateInnerFrameRoutine() override { return inner(this); }
+    void onEnd() override {
+        ended = true;
+        RewardStepAnimated::Init::onEnd();
+    }
+
+    bool innerDone = false, ended = false;
+
+private:
+    static Routine inner(CountingStep* self) {
+        for (int i = 0; i < self->frames_; ++i) co_yield nextFrame;
+        self->innerDone = true;
+    }
+    int frames_;
+};
+
+class ProgressBarsTest : public GameTest {
+protected:
+    bool registered_ = [] {
+        registerObjectTypes<TestStep>();
+        Resources::addFile("timelines/test_fade",
+                           "type: TimelineAsset\ntracks:\n  - {node: Content/Box, alpha: [[0, 0], [1, 1]]}\n");
+        return true;
+    }();
+    Handle<SceneNode> root = spawn(R"(
+Canvas: {}
+children:
+  Bar:
+    ProgressBarFillWithText: {_progress: Fill, _text: Label}
+    children:
+      Fill: {Image: {fill: Left}}
+      Label: {Text: {}}
+  Stretch:
+    ProgressBarStretch: {_progress: Inner}
+    children:
+      Inner: {anchor: [0, 0, 1, 0.7]}
+  Step:
+    TimelinePlayer: {}
+    TestStep:
+      _container: Content
+      _director: .:TimelinePlayer
+      _playAtStart: timelines/test_fade
+      _doubler: Content/Badge
+    children:
+      Content:
+        children:
+          Box: {Image: {}, CanvasGroup: {}}
+          Badge: {Doubler: {}}
+)");
+};
+
+TEST_F(ProgressBarsTest, TheLabelsAndFillsOfABar) {
+    auto& bar = *root->find("Bar")->getComponent<ProgressBarFillWithText>();
+    bar.setProgress(5, 10);
+    EXPECT_FLOAT_EQ(bar.fill(), 0.5f);
+    EXPECT_EQ(bar.text().text(), "5/10");
+    bar.setProgress(7, 7, 7);
+    EXPECT_FLOAT_EQ(bar.fill(), 0);
+    EXPECT_EQ(bar.text().text(), "7");
+    bar.setProgress(15, 10, 20);
+    EXPECT_FLOAT_EQ(bar.fill(), 0.5f);
+    bar.setProgress("Max", 1);
+    EXPECT_EQ(bar.text().text(), "Max");
+    ProgressBarUtills::setProgressLevelText(bar.text(), Level(0));
+    EXPECT_EQ(bar.text().text(), "LVL 1");
+    ProgressBarUtills::setProgressLevelText(bar.text(), 3);
+    EXPECT_EQ(bar.text().text(), "LVL 3");
+}
+
+TEST_F(ProgressBarsTest, AStretchBarMovesOnlyTheUpperRightAnchorsX) {
+    auto& bar = *root->find("Stretch")->getComponent<ProgressBarStretch>();
+    bar.setFill(0.25f);
+    EXPECT_EQ(bar.progress->anchorMax(), Vector2(0.25f, 0.7f));
+    EXPECT_FLOAT_EQ(bar.fill(), 0.25f);
+}
+
+TEST_F(ProgressBarsTest, AnAnimatedStepPlaysItsEntryThenItsInnerPartAndHidesAtOnceWithoutAnExit) {
+    const auto backing = root->find("Step")->getComponent<TestStep>();
+    RewardStepWithDoubler::Init plain(backing);
+    EXPECT_FALSE(backing->container->activeSelf());
+    EXPECT_FALSE(backing->doubler().node().activeSelf());
+
+    CountingStep step_(backing, 3);
+    const auto routine = ASync::StartFrameRoutine(step_.updateFrameRoutine());
+    EXPECT_TRUE(backing->container->activeSelf());
+    step(30, 0.02f);
+    EXPECT_FALSE(step_.innerDone);
+    step(40, 0.02f);
+    EXPECT_TRUE(step_.innerDone);
+    EXPECT_TRUE(step_.ended);
+    EXPECT_TRUE(routine->finished());
+    EXPECT_FALSE(backing->container->activeSelf());
+}
+
+TEST_F(ProgressBarsTest, ASkippedStepJumpsToTheEndOfItsTimelineAndClearsTheFlag) {
+    const auto backing = root->find("Step")->getComponent<TestStep>();
+    CountingStep step_(backing, 1);
+    step_.skipOneStep();
+    EXPECT_FALSE(step_.wait(10)->keepWaiting());
+    const auto routine = ASync::StartFrameRoutine(step_.updateFrameRoutine());
+    step(3, 0.02f);
+    EXPECT_TRUE(routine->finished());
+    EXPECT_FALSE(step_.skipStep());
+    EXPECT_NEAR(backing->director->time(), backing->director->duration(), 1e-6);
+}
+
+TEST_F(ProgressBarsTest, ATimelineWithoutPausesOnlyPlaysAndACancelJumpsToItsEnd) {
+    const auto director = root->find("Step")->getComponent<TimelinePlayer>();
+    root->find("Step/Content")->setActive(true);
+    TimelinePlayerAndAsset play{director, Resources::require<TimelineAsset>("timelines/test_fade"), {}, {}};
+    bool keepGoing = true;
+    const auto routine = ASync::StartFrameRoutine(play.play([&keepGoing] { return keepGoing; }));
+    step(10, 0.02f);
+    EXPECT_FALSE(routine->finished());
+    keepGoing = false;
+    step(2, 0.02f);
+    EXPECT_TRUE(routine->finished());
+    EXPECT_NEAR(director->time(), director->duration(), 1e-6);
+}
+
+} // namespace
+} // namespace game
