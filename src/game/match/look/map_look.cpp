@@ -249,7 +249,9 @@ void GroundLook::dress(const BakedMap& map) {
             const Vector2 along = (b - a).normalized(), outward{along.y, -along.x};
             // Tops are what can be walked on; undersides what hangs over a gap.
             const Handle<SceneNode>& prototype = outward.y > 0.7f ? top : outward.y < -0.7f ? underside : nullptr;
-            if (!prototype) continue;
+            // A side that lies beyond every view, such as the foot of ground drawn on below the area, needs none.
+            const float level = (a.y + b.y) / 2;
+            if (!prototype || level < seen.y || level > seen.yMax()) continue;
             // Left to right for a top, so that its pictures stand upright.
             const Vector2 from = outward.y > 0 ? b : a, to = outward.y > 0 ? a : b;
             for (const auto& [low, high] : openStretches(from, to, outward, boxes, i))
