@@ -2,6 +2,7 @@
 
 #include "core/math/color_exts.h"
 #include "platform/engine/loop/time.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace game {
 namespace {
@@ -23,7 +24,21 @@ void BarGrades::update(std::int32_t now, std::int32_t maxVal) {
     }
 }
 
-void CharacterBars::initBars() {
+void CharacterBars::initBars(IDisposableTracker& tracker) {
+    armor->setActive(false);
+    if (armorHideTween) {
+        auto& manager = armorHideTween->manager();
+        tracker.track(manager.shared_from_this());
+        // By handle: the manager may run on after the bars are gone.
+        const Handle<SceneNode> node = armor;
+        const auto now = armorNow_;
+        manager.addOnEndCallback([node, now](TweenCallback::Event) {
+            if (*now < 1 && node) node->setActive(false);
+        });
+        manager.addOnStartCallback([node, now](TweenCallback::Event) {
+            if (*now > 0 && node) node->setActive(true);
+        });
+    }
     for (int i = 0; i < maxBulletIcons; ++i) bullets_.push_back(instantiate(bulletTemplate, bulletContainer->node()));
     destroy(Handle<SceneNode>(bulletTemplate->node()));
     healthBarGrades.init();
@@ -41,7 +56,6 @@ void CharacterBars::showAmmo(WeaponAmmoStatus ammo) const {
 void CharacterBars::updateBars(HealthStatus health, ArmorStatus armorStatus, Relation relation) {
     if (std::exchange(health_, health) != health) showHealth();
     if (std::exchange(armor_, armorStatus) != armorStatus) showArmor();
-    foldArmor();
 
     const auto choose = [relation](Color you, Color teammate, Color enemy) {
         return relation == Relation::You ? you : relation == Relation::Teammate ? teammate : enemy;
@@ -61,14 +75,12 @@ void CharacterBars::showHealth() {
 void CharacterBars::showArmor() {
     armorBarGrades.update(armor_.armor, armor_.maxArmor);
     armorFill->setFillAmount(static_cast<float>(armor_.armor) / armor_.maxArmor);
-}
-
-void CharacterBars::foldArmor() {
-    const bool hasArmor = armor_.armor > 0;
-    const float seconds = armorFoldDuration.seconds();
-    armorUnfolded_ = math::moveTowards(armorUnfolded_, hasArmor, seconds > 0 ? Time::deltaTime() / seconds : 1);
-    armor->setActive(hasArmor || armorUnfolded_ > 0);
-    if (armor->activeSelf()) armor->transform().setLocalScale({1, armorUnfolded_, 1});
+    *armorNow_ = armor_.armor;
+    if (armorHideTween) {
+        armorHideTween->manager().resume(armor_.armor > 0);
+    } else {
+        armor->setActive(armor_.armor > 0);
+    }
 }
 
 Color CharacterBars::ownHealthColor() const {

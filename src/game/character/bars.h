@@ -4,6 +4,8 @@
 #include "game/base.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "reactive/trackers/disposable_tracker.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace game {
 
@@ -59,9 +61,9 @@ public:
     Color healthBarYou, healthBarYouMidHpLeft, healthBarYouLowHpLeft, healthBarEnemy, healthBarTeammate;
     Color overhealthBarYou, overhealthBarEnemy, overhealthBarTeammate;
 
-    /// It unfolds with the first point of armour and folds away with the last.
+    /// Unfolds the bar with the first point of armour and folds it away with the last; it may be empty.
+    Handle<FunTweenManager> armorHideTween;
     Handle<SceneNode> armor;
-    qel::lib::Duration armorFoldDuration{150};
     Handle<Image> armorFill;
     BarGrades armorBarGrades;
     Color armorBarYou, armorBarEnemy, armorBarTeammate;
@@ -71,10 +73,11 @@ public:
 
     QEL_FIELDS(hpFill, overhealthFill, healthBarGrades, healthBarFlickPeriodOnMidHp, healthBarFlickPeriodOnLowHp,
                healthBarYou, healthBarYouMidHpLeft, healthBarYouLowHpLeft, healthBarEnemy, healthBarTeammate,
-               overhealthBarYou, overhealthBarEnemy, overhealthBarTeammate, armor, armorFoldDuration, armorFill,
+               overhealthBarYou, overhealthBarEnemy, overhealthBarTeammate, armorHideTween, armor, armorFill,
                armorBarGrades, armorBarYou, armorBarEnemy, armorBarTeammate, bulletTemplate, bulletContainer)
 
-    void initBars();
+    /// The fold's tween goes with `tracker`.
+    void initBars(IDisposableTracker& tracker);
     /// Call in every view update.
     void updateBars(HealthStatus health, ArmorStatus armorStatus, Relation relation);
     void showAmmo(WeaponAmmoStatus ammo) const;
@@ -82,12 +85,12 @@ public:
 private:
     void showHealth();
     void showArmor();
-    void foldArmor();
     Color ownHealthColor() const;
 
     HealthStatus health_;
     ArmorStatus armor_;
-    float armorUnfolded_ = 0;
+    /// Shared with the fold's callbacks, which may outlive the bars.
+    std::shared_ptr<std::int32_t> armorNow_ = std::make_shared<std::int32_t>(0);
     std::vector<Handle<UIAmmoBullet>> bullets_;
 };
 

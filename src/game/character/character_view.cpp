@@ -52,7 +52,7 @@ CharacterView::CharacterView(CharacterBinding& backing, const Frame& f, const Ch
     setNearestHost(false);
     setTargetedByAssassin(false);
     backing.assassinBeingTargetedIndicator->setActive(false);
-    backing.initBars();
+    backing.initBars(tracker_);
 
     body_ = characterDataAsset_->instantiateVisuals(*backing.transformToScale, 1, true);
     createWeaponViews(c);

@@ -359,11 +359,11 @@ namespace {
 
 /// The device's, on first use; null where the program runs without the phone's runtime.
 const android::Vibrator& vibrator() {
-    static const auto& instance = [] {
+    static const auto* instance = [] {
         const auto& context = android::AndroidActivity::appContext();
-        return *new android::Vibrator(context.java() ? context.vibrator() : android::Vibrator());
+        return new android::Vibrator(context.java() ? context.vibrator() : android::Vibrator());
     }();
-    return instance;
+    return *instance;
 }
 
 bool vibratesHere() {

@@ -44,6 +44,12 @@ ResolutionAdjuster::ResolutionAdjuster(ScreenResolution initialResolution, std::
     }
 }
 
+std::unique_ptr<ResolutionAdjuster> ResolutionAdjuster::forMatch(std::vector<float> resolutionFactors) {
+    const std::uint16_t high = Application::flags().targetFrameRate == 60 ? 55 : 28;
+    return std::make_unique<ResolutionAdjuster>(ScreenResolution{Screen::width(), Screen::height()}, 20, high,
+                                                qel::lib::Duration(2000), 15, std::move(resolutionFactors));
+}
+
 void ResolutionAdjuster::setResolutionFactor(std::int32_t index, std::uint16_t targetFPS) {
     if (index < 0 || static_cast<std::size_t>(index) >= resolutionFactors_.size()) return;
     resolutionFactorIndex_ = index;

@@ -28,6 +28,10 @@ public:
     ResolutionAdjuster(ScreenResolution initialResolution, std::uint16_t targetLowFPS, std::uint16_t targetHighFPS,
                        qel::lib::Duration interval, std::int32_t minimumFrames, std::vector<float> resolutionFactors);
 
+    /// As a match makes it: from the screen's size, 20 FPS low, 55 high (28 unless the target rate is 60), windows of
+    /// 2 s and 15 frames.
+    static std::unique_ptr<ResolutionAdjuster> forMatch(std::vector<float> resolutionFactors);
+
     /// With the frame's length in seconds, on every engine frame while the time scale is 1.
     void update(float deltaTime);
     /// The statistics become the target frame rate (60 without one), and the window starts again.

@@ -145,6 +145,25 @@ TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
     EXPECT_TRUE(binding->bulletContainer->getComponentsInChildren<UIAmmoBullet>().empty());
 }
 
+TEST_F(CharacterViewTest, TheArmourBarUnfoldsWithArmourAndFoldsAwayWithout) {
+    start();
+    const auto armor = binding->armor;
+    EXPECT_FALSE(armor->activeSelf());
+    binding->updateBars({100, 100}, {40, 100}, CharacterBars::Relation::Enemy);
+    step();
+    EXPECT_TRUE(armor->activeSelf());
+    EXPECT_LT(armor->transform().localScale().y, 1);
+    step(12);
+    EXPECT_FLOAT_EQ(armor->transform().localScale().y, 1);
+    EXPECT_FLOAT_EQ(binding->armorFill->fillAmount(), 0.4f);
+
+    binding->updateBars({100, 100}, {0, 100}, CharacterBars::Relation::Enemy);
+    step(3);
+    EXPECT_TRUE(armor->activeSelf());
+    step(12);
+    EXPECT_FALSE(armor->activeSelf());
+}
+
 TEST_F(CharacterViewTest, DamageOverTimeGetsFeedbackOncePerTimeout) {
     start();
     EXPECT_FALSE(view().isDamageDOTTimeOuted());

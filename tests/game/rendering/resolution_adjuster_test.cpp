@@ -91,5 +91,11 @@ TEST_F(ResolutionAdjusterTest, OneFactorSetsTheResolutionOnceAndResetRestoresThe
     EXPECT_EQ(adjuster.calculateWorstFrameTime(), 0);
 }
 
+TEST_F(ResolutionAdjusterTest, AMatchStartsFromTheScreensSize) {
+    const auto adjuster = ResolutionAdjuster::forMatch({1, 0.5f});
+    EXPECT_EQ(adjuster->currentResolution(), (ScreenResolution{Screen::width(), Screen::height()}));
+    EXPECT_EQ(adjuster->resolutionFactor(), 1);
+}
+
 } // namespace
 } // namespace game

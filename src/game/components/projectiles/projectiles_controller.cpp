@@ -14,6 +14,8 @@
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 #include "sim/values/out_of_range.h"
+#include "toolkit/console/dconsole.h"
+#include "toolkit/console/dconsole_registrar.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
@@ -54,6 +56,16 @@ ProjectilesController::ProjectilesController(SoundSystem& soundSystem,
                              [prototype] { return instantiate(prototype); }, {}, {}, false),
                          prototype->initialPoolSizeOverride.getOrElse(defaultPoolSize));
       }) {
+    static const bool pageRegistered = [] {
+        DConsole::instance().registrarOnShow(
+            NeverDisposeDisposableTracker::instance(), "Run projectiles", [](DConsole&, DConsoleRegistrar& registrar) {
+                registrar.registerToggle(
+                    "Run projectiles", [] { return runProjectilesController(); },
+                    [](bool on) { GameController::Init::runProjectilesController() = on; });
+            });
+        return true;
+    }();
+    (void)pageRegistered;
     const bool optimized = useOptimizedVisuals();
     const auto visualsTemplate = bakedParticles.optimizedVisualsTemplate.get();
     optimizedPool_ = OptimizedPool::a(

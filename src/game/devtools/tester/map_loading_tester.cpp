@@ -115,6 +115,8 @@ void MapLoadingTester::start() {
                 SceneManager::loadScene(testerScene);
             });
         })));
+    // A run that quits after its match leaves the finish screen by itself.
+    settings.isTestMode = quitAfterMatch();
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }
 

@@ -11,8 +11,10 @@
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
+#include "game/match/world/world_views.h"
 #include "game/metagame/at_least_one.h"
 #include "game/metagame/win_status.h"
+#include "game/screens/victory/victory_screen.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/loop/signal.h"
 #include "platform/engine/text/text.h"
@@ -46,14 +48,16 @@ public:
     };
 
     Handle<AssetDataSO> assets;
+    /// The end-of-match screen; a match without one ends a frame after its end.
+    Handle<VictoryScreen> victoryScreen;
     Handle<Canvas> canvas;
     Handle<Text> errorText;
     Handle<GameplaySound> soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag, soundDeliverThePayload,
         soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime;
     std::vector<SoundAtTime> soundsCountdown;
-    QEL_FIELDS(assets, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag,
-               soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime,
-               soundsCountdown)
+    QEL_FIELDS(assets, victoryScreen, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase,
+               soundCaptureEnemyFlag, soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch,
+               soundConquest, soundOvertime, soundsCountdown)
 
     class Init;
 
@@ -155,6 +159,7 @@ private:
     void wireEvents();
     void buildPlayerViews(const GameConfig& config);
     void buildHud();
+    void updateHarvestBars(const Frame& current) const;
     EntityRefCharacter teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();
@@ -187,9 +192,12 @@ private:
     std::unique_ptr<CameraShakeController> cameraShakeController_;
     std::unique_ptr<LocalPlayerData> localPlayer_;
     std::unique_ptr<PlayerController> playerController_;
+    std::unique_ptr<WorldViews> worldViews_;
     /// Null when the template has no HUD window.
     std::unique_ptr<MatchHud> hud_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
+    /// From the match's end; it outlives `Dispose`, as the finish screen must.
+    std::unique_ptr<VictoryScreen::Init> victory_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -225,6 +233,9 @@ Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<U
 /// and the dump of the frame of the tick, or else of the nearest one.
 std::string desyncReport(const ChecksumError& error, std::span<const Frame* const> frames,
                          std::string_view localChecksums);
+
+/// The victory screen's rows, unsorted: every character of `f` with its server entry.
+std::vector<VictoryMatchPlayerData> victoryRows(const Frame& f, QGuid localUser);
 
 /// The local player's result. In a team mode that of its team, a draw for equal scores; else won in the tutorial,
 /// lost in Defender, and won by heading the players.

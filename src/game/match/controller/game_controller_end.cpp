@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include "game/data/assets/character_data_asset.h"
+#include "game/data/assets/weapon_data_asset.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_runner.h"
@@ -8,6 +10,8 @@
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/data/match/server_game_data.h"
 #include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
@@ -55,6 +59,35 @@ Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<U
         exitClicked.onComplete([closed](const Unit&) { closed.tryComplete(Unit()); });
     });
     return future;
+}
+
+std::vector<VictoryMatchPlayerData> victoryRows(const Frame& f, QGuid localUser) {
+    std::vector<VictoryMatchPlayerData> rows;
+    const IServerGameData& match = f.serverGameData();
+    for (const Character& character : f.GetAllCharacters()) {
+        const auto& stats = character.stats(f);
+        VictoryMatchPlayerData row;
+        row.teamPoints = stats.teamPointsUInt();
+        row.kills = stats.kills;
+        row.deaths = stats.deaths;
+        const RuntimePlayer* player = character.getPlayerData(f);
+        row.isLocal = player && player->userId == localUser;
+        row.isBot = character.isBot();
+        row.team = character.team;
+        row.name = character.name(f);
+        row.characterData = GetKestrumAsset(character.data.asset());
+        if (const ServerCharacterData* entry = match.tryCharacter(character.type.id)) {
+            // A bot's visible level is its difficulty, which is unset (the largest value) for most.
+            const std::int32_t level = entry->userVisibleLevel();
+            row.level = Level(static_cast<std::uint32_t>(level >= 0 && level < 0xFFFF ? level : 0));
+            row.mmrOpt = some(entry->mmr);
+            row.skinItems = entry->skinnedCharacter.skinItems;
+            row.weapon = GetKestrumAsset(entry->startingWeapon.asset());
+            row.frameIndex = entry->pastSeasonFrame;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 void GameController::dumpFullFrame(std::string& builder, const Frame& f) {
@@ -159,17 +192,35 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
         if (log_.isDebug()) log_.debug(format("Local result: {0}", result));
         dailyQuestHandler_->onMatchEndQuests(result == MatchFinished::WinStatus::Won, mode,
                                              UpgradableGuid(CharacterDataLink(character->data.asset())));
-        // The finish screens (the single-player window and the victory screen) are shown by the HUD, which this match
-        // view does not have; the flow goes on as it does without a finish screen.
+        if (backing_->victoryScreen) {
+            const bool teamBased = GameModeExts::isTeamBased(mode);
+            auto rows = victoryRows(*current, localPlayerId_);
+            sortVictoryRows(rows, teamBased);
+            const auto icons = matchSettings_.getIconForRank;
+            victory_ = std::make_unique<VictoryScreen::Init>(
+                backing_->victoryScreen, teamBased, std::move(rows), character->team, matchSettings_.isTestMode, result,
+                FrameExts::teamScore(*current, Team::A), FrameExts::teamScore(*current, Team::B), mode,
+                [icons](MMR mmr) { return icons ? (*icons)(mmr) : nullptr; }, matchSettings_.showLevels,
+                gameConfigAsset_, matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_));
+        }
         screen_.setValue(Screen::Victory);
     }
 
-    // The exit from the finish screen: without one, a frame after the match end.
+    // The exit from the finish screen, then a frame to show the loading; without a screen, a frame after the match end.
+    const auto matchEndTracker = std::make_shared<DisposableTracker>();
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
-    vrk::ASync::NextFrame([exitClicked] { exitClicked.complete(Unit()); });
+    if (victory_) {
+        VictoryScreen::Init* screen = victory_.get();
+        victory_->exitGame().subscribeForOneEvent(*matchEndTracker, [screen, exitClicked](const Unit&) {
+            screen->hideExitGameAndShowLoading();
+            Time::setTimeScale(1);
+            vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
+        });
+    } else {
+        vrk::ASync::NextFrame([exitClicked] { exitClicked.complete(Unit()); });
+    }
 
-    const auto matchEndTracker = std::make_shared<DisposableTracker>();
     if (log_.isDebug()) {
         shutdownDetrixSubject_.subscribe(
             *matchEndTracker, [](const Unit&) { vrk::Log::d().debug(format("{0} invoked", "shutdownDetrixSubject")); });

@@ -14,6 +14,7 @@
 #include "sim/data/assets/game_config.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/detrix_game.h"
 
@@ -116,14 +117,44 @@ void GameController::Init::buildHud() {
     settings.mode = serverData_->gameMode();
     settings.showConquestScoreUI = settings.mode == GameMode::Conquest;
     settings.showLevels = matchSettings_.showLevels;
-    settings.showBotIcons = matchSettings_.showBotIcons;
+    settings.showBotIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
+    settings.hideMiniMap = gameMapData_->tutorialKestrumData.hideMinimapUI;
+    settings.hideTeamScores = gameMapData_->tutorialKestrumData.hideTeamScoresUI;
     if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(settings.mode)) {
         const MapSize& size = mode->mapSize(serverData_->playersInTeam());
         settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
         settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
     }
+    if (const auto* teams = serverData_->asTeamBased())
+        settings.swapHarvestImages = !teams->teamA().users.find(localPlayerId_);
+    if (const auto& conquest = gameMapData_->kestrumConfigureable().gameModes.conquest)
+        settings.conquestOutposts = conquest.get().outposts.length();
     settings.mainCamera = camera_->camera();
     hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
+    // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
+    screen_.subscribe(tracker_, [window](Screen screen) {
+        if (window) window->node().setActive(screen == Screen::Game);
+    });
+    if (const auto& bar = window->harvestBar; bar.panel) {
+        bar.panel->setActive(settings.mode == GameMode::Harvest);
+        for (const auto& fill : {bar.barA, bar.barB}) {
+            if (fill) fill->setFillAmount(0);
+        }
+    }
+    // The countdown's sounds and the overtime's announcement, outside the tutorial.
+    if (settings.mode == GameMode::Tutorial) return;
+    timerSeconds_.subscribe(tracker_, [this, overtime = false](std::int32_t s) mutable {
+        const Frame* f = game_->Frames().Current;
+        if (!f) return;
+        const bool ended = FrameExts::matchEnded(*f);
+        const bool inOvertime = f->inOvertime() && !ended && f->timeLimit().isSome();
+        if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
+        overtime = inOvertime;
+        if (!f->timeLimit() || ended) return;
+        for (const auto& entry : backing_->soundsCountdown) {
+            if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
+        }
+    });
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,
@@ -177,6 +208,19 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         *game_, *localPlayer_, viewport_, vision,
         PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
                                        camera_->camera(), isReplay()});
+    worldViews_ = std::make_unique<WorldViews>(WorldViews::Init{.map = gameMapData_,
+                                                                .mode = serverData_->gameMode(),
+                                                                .playersInTeam = serverData_->playersInTeam(),
+                                                                .pooledParticles = pooledParticlesController_.get(),
+                                                                .charactersData = &gameConfigAsset_->charactersData,
+                                                                .tracker = &tracker_});
+    worldViews_->wireEvents(*game_, {.localTeam = [this]() -> Option<Team> {
+                                         const Frame* f = game_->Frames().Current;
+                                         const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
+                                         return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+                                     },
+                                     .localInput = localInput_.get(),
+                                     .isReplay = isReplay()});
 }
 
 bool GameController::Init::isMyTeam(Team team) const {

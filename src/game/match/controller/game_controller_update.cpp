@@ -6,6 +6,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
+#include "game/match/hud/team_scores.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -17,6 +18,7 @@
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
+#include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/abilities/character_ability_system.h"
@@ -120,6 +122,17 @@ EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) co
     return target.unsafeGet().data.template get<EntityRefCharacter>();
 }
 
+void GameController::Init::updateHarvestBars(const Frame& current) const {
+    if (current.serverGameData().gameMode() != GameMode::Harvest) return;
+    const auto& harvest = current.Global().gameModeState.harvest();
+    const auto [a, b] = harvestBarTargets(harvest.tokensSpawned, harvest.tokensTeamA, harvest.tokensTeamB);
+    const auto& bar = hud_->window()->harvestBar;
+    // Eased by ten times the frame's time.
+    const float ease = Time::deltaTime() * 10;
+    if (bar.barA) bar.barA->setFillAmount(std::lerp(bar.barA->fillAmount(), a, ease));
+    if (bar.barB) bar.barB->setFillAmount(std::lerp(bar.barB->fillAmount(), b, ease));
+}
+
 void GameController::Init::updateMatchEnd(const Frame& current) {
     if (FrameExts::matchEnded(current)) {
         disableInputUIGameFinish_.setValue(true);
@@ -139,6 +152,8 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (replayType_.isC()) detrixStatsQel_->update();
 
     if (!mapInitialized_ && verified && verified->preGameStarted()) {
+        // The map's objects are bound before the systems announce what exists already.
+        worldViews_->initMap(*verified);
         game.GameControllerInited(*verified);
         mapInitialized_ = true;
     }
@@ -153,10 +168,25 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
     playerController_->update(game, teleportTarget(*current));
+    {
+        const Character* c = current->findCharacterById(localPlayerId_);
+        const Option<Team> team = c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+        worldViews_->updateTeamComponents(team);
+        worldViews_->updateEntities(game);
+        worldViews_->updateMobs(game, EntityRefMob::None);
+        worldViews_->updateStatics(*current);
+        worldViews_->updateHarvestFiresAndTurrets(*current, c);
+        worldViews_->updateModeObjects(game, team);
+    }
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {
         hud_->onUpdateDtx(*current);
+        updateHarvestBars(*current);
+        DetrixCharacterInstance* instance = nullptr;
+        const Character* local = nullptr;
+        if (localPlayer_->getCharacters(current, instance, local))
+            HighlightPickUpWeapon::update(*current, *local, localPlayer_->localInput());
         if (const auto& clock = hud_->window()->time)
             PlayerController::updateTimeText(*clock, *current, timerSeconds_.value(), current->inOvertime(),
                                              hud_->overtimeColorText());

@@ -70,6 +70,11 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
         if (harvest) {
             if (w.harvestBar.barA) w.harvestBar.barA->setFillAmount(0);
             if (w.harvestBar.barB) w.harvestBar.barB->setFillAmount(0);
+            if (settings_.swapHarvestImages && w.harvestBar.imageA && w.harvestBar.imageB) {
+                const auto spriteA = w.harvestBar.imageA->sprite();
+                w.harvestBar.imageA->setSprite(w.harvestBar.imageB->sprite());
+                w.harvestBar.imageB->setSprite(spriteA);
+            }
         }
         for (std::size_t i = 0; i < w.conquestIcons.size(); ++i) {
             if (w.conquestIcons[i])

@@ -25,6 +25,8 @@ public:
         /// The minimap's area: half its size and its centre, in world units.
         Vector2 miniMapZone{20, 10}, miniMapOffset;
         MiniMap::Textures miniMapTextures;
+        /// Harvest's two pictures trade places for a player who is not in team A of a match with teams.
+        bool swapHarvestImages = false;
         /// The map's conquest outposts, each with an icon while there is one.
         std::int32_t conquestOutposts = 0;
         Handle<Camera> canvasCamera, mainCamera;

@@ -75,6 +75,12 @@ void buildMapScene(Scene& scene, const std::string& mapName) {
 
 } // namespace
 
+const std::vector<std::string>& GameMapData::blacklistedFields() {
+    static const auto* fields =
+        new std::vector<std::string>{"payloadKestrumData", "ctfKestrumData", "brKestrumData", "cqKestrumData"};
+    return *fields;
+}
+
 void GameMapData::setWorld(const MapWorld& world) {
     payloadKestrumData = world.payloadKestrumData;
     ctfKestrumData = world.ctfKestrumData;

@@ -29,6 +29,8 @@ public:
     std::string mapName = "Unnamed Map";
     Handle<MapAsset> basicData;
     Handle<MapExtraDataAsset> extraData;
+    /// Nodes along one side of the map's grid, and the size of one; the running client reads neither.
+    std::int32_t gridSize = 0, gridNodeSize = 0;
     PayloadKestrumData payloadKestrumData;
     CTFKestrumData ctfKestrumData;
     BRKestrumData brKestrumData;
@@ -36,8 +38,13 @@ public:
     /// Null on a map without a harvest spawn.
     Handle<HarvestKestrumData> harvestKestrumData;
     TutorialKestrumData tutorialKestrumData;
-    QEL_FIELDS(mapName, basicData, extraData, payloadKestrumData, ctfKestrumData, brKestrumData, cqKestrumData,
-               harvestKestrumData, tutorialKestrumData)
+    QEL_FIELDS(mapName, basicData, extraData, gridSize, gridNodeSize, payloadKestrumData, ctfKestrumData, brKestrumData,
+               cqKestrumData, harvestKestrumData, tutorialKestrumData)
+
+    /// Half the grid's side, in whole units.
+    std::int32_t gridExtent() const { return gridSize * gridNodeSize / 2; }
+    /// The fields that object validation skips: a map need not have every mode's objects.
+    static const std::vector<std::string>& blacklistedFields();
 
     /// Takes the mode objects that `MapWorldBuilder` made.
     void setWorld(const MapWorld& world);

@@ -352,6 +352,8 @@ void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSe
     if (log_.isDebug()) log_.debug("Detrix session created.");
     const auto gameMapData = findObjectOfType<GameMapData>();
     if (!gameMapData) fail<InvalidOperationException>("Can't find GameMapData!");
+    // The match's views belong to the map's scene, which outlives the loading screen.
+    SceneManager::setActiveScene(&gameMapData->node().scene());
     if (backing_->audioListener) destroy(Handle<Object>(backing_->audioListener));
     const std::weak_ptr<Init> weak = weak_from_this();
     const auto controller =

@@ -19,7 +19,8 @@ namespace game {
 namespace {
 
 void showHealth(Handle<Image> fill, BarGrades& grades, const HealthStatus& status) {
-    grades.update(status.hp, status.maxHp);
+    // A view whose template has no health bar, such as a map's turret, shows none.
+    if (grades.container) grades.update(status.hp, status.maxHp);
     if (fill) {
         const int most = std::max(status.hp, status.maxHp);
         fill->setFillAmount(most > 0 ? static_cast<float>(status.hp) / static_cast<float>(most) : 0.f);

@@ -1,6 +1,7 @@
 #include "game/match/session/loading_progress.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/match/session/corvex_client.h"
 #include "game/networking/corvex/corvex_catalogue.h"
@@ -32,8 +33,10 @@ Corvex::~Corvex() { Dispose(); }
 void Corvex::onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
     const Option<CorvexLogic::LoadingProgress> progress = CorvexLogic::EVENT_MAP_LOADING().match(code, content);
     if (!progress) return;
+    // A peer's NaN would reach the loading bars; it counts as nothing loaded.
+    const float reported = std::isnan(progress.get().progress) ? 0.f : progress.get().progress;
     if (const Option<QGuid> userId = CorvexLogic::findBySenderId(*relay_, sender))
-        progresses_[userId.get()] = std::clamp(progress.get().progress, 0.f, 1.f);
+        progresses_[userId.get()] = std::clamp(reported, 0.f, 1.f);
 }
 
 float Corvex::get(QGuid id) const {

@@ -3,6 +3,7 @@
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/database/kestrum_db.h"
+#include "reactive/log/log.h"
 
 namespace game {
 namespace {
@@ -39,6 +40,11 @@ void VictoryScreenPreview::start() {
         screen, hasTeams, std::move(rows), hasTeams ? NullableTeam(Team::A) : NullableTeam(), false, result, teamAScore,
         teamBScore, hasTeams ? GameMode::TeamDeathmatch : GameMode::Deathmatch,
         [config](MMR) { return config->getIconForRank(0); }, true, config, true);
+    // The exit swaps the button for the loading display, as the match client does.
+    init_->exitGame().subscribe(tracker_, [this](Unit) {
+        vrk::Log::d().info("The victory screen's exit was pressed.");
+        init_->hideExitGameAndShowLoading();
+    });
 }
 
 } // namespace game

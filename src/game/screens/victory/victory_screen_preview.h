@@ -22,6 +22,7 @@ protected:
 
 private:
     std::unique_ptr<VictoryScreen::Init> init_;
+    DisposableTracker tracker_;
 };
 
 } // namespace game

@@ -88,5 +88,45 @@ TEST_F(SessionTest, ASessionThatStopsByItselfEndsItsRunnerWithOneError) {
     EXPECT_FALSE(DetrixRunner::Default());
 }
 
+TEST_F(SessionTest, AFrameOverAFifthOfASecondAdvancesAPausableMatchByOneSixtiethOnly) {
+    // Ticks of the simulation after one engine frame of half a second.
+    const auto ticksAfterAStall = [&](bool pausable) {
+        auto params = localMatch()->detrixStartParameters();
+        params.CanPauseLocalSimulation = pausable;
+        const auto runner = DetrixRunner::StartGame("me", 1, std::move(params));
+        step(5, tick);
+        const std::int32_t before = runner->Session().predictedFrame()->Number();
+        step(1, 0.5f);
+        const std::int32_t ticks = runner->Session().predictedFrame()->Number() - before;
+        runner->Shutdown();
+        step();
+        return ticks;
+    };
+    EXPECT_LE(ticksAfterAStall(true), 1);
+    EXPECT_GE(ticksAfterAStall(false), 10);
+}
+
+TEST_F(SessionTest, ShutdownAllEndsEveryRunnerAtItsNextUpdate) {
+    const auto first = DetrixRunner::StartGame("me", 1, localMatch()->detrixStartParameters());
+    const auto second = DetrixRunner::StartGame("me", 1, localMatch()->detrixStartParameters());
+    EXPECT_EQ(DetrixRunner::Default(), first);
+    DetrixRunner::ShutdownAll(false);
+    EXPECT_TRUE(first && second);
+    step();
+    EXPECT_FALSE(first || second);
+    EXPECT_FALSE(DetrixRunner::Default());
+}
+
+TEST_F(SessionTest, ASecondInputComponentReplacesTheFirstWithAnError) {
+    const auto first = DetrixSessionInput::create({}, {});
+    const auto second = DetrixSessionInput::create({}, {});
+    EXPECT_EQ(DetrixInput::Instance().get(), second.get());
+    EXPECT_THAT(takeErrors(), ElementsAre("Duplicate instances of DetrixInput behaviour found, using latest attached "
+                                          "to Detrix Session Input"));
+    second->Dispose();
+    EXPECT_FALSE(DetrixInput::Instance());
+    first->Dispose();
+}
+
 } // namespace
 } // namespace game

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/relay/client/relay_client.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
@@ -103,6 +105,12 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
     ASSERT_TRUE(client.joinOrCreateRoom("two peers", {}));
     ASSERT_TRUE(serviceUntil([&] { return client.inRoom() && client.room()->players.size() == 2; }, 30));
 
+    // The other peer's loading events, heard from before its session can send any.
+    const int other = 1 - index;
+    std::vector<float> heard;
+    const auto listener = client.addEventHandler([&](std::uint8_t code, const Option<Bytes>& content, std::int32_t) {
+        for (const auto& event : CorvexLogic::EVENT_MAP_LOADING().match(code, content)) heard.push_back(event.progress);
+    });
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
     DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
@@ -112,6 +120,17 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
         std::make_shared<Multiplayer>(RngSeed{11}, map, peerPlayer(index), None, describe(*map), recorder);
     DetrixSession session(config, nullptr);
     ASSERT_TRUE(serviceUntil([&] { return session.detrix().isCompleted(); }, 30));
+
+    // Each peer hears how far the other has loaded; a bot shows this device's progress, and a peer's NaN is 0.
+    const auto& loading = *config->loadingProgress();
+    EXPECT_EQ(loading.get(QGuid::fromName("someone else")), 0);
+    config->loadingProgress()->setLocalProgress(GameLoadProgress::waitingForPerformanceStabilization(0.5f));
+    CorvexLogic::EVENT_MAP_LOADING().raise(client, {std::numeric_limits<float>::quiet_NaN()});
+    ASSERT_TRUE(serviceUntil([&] { return std::ranges::any_of(heard, [](float p) { return std::isnan(p); }); }, 20));
+    EXPECT_THAT(heard, testing::Contains(testing::FloatEq(0.75f)));
+    EXPECT_EQ(loading.get(peerId(other)), 0);
+    EXPECT_FLOAT_EQ(loading.get(QGuid::fromName(format("Bot {0}", other))), 0.75f);
+    client.removeEventHandler(listener);
     const auto runner = session.runner();
     EXPECT_THAT(runner->Game().GetLocalPlayers(), testing::SizeIs(1));
     // As the map loader does once the view runs smoothly; else the match waits for a timeout.

@@ -73,6 +73,13 @@ TEST_F(MapWorldTest, EveryMapGetsAViewOfEachModeObjectWithItsIndex) {
     }
 }
 
+TEST_F(MapWorldTest, TheGridExtentIsHalfTheGridInWholeUnits) {
+    const auto data = SceneNode::create("Map")->addComponent<GameMapData>();
+    data->gridSize = 5;
+    data->gridNodeSize = 3;
+    EXPECT_EQ(data->gridExtent(), 7);
+}
+
 TEST_F(MapWorldTest, BodiesMadeDuringTheMatchHaveTheirViews) {
     for (const auto& asset : KestrumDB::AllOf<GameBodyReferenceAsset>()) {
         SCOPED_TRACE(asset->name());

@@ -132,6 +132,11 @@ TEST_F(TutorialTest, AHintEndsAfterItsFramesAtTheSimulationRateAndABadIndexIsLog
     EXPECT_FALSE(ring->activeSelf());
     EXPECT_FALSE(hint->playEndEffectsAt());
 
+    // A hint without a rate still ends, as if at 60 frames a second.
+    control->onTutorialHint({.stepIndex = 0, .atStart = true, .duration = 30, .simulationRate = 0});
+    ASSERT_TRUE(hint->playEndEffectsAt());
+    EXPECT_NEAR(hint->playEndEffectsAt().get() - Time::time(), 0.5f, 1e-4);
+
     control->onTutorialHint({.stepIndex = 77, .atStart = true, .duration = 90, .simulationRate = 60});
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Out of bounds tutorial hint index 77!")));
 }
