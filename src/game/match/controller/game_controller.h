@@ -31,6 +31,7 @@ namespace game {
 class DetrixStatsQEL;
 class MatchHud;
 class GameMapData;
+class MatchEffects;
 class PooledParticlesController;
 
 /// The view of one running match: it builds the views, follows the simulation in every frame and view update, and
@@ -193,6 +194,8 @@ private:
     std::unique_ptr<LocalPlayerData> localPlayer_;
     std::unique_ptr<PlayerController> playerController_;
     std::unique_ptr<WorldViews> worldViews_;
+    /// Shots, impacts, fires and one-shot effects, with the events that drive them.
+    std::unique_ptr<MatchEffects> matchEffects_;
     /// Null when the template has no HUD window.
     std::unique_ptr<MatchHud> hud_;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;

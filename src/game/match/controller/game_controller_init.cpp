@@ -1,4 +1,5 @@
 #include "core/values/rng.h"
+#include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/baked_particles.h"
@@ -221,6 +222,10 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
                                      },
                                      .localInput = localInput_.get(),
                                      .isReplay = isReplay()});
+    if (gameConfigAsset_) {
+        matchEffects_ = std::make_unique<MatchEffects>(*game_, *pooledParticlesController_, *cameraShakeController_,
+                                                       *gameConfigAsset_);
+    }
 }
 
 bool GameController::Init::isMyTeam(Team team) const {

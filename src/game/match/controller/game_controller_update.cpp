@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "core/math/scalar.h"
+#include "game/components/items/item_spawner.h"
+#include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
@@ -178,6 +180,8 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
         worldViews_->updateHarvestFiresAndTurrets(*current, c);
         worldViews_->updateModeObjects(game, team);
     }
+    if (matchEffects_) matchEffects_->update(game);
+    components::ItemSpawner::updateAll(*current, -1);
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {
