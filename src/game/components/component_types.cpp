@@ -15,6 +15,7 @@
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/look/map_look.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/world/world_types.h"
 #include "game/rendering/rendering_types.h"
@@ -38,6 +39,7 @@ void registerComponentTypes() {
     registerObjectTypes<MapLoadingTester, ReplayRunner>();
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
+    registerLookTypes();
     registerScreenTypes();
     registerRenderingTypes();
     registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder>();

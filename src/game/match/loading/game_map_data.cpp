@@ -2,6 +2,7 @@
 
 #include "game/character/appearance.h"
 #include "game/data/assets/map_asset.h"
+#include "game/match/look/map_look.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/scene.h"
@@ -67,6 +68,8 @@ void buildMapScene(Scene& scene, const std::string& mapName) {
     if (const auto backdrop = templateFor(map->theme, "backdrop")) instantiate(backdrop, root);
     const auto statics = SceneNode::create("Statics", root);
     for (const MapObject& object : map->objects) placeView(*map, object, *statics);
+    // The theme's backdrop layers, ground edges and decorations.
+    dressMap(*map, *root);
     data->setWorld(MapWorldBuilder::build(*map, *root));
 }
 
