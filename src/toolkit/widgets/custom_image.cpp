@@ -190,12 +190,7 @@ void CustomImage::GenerateSimpleSprite(MeshBuilder& mesh, bool preserve) {
     const Vector4 u = activeSprite() ? activeSprite()->outerUv() : Vector4();
     const Color32 c = color();
     mesh.clear();
-    mesh.addVertex({v.x, v.y, 0}, c, {u.x, u.y});
-    mesh.addVertex({v.x, v.w, 0}, c, {u.x, u.w});
-    mesh.addVertex({v.z, v.w, 0}, c, {u.z, u.w});
-    mesh.addVertex({v.z, v.y, 0}, c, {u.z, u.y});
-    mesh.addTriangle(0, 1, 2);
-    mesh.addTriangle(2, 3, 0);
+    AddQuad(mesh, {v.x, v.y}, {v.z, v.w}, c, {u.x, u.y}, {u.z, u.w});
 }
 
 void CustomImage::GenerateSlicedSprite(MeshBuilder& mesh) {
@@ -553,12 +548,7 @@ void CustomImage::GenerateSimpleCroppedSprite(MeshBuilder& mesh) {
     }
     const Color32 c = color();
     mesh.clear();
-    mesh.addVertex({v.x, v.y, 0}, c, {u.x, u.y});
-    mesh.addVertex({v.x, v.w, 0}, c, {u.x, u.w});
-    mesh.addVertex({v.z, v.w, 0}, c, {u.z, u.w});
-    mesh.addVertex({v.z, v.y, 0}, c, {u.z, u.y});
-    mesh.addTriangle(0, 1, 2);
-    mesh.addTriangle(2, 3, 0);
+    AddQuad(mesh, {v.x, v.y}, {v.z, v.w}, c, {u.x, u.y}, {u.z, u.w});
 }
 
 Vector2 CustomImage::MapCoordinate(Vector2 local, Rect rect) const {

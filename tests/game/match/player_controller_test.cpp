@@ -6,7 +6,7 @@
 #include "game/match/camera/camera_zones.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/player/camera_shake_controller.h"
-#include "game/support/game_test.h"
+#include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/text/text.h"
 #include "sim/headless/bot_match.h"
@@ -16,24 +16,9 @@
 namespace game {
 namespace {
 
-/// A match of bots seen as if one of them were the local player, with a view for each spawn.
-class PlayerControllerTest : public DatabaseTest {
+/// A bot match seen through the player controller, stepped with the engine.
+class PlayerControllerTest : public BotMatchViewTest {
 protected:
-    void start(GameMode mode = GameMode::TeamDeathmatch) {
-        const auto pairs = playablePairs(KestrumDB::content());
-        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == mode; });
-        match = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{pair->first, mode, 5});
-        for (int i = 0; i < 200; ++i) match->step();
-        local = std::make_unique<LocalPlayerData>((*f().GetAllCharacters().begin()).type.id, camera, vision, noOp);
-        controller = std::make_unique<PlayerController>(
-            match->game(), *local, viewport, PlayerController::VisionParameters{},
-            PlayerController::Dependencies{particles, shake, hud, GameConfigAsset::instance(), nullptr, false});
-    }
-
-    void spawnAll() {
-        for (const Character& c : f().GetAllCharacters()) controller->onSpawn({c.data, c.entityRef()});
-    }
-
     void play(int steps) {
         for (int i = 0; i < steps; ++i) {
             match->step();
@@ -41,22 +26,6 @@ protected:
             step(1, 1 / 30.f);
         }
     }
-
-    Frame& f() const { return const_cast<Frame&>(match->frame()); }
-
-    Handle<SceneNode> rig = spawn(
-        R"({position: [0, 0, -15], CharacterCamera: {frontLayerCamera: ., positionSmoothing: {type: Damp, smoothingValue: 0.1}},
-                                      CharacterFrontCamera: {camera: .}, Camera: {}, CameraShaker: {}})");
-    CharacterCamera::Init camera{rig->getComponent<CharacterCamera>()};
-    VisionSystem vision{spawn("{}")->transform()};
-    LocalInputSO::LocalInputNoOp noOp;
-    PlayerControllerHud hud;
-    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
-    RxRef<Option<Viewport>> viewport;
-    CameraShakeController shake{rig->getComponent<CameraShaker>(), 50, viewport, tracker};
-    std::unique_ptr<BotMatch> match;
-    std::unique_ptr<LocalPlayerData> local;
-    std::unique_ptr<PlayerController> controller;
 };
 
 TEST_F(PlayerControllerTest, FindsEveryBotAndFollowsTheLocalCharacter) {

@@ -17,7 +17,7 @@ std::vector<const IValue*> describeValues() {
 #define DETRIX_DESCRIBE_VALUE(Type, field, key) new TechnologyValue<Type>(key, #field, &TechnologyValues::field),
     std::vector<const IValue*> values{DETRIX_TECHNOLOGY_VALUES(DETRIX_DESCRIBE_VALUE)};
 #undef DETRIX_DESCRIBE_VALUE
-    std::sort(values.begin(), values.end(), [](const IValue* a, const IValue* b) { return a->name < b->name; });
+    std::stable_sort(values.begin(), values.end(), [](const IValue* a, const IValue* b) { return a->name < b->name; });
     return values;
 }
 

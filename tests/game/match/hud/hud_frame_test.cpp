@@ -7,7 +7,7 @@
 #include "game/match/hud/team_scores.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/player_controller.h"
-#include "game/support/game_test.h"
+#include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
@@ -18,39 +18,16 @@
 namespace game {
 namespace {
 
-/// A match of bots seen as if the first of them were the local player.
-class HudFrameTest : public DatabaseTest {
+/// The HUD's per-frame helpers over a bot match, with a view for each character.
+class HudFrameTest : public BotMatchViewTest {
 protected:
     void start(GameMode mode) {
-        const auto pairs = playablePairs(KestrumDB::content());
-        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == mode; });
-        ASSERT_NE(pair, pairs.end()) << toText(mode);
-        match = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{pair->first, mode, 5});
-        for (int i = 0; i < 200; ++i) match->step();
-        local = std::make_unique<LocalPlayerData>((*f().GetAllCharacters().begin()).type.id, camera, vision, noOp);
-        controller = std::make_unique<PlayerController>(
-            match->game(), *local, viewport, PlayerController::VisionParameters{},
-            PlayerController::Dependencies{particles, shake, hud, GameConfigAsset::instance(), nullptr, false});
-        for (const Character& c : f().GetAllCharacters()) controller->onSpawn({c.data, c.entityRef()});
+        BotMatchViewTest::start(mode);
+        spawnAll();
         controller->update(match->game(), EntityRefCharacter::None);
     }
 
-    Frame& f() const { return const_cast<Frame&>(match->frame()); }
     Character& me() const { return *f().GetCharacter(local->character()->entityRef); }
-
-    Handle<SceneNode> rig = spawn(
-        R"({position: [0, 0, -15], CharacterCamera: {frontLayerCamera: ., positionSmoothing: {type: Damp, smoothingValue: 0.1}},
-                                      CharacterFrontCamera: {camera: .}, Camera: {}, CameraShaker: {}})");
-    CharacterCamera::Init camera{rig->getComponent<CharacterCamera>()};
-    VisionSystem vision{spawn("{}")->transform()};
-    LocalInputSO::LocalInputNoOp noOp;
-    PlayerControllerHud hud;
-    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
-    RxRef<Option<Viewport>> viewport;
-    CameraShakeController shake{rig->getComponent<CameraShaker>(), 50, viewport, tracker};
-    std::unique_ptr<BotMatch> match;
-    std::unique_ptr<LocalPlayerData> local;
-    std::unique_ptr<PlayerController> controller;
 };
 
 TEST_F(HudFrameTest, TeamScoresFollowTheMode) {
