@@ -36,7 +36,11 @@ Handle<Sprite> drawMiniMap(const MiniMap& miniMap, const detrix::BakedMap& map, 
 
 MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const LocalPlayerData& localPlayer,
                    RxVal<Option<Viewport>> viewport, Handle<GameConfigAsset> config, Settings settings)
-    : window_(window), localPlayer_(&localPlayer), viewport_(viewport), config_(config), settings_(std::move(settings)) {
+    : window_(window),
+      localPlayer_(&localPlayer),
+      viewport_(viewport),
+      config_(config),
+      settings_(std::move(settings)) {
     tracker.track([this] { Dispose(); });
     GameWindow& w = *window_;
     w.init(settings_.showConquestScoreUI, settings_.canvasCamera, settings_.mainCamera);
@@ -53,8 +57,8 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
         } else {
             MiniMap::Textures textures = settings_.miniMapTextures;
             if (!textures.teamA && !textures.teamB && settings_.bakedMap) {
-                miniMapPicture_ = drawMiniMap(*w.miniMap, *settings_.bakedMap, settings_.miniMapZone,
-                                              settings_.miniMapOffset);
+                miniMapPicture_ =
+                    drawMiniMap(*w.miniMap, *settings_.bakedMap, settings_.miniMapZone, settings_.miniMapOffset);
                 textures = {miniMapPicture_, miniMapPicture_};
             }
             miniMap_ = std::make_unique<MiniMap::Init>(w.miniMap, localPlayer, settings_.miniMapZone, textures,
@@ -262,7 +266,8 @@ void MatchHud::connectWindows() {
 void MatchHud::refreshScoreboard(const Frame& f, const Character* local) const {
     const Handle<OldFinishedGameWindow> scoreboard = match_.parts ? match_.parts->finishGameWindow : nullptr;
     if (!scoreboard || !match_.players) return;
-    const auto players = local ? playersDataOf(f, *match_.players, None, settings_.mode) : std::vector<MatchPlayerData>();
+    const auto players =
+        local ? playersDataOf(f, *match_.players, None, settings_.mode) : std::vector<MatchPlayerData>();
     scoreboard->init(GameModeExts::isTeamBased(settings_.mode), players, local, FrameExts::teamScore(f, Team::A),
                      FrameExts::teamScore(f, Team::B), settings_.mode, true, match_.rankIcon, settings_.showLevels,
                      match_.useSinglePlayerUI, settings_.showBotIcons);
@@ -284,8 +289,8 @@ void MatchHud::Dispose() {
 }
 
 Ref<bool> MatchHud::holdInput() {
-    Ref<bool> hold = match_.localInput ? match_.localInput->disableUI().takeRef()
-                                       : Ref<bool>([] { return false; }, [](bool) {});
+    Ref<bool> hold =
+        match_.localInput ? match_.localInput->disableUI().takeRef() : Ref<bool>([] { return false; }, [](bool) {});
     inputHolds_.push_back(hold);
     return hold;
 }

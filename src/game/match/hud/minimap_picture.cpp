@@ -25,8 +25,7 @@ struct Projection {
 
 Vector2 toVector(FPVector2 v) { return {v.x.asFloat(), v.y.asFloat()}; }
 
-void appendShape(std::string& svg, const MapObject& object, const Projection& project, Color color,
-                 float minHeight) {
+void appendShape(std::string& svg, const MapObject& object, const Projection& project, Color color, float minHeight) {
     const Vector2 centre = project(toVector(object.position));
     if (object.radius.raw > 0) {
         const float r = object.radius.asFloat() * project.scale.x;
@@ -49,13 +48,13 @@ void appendShape(std::string& svg, const MapObject& object, const Projection& pr
 std::string miniMapSvg(const detrix::BakedMap& map, Vector2 extents, Vector2 offset, int width, int height,
                        const MiniMapPictureStyle& style) {
     const Vector2 size = extents * 2.f;
-    const Projection project{offset - extents,
-                             {size.x > 0 ? static_cast<float>(width) / size.x : 0.f,
-                              size.y > 0 ? static_cast<float>(height) / size.y : 0.f},
-                             offset.y + extents.y};
-    std::string svg = format(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\">", width,
-        height);
+    const Projection project{
+        offset - extents,
+        {size.x > 0 ? static_cast<float>(width) / size.x : 0.f, size.y > 0 ? static_cast<float>(height) / size.y : 0.f},
+        offset.y + extents.y};
+    std::string svg =
+        format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\">", width,
+               height);
     svg += format("<rect width=\"{0}\" height=\"{1}\" {2}/>", width, height, fill(style.background));
     for (const MapObject& object : map.all(MapObjectKind::Solid)) appendShape(svg, object, project, style.solid, 0);
     for (const MapObject& object : map.all(MapObjectKind::OneWay))
