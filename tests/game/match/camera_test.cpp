@@ -4,6 +4,8 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/vision_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/window/screen.h"
@@ -46,6 +48,22 @@ TEST(CameraSmoothingTest, EachKindEasesTowardsTheTargetAndAResetJumps) {
 TEST(CameraClampTest, ClampsEachAxisToItsOwnBound) {
     EXPECT_EQ(CharacterCamera::Init::clamp({5, -5}, {2, 3}), Vector2(2, -3));
     EXPECT_EQ(CharacterCamera::Init::clamp({1, 1}, {2, 3}), Vector2(1, 1));
+}
+
+using CameraRigTest = DatabaseTest;
+
+TEST_F(CameraRigTest, AShakeMovesTheCameraAboutTheRigAndKeepsItsDistance) {
+    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
+    const CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
+    rig->transform().setPosition({4, 2, -15});
+    camera.cameraShaker()->shakeOnce(1, 10, 0.1f, 1);
+    step(20);
+    const Vector3 at = camera.camera()->transform().position();
+    EXPECT_FLOAT_EQ(at.z, -15) << "a camera in the plane of the match shows only the backdrop";
+    EXPECT_NEAR(at.x, 4, 0.2f);
+    EXPECT_NEAR(at.y, 2, 0.2f);
+    EXPECT_NE(at.xy(), Vector2(4, 2)) << "the shake moves the camera";
+    EXPECT_EQ(rig->transform().position(), Vector3(4, 2, -15)) << "the rig stays where it is steered";
 }
 
 /// A running match of bots for what casts in its physics.
