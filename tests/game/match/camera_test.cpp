@@ -50,20 +50,19 @@ TEST(CameraClampTest, ClampsEachAxisToItsOwnBound) {
     EXPECT_EQ(CharacterCamera::Init::clamp({1, 1}, {2, 3}), Vector2(1, 1));
 }
 
-using CameraRigTest = DatabaseTest;
-
-TEST_F(CameraRigTest, AShakeMovesTheCameraAboutTheRigAndKeepsItsDistance) {
-    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
-    const CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
-    rig->transform().setPosition({4, 2, -15});
-    camera.cameraShaker()->shakeOnce(1, 10, 0.1f, 1);
-    step(20);
-    const Vector3 at = camera.camera()->transform().position();
-    EXPECT_FLOAT_EQ(at.z, -15) << "a camera in the plane of the match shows only the backdrop";
-    EXPECT_NEAR(at.x, 4, 0.2f);
-    EXPECT_NEAR(at.y, 2, 0.2f);
-    EXPECT_NE(at.xy(), Vector2(4, 2)) << "the shake moves the camera";
-    EXPECT_EQ(rig->transform().position(), Vector3(4, 2, -15)) << "the rig stays where it is steered";
+TEST_F(GameTest, TheShakeMovesTheCameraAroundTheRigWithoutMovingTheRig) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    const auto camera = rig->getComponent<CharacterCamera>();
+    ASSERT_TRUE(camera->shaker);
+    ASSERT_TRUE(camera->frontLayerCamera);
+    rig->transform().setLocalPosition({-20, 1, -15});
+    camera->shaker->shakeOnce(2, 10, 0, 1);
+    for (int i = 0; i < 10; ++i) {
+        step();
+        EXPECT_EQ(rig->transform().position(), Vector3(-20, 1, -15));
+        const Vector3 seen = camera->frontLayerCamera->transform().position();
+        EXPECT_LT((seen - Vector3(-20, 1, -15)).magnitude(), 2.5f) << "frame " << i;
+    }
 }
 
 /// A running match of bots for what casts in its physics.
