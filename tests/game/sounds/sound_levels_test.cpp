@@ -10,6 +10,7 @@
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/audio/master_limiter.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {
@@ -176,6 +177,9 @@ protected:
     };
 
     FullFight() { AudioDevice::openLoopback(); }
+    static double ceiling() {
+        return std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / fullScale;
+    }
     ~FullFight() override { AudioDevice::close(); }
 
     void play(std::string_view path, Vector2 at) {
@@ -254,7 +258,31 @@ TEST_F(FullFight, TheMixStaysBelowFullScale) {
                 output.rms);
     EXPECT_LT(peak, 1.0);
     EXPECT_GT(peak, 0.3) << "the fight should be heard";
-    EXPECT_LT(output.peak, 32767 / fullScale);
+    // The master limiter only leans on an ordinary fight.
+    EXPECT_LE(output.peak, ceiling());
+    EXPECT_GT(output.peak, 0.8 * peak);
+}
+
+TEST_F(FullFight, AllGunsAndTheBigBlastAtOnceAreTurnedDownNotClipped) {
+    const std::vector<std::string_view> loudest{
+        "sounds/weapons/boom",      "sounds/weapons/pop",          "sounds/weapons/crack",
+        "sounds/weapons/rattle",    "sounds/weapons/zapgun",       "sounds/weapons/thunk",
+        "sounds/weapons/whoosh",    "sounds/weapons/clunk",        "sounds/impacts/big_explosion",
+        "sounds/impacts/explosion", "sounds/impacts/cluster_burst"};
+    const Vector2 listener = Viewport{ViewportDeployment{}}.position();
+    for (const auto path : loudest) play(path, listener);
+    advance(90);
+    ASSERT_EQ(voices.size(), loudest.size());
+
+    const auto sum = mix();
+    const double peak = std::ranges::max(sum | std::views::transform([](double s) { return std::abs(s); }));
+    const Level output = levelOf(heard);
+    const auto clipped = std::ranges::count_if(heard, [](std::int16_t s) { return s >= INT16_MAX || s <= -INT16_MAX; });
+    std::printf("summed peak %.3f; loopback output peak %.3f, rms %.3f\n", peak, output.peak, output.rms);
+    EXPECT_GT(peak, 1.2) << "without the limiter this would clip";
+    EXPECT_LE(output.peak, ceiling());
+    EXPECT_GT(output.peak, 0.9 * ceiling()) << "turned down, not away";
+    EXPECT_EQ(clipped, 0);
 }
 
 } // namespace
