@@ -7,6 +7,7 @@
 #include "game/data/assets/map_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
 #include "platform/engine/loop/time.h"
@@ -193,6 +194,33 @@ MapLoadingController::Init::Init(Handle<MapLoadingController> backing, IDetrixSe
       gameStartedFuture_(Future<Unit>::async(gameStartedP_)),
       log_(vrk::ScopedLogExts::withScope(defaultLog(), "MapLoadingController")) {}
 
+void MapLoadingController::Init::showMiniMap(const IServerGameData& serverData) {
+    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
+        backing_->setMiniMapSpriteAndGradients(
+            mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
+        return;
+    }
+    const MapAsset& map = *cfg_->map();
+    const auto* mode = MapExts::extras(map.Settings()).kestrumConfigureable.gameModes.find(serverData.gameMode());
+    if (!mode || !backing_->parent) return;
+    const MapSize& size = mode->mapSize(serverData.playersInTeam());
+    const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()};
+    if (extents.x <= 0 || extents.y <= 0) return;
+    // The picture is blurred into a texture of its own, so a small one does and is let go at once.
+    constexpr int width = 480;
+    const int height = std::clamp(static_cast<int>(std::lround(width * extents.y / extents.x)), 1, 1024);
+    MiniMapPictureStyle style;
+    style.background = {0.15f, 0.13f, 0.27f, 1};
+    style.solid = {0.72f, 0.7f, 0.88f, 1};
+    style.oneWay = {0.6f, 0.58f, 0.8f, 1};
+    const auto drawn =
+        miniMapSprite(map.baked(), extents, {size.offset.x.asFloat(), size.offset.y.asFloat()}, width, height, style);
+    backing_->setMiniMapSpriteAndGradients(drawn);
+    const auto texture = drawn->texture();
+    destroy(drawn);
+    if (texture) destroy(texture);
+}
+
 void MapLoadingController::Init::start() {
     const bool flashed = FlashWindow::instance().Flash();
     if (log_.isDebug()) log_.debug(format("Flash window returned {0}", flashed));
@@ -230,10 +258,16 @@ void MapLoadingController::Init::start() {
                 card->init(*entry, *config, settings_.getIconForRank, true, settings_.showLevels, *cardsConfig_,
                            settings_.showBotIcons || showBotIcons_);
             }
+            // The card shows the one player, so the lists would only repeat it.
+            for (const auto& list : {backing_->enemyTeam, backing_->yourTeam}) {
+                if (list) list->node().setActive(false);
+            }
         } else if (card) {
             for (const auto& child : card->node().children()) child->setActive(false);
             if (backing_->yourTeam) {
                 backing_->yourTeam->node().setParent(Handle<SceneNode>(card->node()), false);
+                // It keeps its place among the lists otherwise, beside the card.
+                RectTransform::ensureOn(backing_->yourTeam->node()).setAnchoredPosition({0, 0});
                 backing_->yourTeam->node().setActive(true);
             }
         }
@@ -245,11 +279,7 @@ void MapLoadingController::Init::start() {
     yourTeam_ =
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
-    // Maps have no mini-map pictures yet; those without any show none.
-    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
-        backing_->setMiniMapSpriteAndGradients(
-            mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
-    }
+    showMiniMap(serverData);
     if (backing_->director && intro) backing_->director->play(intro);
 
     const double introSeconds = intro ? intro->duration() : 0;

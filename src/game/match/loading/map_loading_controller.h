@@ -2,6 +2,7 @@
 
 #include "game/data/match_assets.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/hud_widgets.h"
 #include "game/match/loading/loading_screen.h"
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/game_load_progress.h"
@@ -34,8 +35,8 @@ public:
     Handle<RectTransform> parent;
     Handle<RectTransform> miniMapRect;
     Handle<Text> mapNameLabel, gameModeLabel;
-    /// Shows the mini-map's picture behind everything.
-    Handle<Image> blurTexture;
+    /// Shows the mini-map's picture, blurred, behind everything.
+    Handle<BlurTexture> blurTexture;
     Handle<DetrixSessionDependenciesSO> dependencies;
     Handle<TimelinePlayer> director;
     Handle<Image> onePlayerProgressBar;
@@ -142,6 +143,8 @@ private:
     void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
     void waitForGameStart(DetrixGame& game);
     void unloadLoadingScreen();
+    /// Shows the map's own mini-map picture for this match, or one drawn from its colliders when it has none.
+    void showMiniMap(const IServerGameData& serverData);
 
     Handle<MapLoadingController> backing_;
     IDetrixSessionConfig::Ptr cfg_;

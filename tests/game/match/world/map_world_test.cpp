@@ -4,6 +4,7 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
+#include "game/match/world/team_components.h"
 #include "game/support/game_test.h"
 #include "platform/engine/scene/scene.h"
 #include "sim/data/map/body_data.h"
@@ -96,6 +97,25 @@ TEST_F(MapWorldTest, ATurretThatABodyCarriesRidesOnThatBodysView) {
     EXPECT_EQ(carried, 1);
 }
 
+TEST_F(MapWorldTest, GatesAndOutpostsShowOnlyInTheirModes) {
+    const MapWorld world = load(*KestrumDB::content().findMap("foundry"));
+    ASSERT_FALSE(world.cqKestrumData.outposts.empty());
+    ASSERT_TRUE(world.ctfKestrumData.teamA);
+    const auto shown = [&] {
+        return std::pair{world.cqKestrumData.outposts.front()->node().activeInHierarchy(),
+                         world.ctfKestrumData.teamA->node().activeInHierarchy()};
+    };
+    const std::pair<GameMode, std::pair<bool, bool>> cases[] = {
+        {GameMode::Deathmatch, {false, false}},    {GameMode::Conquest, {true, false}},
+        {GameMode::CaptureTheFlag, {false, true}}, {GameMode::BombingRun, {false, true}},
+        {GameMode::Payload, {false, false}},
+    };
+    for (const auto& [mode, expected] : cases) {
+        TeamComponents::initGameModeEvents(mode, PlayersInTeam::_4);
+        EXPECT_EQ(shown(), expected) << toText(mode);
+    }
+}
+
 TEST_F(MapWorldTest, TheGridExtentIsHalfTheGridInWholeUnits) {
     const auto data = SceneNode::create("Map")->addComponent<GameMapData>();
     data->gridSize = 5;
@@ -113,10 +133,20 @@ TEST_F(MapWorldTest, BodiesMadeDuringTheMatchHaveTheirViews) {
         EXPECT_EQ(static_cast<bool>(turret), hasTurret);
         if (turret) {
             EXPECT_EQ(turret->bakedInstanceId, components::Turret::DYNAMIC_BODY);
-            // A built turret can be shot down, so it shows its health.
+            // A built turret can be shot down, so it shows its health, once.
             EXPECT_TRUE(turret->hpFill);
+            EXPECT_FALSE(view->node().find("Turret/HealthCanvas")) << "the body's bar stands for its turret's";
         }
     }
+}
+
+TEST_F(MapWorldTest, MapTurretsShowTheirHealth) {
+    const auto view = instantiate(Resources::require<SceneNode>("templates/world/turret"));
+    const auto turret = view->getComponentInChildren<components::Turret>(true);
+    ASSERT_TRUE(turret);
+    ASSERT_TRUE(turret->hpFill);
+    EXPECT_TRUE(turret->healthBarGrades.container) << "with marks along the bar";
+    EXPECT_FALSE(turret->hpFill->node().isChildOf(turret->node())) << "the bar does not turn with the arm";
 }
 
 } // namespace
