@@ -37,7 +37,7 @@ protected:
                                               bool showBotIcons = true) {
         auto init = std::make_unique<VictoryScreen::Init>(
             screen, hasTeams, std::move(rows), local, testMode, result, a, b, mode,
-            [](MMR) { return Handle<Sprite>(); }, true, GameConfigAsset::instance(), showBotIcons);
+            [picture = rankPicture](MMR) { return picture; }, true, GameConfigAsset::instance(), showBotIcons);
         init->exitGame().subscribe(tracker, [this](Unit) { ++exits; });
         return init;
     }
@@ -58,6 +58,8 @@ protected:
     Handle<VictoryScreen> screen =
         instantiate(Resources::require<SceneNode>("templates/victory/victory_screen"))->getComponent<VictoryScreen>();
     int exits = 0;
+    /// What the rank icon function answers for every rating.
+    Handle<Sprite> rankPicture = Resources::require<Sprite>("art/icons/ranks/gold");
 };
 
 TEST_F(VictoryScreenTest, TheWinnersFillTheMainRowAndTheExitButtonComesAtTheEnd) {
@@ -147,6 +149,17 @@ TEST_F(VictoryScreenTest, WithoutBotIconsABotReadsAsAPlayer) {
     const auto& first = *screen->mainPanelCharacters[0];
     EXPECT_EQ(first.levelText->text(), "LVL 3");
     EXPECT_TRUE(first.rankIcon->node().activeSelf());
+    EXPECT_EQ(first.rankIcon->sprite(), rankPicture);
+}
+
+TEST_F(VictoryScreenTest, ARatingWithoutAPictureShowsNoRankBox) {
+    rankPicture = nullptr;
+    auto rated = row("hum", None, 0);
+    rated.mmrOpt = some(MMR{1500});
+    const auto init = open(false, {rated, row("other", None, 0)}, None, WinStatus::Won, 0, 0, GameMode::Deathmatch);
+    const auto& first = *screen->mainPanelCharacters[0];
+    EXPECT_FALSE(first.rankIcon->node().activeSelf());
+    EXPECT_FALSE(first.rankIconOutline->node().activeSelf());
 }
 
 TEST_F(VictoryScreenTest, OneRowLogsAndStillEnds) {

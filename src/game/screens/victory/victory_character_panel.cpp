@@ -65,14 +65,15 @@ void VictoryCharacterPanel::setup(const VictoryMatchPlayerData& data, bool showT
         if (const auto icon = iconOrDisplay.value().leftOrThrow()) icon->setSprite(data.characterData->icon);
     }
 
-    const bool showRank = !botWithIcon && data.mmrOpt.isSome();
-    rankIcon->node().setActive(showRank);
-    rankIconOutline->node().setActive(showRank);
+    const auto picture = data.mmrOpt ? rankIconFor(data.mmrOpt.get()) : Handle<Sprite>();
     if (data.mmrOpt) {
-        const auto picture = rankIconFor(data.mmrOpt.get());
         rankIcon->setSprite(picture);
         rankIconOutline->setSprite(picture);
     }
+    // An image without a sprite is a plain box, so a rating without a picture shows no rank.
+    const bool showRank = !botWithIcon && data.mmrOpt.isSome() && picture;
+    rankIcon->node().setActive(showRank);
+    rankIconOutline->node().setActive(showRank);
     border->setSprite(config.getFrameSprites(data.frameIndex).matchEnd);
     border->node().setActive(true);
 }
