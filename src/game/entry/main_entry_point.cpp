@@ -19,7 +19,7 @@ struct StartUp {
 };
 
 StartUp& state() {
-    static auto& instance = [] () -> StartUp& {
+    static auto& instance = []() -> StartUp& {
         FrameLoop::onReset().add([] { state() = {}; });
         return *new StartUp();
     }();
@@ -34,8 +34,9 @@ vrk::LogEventCollector& Initializer::errorCollector() {
         slot = std::make_shared<vrk::LogEventCollector>(errorCollectorLimit);
         // Shared with the handler, which may hear a line after a reset of the engine.
         const auto collector = slot;
-        (void)vrk::ErrorReporter::registerDefault([collector](const vrk::LogEvent& event) { collector->onEvent(event); },
-                                                  vrk::NeverDisposeDisposableTracker::instance(), vrk::LogLevel::WARN);
+        (void)vrk::ErrorReporter::registerDefault(
+            [collector](const vrk::LogEvent& event) { collector->onEvent(event); },
+            vrk::NeverDisposeDisposableTracker::instance(), vrk::LogLevel::WARN);
     }
     return *slot;
 }

@@ -25,10 +25,10 @@
 #include "reactive/streams/subject.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
-#include "toolkit/components/pointer_forwarders.h"
 #include "records/game_events.h"
 #include "records/quests/daily_quest_handler.h"
 #include "sim/state/events/event_handlers.h"
+#include "toolkit/components/pointer_forwarders.h"
 
 namespace vrk {
 class LogEventCollector;
@@ -127,8 +127,7 @@ public:
     struct ReplayDebugData {
         float resolutionFactor = 0;
         std::uint16_t simulateTimePerSecond = 0, simulateFramesPerSecond = 0, viewTimePerSecond = 0;
-        QEL_RECORD(ReplayDebugData, resolutionFactor, simulateTimePerSecond, simulateFramesPerSecond,
-                   viewTimePerSecond)
+        QEL_RECORD(ReplayDebugData, resolutionFactor, simulateTimePerSecond, simulateFramesPerSecond, viewTimePerSecond)
     };
 
     /// One of the HUD's statistics texts.

@@ -8,12 +8,11 @@
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
-#include "game/networking/corvex/corvex_catalogue.h"
-#include "platform/relay/client/relay_client.h"
-#include "toolkit/reporting/error_reporter.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
+#include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
@@ -24,6 +23,7 @@
 #include "sim/systems/detrix_game.h"
 #include "sim/systems/flow/checksum_systems.h"
 #include "toolkit/async/async.h"
+#include "toolkit/reporting/error_reporter.h"
 
 namespace game {
 namespace {

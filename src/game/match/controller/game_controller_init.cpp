@@ -1,4 +1,5 @@
 #include "core/values/rng.h"
+#include "game/analytics/game_analytics.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
@@ -7,7 +8,6 @@
 #include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
-#include "game/analytics/game_analytics.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "platform/engine/system/application.h"
@@ -212,19 +212,20 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
                                        camera_->camera(), isReplay()});
     killEffects_ = std::make_unique<KillEffectsController::Init>(backing_->killEffectsController, *localPlayer_);
     worldViews_ = std::make_unique<WorldViews>(worldViewsInit());
-    worldViews_->wireEvents(*game_, {.localTeam = [this]() -> Option<Team> {
-                                         const Frame* f = game_->Frames().Current;
-                                         const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
-                                         return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
-                                     },
-                                     .localInput = localInput_.get(),
-                                     .isReplay = isReplay(),
-                                     .highlight = [this](UIElement elements) { setUIElementsHighlight(elements); },
-                                     .onAnalyticsStep = [this](const std::string& step) {
-                                         if (matchSettings_.analytics)
-                                             matchSettings_.analytics->logEvent(
-                                                 GameEvent::TutorialStep{gameMapData_->basicData, step});
-                                     }});
+    worldViews_->wireEvents(
+        *game_, {.localTeam = [this]() -> Option<Team> {
+                     const Frame* f = game_->Frames().Current;
+                     const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
+                     return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+                 },
+                 .localInput = localInput_.get(),
+                 .isReplay = isReplay(),
+                 .highlight = [this](UIElement elements) { setUIElementsHighlight(elements); },
+                 .onAnalyticsStep =
+                     [this](const std::string& step) {
+                         if (matchSettings_.analytics)
+                             matchSettings_.analytics->logEvent(GameEvent::TutorialStep{gameMapData_->basicData, step});
+                     }});
     if (gameConfigAsset_) {
         matchEffects_ = std::make_unique<MatchEffects>(*game_, *pooledParticlesController_, *cameraShakeController_,
                                                        *gameConfigAsset_);

@@ -99,7 +99,9 @@ void GameController::Init::updateStats() {
         fps = resolutionAdjuster_->averageFps();
         lowestFps = some(resolutionAdjuster_->lowestFPS());
         if (replayType_.isC()) {
-            const auto toByte = [](std::uint16_t value) { return static_cast<std::uint8_t>(std::min<int>(value, 255)); };
+            const auto toByte = [](std::uint16_t value) {
+                return static_cast<std::uint8_t>(std::min<int>(value, 255));
+            };
             replayType_.unsafeGetC()->update(
                 {toByte(ping.getOrElse(0)), toByte(fps),
                  control::ReplayRecorder::UpdateData::encodeResolutionFactor(resolutionAdjuster_->resolutionFactor())});
@@ -141,10 +143,9 @@ GameController::Init::StatsTexts GameController::Init::statsTexts(Option<std::ui
     texts.replayDebug.shown = developerSwitch && replayDebugData.isSome();
     if (texts.replayDebug.shown) {
         const ReplayDebugData& d = replayDebugData.get();
-        texts.replayDebug.text = format("resFactor: {0:F2}\n", d.resolutionFactor) +
-                                 format("simTime/s: {0}ms\n", d.simulateTimePerSecond) +
-                                 format("simF/s: {0:0}\n", d.simulateFramesPerSecond) +
-                                 format("viewTime/s: {0}ms", d.viewTimePerSecond);
+        texts.replayDebug.text =
+            format("resFactor: {0:F2}\n", d.resolutionFactor) + format("simTime/s: {0}ms\n", d.simulateTimePerSecond) +
+            format("simF/s: {0:0}\n", d.simulateFramesPerSecond) + format("viewTime/s: {0}ms", d.viewTimePerSecond);
     }
     return texts;
 }
@@ -178,8 +179,7 @@ std::pair<EntityRefCharacter, EntityRefMob> GameController::Init::teleportTarget
     const std::pair none{EntityRefCharacter::None, EntityRefMob::None};
     DetrixCharacterInstance* instance = nullptr;
     const Character* character = nullptr;
-    if (!localPlayer_->getCharacters(&current, instance, character) || !character || !character->isAlive())
-        return none;
+    if (!localPlayer_->getCharacters(&current, instance, character) || !character || !character->isAlive()) return none;
     const auto* teleport = assetCast<CharacterAbilityTeleport>(character->data->ability.instance());
     if (!teleport || character->ability.endMarkFrame > current.NumberGame()) return none;
     const auto target =
@@ -188,7 +188,8 @@ std::pair<EntityRefCharacter, EntityRefMob> GameController::Init::teleportTarget
     switch (target.unsafeGet().type) {
         case AbilityTargetType::Character:
             return {target.unsafeGet().data.template get<EntityRefCharacter>(), EntityRefMob::None};
-        case AbilityTargetType::Mob: return {EntityRefCharacter::None, target.unsafeGet().data.template get<EntityRefMob>()};
+        case AbilityTargetType::Mob:
+            return {EntityRefCharacter::None, target.unsafeGet().data.template get<EntityRefMob>()};
         default: return none;
     }
 }

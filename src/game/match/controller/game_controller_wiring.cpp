@@ -77,26 +77,22 @@ void GameController::Init::buildResolutionAdjuster() {
         configured, GameSettings::instance().resolutionFactorIndexOverride.value(), Application::isMobilePlatform()));
     const ScreenResolution initial = resolutionAdjuster_->currentResolution();
     const Handle<MapAsset> map = gameMapData_->basicData;
-    resolutionAdjuster_->onResolutionDropped().subscribe(
-        tracker_, [this, initial, map](const ResolutionAdjuster::Dropped& dropped) {
-            if (!matchSettings_.analytics) return;
-            matchSettings_.analytics->logEvent(GameEvent::ResolutionDrop{{initial.x, initial.y},
-                                                                         dropped.factor,
-                                                                         dropped.averageFps,
-                                                                         map,
-                                                                         online_,
-                                                                         charactersInPredictedFrame()});
-        });
+    resolutionAdjuster_->onResolutionDropped().subscribe(tracker_, [this, initial,
+                                                                    map](const ResolutionAdjuster::Dropped& dropped) {
+        if (!matchSettings_.analytics) return;
+        matchSettings_.analytics->logEvent(GameEvent::ResolutionDrop{
+            {initial.x, initial.y}, dropped.factor, dropped.averageFps, map, online_, charactersInPredictedFrame()});
+    });
     // Shown while the console is open: the frame rate below which frames count as slow.
-    (void)vrk::DConsole::instance().registrarOnShow(
-        tracker_, "Target FPS", [this](vrk::DConsole&, vrk::DConsoleRegistrar& r) {
-            for (std::uint16_t fps = 15; fps <= 195; fps += 15) {
-                r.register_(toText(fps), [this, fps] {
-                    resolutionAdjuster_->setTargetLowFPS(fps);
-                    return fps;
-                });
-            }
-        });
+    (void)vrk::DConsole::instance().registrarOnShow(tracker_, "Target FPS",
+                                                    [this](vrk::DConsole&, vrk::DConsoleRegistrar& r) {
+                                                        for (std::uint16_t fps = 15; fps <= 195; fps += 15) {
+                                                            r.register_(toText(fps), [this, fps] {
+                                                                resolutionAdjuster_->setTargetLowFPS(fps);
+                                                                return fps;
+                                                            });
+                                                        }
+                                                    });
 }
 
 void GameController::Init::wireReplayAndMouse() {

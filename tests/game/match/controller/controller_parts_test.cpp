@@ -15,7 +15,7 @@ TEST(StatsTextsTest, PingAndFrameRateAreColouredByTheirThresholds) {
         Color pingColor, fpsColor;
     };
     const Case cases[] = {
-        {some<std::uint16_t>(0), 30, false, Color::white, Color::white},  // 0 ms counts as no ping
+        {some<std::uint16_t>(0), 30, false, Color::white, Color::white}, // 0 ms counts as no ping
         {some<std::uint16_t>(149), 29, true, Color::white, Color::yellow},
         {some<std::uint16_t>(150), 25, true, Color::red, Color::yellow},
         {None, 24, false, Color::white, Color::red},
@@ -34,8 +34,8 @@ TEST(StatsTextsTest, PingAndFrameRateAreColouredByTheirThresholds) {
 }
 
 TEST(StatsTextsTest, TheSettingShowsItsOwnTextsAndTheSwitchShowsAll) {
-    const auto pingOnly = Init::statsTexts(some<std::uint16_t>(40), 58, some<std::uint16_t>(31), None, false,
-                                           ShowInGameStats::Ping);
+    const auto pingOnly =
+        Init::statsTexts(some<std::uint16_t>(40), 58, some<std::uint16_t>(31), None, false, ShowInGameStats::Ping);
     EXPECT_TRUE(pingOnly.ping.shown);
     EXPECT_FALSE(pingOnly.fps.shown);
 
@@ -59,7 +59,7 @@ TEST(ResolutionFactorsTest, TheStoredIndexCutsTheListAndDesktopsKeepTheFirst) {
     };
     const Case cases[] = {
         {0, true, {1, 0.8f, 0.6f}}, {1, true, {0.8f, 0.6f}}, {3, true, {0.6f}},
-        {9, true, {0.6f}},          {0, false, {1}},          {1, false, {0.8f}},
+        {9, true, {0.6f}},          {0, false, {1}},         {1, false, {0.8f}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Init::resolutionFactorsFor(configured, c.override_, c.isPhone), c.expected)
