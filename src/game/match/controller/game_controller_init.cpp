@@ -3,6 +3,7 @@
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/data/assets/map_asset.h"
 #include "game/data/baked_particles.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
@@ -132,7 +133,23 @@ void GameController::Init::buildHud() {
     if (const auto& conquest = gameMapData_->kestrumConfigureable().gameModes.conquest)
         settings.conquestOutposts = conquest.get().outposts.length();
     settings.mainCamera = camera_->camera();
+    if (gameMapData_->basicData) settings.bakedMap = &gameMapData_->basicData->baked();
     hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
+    hud_->connect({.game = game_,
+                   .players = playerController_.get(),
+                   .localInput = localInput_.get(),
+                   .parts = backing_->node().getComponent<MatchHudParts>(),
+                   .itemTemplate = backing_->assets->itemOnSceneTemplate.get(),
+                   .inGame = screen_.map([](Screen s) { return s == Screen::Game; }),
+                   .scoreboardShown = screen_.map([](Screen s) { return s == Screen::Scoreboard; }),
+                   .statsOpened = statsOpened_,
+                   .catchingUpState = catchingUpState_,
+                   .stats = detrixStatsQel_.get(),
+                   .recording = replayType_.isC(),
+                   .isReplay = isReplay(),
+                   .useSinglePlayerUI = serverData_->useSinglePlayerUI(),
+                   .rankIcon = matchSettings_.getIconForRank ? RankIcon(*matchSettings_.getIconForRank) : RankIcon(),
+                   .tutorialOutpost = worldViews_->tutorialOutpost().get()});
     // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
     screen_.subscribe(tracker_, [window](Screen screen) {
         if (window) window->node().setActive(screen == Screen::Game);

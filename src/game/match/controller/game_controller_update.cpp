@@ -229,7 +229,11 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     const Frame* current = game.Frames().Current;
     const Frame* verified = game.Frames().Verified;
     if (replayType_.isC()) replayType_.unsafeGetC()->updateDtx(game);
-    if (replayType_.isC()) detrixStatsQel_->update();
+    if (hud_) {
+        hud_->onViewUpdate();
+    } else if (replayType_.isC()) {
+        detrixStatsQel_->update();
+    }
     if (!RenderingSwitches::runGameControllerDtxUpdate().value()) return;
 
     if (!mapInitialized_ && verified && verified->preGameStarted()) {

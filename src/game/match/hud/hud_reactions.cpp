@@ -1,5 +1,6 @@
 #include "game/match/hud/hud_reactions.h"
 
+#include "game/binding/detrix_bind.h"
 #include "game/character/character_view.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
@@ -17,11 +18,6 @@
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
-namespace {
-
-Vector2 toVector(FPVector2 v) { return {v.x.asFloat(), v.y.asFloat()}; }
-
-} // namespace
 
 void TeamSound::play(SoundType type) const {
     switch (type) {
@@ -34,13 +30,12 @@ void TeamSound::play(SoundType type) const {
 }
 
 HudReactions::HudReactions(TeamEventAssets assets, StatusMessagesController& messages, PlayerController& players,
-                           Handle<ItemOnScene> itemTemplate, Handle<GameConfigAsset> config, Hooks hooks)
+                           Handle<ItemOnScene> itemTemplate, Handle<GameConfigAsset> config)
     : assets_(std::move(assets)),
       messages_(&messages),
       players_(&players),
       itemTemplate_(itemTemplate),
       config_(config),
-      hooks_(std::move(hooks)),
       log_(vrk::ScopedLogExts::withScope(vrk::Log::d(), format("[{0}]", "GameController"))) {
     itemsPool_ = SceneNodePool<Handle<ItemOnScene>>::a(
         SceneNodePool<Handle<ItemOnScene>>::Init::noReparenting(
@@ -109,16 +104,6 @@ void HudReactions::onTeamEvent(const EventTeamEvent& event, const Frame& f, Game
                     break;
                 default: break;
             }
-            DetrixCharacterInstance* localInstance = nullptr;
-            const Character* local = nullptr;
-            if (players_->localPlayer().getCharacters(&f, localInstance, local) && local->team.isSome()) {
-                const bool scoredIsYours = event.team == local->team.value();
-                if (mode == GameMode::CaptureTheFlag && hooks_.ctfGateScored) {
-                    hooks_.ctfGateScored(event.team, scoredIsYours);
-                } else if (mode == GameMode::BombingRun && hooks_.bombingRunGateScored) {
-                    hooks_.bombingRunGateScored(event.team == Team::B ? Team::A : Team::B);
-                }
-            }
             messages_->addMessage(scoredText(yours, mine), None, TextBorder::Black, icon, right);
             break;
         }
@@ -127,8 +112,6 @@ void HudReactions::onTeamEvent(const EventTeamEvent& event, const Frame& f, Game
                                               static_cast<std::int32_t>(event.type));
     }
 }
-
-void HudReactions::onCharacterDeath(const EventCharacterDeath& event) { players_->onCharacterDeath(event); }
 
 void HudReactions::onItemSpawned(const EventItemSpawned& event, const Frame& f) {
     const Item* item = f.GetItem(event.spawned);
@@ -197,47 +180,6 @@ void HudReactions::onItemCollected(const EventItemCollected& event) {
     items_.erase(findItem(event.collected));
 }
 
-void HudReactions::onItemTeleported(const EventItemTeleported& event) {
-    if (hooks_.itemTeleported) hooks_.itemTeleported(toVector(event.from), toVector(event.target), event.isAssassin);
-}
-
-void HudReactions::onLaunchPadUsed(const EventLaunchPadUsed& event) {
-    if (hooks_.launchPadUsed) hooks_.launchPadUsed(toVector(event.position));
-}
-
-void HudReactions::onFireParticleExtinguished(const EventFireParticleExtinguished& event) {
-    if (hooks_.fireExtinguished) hooks_.fireExtinguished(toVector(event.position));
-}
-
-void HudReactions::onReloadWeapon(const EventReloadWeapon& event) {
-    const ShooterRef& shooter = event.shooter;
-    switch (shooter.type) {
-        case ShooterRefType::Character:
-            players_->onReloadWeapon(shooter.data.get<ShooterRefCharacterData>().character);
-            return;
-        case ShooterRefType::Turret:
-            if (hooks_.turretReloaded) hooks_.turretReloaded(shooter.data.get<EntityRefTurret>());
-            return;
-        case ShooterRefType::Mob: return;
-    }
-    fail<ArgumentOutOfRangeException>("Specified argument was out of the range of valid values: {0}",
-                                      static_cast<std::int32_t>(shooter.type));
-}
-
-void HudReactions::onWeaponShot(const EventWeaponShot& event) {
-    const ShooterRef& shooter = event.shooter;
-    switch (shooter.type) {
-        case ShooterRefType::Character: players_->onShot(shooter.data.get<ShooterRefCharacterData>().character); return;
-        case ShooterRefType::Turret:
-            if (hooks_.turretShot) hooks_.turretShot(shooter.data.get<EntityRefTurret>());
-            return;
-        case ShooterRefType::Mob:
-            if (hooks_.mobShot) hooks_.mobShot(shooter.data.get<EntityRefMob>());
-            return;
-    }
-    log_.error(format("Unknown shooter type: {0}", static_cast<std::int32_t>(shooter.type)));
-}
-
 void HudReactions::onWeaponEvent(const EventCharacterWeaponEvent& event) {
     if (!event.weapon) return;
     const auto asset = GetKestrumAsset(event.weapon);
@@ -250,28 +192,10 @@ void HudReactions::onWeaponEvent(const EventCharacterWeaponEvent& event) {
     if (sound) SoundSystem::instance().playForCharacter(sound, *instance->binding);
 }
 
-void HudReactions::onTutorialStepStarted(const EventTutorialStepStarted& event) {
-    if (log_.isDebug()) log_.debug(format("Tutorial step started: {0}", event.currentStepIndex));
-    if (hooks_.tutorialStepStarted) hooks_.tutorialStepStarted(event);
-}
-
-void HudReactions::onTutorialStepEnded(const EventTutorialStepEnded& event) {
-    if (log_.isDebug()) log_.debug(format("Tutorial step ended: {0}", event.currentStepIndex));
-    if (hooks_.tutorialStepEnded) hooks_.tutorialStepEnded(event);
-}
-
-void HudReactions::onTutorialPlayerArrivedAtStepStartTrigger(
-    const EventTutorialPlayerArrivedAtStepStartTrigger& event) {
-    if (log_.isDebug()) log_.debug(format("Tutorial player arrived at start trigger: {0}", event.stepIndex));
-    if (hooks_.tutorialArrivedAtStart) hooks_.tutorialArrivedAtStart(event);
-}
-
-void HudReactions::onTutorialHint(const EventTutorialHint& event) {
-    if (hooks_.tutorialHint) hooks_.tutorialHint(event);
-}
-
-void HudReactions::onGainedConquestScore(const EventGainedConquestScore& event) {
-    if (hooks_.conquestGainedScore) hooks_.conquestGainedScore(event.points);
+void HudReactions::updateItems(const DetrixGame& game) const {
+    for (const auto& [item, view] : items_) {
+        if (view) DetrixBind::applyTransform2DInterpolatedWithLerp(game, item, view->transform(), false);
+    }
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "game/character/display/character_display.h"
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/killed_by_screen.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/hud/status_messages.h"
 #include "game/screens/rewards/progress_bars.h"
@@ -22,7 +23,7 @@ void registerHudTypes() {
     registerObjectTypes<GameWindow, MiniMap, MiniMapMarker, KilledByScreen, StatusMessage>();
     registerObjectTypes<ui::Inventory, ConquestOutpostIcon, UIClickSound, TypeplateOpenWebLinks, BlurTexture>();
     registerObjectTypes<TeamScoreList, TeamScoreListItem, OldFinishedGameWindow, ReconnectingWindow, SettingsWindow,
-                        TutorialDialog>();
+                        TutorialDialog, MatchHudParts>();
 }
 
 } // namespace game

@@ -3,17 +3,45 @@
 #include "game/components/effects/indicator.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/world_assets.h"
+#include "game/devtools/dev_switches.h"
+#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/input/local_input.h"
+#include "game/match/hud/minimap_picture.h"
 #include "game/match/hud/team_scores.h"
+#include "game/match/session/detrix_stats.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/node.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/detrix_game.h"
+#include "toolkit/nodes/ui_exts.h"
 #include "toolkit/widgets/layouts.h"
 
 namespace game {
+namespace {
+
+/// The map's picture at the size that the minimap will take, one pixel to each unit of the canvas.
+Handle<Sprite> drawMiniMap(const MiniMap& miniMap, const detrix::BakedMap& map, Vector2 zone, Vector2 offset) {
+    const Rect bounds = miniMap.bounds ? miniMap.bounds->rect() : miniMap.rectTransform->rect();
+    const Vector2 size = miniMapSize({bounds.width, bounds.height}, zone, miniMap.maxAreaFillPercentage.value());
+    const auto side = [](float pixels) { return std::clamp(static_cast<int>(std::lround(pixels)), 1, 1024); };
+    // The picture brings its own background.
+    if (miniMap.image) miniMap.image->setColor(Color::white);
+    return miniMapSprite(map, zone, offset, side(size.x), side(size.y));
+}
+
+} // namespace
 
 MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const LocalPlayerData& localPlayer,
                    RxVal<Option<Viewport>> viewport, Handle<GameConfigAsset> config, Settings settings)
-    : window_(window), localPlayer_(&localPlayer), viewport_(viewport), settings_(std::move(settings)) {
+    : window_(window),
+      localPlayer_(&localPlayer),
+      viewport_(viewport),
+      config_(config),
+      settings_(std::move(settings)) {
+    tracker.track([this] { Dispose(); });
     GameWindow& w = *window_;
     w.init(settings_.showConquestScoreUI, settings_.canvasCamera, settings_.mainCamera);
     overtimeColorText_ = format(w.overtimeTemplate, hexRGB(w.overtimeColor));
@@ -27,8 +55,14 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
         if (settings_.hideMiniMap) {
             w.miniMap->disableMiniMap();
         } else {
-            miniMap_ = std::make_unique<MiniMap::Init>(w.miniMap, localPlayer, settings_.miniMapZone,
-                                                       settings_.miniMapTextures, settings_.miniMapOffset);
+            MiniMap::Textures textures = settings_.miniMapTextures;
+            if (!textures.teamA && !textures.teamB && settings_.bakedMap) {
+                miniMapPicture_ =
+                    drawMiniMap(*w.miniMap, *settings_.bakedMap, settings_.miniMapZone, settings_.miniMapOffset);
+                textures = {miniMapPicture_, miniMapPicture_};
+            }
+            miniMap_ = std::make_unique<MiniMap::Init>(w.miniMap, localPlayer, settings_.miniMapZone, textures,
+                                                       settings_.miniMapOffset);
             // The killed-by panel takes the minimap's corner of the screen.
             if (killedBy_) {
                 killedBy_->isHidden().subscribe(tracker,
@@ -84,16 +118,38 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
     }
 }
 
+MatchHud::~MatchHud() {
+    Dispose();
+    if (miniMapPicture_) {
+        const auto texture = miniMapPicture_->texture();
+        destroy(miniMapPicture_);
+        if (texture) destroy(texture);
+    }
+}
+
 void MatchHud::onUpdate(const Frame* current) {
     if (current) statusMessages_->update(*current);
     indicators_->update();
+    // Escape opens the settings over the match, and closes them again.
+    if (connected_ && !disposed_ && match_.parts && match_.parts->settingsUI && Input::getKeyDown(KeyCode::Escape) &&
+        match_.inGame.value())
+        settingsOpen_.setValue(!settingsOpen_.value());
+}
+
+void MatchHud::onViewUpdate() {
+    if (!connected_ || disposed_ || !match_.stats) return;
+    const Handle<DetrixStatsQELDisplay> display = match_.parts ? match_.parts->detrixStatsDisplay : nullptr;
+    if (match_.recording || (display && display->isActive())) match_.stats->update();
+    if (display) display->update(*match_.stats);
 }
 
 void MatchHud::onUpdateDtx(const Frame& f) {
+    if (reactions_ && match_.game) reactions_->updateItems(*match_.game);
     DetrixCharacterInstance* instance = nullptr;
     const Character* local = nullptr;
     if (!localPlayer_->getCharacters(&f, instance, local)) {
         if (miniMap_) miniMap_->update(f);
+        if (connected_ && match_.scoreboardShown.value()) refreshScoreboard(f, nullptr);
         return;
     }
     if (const auto scores = teamScoresOf(f, *local, settings_.mode)) teamScores_.setValue(scores);
@@ -115,6 +171,128 @@ void MatchHud::onUpdateDtx(const Frame& f) {
                 updateOutpostIcon(*icon, states[i], local->team.value());
         }
     }
+    if (connected_ && match_.scoreboardShown.value()) refreshScoreboard(f, local);
+}
+
+void MatchHud::connect(Match match) {
+    if (connected_ || disposed_) return;
+    connected_ = true;
+    match_ = std::move(match);
+    if (match_.players) {
+        reactions_ = std::make_unique<HudReactions>(match_.parts ? match_.parts->teamEvents : TeamEventAssets(),
+                                                    *statusMessages_, *match_.players, match_.itemTemplate, config_);
+    }
+    if (match_.game && reactions_) wireEvents();
+    connectWindows();
+}
+
+void MatchHud::wireEvents() {
+    using detrix::OnRaisedFromGame;
+    // Handlers hear every game of the process; only this match's reach its HUD.
+    const auto on = [this]<class Event>(std::function<void(const Event&, const Frame&)> handler) {
+        handlers_.push_back(OnRaisedFromGame<Event>([this, handler](const Event& event, IDeterministicGame& g) {
+            if (disposed_ || &g != static_cast<IDeterministicGame*>(match_.game)) return;
+            if (const Frame* f = match_.game->Frames().Current) handler(event, *f);
+        }));
+    };
+    on.operator()<EventItemSpawned>([this](const auto& e, const Frame& f) { reactions_->onItemSpawned(e, f); });
+    on.operator()<EventItemCollected>([this](const auto& e, const Frame&) { reactions_->onItemCollected(e); });
+    on.operator()<EventTeamEvent>(
+        [this](const auto& e, const Frame& f) { reactions_->onTeamEvent(e, f, settings_.mode); });
+    on.operator()<EventCharacterWeaponEvent>([this](const auto& e, const Frame&) { reactions_->onWeaponEvent(e); });
+    on.operator()<EventGainedConquestScore>([this](const auto& e, const Frame&) { onGainedConquestScore(e); });
+}
+
+void MatchHud::connectWindows() {
+    // The touch controls give way while the killed-by panel shows.
+    if (killedBy_) {
+        killedBy_->isHidden().subscribe(tracker_, [hold = holdInput()](bool hidden) { hold.setValue(!hidden); });
+    }
+    const Handle<MatchHudParts> parts = match_.parts;
+    if (!parts) return;
+
+    if (const auto reconnecting = parts->reconnectingWindow) {
+        match_.catchingUpState.subscribe(
+            tracker_, [reconnecting, hold = holdInput()](const Option<std::pair<float, float>>& state) {
+                hold.setValue(state.isSome());
+                if (!reconnecting) return;
+                reconnecting->node().setActive(state.isSome());
+                if (state) {
+                    const auto [peak, now] = state.get();
+                    reconnecting->setProgress(peak > 0 ? 1 - now / peak : 0);
+                }
+            });
+    }
+
+    if (const auto scoreboard = parts->finishGameWindow) {
+        scoreboard->node().setActive(false);
+        match_.inGame.subscribe(tracker_, [scoreboard](bool inGame) {
+            if (inGame && scoreboard) scoreboard->node().setActive(false);
+        });
+        UIExts::uiClick(Handle<SceneNode>(scoreboard->node()))
+            .subscribe(tracker_, [statsOpened = match_.statsOpened](const Unit&) { statsOpened.setValue(false); });
+    }
+    if (settings_.mode != GameMode::Tutorial) {
+        const auto open = [statsOpened = match_.statsOpened](const Unit&) { statsOpened.setValue(true); };
+        if (window_->miniMap) UIExts::uiClick(Handle<SceneNode>(window_->miniMap->node())).subscribe(tracker_, open);
+        if (window_->statsClickZone) UIExts::uiClick(window_->statsClickZone).subscribe(tracker_, open);
+    }
+    match_.statsOpened.subscribe(tracker_, [hold = holdInput()](bool opened) { hold.setValue(opened); });
+
+    if (const auto settingsWindow = parts->settingsUI) {
+        settingsOpen_.subscribe(tracker_, [settingsWindow, hold = holdInput()](bool open) {
+            if (settingsWindow) settingsWindow->node().setActive(open);
+            hold.setValue(open);
+        });
+        settingsWindow->onResumeClick().subscribe(tracker_, [this](const Unit&) { settingsOpen_.setValue(false); });
+        if (parts->settingsButton) {
+            UIExts::uiClick(parts->settingsButton).subscribe(tracker_, [this](const Unit&) {
+                settingsOpen_.setValue(true);
+            });
+        }
+        // Only over the match itself.
+        match_.inGame.subscribe(tracker_, [this](bool inGame) {
+            if (!inGame) settingsOpen_.setValue(false);
+        });
+    }
+
+    if (const auto stats = parts->detrixStatsDisplay) {
+        DisplaySwitches::showDetrixStats().subscribe(tracker_, [stats](bool shown) {
+            if (stats) stats->setActive(shown);
+        });
+    }
+}
+
+void MatchHud::refreshScoreboard(const Frame& f, const Character* local) const {
+    const Handle<OldFinishedGameWindow> scoreboard = match_.parts ? match_.parts->finishGameWindow : nullptr;
+    if (!scoreboard || !match_.players) return;
+    const auto players =
+        local ? playersDataOf(f, *match_.players, None, settings_.mode) : std::vector<MatchPlayerData>();
+    scoreboard->init(GameModeExts::isTeamBased(settings_.mode), players, local, FrameExts::teamScore(f, Team::A),
+                     FrameExts::teamScore(f, Team::B), settings_.mode, true, match_.rankIcon, settings_.showLevels,
+                     match_.useSinglePlayerUI, settings_.showBotIcons);
+}
+
+void MatchHud::onGainedConquestScore(const EventGainedConquestScore&) const {
+    // The outposts' own views take the points; the tutorial's outpost also sends a token to its owner's bar.
+    const ConquestOutpost::Init* outpost = match_.tutorialOutpost;
+    if (outpost && outpost->owner() != OutpostOwner::NoOne)
+        window_->playConquestParticle(outpost->position(), outpost->owner() == OutpostOwner::YourTeam);
+}
+
+void MatchHud::Dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    tracker_.Dispose();
+    for (auto& handler : handlers_) handler.reset();
+    for (const Ref<bool>& hold : inputHolds_) hold.setValue(false);
+}
+
+Ref<bool> MatchHud::holdInput() {
+    Ref<bool> hold =
+        match_.localInput ? match_.localInput->disableUI().takeRef() : Ref<bool>([] { return false; }, [](bool) {});
+    inputHolds_.push_back(hold);
+    return hold;
 }
 
 void MatchHud::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,

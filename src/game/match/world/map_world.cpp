@@ -42,7 +42,9 @@ void stretch(SceneNode& view, Vector2 size) {
 }
 
 Handle<SceneNode> place(const MapObject& object, std::string_view kind, SceneNode& parent) {
-    const auto prototype = MapWorldBuilder::templateFor(kind, object.look);
+    // A plain round object has its own picture where its kind has one, so that a ball does not look like a box.
+    const std::string_view look = object.look.empty() && object.radius.raw > 0 ? "round" : object.look;
+    const auto prototype = MapWorldBuilder::templateFor(kind, look);
     if (!prototype) return nullptr;
     const auto view = instantiate(prototype, &parent);
     const Vector2 at = toVector2(object.position);
@@ -175,6 +177,7 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         world.tutorialOutpost = world.cqKestrumData.outposts.front();
 
     const auto& bodies = map.extras->anchorableBodies;
+    std::map<std::int32_t, Handle<SceneNode>> bodyViews;
     const Option<std::int32_t> cartIndex =
         settings.payload.isSome() ? some(settings.payload.unsafeGet().anchorableBodyIndex) : Option<std::int32_t>();
     for (const MapObject& object : map.all(MapObjectKind::Body)) {
@@ -184,6 +187,7 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         const auto body = view->getComponent<components::AnchorableBody>();
         if (!body) continue;
         body->bakedInstanceId = object.index;
+        bodyViews[object.index] = view;
         if (object.index >= 0 && object.index < static_cast<std::int32_t>(bodies.size()))
             describeBody(*body, bodies[object.index]);
         if (cartIndex.isSome() && cartIndex.unsafeGet() == object.index) {
@@ -212,10 +216,23 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         }
     }
 
+    const auto& turrets = map.extras->turrets;
     for (const MapObject& object : map.all(MapObjectKind::Turret)) {
         const auto view = place(object, "turret", *parent);
         if (!view) continue;
         limit(object, view);
+        // One that a body carries stands at its arm's base from that body, so it goes where the body goes.
+        if (object.index >= 0 && object.index < static_cast<std::int32_t>(turrets.size())) {
+            const TurretData& data = turrets[object.index];
+            const auto carrier = data.maybeAnchorableBodyIndex.isSome()
+                                     ? bodyViews.find(data.maybeAnchorableBodyIndex.unsafeGet())
+                                     : bodyViews.end();
+            if (carrier != bodyViews.end()) {
+                view->setParent(carrier->second, false);
+                const Vector2 base = toVector2(data.armBasePosition);
+                view->transform().setLocalPosition({base.x, base.y, 0});
+            }
+        }
         if (const auto turret = view->getComponentInChildren<components::Turret>(true))
             turret->bakedInstanceId = object.index;
     }

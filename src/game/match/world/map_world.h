@@ -8,7 +8,8 @@ struct MapObject;
 } // namespace detrix
 
 // The views of a map's mode objects and simulated objects, made from its source. Templates live below
-// templates/world/: a kind's template is `KIND_LOOK` when the object has a look and that file exists, else `KIND`.
+// templates/world/: a kind's template is `KIND_LOOK` when the object has a look and that file exists, else `KIND`. A
+// round object without a look takes `KIND_round` where it exists.
 
 namespace game {
 

@@ -190,7 +190,7 @@ TEST_F(HudFrameTest, ItemViewsComeAndGoWithTheirItems) {
     const auto itemTemplate = spawn("{ItemOnScene: {renderer: .}, SpriteRenderer: {}}")->getComponent<ItemOnScene>();
     DisposableTracker matchTracker;
     StatusMessagesController messages(matchTracker, nullptr, nullptr, nullptr, *local, {}, nullptr);
-    HudReactions reactions({}, messages, *controller, itemTemplate, GameConfigAsset::instance(), {});
+    HudReactions reactions({}, messages, *controller, itemTemplate, GameConfigAsset::instance());
 
     reactions.onItemCollected({EntityRefCharacter::None, item.entityRef(), &*item.type});
     EXPECT_TRUE(reactions.items().empty()) << "no view, nothing to release";
@@ -211,9 +211,6 @@ TEST_F(HudFrameTest, ItemViewsComeAndGoWithTheirItems) {
     EXPECT_TRUE(reactions.items().empty());
     EXPECT_EQ(takeWarnings().size(), 1u) << "an item that is not in the frame";
 
-    // A mob reloading changes nothing; shots and reloads of characters go to their views.
-    reactions.onReloadWeapon({ShooterRef(EntityRefMob{0, 1})});
-    reactions.onWeaponShot({ShooterRef(EntityRefMob{0, 1})});
     matchTracker.Dispose();
 }
 
@@ -230,7 +227,7 @@ children:
                                       RectTransform::of(*hudNode->find("Messages")), *local, {},
                                       hudNode->find("Messages")->getComponent<vrk::SimpleLayout>());
     messages.seeFrame(f());
-    HudReactions reactions({}, messages, *controller, nullptr, GameConfigAsset::instance(), {});
+    HudReactions reactions({}, messages, *controller, nullptr, GameConfigAsset::instance());
     const Team mine = me().team.value();
     reactions.onTeamEvent({TeamEventType::TeamScored, mine, EntityRefCharacter::None}, f(), GameMode::TeamDeathmatch);
     const auto shown = hudNode->getComponentsInChildren<StatusMessage>();

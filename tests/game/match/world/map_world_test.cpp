@@ -73,6 +73,29 @@ TEST_F(MapWorldTest, EveryMapGetsAViewOfEachModeObjectWithItsIndex) {
     }
 }
 
+TEST_F(MapWorldTest, ATurretThatABodyCarriesRidesOnThatBodysView) {
+    const BakedMap* map = KestrumDB::content().findMap("test_range");
+    ASSERT_TRUE(map);
+    load(*map);
+    int carried = 0;
+    for (const auto& turret : findObjectsOfType<components::Turret>(true)) {
+        const TurretData& data = map->extras->turrets.at(turret->bakedInstanceId);
+        const auto body = turret->getComponentInParent<components::AnchorableBody>();
+        if (data.maybeAnchorableBodyIndex.isNone()) {
+            EXPECT_FALSE(body);
+            continue;
+        }
+        ++carried;
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->bakedInstanceId, data.maybeAnchorableBodyIndex.get());
+        // The view's root, the arm's parent, stands at the arm's base from the body.
+        const Vector3 base = turret->transform().parent()->localPosition();
+        EXPECT_FLOAT_EQ(base.x, data.armBasePosition.x.asFloat());
+        EXPECT_FLOAT_EQ(base.y, data.armBasePosition.y.asFloat());
+    }
+    EXPECT_EQ(carried, 1);
+}
+
 TEST_F(MapWorldTest, TheGridExtentIsHalfTheGridInWholeUnits) {
     const auto data = SceneNode::create("Map")->addComponent<GameMapData>();
     data->gridSize = 5;
@@ -90,6 +113,8 @@ TEST_F(MapWorldTest, BodiesMadeDuringTheMatchHaveTheirViews) {
         EXPECT_EQ(static_cast<bool>(turret), hasTurret);
         if (turret) {
             EXPECT_EQ(turret->bakedInstanceId, components::Turret::DYNAMIC_BODY);
+            // A built turret can be shot down, so it shows its health.
+            EXPECT_TRUE(turret->hpFill);
         }
     }
 }
