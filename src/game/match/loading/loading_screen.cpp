@@ -1,5 +1,7 @@
 #include "game/match/loading/loading_screen.h"
 
+#include <limits>
+
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
 #include "reactive/log/log.h"
@@ -63,7 +65,9 @@ void MapLoadingPlayer::init(const ServerCharacterData& entry, const CharacterAni
     show(mmr, isUser || !showBotIcon);
     const bool levelShown = (isUser && showLevel) || (!isUser && showBotIcon);
     show(level, levelShown);
-    show(difficulty, !isUser && showBotIcon);
+    // Local matches give a bot without a difficulty of its own the largest value, which no player should read.
+    const bool hasDifficulty = entry.botDifficulty.botDifficulty != std::numeric_limits<std::uint16_t>::max();
+    show(difficulty, !isUser && showBotIcon && hasDifficulty);
     show(botImage, !isUser && showBotIcon);
     show(bottomHolder, !isTutorial);
     show(frame, !isTutorial);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/binding/conversions.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
 #include "game/input/local_input.h"
@@ -198,7 +199,8 @@ void MapLoadingController::Init::start() {
     const Map& map = cfg_->map()->Settings();
     mapExtraAsset_ = cfg_->map()->extrasAsset();
     const IServerGameData& serverData = *cfg_->serverData();
-    if (backing_->gameModeLabel) backing_->gameModeLabel->setText(toText(serverData.gameMode()));
+    if (backing_->gameModeLabel)
+        backing_->gameModeLabel->setText(detrix_bind::GameModeExts::asString(serverData.gameMode()));
     if (backing_->mapNameLabel && mapExtraAsset_) backing_->mapNameLabel->setText(mapExtraAsset_->mapName);
 
     const std::weak_ptr<Init> weak = weak_from_this();

@@ -86,6 +86,25 @@ TEST_F(LoadingScreenTest, APlayerWithoutAnimationsIsSkippedOnceAndNotRebuiltInEv
     EXPECT_THAT(rebuilt[0], HasSubstr("initialize should happen once!"));
 }
 
+TEST_F(LoadingScreenTest, ABotShowsItsDifficultyFromOneAndNoneWhenItHasNoneOfItsOwn) {
+    MapLoadingTeam::Init withBotIcons{config, list, CharacterAnimationConfig::db(), nullptr, true, true};
+    auto rated = bot("Ada", someCharacter(0));
+    rated.botDifficulty = BotDifficulty(2);
+    auto unrated = bot("Bo", someCharacter(1));
+    unrated.botDifficulty = BotDifficulty(0xFFFF);
+    withBotIcons.update(
+        ServerTeamComposition().withBot(QGuid::fromName("a"), rated).withBot(QGuid::fromName("b"), unrated),
+        [](QGuid) { return 0.f; }, false, 0, false);
+    ASSERT_THAT(withBotIcons.datum(), SizeIs(2));
+    const auto& first = *withBotIcons.datum()[0].binding;
+    const auto& second = *withBotIcons.datum()[1].binding;
+    EXPECT_EQ(first.difficulty->text(), "Difficulty 3");
+    EXPECT_TRUE(first.difficulty->node().activeSelf());
+    EXPECT_TRUE(first.botImage->activeSelf());
+    EXPECT_FALSE(second.difficulty->node().activeSelf());
+    EXPECT_TRUE(second.botImage->activeSelf());
+}
+
 TEST(LoadingCardsTest, HalvesRoundUpAndTheSpinnerShowsAtTheMapsShare) {
     EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(5), 3);
     EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(4), 2);

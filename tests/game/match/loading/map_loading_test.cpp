@@ -3,6 +3,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
 #include "platform/engine/loop/time.h"
+#include "toolkit/nodes/node_exts.h"
 
 namespace game {
 namespace {
@@ -15,12 +16,15 @@ protected:
     MapLoadingTest() { defineMapScenes(); }
 
     using Launched = Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>;
-    Future<Launched> launch(std::int32_t bots = 3) {
+    Future<Launched> launch(std::int32_t bots = 3, Option<GameMode> mode = None) {
+        auto descriptor = mode ? Local::createRandomLocal(me, map, mode.get(), bots, None, None, None,
+                                                          Rng(Rng::Seed(7)), false, false)
+                               : localMatch(None, bots);
         auto settings = MatchSettings::empty();
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
         settings.onGameFinished = MatchSettings::gameFinished(
             [this](const MatchResults&, const Future<Unit>& closed) { finished = some(closed); });
-        return MapLoadingController::loadMapAndLaunchGame(localMatch(None, bots), settings,
+        return MapLoadingController::loadMapAndLaunchGame(std::move(descriptor), settings,
                                                           KestrumDB::AllOf<GameConfigAsset>().front());
     }
 
@@ -57,6 +61,19 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     EXPECT_TRUE(controller->isDisposed()) << "the session's weak reference reaches the match view";
     EXPECT_FALSE(MapLoadingController::lastSession());
     controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWords) {
+    const auto launched = launch(3, some(GameMode::TeamDeathmatch));
+    step(2);
+    const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
+    ASSERT_TRUE(scene);
+    const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    EXPECT_EQ(controller->gameModeLabel->text(), "Team Deathmatch");
+    EXPECT_EQ(controller->mapNameLabel->text(), map->extrasAsset()->mapName);
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
 }
 
