@@ -67,7 +67,7 @@ constexpr int badArguments = 2;
 const game::MatchChoice defaultMatch{
     some(std::string("foundry")), some(std::string("TeamDeathmatch")), some(8), {}, {}};
 
-void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay) {
+void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay, std::int32_t& matches) {
     const auto addText = [&](const char* name, Option<std::string>& field, const char* help) {
         app.add_option_function<std::string>(
                name, [&field](const std::string& text) { field = some(text); }, help)
@@ -81,6 +81,10 @@ void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay
         ->type_name("N");
     addText("--character", choice.character, "Your character");
     addText("--weapon", choice.weapon, "Your starting weapon");
+    app.add_option("--matches", matches,
+                   "Quits after N matches, printing the results of each as JSON (with --frames: 1)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
     app.add_option("--replay", replay, "Plays the replay at this address")->type_name("URL");
     app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file")
         ->type_name("FILE");
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
     describeOptions(app, options);
     game::MatchChoice choice;
     std::string replay;
-    describeMatch(app, choice, replay);
+    std::int32_t matches = 0;
+    describeMatch(app, choice, replay, matches);
     CLI11_PARSE(app, argc, argv);
     for (const auto& extra : app.remaining()) {
         if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
@@ -121,7 +126,10 @@ int main(int argc, char** argv) {
     }
     if (!match) return badArguments;
     if (!replay.empty() && options.scene.empty()) options.scene = "replay_runner";
-    game::MapLoadingTester::quitAfterMatch() = options.frames > 0;
+    // A run of so many frames plays one match unless more are asked for, and leaves each finish screen by itself.
+    if (options.frames > 0 && matches == 0) matches = 1;
+    game::MapLoadingTester::matchesBeforeQuit() = matches;
+    game::MapLoadingTester::unattended() = options.frames > 0;
     return launch(options, [&match, &replay] {
         game::startUp();
         game::applyMatchChoice(match.get());

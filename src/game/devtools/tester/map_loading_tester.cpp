@@ -64,9 +64,19 @@ private:
 
 } // namespace
 
-bool& MapLoadingTester::quitAfterMatch() {
-    static bool quit = false;
-    return quit;
+std::int32_t& MapLoadingTester::matchesBeforeQuit() {
+    static std::int32_t matches = 0;
+    return matches;
+}
+
+bool& MapLoadingTester::unattended() {
+    static bool unattended = false;
+    return unattended;
+}
+
+bool MapLoadingTester::countFinishedMatch() {
+    static std::int32_t finished = 0;
+    return matchesBeforeQuit() > 0 && ++finished >= matchesBeforeQuit();
 }
 
 void MapLoadingTester::start() {
@@ -109,16 +119,15 @@ void MapLoadingTester::start() {
             const Frame* frame = QELDetrixGame::currentFrame();
             const std::string report = frame ? matchReportJson(mapName, *frame, results) : std::string("{}");
             finishScreenClosed.onComplete([testerScene, report](const Unit&) {
-                if (quitAfterMatch()) {
-                    std::cout << report << std::endl;
+                if (matchesBeforeQuit() > 0) std::cout << report << std::endl;
+                if (countFinishedMatch()) {
                     Application::quit();
                     return;
                 }
                 SceneManager::loadScene(testerScene);
             });
         })));
-    // A run that quits after its match leaves the finish screen by itself.
-    settings.isTestMode = quitAfterMatch();
+    settings.isTestMode = unattended();
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }
 

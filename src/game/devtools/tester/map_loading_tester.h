@@ -18,8 +18,13 @@ public:
 
     /// A map to test in place of the scene's, by name, for this run.
     static Option<std::string>& mapOverride();
-    /// Quit once the first match is over, after printing its results as one line of JSON.
-    static bool& quitAfterMatch();
+    /// How many matches to play before quitting; 0 plays on for ever. When it is set, each finished match prints its
+    /// results as one line of JSON.
+    static std::int32_t& matchesBeforeQuit();
+    /// Whether each finish screen is left by itself, for a run that nobody watches.
+    static bool& unattended();
+    /// Counts a finished match, and answers whether the program should quit after it.
+    static bool countFinishedMatch();
     /// Where each match's replay is written, gzipped, when it is over; empty for none.
     static std::string& recordTo();
 

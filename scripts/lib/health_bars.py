@@ -1,0 +1,53 @@
+"""Finds the health bars in a screenshot of the game.
+
+Reads a binary PPM of the window at half size on standard input and prints, in pixels of the full window, "me X Y"
+for the local player's bar (green), or "me - -" when it is not seen, then "enemy X Y" for each enemy's bar (orange),
+nearest first. A bar is a wide, flat patch of its colour; the HUD's top band is skipped.
+"""
+import sys
+
+COLOURS = {"me": (79, 216, 137), "enemy": (255, 122, 31)}
+TOLERANCE = 14
+
+
+def read_ppm(data):
+    magic, width, height, _, pixels = data.split(maxsplit=4)
+    if magic != b"P6":
+        raise SystemExit("expected a binary PPM")
+    return int(width), int(height), pixels
+
+
+def patches(points):
+    boxes = []
+    for x, y in points:
+        for box in boxes:
+            if box[0] - 6 <= x <= box[2] + 6 and box[1] - 2 <= y <= box[3] + 2:
+                box[:] = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+                break
+        else:
+            boxes.append([x, y, x, y])
+    # Wide and flat, at half size; back to full size by adding the corners.
+    return [(b[0] + b[2], b[1] + b[3]) for b in boxes if 18 <= b[2] - b[0] <= 45 and b[3] - b[1] <= 5]
+
+
+def main():
+    width, height, pixels = read_ppm(sys.stdin.buffer.read())
+    found = {name: [] for name in COLOURS}
+    for y in range(45, height - 5):
+        row = y * width * 3
+        for x in range(width):
+            i = row + x * 3
+            r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+            for name, (cr, cg, cb) in COLOURS.items():
+                if abs(r - cr) < TOLERANCE and abs(g - cg) < TOLERANCE and abs(b - cb) < TOLERANCE:
+                    found[name].append((x, y))
+    mine = patches(found["me"])
+    me = mine[0] if mine else None
+    print("me", *(me if me else ("-", "-")))
+    origin = me or (width, height)
+    for x, y in sorted(patches(found["enemy"]), key=lambda p: (p[0] - origin[0]) ** 2 + (p[1] - origin[1]) ** 2):
+        print("enemy", x, y)
+
+
+if __name__ == "__main__":
+    main()
