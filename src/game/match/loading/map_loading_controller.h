@@ -2,6 +2,7 @@
 
 #include "game/data/match_assets.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/hud_widgets.h"
 #include "game/match/loading/loading_screen.h"
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/game_load_progress.h"
@@ -34,11 +35,11 @@ public:
     Handle<RectTransform> parent;
     Handle<RectTransform> miniMapRect;
     Handle<Text> mapNameLabel, gameModeLabel;
-    /// Shows the mini-map's picture behind everything.
-    Handle<Image> blurTexture;
+    /// Shows the mini-map's picture, blurred, behind everything.
+    Handle<BlurTexture> blurTexture;
     Handle<DetrixSessionDependenciesSO> dependencies;
     Handle<TimelinePlayer> director;
-    Handle<Image> onePlayerProgressBar;
+    Handle<ProgressBarFill> onePlayerProgressBar;
     Handle<AudioListener> audioListener;
     Handle<TimelineAsset> animationIn, animationOut, animationInOnePlayer, animationOutOnePlayer;
     Handle<Camera> canvasCamera;
