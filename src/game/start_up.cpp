@@ -3,6 +3,7 @@
 #include "game/character/character_binding.h"
 #include "game/components/component_types.h"
 #include "game/data/data_types.h"
+#include "game/devtools/stats/detrix_stats_display.h"
 #include "game/entry/game_init.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
@@ -45,6 +46,7 @@ void startUp() {
     registerDeveloperConsole();
     defineMapScenes();
     GameInit::instance(Application::flags().isDebugBuild, true);
+    showDetrixStatsIfAsked(Application::flags().commandLine);
 }
 
 } // namespace game

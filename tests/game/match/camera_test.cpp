@@ -4,6 +4,8 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/vision_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/window/screen.h"
@@ -46,6 +48,21 @@ TEST(CameraSmoothingTest, EachKindEasesTowardsTheTargetAndAResetJumps) {
 TEST(CameraClampTest, ClampsEachAxisToItsOwnBound) {
     EXPECT_EQ(CharacterCamera::Init::clamp({5, -5}, {2, 3}), Vector2(2, -3));
     EXPECT_EQ(CharacterCamera::Init::clamp({1, 1}, {2, 3}), Vector2(1, 1));
+}
+
+TEST_F(GameTest, TheShakeMovesTheCameraAroundTheRigWithoutMovingTheRig) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    const auto camera = rig->getComponent<CharacterCamera>();
+    ASSERT_TRUE(camera->shaker);
+    ASSERT_TRUE(camera->frontLayerCamera);
+    rig->transform().setLocalPosition({-20, 1, -15});
+    camera->shaker->shakeOnce(2, 10, 0, 1);
+    for (int i = 0; i < 10; ++i) {
+        step();
+        EXPECT_EQ(rig->transform().position(), Vector3(-20, 1, -15));
+        const Vector3 seen = camera->frontLayerCamera->transform().position();
+        EXPECT_LT((seen - Vector3(-20, 1, -15)).magnitude(), 2.5f) << "frame " << i;
+    }
 }
 
 /// A running match of bots for what casts in its physics.

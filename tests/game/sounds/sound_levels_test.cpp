@@ -1,4 +1,5 @@
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -10,6 +11,7 @@
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/audio/master_limiter.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {
@@ -80,6 +82,44 @@ struct Print {
     }
 };
 
+/// The mean frequency of the clip's power spectrum, in hertz: where its brightness lies.
+double centroidOf(std::span<const std::int16_t> samples) {
+    constexpr std::size_t size = 2048;
+    std::vector<double> power(size / 2, 0.0);
+    std::vector<std::complex<double>> bins(size);
+    for (std::size_t from = 0; from < samples.size(); from += size / 2) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / size);
+            bins[i] = from + i < samples.size() ? hann * samples[from + i] / fullScale : 0.0;
+        }
+        // An iterative radix-2 transform.
+        for (std::size_t i = 1, j = 0; i < size; ++i) {
+            std::size_t bit = size >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(bins[i], bins[j]);
+        }
+        for (std::size_t length = 2; length <= size; length <<= 1) {
+            const auto turn = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+            for (std::size_t start = 0; start < size; start += length) {
+                std::complex<double> w = 1;
+                for (std::size_t k = 0; k < length / 2; ++k, w *= turn) {
+                    const auto even = bins[start + k], odd = bins[start + k + length / 2] * w;
+                    bins[start + k] = even + odd;
+                    bins[start + k + length / 2] = even - odd;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < size / 2; ++k) power[k] += std::norm(bins[k]);
+    }
+    double weighted = 0, total = 0;
+    for (std::size_t k = 1; k < size / 2; ++k) {
+        weighted += power[k] * static_cast<double>(k) * kestrum::audioSampleRate / size;
+        total += power[k];
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
 std::vector<Handle<AudioClip>> clipsOf(const GameplaySound& sound) {
     if (const auto* simple = dynamic_cast<const GameplaySoundSimple*>(&sound)) return simple->clips;
     const auto& continuous = dynamic_cast<const GameplaySoundContinuous&>(sound);
@@ -110,14 +150,18 @@ TEST_F(SoundLevels, EverySoundIsAudibleWithinItsCeilingAndUnlikeTheOthers) {
     const auto sounds = all();
     ASSERT_GT(sounds.size(), 80u);
     std::vector<std::pair<std::string, Print>> prints;
-    std::printf("%-44s %6s %6s %6s\n", "sound", "peak", "rms", "secs");
+    // A table for the mix's notes: the clip's own levels, its loudest through its groups, its length and brightness.
+    std::printf("| sound | peak | rms | out | seconds | centroid Hz |\n|---|---|---|---|---|---|\n");
     for (const auto& [path, sound] : sounds) {
         const auto clips = clipsOf(*sound);
         ASSERT_FALSE(clips.empty()) << path;
         for (const auto& clip : clips) {
             ASSERT_TRUE(clip && clip->samples()) << path;
             const Level level = levelOf(*clip->samples());
-            std::printf("%-44s %6.3f %6.3f %6.2f\n", path.c_str(), level.peak, level.rms, clip->length());
+            const float group = sound->group ? sound->group->levels().gain() : 1;
+            std::printf("| %s | %.3f | %.3f | %.3f | %.2f | %.0f |\n", path.substr(std::size("sounds/") - 1).c_str(),
+                        level.peak, level.rms, level.peak * sound->volumeRange.to() * group, clip->length(),
+                        centroidOf(*clip->samples()));
             EXPECT_GT(level.rms, 0.01) << path;
             EXPECT_LE(level.peak * sound->volumeRange.to(), ceilingFor(path)) << path;
             EXPECT_LT(clip->length(), sound.as<GameplaySoundContinuous>() ? 4 : 1.5f) << path << " is not short";
@@ -176,6 +220,9 @@ protected:
     };
 
     FullFight() { AudioDevice::openLoopback(); }
+    static double ceiling() {
+        return std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / fullScale;
+    }
     ~FullFight() override { AudioDevice::close(); }
 
     void play(std::string_view path, Vector2 at) {
@@ -254,7 +301,31 @@ TEST_F(FullFight, TheMixStaysBelowFullScale) {
                 output.rms);
     EXPECT_LT(peak, 1.0);
     EXPECT_GT(peak, 0.3) << "the fight should be heard";
-    EXPECT_LT(output.peak, 32767 / fullScale);
+    // The master limiter only leans on an ordinary fight.
+    EXPECT_LE(output.peak, ceiling());
+    EXPECT_GT(output.peak, 0.8 * peak);
+}
+
+TEST_F(FullFight, AllGunsAndTheBigBlastAtOnceAreTurnedDownNotClipped) {
+    const std::vector<std::string_view> loudest{
+        "sounds/weapons/boom",      "sounds/weapons/pop",          "sounds/weapons/crack",
+        "sounds/weapons/rattle",    "sounds/weapons/zapgun",       "sounds/weapons/thunk",
+        "sounds/weapons/whoosh",    "sounds/weapons/clunk",        "sounds/impacts/big_explosion",
+        "sounds/impacts/explosion", "sounds/impacts/cluster_burst"};
+    const Vector2 listener = Viewport{ViewportDeployment{}}.position();
+    for (const auto path : loudest) play(path, listener);
+    advance(90);
+    ASSERT_EQ(voices.size(), loudest.size());
+
+    const auto sum = mix();
+    const double peak = std::ranges::max(sum | std::views::transform([](double s) { return std::abs(s); }));
+    const Level output = levelOf(heard);
+    const auto clipped = std::ranges::count_if(heard, [](std::int16_t s) { return s >= INT16_MAX || s <= -INT16_MAX; });
+    std::printf("summed peak %.3f; loopback output peak %.3f, rms %.3f\n", peak, output.peak, output.rms);
+    EXPECT_GT(peak, 1.2) << "without the limiter this would clip";
+    EXPECT_LE(output.peak, ceiling());
+    EXPECT_GT(output.peak, 0.9 * ceiling()) << "turned down, not away";
+    EXPECT_EQ(clipped, 0);
 }
 
 } // namespace

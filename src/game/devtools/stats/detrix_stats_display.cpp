@@ -1,5 +1,8 @@
 #include "game/devtools/stats/detrix_stats_display.h"
 
+#include <algorithm>
+
+#include "game/devtools/dev_switches.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
 #include "platform/engine/loop/time.h"
@@ -82,6 +85,11 @@ void DetrixStatsQELDisplay::update(const DetrixStatsQEL& stats) {
         addLabel("Network Out", toText(rate(relay->trafficStatsOutgoing().totalPacketBytes, seconds)));
     }
     text->setText(sb_);
+}
+
+void showDetrixStatsIfAsked(std::span<const std::string> commandLine) {
+    if (std::find(commandLine.begin(), commandLine.end(), "--stats") != commandLine.end())
+        DisplaySwitches::showDetrixStats().setValue(true);
 }
 
 } // namespace game

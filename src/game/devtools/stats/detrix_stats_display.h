@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 
 #include "game/match/session/detrix_stats.h"
 #include "platform/engine/text/text.h"
@@ -39,5 +40,8 @@ private:
     /// Real seconds at which the network timer started.
     Option<double> networkTimerStart_;
 };
+
+/// Turns the developer switch for the overlay on when the program was started with `--stats`.
+void showDetrixStatsIfAsked(std::span<const std::string> commandLine);
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/sounds/sound_system.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
@@ -219,7 +220,12 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     if (!pooledParticlesController_) {
         pooledParticlesController_ = std::make_unique<PooledParticlesController>(BakedParticlesSO::Init({}));
     }
-    (void)config;
+    // Positional sounds are heard from what the local camera shows, until the match's view goes.
+    SoundSystem::create(viewport_, config.debugDraw);
+    tracker_.track([this] {
+        log_.debug("Disposing sound system");
+        SoundSystem::instance().dispose();
+    });
     const auto& deployment = gameMapData_->kestrumConfigureable().deployment;
     const PlayerController::VisionParameters vision{deployment.groundY.asFloat(), deployment.y.asFloat(),
                                                     FP(deployment.cameraYPosition).asFloat()};

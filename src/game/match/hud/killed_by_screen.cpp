@@ -4,6 +4,7 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/data/assets/world_assets.h"
 #include "game/data/database/wrappers.h"
+#include "game/match/hud/match_player_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/ui/graphics/canvas.h"
@@ -50,6 +51,7 @@ KilledByScreen::Init::Init(Handle<KilledByScreen> backing, IDisposableTracker& t
 }
 
 std::string KilledByScreen::Init::levelText(const UserData& user, bool showPlayerLevels, bool showBotIcons) {
+    if (!hasShownLevel(user.level, user.isBot)) return "";
     if (user.isBot && showBotIcons) return format("DIF {0}", user.level.oneBased());
     if (showPlayerLevels) return format("LVL {0}", user.level.oneBased());
     return "";

@@ -12,6 +12,7 @@
 #include "platform/engine/input/input.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/node.h"
+#include "platform/engine/ui/controls/selectable.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
@@ -245,9 +246,10 @@ void MatchHud::connectWindows() {
             hold.setValue(open);
         });
         settingsWindow->onResumeClick().subscribe(tracker_, [this](const Unit&) { settingsOpen_.setValue(false); });
-        if (parts->settingsButton) {
-            UIExts::uiClick(parts->settingsButton).subscribe(tracker_, [this](const Unit&) {
-                settingsOpen_.setValue(true);
+        if (const auto button = parts->settingsButton) {
+            const auto token = button->onClick.add([open = settingsOpen_] { open.setValue(true); });
+            tracker_.track([button, token] {
+                if (button) button->onClick.remove(token);
             });
         }
         // Only over the match itself.

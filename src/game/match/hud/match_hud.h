@@ -29,7 +29,7 @@ public:
     Handle<OldFinishedGameWindow> finishGameWindow;
     Handle<SettingsWindow> settingsUI;
     /// Opens `settingsUI`, as Escape does.
-    Handle<SceneNode> settingsButton;
+    Handle<kestrum::Button> settingsButton;
     /// Shown while the match catches up.
     Handle<ReconnectingWindow> reconnectingWindow;
     Handle<DetrixStatsQELDisplay> detrixStatsDisplay;

@@ -6,9 +6,10 @@
 namespace game {
 
 std::string TeamScoreListItem::nickNameText(const MatchPlayerData& data, bool isBot, bool showLevel) {
-    if (isBot) return format("{0} <size=50%>DIF {1}", data.name, data.level.oneBased());
+    const bool hasLevel = hasShownLevel(data.level, data.isBot);
+    if (isBot) return hasLevel ? format("{0} <size=50%>DIF {1}", data.name, data.level.oneBased()) : data.name;
     std::string text = format("{0} ", data.name);
-    if (showLevel) text += format("<size=50%>LVL {0}", data.level.oneBased());
+    if (showLevel && hasLevel) text += format("<size=50%>LVL {0}", data.level.oneBased());
     return text;
 }
 
@@ -30,8 +31,10 @@ void TeamScoreListItem::set(const MatchPlayerData& data, Color localColor, Color
     if (score) score->node().setActive(showScore);
     if (botIcon) botIcon->setActive(isBot);
     if (rankIcon) {
-        rankIcon->node().setActive(data.mmrOpt.isSome() && !isBot);
-        if (data.mmrOpt && rankIconFor) rankIcon->setSprite(rankIconFor(data.mmrOpt.get()));
+        const Handle<Sprite> picture = data.mmrOpt && rankIconFor ? rankIconFor(data.mmrOpt.get()) : nullptr;
+        if (data.mmrOpt) rankIcon->setSprite(picture);
+        // An image without a picture is a plain square.
+        rankIcon->node().setActive(data.mmrOpt.isSome() && !isBot && picture);
     }
 }
 

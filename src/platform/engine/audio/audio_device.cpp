@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <map>
 
+#include <SDL.h>
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx-presets.h>
 
+#include "platform/engine/audio/master_limiter.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/system/debug.h"
 
 namespace kestrum {
 namespace {
+
+/// Frames that the system's output asks for at a time: about 12 ms.
+constexpr int deviceBufferFrames = 512;
+constexpr int deviceChannels = 2;
 
 ALuint makeBuffer(const Samples& samples) {
     ALuint buffer = 0;
@@ -22,20 +30,41 @@ ALuint makeBuffer(const Samples& samples) {
     return buffer;
 }
 
-/// An open device with its context; closing it frees every source and buffer made in it.
+/// Voices are mixed in floating point, so that their sum may pass full scale, and the master limiter brings it back
+/// under; the library's own limiter is off so that one stage alone decides.
+ALCdevice* openMixer(int channels) {
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device) return nullptr;
+    const ALCenum layout = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    if (!alcIsRenderFormatSupportedSOFT(device, audioSampleRate, layout, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    return device;
+}
+
+/// An open mixer with its context; closing it frees every source and buffer made in it. It is heard through the
+/// system's output, or rendered on demand when there is none.
 class Output {
 public:
-    Output(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+    Output(ALCdevice* device, ALCcontext* context, int channels)
+        : device_(device), context_(context), limiter_(channels, audioSampleRate), channels_(channels) {
         alcMakeContextCurrent(context_);
         alDistanceModel(AL_NONE);
         alGenEffects(1, &reverb);
         alGenAuxiliaryEffectSlots(1, &reverbSlot);
         alGenFilters(1, &lowPass);
         alFilteri(lowPass, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        mixed_.reserve(static_cast<std::size_t>(deviceBufferFrames * channels));
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
+        // Waits for the output's thread to leave `render`.
+        if (speakers_ != 0) {
+            SDL_CloseAudioDevice(speakers_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         for (const auto& [samples, buffer] : buffers_) alDeleteBuffers(1, &buffer);
         alDeleteFilters(1, &lowPass);
         alDeleteAuxiliaryEffectSlots(1, &reverbSlot);
@@ -45,7 +74,34 @@ public:
         alcCloseDevice(device_);
     }
 
-    ALCdevice* device() const { return device_; }
+    /// Starts the system's output, which then pulls the mix on its own thread; the audio subsystem must be
+    /// initialised, and is quit with the output.
+    bool playOn(const SDL_AudioSpec& wanted) {
+        SDL_AudioSpec spec = wanted;
+        spec.callback = [](void* output, Uint8* stream, int bytes) {
+            static_cast<Output*>(output)->render(
+                {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+        };
+        spec.userdata = this;
+        // Whatever the device wants instead, the audio subsystem converts to.
+        speakers_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        if (speakers_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(speakers_, 0);
+        return true;
+    }
+
+    bool isLoopback() const { return speakers_ == 0; }
+    int channels() const { return channels_; }
+
+    /// Mixes the next frames that fit in `out`, interleaved, through the master limiter.
+    void render(std::span<std::int16_t> out) {
+        mixed_.resize(out.size());
+        alcRenderSamplesSOFT(device_, mixed_.data(), static_cast<ALCsizei>(out.size() / channels_));
+        limiter_.process(mixed_, out);
+    }
 
     double seconds() const {
         ALCint64SOFT nanoseconds = 0;
@@ -71,6 +127,11 @@ public:
 private:
     ALCdevice* device_;
     ALCcontext* context_;
+    SDL_AudioDeviceID speakers_ = 0;
+    /// Touched only by whoever renders: the output's thread, or the caller of `AudioDevice::render`.
+    MasterLimiter limiter_;
+    std::vector<float> mixed_;
+    int channels_;
     std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
 };
 
@@ -79,14 +140,24 @@ std::shared_ptr<Output>& output() {
     return current;
 }
 
-bool adopt(ALCdevice* device, const ALCint* attributes) {
+bool adopt(int channels) {
+    ALCdevice* device = openMixer(channels);
     if (!device) return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 audioSampleRate,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         alcCloseDevice(device);
         return false;
     }
-    output() = std::make_shared<Output>(device, context);
+    output() = std::make_shared<Output>(device, context, channels);
     return true;
 }
 
@@ -114,27 +185,38 @@ ALint sourceValue(ALuint source, ALenum name) {
 
 bool AudioDevice::open() {
     close();
-    return adopt(alcOpenDevice(nullptr), nullptr);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Debug::log(format("The game is silent: {0}", SDL_GetError()));
+        return false;
+    }
+    if (!adopt(deviceChannels)) {
+        Debug::log("The game is silent: the mixer did not open.");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = audioSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = deviceChannels;
+    wanted.samples = deviceBufferFrames;
+    if (output()->playOn(wanted)) return true;
+    Debug::log(format("The game is silent: {0}", SDL_GetError()));
+    close();
+    return false;
 }
 
 bool AudioDevice::openLoopback() {
     close();
-    constexpr ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                     ALC_MONO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT,
-                                     ALC_SHORT_SOFT,
-                                     ALC_FREQUENCY,
-                                     audioSampleRate,
-                                     0};
-    return adopt(alcLoopbackOpenDeviceSOFT(nullptr), attributes);
+    return adopt(1);
 }
 
 void AudioDevice::close() { output().reset(); }
 
 Samples AudioDevice::render(int count) {
-    if (!output()) fail<InvalidOperationException>("No loopback output is open.");
-    Samples samples(count);
-    alcRenderSamplesSOFT(output()->device(), samples.data(), count);
+    if (!output() || !output()->isLoopback()) fail<InvalidOperationException>("No loopback output is open.");
+    if (count < 0) fail<ArgumentException>("Can't render {0} samples.", count);
+    Samples samples(static_cast<std::size_t>(count));
+    output()->render(samples);
     return samples;
 }
 

@@ -10,16 +10,18 @@ namespace kestrum {
 enum class AudioReverbPreset { Off, Generic, Room, Hallway, Cave, Arena, Hangar, Forest, City, Underwater };
 QEL_ENUM_NAMES(AudioReverbPreset, Off, Generic, Room, Hallway, Cave, Arena, Hangar, Forest, City, Underwater)
 
-/// The sound output. Until it is opened, and where there is none, sources keep their time in silence.
+/// The sound output. Until it is opened, and where there is none, sources keep their time in silence. Every voice is
+/// mixed in floating point and the sum passes a `MasterLimiter`, so that however many play at once the output does not
+/// clip; the limiter's look-ahead delays all of it by 2 ms.
 class AudioDevice {
 public:
-    /// Opens the system's output; false when there is none.
+    /// Opens the system's output, in stereo; false when there is none.
     static bool open();
-    /// Opens an output that makes samples only when `render` asks for them.
+    /// Opens a mono output that makes samples only when `render` asks for them.
     static bool openLoopback();
     static void close();
 
-    /// The next `count` mono samples of the loopback output.
+    /// The next `count` samples of the loopback output, limited as the system's output would be.
     static Samples render(int count);
 
     /// The audio clock in seconds. It ignores the time scale.

@@ -234,6 +234,24 @@ children:
     EXPECT_EQ(list->teamNameText->color(), list->titleEnemyTeam);
 }
 
+TEST_F(HudComponentsTest, RankIconShowsOnlyWithAPicture) {
+    const auto row = spawn("{TeamScoreListItem: {rankIcon: Rank}, children: {Rank: {Image: {}}}}")
+                         ->getComponent<TeamScoreListItem>();
+    MatchPlayerData player;
+    player.mmrOpt = some(MMR{1500});
+    const auto picture = Resources::require<Sprite>("art/hud/dot");
+    row->set(
+        player, Color::white, Color::white, true, false, [](const MMR&) { return Handle<Sprite>(); }, false);
+    EXPECT_FALSE(row->rankIcon->node().activeSelf()) << "no plain square for a rank without a picture";
+    row->set(
+        player, Color::white, Color::white, true, false, [picture](const MMR&) { return picture; }, false);
+    EXPECT_TRUE(row->rankIcon->node().activeSelf());
+    EXPECT_EQ(row->rankIcon->sprite(), picture);
+    row->set(
+        player, Color::white, Color::white, true, true, [picture](const MMR&) { return picture; }, false);
+    EXPECT_FALSE(row->rankIcon->node().activeSelf()) << "bots show their icon instead";
+}
+
 TEST(MatchWindows, ScoreLineColoursAndProgress) {
     EXPECT_EQ(OldFinishedGameWindow::scoreLine("{0}|{1}|{2}|{3}", Color::red, Color(0, 1, 0.5f, 1), 3, 5),
               "FF0000|00FF80|3|5");

@@ -243,9 +243,13 @@ children:
 } // namespace
 } // namespace game
 
+#include "game/character/display/character_display.h"
+#include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/world_assets.h"
 #include "game/match/hud/killed_by_screen.h"
+#include "game/match/hud/match_player_data.h"
 #include "game/match/mobs/mob_views.h"
+#include "sim/data/assets/character_data.h"
 
 namespace game {
 namespace {
@@ -269,6 +273,27 @@ TEST_F(KilledByMobTest, ShowsACopyOfTheMobWithoutItsHealthBar) {
     EXPECT_EQ(screen->killedByText->text(), "Killed by");
     EXPECT_TRUE(screen->mobContainer->node().activeSelf());
     EXPECT_FALSE(screen->score->node().activeSelf()) << "only for players";
+    matchTracker.Dispose();
+}
+
+TEST_F(KilledByMobTest, ShowsTheKillingCharacterInThePortrait) {
+    const auto hud = spawn("{Canvas: {}, children: {Panel: {extends: templates/hud/killed_by}}}");
+    const auto screen = hud->getComponentInChildren<KilledByScreen>(true);
+    ASSERT_TRUE(screen->characterDisplay) << "the template gives the panel its portrait";
+    DisposableTracker matchTracker;
+    KilledByScreen::Init killedBy(screen, matchTracker, true, false);
+    KilledByScreen::UserData bot;
+    bot.skinData.character = KestrumDB::content().characters().at(0)->guid;
+    bot.isBot = true;
+    bot.level = Level(noBotDifficulty);
+    killedBy.toggleOn(Either<KilledByScreen::UserData, KilledByScreen::MobData>::Left(bot), 5);
+    step(1);
+    const auto& shown = screen->characterDisplay->currentChar();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.get().asset, GetKestrumAsset(bot.skinData.character));
+    EXPECT_TRUE(shown.get().view->node().activeInHierarchy());
+    EXPECT_EQ(screen->level->text(), "") << "a bot without a difficulty shows no level";
+    EXPECT_FALSE(screen->mobContainer->node().activeSelf());
     matchTracker.Dispose();
 }
 
@@ -313,6 +338,145 @@ TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
     EXPECT_EQ(hud.killedBy()->isHidden().value(), false);
     step(200);
     EXPECT_TRUE(window->miniMap->node().activeInHierarchy());
+    matchTracker.Dispose();
+}
+
+} // namespace
+} // namespace game
+
+#include "game/devtools/dev_switches.h"
+#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/match/hud/match_windows.h"
+#include "game/screens/rewards/progress_bars.h"
+#include "platform/engine/ui/controls/selectable.h"
+#include "toolkit/components/pointer_forwarders.h"
+
+namespace game {
+namespace {
+
+/// The HUD with every window of the game controller's template, connected to the bot match.
+class ConnectedHudTest : public HudFrameTest {
+protected:
+    void connect() {
+        start(GameMode::TeamDeathmatch);
+        root = spawn(R"(
+Canvas: {}
+CanvasScaler: {referenceResolution: [1920, 1080]}
+MatchHudParts: {finishGameWindow: Scoreboard, settingsUI: Settings, settingsButton: Hud/SettingsButton,
+                reconnectingWindow: Reconnecting, detrixStatsDisplay: Stats}
+children:
+  Hud: {extends: templates/hud/game_window}
+  Scoreboard: {extends: templates/hud/scoreboard, active: false}
+  Reconnecting: {extends: templates/hud/reconnecting, active: false}
+  Settings: {extends: templates/hud/settings_window, active: false}
+  Stats: {active: false, DetrixStatsQELDisplay: {text: Label}, children: {Label: {Text: {}}}}
+)");
+        parts = root->getComponent<MatchHudParts>();
+        MatchHud::Settings settings;
+        settings.mode = GameMode::TeamDeathmatch;
+        hud = std::make_unique<MatchHud>(root->find("Hud")->getComponent<GameWindow>(), matchTracker, *local, viewport,
+                                         GameConfigAsset::instance(), settings);
+        const auto itemTemplate =
+            spawn("{ItemOnScene: {renderer: .}, SpriteRenderer: {}}")->getComponent<ItemOnScene>();
+        hud->connect({.game = &const_cast<DetrixGame&>(match->game()),
+                      .players = controller.get(),
+                      .localInput = &input,
+                      .parts = parts,
+                      .itemTemplate = itemTemplate,
+                      .inGame = screen.map([](int s) { return s == 0; }),
+                      .scoreboardShown = screen.map([](int s) { return s == 1; }),
+                      .statsOpened = statsOpened,
+                      .catchingUpState = catchingUp});
+    }
+
+    bool inputHidden() const { return input.disableUI().activated().value(); }
+
+    static void click(Handle<SceneNode> node) {
+        PointerEventData event;
+        node->getComponent<vrk::UIClickForwarder>()->handlePointerClick(event);
+    }
+
+    LocalInputSO::LocalInputNoOp input;
+    RxRef<int> screen{0};
+    RxRef<bool> statsOpened{false};
+    RxRef<Option<std::pair<float, float>>> catchingUp;
+    Handle<SceneNode> root;
+    Handle<MatchHudParts> parts;
+    DisposableTracker matchTracker;
+    std::unique_ptr<MatchHud> hud;
+};
+
+TEST_F(ConnectedHudTest, ItemViewsFollowTheMatchUntilTheHudIsDisposed) {
+    connect();
+    for (int i = 0; i < 900 && hud->reactions()->items().empty(); ++i) match->step();
+    ASSERT_FALSE(hud->reactions()->items().empty()) << "the spawn events reach the HUD";
+    const auto [item, view] = hud->reactions()->items()[0];
+    for (int i = 0; i < 30; ++i) {
+        hud->onUpdateDtx(f());
+        step(1);
+    }
+    const Item* simulated = f().GetItem(EntityRefItem(item));
+    ASSERT_TRUE(simulated);
+    EXPECT_NEAR(view->transform().position().x, simulated->transform2D.position.x.asFloat(), 0.05f);
+
+    hud->Dispose();
+    const auto seen = hud->reactions()->items().size();
+    for (int i = 0; i < 600; ++i) match->step();
+    EXPECT_EQ(hud->reactions()->items().size(), seen) << "no event reaches a disposed HUD";
+    matchTracker.Dispose();
+}
+
+TEST_F(ConnectedHudTest, WindowsOpenAndCloseOverTheMatch) {
+    connect();
+    // The scoreboard: filled while it is the screen, put away with the match's screen.
+    EXPECT_FALSE(parts->finishGameWindow->node().activeSelf());
+    screen.setValue(1);
+    hud->onUpdateDtx(f());
+    EXPECT_TRUE(parts->finishGameWindow->node().activeSelf());
+    EXPECT_TRUE(parts->finishGameWindow->teamAScoreList->items[0]->node().activeSelf());
+    screen.setValue(0);
+    EXPECT_FALSE(parts->finishGameWindow->node().activeSelf());
+
+    // A click on the score opens it, one on the scoreboard closes it; the controls give way meanwhile.
+    click(hud->window()->statsClickZone);
+    EXPECT_TRUE(statsOpened.value());
+    EXPECT_TRUE(inputHidden());
+    screen.setValue(1);
+    hud->onUpdateDtx(f());
+    click(Handle<SceneNode>(parts->finishGameWindow->node()));
+    EXPECT_FALSE(statsOpened.value());
+    EXPECT_FALSE(inputHidden());
+    screen.setValue(0);
+
+    // The settings: the button opens them, resume closes them, and so does leaving the match's screen.
+    parts->settingsButton->onClick.emit();
+    EXPECT_TRUE(parts->settingsUI->node().activeSelf());
+    EXPECT_TRUE(inputHidden());
+    parts->settingsUI->resume->onClick.emit();
+    EXPECT_FALSE(parts->settingsUI->node().activeSelf());
+    hud->setSettingsOpen(true);
+    screen.setValue(2);
+    EXPECT_FALSE(parts->settingsUI->node().activeSelf());
+    EXPECT_FALSE(inputHidden());
+
+    // Catching up: 6 s behind at worst, 2.4 s behind now.
+    catchingUp.setValue(some(std::pair{6.f, 2.4f}));
+    EXPECT_TRUE(parts->reconnectingWindow->node().activeSelf());
+    EXPECT_EQ(parts->reconnectingWindow->progressBar->text().text(), "60%");
+    EXPECT_TRUE(inputHidden());
+    catchingUp.setValue(None);
+    EXPECT_FALSE(parts->reconnectingWindow->node().activeSelf());
+
+    DisplaySwitches::showDetrixStats().setValue(true);
+    EXPECT_TRUE(parts->detrixStatsDisplay->isActive());
+    DisplaySwitches::showDetrixStats().setValue(false);
+    EXPECT_FALSE(parts->detrixStatsDisplay->isActive());
+
+    hud->setSettingsOpen(true);
+    screen.setValue(0);
+    hud->setSettingsOpen(true);
+    hud->Dispose();
+    EXPECT_FALSE(inputHidden()) << "the HUD lets go of the controls";
     matchTracker.Dispose();
 }
 

@@ -5,7 +5,9 @@
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/hud/killed_by_screen.h"
+#include "game/match/hud/match_player_data.h"
 #include "game/match/hud/minimap.h"
+#include "game/match/hud/team_score_list.h"
 
 namespace game {
 namespace {
@@ -79,6 +81,26 @@ TEST(KilledByLevel, BotsShowDifficultyAndPlayersTheirLevel) {
     KilledByScreen::UserData human;
     human.level = Level(0);
     EXPECT_EQ(KilledByScreen::Init::levelText(human, true, true), "LVL 1");
+
+    // A bot of a local match has no difficulty of its own; its marker is no level to show.
+    bot.level = Level(noBotDifficulty);
+    EXPECT_EQ(KilledByScreen::Init::levelText(bot, false, true), "");
+    EXPECT_EQ(KilledByScreen::Init::levelText(bot, true, false), "");
+    human.level = Level(noBotDifficulty);
+    EXPECT_EQ(KilledByScreen::Init::levelText(human, true, false), "LVL 65536") << "only bots carry the marker";
+}
+
+TEST(TeamScoreRow, NamesWithLevelOrDifficulty) {
+    MatchPlayerData row;
+    row.name = "Bram";
+    row.level = Level(2);
+    EXPECT_EQ(TeamScoreListItem::nickNameText(row, false, true), "Bram <size=50%>LVL 3");
+    EXPECT_EQ(TeamScoreListItem::nickNameText(row, false, false), "Bram ");
+    row.isBot = true;
+    EXPECT_EQ(TeamScoreListItem::nickNameText(row, true, true), "Bram <size=50%>DIF 3");
+    row.level = Level(noBotDifficulty);
+    EXPECT_EQ(TeamScoreListItem::nickNameText(row, true, true), "Bram");
+    EXPECT_EQ(TeamScoreListItem::nickNameText(row, false, true), "Bram ") << "a bot shown as a player";
 }
 
 TEST(BoxBlur, AveragesOverTheWindowWithRepeatedEdges) {
