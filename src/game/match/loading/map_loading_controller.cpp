@@ -7,6 +7,7 @@
 #include "game/data/assets/map_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
 #include "platform/engine/loop/time.h"
@@ -193,6 +194,33 @@ MapLoadingController::Init::Init(Handle<MapLoadingController> backing, IDetrixSe
       gameStartedFuture_(Future<Unit>::async(gameStartedP_)),
       log_(vrk::ScopedLogExts::withScope(defaultLog(), "MapLoadingController")) {}
 
+MapLoadingController::Init::~Init() {
+    if (!drawnMiniMap_) return;
+    if (backing_ && backing_->blurTexture) backing_->blurTexture->setSprite(nullptr);
+    const auto texture = drawnMiniMap_->texture();
+    destroy(drawnMiniMap_);
+    if (texture) destroy(texture);
+}
+
+Handle<Sprite> MapLoadingController::Init::miniMapPicture(const IServerGameData& serverData) {
+    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty())
+        return mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam());
+    const MapAsset& map = *cfg_->map();
+    const auto* mode = MapExts::extras(map.Settings()).kestrumConfigureable.gameModes.find(serverData.gameMode());
+    if (!mode || !backing_->parent) return nullptr;
+    const MapSize& size = mode->mapSize(serverData.playersInTeam());
+    const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()};
+    if (extents.x <= 0 || extents.y <= 0) return nullptr;
+    // Half the screen's width in pixels is sharp enough behind the cards and cheap to draw.
+    constexpr int width = 960;
+    const int height = std::clamp(static_cast<int>(std::lround(width * extents.y / extents.x)), 1, 1024);
+    MiniMapPictureStyle style;
+    style.background = Color::clear;
+    drawnMiniMap_ =
+        miniMapSprite(map.baked(), extents, {size.offset.x.asFloat(), size.offset.y.asFloat()}, width, height, style);
+    return drawnMiniMap_;
+}
+
 void MapLoadingController::Init::start() {
     const bool flashed = FlashWindow::instance().Flash();
     if (log_.isDebug()) log_.debug(format("Flash window returned {0}", flashed));
@@ -230,10 +258,16 @@ void MapLoadingController::Init::start() {
                 card->init(*entry, *config, settings_.getIconForRank, true, settings_.showLevels, *cardsConfig_,
                            settings_.showBotIcons || showBotIcons_);
             }
+            // The card shows the one player, so the lists would only repeat it.
+            for (const auto& list : {backing_->enemyTeam, backing_->yourTeam}) {
+                if (list) list->node().setActive(false);
+            }
         } else if (card) {
             for (const auto& child : card->node().children()) child->setActive(false);
             if (backing_->yourTeam) {
                 backing_->yourTeam->node().setParent(Handle<SceneNode>(card->node()), false);
+                // It keeps its place among the lists otherwise, beside the card.
+                RectTransform::ensureOn(backing_->yourTeam->node()).setAnchoredPosition({0, 0});
                 backing_->yourTeam->node().setActive(true);
             }
         }
@@ -245,11 +279,7 @@ void MapLoadingController::Init::start() {
     yourTeam_ =
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
-    // Maps have no mini-map pictures yet; those without any show none.
-    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
-        backing_->setMiniMapSpriteAndGradients(
-            mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
-    }
+    if (const auto picture = miniMapPicture(serverData)) backing_->setMiniMapSpriteAndGradients(picture);
     if (backing_->director && intro) backing_->director->play(intro);
 
     const double introSeconds = intro ? intro->duration() : 0;

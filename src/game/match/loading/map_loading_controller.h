@@ -116,6 +116,9 @@ public:
     /// Starts the launch; call `start` at once.
     Init(Handle<MapLoadingController> backing, IDetrixSessionConfig::Ptr cfg, MatchSettings settings,
          Handle<GameConfigAsset> gameConfig);
+    ~Init();
+    Init(const Init&) = delete;
+    Init& operator=(const Init&) = delete;
     void start();
 
     /// The local stage, from how far the launch has come.
@@ -143,6 +146,8 @@ private:
     void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
     void waitForGameStart(DetrixGame& game);
     void unloadLoadingScreen();
+    /// The map's own mini-map picture for this match, or one drawn from its colliders when it has none.
+    Handle<Sprite> miniMapPicture(const IServerGameData& serverData);
 
     Handle<MapLoadingController> backing_;
     IDetrixSessionConfig::Ptr cfg_;
@@ -165,6 +170,8 @@ private:
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     bool useSinglePlayerUI_ = false;
     bool showBotIcons_ = false;
+    /// Drawn for a map without pictures of its own; destroyed with its texture by the destructor.
+    Handle<Sprite> drawnMiniMap_;
     ScopedLog log_;
     DisposableTracker tracker_;
 };

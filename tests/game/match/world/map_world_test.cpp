@@ -113,10 +113,20 @@ TEST_F(MapWorldTest, BodiesMadeDuringTheMatchHaveTheirViews) {
         EXPECT_EQ(static_cast<bool>(turret), hasTurret);
         if (turret) {
             EXPECT_EQ(turret->bakedInstanceId, components::Turret::DYNAMIC_BODY);
-            // A built turret can be shot down, so it shows its health.
+            // A built turret can be shot down, so it shows its health, once.
             EXPECT_TRUE(turret->hpFill);
+            EXPECT_FALSE(view->node().find("Turret/HealthCanvas")) << "the body's bar stands for its turret's";
         }
     }
+}
+
+TEST_F(MapWorldTest, MapTurretsShowTheirHealth) {
+    const auto view = instantiate(Resources::require<SceneNode>("templates/world/turret"));
+    const auto turret = view->getComponentInChildren<components::Turret>(true);
+    ASSERT_TRUE(turret);
+    ASSERT_TRUE(turret->hpFill);
+    EXPECT_TRUE(turret->healthBarGrades.container) << "with marks along the bar";
+    EXPECT_FALSE(turret->hpFill->node().isChildOf(turret->node())) << "the bar does not turn with the arm";
 }
 
 } // namespace
