@@ -116,35 +116,22 @@ vrk::TweenManagerPtr GameWindow::progressAnim(Handle<Image> image) {
 }
 
 void GameWindow::playConquestParticle(Vector2 mapPosition, bool yourTeam) {
-    const auto& settings = yourTeam ? conquestParticlesSettingsYourTeam : conquestParticlesSettingsEnemyTeam;
-    const auto effect = yourTeam ? conquestParticlesEffectsYourTeam : conquestParticlesEffectsEnemyTeam;
-    if (!settings.token || !settings.end || !mainCamera_ || !canvasCamera_ || !canvasRectT) return;
+    const TokenParticle& settings = yourTeam ? conquestParticlesSettingsYourTeam : conquestParticlesSettingsEnemyTeam;
+    const Handle<ParticleSystem> effect =
+        yourTeam ? conquestParticlesEffectsYourTeam : conquestParticlesEffectsEnemyTeam;
+    if (!conquestParticles || !settings.startPosition || !settings.endPosition || !mainCamera_ || !canvasRectT) return;
+    // From the map to the screen, and back into the world on the HUD's plane; an overlay's world is the screen.
     const Vector3 screen = mainCamera_->worldToScreenPoint({mapPosition.x, mapPosition.y, 0});
-    const float depth = canvasRectT->position().z - canvasCamera_->transform().position().z;
-    const Vector3 start = canvasCamera_->screenToWorldPoint({screen.x, screen.y, depth});
-    if (settings.start) settings.start->setPosition(start);
-    const auto parent = conquestParticles ? conquestParticles : Handle<SceneNode>(node());
-    const auto token = instantiate(settings.token, parent);
-    token->setActive(true);
-    token->transform().setPosition(start);
-    flights_.push_back(
-        {token, start, settings.end->position(), Time::time(), conquestParticlesDuration.seconds(), effect});
-}
-
-void GameWindow::update() {
-    const float now = Time::time();
-    for (std::size_t i = 0; i < flights_.size();) {
-        auto& flight = flights_[i];
-        const float t = flight.seconds > 0 ? (now - flight.startedAt) / flight.seconds : 1;
-        if (flight.token) flight.token->transform().setPosition(Vector3::lerp(flight.from, flight.to, t));
-        if (t < 1) {
-            ++i;
-            continue;
-        }
-        if (flight.token) destroy(flight.token);
-        if (flight.onLanding) flight.onLanding->play();
-        flights_.erase(flights_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    const float plane = canvasRectT->position().z;
+    settings.startPosition->setPosition(
+        canvasCamera_
+            ? canvasCamera_->screenToWorldPoint({screen.x, screen.y, plane - canvasCamera_->transform().position().z})
+            : Vector3(screen.x, screen.y, plane));
+    const auto onLand = [effect](qel::lib::Percentage, Vector3) {
+        if (effect) effect->play();
+    };
+    startRoutine(conquestParticles->animateParticles(TokenParticle::Options(settings), 1, 1, conquestParticlesDuration,
+                                                     {}, onLand, &tracker_));
 }
 
 void GameWindow::onDestroy() { tracker_.Dispose(); }

@@ -6,6 +6,7 @@
 #include "game/match/hud/minimap.h"
 #include "game/match/hud/screen_effects.h"
 #include "game/match/hud/team_sprites.h"
+#include "game/screens/rewards/particle_token_controller.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "reactive/trackers/disposable_tracker.h"
@@ -56,13 +57,6 @@ struct AddScoreEffect {
     QEL_FIELDS(ease, length, scoreRange, scaleRange)
 };
 
-/// A token that flies over the HUD, from `start` (moved to where it comes from) to `end`.
-struct TokenParticle {
-    Handle<SceneNode> token;
-    Handle<Transform> start, end;
-    QEL_FIELDS(token, start, end)
-};
-
 /// The one side of the score line: its text and the width it needs.
 struct ScoreSide {
     std::string text;
@@ -106,8 +100,8 @@ public:
     Handle<Image> conquestEnemyProgressFill, conquestTeamProgressFill;
     std::vector<Handle<ConquestOutpostIcon>> conquestIcons;
     Handle<SceneNode> conquestIconsGroup;
-    /// Where flying conquest tokens are made.
-    Handle<SceneNode> conquestParticles;
+    /// Flies the conquest tokens.
+    Handle<ParticleTokenController> conquestParticles;
     qel::lib::Duration conquestParticlesDuration{700};
     TokenParticle conquestParticlesSettingsYourTeam, conquestParticlesSettingsEnemyTeam;
     Handle<ParticleSystem> conquestParticlesEffectsYourTeam, conquestParticlesEffectsEnemyTeam;
@@ -155,14 +149,6 @@ public:
     bool teamProgressPulsing() const { return teamProgressAnim_ != nullptr; }
 
 private:
-    struct Flight {
-        Handle<SceneNode> token;
-        Vector3 from, to;
-        float startedAt = 0, seconds = 0;
-        Handle<ParticleSystem> onLanding;
-    };
-
-    void update() override;
     void onDestroy() override;
     float setupSideAndGetWidth(bool left, std::int32_t big, Option<std::int32_t> small, Option<bool> myTeam,
                                Option<std::int32_t> spriteId, std::string_view suffix);
@@ -173,7 +159,6 @@ private:
     bool inited_ = false;
     Handle<Camera> canvasCamera_, mainCamera_;
     vrk::TweenManagerPtr enemyProgressAnim_, teamProgressAnim_;
-    std::vector<Flight> flights_;
     DisposableTracker tracker_;
 };
 

@@ -11,6 +11,7 @@
 #include "game/support/game_test.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/controls/slider.h"
 
 namespace game {
@@ -154,6 +155,33 @@ children:
     scores.right = 20;
     window->setTeamScore(scores);
     EXPECT_EQ(window->conquestEnemyProgress->text(), "80%") << "no limit, no change";
+}
+
+TEST_F(HudComponentsTest, ConquestTokenFliesToItsOwnersBar) {
+    const auto camera = spawn("{position: [0, 0, -15], Camera: {}}")->getComponent<Camera>();
+    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+    const auto window =
+        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    window->init(true, nullptr, camera);
+    window->conquestScore->setActive(true);
+    const auto flying = [&] {
+        int count = 0;
+        for (const auto& token : window->conquestParticles->node().getComponentsInChildren<RewardParticle>())
+            count += token->node().activeSelf();
+        return count;
+    };
+    window->playConquestParticle({0, 0}, true);
+    step(2);
+    EXPECT_EQ(flying(), 1);
+    // From the middle of the screen, where the map's origin is seen.
+    const Vector3 start = window->conquestParticlesSettingsYourTeam.startPosition->position();
+    const Vector3 seen = camera->worldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(start.x, seen.x, 0.5f);
+    EXPECT_NEAR(start.y, seen.y, 0.5f);
+    for (int i = 0; i < 120 && flying() > 0; ++i) step(1);
+    EXPECT_EQ(flying(), 0) << "landed";
+    EXPECT_TRUE(window->conquestParticlesEffectsYourTeam->isPlaying());
+    EXPECT_FALSE(window->conquestParticlesEffectsEnemyTeam->isPlaying());
 }
 
 TEST_F(HudComponentsTest, ScoreLineWidthComesFromTheWiderSide) {
