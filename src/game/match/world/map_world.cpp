@@ -138,16 +138,18 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
     const auto parent = SceneNode::create("World", &root);
     parent->setActive(false);
     const auto modes = parent->addComponent<GameModeCodeEvent>();
-    const auto limit = [&](const MapObject& object, Handle<SceneNode> view) {
-        const auto only = onlyIn(object);
+    const auto showOnlyIn = [&](Handle<SceneNode> view, std::vector<GameMode> only) {
         if (view && !only.empty())
             modes->enabledInGameModes.push_back(
-                {view, GameModeCodeEvent::GameModeActivateObjects::Type::Include, only, {}});
+                {view, GameModeCodeEvent::GameModeActivateObjects::Type::Include, std::move(only), {}});
     };
+    const auto limit = [&](const MapObject& object, Handle<SceneNode> view) { showOnlyIn(view, onlyIn(object)); };
     const auto& settings = map.extras->kestrumConfigureable.gameModes;
 
     for (const MapObject& gate : map.all(MapObjectKind::Gate)) {
         const auto view = place(gate, "gate", *parent);
+        // A gate is a base only where the flag or the ball is carried to it.
+        showOnlyIn(view, {GameMode::CaptureTheFlag, GameMode::BombingRun});
         if (!view || gate.team.isNone()) continue;
         const Team team = gate.team.get();
         if (const auto ctf = view->getComponentInChildren<CTFGate>(true)) {
@@ -165,6 +167,7 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
     for (const MapObject& outpost : map.all(MapObjectKind::Outpost)) {
         const auto view = place(outpost, "outpost", *parent);
         if (!view) continue;
+        showOnlyIn(view, {GameMode::Conquest, GameMode::Tutorial});
         if (const auto component = view->getComponentInChildren<ConquestOutpost>(true)) {
             component->bakedInstanceId = outpost.index;
             component->extents = outpost.extents;

@@ -132,9 +132,11 @@ void TutorialControl::hideDialog() const {
     if (dialogInstance_) dialogInstance_->hideDialog();
 }
 
-void TutorialDialogHideEvent::onEvent() {
-    for (const auto& control : TutorialControl::instances().snapshot()) control->hideDialog();
+void TutorialControl::hideEveryDialog() {
+    for (const auto& control : instances().snapshot()) control->hideDialog();
 }
+
+void TutorialDialogHideEvent::onEvent() { TutorialControl::hideEveryDialog(); }
 
 /// The runtime part of one mode's explanation: a state that plays its effect set whenever it changes.
 template <class State>

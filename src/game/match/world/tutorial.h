@@ -117,6 +117,8 @@ public:
                                                    bool isReplay, const HighlightUIElements& highlight);
     void onTutorialHint(const EventTutorialHint& event);
     void hideDialog() const;
+    /// `hideDialog` on every enabled control.
+    static void hideEveryDialog();
 
     Handle<TutorialDialog> dialogInstance() const { return dialogInstance_; }
 

@@ -55,6 +55,8 @@ void WorldViews::wireEvents(DetrixGame& game, Events events) {
     on.operator()<EventMobDamaged>([this](const auto& e, DetrixGame& g) { mobs_->onMobDamaged(e, g); });
     on.operator()<EventWeaponShot>([this](const auto& e, DetrixGame&) { onWeaponShot(e.shooter); });
     on.operator()<EventReloadWeapon>([this](const auto& e, DetrixGame&) { onWeaponReload(e.shooter); });
+    // The last step of a tutorial has no end of its own, so its words would stay over the victory screen.
+    on.operator()<EventMatchEnded>([](const auto&, DetrixGame&) { TutorialControl::hideEveryDialog(); });
     if (!events_.localInput) return;
     const auto controls = [] { return TutorialControl::instances().snapshot(); };
     on.operator()<EventTutorialStepStarted>([this, controls](const auto& e, DetrixGame& g) {

@@ -48,8 +48,8 @@ public:
     WorldViews(const WorldViews&) = delete;
 
     /// Hears the events of `game` that these views show, until they go: destroyed bodies, team scores, conquest
-    /// points, mobs, the shots and reloads of mobs and turrets, and the tutorial's steps and hints. A handler that
-    /// throws is logged and the others still run.
+    /// points, mobs, the shots and reloads of mobs and turrets, the tutorial's steps and hints, and the match's end,
+    /// which closes the tutorial's dialog. A handler that throws is logged and the others still run.
     void wireEvents(DetrixGame& game, Events events);
 
     /// On the first view update whose verified frame has started the pre-game.

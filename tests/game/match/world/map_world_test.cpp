@@ -4,6 +4,7 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
+#include "game/match/world/team_components.h"
 #include "game/support/game_test.h"
 #include "platform/engine/scene/scene.h"
 #include "sim/data/map/body_data.h"
@@ -94,6 +95,25 @@ TEST_F(MapWorldTest, ATurretThatABodyCarriesRidesOnThatBodysView) {
         EXPECT_FLOAT_EQ(base.y, data.armBasePosition.y.asFloat());
     }
     EXPECT_EQ(carried, 1);
+}
+
+TEST_F(MapWorldTest, GatesAndOutpostsShowOnlyInTheirModes) {
+    const MapWorld world = load(*KestrumDB::content().findMap("foundry"));
+    ASSERT_FALSE(world.cqKestrumData.outposts.empty());
+    ASSERT_TRUE(world.ctfKestrumData.teamA);
+    const auto shown = [&] {
+        return std::pair{world.cqKestrumData.outposts.front()->node().activeInHierarchy(),
+                         world.ctfKestrumData.teamA->node().activeInHierarchy()};
+    };
+    const std::pair<GameMode, std::pair<bool, bool>> cases[] = {
+        {GameMode::Deathmatch, {false, false}},    {GameMode::Conquest, {true, false}},
+        {GameMode::CaptureTheFlag, {false, true}}, {GameMode::BombingRun, {false, true}},
+        {GameMode::Payload, {false, false}},
+    };
+    for (const auto& [mode, expected] : cases) {
+        TeamComponents::initGameModeEvents(mode, PlayersInTeam::_4);
+        EXPECT_EQ(shown(), expected) << toText(mode);
+    }
 }
 
 TEST_F(MapWorldTest, TheGridExtentIsHalfTheGridInWholeUnits) {

@@ -104,9 +104,13 @@ TEST_F(TutorialTest, AStepShowsTheTextOfTheDeviceAndAReplayShowsTheTouchText) {
 
     input.keyboard = true;
     control->onTutorialStepStarted({0}, input, send, false, highlight);
-    EXPECT_EQ(dialogText(*control), "Walk to the ring with A and D.");
+    EXPECT_EQ(dialogText(*control), "Press A and D to walk to the arrow.");
+    // The step's arrow stands over where it ends until it is done.
+    const auto goal = control->steps[0]->endPointEffects->node().find("Goal");
+    ASSERT_TRUE(goal);
+    EXPECT_TRUE(goal->activeSelf());
     control->onTutorialStepStarted({0}, input, send, true, highlight);
-    EXPECT_EQ(dialogText(*control), "Drag the left stick to walk to the ring.");
+    EXPECT_EQ(dialogText(*control), "Drag the left stick, or press A and D, to walk to the arrow.");
     EXPECT_THAT(hud, ElementsAre(UIElement::MoveJoystick, UIElement::MoveJoystick));
     EXPECT_THAT(input.highlighted, ElementsAre(UIElement::MoveJoystick, UIElement::MoveJoystick));
 
@@ -115,6 +119,7 @@ TEST_F(TutorialTest, AStepShowsTheTextOfTheDeviceAndAReplayShowsTheTouchText) {
     control->onTutorialStepEnded(
         {0}, input, [&](const std::string& name) { analytics.push_back(name); }, false, highlight);
     EXPECT_THAT(analytics, IsEmpty()) << "the end of a lesson names no step";
+    EXPECT_FALSE(goal->activeSelf());
 }
 
 TEST_F(TutorialTest, AHintEndsAfterItsFramesAtTheSimulationRateAndABadIndexIsLogged) {
@@ -139,6 +144,18 @@ TEST_F(TutorialTest, AHintEndsAfterItsFramesAtTheSimulationRateAndABadIndexIsLog
 
     control->onTutorialHint({.stepIndex = 77, .atStart = true, .duration = 90, .simulationRate = 60});
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Out of bounds tutorial hint index 77!")));
+}
+
+TEST_F(TutorialTest, EveryControlClosesItsDialog) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    control->dialogInstance()->showDialog("Well done!");
+    step(40);
+    const auto& dialog = control->dialogInstance()->transform();
+    ASSERT_GT(dialog.localScale().y, 0.99f);
+    TutorialControl::hideEveryDialog();
+    step(40);
+    EXPECT_LT(dialog.localScale().y, 0.01f);
 }
 
 TEST_F(TutorialTest, HidingThenShowingLeavesTheNewText) {
