@@ -143,6 +143,7 @@ void GameController::Init::buildHud() {
                    .itemTemplate = backing_->assets->itemOnSceneTemplate.get(),
                    .inGame = screen_.map([](Screen s) { return s == Screen::Game; }),
                    .scoreboardShown = screen_.map([](Screen s) { return s == Screen::Scoreboard; }),
+                   .victoryShown = screen_.map([](Screen s) { return s == Screen::Victory; }),
                    .statsOpened = statsOpened_,
                    .catchingUpState = catchingUpState_,
                    .stats = detrixStatsQel_.get(),
@@ -151,10 +152,6 @@ void GameController::Init::buildHud() {
                    .useSinglePlayerUI = serverData_->useSinglePlayerUI(),
                    .rankIcon = matchSettings_.getIconForRank ? RankIcon(*matchSettings_.getIconForRank) : RankIcon(),
                    .tutorialOutpost = worldViews_->tutorialOutpost().get()});
-    // The HUD shows in the match, and gives way to the scoreboard and the finish screens.
-    screen_.subscribe(tracker_, [window](Screen screen) {
-        if (window) window->node().setActive(screen == Screen::Game);
-    });
     if (const auto& bar = window->harvestBar; bar.panel) {
         bar.panel->setActive(settings.mode == GameMode::Harvest);
         for (const auto& fill : {bar.barA, bar.barB}) {

@@ -13,10 +13,13 @@
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/ui/controls/selectable.h"
+#include "platform/engine/ui/layout/layout_group.h"
+#include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
+#include "toolkit/async/async.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/widgets/layouts.h"
 
@@ -117,6 +120,14 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
                                               static_cast<std::int32_t>(i) < settings_.conquestOutposts);
         }
     }
+    // Once the shown icons have their places, the layout has nothing more to do.
+    if (const auto group = w.conquestIconsGroup) {
+        // Scaled engine time.
+        tracker.track(ASync::WithDelay(0.1f, [group] {
+            if (!group) return;
+            if (const auto layout = group->getComponent<HorizontalLayout>()) destroy(layout);
+        }));
+    }
 }
 
 MatchHud::~MatchHud() {
@@ -205,6 +216,15 @@ void MatchHud::wireEvents() {
 }
 
 void MatchHud::connectWindows() {
+    // The HUD shows over the match itself, while the developer switch lets it.
+    RxValOps::zip(match_.inGame, DisplaySwitches::showGameUI(), [](bool inGame, bool shown) {
+        return inGame && shown;
+    }).subscribe(tracker_, [window = window_](bool shown) {
+        if (window) window->node().setActive(shown);
+    });
+    match_.victoryShown.subscribe(tracker_, [this](bool victory) {
+        if (victory && killedBy_ && !killedBy_->isHidden().value()) killedBy_->animateOutIfNeeded();
+    });
     // The touch controls give way while the killed-by panel shows.
     if (killedBy_) {
         killedBy_->isHidden().subscribe(tracker_, [hold = holdInput()](bool hidden) { hold.setValue(!hidden); });

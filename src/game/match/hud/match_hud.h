@@ -69,8 +69,8 @@ public:
         Handle<MatchHudParts> parts;
         /// The one view of all ordinary items.
         Handle<ItemOnScene> itemTemplate;
-        /// The screen is the match itself, or the scoreboard over it.
-        RxVal<bool> inGame, scoreboardShown;
+        /// The screen is the match itself, the scoreboard over it, or the match's end.
+        RxVal<bool> inGame, scoreboardShown, victoryShown;
         /// Whether a click opened the scoreboard; a click on the scoreboard closes it.
         RxRef<bool> statsOpened;
         /// (peak, current) seconds of simulation not yet stepped, while the match catches up.

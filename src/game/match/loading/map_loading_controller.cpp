@@ -194,31 +194,31 @@ MapLoadingController::Init::Init(Handle<MapLoadingController> backing, IDetrixSe
       gameStartedFuture_(Future<Unit>::async(gameStartedP_)),
       log_(vrk::ScopedLogExts::withScope(defaultLog(), "MapLoadingController")) {}
 
-MapLoadingController::Init::~Init() {
-    if (!drawnMiniMap_) return;
-    if (backing_ && backing_->blurTexture) backing_->blurTexture->setSprite(nullptr);
-    const auto texture = drawnMiniMap_->texture();
-    destroy(drawnMiniMap_);
-    if (texture) destroy(texture);
-}
-
-Handle<Sprite> MapLoadingController::Init::miniMapPicture(const IServerGameData& serverData) {
-    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty())
-        return mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam());
+void MapLoadingController::Init::showMiniMap(const IServerGameData& serverData) {
+    if (mapExtraAsset_ && !mapExtraAsset_->gameModeTextures.empty()) {
+        backing_->setMiniMapSpriteAndGradients(
+            mapExtraAsset_->miniMapForTeam(myTeam_, serverData.gameMode(), serverData.playersInTeam()));
+        return;
+    }
     const MapAsset& map = *cfg_->map();
     const auto* mode = MapExts::extras(map.Settings()).kestrumConfigureable.gameModes.find(serverData.gameMode());
-    if (!mode || !backing_->parent) return nullptr;
+    if (!mode || !backing_->parent) return;
     const MapSize& size = mode->mapSize(serverData.playersInTeam());
     const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()};
-    if (extents.x <= 0 || extents.y <= 0) return nullptr;
-    // Half the screen's width in pixels is sharp enough behind the cards and cheap to draw.
-    constexpr int width = 960;
+    if (extents.x <= 0 || extents.y <= 0) return;
+    // The picture is blurred into a texture of its own, so a small one does and is let go at once.
+    constexpr int width = 480;
     const int height = std::clamp(static_cast<int>(std::lround(width * extents.y / extents.x)), 1, 1024);
     MiniMapPictureStyle style;
-    style.background = Color::clear;
-    drawnMiniMap_ =
+    style.background = {0.15f, 0.13f, 0.27f, 1};
+    style.solid = {0.72f, 0.7f, 0.88f, 1};
+    style.oneWay = {0.6f, 0.58f, 0.8f, 1};
+    const auto drawn =
         miniMapSprite(map.baked(), extents, {size.offset.x.asFloat(), size.offset.y.asFloat()}, width, height, style);
-    return drawnMiniMap_;
+    backing_->setMiniMapSpriteAndGradients(drawn);
+    const auto texture = drawn->texture();
+    destroy(drawn);
+    if (texture) destroy(texture);
 }
 
 void MapLoadingController::Init::start() {
@@ -279,7 +279,7 @@ void MapLoadingController::Init::start() {
     yourTeam_ =
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
-    if (const auto picture = miniMapPicture(serverData)) backing_->setMiniMapSpriteAndGradients(picture);
+    showMiniMap(serverData);
     if (backing_->director && intro) backing_->director->play(intro);
 
     const double introSeconds = intro ? intro->duration() : 0;

@@ -116,9 +116,6 @@ public:
     /// Starts the launch; call `start` at once.
     Init(Handle<MapLoadingController> backing, IDetrixSessionConfig::Ptr cfg, MatchSettings settings,
          Handle<GameConfigAsset> gameConfig);
-    ~Init();
-    Init(const Init&) = delete;
-    Init& operator=(const Init&) = delete;
     void start();
 
     /// The local stage, from how far the launch has come.
@@ -146,8 +143,8 @@ private:
     void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
     void waitForGameStart(DetrixGame& game);
     void unloadLoadingScreen();
-    /// The map's own mini-map picture for this match, or one drawn from its colliders when it has none.
-    Handle<Sprite> miniMapPicture(const IServerGameData& serverData);
+    /// Shows the map's own mini-map picture for this match, or one drawn from its colliders when it has none.
+    void showMiniMap(const IServerGameData& serverData);
 
     Handle<MapLoadingController> backing_;
     IDetrixSessionConfig::Ptr cfg_;
@@ -170,8 +167,6 @@ private:
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     bool useSinglePlayerUI_ = false;
     bool showBotIcons_ = false;
-    /// Drawn for a map without pictures of its own; destroyed with its texture by the destructor.
-    Handle<Sprite> drawnMiniMap_;
     ScopedLog log_;
     DisposableTracker tracker_;
 };

@@ -385,6 +385,7 @@ children:
                       .itemTemplate = itemTemplate,
                       .inGame = screen.map([](int s) { return s == 0; }),
                       .scoreboardShown = screen.map([](int s) { return s == 1; }),
+                      .victoryShown = screen.map([](int s) { return s == 2; }),
                       .statsOpened = statsOpened,
                       .catchingUpState = catchingUp});
     }
@@ -428,11 +429,13 @@ TEST_F(ConnectedHudTest, ItemViewsFollowTheMatchUntilTheHudIsDisposed) {
 
 TEST_F(ConnectedHudTest, WindowsOpenAndCloseOverTheMatch) {
     connect();
-    // The scoreboard: filled while it is the screen, put away with the match's screen.
+    // The scoreboard: filled while it is the screen, put away with the match's screen; the HUD gives way to it.
     EXPECT_FALSE(parts->finishGameWindow->node().activeSelf());
+    EXPECT_TRUE(hud->window()->node().activeSelf());
     screen.setValue(1);
     hud->onUpdateDtx(f());
     EXPECT_TRUE(parts->finishGameWindow->node().activeSelf());
+    EXPECT_FALSE(hud->window()->node().activeSelf());
     EXPECT_TRUE(parts->finishGameWindow->teamAScoreList->items[0]->node().activeSelf());
     screen.setValue(0);
     EXPECT_FALSE(parts->finishGameWindow->node().activeSelf());
@@ -466,6 +469,23 @@ TEST_F(ConnectedHudTest, WindowsOpenAndCloseOverTheMatch) {
     EXPECT_TRUE(inputHidden());
     catchingUp.setValue(None);
     EXPECT_FALSE(parts->reconnectingWindow->node().activeSelf());
+
+    screen.setValue(0);
+    DisplaySwitches::showGameUI().setValue(false);
+    EXPECT_FALSE(hud->window()->node().activeSelf()) << "the developer switch hides the HUD";
+    DisplaySwitches::showGameUI().setValue(true);
+    EXPECT_TRUE(hud->window()->node().activeSelf());
+
+    // The end of the match puts the killed-by panel away at once.
+    PlayerControllerHud::KilledByUser killer;
+    hud->showKilledBy(killer, 5);
+    step(1);
+    EXPECT_FALSE(hud->killedBy()->isHidden().value());
+    screen.setValue(2);
+    step(30);
+    EXPECT_TRUE(hud->killedBy()->isHidden().value());
+    EXPECT_FALSE(inputHidden());
+    screen.setValue(0);
 
     DisplaySwitches::showDetrixStats().setValue(true);
     EXPECT_TRUE(parts->detrixStatsDisplay->isActive());
