@@ -64,14 +64,16 @@ void loadFirstScene(const std::string& wanted) {
 }
 
 /// The shortest time between frames. Vertical sync normally sets the pace, but not every display has it.
-Seconds frameInterval(const Window& window) {
+Seconds frameInterval(const Window& window, bool uncapped) {
+    if (uncapped) return Seconds(0);
     if (const int target = Application::flags().targetFrameRate; target > 0) return Seconds(1. / target);
     return Seconds(Screen::settings().vSyncCount > 0 ? 0.98 * Screen::settings().vSyncCount / window.refreshRate() : 0);
 }
 
-void runInRealTime(Window& window, InputScript& script) {
+void runInRealTime(Window& window, InputScript& script, bool uncapped) {
     auto previous = Clock::now(), due = previous;
     while (!Application::isQuitRequested()) {
+        if (uncapped) Screen::settings().vSyncCount = 0;
         window.pollEvents();
         if (Application::isPaused()) {
             std::this_thread::sleep_for(pausedPollInterval);
@@ -80,7 +82,8 @@ void runInRealTime(Window& window, InputScript& script) {
         script.advance();
         const auto now = Clock::now();
         FrameLoop::step(static_cast<float>(Seconds(now - std::exchange(previous, now)).count()));
-        due = std::max(due + std::chrono::duration_cast<Clock::duration>(frameInterval(window)), Clock::now());
+        due =
+            std::max(due + std::chrono::duration_cast<Clock::duration>(frameInterval(window, uncapped)), Clock::now());
         std::this_thread::sleep_until(due);
     }
 }
@@ -111,7 +114,7 @@ void run(const LaunchOptions& options, const std::function<void()>& startUp) {
     loadFirstScene(options.scene);
 
     const auto start = Clock::now();
-    isFixed ? runFixedFrames(window, script, options.frames) : runInRealTime(window, script);
+    isFixed ? runFixedFrames(window, script, options.frames) : runInRealTime(window, script, options.uncapped);
     if (options.showStats) reportStats(Clock::now() - start);
     if (!options.screenshotFile.empty()) {
         // The window's buffer is undefined once it has been shown, so the picture is drawn again.

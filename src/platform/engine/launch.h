@@ -25,6 +25,8 @@ struct LaunchOptions {
     bool failOnError = false;
     /// Reports the frame rate at the end.
     bool showStats = false;
+    /// In real time, draws the next frame at once: neither the target frame rate nor vertical sync holds it back.
+    bool uncapped = false;
 };
 
 /// Runs the program until it quits and answers its exit status. `startUp` registers the program's own types; it runs

@@ -1,6 +1,7 @@
 #include "platform/engine/loop/frame_loop.h"
 
 #include <array>
+#include <chrono>
 #include <mutex>
 
 #include "core/data/global_random.h"
@@ -12,12 +13,15 @@ namespace kestrum {
 namespace {
 
 using Actions = std::vector<std::function<void()>>;
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
 
 struct Loop {
     std::array<Signal<>, static_cast<size_t>(Phase::Present) + 1> hooks;
     Signal<> onReset;
     std::mutex postedLock;
     Actions posted;
+    FrameTiming timing;
 };
 
 Loop& loop() {
@@ -35,6 +39,7 @@ void run(Phase phase) { FrameLoop::hooks(phase).emit(); }
 } // namespace
 
 void FrameLoop::step(float seconds) {
+    const auto start = Clock::now();
     Time::beginFrame(seconds);
     run(Phase::Input);
     for (const auto& action : takePosted()) Debug::guarded(action);
@@ -61,12 +66,17 @@ void FrameLoop::step(float seconds) {
     RoutineRunner::resumeWaiting(Wait::Kind::EndOfFrame);
     ObjectTable::collect();
     Lifecycle::compact();
+    const auto presenting = Clock::now();
     run(Phase::Present);
+    const auto end = Clock::now();
+    loop().timing = {Seconds(end - start).count(), Seconds(end - presenting).count()};
 }
 
 void FrameLoop::stepFrames(int count, float secondsEach) {
     for (int i = 0; i < count; ++i) step(secondsEach);
 }
+
+FrameTiming FrameLoop::lastTiming() { return loop().timing; }
 
 Signal<>& FrameLoop::hooks(Phase phase) { return loop().hooks[static_cast<size_t>(phase)]; }
 Signal<>& FrameLoop::onReset() { return loop().onReset; }
@@ -91,6 +101,7 @@ void FrameLoop::reset() {
     Lifecycle::startPending();
     Lifecycle::compact();
     Time::reset();
+    loop().timing = {};
     Layers::reset();
     GlobalRandom::seed(0);
     loop().onReset.emit();

@@ -25,11 +25,21 @@ enum class Phase {
     Present,
 };
 
+/// Wall-clock seconds that the last whole step took.
+struct FrameTiming {
+    /// From reading the devices to showing the picture.
+    double step = 0;
+    /// The `Present` phase alone: the driver drawing what it was given and swapping the picture.
+    double present = 0;
+};
+
 /// The frame, which the application steps in real time and a test steps by hand.
 class FrameLoop {
 public:
     static void step(float seconds = 1 / 60.f);
     static void stepFrames(int count, float secondsEach = 1 / 60.f);
+    /// Of the last step that ran to its end; zeros before the first.
+    static FrameTiming lastTiming();
 
     /// Hooks outlast `reset`, so a module adds its own once.
     static Signal<>& hooks(Phase phase);

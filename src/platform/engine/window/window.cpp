@@ -104,7 +104,7 @@ void Window::present() {
     state_->device->present();
     SDL_GL_SwapWindow(state_->window);
     // Swapping does nothing without a display, and the frames would pile up undrawn.
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") state_->device->finish();
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") state_->device->finishPreviousFrame();
 }
 
 int Window::refreshRate() const {

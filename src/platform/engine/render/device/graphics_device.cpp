@@ -1,5 +1,6 @@
 #include "platform/engine/render/device/graphics_device.h"
 
+#include <array>
 #include <map>
 
 #include <GLES3/gl3.h>
@@ -39,35 +40,55 @@ std::string textOf(GLenum name) { return reinterpret_cast<const char*>(glGetStri
 
 } // namespace
 
-struct GraphicsDevice::State {
+/// The buffers of one pass. Refilling a buffer that a frame still being drawn reads makes the driver wait for that
+/// frame, so passes take turns over several.
+struct Stream {
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+};
+
+/// Enough for the passes of the frame being drawn and of the one being made.
+constexpr size_t streamCount = 16;
+
+struct GraphicsDevice::State {
+    std::array<Stream, streamCount> streams;
+    size_t nextStream = 0;
     /// By variant, then by the material's shader text.
     std::map<unsigned, std::map<std::string, SpriteProgram, std::less<>>> programs;
     int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
     std::vector<Color32> staging;
+    /// Set when the last frame was sent.
+    GLsync lastFrame = nullptr;
 };
 
 GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
 
 GraphicsDevice::GraphicsDevice() : state_(std::make_unique<State>()) {
-    glGenVertexArrays(1, &state_->vertexArray);
-    glGenBuffers(1, &state_->vertexBuffer);
-    glGenBuffers(1, &state_->indexBuffer);
-    glBindVertexArray(state_->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, state_->vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state_->indexBuffer);
-    describeAttribute(SpriteProgram::Pixel, 2, GL_FLOAT, offsetof(DeviceVertex, pixel));
-    describeAttribute(SpriteProgram::Uv, 2, GL_FLOAT, offsetof(DeviceVertex, uv));
-    describeAttribute(SpriteProgram::Uv1, 2, GL_FLOAT, offsetof(DeviceVertex, uv1));
-    describeAttribute(SpriteProgram::VertexColor, 4, GL_UNSIGNED_BYTE, offsetof(DeviceVertex, color));
+    for (auto& stream : state_->streams) {
+        glGenVertexArrays(1, &stream.vertexArray);
+        glGenBuffers(1, &stream.vertexBuffer);
+        glGenBuffers(1, &stream.indexBuffer);
+        glBindVertexArray(stream.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.indexBuffer);
+        describeAttribute(SpriteProgram::Pixel, 2, GL_FLOAT, offsetof(DeviceVertex, pixel));
+        describeAttribute(SpriteProgram::Uv, 2, GL_FLOAT, offsetof(DeviceVertex, uv));
+        describeAttribute(SpriteProgram::Uv1, 2, GL_FLOAT, offsetof(DeviceVertex, uv1));
+        describeAttribute(SpriteProgram::VertexColor, 4, GL_UNSIGNED_BYTE, offsetof(DeviceVertex, color));
+    }
     glDisable(GL_DITHER);
     currentDevice = this;
     ++deviceNumber;
 }
 
 GraphicsDevice::~GraphicsDevice() {
+    if (state_->lastFrame) glDeleteSync(state_->lastFrame);
+    for (const auto& stream : state_->streams) {
+        glDeleteVertexArrays(1, &stream.vertexArray);
+        glDeleteBuffers(1, &stream.vertexBuffer);
+        glDeleteBuffers(1, &stream.indexBuffer);
+    }
     destroy(state_->scaledScreen);
     currentDevice = nullptr;
 }
@@ -150,6 +171,10 @@ void GraphicsDevice::clear(Texture* target, Color color) {
 void GraphicsDevice::draw(Texture* target, const DrawList& list) {
     if (list.batches.empty()) return;
     const auto size = bindTarget(target);
+    auto& stream = state_->streams[state_->nextStream];
+    state_->nextStream = (state_->nextStream + 1) % streamCount;
+    glBindVertexArray(stream.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(DeviceVertex), list.vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.indices.size() * sizeof(uint32_t), list.indices.data(), GL_STREAM_DRAW);
     glEnable(GL_SCISSOR_TEST);
@@ -190,6 +215,15 @@ void GraphicsDevice::present() {
 }
 
 void GraphicsDevice::finish() { glFinish(); }
+
+void GraphicsDevice::finishPreviousFrame() {
+    auto& state = *state_;
+    const GLsync previous = std::exchange(state.lastFrame, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    glFlush();
+    if (!previous) return;
+    glClientWaitSync(previous, 0, GL_TIMEOUT_IGNORED);
+    glDeleteSync(previous);
+}
 
 std::string GraphicsDevice::deviceName() const { return textOf(GL_RENDERER); }
 

@@ -25,6 +25,9 @@ public:
     void present();
     /// Waits until everything asked for has been drawn.
     void finish();
+    /// Sends this frame's drawing on its way and waits until the frame before it is drawn, so that the driver draws
+    /// one frame while the next is made and no more than one waits.
+    void finishPreviousFrame();
     void release(Texture& texture);
 
     std::string deviceName() const;

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/fields/assets_folder.h"
+#include "game/character/appearance.h"
+#include "game/devtools/tester/match_choice.h"
+#include "game/match/camera/character_camera.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/detrix_stats.h"
+#include "game/start_up.h"
+#include "platform/engine/launch.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/scene/scene.h"
+#include "sim/maps/game_content.h"
+#include "sim/state/frame.h"
+
+namespace game {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+/// Seconds of the fight that are measured, from the first frame of the map: 60, or FIGHT_SECONDS for a quick look.
+double fightSeconds() {
+    const char* wanted = std::getenv("FIGHT_SECONDS");
+    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 60;
+}
+constexpr int players = 8;
+/// World units: a character's height, and the camera's distance from the fight, twice the game's own.
+constexpr float characterHeight = 2, shotDistance = 30;
+
+/// Seconds since the kernel started this process, to a hundredth: the program's own start-up counts too.
+double secondsSinceProcessStart() {
+    std::ifstream file("/proc/self/stat");
+    const std::string stat(std::istreambuf_iterator<char>(file), {});
+    // The fields after the command's name, which may hold spaces; the start time is the 20th of them.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 19; ++i) rest >> field;
+    unsigned long long startTicks = 0;
+    rest >> startTicks;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+           static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+double mean(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+/// The last frame of the fight.
+constexpr const char* screenshotFile = "/tmp/stravelle_fight_bench.png";
+
+/// The local player runs towards the middle, where the bots meet, and fights there.
+std::string fightScript() {
+    std::string script = "wait 10\ndown D\nwait 100\nup D\n";
+    for (int i = 0; i < 200; ++i) {
+        script += "down A\nwait 20\nup A\nkey Space\ndown D\nwait 20\nup D\nclick 900 360\nwait 20\n";
+    }
+    return script;
+}
+
+/// What each frame showed, read at the start of the next one from the engine's timing of the frame before.
+class FightRecorder {
+public:
+    FightRecorder() {
+        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
+        framer_ = kestrum::FrameLoop::hooks(kestrum::Phase::Layout).add([this] { frameTheFight(); });
+    }
+    ~FightRecorder() {
+        kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_);
+        kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_);
+    }
+
+    void report(benchmark::State& state) const {
+        const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
+        state.counters["fps"] = seconds > 0 ? static_cast<double>(intervals_.size()) / seconds : 0;
+        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
+        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        state.counters["presentMs"] = mean(presentTimes_) * 1e3;
+        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
+        state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
+        state.counters["framesOver33Ms"] =
+            static_cast<double>(std::ranges::count_if(intervals_, [](double interval) { return interval > 0.033; }));
+        state.counters["firstMapFrameS"] = firstMapFrameAt_;
+        state.counters["loaderGoneS"] = loaderGoneAt_;
+        state.counters["peakMB"] = peakMegabytes();
+        state.counters["inView"] = mean(inView_);
+        state.counters["alive"] = mean(alive_);
+        state.counters["frames"] = static_cast<double>(intervals_.size());
+    }
+
+private:
+    void onFrameStart() {
+        const auto now = Clock::now();
+        const double interval = Seconds(now - std::exchange(previous_, now)).count();
+        const double cpu = threadCpuSeconds();
+        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
+        const auto timing = kestrum::FrameLoop::lastTiming();
+        if (begun_) {
+            intervals_.push_back(interval);
+            ownTimes_.push_back(interval - timing.present);
+            presentTimes_.push_back(timing.present);
+            cpuTimes_.push_back(cpuInterval);
+            const auto [inView, alive] = charactersInView();
+            inView_.push_back(inView);
+            alive_.push_back(alive);
+            if (loaderGoneAt_ == 0 && !kestrum::SceneManager::findScene(MapLoadingController::SCENE_NAME))
+                loaderGoneAt_ = secondsSinceProcessStart();
+            if (Seconds(now - begunAt_).count() < fightSeconds()) return;
+            // Writing the picture takes as long as a few frames, so it comes in the last one, which is not counted.
+            kestrum::Graphics::captureScreenshot(screenshotFile);
+            kestrum::Application::quit();
+            return;
+        }
+        const detrix::Frame* frame = QELDetrixGame::currentFrame();
+        if (!frame || !frame->Global().gameStarted) return;
+        // The frame that ran the start is the first to show the map behind the leaving loading screen.
+        begun_ = true;
+        begunAt_ = now;
+        firstMapFrameAt_ = secondsSinceProcessStart();
+    }
+
+    /// Moves the player's camera rig, after it has followed its character, to the middle of the living fighters and
+    /// back to twice the game's distance. The distance stays, since each new zoom level draws the pictures afresh.
+    void frameTheFight() {
+        const detrix::Frame* frame = QELDetrixGame::currentFrame();
+        if (!begun_ || !frame) return;
+        // Searching the scenes costs as much as a part of the frame, so the rig is looked up once.
+        if (!rig_) rig_ = kestrum::findObjectOfType<CharacterCamera>();
+        if (!rig_) return;
+        Vector2 sum;
+        int alive = 0;
+        for (const auto& character : frame->GetAllCharacters()) {
+            if (character.isDead()) continue;
+            sum += toVector2(character.transform2D.position);
+            ++alive;
+        }
+        if (alive == 0) return;
+        const Vector3 wanted(sum / static_cast<float>(alive) + Vector2(0, characterHeight), -shotDistance);
+        shot_ = shotStarted_ ? shot_ + (wanted - shot_) * 0.1f : wanted;
+        shotStarted_ = true;
+        rig_->transform().setPosition(shot_);
+    }
+
+    /// The living characters on screen, and all the living.
+    static std::pair<double, double> charactersInView() {
+        const detrix::Frame* frame = QELDetrixGame::currentFrame();
+        const auto camera = kestrum::Camera::main();
+        if (!frame || !camera) return {0, 0};
+        int count = 0, alive = 0;
+        for (const auto& character : frame->GetAllCharacters()) {
+            if (character.isDead()) continue;
+            ++alive;
+            const auto viewport = camera->worldToViewportPoint(Vector3(toVector2(character.transform2D.position)));
+            count += viewport.x >= 0 && viewport.x <= 1 && viewport.y >= 0 && viewport.y <= 1;
+        }
+        return {count, alive};
+    }
+
+    kestrum::ListenerId listener_ = 0, framer_ = 0;
+    Clock::time_point previous_ = Clock::now(), begunAt_;
+    bool begun_ = false, shotStarted_ = false;
+    Vector3 shot_;
+    Handle<CharacterCamera> rig_;
+    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, previousCpu_ = threadCpuSeconds();
+    std::vector<double> intervals_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
+};
+
+/// The game as `stravelle` starts it, four against four on the foundry, with the frame limit lifted: one minute of
+/// fight from the first frame of the map. `ownMs` is the main thread's time outside the `Present` phase, where the
+/// driver finishes drawing and swaps; `worstFrameMs` counts from the first frame of the map. The goals are 100 fps,
+/// 3 ms of our own, no frame over 33 ms, 300 MB and 3 s to the first map frame.
+void eightPlayerFight(benchmark::State& state) {
+    const std::string scriptFile = "/tmp/stravelle_fight_bench.input";
+    std::ofstream(scriptFile) << fightScript();
+    kestrum::LaunchOptions options;
+    options.flags.commandLine = {"stravelle"};
+    options.dataFolder = "/tmp/stravelle_fight_bench";
+    options.inputFile = scriptFile;
+    options.uncapped = true;
+    for (auto _ : state) {
+        const FightRecorder recorder;
+        AssetFiles files(locateAssetsFolder());
+        const detrix::GameContent content(files);
+        const MatchChoice choice{
+            some(std::string("foundry")), some(std::string("TeamDeathmatch")), some(players), {}, {}};
+        const auto match = checkMatchChoice(choice, choice, content);
+        if (match.isLeft()) {
+            state.SkipWithError(match.unsafeGetLeft().c_str());
+            return;
+        }
+        const int status = kestrum::launch(options, [&match] {
+            startUp();
+            applyMatchChoice(match.unsafeGetRight());
+        });
+        if (status != 0) state.SkipWithError("The game ended with an error.");
+        recorder.report(state);
+    }
+}
+
+BENCHMARK(eightPlayerFight)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace game
