@@ -205,6 +205,19 @@ TEST_F(RenderTest, SpritesOfOneAtlasShareACall) {
     EXPECT_EQ(allocations.count(), 0);
 }
 
+TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
+    box("color: ff0000");
+    EXPECT_THAT(center(), LooksLike(Color::red));
+    const auto page = Resources::require<Sprite>("art/box")->region(1, false).texture;
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->holdsPixels());
+    // A picture packed later onto the same page still shows, drawn over the first.
+    spawn("{position: [0, 0, -1], scale: 2, SpriteRenderer: {sprite: art/disc, color: 0000ff}}");
+    EXPECT_THAT(center(), LooksLike(Color::blue));
+    EXPECT_EQ(Resources::require<Sprite>("art/disc")->region(1, false).texture, page);
+    EXPECT_FALSE(page->holdsPixels());
+}
+
 TEST_F(RenderTest, BrokenPicturesNameFileAndLine) {
     for (const char* svg :
          {"\n<svg/>", "<svg width='2' height='2'>\n<g></svg>", "<svg width='2' height='2'>\n<text/></svg>"}) {
