@@ -1,19 +1,24 @@
 """Finds the health bars in a screenshot of the game.
 
 Reads a binary PPM of the window at half size on standard input and prints, in pixels of the full window, "me X Y"
-for the local player's bar (green), or "me - -" when it is not seen, then "enemy X Y" for each enemy's bar (orange),
-nearest first. A bar is a wide, flat patch of its colour; the HUD's top band is skipped.
+for the local player's bar (green), or "me - -" when it is not seen, then "ammo 1" when the yellow ammo bar of a
+picked-up weapon shows below it (else "ammo 0"), then "map F" with the local player's place across the minimap, which
+spans the whole map, from 0 at its left to 1 at its right ("map -" when unseen), then "enemy X Y" for each enemy's bar
+(orange), nearest first. A bar is a wide, flat patch of its colour; the HUD's top band is skipped.
 """
 import sys
 
-COLOURS = {"me": (79, 216, 137), "enemy": (255, 122, 31)}
+COLOURS = {"me": (79, 216, 137), "enemy": (255, 122, 31), "ammo": (255, 210, 63)}
 TOLERANCE = 14
+# The minimap's inner edges at half size, and the colour of the local player's arrow on it.
+MINIMAP = (9, 9, 127, 40)
+ARROW = (255, 225, 77)
 
 
 def read_ppm(data):
-    magic, width, height, _, pixels = data.split(maxsplit=4)
-    if magic != b"P6":
-        raise SystemExit("expected a binary PPM")
+    magic, width, height, maxval, pixels = data.split(maxsplit=4)
+    if magic != b"P6" or maxval != b"255":
+        raise SystemExit("expected a binary PPM of 8-bit channels")
     return int(width), int(height), pixels
 
 
@@ -33,6 +38,12 @@ def patches(points):
 def main():
     width, height, pixels = read_ppm(sys.stdin.buffer.read())
     found = {name: [] for name in COLOURS}
+    arrow = []
+    for y in range(MINIMAP[1], MINIMAP[3]):
+        for x in range(MINIMAP[0], MINIMAP[2]):
+            i = (y * width + x) * 3
+            if all(abs(pixels[i + k] - ARROW[k]) < 30 for k in range(3)):
+                arrow.append(x)
     for y in range(45, height - 5):
         row = y * width * 3
         for x in range(width):
@@ -44,6 +55,11 @@ def main():
     mine = patches(found["me"])
     me = mine[0] if mine else None
     print("me", *(me if me else ("-", "-")))
+    # The ammo bar's segments lie a few pixels below the health bar, at half size.
+    below = me and any(abs(2 * x - me[0]) < 40 and 2 <= 2 * y - me[1] <= 18 for x, y in found["ammo"])
+    print("ammo", 1 if below else 0)
+    place = (sum(arrow) / len(arrow) - MINIMAP[0]) / (MINIMAP[2] - MINIMAP[0]) if arrow else None
+    print("map", f"{place:.3f}" if place is not None else "-")
     origin = me or (width, height)
     for x, y in sorted(patches(found["enemy"]), key=lambda p: (p[0] - origin[0]) ** 2 + (p[1] - origin[1]) ** 2):
         print("enemy", x, y)

@@ -2,12 +2,15 @@
 
 #include "core/math/color_exts.h"
 #include "game/character/character_view.h"
+#include "platform/engine/loop/time.h"
 
 namespace game {
 
 void IceCube::apply(bool active, Color color) const {
     shaker->node().setActive(active);
-    if (active) spriteRenderer->color = ColorExts::withAlpha(color, spriteRenderer->color.a);
+    if (!active) return;
+    spriteRenderer->color = ColorExts::withAlpha(color, spriteRenderer->color.a);
+    shaker->update(Time::time());
 }
 
 void IceCube::shake() const {

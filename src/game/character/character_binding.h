@@ -21,7 +21,7 @@ struct IceCube {
     Handle<SpriteRenderer> spriteRenderer;
     QEL_FIELDS(shaker, spriteRenderer)
 
-    /// The sprite keeps its own alpha.
+    /// At each update of the view; while it shows, its shake moves on. The sprite keeps its own alpha.
     void apply(bool active, Color color) const;
     /// Only while it shows.
     void shake() const;

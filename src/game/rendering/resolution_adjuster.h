@@ -47,6 +47,9 @@ public:
     std::uint16_t averageFps() const { return averageFps_; }
     std::uint16_t lowestFPS() const { return lowestFPS_; }
     void setAverageFps(std::uint16_t fps) { averageFps_ = fps; }
+    /// Frames slower than this count as slow.
+    std::uint16_t targetLowFPS() const { return targetLowFPS_; }
+    void setTargetLowFPS(std::uint16_t fps) { targetLowFPS_ = fps; }
     void setLowestFPS(std::uint16_t fps) { lowestFPS_ = fps; }
     Observable<Dropped> onResolutionDropped() const { return onResolutionDropped_; }
 

@@ -52,8 +52,11 @@ TEST_F(MatchSound, AFightOfBotsIsHeardFromTheCameraAndNeverClips) {
     for (std::size_t from = 0; from + kestrum::audioSampleRate <= fight.size(); from += kestrum::audioSampleRate)
         loudSeconds += peakOf(fight.subspan(from, kestrum::audioSampleRate)) > 0.05;
     const double peak = peakOf(heard);
-    std::printf("peak %.3f; %zu of %zu seconds of the fight heard\n", peak, loudSeconds,
-                fight.size() / kestrum::audioSampleRate);
+    const float lowestGain = AudioDevice::takeLowestMasterGain();
+    std::printf("peak %.3f, the limiter's lowest gain %.3f; %zu of %zu seconds of the fight heard\n", peak, lowestGain,
+                loudSeconds, fight.size() / kestrum::audioSampleRate);
+    // The groups leave the headroom: the limiter only leans on the loudest moments.
+    EXPECT_GT(lowestGain, 0.7f);
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
 

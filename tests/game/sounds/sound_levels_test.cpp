@@ -325,6 +325,7 @@ TEST_F(FullFight, AllGunsAndTheBigBlastAtOnceAreTurnedDownNotClipped) {
     EXPECT_GT(peak, 1.2) << "without the limiter this would clip";
     EXPECT_LE(output.peak, ceiling());
     EXPECT_GT(output.peak, 0.9 * ceiling()) << "turned down, not away";
+    EXPECT_LT(AudioDevice::takeLowestMasterGain(), ceiling() / peak * 1.05);
     EXPECT_EQ(clipped, 0);
 }
 

@@ -11,9 +11,10 @@ void ScaleShaker::shake() {
     targetShakeMagnitude_ = {magnitudeX.random(), magnitudeY.random()};
 }
 
-void ScaleShaker::update() {
-    if (!isShaking()) return transform().setLocalScale(Vector3::one);
-    const float elapsed = Time::time() - shakeStartedTime_;
+void ScaleShaker::update(float now) {
+    if (now >= shakeStartedTime_ + length()) return transform().setLocalScale(Vector3::one);
+    const float elapsed = now - shakeStartedTime_;
+    // Half turns of the sine: one over the fade-in, one over the fade-out.
     const float halfTurns =
         elapsed < timeFadeIn ? elapsed / timeFadeIn : 1 + math::inverseLerp(timeFadeIn, length(), elapsed);
     const auto target = Vector2::max({}, Vector2::one - targetShakeMagnitude_ * std::sin(math::pi * halfTurns));

@@ -6,6 +6,7 @@
 
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/tester/match_report.h"
+#include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -107,6 +108,7 @@ void MapLoadingTester::start() {
     const auto descriptor =
         Local::createRandomLocal(userId, map, mode, bots, character().value(), startingWeapon().value(), recorder,
                                  Rng::now(), sameCharacterForBots().value(), false);
+    MainEntryPoint::initInput();
 
     const std::string testerScene = _testerScene._scenePath;
     auto settings = MatchSettings::empty().copy(

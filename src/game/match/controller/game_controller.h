@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/components/effects/kill_effects.h"
 #include "game/data/match_assets.h"
+#include "game/input/controls/tutorial_controls.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/vision_system.h"
@@ -14,6 +16,7 @@
 #include "game/match/world/world_views.h"
 #include "game/metagame/at_least_one.h"
 #include "game/metagame/win_status.h"
+#include "game/rendering/resolution_adjuster.h"
 #include "game/screens/victory/victory_screen.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/loop/signal.h"
@@ -25,11 +28,17 @@
 #include "records/game_events.h"
 #include "records/quests/daily_quest_handler.h"
 #include "sim/state/events/event_handlers.h"
+#include "toolkit/components/pointer_forwarders.h"
+
+namespace vrk {
+class LogEventCollector;
+}
 
 namespace game {
 
 class DetrixStatsQEL;
 class MatchHud;
+class ReplayControls;
 class GameMapData;
 class MatchEffects;
 class PooledParticlesController;
@@ -56,9 +65,17 @@ public:
     Handle<GameplaySound> soundDeathMatch, soundDeliverBombToEnemyBase, soundCaptureEnemyFlag, soundDeliverThePayload,
         soundTutorial, soundHarvest, soundTeamDeathMatch, soundConquest, soundOvertime;
     std::vector<SoundAtTime> soundsCountdown;
+    /// Kept going at each burning fire; may be null.
+    Handle<GameplaySoundContinuous> fireSound;
+    KillEffectsController killEffectsController;
+    /// Shown only while a replay plays; its button ends the replay.
+    Handle<ReplayControls> replayControls;
+    /// A click anywhere takes the mouse again.
+    Handle<vrk::UIClickForwarder> fullScreenClick;
     QEL_FIELDS(assets, victoryScreen, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase,
                soundCaptureEnemyFlag, soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch,
-               soundConquest, soundOvertime, soundsCountdown)
+               soundConquest, soundOvertime, soundsCountdown, fireSound, killEffectsController, replayControls,
+               fullScreenClick)
 
     class Init;
 
@@ -106,6 +123,34 @@ public:
         QEL_RECORD(TeamScores, left, right, max, mode, yourTeam, yourTeamOnLeft)
     };
 
+    /// What a replay recorded of the match's speed, shown by the statistics texts.
+    struct ReplayDebugData {
+        float resolutionFactor = 0;
+        std::uint16_t simulateTimePerSecond = 0, simulateFramesPerSecond = 0, viewTimePerSecond = 0;
+        QEL_RECORD(ReplayDebugData, resolutionFactor, simulateTimePerSecond, simulateFramesPerSecond, viewTimePerSecond)
+    };
+
+    /// One of the HUD's statistics texts.
+    struct StatsLabel {
+        bool shown = false;
+        Color color = Color::white;
+        std::string text;
+        QEL_RECORD(StatsLabel, shown, color, text)
+    };
+    struct StatsTexts {
+        StatsLabel ping, fps, replayDebug;
+        QEL_RECORD(StatsTexts, ping, fps, replayDebug)
+    };
+    /// The ping (milliseconds; 0 counts as none), frame-rate and replay texts. `developerSwitch` shows them all,
+    /// `show` the ping and the frame rate alone.
+    static StatsTexts statsTexts(Option<std::uint16_t> ping, std::uint16_t fps, Option<std::uint16_t> lowestFps,
+                                 const Option<ReplayDebugData>& replayDebugData, bool developerSwitch,
+                                 ShowInGameStats show);
+    /// The factors that the resolution may step through: from the stored index `override_` on (only the last when it
+    /// is past them), and on a desktop only the first of those.
+    static std::vector<float> resolutionFactorsFor(const std::vector<float>& configured, std::uint32_t override_,
+                                                   bool isPhone);
+
     /// While false, projectile views skip their rays and impacts.
     static bool& runProjectilesController();
     /// Routes the quest events of every game of the process to the quests of its match.
@@ -129,6 +174,9 @@ public:
     RxVal<Option<std::pair<float, float>>> catchingUpState() const { return catchingUpState_; }
     const MatchSettings& matchSettings() const { return matchSettings_; }
     DetrixGame& game() const { return *game_; }
+    ResolutionAdjuster& resolutionAdjuster() const { return *resolutionAdjuster_; }
+    /// Shows each of the window's tutorial highlights exactly when its element is in `elements`.
+    void setUIElementsHighlight(UIElement elements) const;
 
     /// Every engine frame.
     void onUpdate();
@@ -154,6 +202,11 @@ public:
     void showKilledBy(const KilledByUser& killer, float seconds) override;
     void showKilledByMob(Handle<MobDataAsset> mob, float seconds) override;
     Option<FillAndColor> heatFillAndColor(const Character& character) const override;
+    void onCurrentPlayerKill(const Frame& f, std::int32_t killsThisReincarnation, std::int32_t killsComboCounter,
+                             const DetrixCharacterInstance& killer, const DetrixCharacterInstance& victim,
+                             bool isCurrentPlayerVictim, bool victimIsTeammate) override;
+    void playSoulParticles(const CharacterAbilityGhostAsset& ghost, Vector3 start, Handle<Transform> target,
+                           std::int32_t count, std::function<bool()> disposeWhen) override;
 
 private:
     void construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId);
@@ -161,12 +214,16 @@ private:
     void buildPlayerViews(const GameConfig& config);
     void buildHud();
     void updateHarvestBars(const Frame& current) const;
-    EntityRefCharacter teleportTarget(const Frame& current) const;
+    /// What the local teleport would strike now: a character or a mob, or neither.
+    std::pair<EntityRefCharacter, EntityRefMob> teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
     void updateStats();
     void reportMatchStart(const Frame& current);
     void updateMatchEnd(const Frame& current);
     void playAnnouncer(GameMode mode) const;
+    void buildResolutionAdjuster();
+    void wireReplayAndMouse();
+    WorldViews::Init worldViewsInit();
 
     Handle<GameController> backing_;
     MatchSettings matchSettings_;
@@ -201,6 +258,8 @@ private:
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
     /// From the match's end; it outlives `Dispose`, as the finish screen must.
     std::unique_ptr<VictoryScreen::Init> victory_;
+    std::unique_ptr<ResolutionAdjuster> resolutionAdjuster_;
+    std::unique_ptr<KillEffectsController::Init> killEffects_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -217,7 +276,6 @@ private:
     std::uint32_t desyncNo_ = 0;
     bool mapInitialized_ = false;
     float lastStatsUpdate_ = 0;
-    int framesSinceStats_ = 0;
     bool matchStartReported_ = false;
     bool disposed_ = false;
 
@@ -237,6 +295,9 @@ Future<Unit> finishScreenClosed(const Observable<Unit>& shutdown, const Future<U
 std::string desyncReport(const ChecksumError& error, std::span<const Frame* const> frames,
                          std::string_view localChecksums);
 
+/// The report's closing part: each line that `collector` has kept, when it exists, between two markers.
+std::string loggedEntries(const vrk::LogEventCollector* collector);
+
 /// The victory screen's rows, unsorted: every character of `f` with its server entry.
 std::vector<VictoryMatchPlayerData> victoryRows(const Frame& f, QGuid localUser);
 
@@ -246,6 +307,9 @@ MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& re
                                           bool isDefender, bool headsThePlayers);
 /// Whether the character of `localUser` heads the others by points, then by kills, then by name.
 bool headsThePlayers(const Frame& f, QGuid localUser);
+
+/// The index of the item spawner whose item the character of `localUser` lingers on to pick up, or -1.
+std::int32_t activeItemSpawner(const Frame& current, QGuid localUser);
 
 /// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

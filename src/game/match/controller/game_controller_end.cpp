@@ -2,12 +2,17 @@
 
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/weapon_data_asset.h"
+#include "game/entry/main_entry_point.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
+#include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
@@ -18,6 +23,7 @@
 #include "sim/systems/detrix_game.h"
 #include "sim/systems/flow/checksum_systems.h"
 #include "toolkit/async/async.h"
+#include "toolkit/reporting/error_reporter.h"
 
 namespace game {
 namespace {
@@ -37,11 +43,14 @@ const Frame* frameNearest(std::span<const Frame* const> frames, std::int32_t tic
     return nearest;
 }
 
-/// Who the client of a checksum entry is, by its relay number; "???" when that is not known.
+/// Who the client of a checksum entry is, by its relay number and the user id that it published; "???" when that is
+/// not known.
 std::string clientName(std::uint8_t client) {
-    (void)client;
-    // Only online matches have relay numbers, and this client plays them through the relay's room properties.
-    return "???";
+    const corvex::RelayClient* relay = CorvexClient::current();
+    if (!relay || !relay->inRoom()) return "???";
+    const auto userId = CorvexLogic::findBySenderId(*relay, client);
+    if (!userId) return "???";
+    return QELDetrixGame::playerName(userId.get()).getOrElse("???");
 }
 
 } // namespace
@@ -144,13 +153,21 @@ std::string desyncReport(const ChecksumError& error, std::span<const Frame* cons
     return report;
 }
 
+std::string loggedEntries(const vrk::LogEventCollector* collector) {
+    std::string text = "\n\nLogged entries so far:\n";
+    if (collector) {
+        for (const auto& line : collector->events()) text += line + "\n\n";
+    }
+    text += "End of logged entries.\n";
+    return text;
+}
+
 void GameController::Init::onDesync(DetrixGame&, const ChecksumError& error, std::span<const Frame* const> frames) {
     const Frame* current = game_->Frames().Current;
     std::string report = desyncReport(error, frames, current ? ChecksumSystem::status(*current) : std::string());
     const auto path = debugPath(format("desync_id{0}_no{1}_frame{2}.txt", randomId_, desyncNo_, error.tick));
     if (path) {
-        report += "\n\nLogged entries so far:\n";
-        report += "End of logged entries.\n";
+        report += loggedEntries(Initializer::errorCollectorIfMade());
         std::ofstream file(path.get(), std::ios::binary | std::ios::trunc);
         file << report;
         if (file) {
@@ -232,8 +249,7 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
 }
 
 void GameController::Init::shutdownSimulation() {
-    MapLoadingController::disposeLastSession();
-    if (const auto runner = DetrixRunner::Default()) runner->Shutdown();
+    MainEntryPoint::cleanUpAfterMatch();
     shutdownDetrixSubject_.push(Unit());
 }
 

@@ -1,4 +1,5 @@
 #include "core/values/rng.h"
+#include "game/analytics/game_analytics.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
@@ -8,6 +9,7 @@
 #include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
+#include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/system/application.h"
@@ -74,14 +76,13 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     }
     playerInputEnabled_ =
         screen_.map([](Screen screen) { return screen == Screen::Game || screen == Screen::Scoreboard; });
-    if (!isReplay()) {
-        // On phones, and in a replay, the mouse is never captured.
-        mouseLock_.setValue(!Application::isMobilePlatform());
-    } else {
-        mouseLock_.setValue(false);
-    }
+    // On phones, and in a replay, the mouse is never captured.
+    mouseLock_.setValue(!isReplay() && !Application::isMobilePlatform());
     buildPlayerViews(config);
     buildHud();
+    setUIElementsHighlight(UIElement::None);
+    buildResolutionAdjuster();
+    wireReplayAndMouse();
     if (localInput_->hasMouseInput()) {
         // While the player plays with the mouse, the crosshair stands in for the system's cursor.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
@@ -229,19 +230,22 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         *game_, *localPlayer_, viewport_, vision,
         PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
                                        camera_->camera(), isReplay()});
-    worldViews_ = std::make_unique<WorldViews>(WorldViews::Init{.map = gameMapData_,
-                                                                .mode = serverData_->gameMode(),
-                                                                .playersInTeam = serverData_->playersInTeam(),
-                                                                .pooledParticles = pooledParticlesController_.get(),
-                                                                .charactersData = &gameConfigAsset_->charactersData,
-                                                                .tracker = &tracker_});
-    worldViews_->wireEvents(*game_, {.localTeam = [this]() -> Option<Team> {
-                                         const Frame* f = game_->Frames().Current;
-                                         const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
-                                         return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
-                                     },
-                                     .localInput = localInput_.get(),
-                                     .isReplay = isReplay()});
+    killEffects_ = std::make_unique<KillEffectsController::Init>(backing_->killEffectsController, *localPlayer_);
+    worldViews_ = std::make_unique<WorldViews>(worldViewsInit());
+    worldViews_->wireEvents(
+        *game_, {.localTeam = [this]() -> Option<Team> {
+                     const Frame* f = game_->Frames().Current;
+                     const Character* c = f ? f->findCharacterById(localPlayerId_) : nullptr;
+                     return c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
+                 },
+                 .localInput = localInput_.get(),
+                 .isReplay = isReplay(),
+                 .highlight = [this](UIElement elements) { setUIElementsHighlight(elements); },
+                 .onAnalyticsStep =
+                     [this](const std::string& step) {
+                         if (matchSettings_.analytics)
+                             matchSettings_.analytics->logEvent(GameEvent::TutorialStep{gameMapData_->basicData, step});
+                     }});
     if (gameConfigAsset_) {
         matchEffects_ = std::make_unique<MatchEffects>(*game_, *pooledParticlesController_, *cameraShakeController_,
                                                        *gameConfigAsset_);
@@ -322,8 +326,10 @@ void GameController::Init::Dispose() {
     disposed_ = true;
     log_.debug("Disposing of GameController");
     if (playerController_) playerController_->Dispose();
+    if (resolutionAdjuster_) resolutionAdjuster_->resetResolution();
     if (detrixStatsQel_) detrixStatsQel_->Dispose();
     tracker_.Dispose();
+    if (backing_ && backing_->replayControls) backing_->replayControls->node().setActive(false);
     if (backing_) {
         backing_->onUpdate().remove(onUpdateToken_);
         backing_->onDestroyed().remove(onDestroyToken_);

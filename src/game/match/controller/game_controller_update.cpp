@@ -6,6 +6,7 @@
 #include "game/components/items/item_spawner.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/devtools/dev_switches.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/team_scores.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
+#include "records/replays/replay_parser.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -49,16 +51,21 @@ void GameController::Init::onUpdate() {
         sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-    ++framesSinceStats_;
+    // The slow motion of a match's end says nothing of the device's speed.
+    if (math::approximately(Time::timeScale(), 1.f)) {
+        resolutionAdjuster_->update(Time::deltaTime());
+    } else {
+        resolutionAdjuster_->resetResolution();
+    }
     if (Time::unscaledTime() - lastStatsUpdate_ > 0.2f) updateStats();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
     DetrixStatsQEL::gameControllerUpdateTime() += spent.count();
 
     // Escape frees the mouse; a click in the match takes it again.
     if (!isReplay() && !Application::isMobilePlatform()) {
         if (Input::getKeyDown(KeyCode::Escape)) {
             mouseLock_.setValue(false);
-        } else if (Input::getMouseButtonDown(0)) {
+        } else if (!backing_->fullScreenClick && Input::getMouseButtonDown(0)) {
             mouseLock_.setValue(true);
         }
     }
@@ -74,16 +81,73 @@ void GameController::Init::onUpdate() {
 }
 
 void GameController::Init::updateStats() {
-    const float now = Time::unscaledTime();
-    const float elapsed = now - lastStatsUpdate_;
-    lastStatsUpdate_ = now;
-    const int fps = elapsed > 0 ? static_cast<int>(std::lround(std::exchange(framesSinceStats_, 0) / elapsed)) : 0;
-    // The HUD's texts are not shown by this match view; a recorded match keeps the figures all the same.
-    if (!replayType_.isC()) return;
-    const int ping = game_->Session().stats().ping;
-    replayType_.unsafeGetC()->update({static_cast<std::uint8_t>(std::clamp(ping, 0, 255)),
-                                      static_cast<std::uint8_t>(std::clamp(fps, 0, 255)),
-                                      control::ReplayRecorder::UpdateData::encodeResolutionFactor(1)});
+    lastStatsUpdate_ = Time::unscaledTime();
+    Option<std::uint16_t> ping;
+    std::uint16_t fps = 0;
+    Option<std::uint16_t> lowestFps;
+    Option<ReplayDebugData> replayDebugData;
+    if (replayType_.isB()) {
+        if (const Frame* frame = QELDetrixGame::currentFrame()) {
+            const auto [update, perSecond] = replayType_.unsafeGetB()->forFrame(frame->Number());
+            ping = some<std::uint16_t>(update.ping);
+            fps = update.fps;
+            replayDebugData = some(ReplayDebugData{update.resolutionFactor(), perSecond.simulateTimePerSecond,
+                                                   perSecond.simulateFramesPerSecond, perSecond.viewTimePerSecond});
+        }
+    } else {
+        ping = QELDetrixGame::ping();
+        fps = resolutionAdjuster_->averageFps();
+        lowestFps = some(resolutionAdjuster_->lowestFPS());
+        if (replayType_.isC()) {
+            const auto toByte = [](std::uint16_t value) {
+                return static_cast<std::uint8_t>(std::min<int>(value, 255));
+            };
+            replayType_.unsafeGetC()->update(
+                {toByte(ping.getOrElse(0)), toByte(fps),
+                 control::ReplayRecorder::UpdateData::encodeResolutionFactor(resolutionAdjuster_->resolutionFactor())});
+        }
+    }
+    if (!hud_) return;
+    const auto texts = statsTexts(ping, fps, lowestFps, replayDebugData, DisplaySwitches::showGameStats().value(),
+                                  matchSettings_.showInGameStats);
+    const GameWindow& window = *hud_->window();
+    const auto apply = [](const Handle<Text>& label, const StatsLabel& shown) {
+        if (!label) return;
+        label->node().setActive(shown.shown);
+        if (!shown.shown) return;
+        label->setText(shown.text);
+        label->setColor(shown.color);
+    };
+    apply(window.pingText, texts.ping);
+    apply(window.fpsText, texts.fps);
+    apply(window.replayDebugText, texts.replayDebug);
+}
+
+GameController::Init::StatsTexts GameController::Init::statsTexts(Option<std::uint16_t> ping, std::uint16_t fps,
+                                                                  Option<std::uint16_t> lowestFps,
+                                                                  const Option<ReplayDebugData>& replayDebugData,
+                                                                  bool developerSwitch, ShowInGameStats show) {
+    const auto bits = static_cast<std::uint8_t>(show);
+    if (ping && ping.get() == 0) ping = None;
+    StatsTexts texts;
+    texts.ping.shown = ping.isSome() && (developerSwitch || (bits & 1) != 0);
+    if (texts.ping.shown) {
+        texts.ping.color = ping.get() >= 150 ? Color::red : Color::white;
+        texts.ping.text = format("{0} ms", ping.get());
+    }
+    texts.fps.shown = developerSwitch || (bits & 2) != 0;
+    if (texts.fps.shown) {
+        texts.fps.color = fps >= 30 ? Color::white : fps >= 25 ? Color::yellow : Color::red;
+        texts.fps.text = lowestFps ? format("~{0}, min {1} FPS", fps, lowestFps.get()) : format("~{0} FPS", fps);
+    }
+    texts.replayDebug.shown = developerSwitch && replayDebugData.isSome();
+    if (texts.replayDebug.shown) {
+        const ReplayDebugData& d = replayDebugData.get();
+        texts.replayDebug.text =
+            format("resFactor: {0:F2}\n", d.resolutionFactor) + format("simTime/s: {0}ms\n", d.simulateTimePerSecond) +
+            format("simF/s: {0:0}\n", d.simulateFramesPerSecond) + format("viewTime/s: {0}ms", d.viewTimePerSecond);
+    }
+    return texts;
 }
 
 void GameController::Init::updateCatchingUp(DetrixGame& game) {
@@ -111,17 +175,31 @@ void GameController::Init::reportMatchStart(const Frame& current) {
     matchStartReported_ = true;
 }
 
-EntityRefCharacter GameController::Init::teleportTarget(const Frame& current) const {
+std::pair<EntityRefCharacter, EntityRefMob> GameController::Init::teleportTarget(const Frame& current) const {
+    const std::pair none{EntityRefCharacter::None, EntityRefMob::None};
     DetrixCharacterInstance* instance = nullptr;
     const Character* character = nullptr;
-    if (!localPlayer_->getCharacters(&current, instance, character) || !character || !character->isAlive())
-        return EntityRefCharacter::None;
+    if (!localPlayer_->getCharacters(&current, instance, character) || !character || !character->isAlive()) return none;
     const auto* teleport = assetCast<CharacterAbilityTeleport>(character->data->ability.instance());
-    if (!teleport || character->ability.endMarkFrame > current.NumberGame()) return EntityRefCharacter::None;
+    if (!teleport || character->ability.endMarkFrame > current.NumberGame()) return none;
     const auto target =
         CharacterAbilitySystem::leastHealthEnemyTargetForTeleportAbility(current, *character, *teleport);
-    if (!target || target.unsafeGet().type != AbilityTargetType::Character) return EntityRefCharacter::None;
-    return target.unsafeGet().data.template get<EntityRefCharacter>();
+    if (!target) return none;
+    switch (target.unsafeGet().type) {
+        case AbilityTargetType::Character:
+            return {target.unsafeGet().data.template get<EntityRefCharacter>(), EntityRefMob::None};
+        case AbilityTargetType::Mob:
+            return {EntityRefCharacter::None, target.unsafeGet().data.template get<EntityRefMob>()};
+        default: return none;
+    }
+}
+
+std::int32_t activeItemSpawner(const Frame& current, QGuid localUser) {
+    const Character* character = current.findCharacterById(localUser);
+    if (!character) return -1;
+    const EntityRefItem touched = character->inventory.pickingUpWeapon.item;
+    const Item* item = touched == EntityRefItem::None ? nullptr : current.GetItem(touched);
+    return item ? item->sourceRef.itemSpawnerId().getOrElse(-1) : -1;
 }
 
 void GameController::Init::updateHarvestBars(const Frame& current) const {
@@ -156,6 +234,7 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     } else if (replayType_.isC()) {
         detrixStatsQel_->update();
     }
+    if (!RenderingSwitches::runGameControllerDtxUpdate().value()) return;
 
     if (!mapInitialized_ && verified && verified->preGameStarted()) {
         // The map's objects are bound before the systems announce what exists already.
@@ -173,19 +252,21 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
     updateCatchingUp(game);
     if (!current || !current->preGameStarted()) return;
     reportMatchStart(*current);
-    playerController_->update(game, teleportTarget(*current));
+    const auto [characterTarget, mobTarget] = teleportTarget(*current);
+    playerController_->update(game, characterTarget);
     {
         const Character* c = current->findCharacterById(localPlayerId_);
         const Option<Team> team = c && c->team.isSome() ? some(c->team.value()) : Option<Team>();
         worldViews_->updateTeamComponents(team);
         worldViews_->updateEntities(game);
-        worldViews_->updateMobs(game, EntityRefMob::None);
+        worldViews_->updateMobs(game, mobTarget);
         worldViews_->updateStatics(*current);
         worldViews_->updateHarvestFiresAndTurrets(*current, c);
         worldViews_->updateModeObjects(game, team);
     }
     if (matchEffects_) matchEffects_->update(game);
-    components::ItemSpawner::updateAll(*current, -1);
+    killEffects_->update();
+    components::ItemSpawner::updateAll(*current, activeItemSpawner(*current, localPlayerId_));
     const auto framesLeft = current->framesLeftInGame();
     timerSeconds_.setValue(clockSeconds(framesLeft ? framesLeft.get() : current->NumberGame()));
     if (hud_) {

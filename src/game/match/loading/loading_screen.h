@@ -5,6 +5,7 @@
 #include "game/character/animations/skin_items.h"
 #include "game/character/display/skin_item_display.h"
 #include "game/match/session/match_settings.h"
+#include "game/screens/rewards/progress_bars.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/layout_group.h"
@@ -26,8 +27,7 @@ public:
         QEL_FIELDS(character, scale, offset)
     };
 
-    /// The loading bar and the time-out bar fill horizontally.
-    Handle<Image> progressFill, timeOutFill;
+    Handle<ProgressBarFill> progressFill, timeOutFill;
     Handle<SceneNode> timeOutSpinner;
     Handle<Text> playerName, level, mmr, difficulty;
     Handle<HorizontalLayout> group;

@@ -431,6 +431,8 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
             }
             if (counting->counter < stabilizationFrames) return;
             if (self && self->log_.isDebug()) self->log_.debug("Performance stabilization done");
+            // The frame times of the loading say nothing of the match's.
+            if (const auto controller = weakController.lock()) controller->resolutionAdjuster().reset();
             running->SendCommand(detrix::PerformanceStabilized());
             counting->subscription->unsubscribe();
         });

@@ -39,7 +39,7 @@ public:
     Handle<BlurTexture> blurTexture;
     Handle<DetrixSessionDependenciesSO> dependencies;
     Handle<TimelinePlayer> director;
-    Handle<Image> onePlayerProgressBar;
+    Handle<ProgressBarFill> onePlayerProgressBar;
     Handle<AudioListener> audioListener;
     Handle<TimelineAsset> animationIn, animationOut, animationInOnePlayer, animationOutOnePlayer;
     Handle<Camera> canvasCamera;

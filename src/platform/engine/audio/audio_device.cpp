@@ -1,6 +1,7 @@
 #include "platform/engine/audio/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include <SDL.h>
@@ -101,7 +102,14 @@ public:
         mixed_.resize(out.size());
         alcRenderSamplesSOFT(device_, mixed_.data(), static_cast<ALCsizei>(out.size() / channels_));
         limiter_.process(mixed_, out);
+        // Only the lowest matters, and another thread may take it at any time.
+        for (float lowest = lowestGain_.load(); limiter_.lowestGain() < lowest;) {
+            if (lowestGain_.compare_exchange_weak(lowest, limiter_.lowestGain())) break;
+        }
+        limiter_.resetLowestGain();
     }
+
+    float takeLowestGain() { return lowestGain_.exchange(1); }
 
     double seconds() const {
         ALCint64SOFT nanoseconds = 0;
@@ -131,6 +139,7 @@ private:
     /// Touched only by whoever renders: the output's thread, or the caller of `AudioDevice::render`.
     MasterLimiter limiter_;
     std::vector<float> mixed_;
+    std::atomic<float> lowestGain_ = 1;
     int channels_;
     std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
 };
@@ -219,6 +228,8 @@ Samples AudioDevice::render(int count) {
     output()->render(samples);
     return samples;
 }
+
+float AudioDevice::takeLowestMasterGain() { return output() ? output()->takeLowestGain() : 1; }
 
 double AudioDevice::dspTime() { return output() ? output()->seconds() : Time::realtimeAsDouble(); }
 

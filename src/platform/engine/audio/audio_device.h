@@ -24,6 +24,9 @@ public:
     /// The next `count` samples of the loopback output, limited as the system's output would be.
     static Samples render(int count);
 
+    /// The lowest gain that the master limiter applied since the last call, 0 to 1; 1 while nothing was loud enough.
+    static float takeLowestMasterGain();
+
     /// The audio clock in seconds. It ignores the time scale.
     static double dspTime();
     static void setReverb(AudioReverbPreset preset);

@@ -133,3 +133,46 @@ TEST(Inventory, HeatFillAndColour) {
 
 } // namespace
 } // namespace game
+
+#include "game/match/hud/minimap_picture.h"
+#include "sim/maps/baked_map.h"
+
+namespace game {
+namespace {
+
+detrix::MapObject box(detrix::MapObjectKind kind, FPVector2 position, FPVector2 extents, FP rotation = FP()) {
+    detrix::MapObject object;
+    object.kind = kind;
+    object.position = position;
+    object.extents = extents;
+    object.rotation = rotation;
+    return object;
+}
+
+TEST(MiniMapPicture, DrawsTheCollidersWhereTheMarkersGo) {
+    // A floor across the bottom quarter, a one-way platform in the upper right, over a zone of 20 by 10 units
+    // around (10, 5), drawn at 200 by 100 pixels.
+    detrix::BakedMap map;
+    map.objects.push_back(box(detrix::MapObjectKind::Solid, {FP(10), FP(1)}, {FP(10), FP(1)}));
+    map.objects.push_back(box(detrix::MapObjectKind::OneWay, {FP(15), FP(8)}, {FP(2), FP::fromRaw(1)}));
+    const MiniMapPictureStyle style;
+    const Bitmap picture = miniMapBitmap(map, {10, 5}, {10, 5}, 200, 100, style);
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, 100);
+    const auto near = [](Color32 pixel, Color expected) {
+        const Color32 want = Color32(expected);
+        return std::abs(pixel.r - want.r) < 8 && std::abs(pixel.g - want.g) < 8 && std::abs(pixel.b - want.b) < 8 &&
+               std::abs(pixel.a - want.a) < 8;
+    };
+    // The ground is light over the dark background.
+    const auto ground = [](Color32 pixel) { return pixel.r > 100 && pixel.g > 100 && pixel.b > 100; };
+    // Bitmaps count rows from the bottom, as the world does.
+    EXPECT_TRUE(ground(picture.at(100, 10))) << "the floor at (10, 1)";
+    EXPECT_TRUE(near(picture.at(100, 50), style.background)) << "open air at (10, 5)";
+    EXPECT_TRUE(ground(picture.at(150, 80)) || ground(picture.at(150, 79))) << "the thin platform still shows";
+    EXPECT_TRUE(near(picture.at(60, 80), style.background));
+    EXPECT_THROW(miniMapBitmap(map, {10, 5}, {10, 5}, 0, 100), ArgumentOutOfRangeException);
+}
+
+} // namespace
+} // namespace game

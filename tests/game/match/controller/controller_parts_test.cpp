@@ -1,0 +1,80 @@
+#include "game/match/controller/game_controller.h"
+#include "game/support/game_test.h"
+#include "toolkit/reporting/error_reporter.h"
+
+namespace game {
+namespace {
+
+using Init = GameController::Init;
+
+TEST(StatsTextsTest, PingAndFrameRateAreColouredByTheirThresholds) {
+    struct Case {
+        Option<std::uint16_t> ping;
+        std::uint16_t fps;
+        bool pingShown;
+        Color pingColor, fpsColor;
+    };
+    const Case cases[] = {
+        {some<std::uint16_t>(0), 30, false, Color::white, Color::white}, // 0 ms counts as no ping
+        {some<std::uint16_t>(149), 29, true, Color::white, Color::yellow},
+        {some<std::uint16_t>(150), 25, true, Color::red, Color::yellow},
+        {None, 24, false, Color::white, Color::red},
+    };
+    for (const auto& c : cases) {
+        const auto texts = Init::statsTexts(c.ping, c.fps, None, None, false, ShowInGameStats::PingAndFPS);
+        EXPECT_EQ(texts.ping.shown, c.pingShown) << toText(c.ping);
+        if (c.pingShown) {
+            EXPECT_EQ(texts.ping.color, c.pingColor) << toText(c.ping);
+        }
+        EXPECT_TRUE(texts.fps.shown);
+        EXPECT_EQ(texts.fps.color, c.fpsColor) << c.fps;
+    }
+    EXPECT_EQ(Init::statsTexts(some<std::uint16_t>(80), 60, None, None, false, ShowInGameStats::Ping).ping.text,
+              "80 ms");
+}
+
+TEST(StatsTextsTest, TheSettingShowsItsOwnTextsAndTheSwitchShowsAll) {
+    const auto pingOnly =
+        Init::statsTexts(some<std::uint16_t>(40), 58, some<std::uint16_t>(31), None, false, ShowInGameStats::Ping);
+    EXPECT_TRUE(pingOnly.ping.shown);
+    EXPECT_FALSE(pingOnly.fps.shown);
+
+    const Init::ReplayDebugData debug{0.5f, 12, 30, 7};
+    const auto all = Init::statsTexts(None, 58, some<std::uint16_t>(31), some(debug), true, ShowInGameStats::None);
+    EXPECT_FALSE(all.ping.shown) << "the switch shows the ping only when there is one";
+    EXPECT_TRUE(all.fps.shown);
+    EXPECT_EQ(all.fps.text, "~58, min 31 FPS");
+    EXPECT_TRUE(all.replayDebug.shown);
+    EXPECT_EQ(all.replayDebug.text, "resFactor: 0.50\nsimTime/s: 12ms\nsimF/s: 30\nviewTime/s: 7ms");
+    EXPECT_FALSE(Init::statsTexts(None, 58, None, some(debug), false, ShowInGameStats::FPS).replayDebug.shown);
+    EXPECT_EQ(Init::statsTexts(None, 58, None, None, false, ShowInGameStats::FPS).fps.text, "~58 FPS");
+}
+
+TEST(ResolutionFactorsTest, TheStoredIndexCutsTheListAndDesktopsKeepTheFirst) {
+    const std::vector<float> configured{1, 0.8f, 0.6f};
+    struct Case {
+        std::uint32_t override_;
+        bool isPhone;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {0, true, {1, 0.8f, 0.6f}}, {1, true, {0.8f, 0.6f}}, {3, true, {0.6f}},
+        {9, true, {0.6f}},          {0, false, {1}},         {1, false, {0.8f}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Init::resolutionFactorsFor(configured, c.override_, c.isPhone), c.expected)
+            << c.override_ << (c.isPhone ? " phone" : " desktop");
+}
+
+TEST(LoggedEntriesTest, StandBetweenTheMarkers) {
+    EXPECT_EQ(loggedEntries(nullptr), "\n\nLogged entries so far:\nEnd of logged entries.\n");
+    vrk::LogEventCollector collector(50);
+    collector.onEvent({vrk::LogLevel::ERROR, vrk::LogEntry::simple("first")});
+    collector.onEvent({vrk::LogLevel::WARN, vrk::LogEntry::simple("second")});
+    const std::string text = loggedEntries(&collector);
+    EXPECT_EQ(text, "\n\nLogged entries so far:\n" + collector.events()[0] + "\n\n" + collector.events()[1] +
+                        "\n\nEnd of logged entries.\n");
+}
+
+} // namespace
+} // namespace game
