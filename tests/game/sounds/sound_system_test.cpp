@@ -1,6 +1,9 @@
 #include "game/sounds/sound_system.h"
 
+#include "game/components/effects/scene_effects.h"
+#include "game/data/assets/game_config_asset.h"
 #include "game/entry/game_init.h"
+#include "game/match/controller/game_controller.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_source.h"
@@ -55,6 +58,29 @@ TEST_F(SoundSystemTest, ALoopLastsWhileAskedForAndOutlivesItsNode) {
     step(2);
     EXPECT_EQ(playing(), 1);
     step(6);
+    EXPECT_EQ(playing(), 0);
+}
+
+TEST_F(SoundSystemTest, EveryBurningFireOfTheMatchCracklesUntilItGoesOut) {
+    const auto fireSound =
+        Resources::require<SceneNode>("templates/match/game_controller")->getComponent<GameController>()->fireSound;
+    ASSERT_TRUE(fireSound);
+    const auto& config = *GameConfigAsset::instance();
+    std::vector<Handle<ParticleSystem>> fires;
+    for (const auto& fire : {config.fireParticlesTemplate.get(), config.fireParticlesTemplateHD.get()}) {
+        fires.push_back(instantiate(fire));
+        fires.back()->transform().setPosition({static_cast<float>(fires.size()) * 3, 0, 0});
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        step();
+        FireSounds::update(fireSound);
+    }
+    EXPECT_EQ(playing(), 2);
+    for (const auto& fire : fires) fire->stop();
+    for (int frame = 0; frame < 10; ++frame) {
+        step();
+        FireSounds::update(fireSound);
+    }
     EXPECT_EQ(playing(), 0);
 }
 

@@ -48,6 +48,8 @@ void OldFinishedGameWindow::init(bool isTeamBased, const std::vector<MatchPlayer
         if (director) {
             director->setTime(director->duration());
             director->evaluate();
+            // The pose stays as the events below leave it.
+            director->pause();
         }
         CodeEventExts::invoke(onPauseEvents);
     }

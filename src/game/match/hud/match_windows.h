@@ -3,6 +3,7 @@
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/hud/team_score_list.h"
 #include "game/metagame/win_status.h"
+#include "game/screens/victory/victory_screen.h"
 #include "reactive/streams/subject.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "sim/values/game_mode.h"
@@ -57,19 +58,19 @@ public:
                                  std::int32_t teamBScore);
 };
 
-/// The finish window of one match.
-class OldFinishedGameWindow::Init {
+/// The finish window of one match for a single player, one of the two finish screens.
+class OldFinishedGameWindow::Init final : public VictoryScreen::IFinishScreen {
 public:
     Init(Handle<OldFinishedGameWindow> backing, bool isTeamBased, const std::vector<MatchPlayerData>& players,
          const Character* local, bool isTestMode, MatchFinished::WinStatus matchResult, std::int32_t teamAScore,
          std::int32_t teamBScore, GameMode mode, const RankIcon& rankIconFor, bool showLevels, bool useSinglePlayerUI,
          bool showBotIcons);
     Init(const Init&) = delete;
-    ~Init() { Dispose(); }
+    ~Init() override { Dispose(); }
 
     /// One event for each click of the exit button.
-    Observable<Unit> exitGame() const { return exitGame_; }
-    void hideExitGameAndShowLoading();
+    Observable<Unit> exitGame() const override { return exitGame_; }
+    void hideExitGameAndShowLoading() override;
     void Dispose() { tracker_.Dispose(); }
 
 private:

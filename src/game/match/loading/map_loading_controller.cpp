@@ -206,7 +206,7 @@ void MapLoadingController::Init::showMiniMap(const IServerGameData& serverData) 
     const MapSize& size = mode->mapSize(serverData.playersInTeam());
     const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()};
     if (extents.x <= 0 || extents.y <= 0) return;
-    // The picture is blurred into a texture of its own, so a small one does and is let go at once.
+    // The blur copies the picture into a texture of its own, so a small picture serves and is destroyed at once.
     constexpr int width = 480;
     const int height = std::clamp(static_cast<int>(std::lround(width * extents.y / extents.x)), 1, 1024);
     MiniMapPictureStyle style;

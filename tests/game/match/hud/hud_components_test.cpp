@@ -474,18 +474,27 @@ TEST_F(HudComponentsTest, FinishWindowListsPlayersAndReportsTheExit) {
     EXPECT_EQ(window->teamAScoreList->items[2]->nickName->text(), "c <size=50%>LVL 1");
     EXPECT_FALSE(window->teamAScoreList->items[3]->node().activeSelf());
 
+    EXPECT_FALSE(window->exitGame->activeSelf()) << "until the entrance has played";
+    step(90);
+    EXPECT_TRUE(window->exitGame->activeSelf()) << "then the player may leave";
+
     int exits = 0;
     DisposableTracker watch;
     finish.exitGame().subscribe(watch, [&] { ++exits; });
-    window->exitGame->setActive(true);
     window->exitGame->getComponent<kestrum::Button>()->onClick.emit();
     EXPECT_EQ(exits, 1);
     finish.hideExitGameAndShowLoading();
     EXPECT_FALSE(window->exitGame->activeSelf());
     EXPECT_TRUE(window->loadingDisplay->activeSelf());
-    step(60 * 5 + 5);
+    step(60 * 5 + 5 - 90);
     EXPECT_EQ(exits, 2) << "test mode leaves by itself after five seconds";
     watch.Dispose();
+
+    // The live scoreboard shows the end of the entrance, without the way out.
+    window->init(false, players, nullptr, 0, 0, GameMode::Deathmatch, true, {}, true, false, false);
+    step(2);
+    EXPECT_TRUE(window->node().activeSelf());
+    EXPECT_FALSE(window->exitGame->activeSelf());
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     MapLoadingController::disposeLastSession();
 }
 
-TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWords) {
+TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
     step(2);
     const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
@@ -72,6 +72,12 @@ TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWords) {
     const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
     EXPECT_EQ(controller->gameModeLabel->text(), "Team Deathmatch");
     EXPECT_EQ(controller->mapNameLabel->text(), map->extrasAsset()->mapName);
+    // The map has no pictures of its own, so one is drawn from its colliders.
+    EXPECT_TRUE(controller->gradientFull->activeSelf());
+    ASSERT_TRUE(controller->blurTexture->createdTexture());
+    EXPECT_EQ(controller->blurTexture->target->texture(), controller->blurTexture->createdTexture());
+    EXPECT_GT(controller->parent->rect().width, 0);
+    EXPECT_EQ(controller->miniMapRect->sizeDelta().x, controller->parent->rect().width);
     ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
     launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
