@@ -152,6 +152,16 @@ TEST_F(VictoryScreenTest, WithoutBotIconsABotReadsAsAPlayer) {
     EXPECT_EQ(first.rankIcon->sprite(), rankPicture);
 }
 
+TEST_F(VictoryScreenTest, ABotWithoutADifficultyShowsNoLevel) {
+    auto bot = row("bot", None, 0);
+    bot.isBot = true;
+    bot.level = Level(noBotDifficulty);
+    auto human = row("hum", None, 0);
+    const auto init = open(false, {bot, human}, None, WinStatus::Won, 0, 0, GameMode::Deathmatch);
+    EXPECT_FALSE(screen->mainPanelCharacters[0]->levelTextPanel->activeSelf());
+    EXPECT_TRUE(screen->mainPanelCharacters[1]->levelTextPanel->activeSelf());
+}
+
 TEST_F(VictoryScreenTest, ARatingWithoutAPictureShowsNoRankBox) {
     rankPicture = nullptr;
     auto rated = row("hum", None, 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "game/data/assets/character_data_asset.h"
@@ -89,9 +90,8 @@ std::vector<VictoryMatchPlayerData> victoryRows(const Frame& f, QGuid localUser)
         row.name = character.name(f);
         row.characterData = GetKestrumAsset(character.data.asset());
         if (const ServerCharacterData* entry = match.tryCharacter(character.type.id)) {
-            // A bot's visible level is its difficulty, which is unset (the largest value) for most.
-            const std::int32_t level = entry->userVisibleLevel();
-            row.level = Level(static_cast<std::uint32_t>(level >= 0 && level < 0xFFFF ? level : 0));
+            // A bot's visible level is its difficulty, which is unset (`noBotDifficulty`) for most.
+            row.level = Level(static_cast<std::uint32_t>(std::max(entry->userVisibleLevel(), 0)));
             row.mmrOpt = some(entry->mmr);
             row.skinItems = entry->skinnedCharacter.skinItems;
             row.weapon = GetKestrumAsset(entry->startingWeapon.asset());

@@ -34,6 +34,12 @@ struct VictoryMatchPlayerData {
     std::string ToString() const;
 };
 
+/// The level of a bot that has no difficulty of its own: there is nothing to show for it.
+inline constexpr std::uint32_t noBotDifficulty = 0xFFFF;
+
+/// Whether a level label has a number to show; a bot's level is its difficulty.
+constexpr bool hasShownLevel(Level level, bool isBot) { return !isBot || level.level != noBotDifficulty; }
+
 /// The order of the rows: in team modes by team points, then most kills, else by most kills; then fewest deaths, then
 /// name, ordinally.
 void sortVictoryRows(std::vector<VictoryMatchPlayerData>& rows, bool hasTeams);

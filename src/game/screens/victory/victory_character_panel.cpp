@@ -49,7 +49,7 @@ void VictoryCharacterPanel::setup(const VictoryMatchPlayerData& data, bool showT
     CodeEventExts::invoke(data.isLocal ? whenYou : whenNotYou);
     node().setActive(true);
 
-    levelTextPanel->setActive(showLevels || botWithIcon);
+    levelTextPanel->setActive((showLevels || botWithIcon) && hasShownLevel(data.level, data.isBot));
     if (botWithIcon) {
         levelText->setText(format("DIF {0}", data.level.oneBased()));
     } else {
