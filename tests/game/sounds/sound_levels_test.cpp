@@ -6,6 +6,7 @@
 #include <ranges>
 #include <regex>
 
+#include "game/components/items/weapon_item.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_clip.h"
@@ -194,6 +195,23 @@ TEST_F(SoundLevels, EverySoundThatTheAssetsNameExists) {
         }
     }
     EXPECT_GT(references, 100);
+}
+
+TEST_F(SoundLevels, EveryWeaponViewSoundsItsShotReloadAndEmptyClip) {
+    int weapons = 0;
+    // Where weapons are drawn: in hands, on mounts and on the map. Names from `_` on are parts of other templates.
+    for (const std::string_view folder : {"templates/weapons", "templates/mobs", "templates/world"}) {
+        for (const auto& path : Resources::list(folder)) {
+            if (path.substr(path.rfind('/') + 1).starts_with('_')) continue;
+            const auto prototype = Resources::require<SceneNode>(path);
+            for (const auto& weapon : prototype->getComponentsInChildren<RangedWeaponItem>(true)) {
+                ++weapons;
+                EXPECT_TRUE(weapon->soundShoot && weapon->soundReload && weapon->soundEmptyClip)
+                    << path << " has a weapon without all three sounds";
+            }
+        }
+    }
+    EXPECT_GT(weapons, 15);
 }
 
 TEST_F(SoundLevels, TheLikenessCheckTellsACopyFromAnotherSound) {

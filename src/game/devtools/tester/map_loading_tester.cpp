@@ -74,9 +74,14 @@ bool& MapLoadingTester::unattended() {
     return unattended;
 }
 
-bool MapLoadingTester::countFinishedMatch() {
+std::int32_t& MapLoadingTester::finishedMatches() {
     static std::int32_t finished = 0;
-    return matchesBeforeQuit() > 0 && ++finished >= matchesBeforeQuit();
+    return finished;
+}
+
+bool MapLoadingTester::countFinishedMatch() {
+    ++finishedMatches();
+    return matchesBeforeQuit() > 0 && finishedMatches() >= matchesBeforeQuit();
 }
 
 void MapLoadingTester::start() {

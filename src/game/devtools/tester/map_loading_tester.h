@@ -23,6 +23,8 @@ public:
     static std::int32_t& matchesBeforeQuit();
     /// Whether each finish screen is left by itself, for a run that nobody watches.
     static bool& unattended();
+    /// The matches finished so far in this run.
+    static std::int32_t& finishedMatches();
     /// Counts a finished match, and answers whether the program should quit after it.
     static bool countFinishedMatch();
     /// Where each match's replay is written, gzipped, when it is over; empty for none.

@@ -6,6 +6,7 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/hud/match_windows.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
 #include "game/match/player/player_controller.h"
@@ -222,6 +223,8 @@ private:
     void updateMatchEnd(const Frame& current);
     void playAnnouncer(GameMode mode) const;
     void buildResolutionAdjuster();
+    /// Two frames on, the map's background once into one texture; not in the desktop store's build.
+    void renderBackgroundLater();
     void wireReplayAndMouse();
     WorldViews::Init worldViewsInit();
 
@@ -258,6 +261,8 @@ private:
     std::shared_ptr<qel::replays::daily_quests::DailyQuestHandler> dailyQuestHandler_;
     /// From the match's end; it outlives `Dispose`, as the finish screen must.
     std::unique_ptr<VictoryScreen::Init> victory_;
+    /// In place of the victory screen for a player alone.
+    std::unique_ptr<OldFinishedGameWindow::Init> finishWindow_;
     std::unique_ptr<ResolutionAdjuster> resolutionAdjuster_;
     std::unique_ptr<KillEffectsController::Init> killEffects_;
 

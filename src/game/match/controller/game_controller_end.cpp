@@ -4,6 +4,9 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/match_hud.h"
+#include "game/match/hud/match_windows.h"
+#include "game/match/hud/team_scores.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
@@ -209,16 +212,28 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
         if (log_.isDebug()) log_.debug(format("Local result: {0}", result));
         dailyQuestHandler_->onMatchEndQuests(result == MatchFinished::WinStatus::Won, mode,
                                              UpgradableGuid(CharacterDataLink(character->data.asset())));
-        if (backing_->victoryScreen) {
-            const bool teamBased = GameModeExts::isTeamBased(mode);
+        const bool teamBased = GameModeExts::isTeamBased(mode);
+        const bool botIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
+        const auto icons = matchSettings_.getIconForRank;
+        const auto rankIcon = [icons](const MMR& mmr) { return icons ? (*icons)(mmr) : Handle<Sprite>(); };
+        const Handle<MatchHudParts> parts = backing_->node().getComponent<MatchHudParts>();
+        const Handle<OldFinishedGameWindow> finishWindow = parts ? parts->finishGameWindow : nullptr;
+        if (finishWindow) finishWindow->node().setActive(false);
+        if (backing_->victoryScreen) backing_->victoryScreen->node().setActive(false);
+        // One player alone, or the tutorial, gets the small finish window; everyone else the victory screen.
+        if (serverData_->useSinglePlayerUI() && finishWindow && playerController_) {
+            const auto rows = playersDataOf(*current, *playerController_, some(event.matchResultsForKestrum), mode);
+            finishWindow_ = std::make_unique<OldFinishedGameWindow::Init>(
+                finishWindow, teamBased, rows, character, matchSettings_.isTestMode, result,
+                FrameExts::teamScore(*current, Team::A), FrameExts::teamScore(*current, Team::B), mode, rankIcon,
+                matchSettings_.showLevels, true, botIcons);
+        } else if (backing_->victoryScreen) {
             auto rows = victoryRows(*current, localPlayerId_);
             sortVictoryRows(rows, teamBased);
-            const auto icons = matchSettings_.getIconForRank;
             victory_ = std::make_unique<VictoryScreen::Init>(
                 backing_->victoryScreen, teamBased, std::move(rows), character->team, matchSettings_.isTestMode, result,
                 FrameExts::teamScore(*current, Team::A), FrameExts::teamScore(*current, Team::B), mode,
-                [icons](MMR mmr) { return icons ? (*icons)(mmr) : nullptr; }, matchSettings_.showLevels,
-                gameConfigAsset_, matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_));
+                [rankIcon](MMR mmr) { return rankIcon(mmr); }, matchSettings_.showLevels, gameConfigAsset_, botIcons);
         }
         screen_.setValue(Screen::Victory);
     }
@@ -227,13 +242,17 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     const auto matchEndTracker = std::make_shared<DisposableTracker>();
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
-    if (victory_) {
-        VictoryScreen::Init* screen = victory_.get();
-        victory_->exitGame().subscribeForOneEvent(*matchEndTracker, [screen, exitClicked](const Unit&) {
+    const auto onExit = [exitClicked](auto* screen) {
+        return [screen, exitClicked](const Unit&) {
             screen->hideExitGameAndShowLoading();
             Time::setTimeScale(1);
             vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
-        });
+        };
+    };
+    if (finishWindow_) {
+        finishWindow_->exitGame().subscribeForOneEvent(*matchEndTracker, onExit(finishWindow_.get()));
+    } else if (victory_) {
+        victory_->exitGame().subscribeForOneEvent(*matchEndTracker, onExit(victory_.get()));
     } else {
         vrk::ASync::NextFrame([exitClicked] { exitClicked.complete(Unit()); });
     }

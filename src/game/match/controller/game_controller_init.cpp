@@ -5,6 +5,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
 #include "game/data/baked_particles.h"
+#include "game/devtools/dev_switches.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
@@ -83,6 +84,7 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     setUIElementsHighlight(UIElement::None);
     buildResolutionAdjuster();
     wireReplayAndMouse();
+    renderBackgroundLater();
     if (localInput_->hasMouseInput()) {
         // While the player plays with the mouse, the crosshair stands in for the system's cursor.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
@@ -210,6 +212,13 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
     cameraShakeController_ = std::make_unique<CameraShakeController>(
         camera_->cameraShaker(), camera_->maxCameraShakeDistance(), viewport_, tracker_);
+    // The developer's switch turns the front camera off, to measure the rest alone.
+    RenderingSwitches::enableMainCamera().subscribe(tracker_, [front = camera_->camera()](bool on) {
+        if (front) front->setEnabled(on);
+    });
+    if (const auto* scheme = dynamic_cast<const LocalInputSO::Init*>(localInput_.get());
+        scheme && scheme->maybeTouchInput() && backing_->canvas)
+        scheme->maybeTouchInput()->setCamera(backing_->canvas->worldCamera);
     localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
     localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
         if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));

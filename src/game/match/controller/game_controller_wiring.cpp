@@ -11,13 +11,16 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/replay_controls.h"
+#include "game/metagame/client_identity.h"
 #include "game/metagame/game_settings.h"
+#include "game/rendering/render_background_to_texture.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
+#include "toolkit/async/async.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
@@ -93,6 +96,19 @@ void GameController::Init::buildResolutionAdjuster() {
                                                             });
                                                         }
                                                     });
+}
+
+void GameController::Init::renderBackgroundLater() {
+    if (ClientPlatform::current().isSteam() || !gameConfigAsset_ || !gameConfigAsset_->cameraOptimizer) return;
+    const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(serverData_->gameMode());
+    if (!mode) return;
+    const MapSize size = mode->mapSize(serverData_->playersInTeam());
+    const Handle<RenderBackgroundToTexture> optimizer = gameConfigAsset_->cameraOptimizer.get();
+    const Handle<GameController> backing = backing_;
+    vrk::ASync::AfterXFrames(2, [optimizer, size, backing] {
+        // A match that has gone in the meantime has no background to draw.
+        if (backing && optimizer) RenderBackgroundToTexture::runFromTemplate(optimizer, size);
+    });
 }
 
 void GameController::Init::wireReplayAndMouse() {

@@ -1,5 +1,6 @@
 #include "game/devtools/stats/detrix_stats_display.h"
 
+#include "game/devtools/dev_switches.h"
 #include "game/match/session/session_fixture.h"
 
 namespace game {
@@ -33,6 +34,15 @@ TEST(DetrixStatsFormatTest, AFrameTimeWithoutAFrameAverageEndsAfterFrames) {
     text.clear();
     DetrixStatsQELDisplay::appendFramerate(text, {1.5, 12, some(0.0005)});
     EXPECT_EQ(text, "1,500 ms 12 frames 0.500 ms/frame");
+}
+
+TEST_F(DetrixStatsDisplayTest, TheStatsFlagShowsTheOverlay) {
+    const std::vector<std::string> plain{"stravelle", "--map", "foundry"};
+    showDetrixStatsIfAsked(plain);
+    EXPECT_FALSE(DisplaySwitches::showDetrixStats().value());
+    const std::vector<std::string> asked{"stravelle", "--stats", "--frames", "60"};
+    showDetrixStatsIfAsked(asked);
+    EXPECT_TRUE(DisplaySwitches::showDetrixStats().value());
 }
 
 TEST_F(DetrixStatsDisplayTest, WithoutARunnerOrWhileHiddenNothingChanges) {

@@ -17,6 +17,18 @@ TEST(MapLoadingTesterTest, AStoredCountBelowOnePlaysWithoutBots) {
     EXPECT_EQ(MapLoadingTester::botsFor(-3), 0);
 }
 
+TEST(MapLoadingTesterTest, QuitsAfterTheMatchesAskedForAndNeverWithoutACount) {
+    const std::int32_t matches = MapLoadingTester::matchesBeforeQuit(), finished = MapLoadingTester::finishedMatches();
+    MapLoadingTester::finishedMatches() = 0;
+    MapLoadingTester::matchesBeforeQuit() = 2;
+    EXPECT_FALSE(MapLoadingTester::countFinishedMatch());
+    EXPECT_TRUE(MapLoadingTester::countFinishedMatch());
+    MapLoadingTester::matchesBeforeQuit() = 0;
+    EXPECT_FALSE(MapLoadingTester::countFinishedMatch()) << "0 plays on for ever";
+    MapLoadingTester::matchesBeforeQuit() = matches;
+    MapLoadingTester::finishedMatches() = finished;
+}
+
 TEST(HarvestBarsTest, TargetsAreSharesOfTheSpawnedTokensAndZeroBeforeTheFirst) {
     EXPECT_EQ(harvestBarTargets(0, 0, 0), (std::pair{0.f, 0.f})) << "never NaN, which would stay in the bars";
     EXPECT_EQ(harvestBarTargets(4, 1, 2), (std::pair{0.25f, 0.5f}));

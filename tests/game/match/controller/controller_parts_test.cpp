@@ -1,5 +1,9 @@
 #include "game/match/controller/game_controller.h"
 #include "game/support/game_test.h"
+#include "sim/headless/bot_match.h"
+#include "sim/state/entities/character.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
 #include "toolkit/reporting/error_reporter.h"
 
 namespace game {
@@ -74,6 +78,42 @@ TEST(LoggedEntriesTest, StandBetweenTheMarkers) {
     const std::string text = loggedEntries(&collector);
     EXPECT_EQ(text, "\n\nLogged entries so far:\n" + collector.events()[0] + "\n\n" + collector.events()[1] +
                         "\n\nEnd of logged entries.\n");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+class ActiveItemSpawnerTest : public DatabaseTest {};
+
+TEST_F(ActiveItemSpawnerTest, IsTheSpawnerOfTheItemThatTheLocalCharacterLingersOn) {
+    const auto pairs = playablePairs(KestrumDB::content());
+    BotMatch match(KestrumDB::content(), BotMatchSettings{pairs.front().first, pairs.front().second, 1});
+    const auto firstPlayer = [&match]() -> Character* {
+        auto& f = const_cast<Frame&>(*match.game().Frames().Current);
+        for (Character& c : f.GetAllCharacters()) {
+            return &c;
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < 300 && !firstPlayer(); ++i) match.step();
+    auto& f = const_cast<Frame&>(*match.game().Frames().Current);
+    Character* local = firstPlayer();
+    ASSERT_TRUE(local);
+    const QGuid me = local->type.id;
+    EXPECT_EQ(activeItemSpawner(f, me), -1) << "touching nothing";
+
+    Item* fromSpawner = f.CreateItem();
+    fromSpawner->sourceRef = ItemSourceReference::itemSpawner(3);
+    Item* dropped = f.CreateItem();
+    dropped->sourceRef = ItemSourceReference::none();
+    local->inventory.pickingUpWeapon.item = fromSpawner->entityRef();
+    EXPECT_EQ(activeItemSpawner(f, me), 3);
+    local->inventory.pickingUpWeapon.item = dropped->entityRef();
+    EXPECT_EQ(activeItemSpawner(f, me), -1) << "an item that no spawner made";
+    EXPECT_EQ(activeItemSpawner(f, QGuid::fromName("nobody")), -1);
 }
 
 } // namespace

@@ -301,9 +301,42 @@ TEST_F(KilledByMobTest, ShowsTheKillingCharacterInThePortrait) {
 } // namespace game
 
 #include "game/match/hud/match_hud.h"
+#include "sim/maps/baked_map.h"
 
 namespace game {
 namespace {
+
+TEST_F(HudFrameTest, TheMinimapPictureIsDrawnForTheMatchAndGoesWithIt) {
+    start(GameMode::TeamDeathmatch);
+    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+    const auto window =
+        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    detrix::BakedMap map;
+    detrix::MapObject floor;
+    floor.position = {FP(0), FP(-8)};
+    floor.extents = {FP(20), FP(1)};
+    map.objects.push_back(floor);
+    MatchHud::Settings settings;
+    settings.mode = GameMode::TeamDeathmatch;
+    settings.miniMapZone = {20, 10};
+    settings.bakedMap = &map;
+    Handle<Sprite> picture;
+    {
+        DisposableTracker matchTracker;
+        MatchHud hud(window, matchTracker, *local, viewport, GameConfigAsset::instance(), settings);
+        hud.onUpdateDtx(f());
+        picture = window->miniMap->image->sprite();
+        ASSERT_TRUE(picture) << "drawn from the colliders";
+        EXPECT_EQ(window->miniMap->image->color(), Color::white) << "the picture brings its own background";
+        // The minimap keeps the zone's shape, and the picture has the minimap's size.
+        const Rect rect = hud.miniMap()->miniMapRect();
+        EXPECT_NEAR(rect.width / rect.height, 2, 0.02);
+        EXPECT_NEAR(picture->rect().width, rect.width, 1);
+        matchTracker.Dispose();
+    }
+    step(1);
+    EXPECT_FALSE(picture) << "a new picture for every match, and none left behind";
+}
 
 TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
     start(GameMode::TeamDeathmatch);
