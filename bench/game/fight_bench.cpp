@@ -119,6 +119,7 @@ public:
         state.counters["firstMapFrameS"] = firstMapFrameAt_;
         state.counters["loaderGoneS"] = loaderGoneAt_;
         state.counters["peakMB"] = peakMegabytes();
+        state.counters["peakAtMapMB"] = peakAtMap_;
         state.counters["inView"] = mean(inView_);
         state.counters["alive"] = mean(alive_);
         state.counters["frames"] = static_cast<double>(intervals_.size());
@@ -153,6 +154,7 @@ private:
         begun_ = true;
         begunAt_ = now;
         firstMapFrameAt_ = secondsSinceProcessStart();
+        peakAtMap_ = peakMegabytes();
     }
 
     /// Moves the player's camera rig, after it has followed its character, to the middle of the living fighters and
@@ -197,7 +199,7 @@ private:
     bool begun_ = false, shotStarted_ = false;
     Vector3 shot_;
     Handle<CharacterCamera> rig_;
-    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, previousCpu_ = threadCpuSeconds();
+    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0, previousCpu_ = threadCpuSeconds();
     std::vector<double> intervals_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
 };
 

@@ -205,6 +205,23 @@ TEST_F(RenderTest, SpritesOfOneAtlasShareACall) {
     EXPECT_EQ(allocations.count(), 0);
 }
 
+TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
+    // Plain white pictures are drawn without a texture, so these are coloured.
+    Resources::addFile("art/green.svg",
+                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+    Resources::addFile("art/red.svg", R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#f00"/></svg>)");
+    spawn("SpriteRenderer: {sprite: art/green}");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->holdsPixels());
+    // A picture packed onto the page after it went to the device still shows, drawn over the first.
+    spawn("{position: [0, 0, -1], scale: 3, SpriteRenderer: {sprite: art/red}}");
+    EXPECT_THAT(center(), LooksLike(Color::red));
+    EXPECT_EQ(Resources::require<Sprite>("art/red")->region(0.3f, false).texture, page);
+    EXPECT_FALSE(page->holdsPixels());
+}
+
 TEST_F(RenderTest, BrokenPicturesNameFileAndLine) {
     for (const char* svg :
          {"\n<svg/>", "<svg width='2' height='2'>\n<g></svg>", "<svg width='2' height='2'>\n<text/></svg>"}) {

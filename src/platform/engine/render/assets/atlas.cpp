@@ -71,6 +71,8 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
     for (size_t i = 0;; ++i) {
         if (i == pages.size()) {
             pages.push_back({keep(Bitmap(pageSide, pageSide))});
+            // A page is only drawn, and each holds sixteen megabytes.
+            pages.back().texture->keepPixelsOnDeviceOnly();
             pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
         }
         const auto place = pages[i].claim(framed.width, framed.height);

@@ -81,6 +81,11 @@ void Texture::setPixels(std::span<const Color> colors) {
 }
 
 void Texture::paste(const Bitmap& source, int x, int y) {
+    if (deviceOnly_ && bitmap_.pixels.empty() && resident_.name != 0) {
+        picture_ = nullptr;
+        pieces_.push_back({source, x, y});
+        return;
+    }
     edit({x, y, source.width, source.height}).paste(source, x, y);
 }
 

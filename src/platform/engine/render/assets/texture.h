@@ -47,6 +47,12 @@ public:
     std::vector<uint8_t> getRgb24() const;
     void loadRgb24(std::span<const uint8_t> bytes);
 
+    /// Lets the pixels go once the graphics device holds them, and keeps what is pasted later only until it is
+    /// uploaded. For pictures that are only drawn, such as shared pages of sprites: read back, they are blank.
+    void keepPixelsOnDeviceOnly() { deviceOnly_ = true; }
+    /// Whether the pixels are in memory here, besides the device's copy.
+    bool holdsPixels() const { return !bitmap_.pixels.empty(); }
+
     WrapMode wrapMode = WrapMode::Clamp;
     FilterMode filterMode = FilterMode::Bilinear;
 
@@ -66,6 +72,13 @@ private:
     mutable Bitmap bitmap_;
     /// The picture file it shows, until its pixels are changed.
     Handle<Sprite> picture_;
+    bool deviceOnly_ = false;
+    /// Pastes that wait for the device while the pixels are held there only.
+    struct Piece {
+        Bitmap pixels;
+        int x = 0, y = 0;
+    };
+    std::vector<Piece> pieces_;
 
     /// The copy on the graphics device.
     struct Resident {

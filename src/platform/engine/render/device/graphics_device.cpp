@@ -139,19 +139,23 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         for (const GLenum way : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER})
             glTexParameteri(GL_TEXTURE_2D, way, filter);
     }
-    if (!resident.outdated.isEmpty()) upload(texture, std::exchange(resident.outdated, {}));
+    if (!resident.outdated.isEmpty()) {
+        const auto area = std::exchange(resident.outdated, {});
+        upload(texture.bitmap(), area, area.x, area.y);
+    }
+    for (const auto& piece : std::exchange(texture.pieces_, {}))
+        upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y);
+    if (texture.deviceOnly_) texture.bitmap_ = {};
 }
 
-void GraphicsDevice::upload(const Texture& texture, PixelRect area) {
-    const auto& bitmap = texture.bitmap();
+void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y) {
     auto& staging = state_->staging;
     staging.resize(static_cast<size_t>(area.width) * area.height);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x)
-            staging[y * area.width + x] = premultiply(bitmap.at(area.x + x, area.y + y));
+    for (int row = 0; row < area.height; ++row) {
+        for (int column = 0; column < area.width; ++column)
+            staging[row * area.width + column] = premultiply(source.at(area.x + column, area.y + row));
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    staging.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
 }
 
 void GraphicsDevice::release(Texture& texture) {

@@ -41,7 +41,8 @@ private:
     Vector2 bindTarget(Texture* target);
     /// Uploads what has changed.
     void bindTexture(Texture& texture, int unit);
-    void upload(const Texture& texture, PixelRect area);
+    /// The part `area` of `source` to (x, y) of the bound texture.
+    void upload(const Bitmap& source, PixelRect area, int x, int y);
     void apply(const DrawState& state);
 
     std::unique_ptr<State> state_;
