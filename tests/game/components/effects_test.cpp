@@ -217,5 +217,12 @@ TEST_F(KillEffectsTest, TheBestKillOfAnUpdateIsShownOnce) {
     EXPECT_TRUE(kills.pendingEffect().isNone());
 }
 
+TEST_F(KillEffectsTest, AMessageWithoutItsLabelPlaysTheEffectsAlone) {
+    backing.doubleKill.message = some(std::string("DOUBLE KILL"));
+    kills.onCurrentPlayerKill(f(), 2, 2, mine, other, false, false);
+    EXPECT_NO_THROW(kills.update());
+    EXPECT_TRUE(kills.pendingEffect().isNone());
+}
+
 } // namespace
 } // namespace game

@@ -52,7 +52,8 @@ void KillEffectsController::Init::update() {
     pendingEffect_ = None;
     const auto& effects = effectsOf(type);
     effects.effects.play(0, position);
-    if (effects.message) backing_.showMessage->play(effects.message.get());
+    // A template may give the message without a label to show it on; the effects play all the same.
+    if (effects.message && backing_.showMessage) backing_.showMessage->play(effects.message.get());
 }
 
 } // namespace game

@@ -89,6 +89,10 @@ MatchHud::MatchHud(Handle<GameWindow> window, IDisposableTracker& tracker, const
     const GameConfigSections::Indicators numbers = config ? config->indicatorsData : GameConfigSections::Indicators();
     indicators_ = std::make_unique<IndicatorsController>(numbers, viewport_);
 
+    // The tutorial's clock stays blank, so its plate goes too.
+    if (settings_.mode == GameMode::Tutorial && w.time) {
+        if (const auto plate = w.time->node().parent()) plate->setActive(false);
+    }
     if (w.scoreGo) w.scoreGo->setActive(!settings_.showConquestScoreUI);
     if (w.conquestScore) w.conquestScore->setActive(settings_.showConquestScoreUI);
     if (settings_.hideTeamScores) {

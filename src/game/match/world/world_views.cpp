@@ -101,7 +101,12 @@ void WorldViews::updateHarvestFiresAndTurrets(const Frame& current, const Charac
 
 void WorldViews::updateModeObjects(const DetrixGame& game, Option<Team> localTeam) {
     const Frame* current = game.Frames().Current;
-    if (!current || localTeam.isNone()) return;
+    if (!current) return;
+    // Nobody has a team in a tutorial, where the outpost counts the player as team A and the guides as team B.
+    if (tutorialOutpost_)
+        tutorialOutpost_->update(current->Global().gameModeState.tutorial().maybeConquestOutpostState,
+                                 localTeam.getOrElse(Team::A));
+    if (localTeam.isNone()) return;
     const Team team = localTeam.get();
     if (mode_ == GameMode::Payload && map_->payloadKestrumData.payload) {
         const auto& payload = map_->payloadKestrumData.payload;
@@ -121,8 +126,6 @@ void WorldViews::updateModeObjects(const DetrixGame& game, Option<Team> localTea
         for (std::size_t i = 0; i < outposts_.size() && i < static_cast<std::size_t>(states.size()); ++i)
             outposts_[i]->update(states[i], team);
     }
-    if (tutorialOutpost_)
-        tutorialOutpost_->update(current->Global().gameModeState.tutorial().maybeConquestOutpostState, team);
 }
 
 void WorldViews::updateTeamComponents(Option<Team> shownTeam) const {

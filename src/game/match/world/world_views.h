@@ -61,7 +61,8 @@ public:
     void updateStatics(const Frame& current) const;
     /// The harvest spawn and the fire sounds, then the turrets; `localCharacter` is null while there is none.
     void updateHarvestFiresAndTurrets(const Frame& current, const Character* localCharacter);
-    /// The payload, the capture-the-flag gates and the outposts, for the local character's team.
+    /// The payload, the capture-the-flag gates and the outposts, for the local character's team; the tutorial's
+    /// outpost also without one, for the player's side.
     void updateModeObjects(const DetrixGame& game, Option<Team> localTeam);
     /// What the player controller does: the team sprites and events for the shown character's team, then the mode
     /// events' `onUpdate`.

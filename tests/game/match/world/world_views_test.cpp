@@ -9,6 +9,7 @@
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
 #include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
 
 namespace game {
 namespace {
@@ -16,12 +17,14 @@ namespace {
 /// A bot match on foundry with the map's scene loaded and the world's views following it.
 class WorldViewsTest : public DatabaseTest {
 protected:
-    void start(GameMode mode) {
+    /// Bots cannot play a tutorial, so its views can follow another mode's match on another map.
+    void start(GameMode mode, const std::string& scene = "foundry", Option<GameMode> played = None) {
         defineMapScenes();
-        SceneManager::loadSceneNow(KestrumDB::content().findMap("foundry")->map->scene);
+        SceneManager::loadSceneNow(KestrumDB::content().findMap(scene)->map->scene);
         step();
         map = findObjectOfType<GameMapData>();
-        match = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{"foundry", mode, 7});
+        match = std::make_unique<BotMatch>(KestrumDB::content(),
+                                           BotMatchSettings{played ? "foundry" : scene, played.getOrElse(mode), 7});
         views = std::make_unique<WorldViews>(WorldViews::Init{
             .map = map,
             .mode = mode,
@@ -83,6 +86,20 @@ TEST_F(WorldViewsTest, ThePayloadCartFollowsItsBody) {
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(payload->transform().position().x, body->transform2D.position.x.asFloat(), 1);
     EXPECT_TRUE(payload->lastType().isSome());
+}
+
+TEST_F(WorldViewsTest, TheTutorialsOutpostShowsThePlayerTakingIt) {
+    start(GameMode::Tutorial, "tutorial", some(GameMode::Deathmatch));
+    ASSERT_TRUE(views->tutorialOutpost());
+    // Nobody has a team in a tutorial; the outpost counts the player as team A.
+    auto& frame = const_cast<Frame&>(*match->game().Frames().Current);
+    auto& outpost = frame.Global().gameModeState.tutorial().maybeConquestOutpostState;
+    outpost.owner = NullableTeam(Team::A);
+    views->updateModeObjects(match->game(), None);
+    EXPECT_EQ(views->tutorialOutpost()->owner(), ConquestOutpost::Owner::YourTeam);
+    outpost.owner = NullableTeam(Team::B);
+    views->updateModeObjects(match->game(), None);
+    EXPECT_EQ(views->tutorialOutpost()->owner(), ConquestOutpost::Owner::Enemy);
 }
 
 } // namespace
