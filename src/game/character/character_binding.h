@@ -84,6 +84,8 @@ public:
 
     Color noTeamColor, yourTeamColor, yourTeamColorWeak, enemyTeamColor, enemyTeamColorWeak, targetColor;
     Handle<SpriteRenderer> teamGlow;
+    /// The glow's shape by side, so that friend and enemy differ by more than hue; unset keeps the renderer's own.
+    Handle<Sprite> teamGlowFriend, teamGlowEnemy;
     Handle<ObjectiveIndicatorBinding> bombingRunIndicator, enemyFlagIndicator, myFlagIndicator, targetIndicator;
     Handle<SceneNode> yourTeamFlag, enemyTeamFlag;
     Effects harvestCoinPickedUp, diedWhileHoldingHarvestTokens;
@@ -129,19 +131,19 @@ public:
                        startedMovingTurnAroundThreshold, inAirUpAnimationThreshold, spawnFadeInDuration,
                        deathFadeOutDuration, invincibilityPeriod, deathTintOverTime, invincibilityPlayerColor,
                        invincibilityStart, invincibilityEnd, gotHitWhileInvincible, noTeamColor, yourTeamColor,
-                       yourTeamColorWeak, enemyTeamColor, enemyTeamColorWeak, targetColor, teamGlow,
-                       bombingRunIndicator, enemyFlagIndicator, myFlagIndicator, targetIndicator, yourTeamFlag,
-                       enemyTeamFlag, harvestCoinPickedUp, diedWhileHoldingHarvestTokens, particlesColdEmission,
-                       particlesColdSimple, particlesFrozen, particlesDefrost, particlesTurnIntoIceCube,
-                       coldEmissionRate, iceCube, soundFreezeIntoIceCube, soundDefrost, soundColdHit, shockColorStart,
-                       shockColorEnd, shockColorPeriod, particlesShockShort, particlesShockLong, soundShockLong,
-                       soundShockShort, particlesFireSmall, particlesFireBig, soundFireHit, fireExtinguishEffect,
-                       fireLizardHeal, fireLizardDamage, iceBlockRadiusTr, ghostAbilityRadiusTr, ghostMeleeRadiusTr,
-                       bManAbilityRadiusTr, iceBlockRadiusSprite, iceBlock, iceBlockExplosion, iceBlockBreakPreviousIce,
-                       iceBlockEnemyColor, iceBlockFriendlyColor, ghostFadeOutDistance, ghostRadiusInRange,
-                       ghostRadiusNotInRange, ghostsNearestTargetIndicator, healedByGhost, ghostsInsideStart,
-                       ghostsInsideEnd, ghostMelee, bManAbilityParticles, assassinNearestTargetIndicator,
-                       assassinBeingTargetedIndicator, dashHit, dashStart, dashEnd)
+                       yourTeamColorWeak, enemyTeamColor, enemyTeamColorWeak, targetColor, teamGlow, teamGlowFriend,
+                       teamGlowEnemy, bombingRunIndicator, enemyFlagIndicator, myFlagIndicator, targetIndicator,
+                       yourTeamFlag, enemyTeamFlag, harvestCoinPickedUp, diedWhileHoldingHarvestTokens,
+                       particlesColdEmission, particlesColdSimple, particlesFrozen, particlesDefrost,
+                       particlesTurnIntoIceCube, coldEmissionRate, iceCube, soundFreezeIntoIceCube, soundDefrost,
+                       soundColdHit, shockColorStart, shockColorEnd, shockColorPeriod, particlesShockShort,
+                       particlesShockLong, soundShockLong, soundShockShort, particlesFireSmall, particlesFireBig,
+                       soundFireHit, fireExtinguishEffect, fireLizardHeal, fireLizardDamage, iceBlockRadiusTr,
+                       ghostAbilityRadiusTr, ghostMeleeRadiusTr, bManAbilityRadiusTr, iceBlockRadiusSprite, iceBlock,
+                       iceBlockExplosion, iceBlockBreakPreviousIce, iceBlockEnemyColor, iceBlockFriendlyColor,
+                       ghostFadeOutDistance, ghostRadiusInRange, ghostRadiusNotInRange, ghostsNearestTargetIndicator,
+                       healedByGhost, ghostsInsideStart, ghostsInsideEnd, ghostMelee, bManAbilityParticles,
+                       assassinNearestTargetIndicator, assassinBeingTargetedIndicator, dashHit, dashStart, dashEnd)
 
     Color teamColor(const Option<Teams>& teams) const;
 

@@ -64,6 +64,8 @@ void CharacterView::update(const Frame& f, const Character& c, const Character& 
     isInvincible_.setValue(c.isInvincible());
     isVisibleSimulation_.setValue(args.isLocalPlayer || teammate || !c.isInvisible());
     b.teamGlow->setEnabled(you.team.isSome() && c.isAlive());
+    // Without teams everyone else is an enemy.
+    if (const auto& shape = teammate ? b.teamGlowFriend : b.teamGlowEnemy) b.teamGlow->sprite = shape;
     if (args.playRespawnEffects) {
         b.particlesSpawn->play();
         play(b.spawn);

@@ -129,6 +129,27 @@ TEST_F(CharacterViewTest, AnInvisibleCharacterIsHiddenFromEnemiesAndFaintToFrien
     EXPECT_FALSE(binding->uiToHideInvisible.front()->activeSelf());
 }
 
+TEST_F(CharacterViewTest, TheGlowTakesItsShapeBySide) {
+    start();
+    play(2);
+    ASSERT_TRUE(binding->teamGlowFriend && binding->teamGlowEnemy);
+    ASSERT_NE(binding->teamGlowFriend, binding->teamGlowEnemy);
+    hero.spawnState = SpawnState::Alive;
+    hero.team = Team::A;
+    Character other = *f().GetAllCharacters().begin();
+    other.team = Team::B;
+    show(other);
+    EXPECT_EQ(binding->teamGlow->sprite, binding->teamGlowEnemy);
+    other.team = Team::A;
+    show(other);
+    EXPECT_EQ(binding->teamGlow->sprite, binding->teamGlowFriend);
+    // Without teams, even one who shares no team is an enemy.
+    other.team = {};
+    hero.team = {};
+    show(other);
+    EXPECT_EQ(binding->teamGlow->sprite, binding->teamGlowEnemy);
+}
+
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
     start();
     step();
