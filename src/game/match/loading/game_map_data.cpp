@@ -88,6 +88,10 @@ void GameMapData::setWorld(const MapWorld& world) {
     cqKestrumData = world.cqKestrumData;
     harvestKestrumData = world.harvestKestrumData;
     tutorialKestrumData.maybeConquestOutpost = world.tutorialOutpost;
+    tutorialKestrumData.hideScoresUI = world.hideScoresUI;
+    tutorialKestrumData.hideMinimapUI = world.hideMinimapUI;
+    tutorialKestrumData.hideTeamScoresUI = world.hideTeamScoresUI;
+    tutorialKestrumData.hideWeaponUI = world.hideWeaponUI;
 }
 
 bool& GameMapData::launchLocalSessionUponMapLoad() {

@@ -249,6 +249,16 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         }
     }
     if (settings.tutorial.isSome()) placeTutorial(map, settings.tutorial.get(), *parent);
+    if (const auto* view = map.source.isMap() ? map.source.find("view") : nullptr; view && view->isMap()) {
+        const auto flag = [view](std::string_view key) {
+            const auto* value = view->find(key);
+            return value && value->isScalar() && value->scalar() == "true";
+        };
+        world.hideScoresUI = flag("hideScoresUI");
+        world.hideMinimapUI = flag("hideMinimapUI");
+        world.hideTeamScoresUI = flag("hideTeamScoresUI");
+        world.hideWeaponUI = flag("hideWeaponUI");
+    }
     parent->setActive(true);
     return world;
 }

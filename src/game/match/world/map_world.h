@@ -51,6 +51,8 @@ struct MapWorld {
     Handle<HarvestKestrumData> harvestKestrumData;
     /// The outpost of the tutorial's capturing step; null elsewhere.
     Handle<ConquestOutpost> tutorialOutpost;
+    /// The parts of the HUD that the map's `view` hides: scores, minimap, team scores, weapon.
+    bool hideScoresUI = false, hideMinimapUI = false, hideTeamScoresUI = false, hideWeaponUI = false;
 };
 
 namespace MapWorldBuilder {

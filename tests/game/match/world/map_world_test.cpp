@@ -70,6 +70,7 @@ TEST_F(MapWorldTest, EveryMapGetsAViewOfEachModeObjectWithItsIndex) {
         EXPECT_THAT(findObjectsOfType<components::Turret>(true), SizeIs(map.all(MapObjectKind::Turret).size()));
         if (map.name == "tutorial") {
             EXPECT_TRUE(world.tutorialOutpost);
+            EXPECT_TRUE(findObjectOfType<GameMapData>()->tutorialKestrumData.hideTeamScoresUI);
         }
     }
 }
