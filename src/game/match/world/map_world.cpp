@@ -43,7 +43,8 @@ void stretch(SceneNode& view, Vector2 size) {
 
 Handle<SceneNode> place(const MapObject& object, std::string_view kind, SceneNode& parent) {
     // A plain round object has its own picture where its kind has one, so that a ball does not look like a box.
-    const std::string_view look = object.look.empty() && object.radius.raw > 0 ? "round" : object.look;
+    std::string_view look = object.look;
+    if (look.empty() && object.radius.raw > 0) look = "round";
     const auto prototype = MapWorldBuilder::templateFor(kind, look);
     if (!prototype) return nullptr;
     const auto view = instantiate(prototype, &parent);
