@@ -78,14 +78,14 @@ public:
     /// Starts the system's output, which then pulls the mix on its own thread; the audio subsystem must be
     /// initialised, and is quit with the output.
     bool playOn(const SDL_AudioSpec& wanted) {
-        SDL_AudioSpec spec = wanted;
-        spec.callback = [](void* output, Uint8* stream, int bytes) {
+        SDL_AudioSpec request = wanted;
+        request.callback = [](void* output, Uint8* stream, int bytes) {
             static_cast<Output*>(output)->render(
                 {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
         };
-        spec.userdata = this;
+        request.userdata = this;
         // Whatever the device wants instead, the audio subsystem converts to.
-        speakers_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        speakers_ = SDL_OpenAudioDevice(nullptr, 0, &request, nullptr, 0);
         if (speakers_ == 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
