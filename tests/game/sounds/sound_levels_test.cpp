@@ -133,7 +133,7 @@ std::vector<Handle<AudioClip>> clipsOf(const GameplaySound& sound) {
 double ceilingFor(std::string_view path) {
     if (path.starts_with("sounds/impacts/")) return 0.85;
     if (path.starts_with("sounds/weapons/") || path.starts_with("sounds/abilities/")) return 0.6;
-    if (path.starts_with("sounds/interface/")) return 0.3;
+    if (path.starts_with("sounds/interface/")) return 0.4;
     return 0.5;
 }
 
