@@ -130,6 +130,31 @@ TEST_F(WorldViewsTest, ThePayloadCartIsHeardFromWhereItStands) {
     EXPECT_NE(payload->pathVisuals->transform().parent().get(), &payload->anchorableBody->transform());
 }
 
+TEST_F(WorldViewsTest, AMapTurretIsHeardWhenItFires) {
+    GameInit::instance(false, false);
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    start(GameMode::TeamDeathmatch, "test_range");
+    std::vector<Handle<AudioClip>> shots;
+    for (const auto& turret : findObjectsOfType<components::Turret>()) {
+        ASSERT_TRUE(turret->weapon);
+        const auto* sound = dynamic_cast<const GameplaySoundSimple*>(turret->weapon->soundShoot.get());
+        ASSERT_NE(sound, nullptr) << "every map turret's barrel has a shot";
+        shots.insert(shots.end(), sound->clips.begin(), sound->clips.end());
+    }
+    ASSERT_FALSE(shots.empty());
+    bool heard = false;
+    for (int i = 0; i < 1800 && !heard; ++i) {
+        play(1);
+        const Character& viewer = *match->frame().GetAllCharacters().begin();
+        views->updateHarvestFiresAndTurrets(match->frame(), &viewer);
+        const auto sources = findObjectsOfType<AudioSource>();
+        heard = std::ranges::any_of(sources, [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(shots, source->clip) != shots.end();
+        });
+    }
+    EXPECT_TRUE(heard) << "the turret in the middle fires at someone within a minute";
+}
+
 TEST_F(WorldViewsTest, TheTutorialsOutpostShowsThePlayerTakingIt) {
     start(GameMode::Tutorial, "tutorial", some(GameMode::Deathmatch));
     ASSERT_TRUE(views->tutorialOutpost());
