@@ -12,6 +12,7 @@
 #include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
 #include "toolkit/widgets/layouts.h"
 
@@ -171,6 +172,53 @@ children:
         if (!m->isActive()) {
             EXPECT_EQ(m->rectTransform->anchoredPosition(), MiniMapMarker::hiddenPosition);
         }
+    }
+}
+
+TEST_F(HudFrameTest, MiniMapOutpostsBlinkBetweenTheCapturerAndTheOwner) {
+    start(GameMode::Conquest);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Map:
+    size: [200, 100]
+    MiniMap: {rectTransform: ., youMarker: You, conquestOutpostEnemyMarkerTemplate: Enemies/Mark,
+              conquestOutpostTeammateMarkerTemplate: Mates/Mark, conquestOutpostNeutralMarkerTemplate: Neutral/Mark}
+    children:
+      You: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Enemies: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Mates: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Neutral: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    const auto* settings = FrameExts::isConquest(f());
+    ASSERT_TRUE(settings);
+    const std::int32_t outposts = settings->outposts.length();
+    ASSERT_GE(outposts, 2);
+    const Team mine = me().team.value();
+    auto& states = f().Global().gameModeState.conquest().outpostsStates;
+    for (std::int32_t i = 0; i < outposts; ++i) states[i].owner = states[i].beingCapturedBy = NullableTeam();
+    // The first is ours and the enemy is taking it; the second is neutral and we are taking it.
+    states[0].owner = mine;
+    states[0].beingCapturedBy = TeamExts::enemyTeam(mine);
+    states[1].beingCapturedBy = mine;
+    const auto shownUnder = [&](const char* group) {
+        const auto marks = hudNode->find(format("Map/{0}", group))->getComponentsInChildren<MiniMapMarker>(true);
+        return std::count_if(marks.begin(), marks.end(), [](const auto& m) { return m->isActive(); });
+    };
+    struct Case {
+        std::int32_t clock;
+        long enemies, mates, neutral;
+    };
+    // Half a second of game time (30 sixtieths) in the capturer's colour, then half in the owner's or neutral.
+    for (const Case& c : {Case{0, 1, 1, outposts - 2}, Case{29, 1, 1, outposts - 2}, Case{30, 0, 1, outposts - 1},
+                          Case{59, 0, 1, outposts - 1}, Case{60, 1, 1, outposts - 2}}) {
+        f().Global().runningGameFrameNumber = c.clock;
+        init.update(f());
+        EXPECT_EQ(shownUnder("Enemies"), c.enemies) << "at " << c.clock;
+        EXPECT_EQ(shownUnder("Mates"), c.mates) << "at " << c.clock;
+        EXPECT_EQ(shownUnder("Neutral"), c.neutral) << "at " << c.clock;
     }
 }
 
