@@ -3,12 +3,14 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/hud/minimap.h"
+#include "game/match/hud/screen_effects.h"
 #include "game/match/hud/status_messages.h"
 #include "game/match/hud/team_scores.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/player_controller.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
@@ -220,6 +222,53 @@ children:
         EXPECT_EQ(shownUnder("Mates"), c.mates) << "at " << c.clock;
         EXPECT_EQ(shownUnder("Neutral"), c.neutral) << "at " << c.clock;
     }
+}
+
+TEST_F(HudFrameTest, ScreenEffectsShowOnlyTheMostImportantState) {
+    start(GameMode::TeamDeathmatch);
+    const auto node = spawn("{Canvas: {}, children: {Tint: {Image: {}}}}");
+    ScreenEffects effects;
+    effects.image = node->getComponentInChildren<Image>();
+    const auto picture = [] { return create<Sprite>(create<Texture>(1, 1), Rect({0, 0}, {1, 1})); };
+    effects.fireEffect.sprite = picture();
+    effects.inIceCubeEffect.sprite = picture();
+    effects.coldEffect.sprite = picture();
+    effects.damagedEffect.sprite = picture();
+    DisposableTracker matchTracker;
+    ScreenEffects::Init init(effects, matchTracker);
+    Character& c = me();
+    const std::int32_t fullCube = c.data->effects().coldData.iceCubeHealth;
+    ASSERT_GT(fullCube, 1);
+    c.shockEffectData.longShock = false;
+
+    struct Case {
+        float fire, cold;
+        bool inCube;
+        Handle<Sprite> shown;
+    };
+    for (const Case& k :
+         {Case{0.5f, 0.5f, true, effects.fireEffect.sprite}, Case{0, 0.5f, true, effects.inIceCubeEffect.sprite},
+          Case{0, 0.5f, false, effects.coldEffect.sprite}, Case{0, 0, false, nullptr}}) {
+        c.fireEffectData.meter = FP::fromRaw(static_cast<std::int64_t>(k.fire * FP::rawOne));
+        c.coldEffectData.meter = FP::fromRaw(static_cast<std::int64_t>(k.cold * FP::rawOne));
+        c.coldEffectData.iceCubeHealth = k.inCube ? FP(fullCube / 2) : FP();
+        init.update(f(), c);
+        EXPECT_EQ(effects.image->enabled(), k.shown.exists()) << k.fire << " " << k.cold << " " << k.inCube;
+        if (k.shown) {
+            EXPECT_EQ(effects.image->sprite(), k.shown) << k.fire << " " << k.cold << " " << k.inCube;
+        }
+    }
+
+    // A hit larger than the health flashes at full strength, for the longest showing, and then the tint goes.
+    init.characterDamaged(c, 10 * c.data->health._max);
+    EXPECT_FLOAT_EQ(effects.damagedEffect.combinedValue, 1);
+    init.update(f(), c);
+    EXPECT_TRUE(effects.image->enabled());
+    EXPECT_EQ(effects.image->sprite(), effects.damagedEffect.sprite);
+    step(static_cast<int>(effects.damagedEffect.durationTo.seconds() * 60) + 2);
+    init.update(f(), c);
+    EXPECT_FALSE(effects.image->enabled());
+    matchTracker.Dispose();
 }
 
 } // namespace
