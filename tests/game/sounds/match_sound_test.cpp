@@ -37,7 +37,9 @@ protected:
         for (int i = 0; i < ticks; ++i) {
             step(1, tick);
             std::ranges::copy(AudioDevice::render(samplesPerTick), std::back_inserter(heard));
-            limiterTicks += AudioDevice::takeLowestMasterGain() < 0.999f;
+            const float gain = AudioDevice::takeLowestMasterGain();
+            limiterTicks += gain < 0.999f;
+            lowestGain = std::min(lowestGain, gain);
             for (const auto& source : findObjectsOfType<AudioSource>(true)) {
                 auto& before = playing[source.get()];
                 const Playing now{source->clip.get(), source->isPlaying()};
@@ -93,6 +95,7 @@ protected:
 
     Samples heard;
     int limiterTicks = 0;
+    float lowestGain = 1;
     std::map<const AudioSource*, Playing> playing;
     std::map<std::string, double> energyOf, energyOfSound;
     std::map<const AudioClip*, double> clipEnergy;
@@ -116,8 +119,10 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     const double peak = peakOf(heard);
     double total = 0;
     for (const auto& [group, energy] : energyOf) total += energy;
-    std::printf("%s: peak %.3f; the limiter at work in %d of %d ticks; %zu of %zu seconds of the fight heard\n",
-                GetParam(), peak, limiterTicks, 30 * seconds, loudSeconds, fight.size() / kestrum::audioSampleRate);
+    std::printf(
+        "%s: peak %.3f; the limiter at work in %d of %d ticks, its gain down to %.2f; %zu of %zu seconds of "
+        "the fight heard\n",
+        GetParam(), peak, limiterTicks, 30 * seconds, lowestGain, loudSeconds, fight.size() / kestrum::audioSampleRate);
     for (const auto& [group, energy] : energyOf)
         std::printf("  %s: %.0f%% of the energy\n", group.c_str(), 100 * energy / total);
 
@@ -130,6 +135,7 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
     // The groups leave the headroom: the limiter only leans on the loudest moments.
     EXPECT_LT(limiterTicks, 30 * seconds / 10);
+    EXPECT_GT(lowestGain, 0.7f);
     for (const auto& [group, energy] : energyOf) EXPECT_LT(energy / total, 0.5) << group << " drowns the rest";
     EXPECT_LT(loudest.front().first / total, 0.25) << loudest.front().second << " drowns the rest";
 

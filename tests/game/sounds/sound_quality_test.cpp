@@ -44,7 +44,8 @@ const std::vector<Use> uses{
     {"step", -38, -26, 0.05, 0.15, true,
      "character/step character/jump character/land character/drop character/wall_jump character/air_jump"},
     {"loop", -38, -28, 0.1, 4, false,
-     "world/fire world/platform_ world/payload_idle world/payload_moving abilities/jet abilities/bellows abilities/hum "
+     "world/fire world/platform_ world/payload_idle world/payload_moving weapons/pilot_flame abilities/jet "
+     "abilities/bellows abilities/hum "
      "character/zip_line"},
     {"own", -28, -18, 0.2, 1, false, "character/ weapons/headshot"},
     {"handling", -32, -24, 0.1, 0.45, true, "weapons/"},
