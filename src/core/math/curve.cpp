@@ -8,10 +8,6 @@ AnimationCurve AnimationCurve::linear(float startTime, float startValue, float e
     return polyline({{startTime, startValue}, {endTime, endValue}});
 }
 
-AnimationCurve AnimationCurve::easeInOut(float startTime, float startValue, float endTime, float endValue) {
-    return {{{startTime, startValue}, {endTime, endValue}}};
-}
-
 AnimationCurve AnimationCurve::polyline(const std::vector<Vector2>& points) {
     AnimationCurve curve;
     for (const auto point : points) {

@@ -19,7 +19,6 @@ struct AnimationCurve {
 
     static AnimationCurve constant(float value) { return {{{0, value}, {1, value}}}; }
     static AnimationCurve linear(float startTime, float startValue, float endTime, float endValue);
-    static AnimationCurve easeInOut(float startTime, float startValue, float endTime, float endValue);
     /// Straight lines through the (time, value) points.
     static AnimationCurve polyline(const std::vector<Vector2>& points);
 

@@ -1,20 +1,10 @@
 #include "core/math/scalar.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "core/numbers.h"
 
 namespace qel::lib::math {
-namespace {
-
-float cornerSlope(int cornerX, int cornerY, float dx, float dy) {
-    auto bits = static_cast<uint32_t>(cornerX) * 0x9E3779B1u ^ static_cast<uint32_t>(cornerY) * 0x85EBCA77u;
-    bits = (bits ^ bits >> 15) * 0x2C1B3C6Du;
-    return (bits >> 30 & 1 ? dx : -dx) + (bits >> 31 ? dy : -dy);
-}
-
-} // namespace
 
 float smoothStep(float from, float to, float t) {
     t = clamp01(t);
@@ -45,11 +35,6 @@ float deltaAngle(float from, float to) {
 
 float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
-float moveTowardsAngle(float current, float target, float maxDelta) {
-    const float delta = deltaAngle(current, target);
-    return std::abs(delta) < maxDelta ? target : moveTowards(current, current + delta, maxDelta);
-}
-
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime) {
     if (deltaTime <= 0) return current;
     smoothTime = std::max(smoothTime, 1e-4f);
@@ -63,15 +48,6 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     if (!arrives) return next;
     velocity = 0;
     return target;
-}
-
-float perlinNoise(float x, float y) {
-    const int left = floorToInt(x), bottom = floorToInt(y);
-    const int right = wrappingAdd(left, 1), top = wrappingAdd(bottom, 1);
-    const float dx = x - std::floor(x), dy = y - std::floor(y);
-    const float lower = smoothStep(cornerSlope(left, bottom, dx, dy), cornerSlope(right, bottom, dx - 1, dy), dx);
-    const float upper = smoothStep(cornerSlope(left, top, dx, dy - 1), cornerSlope(right, top, dx - 1, dy - 1), dx);
-    return 0.5f + 0.5f * smoothStep(lower, upper, dy);
 }
 
 } // namespace qel::lib::math

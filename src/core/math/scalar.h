@@ -42,12 +42,8 @@ float moveTowards(float current, float target, float maxDelta);
 /// The shortest turn from one angle to the other, in -180..180.
 float deltaAngle(float from, float to);
 float lerpAngle(float a, float b, float t);
-float moveTowardsAngle(float current, float target, float maxDelta);
 
 /// One step of a critically damped spring that takes about `smoothTime` seconds and never overshoots.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
-
-/// Smooth gradient noise in about 0..1.
-float perlinNoise(float x, float y);
 
 } // namespace qel::lib::math

@@ -9,17 +9,11 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include "core/text/utf8.h"
 #include "reactive/log/indented_list.h"
 
 namespace vrk {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::string frameName(void* address) {
     Dl_info place{};
@@ -90,7 +84,7 @@ Option<Backtrace> Backtrace::parseKestrumBacktrace(std::string_view text) {
     std::vector<BacktraceElem> elements;
     for (std::size_t start = 0; start < text.size();) {
         const auto end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = trimmed(text.substr(start, end - start));
+        const std::string_view line = utf8::trim(text.substr(start, end - start));
         if (!line.empty()) elements.push_back(BacktraceElem::parseKestrumBacktraceLine(line));
         start = end + 1;
     }

@@ -77,17 +77,9 @@ std::pair<UpdateData, int> UpdateData::readFrom(ByteSpan bytes, int offset) {
     return {{.ping = at(1), .fps = at(0), .resolutionFactorEncoded = at(2)}, 3};
 }
 
-void UpdateData::appendTo(Bytes& stream) const { stream.insert(stream.end(), {fps, ping, resolutionFactorEncoded}); }
-
 std::pair<UpdateEverySecondData, int> UpdateEverySecondData::readFrom(ByteSpan bytes, int offset) {
     const auto at = [&](int index) { return BinaryUtils::ReadUShortBigEndian(bytes, offset + 2 * index); };
     return {{at(0), at(1), at(2)}, 6};
-}
-
-void UpdateEverySecondData::appendTo(Bytes& stream) const {
-    for (const std::uint16_t value : {simulateTimePerSecond, simulateFramesPerSecond, viewTimePerSecond}) {
-        BinaryUtils::WriteUShortBigEndian(extend(stream, 2), value, 0);
-    }
 }
 
 void appendTickBlock(Bytes& stream, const DeterministicTickInputSet& inputs) {

@@ -42,7 +42,6 @@ struct UpdateData {
 
     /// The record's body, without its tag, and its length.
     static std::pair<UpdateData, int> readFrom(ByteSpan bytes, int offset);
-    void appendTo(Bytes& stream) const;
 };
 
 /// Milliseconds spent and ticks run during the last second; for display only.
@@ -53,7 +52,6 @@ struct UpdateEverySecondData {
     QEL_RECORD(UpdateEverySecondData, simulateTimePerSecond, simulateFramesPerSecond, viewTimePerSecond)
 
     static std::pair<UpdateEverySecondData, int> readFrom(ByteSpan bytes, int offset);
-    void appendTo(Bytes& stream) const;
 };
 
 template <class Data>
