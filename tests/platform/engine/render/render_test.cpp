@@ -1,4 +1,5 @@
 #include "core/fields/asset_node.h"
+#include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/culling_group.h"
@@ -95,6 +96,27 @@ TEST_F(RenderTest, PatchesLookLikeTheWholePicture) {
     hill->transform().setLocalEulerAngles({});
     drawFrame();
     EXPECT_LT(shiftedTriangles, Graphics::stats().triangles);
+}
+
+TEST(Patches, TexturedNeighboursJoinButNotAcrossAnInnerEdge) {
+    // A speckled band along the bottom, clear above it. Filtering reaches into the clear rows just above the band,
+    // so the lower half needs the texture.
+    Bitmap picture(128, 128, Color32(0, 0, 0, 0));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 128; ++x)
+            picture.at(x, y) = (x + y) % 2 ? Color32(255, 0, 0, 255) : Color32(0, 0, 255, 255);
+    }
+    const auto texturedOf = [&](Vector4 inner) {
+        std::vector<std::pair<Vector2, Vector2>> textured;
+        for (const auto& patch : findPatches(picture, inner)) {
+            if (!patch.isSmooth) textured.emplace_back(patch.min, patch.max);
+        }
+        return textured;
+    };
+    using Sides = std::pair<Vector2, Vector2>;
+    EXPECT_THAT(texturedOf({0, 0, 1, 1}), testing::ElementsAre(Sides({0, 0}, {1, 0.5f})));
+    EXPECT_THAT(texturedOf({0.5f, 0, 1, 1}),
+                testing::UnorderedElementsAre(Sides({0, 0}, {0.5f, 0.5f}), Sides({0.5f, 0}, {1, 0.5f})));
 }
 
 TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
