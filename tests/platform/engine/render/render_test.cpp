@@ -188,6 +188,36 @@ TEST_F(RenderTest, TrianglesThatTheClipHidesAreLeftOut) {
     EXPECT_EQ(list.batches.size(), 1u);
 }
 
+TEST_F(RenderTest, OpaqueNeighboursShareACallWhateverTheirSize) {
+    const auto quad = [](Rect area, Color color) {
+        std::vector<Vertex> corners;
+        appendQuad(corners, area, color);
+        return corners;
+    };
+    // Large, small, large and a small translucent one at last.
+    const std::vector<Vertex> quads[] = {quad({0, 0, 200, 200}, Color::red), quad({10, 10, 20, 20}, Color::green),
+                                         quad({0, 0, 130, 130}, Color::blue),
+                                         quad({100, 100, 80, 80}, Color(1, 1, 1, 0.5f))};
+    const auto paint = [&](Painter& painter) {
+        for (const auto& corners : quads) painter.draw({.vertices = corners});
+    };
+    DrawList list;
+    Painter painter(&list, Projection::pixels({200, 200}));
+    paint(painter);
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[0].state.blend, DrawState::Blend::Replace);
+    EXPECT_EQ(list.batches[0].indexCount, 18u);
+    EXPECT_EQ(list.batches[1].state.blend, DrawState::Blend::Over);
+
+    const auto target = create<RenderTexture>(200, 200);
+    Graphics::paint(target, Projection::pixels({200, 200}), paint);
+    const auto picture = Graphics::readPixels(target);
+    EXPECT_THAT(picture.at(20, 20), LooksLike(Color::blue));
+    EXPECT_THAT(picture.at(120, 120), LooksLike(Color(0.5f, 0.5f, 1)));
+    EXPECT_THAT(picture.at(150, 150), LooksLike(Color(1, 0.5f, 0.5f)));
+    EXPECT_THAT(picture.at(190, 10), LooksLike(Color::red));
+}
+
 TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
     box("color: red, size: 20");
     box("color: blue, sortingOrder: -1", "layer: 3");
