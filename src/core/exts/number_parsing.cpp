@@ -54,8 +54,13 @@ template <class Integer>
 Option<Integer> parseInteger(std::string_view text) {
     text = trimmedWithoutPlus(text);
     if (text.starts_with('-') && text.find_first_not_of('0', 1) == std::string_view::npos) text.remove_prefix(1);
+    return parseWhole<Integer>(text);
+}
+
+template <class Integer>
+Option<Integer> parseWhole(std::string_view text, int base) {
     Integer value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return error == std::errc() && end == text.data() + text.size() ? some(value) : None;
 }
 
@@ -68,6 +73,13 @@ template Option<std::uint16_t> parseInteger(std::string_view);
 template Option<std::int32_t> parseInteger(std::string_view);
 template Option<std::uint32_t> parseInteger(std::string_view);
 template Option<std::int64_t> parseInteger(std::string_view);
+template Option<std::uint8_t> parseWhole(std::string_view, int);
+template Option<std::int16_t> parseWhole(std::string_view, int);
+template Option<std::uint16_t> parseWhole(std::string_view, int);
+template Option<std::int32_t> parseWhole(std::string_view, int);
+template Option<std::uint32_t> parseWhole(std::string_view, int);
+template Option<std::int64_t> parseWhole(std::string_view, int);
+template Option<std::uint64_t> parseWhole(std::string_view, int);
 template Option<std::uint64_t> parseInteger(std::string_view);
 
 } // namespace qel::lib

@@ -20,4 +20,9 @@ Option<Real> parseReal(std::string_view text);
 template <class Integer>
 Option<Integer> parseInteger(std::string_view text);
 
+/// Exactly the digits of a whole number in `base`, after a minus only for a signed type: no sign, no space around.
+/// `Integer` may also have 8 bits.
+template <class Integer>
+Option<Integer> parseWhole(std::string_view text, int base = 10);
+
 } // namespace qel::lib

@@ -1,5 +1,3 @@
-#include <charconv>
-
 #include "core/exts/number_parsing.h"
 #include "core/json/json.h"
 #include "core/text/utf8.h"
@@ -30,15 +28,9 @@ bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
 
 bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
 
-template <class Integer>
-bool readWhole(std::string_view word, Integer& value, int base = 10) {
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
-    return error == std::errc() && end == word.data() + word.size();
-}
-
 JsonNode numberOf(std::string_view word) {
-    if (std::uint64_t value = 0; readWhole(word, value)) return value;
-    if (std::int64_t value = 0; readWhole(word, value)) return value;
+    if (const auto value = parseWhole<std::uint64_t>(word)) return value.get();
+    if (const auto value = parseWhole<std::int64_t>(word)) return value.get();
     const auto real = parsePlainReal<double>(word);
     return real ? JsonNode(real.get()) : JsonNode();
 }
@@ -194,10 +186,10 @@ private:
 
     char32_t escapedUnit() {
         const auto digits = text_.substr(at_, 4);
-        std::uint16_t unit = 0;
-        if (digits.size() < 4 || !readWhole(digits, unit, 16)) fail<FormatException>("A bad \\u escape at {0}", at_);
+        const auto unit = parseWhole<std::uint16_t>(digits, 16);
+        if (digits.size() < 4 || !unit) fail<FormatException>("A bad \\u escape at {0}", at_);
         at_ += 4;
-        return unit;
+        return unit.get();
     }
 
     char32_t escapedCharacter() {

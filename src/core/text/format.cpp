@@ -1,15 +1,17 @@
 #include "core/text/format.h"
 
-#include <charconv>
 #include <cstdlib>
+
+#include "core/exts/number_parsing.h"
 
 namespace qel::lib {
 namespace {
 
 bool readWhole(std::string_view text, std::int16_t& value) {
     while (text.starts_with(' ')) text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
+    const auto parsed = parseWhole<std::int16_t>(text);
+    if (parsed) value = parsed.get();
+    return parsed.isSome();
 }
 
 /// Splits `text` at the first `separator`: keeps what is before it and returns what is after.

@@ -1,6 +1,6 @@
-#include <charconv>
 #include <limits>
 
+#include "core/exts/number_parsing.h"
 #include "sim/values/colors.h"
 #include "sim/values/layers.h"
 #include "sim/values/ranges.h"
@@ -17,16 +17,9 @@ bool takeSuffix(std::string_view& text, std::string_view suffix) {
 }
 
 template <class Int>
-Option<Int> tryParseWhole(std::string_view text, int base = 10) {
-    Int value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end == text.data() + text.size() ? some(value) : None;
-}
-
-template <class Int>
-Int parseWhole(std::string_view text) {
+Int expectWhole(std::string_view text) {
     using Limits = std::numeric_limits<Int>;
-    const Option<Int> value = tryParseWhole<Int>(text);
+    const Option<Int> value = parseWhole<Int>(text);
     if (!value)
         fail<FormatException>("expected a whole number from {0} to {1}, found '{2}'", Limits::min(), Limits::max(),
                               text);
@@ -44,7 +37,7 @@ FP parseModest(std::string_view text) {
 
 Duration Duration::fromFieldText(std::string_view text) {
     if (takeSuffix(text, "s")) return Duration(FPS) * parseModest(text);
-    return Duration(parseWhole<std::int32_t>(text));
+    return Duration(expectWhole<std::int32_t>(text));
 }
 
 Percentage Percentage::fromFieldText(std::string_view text) {
@@ -63,10 +56,10 @@ RotationRange RotationRange::fromFieldText(std::string_view text) {
     return RotationRange(Rotation::fromFieldText(text));
 }
 
-IntRange IntRange::fromFieldText(std::string_view text) { return IntRange(parseWhole<std::int32_t>(text)); }
+IntRange IntRange::fromFieldText(std::string_view text) { return IntRange(expectWhole<std::int32_t>(text)); }
 
 UShortRange UShortRange::fromFieldText(std::string_view text) {
-    const auto both = parseWhole<std::uint16_t>(text);
+    const auto both = expectWhole<std::uint16_t>(text);
     return {both, both};
 }
 
@@ -92,14 +85,14 @@ Layer Layer::fromFieldText(std::string_view text) {
     for (const auto& [name, layer] : named) {
         if (name == text) return layer;
     }
-    const Option<std::uint8_t> number = tryParseWhole<std::uint8_t>(text);
+    const Option<std::uint8_t> number = parseWhole<std::uint8_t>(text);
     if (!number || number.get() > 31)
         fail<FormatException>("expected a layer's name or a number up to 31, found '{0}'", text);
     return Layer(number.get());
 }
 
 UColor UColor::fromFieldText(std::string_view text) {
-    const Option<std::uint32_t> digits = tryParseWhole<std::uint32_t>(text, 16);
+    const Option<std::uint32_t> digits = parseWhole<std::uint32_t>(text, 16);
     if (!digits || (text.size() != 6 && text.size() != 8))
         fail<FormatException>("expected rrggbb or rrggbbaa, found '{0}'", text);
     const std::uint32_t rgba = text.size() == 6 ? digits.get() << 8 | 0xFF : digits.get();

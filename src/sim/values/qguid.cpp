@@ -1,9 +1,9 @@
 #include "sim/values/qguid.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/exts/encodings.h"
+#include "core/exts/number_parsing.h"
 #include "platform/lockstep/stream/bit_stream.h"
 #include "sim/values/byte_tools.h"
 
@@ -28,11 +28,9 @@ QGuid withVersion(std::span<std::uint8_t> bytes, std::uint8_t version) {
 std::int64_t takeGroup(std::string_view& text) {
     const std::string_view group = text.substr(0, text.find('-'));
     text.remove_prefix(std::min(group.size() + 1, text.size()));
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(group.data(), group.data() + group.size(), value, 16);
-    if (error != std::errc() || end != group.data() + group.size())
-        fail<FormatException>("'{0}' is not a hexadecimal number of up to 64 bits", group);
-    return static_cast<std::int64_t>(value);
+    const auto value = parseWhole<std::uint64_t>(group, 16);
+    if (!value) fail<FormatException>("'{0}' is not a hexadecimal number of up to 64 bits", group);
+    return static_cast<std::int64_t>(value.get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/exts/number_exts.h"
+#include "core/exts/number_parsing.h"
 #include "core/exts/string_exts.h"
 #include "core/exts/xml.h"
 #include "core/support/thrown.h"
@@ -21,6 +22,15 @@ TEST(StringExts, Parses) {
     for (const auto* bad : {"", ",1", "1.0,0", "inf", "1e999", "0x1"}) EXPECT_TRUE(parseDouble(bad).isLeft()) << bad;
     EXPECT_EQ(parseDouble("-1,000.5e1").rightOrThrow(), -10005);
     EXPECT_TRUE(parseBool(" TRUE ").rightOrThrow());
+}
+
+TEST(NumberParsing, ParseWholeTakesExactlyTheDigits) {
+    EXPECT_EQ(parseWhole<std::int16_t>("-32768"), some(std::int16_t{-32768}));
+    EXPECT_EQ(parseWhole<std::uint64_t>("ffffffffffffffff", 16), some(~std::uint64_t{0}));
+    EXPECT_EQ(parseWhole<std::uint8_t>("31"), some(std::uint8_t{31}));
+    for (const auto* bad : {"", " 1", "1 ", "+1", "-1", "1.0", "256", "0x1"})
+        EXPECT_TRUE(parseWhole<std::uint8_t>(bad).isNone()) << bad;
+    EXPECT_TRUE(parseWhole<std::int32_t>("2147483648").isNone());
 }
 
 TEST(StringExts, NeverCutsACharacter) {
