@@ -1,4 +1,5 @@
 #include "core/fields/asset_node.h"
+#include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/culling_group.h"
@@ -81,6 +82,41 @@ TEST_F(RenderTest, PatchesLookLikeTheWholePicture) {
     const auto whole = drawFrame();
     EXPECT_EQ(Graphics::stats().drawCalls, 1);
     for (size_t i = 0; i < whole.pixels.size(); ++i) ASSERT_THAT(patched.pixels[i], LooksLike(whole.pixels[i])) << i;
+
+    // Mostly beyond the edge, the patches there are left out and the rest looks the same.
+    hill->transform().setLocalEulerAngles({});
+    hill->transform().setPosition({-14, 5, 0});
+    const auto shifted = drawFrame();
+    const int shiftedTriangles = Graphics::stats().triangles;
+    hill->transform().setLocalEulerAngles({0, 0, 0.01f});
+    const auto shiftedWhole = drawFrame();
+    for (size_t i = 0; i < whole.pixels.size(); ++i)
+        ASSERT_THAT(shifted.pixels[i], LooksLike(shiftedWhole.pixels[i])) << i;
+    hill->transform().setPosition({});
+    hill->transform().setLocalEulerAngles({});
+    drawFrame();
+    EXPECT_LT(shiftedTriangles, Graphics::stats().triangles);
+}
+
+TEST(Patches, TexturedNeighboursJoinButNotAcrossAnInnerEdge) {
+    // A speckled band along the bottom, clear above it. Filtering reaches into the clear rows just above the band,
+    // so the lower half needs the texture.
+    Bitmap picture(128, 128, Color32(0, 0, 0, 0));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 128; ++x)
+            picture.at(x, y) = (x + y) % 2 ? Color32(255, 0, 0, 255) : Color32(0, 0, 255, 255);
+    }
+    const auto texturedOf = [&](Vector4 inner) {
+        std::vector<std::pair<Vector2, Vector2>> textured;
+        for (const auto& patch : findPatches(picture, inner)) {
+            if (!patch.isSmooth) textured.emplace_back(patch.min, patch.max);
+        }
+        return textured;
+    };
+    using Sides = std::pair<Vector2, Vector2>;
+    EXPECT_THAT(texturedOf({0, 0, 1, 1}), testing::ElementsAre(Sides({0, 0}, {1, 0.5f})));
+    EXPECT_THAT(texturedOf({0.5f, 0, 1, 1}),
+                testing::UnorderedElementsAre(Sides({0, 0}, {0.5f, 0.5f}), Sides({0.5f, 0}, {1, 0.5f})));
 }
 
 TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
@@ -130,6 +166,56 @@ TEST_F(RenderTest, ClipsAndMasksCutWhatIsDrawn) {
     EXPECT_THAT(picture.at(40, 50), LooksLike(Color::red));
     EXPECT_THAT(picture.at(60, 50), LooksLike(Color::clear));
     EXPECT_THAT(picture.at(5, 5), LooksLike(Color::clear));
+}
+
+TEST_F(RenderTest, TrianglesThatTheClipHidesAreLeftOut) {
+    const auto at = [](float x, float y) { return Vertex{.position = {x, y, 0}}; };
+    const Vertex corners[] = {at(10, 10),  at(20, 10),  at(10, 20),  // inside
+                              at(-30, 10), at(-10, 10), at(-20, 20), // left of the target
+                              at(-10, 50), at(0, 50),   at(0, 60),   // up to its edge and no further
+                              at(-10, 80), at(10, 80),  at(0, 90)};  // across its edge
+    const uint32_t triangles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    DrawList list;
+    Painter painter(&list, Projection::pixels({100, 100}));
+    painter.draw({.vertices = corners, .indices = triangles});
+    EXPECT_THAT(list.indices, testing::ElementsAre(0, 1, 2, 9, 10, 11));
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].indexCount, 6u);
+
+    // Only hidden triangles make no call at all.
+    painter.scope.clip = {50, 0, 50, 100};
+    painter.draw({.vertices = corners, .indices = triangles});
+    EXPECT_EQ(list.batches.size(), 1u);
+}
+
+TEST_F(RenderTest, OpaqueNeighboursShareACallWhateverTheirSize) {
+    const auto quad = [](Rect area, Color color) {
+        std::vector<Vertex> corners;
+        appendQuad(corners, area, color);
+        return corners;
+    };
+    // Large, small, large and a small translucent one at last.
+    const std::vector<Vertex> quads[] = {quad({0, 0, 200, 200}, Color::red), quad({10, 10, 20, 20}, Color::green),
+                                         quad({0, 0, 130, 130}, Color::blue),
+                                         quad({100, 100, 80, 80}, Color(1, 1, 1, 0.5f))};
+    const auto paint = [&](Painter& painter) {
+        for (const auto& corners : quads) painter.draw({.vertices = corners});
+    };
+    DrawList list;
+    Painter painter(&list, Projection::pixels({200, 200}));
+    paint(painter);
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[0].state.blend, DrawState::Blend::Replace);
+    EXPECT_EQ(list.batches[0].indexCount, 18u);
+    EXPECT_EQ(list.batches[1].state.blend, DrawState::Blend::Over);
+
+    const auto target = create<RenderTexture>(200, 200);
+    Graphics::paint(target, Projection::pixels({200, 200}), paint);
+    const auto picture = Graphics::readPixels(target);
+    EXPECT_THAT(picture.at(20, 20), LooksLike(Color::blue));
+    EXPECT_THAT(picture.at(120, 120), LooksLike(Color(0.5f, 0.5f, 1)));
+    EXPECT_THAT(picture.at(150, 150), LooksLike(Color(1, 0.5f, 0.5f)));
+    EXPECT_THAT(picture.at(190, 10), LooksLike(Color::red));
 }
 
 TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
