@@ -8,6 +8,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/system_info.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 
@@ -21,7 +22,9 @@ struct Sorted {
 void sortRenderers(const SceneNode& node, Option<bool> decision, const std::set<const SceneNode*>& leaveOut,
                    const std::vector<SortingLayer>& layers, Sorted& sorted) {
     const auto inLayers = [&layers](SortingLayer layer) { return std::ranges::find(layers, layer) != layers.end(); };
-    if (node.getComponent<BakedDetrixEntity>() || leaveOut.contains(&node)) decision = some(false);
+    // A canvas is a renderer here, and the HUD is no part of the map.
+    if (node.getComponent<BakedDetrixEntity>() || node.getComponent<Canvas>() || leaveOut.contains(&node))
+        decision = some(false);
     if (decision.isNone()) {
         if (const auto group = node.getComponent<SortingGroup>()) decision = some(inLayers(group->sortingLayer));
     }

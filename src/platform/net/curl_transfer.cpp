@@ -26,14 +26,16 @@ std::string urlPart(CURLU* url, CURLUPart part) {
     return text;
 }
 
-std::string errorText(CURLcode result) {
-    switch (result) {
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT: return std::string(HttpResponse::noConnection);
-        case CURLE_OPERATION_TIMEDOUT: return "Request timeout";
-        default: return curl_easy_strerror(result);
-    }
+bool isNoConnection(CURLcode result) {
+    return result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_RESOLVE_HOST ||
+           result == CURLE_COULDNT_CONNECT;
+}
+
+/// The code's name, with the library's account of this transfer where it adds something.
+std::string errorText(CURLcode result, std::string_view detail = {}) {
+    std::string text = result == CURLE_OPERATION_TIMEDOUT ? "Request timeout" : curl_easy_strerror(result);
+    if (!detail.empty() && detail != text) text += " (" + std::string(detail) + ")";
+    return text;
 }
 
 } // namespace
@@ -43,6 +45,7 @@ CurlTransfer::CurlTransfer(HttpRequest request, const std::string& caFile) : req
         failure_ = errorText(CURLE_FAILED_INIT);
         return;
     }
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_.data());
     if (request_.timeoutMillis <= 0) failure_ = "The time-out must be positive";
     setUrl();
     setHeaders();
@@ -144,7 +147,12 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
     long code = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
     response_.responseCode = code;
-    response_.error = failure_.empty() && result != CURLE_OK ? errorText(result) : failure_;
+    if (failure_.empty() && result != CURLE_OK) {
+        response_.error = errorText(result, trimmed(std::string_view(errorBuffer_.data())));
+        response_.noConnection = isNoConnection(result);
+    } else {
+        response_.error = failure_;
+    }
     response_.isNetworkError = !response_.error.empty();
     return std::move(response_);
 }

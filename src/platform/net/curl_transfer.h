@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <curl/curl.h>
 
 #include "platform/net/http_message.h"
@@ -37,6 +39,8 @@ private:
     HttpResponse response_;
     std::size_t bodyBytes_ = 0;
     std::string failure_;
+    /// The library's own account of a failure, filled when the transfer ends.
+    std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
 };
 
 } // namespace net

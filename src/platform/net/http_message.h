@@ -43,15 +43,14 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    /// The `error` of a request that found no connection.
-    static constexpr std::string_view noConnection = "Unknown Error";
-
     /// 0 when no response arrived.
     std::int64_t responseCode = 0;
     /// The transfer itself failed. False for an error status such as 404.
     bool isNetworkError = false;
-    /// Why the transfer failed; empty when it did not.
+    /// Why the transfer failed, in the transfer library's words; empty when it did not.
     std::string error;
+    /// No server was reached: its name did not resolve, or nothing answered at its address.
+    bool noConnection = false;
     /// Those of the last response, after any redirects.
     HttpFields headers;
     std::string body;

@@ -12,7 +12,7 @@ using Failure = Either<LogEntry, NoInternetError>;
 
 Failure networkFailure(const net::HttpResponse& response) {
     std::string message = format("error: {0}, response code: {1}", response.error, response.responseCode);
-    if (response.responseCode == 0 && response.error == net::HttpResponse::noConnection) {
+    if (response.responseCode == 0 && response.noConnection) {
         return Failure::Right({std::move(message)});
     }
     return Failure::Left(LogEntry::simple(std::move(message)));

@@ -3,6 +3,8 @@
 #include "game/components/effects/kill_effects.h"
 #include "game/data/assets/ability_assets.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/input/controls/tutorial_controls.h"
+#include "game/match/controller/game_controller.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
 #include "game/sounds/sound_system.h"
@@ -222,6 +224,39 @@ TEST_F(KillEffectsTest, AMessageWithoutItsLabelPlaysTheEffectsAlone) {
     kills.onCurrentPlayerKill(f(), 2, 2, mine, other, false, false);
     EXPECT_NO_THROW(kills.update());
     EXPECT_TRUE(kills.pendingEffect().isNone());
+}
+
+TEST_F(KillEffectsTest, EachMultiKillOfTheMatchShowsItsLabelWithItsBurst) {
+    const auto controller =
+        instantiate(Resources::require<SceneNode>("templates/match/game_controller"))->getComponent<GameController>();
+    const KillEffectsController& data = controller->killEffectsController;
+    ASSERT_TRUE(data.showMessage && data.showMessage->_text);
+    KillEffectsController::Init shown{data, local};
+    struct Case {
+        std::int32_t reincarnation, combo;
+        const KillEffectsController::KillEffects* kill;
+        std::string label;
+    };
+    const std::int32_t all = enemies();
+    std::vector<Handle<GameplaySoundSimple>> sounds;
+    for (const auto& [reincarnation, combo, kill, label] :
+         {Case{2, 2, &data.doubleKill, "DOUBLE KILL!"}, Case{3, 3, &data.tripleKill, "TRIPLE KILL!"},
+          Case{5, all + 1, &data.dominating, "DOMINATING!"}, Case{2, all, &data.aced, "ACED!"}}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(kill->effects.particlesWORotation && kill->effects.sound);
+        sounds.push_back(kill->effects.sound);
+        shown.onCurrentPlayerKill(f(), reincarnation, combo, mine, other, false, false);
+        shown.update();
+        step();
+        EXPECT_EQ(data.showMessage->_text->text(), label);
+        EXPECT_TRUE(data.showMessage->_text->node().activeInHierarchy());
+        EXPECT_TRUE(kill->effects.particlesWORotation->isPlaying());
+        // The banner pops, holds and goes.
+        step(120);
+        EXPECT_FALSE(data.showMessage->_text->node().activeInHierarchy());
+    }
+    std::ranges::sort(sounds);
+    EXPECT_EQ(std::ranges::unique(sounds).begin(), sounds.end()) << "each kind has its own call";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "game/support/game_test.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/text/world_text.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/window/screen.h"
 
 namespace game {
@@ -74,6 +76,7 @@ children:
       Quad: {SpriteRenderer: {}}
   Hill: {SpriteRenderer: {}}
   Sparks: {ParticleSystem: {}}
+  Hud: {Canvas: {}, children: {Sign: {WorldText: {text: hi}}}}
 )");
     const auto hill = root->find("Hill")->getComponent<SpriteRenderer>();
     const auto sparks = root->find("Sparks")->getComponent<ParticleSystem>();
@@ -88,6 +91,8 @@ children:
     EXPECT_EQ(first->height(), static_cast<int>(std::floor(10.f / 21 * 4096)));
     EXPECT_FALSE(hill->enabled());
     EXPECT_TRUE(sparks->enabled());
+    EXPECT_TRUE(root->find("Hud")->getComponent<Canvas>()->enabled()) << "the HUD stays";
+    EXPECT_TRUE(root->find("Hud/Sign")->getComponent<WorldText>()->enabled());
     EXPECT_TRUE(optimizer->renderer->enabled());
     EXPECT_NEAR(optimizer->renderer->transform().localScale().x, 42, 1e-3f);
 

@@ -46,6 +46,10 @@ TEST_F(ParticleTokenControllerTest, TheCountFollowsTheMode) {
     for (const auto& [mode, items, max, count] :
          {Case{Mode::AlwaysShowAllParticles, 100, 1, 4}, Case{Mode::ProportionalToMaxAmount, 5, 20, 1},
           Case{Mode::ProportionalToMaxAmount, 10, 20, 2}, Case{Mode::ProportionalToMaxAmount, 1, 100, 1},
+          // A pool of nothing, and a share past what a count holds.
+          Case{Mode::ProportionalToMaxAmount, 5, 0, 4}, Case{Mode::ProportionalToMaxAmount, 0, 0, 1},
+          Case{Mode::ProportionalToMaxAmount, 3, -2, 4},
+          Case{Mode::ProportionalToMaxAmount, 2'000'000'000, 1, std::numeric_limits<std::int32_t>::max()},
           Case{Mode::ExactAmount, 7, 1, 7}, Case{Mode::ExactAmountClampedToMaxLimit, 0, 1, 1},
           Case{Mode::ExactAmountClampedToMaxLimit, 9, 1, 4}}) {
         controller->particlesCount = mode;

@@ -1,32 +1,90 @@
 #include <cstdio>
+#include <map>
 #include <ranges>
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
+#include "game/sounds/gameplay_sound.h"
 #include "platform/engine/audio/audio_device.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/master_limiter.h"
 
 namespace game {
 namespace {
 
-/// A local match against bots, launched as the game launches it and heard through the loopback output.
-class MatchSound : public SessionTest {
+/// A local match of eight against bots, launched as the game launches it and heard through the loopback output.
+class MatchSound : public SessionTest, public testing::WithParamInterface<const char*> {
 protected:
     static constexpr int samplesPerTick = kestrum::audioSampleRate / 30;
 
+    struct Playing {
+        const AudioClip* clip = nullptr;
+        bool playing = false;
+    };
+
     MatchSound() {
+        map = KestrumDB::findByPath(GetParam()).as<MapAsset>();
         defineMapScenes();
         AudioDevice::openLoopback();
     }
     ~MatchSound() override { AudioDevice::close(); }
 
+    /// Steps the match, keeps what it sounds, and adds the energy of every clip it starts (and of every tick of a
+    /// loop) to the account of its mixer group, at the volume it plays with.
     void listen(int ticks) {
         for (int i = 0; i < ticks; ++i) {
             step(1, tick);
             std::ranges::copy(AudioDevice::render(samplesPerTick), std::back_inserter(heard));
+            const float gain = AudioDevice::takeLowestMasterGain();
+            limiterTicks += gain < 0.999f;
+            lowestGain = std::min(lowestGain, gain);
+            for (const auto& source : findObjectsOfType<AudioSource>(true)) {
+                auto& before = playing[source.get()];
+                const Playing now{source->clip.get(), source->isPlaying()};
+                if (now.playing && now.clip && now.clip->samples()) {
+                    const auto& group = source->outputAudioMixerGroup;
+                    const double gain = source->volume * (group ? group->levels().gain() : 1);
+                    double energy = energyOfClip(*now.clip);
+                    if (source->loop) {
+                        energy *=
+                            static_cast<double>(samplesPerTick) / static_cast<double>(now.clip->samples()->size());
+                    } else if (before.playing && before.clip == now.clip) {
+                        energy = 0; // counted when it started
+                    } else {
+                        energy /= source->pitch;
+                    }
+                    energyOf[group ? group->assetPath() : "master"] += energy * gain * gain;
+                    energyOfSound[soundOf(now.clip)] += energy * gain * gain;
+                }
+                before = now;
+            }
         }
+    }
+
+    double energyOfClip(const AudioClip& clip) {
+        auto& energy = clipEnergy[&clip];
+        if (energy == 0) {
+            for (const auto sample : *clip.samples()) energy += (sample / 32768.0) * (sample / 32768.0);
+        }
+        return energy;
+    }
+
+    std::string soundOf(const AudioClip* clip) {
+        if (soundOfClip.empty()) {
+            for (const auto& path : Resources::list("sounds")) {
+                const auto sound = Resources::require<GameplaySound>(path);
+                if (const auto simple = sound.as<GameplaySoundSimple>()) {
+                    for (const auto& each : simple->clips) soundOfClip[each.get()] = path;
+                } else if (const auto continuous = sound.as<GameplaySoundContinuous>()) {
+                    soundOfClip[continuous->loop.get()] = path;
+                    if (continuous->preloop) soundOfClip[continuous->preloop.get()] = path;
+                }
+            }
+        }
+        const auto found = soundOfClip.find(clip);
+        return found == soundOfClip.end() ? "?" : found->second;
     }
 
     static double peakOf(std::span<const std::int16_t> samples) {
@@ -36,33 +94,57 @@ protected:
     }
 
     Samples heard;
+    int limiterTicks = 0;
+    float lowestGain = 1;
+    std::map<const AudioSource*, Playing> playing;
+    std::map<std::string, double> energyOf, energyOfSound;
+    std::map<const AudioClip*, double> clipEnergy;
+    std::map<const AudioClip*, std::string> soundOfClip;
 };
 
-TEST_F(MatchSound, AFightOfBotsIsHeardFromTheCameraAndNeverClips) {
-    const auto launched = MapLoadingController::loadMapAndLaunchGame(localMatch(None, 5), MatchSettings::empty(),
+TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) {
+    const auto launched = MapLoadingController::loadMapAndLaunchGame(localMatch(None, 7), MatchSettings::empty(),
                                                                      KestrumDB::AllOf<GameConfigAsset>().front());
     ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
     const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
     ASSERT_TRUE(controller);
     heard.clear();
+    constexpr int seconds = 60;
+    listen(30 * seconds);
     // The announcer speaks first; what follows it comes from the fight.
-    listen(30 * 40);
     const auto fight = std::span<const std::int16_t>(heard).subspan(3 * kestrum::audioSampleRate);
     std::size_t loudSeconds = 0;
     for (std::size_t from = 0; from + kestrum::audioSampleRate <= fight.size(); from += kestrum::audioSampleRate)
         loudSeconds += peakOf(fight.subspan(from, kestrum::audioSampleRate)) > 0.05;
     const double peak = peakOf(heard);
-    const float lowestGain = AudioDevice::takeLowestMasterGain();
-    std::printf("peak %.3f, the limiter's lowest gain %.3f; %zu of %zu seconds of the fight heard\n", peak, lowestGain,
-                loudSeconds, fight.size() / kestrum::audioSampleRate);
-    // The groups leave the headroom: the limiter only leans on the loudest moments.
-    EXPECT_GT(lowestGain, 0.7f);
+    double total = 0;
+    for (const auto& [group, energy] : energyOf) total += energy;
+    std::printf(
+        "%s: peak %.3f; the limiter at work in %d of %d ticks, its gain down to %.2f; %zu of %zu seconds of "
+        "the fight heard\n",
+        GetParam(), peak, limiterTicks, 30 * seconds, lowestGain, loudSeconds, fight.size() / kestrum::audioSampleRate);
+    for (const auto& [group, energy] : energyOf)
+        std::printf("  %s: %.0f%% of the energy\n", group.c_str(), 100 * energy / total);
+
+    std::vector<std::pair<double, std::string>> loudest;
+    for (const auto& [sound, energy] : energyOfSound) loudest.emplace_back(energy, sound);
+    std::ranges::sort(loudest, std::greater());
+    for (const auto& [energy, sound] : loudest | std::views::take(12))
+        std::printf("    %s: %.1f%%\n", sound.c_str(), 100 * energy / total);
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
+    // The groups leave the headroom: the limiter only leans on the loudest moments.
+    EXPECT_LT(limiterTicks, 30 * seconds / 10);
+    EXPECT_GT(lowestGain, 0.7f);
+    for (const auto& [group, energy] : energyOf) EXPECT_LT(energy / total, 0.5) << group << " drowns the rest";
+    EXPECT_LT(loudest.front().first / total, 0.25) << loudest.front().second << " drowns the rest";
 
     controller->Dispose();
     MapLoadingController::disposeLastSession();
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, MatchSound, testing::Values("maps/test_range", "maps/foundry"),
+                         [](const auto& info) { return std::string(info.param).substr(5); });
 
 } // namespace
 } // namespace game

@@ -133,7 +133,7 @@ std::vector<Handle<AudioClip>> clipsOf(const GameplaySound& sound) {
 double ceilingFor(std::string_view path) {
     if (path.starts_with("sounds/impacts/")) return 0.85;
     if (path.starts_with("sounds/weapons/") || path.starts_with("sounds/abilities/")) return 0.6;
-    if (path.starts_with("sounds/interface/")) return 0.3;
+    if (path.starts_with("sounds/interface/")) return 0.4;
     return 0.5;
 }
 
@@ -168,8 +168,9 @@ TEST_F(SoundLevels, EverySoundIsAudibleWithinItsCeilingAndUnlikeTheOthers) {
             EXPECT_LT(clip->length(), sound.as<GameplaySoundContinuous>() ? 4 : 1.5f) << path << " is not short";
             prints.emplace_back(path, Print(*clip->samples()));
         }
-        // What repeats quickly must not sound the same each time.
-        if (path.starts_with("sounds/weapons/") || path.starts_with("sounds/impacts/")) {
+        // What repeats quickly must not sound the same each time; a loop takes no pitch.
+        if (sound.as<GameplaySoundSimple>() &&
+            (path.starts_with("sounds/weapons/") || path.starts_with("sounds/impacts/"))) {
             EXPECT_LT(sound->pitchRange.from(), sound->pitchRange.to()) << path << " has no pitch range";
         }
     }

@@ -94,12 +94,16 @@ TEST_F(HttpClientTest, AnErrorStatusIsNoNetworkError) {
     EXPECT_EQ(response.body, "gone");
 }
 
-TEST_F(HttpClientTest, NoConnectionIsAnUnknownErrorWithCodeZero) {
+TEST_F(HttpClientTest, NoConnectionSaysWhyWithCodeZero) {
     const std::string closed = LoopbackServer(answer).url();
     const HttpResponse response = fetch(HttpRequest::get(closed));
     EXPECT_TRUE(response.isNetworkError);
+    EXPECT_TRUE(response.noConnection);
     EXPECT_EQ(response.responseCode, 0);
-    EXPECT_EQ(response.error, "Unknown Error");
+    // The code's name and the library's account, which names the port.
+    const std::string port = closed.substr(closed.rfind(':') + 1);
+    EXPECT_THAT(response.error, testing::AllOf(testing::StartsWith("Couldn't connect to server ("),
+                                               testing::HasSubstr("port " + port.substr(0, port.find('/')))));
 }
 
 TEST_F(HttpClientTest, FollowsRedirectsAndKeepsTheLastHeaders) {
@@ -109,12 +113,17 @@ TEST_F(HttpClientTest, FollowsRedirectsAndKeepsTheLastHeaders) {
 }
 
 TEST_F(HttpClientTest, SpeaksOnlyHttpAndRefusesSmuggledLines) {
-    for (const std::string& url :
-         {std::string("file:///etc/hostname"), server.url().substr(sizeof "http://" - 1),
-          server.url("/redirect?to=file:///etc/hostname"), server.url("/redirect?to=ftp://127.0.0.1:1/")}) {
+    const std::pair<std::string, std::string> refusals[] = {
+        {"file:///etc/hostname", "Unsupported protocol"},
+        {server.url().substr(sizeof "http://" - 1), "URL using bad/illegal format"},
+        {server.url("/redirect?to=file:///etc/hostname"), "Unsupported protocol ("},
+        {server.url("/redirect?to=ftp://127.0.0.1:1/"), "Unsupported protocol ("},
+    };
+    for (const auto& [url, reason] : refusals) {
         const HttpResponse response = fetch(HttpRequest::get(url));
         EXPECT_TRUE(response.isNetworkError) << url;
-        EXPECT_NE(response.error, "Unknown Error") << url;
+        EXPECT_FALSE(response.noConnection) << url;
+        EXPECT_THAT(response.error, testing::StartsWith(reason)) << url;
         EXPECT_EQ(response.body, "") << url;
     }
     auto request = HttpRequest::get(server.url());
@@ -130,7 +139,7 @@ TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
     });
     auto request = HttpRequest::get(silent.url());
     request.timeoutMillis = 50;
-    EXPECT_EQ(fetch(request).error, "Request timeout");
+    EXPECT_THAT(fetch(request).error, testing::StartsWith("Request timeout (Operation timed out after"));
     release.set_value();
 }
 

@@ -59,7 +59,8 @@ TEST_F(WebTest, OnlyTheAcceptedCodesSucceed) {
 TEST_F(WebTest, OnlyAMissingConnectionIsKeptFromErrorTracking) {
     const std::string closed = LoopbackServer(answer).url();
     const LogEntry offline = request(closed).leftOrThrow();
-    EXPECT_EQ(offline.message, "No internet: error: Unknown Error, response code: 0");
+    EXPECT_THAT(offline.message, testing::MatchesRegex("No internet: error: Couldn't connect to server \\(.*\\), "
+                                                       "response code: 0"));
     EXPECT_FALSE(offline.reportToErrorTracking);
     EXPECT_TRUE(request("file:///etc/hostname").leftOrThrow().reportToErrorTracking);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/format.h"
+#include "core/values/clamp.h"
 #include "game/metagame/client_identity.h"
 #include "game/metagame/game_settings.h"
 #include "platform/engine/loop/time.h"
@@ -34,8 +35,8 @@ ScoreSide scoreSide(std::int32_t big, Option<std::int32_t> small, Option<std::in
 }
 
 std::string progressText(float progress) {
-    const float percent = std::clamp(std::nearbyint(progress * 100), 0.f, 100.f);
-    return format("{0}%", static_cast<std::int32_t>(percent));
+    // A limit of 0 gives NaN, which shows as 0.
+    return format("{0}%", std::clamp(qel::lib::exts::FloatExts::roundToIntClamped(progress * 100), 0, 100));
 }
 
 void GameWindow::init(bool showConquestScoreUI, Handle<Camera> canvasCamera, Handle<Camera> mainCamera) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/format.h"
+#include "game/rendering/linear_blur.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/system/application.h"
@@ -79,13 +80,19 @@ void BlurTexture::setWithSize(Handle<Texture> texture, Rect rect) {
             out[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.f, 1.f) * 255));
         }
     }
-    boxBlurRgb24(pixels, width, height, radius, iterations);
+    {
+        // The job's second buffer goes with it, also when it throws.
+        LinearBlur::NativeRGB24Job job(LinearBlur::asRgb24(pixels), width, height, radius, iterations);
+        LinearBlur::runOnWorker(job);
+    }
     const auto made = create<Texture>(width, height, TextureFormat::RGB24, false);
     made->loadRgb24(pixels);
     if (target) {
         target->setTexture(made);
         target->setVerticesDirty();
     }
+    // Only the target showed the one made before.
+    if (createdTexture_) destroy(createdTexture_);
     createdTexture_ = made;
 }
 
@@ -104,33 +111,6 @@ std::string hexRGB(Color color) {
         text += digits[value & 15];
     }
     return text;
-}
-
-void boxBlurRgb24(std::span<std::uint8_t> pixels, int width, int height, int radius, int iterations) {
-    if (radius <= 0 || width <= 0 || height <= 0) return;
-    std::vector<std::uint8_t> line;
-    const int window = 2 * radius + 1;
-    const auto pass = [&](int count, int length, auto at) {
-        line.resize(static_cast<std::size_t>(length) * 3);
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int k = -radius; k <= radius; ++k) sum += *at(i, std::clamp(k, 0, length - 1), c);
-                for (int j = 0; j < length; ++j) {
-                    line[static_cast<std::size_t>(j) * 3 + c] = static_cast<std::uint8_t>((sum + window / 2) / window);
-                    sum += *at(i, std::min(j + radius + 1, length - 1), c) - *at(i, std::max(j - radius, 0), c);
-                }
-            }
-            for (int j = 0; j < length; ++j) {
-                for (int c = 0; c < 3; ++c) *at(i, j, c) = line[static_cast<std::size_t>(j) * 3 + c];
-            }
-        }
-    };
-    const auto pixel = [&](int x, int y, int c) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c]; };
-    for (int round = 0; round < iterations; ++round) {
-        pass(height, width, [&](int y, int x, int c) { return pixel(x, y, c); });
-        pass(width, height, [&](int x, int y, int c) { return pixel(x, y, c); });
-    }
 }
 
 } // namespace game

@@ -82,7 +82,7 @@ public:
     void set(Handle<Texture> texture);
     /// `rect` is in pixels of `texture`.
     void setWithSize(Handle<Texture> texture, Rect rect);
-    /// The texture made last; destroyed with the component.
+    /// The texture made last; it replaces and destroys the one before, and goes with the component.
     Handle<Texture> createdTexture() const { return createdTexture_; }
 
 private:
@@ -93,9 +93,5 @@ private:
 
 /// The colour as six upper-case hexadecimal digits, RRGGBB, for rich-text tags.
 std::string hexRGB(Color color);
-
-/// Two rounds, `iterations` times, of a horizontal then a vertical moving average over 2 x `radius` + 1 pixels of an
-/// RGB24 picture, the border pixels repeating beyond the edges.
-void boxBlurRgb24(std::span<std::uint8_t> pixels, int width, int height, int radius, int iterations);
 
 } // namespace game

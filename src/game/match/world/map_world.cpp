@@ -68,24 +68,33 @@ void describeBody(components::AnchorableBody& body, const AnchorableBodyData& da
 }
 
 /// The track, one element between each two nodes, in the colours of the team that moves the cart.
-Handle<PayloadPathVisuals> placeTrack(const PayloadSettings& settings, SceneNode& parent) {
-    const auto prototype = MapWorldBuilder::templateFor("payload_track", {});
-    if (!prototype) return nullptr;
-    const auto track = instantiate(prototype, &parent);
-    const auto visuals = track->getComponent<PayloadPathVisuals>();
-    if (!visuals) return nullptr;
+void layTrack(const PayloadSettings& settings, PayloadPathVisuals& visuals) {
+    SceneNode& track = visuals.node();
     for (std::size_t i = 1; i < settings.nodes.size(); ++i) {
         const Vector2 from = toVector2(settings.nodes[i - 1]), to = toVector2(settings.nodes[i]);
-        const auto element = instantiate(visuals->pathElementTemplate, track);
+        const auto element = instantiate(visuals.pathElementTemplate, &track);
         element->setActive(true);
         const Vector2 middle = (from + to) * 0.5f;
         element->transform().setLocalPosition({middle.x, middle.y, 0});
         const Vector2 d = to - from;
         element->transform().setLocalEulerAngles({0, 0, std::atan2(d.y, d.x) * math::rad2Deg});
         stretch(*element, {d.magnitude(), 0.3f});
-        if (const auto part = element->getComponent<PayloadPathElement>()) visuals->pathElements.push_back(part);
+        if (const auto part = element->getComponent<PayloadPathElement>()) visuals.pathElements.push_back(part);
     }
-    return visuals;
+}
+
+/// The payload rides on its cart, so that its sounds come from there; its track lies in the map.
+Handle<Payload> placePayload(const PayloadSettings& settings, components::AnchorableBody& cart, SceneNode& parent) {
+    const auto prototype = MapWorldBuilder::templateFor("payload", {});
+    if (!prototype) return nullptr;
+    const auto payload = instantiate(prototype, &cart.node())->getComponent<Payload>();
+    if (!payload) return nullptr;
+    payload->anchorableBody = &cart;
+    SceneNode& track = payload->pathVisuals->node();
+    track.setParent(&parent, false);
+    track.transform().setLocalPosition({});
+    layTrack(settings, *payload->pathVisuals);
+    return payload;
 }
 
 /// The lesson that the source's step `index` names in its `view`, or empty.
@@ -195,11 +204,10 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         if (object.index >= 0 && object.index < static_cast<std::int32_t>(bodies.size()))
             describeBody(*body, bodies[object.index]);
         if (cartIndex.isSome() && cartIndex.unsafeGet() == object.index) {
-            const auto payload = view->addComponent<Payload>();
-            payload->anchorableBody = body;
-            payload->pathVisuals = placeTrack(settings.payload.unsafeGet(), *parent);
-            if (payload->pathVisuals) limit(object, &payload->pathVisuals->node());
-            world.payloadKestrumData.payload = payload;
+            if (const auto payload = placePayload(settings.payload.unsafeGet(), *body, *parent)) {
+                limit(object, &payload->pathVisuals->node());
+                world.payloadKestrumData.payload = payload;
+            }
         }
     }
 

@@ -59,16 +59,22 @@ void WorldViews::wireEvents(DetrixGame& game, Events events) {
     on.operator()<EventMatchEnded>([](const auto&, DetrixGame&) { TutorialControl::hideEveryDialog(); });
     if (!events_.localInput) return;
     const auto controls = [] { return TutorialControl::instances().snapshot(); };
-    on.operator()<EventTutorialStepStarted>([this, controls](const auto& e, DetrixGame& g) {
+    const auto debug = [](std::string_view text, std::int32_t step) {
+        if (vrk::Log::d().isDebug()) vrk::Log::d().debug(format(text, step));
+    };
+    on.operator()<EventTutorialStepStarted>([this, controls, debug](const auto& e, DetrixGame& g) {
+        debug("Tutorial step started: {0}", e.currentStepIndex);
         for (const auto& c : controls())
             c->onTutorialStepStarted(e, *events_.localInput, g, events_.isReplay, events_.highlight);
     });
-    on.operator()<EventTutorialStepEnded>([this, controls](const auto& e, DetrixGame&) {
+    on.operator()<EventTutorialStepEnded>([this, controls, debug](const auto& e, DetrixGame&) {
+        debug("Tutorial step ended: {0}", e.currentStepIndex);
         for (const auto& c : controls())
             c->onTutorialStepEnded(e, *events_.localInput, events_.onAnalyticsStep, events_.isReplay,
                                    events_.highlight);
     });
-    on.operator()<EventTutorialPlayerArrivedAtStepStartTrigger>([this, controls](const auto& e, DetrixGame&) {
+    on.operator()<EventTutorialPlayerArrivedAtStepStartTrigger>([this, controls, debug](const auto& e, DetrixGame&) {
+        debug("Tutorial player arrived at start trigger: {0}", e.stepIndex);
         for (const auto& c : controls())
             c->onTutorialPlayerArrivedAtStepStartTrigger(e, *events_.localInput, events_.onAnalyticsStep,
                                                          events_.isReplay, events_.highlight);
@@ -153,6 +159,8 @@ void WorldViews::onWeaponShot(const ShooterRef& shooter) const {
         mobs_->shot(shooter.data.get<EntityRefMob>());
     else if (shooter.type == ShooterRefType::Turret)
         components::Turret::onShot(shooter.data.get<EntityRefTurret>());
+    else if (shooter.type != ShooterRefType::Character)
+        vrk::Log::d().error(format("Unknown shooter type: {0}", static_cast<std::int32_t>(shooter.type)));
 }
 
 void WorldViews::onWeaponReload(const ShooterRef& shooter) const {

@@ -74,10 +74,13 @@ void ParticleTokenController::awake() {
 std::int32_t ParticleTokenController::calcParticlesCount(std::int32_t items, std::int32_t maxItemsInPool) const {
     switch (particlesCount) {
         case ParticlesCount::AlwaysShowAllParticles: return particlesLimit;
-        case ParticlesCount::ProportionalToMaxAmount:
-            return static_cast<std::int32_t>(std::max(
-                1.0f,
-                static_cast<float>(items) / static_cast<float>(maxItemsInPool) * static_cast<float>(particlesLimit)));
+        case ParticlesCount::ProportionalToMaxAmount: {
+            // An empty pool leaves no share to take: any amount stands for the whole limit.
+            if (maxItemsInPool <= 0) return items > 0 ? std::max<std::int32_t>(particlesLimit, 1) : 1;
+            const float share =
+                static_cast<float>(items) / static_cast<float>(maxItemsInPool) * static_cast<float>(particlesLimit);
+            return saturatingCast<std::int32_t>(std::max(1.0f, share));
+        }
         case ParticlesCount::ExactAmount: return items;
         case ParticlesCount::ExactAmountClampedToMaxLimit:
             return std::clamp<std::int32_t>(items, 1, std::max<std::int32_t>(particlesLimit, 1));

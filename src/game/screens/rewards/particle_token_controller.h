@@ -121,6 +121,7 @@ public:
     /// From the start to the last landing.
     qel::lib::Duration calculateDuration(qel::lib::Duration countingDuration, std::int32_t items,
                                          std::int32_t maxItemsInPool) const;
+    /// A proportional count with a pool of 0 or less is the whole limit for a positive amount, else 1.
     /// Throws `ArgumentOutOfRangeException` for a mode outside the four.
     std::int32_t calcParticlesCount(std::int32_t items, std::int32_t maxItemsInPool) const;
     /// The time between two departures, in seconds.

@@ -62,7 +62,10 @@ void dropWeapon(Frame& f, const Character& c) {
     const RangedWeaponState& held = c.inventory.ranged;
     if (held.ammoInClip == 0 || c.hasDefaultWeapon(f)) return;
     if (!items.dropItemUponDeath && !held.weapon->forceDropUponDeath) return;
-    ItemSystem::createItem(f, c.transform2D.position, held.weapon->item.instance(),
+    // An ability's own weapon (a firework fan) has nothing to pick up.
+    const ItemTypeData* item = held.weapon->item.instance();
+    if (!item) return;
+    ItemSystem::createItem(f, c.transform2D.position, item,
                            {.itemTimer = some(items.playerItemDisappearTime.frames), .ammo = held.ammoInClip});
 }
 

@@ -280,6 +280,43 @@ TEST_F(HudComponentsTest, RankIconShowsOnlyWithAPicture) {
     EXPECT_FALSE(row->rankIcon->node().activeSelf()) << "bots show their icon instead";
 }
 
+TEST_F(HudComponentsTest, BlurTextureShowsTheSpritesRectangleScaledAndBlurred) {
+    const auto node = spawn("{RawImage: {}, BlurTexture: {scale: 0.5}}");
+    const auto blur = node->getComponent<BlurTexture>();
+    blur->target = node->getComponent<RawImage>();
+    // Red on the left, blue on the right; the sprite covers the blue half, its corner just off whole pixels.
+    const auto texture = create<Texture>(200, 50);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 200; ++x) texture->setPixel(x, y, x < 100 ? Color::red : Color::blue);
+    }
+    blur->setSprite(create<Sprite>(texture, Rect({100.3f, 0}, {99.8f, 50})));
+    const Handle<Texture> first = blur->createdTexture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width(), 50);
+    EXPECT_EQ(first->height(), 25);
+    EXPECT_EQ(blur->target->texture(), first);
+    // Only the rectangle is taken, and a flat picture stays flat under the blur.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{49, 24}, std::pair{25, 12}}) {
+        const Color c = first->getPixel(x, y);
+        EXPECT_NEAR(c.r, 0, 0.01f) << x << "," << y;
+        EXPECT_NEAR(c.b, 1, 0.01f) << x << "," << y;
+    }
+
+    blur->set(texture);
+    EXPECT_EQ(blur->createdTexture()->width(), 100);
+    step(1);
+    EXPECT_FALSE(first) << "the earlier picture goes when a new one is made";
+    // Across the border the blur mixes the halves.
+    const Color middle = blur->createdTexture()->getPixel(50, 12);
+    EXPECT_GT(middle.r, 0.1f);
+    EXPECT_GT(middle.b, 0.1f);
+
+    const Handle<Texture> last = blur->createdTexture();
+    destroy(node);
+    step(1);
+    EXPECT_FALSE(last) << "and the last one goes with the component";
+}
+
 TEST(MatchWindows, ScoreLineColoursAndProgress) {
     EXPECT_EQ(OldFinishedGameWindow::scoreLine("{0}|{1}|{2}|{3}", Color::red, Color(0, 1, 0.5f, 1), 3, 5),
               "FF0000|00FF80|3|5");

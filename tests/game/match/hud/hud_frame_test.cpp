@@ -3,15 +3,18 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/hud/minimap.h"
+#include "game/match/hud/screen_effects.h"
 #include "game/match/hud/status_messages.h"
 #include "game/match/hud/team_scores.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/player_controller.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
 #include "toolkit/widgets/layouts.h"
 
@@ -172,6 +175,100 @@ children:
             EXPECT_EQ(m->rectTransform->anchoredPosition(), MiniMapMarker::hiddenPosition);
         }
     }
+}
+
+TEST_F(HudFrameTest, MiniMapOutpostsBlinkBetweenTheCapturerAndTheOwner) {
+    start(GameMode::Conquest);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Map:
+    size: [200, 100]
+    MiniMap: {rectTransform: ., youMarker: You, conquestOutpostEnemyMarkerTemplate: Enemies/Mark,
+              conquestOutpostTeammateMarkerTemplate: Mates/Mark, conquestOutpostNeutralMarkerTemplate: Neutral/Mark}
+    children:
+      You: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Enemies: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Mates: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Neutral: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    const auto* settings = FrameExts::isConquest(f());
+    ASSERT_TRUE(settings);
+    const std::int32_t outposts = settings->outposts.length();
+    ASSERT_GE(outposts, 2);
+    const Team mine = me().team.value();
+    auto& states = f().Global().gameModeState.conquest().outpostsStates;
+    for (std::int32_t i = 0; i < outposts; ++i) states[i].owner = states[i].beingCapturedBy = NullableTeam();
+    // The first is ours and the enemy is taking it; the second is neutral and we are taking it.
+    states[0].owner = mine;
+    states[0].beingCapturedBy = TeamExts::enemyTeam(mine);
+    states[1].beingCapturedBy = mine;
+    const auto shownUnder = [&](const char* group) {
+        const auto marks = hudNode->find(format("Map/{0}", group))->getComponentsInChildren<MiniMapMarker>(true);
+        return std::count_if(marks.begin(), marks.end(), [](const auto& m) { return m->isActive(); });
+    };
+    struct Case {
+        std::int32_t clock;
+        long enemies, mates, neutral;
+    };
+    // Half a second of game time (30 sixtieths) in the capturer's colour, then half in the owner's or neutral.
+    for (const Case& c : {Case{0, 1, 1, outposts - 2}, Case{29, 1, 1, outposts - 2}, Case{30, 0, 1, outposts - 1},
+                          Case{59, 0, 1, outposts - 1}, Case{60, 1, 1, outposts - 2}}) {
+        f().Global().runningGameFrameNumber = c.clock;
+        init.update(f());
+        EXPECT_EQ(shownUnder("Enemies"), c.enemies) << "at " << c.clock;
+        EXPECT_EQ(shownUnder("Mates"), c.mates) << "at " << c.clock;
+        EXPECT_EQ(shownUnder("Neutral"), c.neutral) << "at " << c.clock;
+    }
+}
+
+TEST_F(HudFrameTest, ScreenEffectsShowOnlyTheMostImportantState) {
+    start(GameMode::TeamDeathmatch);
+    const auto node = spawn("{Canvas: {}, children: {Tint: {Image: {}}}}");
+    ScreenEffects effects;
+    effects.image = node->getComponentInChildren<Image>();
+    const auto picture = [] { return create<Sprite>(create<Texture>(1, 1), Rect({0, 0}, {1, 1})); };
+    effects.fireEffect.sprite = picture();
+    effects.inIceCubeEffect.sprite = picture();
+    effects.coldEffect.sprite = picture();
+    effects.damagedEffect.sprite = picture();
+    DisposableTracker matchTracker;
+    ScreenEffects::Init init(effects, matchTracker);
+    Character& c = me();
+    const std::int32_t fullCube = c.data->effects().coldData.iceCubeHealth;
+    ASSERT_GT(fullCube, 1);
+    c.shockEffectData.longShock = false;
+
+    struct Case {
+        float fire, cold;
+        bool inCube;
+        Handle<Sprite> shown;
+    };
+    for (const Case& k :
+         {Case{0.5f, 0.5f, true, effects.fireEffect.sprite}, Case{0, 0.5f, true, effects.inIceCubeEffect.sprite},
+          Case{0, 0.5f, false, effects.coldEffect.sprite}, Case{0, 0, false, nullptr}}) {
+        c.fireEffectData.meter = FP::fromRaw(static_cast<std::int64_t>(k.fire * FP::rawOne));
+        c.coldEffectData.meter = FP::fromRaw(static_cast<std::int64_t>(k.cold * FP::rawOne));
+        c.coldEffectData.iceCubeHealth = k.inCube ? FP(fullCube / 2) : FP();
+        init.update(f(), c);
+        EXPECT_EQ(effects.image->enabled(), k.shown.exists()) << k.fire << " " << k.cold << " " << k.inCube;
+        if (k.shown) {
+            EXPECT_EQ(effects.image->sprite(), k.shown) << k.fire << " " << k.cold << " " << k.inCube;
+        }
+    }
+
+    // A hit larger than the health flashes at full strength, for the longest showing, and then the tint goes.
+    init.characterDamaged(c, 10 * c.data->health._max);
+    EXPECT_FLOAT_EQ(effects.damagedEffect.combinedValue, 1);
+    init.update(f(), c);
+    EXPECT_TRUE(effects.image->enabled());
+    EXPECT_EQ(effects.image->sprite(), effects.damagedEffect.sprite);
+    step(static_cast<int>(effects.damagedEffect.durationTo.seconds() * 60) + 2);
+    init.update(f(), c);
+    EXPECT_FALSE(effects.image->enabled());
+    matchTracker.Dispose();
 }
 
 } // namespace

@@ -44,6 +44,7 @@ TEST(ScoreLine, ProgressIsAClampedRoundedPercentage) {
     EXPECT_EQ(progressText(0.85f), "85%");
     EXPECT_EQ(progressText(0.125f), "12%"); // halves to even
     EXPECT_EQ(progressText(-0.3f), "0%");
+    EXPECT_EQ(progressText(std::numeric_limits<float>::quiet_NaN()), "0%") << "a points limit of 0";
 }
 
 TEST(MiniMapSize, KeepsTheZoneAspectWithinTheAreaLimit) {
@@ -101,18 +102,6 @@ TEST(TeamScoreRow, NamesWithLevelOrDifficulty) {
     row.level = Level(noBotDifficulty);
     EXPECT_EQ(TeamScoreListItem::nickNameText(row, true, true), "Bram");
     EXPECT_EQ(TeamScoreListItem::nickNameText(row, false, true), "Bram ") << "a bot shown as a player";
-}
-
-TEST(BoxBlur, AveragesOverTheWindowWithRepeatedEdges) {
-    // One row of five pixels, radius 1, one round: each pixel is the mean of itself and its neighbours.
-    std::vector<std::uint8_t> row = {0, 0, 0, 30, 30, 30, 90, 90, 90, 30, 30, 30, 0, 0, 0};
-    boxBlurRgb24(row, 5, 1, 1, 1);
-    const std::vector<std::uint8_t> expected = {10, 10, 10, 40, 40, 40, 50, 50, 50, 40, 40, 40, 10, 10, 10};
-    EXPECT_EQ(row, expected);
-    // A flat picture stays flat.
-    std::vector<std::uint8_t> flat(4 * 3 * 3, 77);
-    boxBlurRgb24(flat, 4, 3, 2, 2);
-    EXPECT_EQ(flat, std::vector<std::uint8_t>(4 * 3 * 3, 77));
 }
 
 TEST(Inventory, HeatFillAndColour) {

@@ -2,8 +2,12 @@
 
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/entry/game_init.h"
 #include "game/match/loading/game_map_data.h"
+#include "game/sounds/continuous_sound_player.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/scene/scene.h"
 #include "sim/headless/bot_match.h"
 #include "sim/maps/baked_map.h"
@@ -86,6 +90,69 @@ TEST_F(WorldViewsTest, ThePayloadCartFollowsItsBody) {
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(payload->transform().position().x, body->transform2D.position.x.asFloat(), 1);
     EXPECT_TRUE(payload->lastType().isSome());
+}
+
+TEST_F(WorldViewsTest, ThePayloadCartIsHeardFromWhereItStands) {
+    // It ends the loops that nobody keeps alive, as in the program.
+    GameInit::instance(false, false);
+    sounds::ContinuousSoundPlayer::viewportPosition = {};
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    start(GameMode::Payload);
+    const auto& payload = map->payloadKestrumData.payload;
+    ASSERT_TRUE(payload);
+    ASSERT_TRUE(payload->soundRespawn && payload->soundDelivered && payload->soundAnnouncerSpawned);
+    ASSERT_TRUE(payload->soundIdle && payload->soundMoving);
+    const auto playing = [](const std::vector<Handle<AudioClip>>& clips) {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::ranges::count_if(sources, [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(clips, source->clip) != clips.end();
+        });
+    };
+    // The cart rolls out at the start, and hums while it waits or rolls.
+    play(1);
+    EXPECT_EQ(playing(payload->soundRespawn->clips), 1);
+    EXPECT_EQ(playing(payload->soundAnnouncerSpawned->clips), 1);
+    EXPECT_EQ(playing({payload->soundIdle->loop, payload->soundMoving->loop}), 1);
+    // Once the cart has rolled, the other loop fades out within its timeout.
+    int rolled = 0, steady = 0;
+    for (int i = 0; i < 600; ++i) {
+        const bool moving = GameModeSystemBase::payloadOwningTeam(match->frame()).isSome();
+        play(1);
+        const bool movingNow = GameModeSystemBase::payloadOwningTeam(match->frame()).isSome();
+        steady = movingNow == moving ? steady + 1 : 0;
+        rolled += movingNow;
+        if (steady < 4) continue;
+        ASSERT_EQ(playing({payload->soundMoving->loop}), movingNow ? 1 : 0) << i;
+        ASSERT_EQ(playing({payload->soundIdle->loop}), movingNow ? 0 : 1) << i;
+    }
+    EXPECT_GT(rolled, 0) << "the bots push the cart";
+    EXPECT_EQ(payload->transform().parent().get(), &payload->anchorableBody->transform()) << "it rides on the cart";
+    EXPECT_NE(payload->pathVisuals->transform().parent().get(), &payload->anchorableBody->transform());
+}
+
+TEST_F(WorldViewsTest, AMapTurretIsHeardWhenItFires) {
+    GameInit::instance(false, false);
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    start(GameMode::TeamDeathmatch, "test_range");
+    std::vector<Handle<AudioClip>> shots;
+    for (const auto& turret : findObjectsOfType<components::Turret>()) {
+        ASSERT_TRUE(turret->weapon);
+        const auto* sound = dynamic_cast<const GameplaySoundSimple*>(turret->weapon->soundShoot.get());
+        ASSERT_NE(sound, nullptr) << "every map turret's barrel has a shot";
+        shots.insert(shots.end(), sound->clips.begin(), sound->clips.end());
+    }
+    ASSERT_FALSE(shots.empty());
+    bool heard = false;
+    for (int i = 0; i < 1800 && !heard; ++i) {
+        play(1);
+        const Character& viewer = *match->frame().GetAllCharacters().begin();
+        views->updateHarvestFiresAndTurrets(match->frame(), &viewer);
+        const auto sources = findObjectsOfType<AudioSource>();
+        heard = std::ranges::any_of(sources, [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(shots, source->clip) != shots.end();
+        });
+    }
+    EXPECT_TRUE(heard) << "the turret in the middle fires at someone within a minute";
 }
 
 TEST_F(WorldViewsTest, TheTutorialsOutpostShowsThePlayerTakingIt) {

@@ -105,6 +105,17 @@ rifle_item:
     EXPECT_EQ((*f().GetAllItems().begin()).ammo, 7);
 }
 
+TEST_F(DamageRules, AWeaponWithNothingToPickUpIsNotDropped) {
+    addAssets("fan: {type: RangedWeaponData, Settings: {_clipSize: 3, forceDropUponDeath: true}}");
+    start();
+    character(1).inventory.ranged = {.weapon = &asset<RangedWeaponData>("fan"), .ammoInClip = 2};
+    hit(character(1), shotBy(0), 200);
+
+    ASSERT_THAT(events<EventCharacterDeath>(), SizeIs(1));
+    EXPECT_EQ(f().GetAllItems().count(), 0);
+    EXPECT_THAT(log.errors(), IsEmpty());
+}
+
 TEST_F(DamageRules, DeathByTheMapGoesToARecentAttackerOnly) {
     config.character.lastDamagedByTimeout = Duration(10);
     addPlayer({20, 0});
