@@ -123,6 +123,11 @@ public:
         state.counters["inView"] = mean(inView_);
         state.counters["alive"] = mean(alive_);
         state.counters["frames"] = static_cast<double>(intervals_.size());
+        state.counters["drawCalls"] = mean(drawCalls_);
+
+        state.counters["triangles"] = mean(triangles_);
+        state.counters["vertices"] = mean(vertices_);
+        state.counters["passes"] = mean(passes_);
     }
 
 private:
@@ -137,6 +142,11 @@ private:
             ownTimes_.push_back(interval - timing.present);
             presentTimes_.push_back(timing.present);
             cpuTimes_.push_back(cpuInterval);
+            const auto drawn = kestrum::Graphics::stats();
+            drawCalls_.push_back(drawn.drawCalls);
+            triangles_.push_back(drawn.triangles);
+            vertices_.push_back(drawn.vertices);
+            passes_.push_back(drawn.passes);
             const auto [inView, alive] = charactersInView();
             inView_.push_back(inView);
             alive_.push_back(alive);
@@ -201,6 +211,7 @@ private:
     Handle<CharacterCamera> rig_;
     double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0, previousCpu_ = threadCpuSeconds();
     std::vector<double> intervals_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
+    std::vector<double> drawCalls_, triangles_, vertices_, passes_;
 };
 
 /// The game as `stravelle` starts it, four against four on the foundry, with the frame limit lifted: one minute of

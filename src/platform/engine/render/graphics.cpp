@@ -70,6 +70,8 @@ void Graphics::paint(Handle<RenderTexture> target, const Projection& projection,
     if (device) device->draw(target.get(), list);
     frame().stats.drawCalls += static_cast<int>(list.batches.size());
     frame().stats.triangles += static_cast<int>(list.indices.size() / 3);
+    frame().stats.vertices += static_cast<int>(list.vertices.size());
+    frame().stats.passes += !list.batches.empty();
     frame().spareList = std::move(list);
 }
 

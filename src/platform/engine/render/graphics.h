@@ -10,7 +10,9 @@ class Camera;
 class Painter;
 
 struct RenderStats {
-    int drawCalls = 0, triangles = 0;
+    int drawCalls = 0, triangles = 0, vertices = 0;
+    /// Lists handed to the device, one for each pass that drew something.
+    int passes = 0;
 };
 
 /// The frame's drawing. A null target is the screen. Without a window nothing is drawn and read-backs are black.

@@ -49,6 +49,14 @@ Color32 premultiplied(Color color, bool additive) {
     return Color(color.r * alpha, color.g * alpha, color.b * alpha, additive ? 0 : alpha);
 }
 
+/// Whether the box from `low` to `high` (in pixels) holds no pixel centre of `clip`: then the scissor would drop
+/// all of it, and the driver's work on it is better saved.
+bool missesClip(Vector2 low, Vector2 high, const PixelRect& clip) {
+    const auto left = static_cast<float>(clip.x), bottom = static_cast<float>(clip.y);
+    return !(high.x > left && high.y > bottom && low.x < left + static_cast<float>(clip.width) &&
+             low.y < bottom + static_cast<float>(clip.height));
+}
+
 /// A quad whose sides follow the axes both on the target and in its sprite.
 struct UprightQuad {
     Vector2 minUv, maxUv;
@@ -166,6 +174,8 @@ bool Painter::tryAppendPatches(const DrawItem& item, uint32_t firstVertex, DrawS
         if (low.x >= high.x || low.y >= high.y) continue;
         // The textured patches come first.
         if (patch.isSmooth) state.texture = nullptr;
+        const auto lowPixel = quad.pixelAt(low), highPixel = quad.pixelAt(high);
+        if (missesClip(Vector2::min(lowPixel, highPixel), Vector2::max(lowPixel, highPixel), state.clip)) continue;
         const auto corner = static_cast<uint32_t>(list_->vertices.size());
         for (const auto uv : {low, Vector2(low.x, high.y), high, Vector2(high.x, low.y)}) {
             const auto color = quad.colorAt(uv) * (patch.isSmooth ? patch.colorAt(uv) : Color::white);
@@ -251,11 +261,16 @@ void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, const Dr
                             size_t end) {
     auto& batches = list_->batches;
     auto& indices = list_->indices;
-    if (batches.empty() || batches.back().state != state)
-        batches.push_back({state, static_cast<uint32_t>(indices.size())});
-    for (size_t i = begin; i < end; ++i) {
-        indices.push_back(firstVertex + indexAt(item, i));
-        ++batches.back().indexCount;
+    bool isBatched = !batches.empty() && batches.back().state == state;
+    for (size_t i = begin; i + 3 <= end; i += 3) {
+        const uint32_t corners[] = {firstVertex + indexAt(item, i), firstVertex + indexAt(item, i + 1),
+                                    firstVertex + indexAt(item, i + 2)};
+        const auto a = list_->vertices[corners[0]].pixel, b = list_->vertices[corners[1]].pixel,
+                   c = list_->vertices[corners[2]].pixel;
+        if (missesClip(Vector2::min(a, Vector2::min(b, c)), Vector2::max(a, Vector2::max(b, c)), state.clip)) continue;
+        if (!std::exchange(isBatched, true)) batches.push_back({state, static_cast<uint32_t>(indices.size())});
+        indices.insert(indices.end(), std::begin(corners), std::end(corners));
+        batches.back().indexCount += 3;
     }
 }
 

@@ -76,7 +76,7 @@ private:
     SpriteRegion chooseRegion(const DrawItem& item, const Material& material, const DeviceVertex* projected) const;
     DrawState stateFor(const DrawItem& item, const Material& material) const;
     void applyFog(const DrawItem& item, DrawState& state) const;
-    /// Adds the item's indexes from `begin` up to `end`.
+    /// Adds the item's triangles from index `begin` up to `end`, but for those that the clip hides wholly.
     void appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state, size_t begin, size_t end);
     /// Draws the six indexes at `begin` patch by patch if they make a large upright quad.
     bool tryAppendPatches(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin,

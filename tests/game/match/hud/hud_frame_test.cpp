@@ -81,6 +81,23 @@ TEST_F(HudFrameTest, PlayerRowsAreSortedAndMarkTheLocalPlayer) {
     EXPECT_TRUE(
         std::all_of(rows.begin(), rows.end(), [](const MatchPlayerData& r) { return r.characterData.exists(); }));
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].teamPoints, rows[i].teamPoints);
+
+    // At the match's end the results give the team points of the characters that they list.
+    MatchResultsForKestrum results;
+    results.players.add(me().type.id, {.teamPoints = 60000});
+    const auto final = playersDataOf(f(), *controller, some(results), GameMode::TeamDeathmatch);
+    ASSERT_EQ(final.size(), rows.size());
+    EXPECT_TRUE(final.front().isLocal) << "the most points lead";
+    EXPECT_EQ(final.front().teamPoints, 60000);
+    EXPECT_FALSE(final.front().weapon) << "no weapon in the results";
+    const auto othersPoints = [](const std::vector<MatchPlayerData>& list) {
+        std::vector<std::uint32_t> points;
+        for (const auto& r : list) {
+            if (!r.isLocal) points.push_back(r.teamPoints);
+        }
+        return points;
+    };
+    EXPECT_EQ(othersPoints(final), othersPoints(rows)) << "the others keep their own, in the same order";
 }
 
 TEST_F(HudFrameTest, PermanentMessageTellsWhatToDo) {

@@ -117,6 +117,18 @@ TEST_F(MapWorldTest, GatesAndOutpostsShowOnlyInTheirModes) {
     }
 }
 
+TEST_F(MapWorldTest, TheDefendersCoreShowsOnlyInDefender) {
+    load(*KestrumDB::content().findMap("bastion"));
+    Handle<SceneNode> crystal;
+    for (const auto& node : findObjectsOfType<Transform>(true))
+        if (node->node().name() == "Crystal") crystal = &node->node();
+    ASSERT_TRUE(crystal);
+    for (const auto& [mode, shown] : {std::pair{GameMode::Defender, true}, std::pair{GameMode::Deathmatch, false}}) {
+        TeamComponents::initGameModeEvents(mode, PlayersInTeam::_4);
+        EXPECT_EQ(crystal->activeInHierarchy(), shown) << toText(mode);
+    }
+}
+
 TEST_F(MapWorldTest, TheGridExtentIsHalfTheGridInWholeUnits) {
     const auto data = SceneNode::create("Map")->addComponent<GameMapData>();
     data->gridSize = 5;

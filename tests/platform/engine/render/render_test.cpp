@@ -81,6 +81,20 @@ TEST_F(RenderTest, PatchesLookLikeTheWholePicture) {
     const auto whole = drawFrame();
     EXPECT_EQ(Graphics::stats().drawCalls, 1);
     for (size_t i = 0; i < whole.pixels.size(); ++i) ASSERT_THAT(patched.pixels[i], LooksLike(whole.pixels[i])) << i;
+
+    // Mostly beyond the edge, the patches there are left out and the rest looks the same.
+    hill->transform().setLocalEulerAngles({});
+    hill->transform().setPosition({-14, 5, 0});
+    const auto shifted = drawFrame();
+    const int shiftedTriangles = Graphics::stats().triangles;
+    hill->transform().setLocalEulerAngles({0, 0, 0.01f});
+    const auto shiftedWhole = drawFrame();
+    for (size_t i = 0; i < whole.pixels.size(); ++i)
+        ASSERT_THAT(shifted.pixels[i], LooksLike(shiftedWhole.pixels[i])) << i;
+    hill->transform().setPosition({});
+    hill->transform().setLocalEulerAngles({});
+    drawFrame();
+    EXPECT_LT(shiftedTriangles, Graphics::stats().triangles);
 }
 
 TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
@@ -130,6 +144,26 @@ TEST_F(RenderTest, ClipsAndMasksCutWhatIsDrawn) {
     EXPECT_THAT(picture.at(40, 50), LooksLike(Color::red));
     EXPECT_THAT(picture.at(60, 50), LooksLike(Color::clear));
     EXPECT_THAT(picture.at(5, 5), LooksLike(Color::clear));
+}
+
+TEST_F(RenderTest, TrianglesThatTheClipHidesAreLeftOut) {
+    const auto at = [](float x, float y) { return Vertex{.position = {x, y, 0}}; };
+    const Vertex corners[] = {at(10, 10),  at(20, 10),  at(10, 20),  // inside
+                              at(-30, 10), at(-10, 10), at(-20, 20), // left of the target
+                              at(-10, 50), at(0, 50),   at(0, 60),   // up to its edge and no further
+                              at(-10, 80), at(10, 80),  at(0, 90)};  // across its edge
+    const uint32_t triangles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    DrawList list;
+    Painter painter(&list, Projection::pixels({100, 100}));
+    painter.draw({.vertices = corners, .indices = triangles});
+    EXPECT_THAT(list.indices, testing::ElementsAre(0, 1, 2, 9, 10, 11));
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].indexCount, 6u);
+
+    // Only hidden triangles make no call at all.
+    painter.scope.clip = {50, 0, 50, 100};
+    painter.draw({.vertices = corners, .indices = triangles});
+    EXPECT_EQ(list.batches.size(), 1u);
 }
 
 TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
