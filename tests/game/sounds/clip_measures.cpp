@@ -49,10 +49,10 @@ Biquad highPass(double hertz, double q) {
     return {(1 + cosine) / 2, -(1 + cosine), (1 + cosine) / 2, 1 + alpha, -2 * cosine, 1 - alpha};
 }
 
-/// The loudest 100 ms, in 10 ms steps.
-double loudnessOf(const std::vector<double>& signal) {
+/// The loudest 100 ms, in 10 ms steps; `lowest` is where the ear (or the speaker) begins to hear, in hertz.
+double loudnessOf(const std::vector<double>& signal, double lowest = 38.135) {
     auto shelf = highShelf(1681.97, 4, 0.7072);
-    auto cut = highPass(38.135, 0.5003);
+    auto cut = highPass(lowest, 0.5003);
     std::vector<double> squares(signal.size());
     std::ranges::transform(signal, squares.begin(), [&](double x) {
         const double weighted = cut(shelf(x));
@@ -158,6 +158,7 @@ ClipMeasures measure(std::span<const std::int16_t> samples, bool loops) {
     std::vector<double> heard = x;
     if (loops) heard.insert(heard.end(), x.begin(), x.end());
     m.loudness = loudnessOf(heard);
+    m.onSmallSpeaker = loudnessOf(heard, 300) - m.loudness;
 
     const auto power = powerSpectrum(x);
     const double binHertz = rate / static_cast<double>(2 * power.size());

@@ -22,6 +22,9 @@ struct ClipMeasures {
     /// shelf of +4 dB above 1.5 kHz and a cut below 40 Hz). A clip shorter than the window counts as that long with
     /// silence after it, as the ear hears a click quieter than a tone.
     double loudness = 0;
+    /// How much quieter it is from a phone's speaker, which gives little below about 300 Hz: the loudness with what
+    /// lies under that taken away, less the loudness. A sound of only rumble is lost there.
+    double onSmallSpeaker = 0;
     /// The share of its power above 10 kHz, which turns shrill when heard often.
     double treble = 0;
     /// The mean frequency of its power spectrum, in hertz: where its brightness lies.

@@ -152,13 +152,13 @@ TEST(ClipMeasures, HearWhatAListenerWould) {
 TEST_F(SoundQuality, EverySoundFitsItsUse) {
     const auto heard = all();
     ASSERT_GT(heard.size(), 100u);
-    std::printf("| sound | use | seconds | offset | last ms | seam | LU | out LU | >10 kHz | centroid Hz |\n");
+    std::printf("| sound | use | seconds | offset | last ms | seam | LU | out LU | phone | >10 kHz | centroid Hz |\n");
     for (const auto& h : heard) {
         const auto& use = useOf(h.name);
         const auto& c = h.clip;
-        std::printf("| %s | %s | %.2f | %+.4f | %.2f | %.2f | %.1f | %.1f | %.3f | %.0f |\n", h.name.c_str(),
+        std::printf("| %s | %s | %.2f | %+.4f | %.2f | %.2f | %.1f | %.1f | %.1f | %.3f | %.0f |\n", h.name.c_str(),
                     use.name.c_str(), c.seconds, c.offset, c.lastMillisecond, std::max(c.seamStep, c.seamBend),
-                    c.loudness, h.out, c.treble, c.centroid);
+                    c.loudness, h.out, c.onSmallSpeaker, c.treble, c.centroid);
         const auto where = h.name + " (" + use.name + ")";
         EXPECT_LE(c.seconds, use.longest) << where << " is too long";
         EXPECT_LT(std::abs(c.offset), 0.005) << where << " is off centre";
@@ -174,6 +174,7 @@ TEST_F(SoundQuality, EverySoundFitsItsUse) {
         EXPECT_GE(h.out, use.quietest) << where << " is too quiet";
         EXPECT_LE(h.out, use.loudest) << where << " is too loud";
         EXPECT_LE(c.treble, use.treble) << where << " is shrill";
+        EXPECT_GE(c.onSmallSpeaker, -10) << where << " is lost on a phone";
         if (use.varies) {
             EXPECT_GE(h.pitch.to() / h.pitch.from(), 1.04) << where << " repeats at one pitch";
         }

@@ -11,6 +11,7 @@
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
+#include "sim/data/map/mode_settings.h"
 #include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
@@ -73,18 +74,24 @@ MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& re
 }
 
 bool headsThePlayers(const Frame& f, QGuid localUser) {
-    const Character* best = nullptr;
-    const auto ahead = [&f](const Character& a, const Character& b) {
-        const auto &sa = a.stats(f), &sb = b.stats(f);
-        if (sa.teamPointsUInt() != sb.teamPointsUInt()) return sa.teamPointsUInt() > sb.teamPointsUInt();
-        if (sa.kills != sb.kills) return sa.kills > sb.kills;
-        return a.name(f) < b.name(f);
-    };
-    for (const Character& character : f.GetAllCharacters()) {
-        if (!best || ahead(character, *best)) best = &character;
-    }
-    const RuntimePlayer* player = best ? best->getPlayerData(f) : nullptr;
-    return player && player->userId == localUser;
+    // The order of the rows that a mode without teams shows at its end: kills, then deaths, then name.
+    auto rows = victoryRows(f, localUser);
+    sortVictoryRows(rows, false);
+    return !rows.empty() && rows.front().isLocal;
+}
+
+bool showsConquestScore(GameMode mode, const detrix::GameModes& modes) {
+    if (mode == GameMode::Conquest) return true;
+    // Collider indices count from 1; 0 names none.
+    return mode == GameMode::Tutorial && modes.tutorial && modes.tutorial.get().maybeConquestOutpostColliderIdx >= 1;
+}
+
+Option<std::pair<float, float>> catchingUpAfter(const Option<std::pair<float, float>>& previous, double backlog,
+                                                double frameTime, bool onGameScreen) {
+    const double threshold = frameTime + (previous ? 0.0 : 1.0);
+    if (backlog <= threshold || !onGameScreen) return None;
+    const float peak = std::max(previous ? previous.get().first : 0.f, static_cast<float>(backlog));
+    return some(std::pair{peak, static_cast<float>(backlog)});
 }
 
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,

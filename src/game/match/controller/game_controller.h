@@ -34,6 +34,9 @@
 namespace vrk {
 class LogEventCollector;
 }
+namespace detrix {
+struct GameModes;
+}
 
 namespace game {
 
@@ -41,6 +44,7 @@ class DetrixStatsQEL;
 class MatchHud;
 class ReplayControls;
 class GameMapData;
+class KilledByScreen;
 class MatchEffects;
 class PooledParticlesController;
 
@@ -215,6 +219,8 @@ private:
     void buildPlayerViews(const GameConfig& config);
     void buildHud();
     void updateHarvestBars(const Frame& current) const;
+    /// Logs what a Harvest map lacks for its spawn's views.
+    void reportMissingHarvestData(const Frame& current) const;
     /// What the local teleport would strike now: a character or a mob, or neither.
     std::pair<EntityRefCharacter, EntityRefMob> teleportTarget(const Frame& current) const;
     void updateCatchingUp(DetrixGame& game);
@@ -265,6 +271,8 @@ private:
     std::unique_ptr<OldFinishedGameWindow::Init> finishWindow_;
     std::unique_ptr<ResolutionAdjuster> resolutionAdjuster_;
     std::unique_ptr<KillEffectsController::Init> killEffects_;
+    /// Hidden when the match's view goes.
+    Handle<KilledByScreen> killedByScreen_;
 
     RxRef<std::int32_t> score_{0};
     RxRef<std::int32_t> timerSeconds_{0};
@@ -319,5 +327,15 @@ std::int32_t activeItemSpawner(const Frame& current, QGuid localUser);
 /// The targets of the two Harvest bars: each team's share of the tokens spawned, or 0 before any has spawned.
 std::pair<float, float> harvestBarTargets(std::uint16_t tokensSpawned, std::uint16_t tokensTeamA,
                                           std::uint16_t tokensTeamB);
+
+/// Whether the HUD shows Conquest's two bars in place of the score line: in Conquest, and in a tutorial whose map
+/// names a conquest outpost collider.
+bool showsConquestScore(GameMode mode, const detrix::GameModes& modes);
+
+/// (peak, current) seconds of simulation not yet stepped while the match catches up, else none. Catching up starts
+/// beyond one frame and a second of backlog (`frameTime` in seconds), lasts while more than one frame is left, and
+/// happens only on the match's own screen.
+Option<std::pair<float, float>> catchingUpAfter(const Option<std::pair<float, float>>& previous, double backlog,
+                                                double frameTime, bool onGameScreen);
 
 } // namespace game

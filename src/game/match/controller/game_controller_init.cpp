@@ -7,6 +7,7 @@
 #include "game/data/baked_particles.h"
 #include "game/devtools/dev_switches.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
@@ -80,18 +81,21 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     // On phones, and in a replay, the mouse is never captured.
     mouseLock_.setValue(!isReplay() && !Application::isMobilePlatform());
     buildPlayerViews(config);
+    // Both end-of-match screens wait for the match's end.
+    if (backing_->victoryScreen) backing_->victoryScreen->node().setActive(false);
     buildHud();
     setUIElementsHighlight(UIElement::None);
     buildResolutionAdjuster();
     wireReplayAndMouse();
     renderBackgroundLater();
     if (localInput_->hasMouseInput()) {
-        // While the player plays with the mouse, the crosshair stands in for the system's cursor.
+        // While the player plays with the mouse, the crosshair stands in for the system's cursor, and the mouse's
+        // motion moves it.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
             return enabled && locked;
         }).subscribe(tracker_, [](bool captured) {
             kestrum::Screen::settings().cursorVisible = !captured;
-            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Confined : CursorLockMode::None;
+            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Locked : CursorLockMode::None;
         });
         tracker_.track([] {
             kestrum::Screen::settings().cursorVisible = true;
@@ -119,22 +123,30 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
 void GameController::Init::buildHud() {
     const auto window = backing_->node().getComponentInChildren<GameWindow>(true);
     if (!window) return;
+    killedByScreen_ = window->node().getComponentInChildren<KilledByScreen>(true);
     MatchHud::Settings settings;
     settings.mode = serverData_->gameMode();
-    settings.showConquestScoreUI = settings.mode == GameMode::Conquest;
+    const auto& modes = gameMapData_->kestrumConfigureable().gameModes;
+    settings.showConquestScoreUI = showsConquestScore(settings.mode, modes);
     settings.showLevels = matchSettings_.showLevels;
     settings.showBotIcons = matchSettings_.showBotIcons || ServerGameDataExts::showBotIcons(*serverData_);
     settings.hideMiniMap = gameMapData_->tutorialKestrumData.hideMinimapUI;
     settings.hideTeamScores = gameMapData_->tutorialKestrumData.hideTeamScoresUI;
-    if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(settings.mode)) {
+    if (const auto* mode = modes.find(settings.mode)) {
         const MapSize& size = mode->mapSize(serverData_->playersInTeam());
         settings.miniMapZone = {size.extents.x.asFloat(), size.extents.y.asFloat()};
         settings.miniMapOffset = {size.offset.x.asFloat(), size.offset.y.asFloat()};
     }
+    // The map's own pictures where it has them; the HUD draws one from the colliders otherwise.
+    if (const auto& extras = gameMapData_->extraData; extras && !extras->gameModeTextures.empty()) {
+        const PlayersInTeam playersInTeam = serverData_->playersInTeam();
+        settings.miniMapTextures = {extras->miniMapForTeam(Team::A, settings.mode, playersInTeam),
+                                    extras->miniMapForTeam(Team::B, settings.mode, playersInTeam)};
+    }
     if (const auto* teams = serverData_->asTeamBased())
         settings.swapHarvestImages = !teams->teamA().users.find(localPlayerId_);
-    if (const auto& conquest = gameMapData_->kestrumConfigureable().gameModes.conquest)
-        settings.conquestOutposts = conquest.get().outposts.length();
+    if (const auto& conquest = modes.conquest) settings.conquestOutposts = conquest.get().outposts.length();
+    if (backing_->canvas) settings.canvasCamera = backing_->canvas->worldCamera;
     settings.mainCamera = camera_->camera();
     if (gameMapData_->basicData) settings.bakedMap = &gameMapData_->basicData->baked();
     hud_ = std::make_unique<MatchHud>(window, tracker_, *localPlayer_, viewport_, gameConfigAsset_, settings);
@@ -198,7 +210,8 @@ void GameController::Init::showKilledByMob(Handle<MobDataAsset> mob, float secon
 }
 
 Option<FillAndColor> GameController::Init::heatFillAndColor(const Character& character) const {
-    return hud_ ? hud_->heatFillAndColor(character) : None;
+    if (!hud_ || gameMapData_->tutorialKestrumData.hideWeaponUI) return None;
+    return hud_->heatFillAndColor(character);
 }
 
 void GameController::Init::buildPlayerViews(const GameConfig& config) {
@@ -339,6 +352,7 @@ void GameController::Init::Dispose() {
     if (detrixStatsQel_) detrixStatsQel_->Dispose();
     tracker_.Dispose();
     if (backing_ && backing_->replayControls) backing_->replayControls->node().setActive(false);
+    if (killedByScreen_) killedByScreen_->node().setActive(false);
     if (backing_) {
         backing_->onUpdate().remove(onUpdateToken_);
         backing_->onDestroyed().remove(onDestroyToken_);

@@ -10,6 +10,7 @@
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/team_scores.h"
+#include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
@@ -45,12 +46,12 @@ bool frameDumpRequested() {
 
 void GameController::Init::onUpdate() {
     if (disposed_) return;
-    if (hud_) hud_->onUpdate(game_->Frames().Current);
     const auto started = std::chrono::steady_clock::now();
     if (const auto& viewport = viewport_.value())
         sounds::ContinuousSoundPlayer::viewportPosition = viewport.get().position();
     localInput_->kestrumUpdate();
     if (pooledParticlesController_) pooledParticlesController_->update();
+    if (hud_) hud_->onUpdate(game_->Frames().Current);
     // The slow motion of a match's end says nothing of the device's speed.
     if (math::approximately(Time::timeScale(), 1.f)) {
         resolutionAdjuster_->update(Time::deltaTime());
@@ -151,14 +152,15 @@ GameController::Init::StatsTexts GameController::Init::statsTexts(Option<std::ui
 }
 
 void GameController::Init::updateCatchingUp(DetrixGame& game) {
-    const double backlog = game.Session().accumulatedTime();
-    const auto& state = catchingUpState_.value();
-    const double threshold = Time::deltaTime() + (state ? 0.0 : 1.0);
-    if (backlog > threshold && screen_.value() == Screen::Game) {
-        const float peak = std::max(state ? state.get().first : 0.f, static_cast<float>(backlog));
-        catchingUpState_.setValue(some(std::pair{peak, static_cast<float>(backlog)}));
-    } else {
-        catchingUpState_.setValue(None);
+    catchingUpState_.setValue(catchingUpAfter(catchingUpState_.value(), game.Session().accumulatedTime(),
+                                              Time::deltaTime(), screen_.value() == Screen::Game));
+}
+
+void GameController::Init::reportMissingHarvestData(const Frame& current) const {
+    if (!gameMapData_->harvestKestrumData) {
+        vrk::Log::d().error("Harvest map kestrum data not set!", vrk::LogContext::of(gameMapData_));
+    } else if (!FrameExts::isHarvest(current)) {
+        vrk::Log::d().error("Harvest map data not set!", vrk::LogContext::of(gameMapData_));
     }
 }
 
@@ -261,6 +263,7 @@ void GameController::Init::onUpdateDtx(DetrixGame& game) {
         worldViews_->updateEntities(game);
         worldViews_->updateMobs(game, mobTarget);
         worldViews_->updateStatics(*current);
+        if (c && team && serverData_->gameMode() == GameMode::Harvest) reportMissingHarvestData(*current);
         worldViews_->updateHarvestFiresAndTurrets(*current, c);
         worldViews_->updateModeObjects(game, team);
     }

@@ -462,7 +462,8 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     const auto finish = [self](bool wasValid) {
         if (self->log_.isDebug()) self->log_.debug(format("Unloading map loader scene done: wasValid={0}.", wasValid));
         self->cfg_->loadingProgress()->Dispose();
-        if (const auto& session = lastSession()) disableUI(*session.get(), false);
+        // This launch's own session: a later launch may have made another since.
+        if (const auto session = self->detrixSessionFuture_.value()) disableUI(*session.get(), false);
         self->gameStartedP_.complete(Unit());
     };
     if (!scene || !scene->isLoaded()) {

@@ -1,5 +1,6 @@
 #include "game/match/controller/game_controller.h"
 #include "game/support/game_test.h"
+#include "sim/data/map/mode_settings.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
@@ -52,6 +53,38 @@ TEST(StatsTextsTest, TheSettingShowsItsOwnTextsAndTheSwitchShowsAll) {
     EXPECT_EQ(all.replayDebug.text, "resFactor: 0.50\nsimTime/s: 12ms\nsimF/s: 30\nviewTime/s: 7ms");
     EXPECT_FALSE(Init::statsTexts(None, 58, None, some(debug), false, ShowInGameStats::FPS).replayDebug.shown);
     EXPECT_EQ(Init::statsTexts(None, 58, None, None, false, ShowInGameStats::FPS).fps.text, "~58 FPS");
+}
+
+TEST(CatchingUpTest, StartsBeyondAFrameAndASecondAndEndsWithinAFrameOrOffTheMatchScreen) {
+    constexpr double frame = 1 / 60.0;
+    EXPECT_FALSE(catchingUpAfter(None, frame + 0.9, frame, true));
+    const auto started = catchingUpAfter(None, frame + 1.1, frame, true);
+    ASSERT_TRUE(started);
+    EXPECT_FLOAT_EQ(started.get().first, frame + 1.1) << "the first value is its own peak";
+    EXPECT_FLOAT_EQ(started.get().second, frame + 1.1);
+
+    const auto lower = catchingUpAfter(started, 0.5, frame, true);
+    ASSERT_TRUE(lower);
+    EXPECT_FLOAT_EQ(lower.get().first, frame + 1.1) << "the peak stays";
+    EXPECT_FLOAT_EQ(lower.get().second, 0.5f);
+    EXPECT_FLOAT_EQ(catchingUpAfter(lower, 3, frame, true).get().first, 3) << "and only grows";
+    EXPECT_TRUE(catchingUpAfter(lower, frame + 0.01, frame, true)) << "just above a frame keeps it";
+    EXPECT_FALSE(catchingUpAfter(lower, frame, frame, true)) << "within a frame ends it";
+    EXPECT_FALSE(catchingUpAfter(lower, 5, frame, false)) << "leaving the match's screen ends it at once";
+    EXPECT_FALSE(catchingUpAfter(None, 5, frame, false));
+}
+
+TEST(ConquestScoreTest, ShowsInConquestAndInATutorialThatNamesAnOutpost) {
+    detrix::GameModes modes;
+    EXPECT_TRUE(showsConquestScore(GameMode::Conquest, modes));
+    EXPECT_FALSE(showsConquestScore(GameMode::Tutorial, modes)) << "a map without tutorial settings";
+    detrix::TutorialSettings tutorial;
+    modes.tutorial = some(tutorial);
+    EXPECT_FALSE(showsConquestScore(GameMode::Tutorial, modes)) << "collider 0 names none";
+    tutorial.maybeConquestOutpostColliderIdx = 4;
+    modes.tutorial = some(tutorial);
+    EXPECT_TRUE(showsConquestScore(GameMode::Tutorial, modes));
+    EXPECT_FALSE(showsConquestScore(GameMode::Deathmatch, modes));
 }
 
 TEST(ResolutionFactorsTest, TheStoredIndexCutsTheListAndDesktopsKeepTheFirst) {

@@ -241,6 +241,76 @@ children:
     }
 }
 
+TEST_F(HudFrameTest, MiniMapShowsThePayloadOnlyWhileItMovesAndBothBasesAlways) {
+    start(GameMode::Payload);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Map:
+    size: [200, 100]
+    MiniMap: {rectTransform: ., payloadMarker: Neutral, yourTeamPayload: Ours, enemyTeamPayload: Theirs,
+              myBaseMarkers: {default: MyBase}, enemyBaseMarkers: {default: EnemyBase}}
+    children:
+      Neutral: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Ours: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Theirs: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      MyBase: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      EnemyBase: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    const auto* settings = FrameExts::isPayload(f());
+    ASSERT_TRUE(settings);
+    ASSERT_FALSE(settings->nodes.empty());
+    const auto payloadsShown = [&] {
+        return miniMap->payloadMarker->isActive() + miniMap->yourTeamPayload->isActive() +
+               miniMap->enemyTeamPayload->isActive();
+    };
+    for (const auto type : {PayloadStateType::Spawning, PayloadStateType::Normal, PayloadStateType::Finished}) {
+        f().Global().gameModeState.payload().type = type;
+        init.update(f());
+        EXPECT_EQ(payloadsShown(), type == PayloadStateType::Normal ? 1 : 0) << toText(type);
+        EXPECT_TRUE(miniMap->myBaseMarkers.default_->isActive()) << toText(type);
+        EXPECT_TRUE(miniMap->enemyBaseMarkers.default_->isActive()) << toText(type);
+    }
+    // Team A's base is the first node of the track, team B's the last.
+    const bool teamA = me().team.value() == Team::A;
+    const FPVector2 mine = teamA ? settings->nodes.front() : settings->nodes.back();
+    EXPECT_EQ(miniMap->myBaseMarkers.default_->activePosition(), init.placeOf({mine.x.asFloat(), mine.y.asFloat()}));
+}
+
+TEST_F(HudFrameTest, MiniMapShowsEveryoneAsTeammatesInDefenderAndMobsAsEnemies) {
+    start(GameMode::Defender);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Map:
+    size: [200, 100]
+    MiniMap: {rectTransform: ., youMarker: You, enemyMarkerTemplate: Enemies/Mark, teammateMarkerTemplate: Mates/Mark}
+    children:
+      You: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Enemies: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Mates: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    long others = 0;
+    for (Character& c : f().GetAllCharacters()) {
+        c.spawnState = SpawnState::Alive;
+        // Even on another team: Defender has no enemy players.
+        c.team = c.entityRef() == me().entityRef() ? Team::A : Team::B;
+        if (c.entityRef() != me().entityRef() && !c.isInvisible()) ++others;
+    }
+    ASSERT_GT(others, 0);
+    init.update(f());
+    const auto shownUnder = [&](const char* group) {
+        const auto marks = hudNode->find(format("Map/{0}", group))->getComponentsInChildren<MiniMapMarker>(true);
+        return std::count_if(marks.begin(), marks.end(), [](const auto& m) { return m->isActive(); });
+    };
+    EXPECT_EQ(shownUnder("Mates"), others);
+    EXPECT_EQ(shownUnder("Enemies"), static_cast<long>(f().GetAllMobs().count()));
+}
+
 TEST_F(HudFrameTest, ScreenEffectsShowOnlyTheMostImportantState) {
     start(GameMode::TeamDeathmatch);
     const auto node = spawn("{Canvas: {}, children: {Tint: {Image: {}}}}");
