@@ -1,11 +1,11 @@
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <map>
 #include <numbers>
 #include <ranges>
 #include <regex>
 
+#include "clip_measures.h"
 #include "game/components/items/weapon_item.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
@@ -83,44 +83,6 @@ struct Print {
     }
 };
 
-/// The mean frequency of the clip's power spectrum, in hertz: where its brightness lies.
-double centroidOf(std::span<const std::int16_t> samples) {
-    constexpr std::size_t size = 2048;
-    std::vector<double> power(size / 2, 0.0);
-    std::vector<std::complex<double>> bins(size);
-    for (std::size_t from = 0; from < samples.size(); from += size / 2) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / size);
-            bins[i] = from + i < samples.size() ? hann * samples[from + i] / fullScale : 0.0;
-        }
-        // An iterative radix-2 transform.
-        for (std::size_t i = 1, j = 0; i < size; ++i) {
-            std::size_t bit = size >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(bins[i], bins[j]);
-        }
-        for (std::size_t length = 2; length <= size; length <<= 1) {
-            const auto turn = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
-            for (std::size_t start = 0; start < size; start += length) {
-                std::complex<double> w = 1;
-                for (std::size_t k = 0; k < length / 2; ++k, w *= turn) {
-                    const auto even = bins[start + k], odd = bins[start + k + length / 2] * w;
-                    bins[start + k] = even + odd;
-                    bins[start + k + length / 2] = even - odd;
-                }
-            }
-        }
-        for (std::size_t k = 0; k < size / 2; ++k) power[k] += std::norm(bins[k]);
-    }
-    double weighted = 0, total = 0;
-    for (std::size_t k = 1; k < size / 2; ++k) {
-        weighted += power[k] * static_cast<double>(k) * kestrum::audioSampleRate / size;
-        total += power[k];
-    }
-    return total > 0 ? weighted / total : 0;
-}
-
 std::vector<Handle<AudioClip>> clipsOf(const GameplaySound& sound) {
     if (const auto* simple = dynamic_cast<const GameplaySoundSimple*>(&sound)) return simple->clips;
     const auto& continuous = dynamic_cast<const GameplaySoundContinuous&>(sound);
@@ -162,7 +124,7 @@ TEST_F(SoundLevels, EverySoundIsAudibleWithinItsCeilingAndUnlikeTheOthers) {
             const float group = sound->group ? sound->group->levels().gain() : 1;
             std::printf("| %s | %.3f | %.3f | %.3f | %.2f | %.0f |\n", path.substr(std::size("sounds/") - 1).c_str(),
                         level.peak, level.rms, level.peak * sound->volumeRange.to() * group, clip->length(),
-                        centroidOf(*clip->samples()));
+                        measure(*clip->samples(), false).centroid);
             EXPECT_GT(level.rms, 0.01) << path;
             EXPECT_LE(level.peak * sound->volumeRange.to(), ceilingFor(path)) << path;
             EXPECT_LT(clip->length(), sound.as<GameplaySoundContinuous>() ? 4 : 1.5f) << path << " is not short";

@@ -152,8 +152,15 @@ void Painter::draw(const DrawItem& item) {
         isOpaque &= projected[i].color.a == 255;
     }
     const bool cutsHoles = state.disintegrates || state.mask.texture || state.material;
-    if (isOpaque && isLarge && !cutsHoles && state.blend == DrawState::Blend::Over)
-        state.blend = DrawState::Blend::Replace;
+    if (isOpaque && !cutsHoles && state.blend == DrawState::Blend::Over) {
+        // Opaque pixels look the same replaced or blended over, so the way of the call before is taken where that
+        // joins it; else a large area is replaced, which saves reading what lies under it.
+        auto replacing = state;
+        replacing.blend = DrawState::Blend::Replace;
+        const auto* last = list_->batches.empty() ? nullptr : &list_->batches.back().state;
+        if (last && *last == replacing) state = replacing;
+        if (isLarge && !(last && *last == state)) state = replacing;
+    }
 
     const size_t count = indexCountOf(item);
     const bool mayPatch = isLarge && state.texture && !region.patches.empty() && uv == region.uv &&

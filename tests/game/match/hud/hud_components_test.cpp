@@ -494,6 +494,29 @@ TEST_F(HudComponentsTest, TutorialDialogClosesChangesTextAndOpens) {
 namespace game {
 namespace {
 
+TEST_F(HudComponentsTest, TheFinishWindowForOnePlayerSaysHowItWent) {
+    using WinStatus = MatchFinished::WinStatus;
+    for (const auto& [result, title] :
+         {std::pair{WinStatus::Won, "Won"}, std::pair{WinStatus::Lost, "Lost"}, std::pair{WinStatus::Draw, "Draw"}}) {
+        const auto hud = spawn("{Canvas: {}, children: {Board: {extends: templates/hud/scoreboard}}}");
+        const auto window = hud->getComponentInChildren<OldFinishedGameWindow>(true);
+        OldFinishedGameWindow::Init finish(window, false, {}, nullptr, false, result, 0, 0, GameMode::Tutorial, {},
+                                           true, true, false);
+        EXPECT_FALSE(window->teamAScoreList->node().activeSelf()) << "no rows for one player";
+        const auto titles = window->node().find("Panel/Result");
+        ASSERT_TRUE(titles);
+        EXPECT_TRUE(titles->activeInHierarchy()) << title;
+        for (const char* name : {"Won", "Lost", "Draw"})
+            EXPECT_EQ(titles->find(name)->activeSelf(), std::string_view(name) == title) << title << ": " << name;
+    }
+    // With rows to show, no title covers them.
+    const auto hud = spawn("{Canvas: {}, children: {Board: {extends: templates/hud/scoreboard}}}");
+    const auto window = hud->getComponentInChildren<OldFinishedGameWindow>(true);
+    OldFinishedGameWindow::Init finish(window, true, {}, nullptr, false, WinStatus::Won, 0, 0, GameMode::TeamDeathmatch,
+                                       {}, true, false, false);
+    EXPECT_FALSE(window->node().find("Panel/Result")->activeSelf());
+}
+
 TEST_F(HudComponentsTest, FinishWindowListsPlayersAndReportsTheExit) {
     const auto hud = spawn("{Canvas: {}, children: {Board: {extends: templates/hud/scoreboard}}}");
     const auto window = hud->getComponentInChildren<OldFinishedGameWindow>(true);

@@ -279,6 +279,38 @@ children:
     EXPECT_EQ(miniMap->myBaseMarkers.default_->activePosition(), init.placeOf({mine.x.asFloat(), mine.y.asFloat()}));
 }
 
+TEST_F(HudFrameTest, MiniMapShowsEveryoneAsTeammatesInDefenderAndMobsAsEnemies) {
+    start(GameMode::Defender);
+    const auto hudNode = spawn(R"(
+Canvas: {}
+children:
+  Map:
+    size: [200, 100]
+    MiniMap: {rectTransform: ., youMarker: You, enemyMarkerTemplate: Enemies/Mark, teammateMarkerTemplate: Mates/Mark}
+    children:
+      You: {size: [4, 4], MiniMapMarker: {rectTransform: .}}
+      Enemies: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+      Mates: {children: {Mark: {size: [4, 4], MiniMapMarker: {rectTransform: .}}}}
+)");
+    const auto miniMap = hudNode->getComponentInChildren<MiniMap>();
+    MiniMap::Init init(miniMap, *local, {20, 10}, {}, {0, 0});
+    long others = 0;
+    for (Character& c : f().GetAllCharacters()) {
+        c.spawnState = SpawnState::Alive;
+        // Even on another team: Defender has no enemy players.
+        c.team = c.entityRef() == me().entityRef() ? Team::A : Team::B;
+        if (c.entityRef() != me().entityRef() && !c.isInvisible()) ++others;
+    }
+    ASSERT_GT(others, 0);
+    init.update(f());
+    const auto shownUnder = [&](const char* group) {
+        const auto marks = hudNode->find(format("Map/{0}", group))->getComponentsInChildren<MiniMapMarker>(true);
+        return std::count_if(marks.begin(), marks.end(), [](const auto& m) { return m->isActive(); });
+    };
+    EXPECT_EQ(shownUnder("Mates"), others);
+    EXPECT_EQ(shownUnder("Enemies"), static_cast<long>(f().GetAllMobs().count()));
+}
+
 TEST_F(HudFrameTest, ScreenEffectsShowOnlyTheMostImportantState) {
     start(GameMode::TeamDeathmatch);
     const auto node = spawn("{Canvas: {}, children: {Tint: {Image: {}}}}");

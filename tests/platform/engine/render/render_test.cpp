@@ -1,4 +1,5 @@
 #include "core/fields/asset_node.h"
+#include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/culling_group.h"
@@ -97,6 +98,27 @@ TEST_F(RenderTest, PatchesLookLikeTheWholePicture) {
     EXPECT_LT(shiftedTriangles, Graphics::stats().triangles);
 }
 
+TEST(Patches, TexturedNeighboursJoinButNotAcrossAnInnerEdge) {
+    // A speckled band along the bottom, clear above it. Filtering reaches into the clear rows just above the band,
+    // so the lower half needs the texture.
+    Bitmap picture(128, 128, Color32(0, 0, 0, 0));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 128; ++x)
+            picture.at(x, y) = (x + y) % 2 ? Color32(255, 0, 0, 255) : Color32(0, 0, 255, 255);
+    }
+    const auto texturedOf = [&](Vector4 inner) {
+        std::vector<std::pair<Vector2, Vector2>> textured;
+        for (const auto& patch : findPatches(picture, inner)) {
+            if (!patch.isSmooth) textured.emplace_back(patch.min, patch.max);
+        }
+        return textured;
+    };
+    using Sides = std::pair<Vector2, Vector2>;
+    EXPECT_THAT(texturedOf({0, 0, 1, 1}), testing::ElementsAre(Sides({0, 0}, {1, 0.5f})));
+    EXPECT_THAT(texturedOf({0.5f, 0, 1, 1}),
+                testing::UnorderedElementsAre(Sides({0, 0}, {0.5f, 0.5f}), Sides({0.5f, 0}, {1, 0.5f})));
+}
+
 TEST_F(RenderTest, MaterialsTintBlendAndDisintegrate) {
     camera->backgroundColor = {0, 0, 0.5f};
     const std::pair<const char*, Color> cases[] = {
@@ -164,6 +186,36 @@ TEST_F(RenderTest, TrianglesThatTheClipHidesAreLeftOut) {
     painter.scope.clip = {50, 0, 50, 100};
     painter.draw({.vertices = corners, .indices = triangles});
     EXPECT_EQ(list.batches.size(), 1u);
+}
+
+TEST_F(RenderTest, OpaqueNeighboursShareACallWhateverTheirSize) {
+    const auto quad = [](Rect area, Color color) {
+        std::vector<Vertex> corners;
+        appendQuad(corners, area, color);
+        return corners;
+    };
+    // Large, small, large and a small translucent one at last.
+    const std::vector<Vertex> quads[] = {quad({0, 0, 200, 200}, Color::red), quad({10, 10, 20, 20}, Color::green),
+                                         quad({0, 0, 130, 130}, Color::blue),
+                                         quad({100, 100, 80, 80}, Color(1, 1, 1, 0.5f))};
+    const auto paint = [&](Painter& painter) {
+        for (const auto& corners : quads) painter.draw({.vertices = corners});
+    };
+    DrawList list;
+    Painter painter(&list, Projection::pixels({200, 200}));
+    paint(painter);
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[0].state.blend, DrawState::Blend::Replace);
+    EXPECT_EQ(list.batches[0].indexCount, 18u);
+    EXPECT_EQ(list.batches[1].state.blend, DrawState::Blend::Over);
+
+    const auto target = create<RenderTexture>(200, 200);
+    Graphics::paint(target, Projection::pixels({200, 200}), paint);
+    const auto picture = Graphics::readPixels(target);
+    EXPECT_THAT(picture.at(20, 20), LooksLike(Color::blue));
+    EXPECT_THAT(picture.at(120, 120), LooksLike(Color(0.5f, 0.5f, 1)));
+    EXPECT_THAT(picture.at(150, 150), LooksLike(Color(1, 0.5f, 0.5f)));
+    EXPECT_THAT(picture.at(190, 10), LooksLike(Color::red));
 }
 
 TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {

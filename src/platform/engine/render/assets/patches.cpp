@@ -89,6 +89,35 @@ private:
     bool savesAnything_ = false;
 };
 
+/// Joins textured patches that share a whole side, unless that side lies on one of the cuts: each patch costs the
+/// driver two triangles wherever it is drawn, and a textured pixel costs the same in a large patch as in a small one.
+/// The cuts are the picture's own 0..1 at which its inner edges lie.
+void joinTextured(std::vector<Patch>& patches, const std::array<float, 2>& cutsX, const std::array<float, 2>& cutsY) {
+    const auto firstSmooth = std::ranges::find_if(patches, [](const Patch& patch) { return patch.isSmooth; });
+    auto textured = static_cast<size_t>(firstSmooth - patches.begin());
+    const auto isCut = [](float at, const std::array<float, 2>& cuts) { return at == cuts[0] || at == cuts[1]; };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < textured && !joined; ++i) {
+            for (size_t j = i + 1; j < textured && !joined; ++j) {
+                auto &a = patches[i], &b = patches[j];
+                const bool sameRows = a.min.y == b.min.y && a.max.y == b.max.y;
+                const bool sameColumns = a.min.x == b.min.x && a.max.x == b.max.x;
+                const bool besideX = sameRows && (a.max.x == b.min.x || b.max.x == a.min.x) &&
+                                     !isCut(a.max.x == b.min.x ? a.max.x : a.min.x, cutsX);
+                const bool besideY = sameColumns && (a.max.y == b.min.y || b.max.y == a.min.y) &&
+                                     !isCut(a.max.y == b.min.y ? a.max.y : a.min.y, cutsY);
+                if (!besideX && !besideY) continue;
+                a.min = Vector2::min(a.min, b.min);
+                a.max = Vector2::max(a.max, b.max);
+                patches.erase(patches.begin() + static_cast<std::ptrdiff_t>(j));
+                --textured;
+                joined = true;
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<Patch> findPatches(const Bitmap& picture, Vector4 inner) {
@@ -103,7 +132,13 @@ std::vector<Patch> findPatches(const Bitmap& picture, Vector4 inner) {
             splitter.split({xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]});
         }
     }
-    return splitter.takePatches();
+    auto patches = splitter.takePatches();
+    const auto inside = [](const std::array<int, 4>& cuts, int size) {
+        return std::array{static_cast<float>(cuts[1]) / static_cast<float>(size),
+                          static_cast<float>(cuts[2]) / static_cast<float>(size)};
+    };
+    joinTextured(patches, inside(xs, picture.width), inside(ys, picture.height));
+    return patches;
 }
 
 } // namespace kestrum
