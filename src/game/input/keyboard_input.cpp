@@ -5,11 +5,13 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/input/controls/buttons.h"
 #include "game/input/controls/tutorial_controls.h"
+#include "game/match/hud/match_windows.h"
 #include "game/match/player/local_player_data.h"
 #include "game/metagame/client_identity.h"
 #include "game/metagame/game_settings.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/window/screen.h"
 #include "toolkit/input/input_exts.h"
 
 namespace game {
@@ -126,6 +128,11 @@ void KeyboardInput::Init::cameraUpdated(const LocalPlayerData& player) {
     if (!instance) return;
     const Vector2 pivot = instance->binding->gunRotationBase();
     const Camera& camera = *player.camera().camera();
+    if (pendingMotion_ != Vector2::zero) {
+        const float scale = backing_->mouseSensitivity * SettingsWindow::mouseSensitivity();
+        mousePosition_ =
+            movedAimPoint(camera, pivot, mousePosition_, std::exchange(pendingMotion_, Vector2::zero) * scale);
+    }
     const Vector3 viewport = camera.worldToViewportPoint({pivot + mousePosition_, 0});
     const Vector2 clamped{math::clamp01(viewport.x), math::clamp01(viewport.y)};
     if (clamped == viewport.xy()) return;
@@ -169,9 +176,30 @@ void KeyboardInput::Init::destroy() const {
     if (backing_) kestrum::destroy(&backing_->node());
 }
 
+Vector2 KeyboardInput::Init::movedAimPoint(const Camera& camera, Vector2 pivot, Vector2 offset, Vector2 pixels) {
+    const Vector3 from = camera.worldToScreenPoint({pivot + offset, 0});
+    return camera.screenToWorldPoint({from.xy() + pixels, from.z}).xy() - pivot;
+}
+
+bool KeyboardInput::Init::holdsMouse() { return kestrum::Screen::settings().cursorLock == CursorLockMode::Locked; }
+
 void KeyboardInput::Init::pollDevices() {
     const std::int32_t frame = Time::frameCount();
-    if (frame != lastInputPollFrame_) lastInputPollFrame_ = frame;
+    if (frame == lastInputPollFrame_) return;
+    lastInputPollFrame_ = frame;
+    if (!holdsMouse()) {
+        // A free cursor aims where it is pressed, not at the point that the held mouse left.
+        useAbsoluteAim_ = true;
+        pendingMotion_ = Vector2::zero;
+    } else if (const Vector2 motion = kestrum::Input::mouseDelta(); motion != Vector2::zero) {
+        useAbsoluteAim_ = false;
+        pendingMotion_ += motion;
+    }
+    const Vector2 stick(kestrum::Input::getAxis(GamepadAxis::RightX), kestrum::Input::getAxis(GamepadAxis::RightY));
+    if (stick != Vector2::zero) {
+        useAbsoluteAim_ = true;
+        absoluteAim_ = stick.normalized();
+    }
 }
 
 } // namespace game

@@ -55,6 +55,8 @@ struct InputGamePad {
 class KeyboardInput final : public SceneComponent {
 public:
     Handle<AbilityButton> abilityButton;
+    /// Times the player's setting (`SettingsWindow::mouseSensitivity`): screen pixels that the aim point moves for each
+    /// pixel of mouse motion.
     float mouseSensitivity = 100;
     Handle<SceneNode> _tutorialButtonsPanel, _tutorialDropWeaponPanel;
     /// Scaled by the interface scale on the desktop.
@@ -85,7 +87,7 @@ public:
     void dtxUpdate(const RangedWeaponDataAsset& weapon);
     /// Keeps the mouse's aim point on the screen.
     void cameraUpdated(const LocalPlayerData& player);
-    /// None while aiming by controller, as at first.
+    /// None while aiming by controller, as at first, and while the mouse is free.
     Option<Vector2> crossHairPositionOverride();
     void setHighlightOnButtons(UIElement buttons) const;
     void showPickUpWeaponTutorial(bool enabled) const;
@@ -95,7 +97,14 @@ public:
     Vector2 mousePosition() const { return mousePosition_; }
     Handle<KeyboardInput> backing() const { return backing_; }
 
+    /// The match holds the mouse and hides its cursor, so that its motion moves the aim point; else the cursor is free
+    /// and the mouse points and clicks.
+    static bool holdsMouse();
+    /// The aim point `offset` from `pivot` (world units) moved by `pixels` on the camera's screen, as an offset again.
+    static Vector2 movedAimPoint(const Camera& camera, Vector2 pivot, Vector2 offset, Vector2 pixels);
+
 private:
+    /// Once an engine frame: mouse motion while held, and the gamepad's right stick.
     void pollDevices();
 
     Handle<KeyboardInput> backing_;
@@ -107,6 +116,8 @@ private:
     bool useAbsoluteAim_ = true;
     std::int32_t lastInputPollFrame_ = -1;
     bool clickedPickUpWeaponAtLeastOnce_ = false;
+    /// Screen pixels the held mouse has moved since the last camera update.
+    Vector2 pendingMotion_;
 };
 
 } // namespace game

@@ -166,7 +166,13 @@ void LocalInputSO::Init::update(const LocalPlayerState& state, const Frame& f, c
 }
 
 void LocalInputSO::Init::kestrumUpdate() {
-    if (keyboard_) keyboard_->kestrumUpdate();
+    if (!keyboard_) return;
+    keyboard_->kestrumUpdate();
+    // A held mouse aims wherever it is pressed; a free one points and clicks, and its press that takes the mouse
+    // again does not fire.
+    if (const auto fingers = touchInput_ ? touchInput_->getComponent<KeyFingers>() : nullptr) {
+        fingers->mouse = KeyboardInput::Init::holdsMouse() ? KeyFingers::Mouse::Aims : KeyFingers::Mouse::Points;
+    }
 }
 
 bool LocalInputSO::Init::shouldShowCrosshair() const { return touchInput_ ? touchInput_->shouldShowCrosshair() : true; }
@@ -190,7 +196,11 @@ void LocalInputSO::Init::cameraUpdated(const LocalPlayerData& player) {
     const auto fingers = touchInput_ ? touchInput_->getComponent<KeyFingers>() : nullptr;
     if (!fingers || !instance) return;
     const Camera& camera = *player.camera().camera();
-    fingers->aimOrigin = some(camera.worldToScreenPoint({instance->binding->gunRotationBase(), 0}).xy());
+    const Vector2 pivot = instance->binding->gunRotationBase();
+    fingers->aimOrigin = some(camera.worldToScreenPoint({pivot, 0}).xy());
+    const bool held = keyboard_ && KeyboardInput::Init::holdsMouse();
+    fingers->aimTarget =
+        held ? some(camera.worldToScreenPoint({pivot + keyboard_->mousePosition(), 0}).xy()) : Option<Vector2>();
 }
 
 PolledInput LocalInputSO::Init::pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,

@@ -1,8 +1,10 @@
 #include "game/input/keyboard_input.h"
 
 #include "game/input/touch_input.h"
+#include "game/match/hud/match_windows.h"
 #include "game/support/game_test.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/render/components/camera.h"
 
 namespace game {
 namespace {
@@ -55,6 +57,23 @@ TEST_F(InputKeysTest, ATouchHighlightOutsideTheListIsRefused) {
     EXPECT_NO_THROW(touch->setHighlightOnButton(UIElement::AllHUD, true));
     EXPECT_THROW(touch->setHighlightOnButton(static_cast<UIElement>(2), true), ArgumentOutOfRangeException);
     EXPECT_TRUE(touch->shouldShowCrosshair());
+}
+
+TEST_F(InputKeysTest, TheHeldMouseMovesTheAimPointAsFarOnScreenAsTheSettingSays) {
+    const auto rig = spawn("{position: [3, 1, -15], Camera: {}}");
+    const Camera& camera = *rig->getComponent<Camera>();
+    const Vector2 pivot(2, 0), offset(1, 1);
+    const auto screenOf = [&](Vector2 aim) { return camera.worldToScreenPoint({pivot + aim, 0}).xy(); };
+    const float layout =
+        Resources::require<SceneNode>("templates/input/keyboard")->getComponent<KeyboardInput>()->mouseSensitivity;
+    for (const int setting : {40, 80}) {
+        SettingsWindow::mouseSensitivityVal().setValue(setting);
+        const float scale = layout * SettingsWindow::mouseSensitivity();
+        const Vector2 moved = KeyboardInput::Init::movedAimPoint(camera, pivot, offset, Vector2(100, -50) * scale);
+        const Vector2 onScreen = screenOf(moved) - screenOf(offset);
+        EXPECT_NEAR(onScreen.x, 100 * setting / 40.f, 0.5f) << setting;
+        EXPECT_NEAR(onScreen.y, -50 * setting / 40.f, 0.5f) << "at the stored 40 the point moves as the cursor would";
+    }
 }
 
 } // namespace

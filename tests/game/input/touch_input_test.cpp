@@ -94,6 +94,44 @@ TEST_F(TouchInputTest, TheMouseAimsByHandAndFiresOnRelease) {
     EXPECT_FALSE(touch->aimVisualFeedbackPos().isSome());
 }
 
+TEST_F(TouchInputTest, AGamepadsSticksMoveAndAimAndItsButtonsJumpAndUseTheAbility) {
+    ASSERT_TRUE(touch);
+    const bool automatic = hero().inventory.ranged.weapon->automatic;
+    InputFeed::axis(GamepadAxis::LeftX, 1);
+    InputFeed::axis(GamepadAxis::RightX, -0.7f);
+    InputFeed::axis(GamepadAxis::RightY, 0.7f);
+    Input held;
+    for (int i = 0; i < 6; ++i) held = poll();
+    EXPECT_EQ(held.movementType(), MovementType::Right);
+    EXPECT_EQ(held.targetingDirection(), TargetingDirection::Left) << "aims by hand, up and to the left";
+    EXPECT_GT(held.aim, Input::defaultAim);
+    EXPECT_EQ(held.ranged.isDown(), automatic);
+
+    InputFeed::axis(GamepadAxis::RightX, 0);
+    InputFeed::axis(GamepadAxis::RightY, 0);
+    bool fired = held.ranged.isDown();
+    for (int i = 0; i < 6; ++i) fired |= poll().ranged.isDown();
+    EXPECT_TRUE(fired) << "letting go fires a single shot";
+
+    InputFeed::axis(GamepadAxis::LeftX, 0);
+    InputFeed::key(KeyCode::JoystickButton0, true);
+    InputFeed::key(KeyCode::JoystickButton5, true);
+    bool jumped = false, ability = false;
+    for (int i = 0; i < 4; ++i) {
+        const Input pressed = poll();
+        jumped |= pressed.jump.isDown();
+        ability |= pressed.ability.isDown();
+    }
+    EXPECT_TRUE(jumped);
+    EXPECT_TRUE(ability);
+    InputFeed::key(KeyCode::JoystickButton0, false);
+    InputFeed::key(KeyCode::JoystickButton5, false);
+    Input after;
+    for (int i = 0; i < 12; ++i) after = poll();
+    EXPECT_EQ(after.movementType(), MovementType::Still);
+    EXPECT_FALSE(after.jump.isDown() || after.ability.isDown() || after.ranged.isDown());
+}
+
 TEST_F(TouchInputTest, LosingFocusLeavesNoControlHeld) {
     ASSERT_TRUE(touch);
     InputFeed::key(KeyCode::D, true);

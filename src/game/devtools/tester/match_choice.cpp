@@ -31,6 +31,9 @@ Either<std::string, Option<std::string>> findGuid(std::string_view option, const
     return choicesText(option, wanted.get(), names);
 }
 
+/// A mode that is made for a number of players of its own: the tutorial is for one.
+Option<std::int32_t> playersOf(GameMode mode) { return mode == GameMode::Tutorial ? some(1) : None; }
+
 } // namespace
 
 Either<std::string, CheckedMatchChoice> checkMatchChoice(const MatchChoice& choice, const MatchChoice& defaults,
@@ -53,7 +56,11 @@ Either<std::string, CheckedMatchChoice> checkMatchChoice(const MatchChoice& choi
             return choicesText("mode", wanted.get(), modes, format(" on {0}", map->name));
         }
     }
-    checked.players = choice.players.getOrElse(defaults.players.getOrElse(1));
+    // Without a mode the tester plays the map's first.
+    const auto supported = map->extras->gameModes().supported();
+    const Option<GameMode> played = checked.mode || supported.empty() ? checked.mode : some(supported.front());
+    const Option<std::int32_t> ownCount = played ? playersOf(played.get()) : None;
+    checked.players = choice.players.getOrElse(ownCount.getOrElse(defaults.players.getOrElse(1)));
     if (checked.players < 1 || checked.players > Character::MAX_COUNT)
         return format("A match holds 1 to {0} players, not {1}.", Character::MAX_COUNT, checked.players);
     const auto character =

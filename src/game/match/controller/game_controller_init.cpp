@@ -89,12 +89,13 @@ void GameController::Init::construct(const GameConfig& config, std::shared_ptr<I
     wireReplayAndMouse();
     renderBackgroundLater();
     if (localInput_->hasMouseInput()) {
-        // While the player plays with the mouse, the crosshair stands in for the system's cursor.
+        // While the player plays with the mouse, the crosshair stands in for the system's cursor, and the mouse's
+        // motion moves it.
         RxValOps::zip(playerInputEnabled_, mouseLock_, [](bool enabled, bool locked) {
             return enabled && locked;
         }).subscribe(tracker_, [](bool captured) {
             kestrum::Screen::settings().cursorVisible = !captured;
-            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Confined : CursorLockMode::None;
+            kestrum::Screen::settings().cursorLock = captured ? CursorLockMode::Locked : CursorLockMode::None;
         });
         tracker_.track([] {
             kestrum::Screen::settings().cursorVisible = true;

@@ -122,8 +122,15 @@ void GameController::Init::wireReplayAndMouse() {
                 if (finished) (*finished)(MatchResults(), Future<Unit>::successful(Unit()));
             });
     }
-    if (c.fullScreenClick && !isReplay() && !Application::isMobilePlatform()) {
-        c.fullScreenClick->onClick().subscribe(tracker_, [this](const Unit&) { mouseLock_.setValue(true); });
+    // The catcher lies over the touch controls only while the mouse is let go, and never where it is not held.
+    const Handle<vrk::UIClickForwarder> catcher = c.fullScreenClick;
+    if (catcher && !isReplay() && !Application::isMobilePlatform()) {
+        catcher->onClick().subscribe(tracker_, [this](const Unit&) { mouseLock_.setValue(true); });
+        mouseLock_.subscribe(tracker_, [catcher](bool locked) {
+            if (catcher) catcher->node().setActive(!locked);
+        });
+    } else if (catcher) {
+        catcher->node().setActive(false);
     }
 }
 

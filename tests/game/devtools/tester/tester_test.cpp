@@ -61,6 +61,18 @@ TEST_F(MatchChoiceTest, TheDefaultModeGivesWayWhereTheMapLacksIt) {
     EXPECT_EQ(chosen.unsafeGetRight().players, 8);
 }
 
+TEST_F(MatchChoiceTest, TheTutorialIsForOneUnlessTheCountIsGiven) {
+    const auto alone = check({some(std::string("tutorial")), {}, {}, {}, {}});
+    ASSERT_TRUE(alone.isRight()) << alone.leftOrThrow();
+    EXPECT_EQ(alone.unsafeGetRight().players, 1);
+    const auto named = check({some(std::string("tutorial")), some(std::string("Tutorial")), {}, {}, {}});
+    ASSERT_TRUE(named.isRight()) << named.leftOrThrow();
+    EXPECT_EQ(named.unsafeGetRight().players, 1);
+    const auto asked = check({some(std::string("tutorial")), {}, some(3), {}, {}});
+    ASSERT_TRUE(asked.isRight()) << asked.leftOrThrow();
+    EXPECT_EQ(asked.unsafeGetRight().players, 3);
+}
+
 TEST_F(MatchChoiceTest, AWrongNameListsTheChoices) {
     const struct {
         MatchChoice choice;

@@ -242,6 +242,29 @@ TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
     EXPECT_THAT(take(), ElementsAre("Popup"));
 }
 
+TEST_F(KeyMapTest, AHeldMouseAimsAtItsTargetOverButtonsAndAFreeOneOnlyClicks) {
+    auto& keys = *the<KeyFingers>();
+    keys.aimOrigin = some(Vector2(600, 100));
+    keys.aimTarget = some(Vector2(600, 400));
+    keys.mouse = KeyFingers::Mouse::Aims;
+    InputFeed::mouseMove({1200, 700});
+    key(KeyCode::Mouse0, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1180, 200))) << "straight up, though the mouse is on the popup";
+    key(KeyCode::Mouse0, false);
+    step(8);
+    EXPECT_THAT(take(), IsEmpty());
+
+    keys.mouse = KeyFingers::Mouse::Points;
+    InputFeed::mouseMove({100, 100});
+    key(KeyCode::Mouse0, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(100, 100))) << "only the mouse's own finger";
+    EXPECT_TRUE(Input::getMouseButton(0));
+    key(KeyCode::Mouse0, false);
+    step(8);
+    click({1200, 700});
+    EXPECT_THAT(take(), ElementsAre("Popup"));
+}
+
 TEST_F(ControlsTest, AnImmediateWindowFollowsTheMouse) {
     struct Readout : SceneComponent {
         Rect area{10, 10, 75, 50};

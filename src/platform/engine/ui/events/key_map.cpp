@@ -79,9 +79,13 @@ void KeyFingers::feed() {
     }
 }
 
+bool KeyFingers::isTouched() const {
+    return std::ranges::any_of(Input::touches(), [](const Touch& touch) { return touch.source >= 0; });
+}
+
 bool KeyFingers::isMouseFree() const {
     // A real finger also works the mouse, and is meant for what it touches.
-    if (std::ranges::any_of(Input::touches(), [](const Touch& touch) { return touch.source >= 0; })) return false;
+    if (isTouched()) return false;
     const auto graphic = Canvas::raycast(Input::mousePosition());
     const auto control = graphic ? EventSystem::controlAround(graphic->node()) : nullptr;
     const auto sticks = std::span(fingers_).subspan(map->buttons.size());
@@ -93,7 +97,9 @@ bool KeyFingers::isMouseFree() const {
 bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
     return std::ranges::any_of(stick.aim, [this](KeyCode key) {
         if (!isMouseButton(key)) return Input::getKey(key);
-        if (Input::getKeyDown(key) && isMouseFree()) InputFeed::claim(key);
+        if (mouse == Mouse::Points) return false;
+        const bool free = mouse == Mouse::Aims ? !isTouched() : isMouseFree();
+        if (Input::getKeyDown(key) && free) InputFeed::claim(key);
         return InputFeed::holdsClaim(key);
     });
 }
@@ -101,7 +107,8 @@ bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
 Option<Vector2> KeyFingers::pullOf(const KeyMap::Stick& stick) const {
     if (isAiming(stick)) {
         const auto origin = aimOrigin ? aimOrigin.get() : Screen::size() / 2;
-        return some((Input::mousePosition() - origin).normalized() * stick.reach);
+        const auto target = aimTarget ? aimTarget.get() : Input::mousePosition();
+        return some((target - origin).normalized() * stick.reach);
     }
     const Vector2 keys(anyHeld(stick.right) - anyHeld(stick.left), anyHeld(stick.up) - anyHeld(stick.down));
     if (keys != Vector2()) return some(keys * stick.reach);

@@ -51,8 +51,22 @@ public:
     Handle<KeyMap> map;
     QEL_FIELDS(required(map))
 
+    /// What a mouse button that aims does.
+    enum class Mouse {
+        /// It aims, unless it is pressed on a control.
+        AimsOffControls,
+        /// It aims wherever it is pressed, as while the game holds the mouse and hides its cursor.
+        Aims,
+        /// It leaves its presses to the pointer events, as while the game lets the mouse go.
+        Points,
+    };
+    QEL_NESTED_ENUM_NAMES(Mouse, AimsOffControls, Aims, Points)
+
+    Mouse mouse = Mouse::AimsOffControls;
     /// The screen point that the mouse aims from; without one, the middle of the screen.
     Option<Vector2> aimOrigin;
+    /// The screen point that the mouse aims at; without one, the mouse's own.
+    Option<Vector2> aimTarget;
 
     /// Moves the fingers of every enabled one, once the devices are read.
     static void feedAll();
@@ -73,6 +87,7 @@ private:
     void onDisable() override;
     Handle<RectTransform> findControl(const std::string& name) const;
     void feed();
+    bool isTouched() const;
     bool isMouseFree() const;
     bool isAiming(const KeyMap::Stick& stick) const;
     Option<Vector2> pullOf(const KeyMap::Stick& stick) const;
