@@ -54,6 +54,9 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     const auto controller = init->gameControllerFuture().value().get();
     ASSERT_TRUE(controller && GameController::instance());
     EXPECT_TRUE(verified() && verified()->gameStarted());
+    // The gate opened on the command, long before the simulation's own longest wait.
+    const auto& game = DetrixRunner::Default()->Game();
+    EXPECT_TRUE(verified()->performanceStabilized(game.GetLocalPlayers().at(0)));
     ASSERT_TRUE(MapLoadingController::lastSession());
     EXPECT_FALSE(controller->isDisposed());
 
