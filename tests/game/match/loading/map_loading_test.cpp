@@ -86,6 +86,22 @@ TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPi
     MapLoadingController::disposeLastSession();
 }
 
+TEST_F(MapLoadingTest, ANewSessionDisposesTheLastAndAControllerAlreadyGoneLeavesOnlyTheSession) {
+    const auto first = MapLoadingController::createSession(localMatch(), {});
+    first->gameControllerRef = some(std::weak_ptr<const ISessionGameController>());
+    ASSERT_TRUE(first->input());
+    const auto second = MapLoadingController::createSession(localMatch(), {});
+    EXPECT_FALSE(first->input()) << "disposed when the next session is made";
+    ASSERT_TRUE(MapLoadingController::lastSession());
+    EXPECT_EQ(MapLoadingController::lastSession().get(), second);
+
+    MapLoadingController::disposeLastSession();
+    EXPECT_FALSE(second->input());
+    EXPECT_FALSE(MapLoadingController::lastSession());
+    MapLoadingController::disposeLastSession();
+    EXPECT_FALSE(MapLoadingController::lastSession());
+}
+
 TEST_F(MapLoadingTest, ASceneWithoutTheControllerFailsTheLaunch) {
     Resources::addFile("scenes/MapLoading", "children:\n  Empty: {}\n");
     const auto launched = launch();
