@@ -77,7 +77,7 @@ void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay
     addText("--mode", choice.mode, "The mode (default: TeamDeathmatch where the map has it, else its first)");
     app.add_option_function<std::int32_t>(
            "--players", [&choice](std::int32_t players) { choice.players = some(players); },
-           "Players in the match, you and bots (default: 8; 1 in the tutorial)")
+           "Players in the match, you and bots (default: 8; in the tutorial 2, you and a guide)")
         ->type_name("N");
     addText("--character", choice.character, "Your character");
     addText("--weapon", choice.weapon, "Your starting weapon");

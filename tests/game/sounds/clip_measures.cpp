@@ -49,8 +49,9 @@ Biquad highPass(double hertz, double q) {
     return {(1 + cosine) / 2, -(1 + cosine), (1 + cosine) / 2, 1 + alpha, -2 * cosine, 1 - alpha};
 }
 
-/// The loudest 100 ms, in 10 ms steps; `lowest` is where the ear (or the speaker) begins to hear, in hertz.
-double loudnessOf(const std::vector<double>& signal, double lowest = 38.135) {
+/// The loudness of a 100 ms window every `hop` samples; `lowest` is where the ear (or the speaker) begins to hear, in
+/// hertz.
+std::vector<double> windowsOf(const std::vector<double>& signal, std::size_t hop, double lowest = 38.135) {
     auto shelf = highShelf(1681.97, 4, 0.7072);
     auto cut = highPass(lowest, 0.5003);
     std::vector<double> squares(signal.size());
@@ -58,14 +59,20 @@ double loudnessOf(const std::vector<double>& signal, double lowest = 38.135) {
         const double weighted = cut(shelf(x));
         return weighted * weighted;
     });
-    const std::size_t window = rate / 10, hop = rate / 100;
-    double loudest = 0;
+    const std::size_t window = rate / 10;
+    std::vector<double> loudness;
     for (std::size_t from = 0; from == 0 || from + window <= squares.size(); from += hop) {
         double sum = 0;
         for (std::size_t i = from; i < std::min(squares.size(), from + window); ++i) sum += squares[i];
-        loudest = std::max(loudest, sum / static_cast<double>(window));
+        const double mean = sum / static_cast<double>(window);
+        loudness.push_back(mean > 0 ? -0.691 + 10 * std::log10(mean) : -120);
     }
-    return loudest > 0 ? -0.691 + 10 * std::log10(loudest) : -120;
+    return loudness;
+}
+
+/// The loudest 100 ms, in 10 ms steps.
+double loudnessOf(const std::vector<double>& signal, double lowest = 38.135) {
+    return std::ranges::max(windowsOf(signal, rate / 100, lowest));
 }
 
 /// The power spectrum in 1024 bins of 21.5 Hz, summed over half-overlapping Hann windows.
@@ -115,6 +122,12 @@ void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
 }
 
 } // namespace
+
+std::vector<double> loudnessOfTenths(std::span<const std::int16_t> samples) {
+    std::vector<double> x(samples.size());
+    std::ranges::transform(samples, x.begin(), [](std::int16_t s) { return s / fullScale; });
+    return windowsOf(x, rate / 10);
+}
 
 double decibels(double gain) { return gain > 0 ? 20 * std::log10(gain) : -120; }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -32,6 +33,9 @@ struct ClipMeasures {
 };
 
 ClipMeasures measure(std::span<const std::int16_t> samples, bool loops);
+
+/// The loudness of each tenth of a second, weighed as `ClipMeasures::loudness` is: how loud a mix is over time.
+std::vector<double> loudnessOfTenths(std::span<const std::int16_t> samples);
 
 /// Decibels of a gain; -120 for none.
 double decibels(double gain);

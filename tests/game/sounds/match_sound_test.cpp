@@ -2,6 +2,7 @@
 #include <map>
 #include <ranges>
 
+#include "clip_measures.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
@@ -87,6 +88,20 @@ protected:
         return found == soundOfClip.end() ? "?" : found->second;
     }
 
+    /// The loudness of the quietest call of the announcer, at full volume.
+    static double quietestCall() {
+        double quietest = 0;
+        for (const auto& path : Resources::list("sounds")) {
+            const auto sound = Resources::require<GameplaySound>(path).as<GameplaySoundSimple>();
+            if (!sound || !sound->group || sound->group->assetPath() != "audio/announcer") continue;
+            for (const auto& clip : sound->clips) {
+                quietest = std::min(quietest, measure(*clip->samples(), false).loudness +
+                                                  decibels(sound->volumeRange.to() * sound->group->levels().gain()));
+            }
+        }
+        return quietest;
+    }
+
     static double peakOf(std::span<const std::int16_t> samples) {
         int peak = 0;
         for (const auto sample : samples) peak = std::max(peak, std::abs(int{sample}));
@@ -131,6 +146,15 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     std::ranges::sort(loudest, std::greater());
     for (const auto& [energy, sound] : loudest | std::views::take(12))
         std::printf("    %s: %.1f%%\n", sound.c_str(), 100 * energy / total);
+    // The announcer is heard over all but the loudest tenth of the fight (within 1 LU, as the test map is crowded).
+    auto tenths = loudnessOfTenths(fight);
+    std::ranges::sort(tenths);
+    const double busy = tenths[tenths.size() * 9 / 10], call = quietestCall();
+    std::printf(
+        "  the fight's tenths of a second: median %.1f LU, 90th percentile %.1f, loudest %.1f; the quietest "
+        "call %.1f\n",
+        tenths[tenths.size() / 2], busy, tenths.back(), call);
+    EXPECT_GT(call, busy - 1) << "the announcer is lost in the fight";
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
     // The groups leave the headroom: the limiter only leans on the loudest moments.

@@ -50,7 +50,7 @@ const std::vector<Use> uses{
     {"own", -28, -18, 0.2, 1, false, "character/ weapons/headshot"},
     {"handling", -32, -24, 0.1, 0.45, true, "weapons/"},
     {"interface", -32, -25, 0.1, 0.3, false, "interface/click interface/token_ interface/countdown"},
-    {"announcement", -25, -18, 0.1, 1, false, "interface/"},
+    {"announcement", -22, -16, 0.1, 1, false, "interface/"},
     {"ability", -28, -18, 0.3, 1.2, false, "abilities/"},
     {"pickup", -28, -20, 0.1, 0.5, false, "items/"},
     {"event", -30, -18, 0.2, 0.6, false, "world/ effects/ mobs/"},

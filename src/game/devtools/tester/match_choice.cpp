@@ -31,8 +31,9 @@ Either<std::string, Option<std::string>> findGuid(std::string_view option, const
     return choicesText(option, wanted.get(), names);
 }
 
-/// A mode that is made for a number of players of its own: the tutorial is for one.
-Option<std::int32_t> playersOf(GameMode mode) { return mode == GameMode::Tutorial ? some(1) : None; }
+/// A mode that is made for a number of players of its own: the tutorial is for the player and a guide, a bot that walks
+/// the lessons ahead.
+Option<std::int32_t> playersOf(GameMode mode) { return mode == GameMode::Tutorial ? some(2) : None; }
 
 } // namespace
 

@@ -30,7 +30,8 @@ struct CheckedMatchChoice {
 
 /// The names that each option takes, as the bot matches print them; a wrong one is on the left with its choices.
 /// `defaults` fills what `choice` leaves out, and a default mode that the map lacks gives way to the map's first. A
-/// mode made for a number of players, as the tutorial is for one, has that number unless `choice` names another.
+/// mode made for a number of players, as the tutorial is for the player and a guide, has that number unless `choice`
+/// names another.
 Either<std::string, CheckedMatchChoice> checkMatchChoice(const MatchChoice& choice, const MatchChoice& defaults,
                                                          const detrix::GameContent& content);
 

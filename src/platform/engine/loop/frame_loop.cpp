@@ -99,7 +99,7 @@ void FrameLoop::reset() {
     takePosted();
     RoutineRunner::resumeFrame();
     Lifecycle::startPending();
-    Lifecycle::compact();
+    Lifecycle::compact(true);
     Time::reset();
     loop().timing = {};
     Layers::reset();

@@ -17,7 +17,7 @@ struct RunningList {
     };
     std::vector<Entry> entries;
     std::vector<Handle<SceneComponent>> unstarted;
-    bool hasGaps = false;
+    size_t gaps = 0;
 };
 
 RunningList& running() {
@@ -61,7 +61,7 @@ void Lifecycle::enable(SceneComponent& component) {
 
 void Lifecycle::disable(SceneComponent& component) {
     running().entries[component.runningIndex_].component = nullptr;
-    running().hasGaps = true;
+    ++running().gaps;
     component.running_ = false;
     component.runningIndex_ = -1;
     guard(component, [&] { component.onDisable(); });
@@ -211,9 +211,10 @@ void Lifecycle::postRender(SceneNode& cameraNode) {
     });
 }
 
-void Lifecycle::compact() {
+void Lifecycle::compact(bool always) {
     auto& list = running();
-    if (!std::exchange(list.hasGaps, false)) return;
+    if (list.gaps == 0 || (!always && list.gaps * 8 < list.entries.size())) return;
+    list.gaps = 0;
     std::erase_if(list.entries, [](const RunningList::Entry& entry) { return !entry.component; });
     for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].component->runningIndex_ = static_cast<int>(i);
 }

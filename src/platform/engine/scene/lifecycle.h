@@ -31,8 +31,9 @@ public:
     static void willRenderObject(SceneNode& node, Camera& camera);
     static void postRender(SceneNode& cameraNode);
 
-    /// Closes the gaps that disabled components left in the list; only between callbacks.
-    static void compact();
+    /// Closes the gaps that disabled components left in the list, once they make up an eighth of it or when `always`;
+    /// only between callbacks. A pass steps over a gap with one test, while closing them walks the whole list.
+    static void compact(bool always = false);
 
 private:
     static void wake(SceneComponent& component);

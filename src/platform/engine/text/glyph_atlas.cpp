@@ -25,6 +25,8 @@ Page& page() {
 void startOver(int side) {
     destroy(page().texture);
     page() = {create<Texture>(side, side)};
+    // Only drawn: each glyph waits for the device as a piece and is then let go.
+    page().texture->keepPixelsOnDeviceOnly();
 }
 
 /// Moves the cursor to where the field fits.

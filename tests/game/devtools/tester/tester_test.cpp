@@ -61,13 +61,13 @@ TEST_F(MatchChoiceTest, TheDefaultModeGivesWayWhereTheMapLacksIt) {
     EXPECT_EQ(chosen.unsafeGetRight().players, 8);
 }
 
-TEST_F(MatchChoiceTest, TheTutorialIsForOneUnlessTheCountIsGiven) {
-    const auto alone = check({some(std::string("tutorial")), {}, {}, {}, {}});
-    ASSERT_TRUE(alone.isRight()) << alone.leftOrThrow();
-    EXPECT_EQ(alone.unsafeGetRight().players, 1);
+TEST_F(MatchChoiceTest, TheTutorialIsForThePlayerAndAGuideUnlessTheCountIsGiven) {
+    const auto guided = check({some(std::string("tutorial")), {}, {}, {}, {}});
+    ASSERT_TRUE(guided.isRight()) << guided.leftOrThrow();
+    EXPECT_EQ(guided.unsafeGetRight().players, 2);
     const auto named = check({some(std::string("tutorial")), some(std::string("Tutorial")), {}, {}, {}});
     ASSERT_TRUE(named.isRight()) << named.leftOrThrow();
-    EXPECT_EQ(named.unsafeGetRight().players, 1);
+    EXPECT_EQ(named.unsafeGetRight().players, 2);
     const auto asked = check({some(std::string("tutorial")), {}, some(3), {}, {}});
     ASSERT_TRUE(asked.isRight()) << asked.leftOrThrow();
     EXPECT_EQ(asked.unsafeGetRight().players, 3);

@@ -54,6 +54,9 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     const auto controller = init->gameControllerFuture().value().get();
     ASSERT_TRUE(controller && GameController::instance());
     EXPECT_TRUE(verified() && verified()->gameStarted());
+    // The gate opened on the command, long before the simulation's own longest wait.
+    const auto& game = DetrixRunner::Default()->Game();
+    EXPECT_TRUE(verified()->performanceStabilized(game.GetLocalPlayers().at(0)));
     ASSERT_TRUE(MapLoadingController::lastSession());
     EXPECT_FALSE(controller->isDisposed());
 
@@ -81,6 +84,22 @@ TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPi
     ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
     launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, ANewSessionDisposesTheLastAndAControllerAlreadyGoneLeavesOnlyTheSession) {
+    const auto first = MapLoadingController::createSession(localMatch(), {});
+    first->gameControllerRef = some(std::weak_ptr<const ISessionGameController>());
+    ASSERT_TRUE(first->input());
+    const auto second = MapLoadingController::createSession(localMatch(), {});
+    EXPECT_FALSE(first->input()) << "disposed when the next session is made";
+    ASSERT_TRUE(MapLoadingController::lastSession());
+    EXPECT_EQ(MapLoadingController::lastSession().get(), second);
+
+    MapLoadingController::disposeLastSession();
+    EXPECT_FALSE(second->input());
+    EXPECT_FALSE(MapLoadingController::lastSession());
+    MapLoadingController::disposeLastSession();
+    EXPECT_FALSE(MapLoadingController::lastSession());
 }
 
 TEST_F(MapLoadingTest, ASceneWithoutTheControllerFailsTheLaunch) {

@@ -308,6 +308,42 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
     EXPECT_FALSE(page->holdsPixels());
 }
 
+TEST_F(RenderTest, AtlasStartsOverOnlyWhenAllScenesAreReplaced) {
+    Resources::addFile("art/green.svg",
+                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+    Resources::addFile("scenes/stage", R"(
+children:
+  Eye: {position: [0, 0, -10], Camera: {fieldOfView: 90}}
+  Picture: {SpriteRenderer: {sprite: art/green}}
+)");
+    SceneManager::loadSceneNow("stage");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    ASSERT_TRUE(page);
+    SceneManager::loadSceneNow("stage", LoadSceneMode::Additive);
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_TRUE(page);
+    SceneManager::loadSceneNow("stage");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_TRUE(page.isDestroyed());
+}
+
+TEST_F(RenderTest, LargePicturesGoToTheDeviceInBandsAndLetTheirPixelsGo) {
+    // Too large for a page at its own size, and taller than one band of an upload: red above, blue below.
+    Resources::addFile("art/wall.svg", R"(<svg width="800" height="800" data-pixels-per-unit="10">
+        <path d="M0 0H800V400H0z" fill="#f00"/><path d="M0 400H800V800H0z" fill="#00f"/></svg>)");
+    // A material keeps flat parts from being drawn as plain patches, so that the texture is read.
+    spawn("SpriteRenderer: {sprite: art/wall, material: {blend: Normal}}");
+    const auto picture = drawFrame();
+    // Either side of the middle, where the second band of rows meets the first.
+    EXPECT_THAT(picture.at(100, 110), LooksLike(Color::red));
+    EXPECT_THAT(picture.at(100, 90), LooksLike(Color::blue));
+    const auto texture = Resources::require<Sprite>("art/wall")->region(1, false).texture;
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 800);
+    EXPECT_FALSE(texture->holdsPixels());
+}
+
 TEST_F(RenderTest, BrokenPicturesNameFileAndLine) {
     for (const char* svg :
          {"\n<svg/>", "<svg width='2' height='2'>\n<g></svg>", "<svg width='2' height='2'>\n<text/></svg>"}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/scene/scene.h"
 
 namespace kestrum {
 namespace {
@@ -39,6 +40,11 @@ struct Store {
     std::vector<Page> pages;
     std::vector<Handle<Texture>> textures;
     int64_t pixels = 0;
+    /// Set when a scene has replaced all others: what they drew is gone, so the next `trim` starts over rather than
+    /// let each match add the pages of its own characters and weapons.
+    bool allScenesReplaced = false;
+    /// Resetting the scenes forgets their listeners, so this is subscribed again after each reset.
+    bool watchesScenes = false;
 };
 
 Store& store() {
@@ -49,9 +55,18 @@ Store& store() {
     return instance;
 }
 
-Handle<Texture> keep(Bitmap bitmap) {
-    store().pixels += std::ssize(bitmap.pixels);
-    return store().textures.emplace_back(create<Texture>(std::move(bitmap)));
+void watchScenes() {
+    if (std::exchange(store().watchesScenes, true)) return;
+    SceneManager::sceneLoaded().add([](Handle<Scene>, LoadSceneMode mode) {
+        if (mode == LoadSceneMode::Single) store().allScenesReplaced = true;
+    });
+}
+
+/// The atlas's textures are only drawn, so their pixels live on the device alone once they are uploaded.
+Handle<Texture> keep(Handle<Texture> texture) {
+    texture->keepPixelsOnDeviceOnly();
+    store().pixels += int64_t{texture->width()} * texture->height();
+    return store().textures.emplace_back(texture);
 }
 
 /// Repeats the outermost pixels, so that filtering never reaches a neighbour on the page.
@@ -70,9 +85,8 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
     auto& pages = store().pages;
     for (size_t i = 0;; ++i) {
         if (i == pages.size()) {
-            pages.push_back({keep(Bitmap(pageSide, pageSide))});
-            // A page is only drawn, and each holds sixteen megabytes.
-            pages.back().texture->keepPixelsOnDeviceOnly();
+            // Sixteen megabytes, never held here: what is packed waits for the device as pieces.
+            pages.push_back({keep(create<Texture>(pageSide, pageSide))});
             pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
         }
         const auto place = pages[i].claim(framed.width, framed.height);
@@ -88,12 +102,13 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
 } // namespace
 
 SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
+    watchScenes();
     SpriteRegion region;
     region.isOpaque = std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel.a == 255; });
     region.isPlainWhite =
         std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel == Color32(Color::white); });
     if (repeating || std::max(picture.width, picture.height) > largestPackedSide) {
-        region.texture = keep(std::move(picture));
+        region.texture = keep(create<Texture>(std::move(picture)));
         region.texture->wrapMode = repeating ? WrapMode::Repeat : WrapMode::Clamp;
     } else {
         pack(picture, region);
@@ -108,8 +123,12 @@ Option<Vector2> Atlas::whitePixel(const Texture* texture) {
 }
 
 void Atlas::trim() {
-    if (store().pixels <= pixelBudget) return;
-    for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
+    auto& atlas = store();
+    if (atlas.pixels <= pixelBudget && !atlas.allScenesReplaced) return;
+    for (const auto texture : std::exchange(atlas.textures, {})) destroyImmediate(texture);
+    atlas.pages.clear();
+    atlas.pixels = 0;
+    atlas.allScenesReplaced = false;
 }
 
 } // namespace kestrum

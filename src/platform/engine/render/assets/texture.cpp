@@ -81,8 +81,7 @@ void Texture::setPixels(std::span<const Color> colors) {
 }
 
 void Texture::paste(const Bitmap& source, int x, int y) {
-    if (deviceOnly_ && bitmap_.pixels.empty() && resident_.name != 0) {
-        picture_ = nullptr;
+    if (deviceOnly_ && bitmap_.pixels.empty() && !picture_) {
         pieces_.push_back({source, x, y});
         return;
     }

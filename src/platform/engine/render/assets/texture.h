@@ -47,8 +47,9 @@ public:
     std::vector<uint8_t> getRgb24() const;
     void loadRgb24(std::span<const uint8_t> bytes);
 
-    /// Lets the pixels go once the graphics device holds them, and keeps what is pasted later only until it is
-    /// uploaded. For pictures that are only drawn, such as shared pages of sprites: read back, they are blank.
+    /// Lets the pixels go once the graphics device holds them, and keeps what is pasted only until it is uploaded; one
+    /// that has no pixels here yet starts clear on the device. For pictures that are only drawn, such as shared pages
+    /// of sprites: read back, they are blank.
     void keepPixelsOnDeviceOnly() { deviceOnly_ = true; }
     /// Whether the pixels are in memory here, besides the device's copy.
     bool holdsPixels() const { return !bitmap_.pixels.empty(); }

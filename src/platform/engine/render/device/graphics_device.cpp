@@ -1,5 +1,6 @@
 #include "platform/engine/render/device/graphics_device.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -38,6 +39,11 @@ Color32 unpremultiply(Color32 pixel) {
 
 std::string textOf(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
+/// Uploads go in bands of rows of at most a megabyte, so that a whole page never needs a second copy in memory.
+constexpr int bandPixels = 256 * 1024;
+
+int rowsPerBand(int width) { return std::max(1, bandPixels / std::max(1, width)); }
+
 } // namespace
 
 /// The buffers of one pass. Refilling a buffer that a frame still being drawn reads makes the driver wait for that
@@ -57,6 +63,7 @@ struct GraphicsDevice::State {
     int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
+    /// One band of an upload, premultiplied.
     std::vector<Color32> staging;
     /// Set when the last frame was sent.
     GLsync lastFrame = nullptr;
@@ -141,7 +148,12 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     }
     if (!resident.outdated.isEmpty()) {
         const auto area = std::exchange(resident.outdated, {});
-        upload(texture.bitmap(), area, area.x, area.y);
+        // Storage starts undefined; a picture kept on the device only and never held here begins clear.
+        if (texture.deviceOnly_ && !texture.holdsPixels() && !texture.picture_) {
+            clearBound(area);
+        } else {
+            upload(texture.bitmap(), area, area.x, area.y);
+        }
     }
     for (const auto& piece : std::exchange(texture.pieces_, {}))
         upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y);
@@ -150,12 +162,26 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
 
 void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y) {
     auto& staging = state_->staging;
-    staging.resize(static_cast<size_t>(area.width) * area.height);
-    for (int row = 0; row < area.height; ++row) {
-        for (int column = 0; column < area.width; ++column)
-            staging[row * area.width + column] = premultiply(source.at(area.x + column, area.y + row));
+    const int bandRows = rowsPerBand(area.width);
+    for (int first = 0; first < area.height; first += bandRows) {
+        const int rows = std::min(bandRows, area.height - first);
+        staging.resize(static_cast<size_t>(area.width) * rows);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < area.width; ++column)
+                staging[row * area.width + column] = premultiply(source.at(area.x + column, area.y + first + row));
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + first, area.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+}
+
+void GraphicsDevice::clearBound(PixelRect area) {
+    auto& staging = state_->staging;
+    const int bandRows = rowsPerBand(area.width);
+    staging.assign(static_cast<size_t>(area.width) * std::min(bandRows, area.height), Color32());
+    for (int first = 0; first < area.height; first += bandRows) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y + first, area.width, std::min(bandRows, area.height - first),
+                        GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+    }
 }
 
 void GraphicsDevice::release(Texture& texture) {

@@ -43,6 +43,8 @@ private:
     void bindTexture(Texture& texture, int unit);
     /// The part `area` of `source` to (x, y) of the bound texture.
     void upload(const Bitmap& source, PixelRect area, int x, int y);
+    /// Makes `area` of the bound texture transparent.
+    void clearBound(PixelRect area);
     void apply(const DrawState& state);
 
     std::unique_ptr<State> state_;
