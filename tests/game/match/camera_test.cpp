@@ -24,12 +24,13 @@ TEST(CameraSmoothingTest, EachKindEasesTowardsTheTargetAndAResetJumps) {
         float value, dt, expectedX;
     };
     const Case cases[] = {
-        {Type::Lerp, 2, 0.25f, 5},       // half of the way
-        {Type::Lerp, 2, 0, 0},           // no time, no change
-        {Type::SmoothDamp, 0.3f, 0, 0},  //
-        {Type::Damp, 1, 1, 0.1f},        // the offset shrinks by the factor 1 - e^(-ln 100 dt / T)
-        {Type::Damp, 1, 0.00005f, 10},   // below a ten-thousandth of a second it is there
-        {Type::Damp, 0.00005f, 0.1f, 0}, // a smooth time that small keeps the offset
+        {Type::Lerp, 2, 0.25f, 5},        // half of the way
+        {Type::Lerp, 2, 0, 0},            // no time, no change
+        {Type::SmoothDamp, 0.3f, 0, 0},   //
+        {Type::Damp, 1, 1, 9.9f},         // a hundredth of the way is left after the smooth time
+        {Type::Damp, 0.5f, 1, 9.999f},    // and a ten-thousandth after twice that
+        {Type::Damp, 1, 0, 0},            // no time, no change
+        {Type::Damp, 0.00005f, 0.1f, 10}, // a smooth time that small is there at once
     };
     for (const Case& c : cases) {
         Smoothing::Init channel(Smoothing{c.type, Vector3(c.value, c.value, c.value)});
@@ -43,6 +44,15 @@ TEST(CameraSmoothingTest, EachKindEasesTowardsTheTargetAndAResetJumps) {
     damped.update({-4, 2, 1}, true, 0.1f);
     EXPECT_EQ(damped.state, Vector3(-4, 2, 1));
     EXPECT_EQ(damped.smoothDampState, Vector3::zero);
+}
+
+TEST(CameraSmoothingTest, DampCoversTheSameWayInOneSecondAtAnyFrameRate) {
+    // A slow frame rate must not hold the camera back, nor a fast one rush it.
+    for (const int framesASecond : {10, 15, 30, 60, 144}) {
+        Smoothing::Init channel(Smoothing{Type::Damp, Vector3(0.5f, 0.5f, 0.5f)});
+        for (int frame = 0; frame < framesASecond; ++frame) channel.update({10, 0, 0}, false, 1.f / framesASecond);
+        EXPECT_NEAR(channel.state.x, 9.999f, 1e-3f) << framesASecond << " frames a second";
+    }
 }
 
 TEST(CameraClampTest, ClampsEachAxisToItsOwnBound) {

@@ -18,10 +18,11 @@
 namespace game {
 namespace {
 
+// What is left of the offset `x` after `dt` seconds, when a hundredth of it is left after `smoothTime` seconds.
+// The same time passes alike in one long frame or in many short ones, so the camera keeps pace at any frame rate.
 float damp(float x, float smoothTime, float dt) {
-    if (smoothTime < 0.0001f || std::abs(x) < 0.0001f) return x;
-    if (dt < 0.0001f) return 0;
-    return x * (1 - std::exp(-std::log(100.f) * dt / smoothTime));
+    if (smoothTime < 0.0001f) return 0;
+    return x * std::exp(-std::log(100.f) * dt / smoothTime);
 }
 
 /// The scene's colliders near the character; one cache serves every rig.

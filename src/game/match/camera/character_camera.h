@@ -39,7 +39,8 @@ public:
 
     struct SmoothingParams {
         SmoothingType type = SmoothingType::Lerp;
-        /// For each axis a rate a second for `Lerp`, else seconds.
+        /// For each axis a rate a second for `Lerp`, the smooth time for `SmoothDamp`, and for `Damp` the seconds after
+        /// which a hundredth of the offset is left.
         Vector3 smoothingValue;
         QEL_FIELDS(type, smoothingValue)
 
