@@ -308,26 +308,6 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
     EXPECT_FALSE(page->holdsPixels());
 }
 
-TEST_F(RenderTest, AtlasStartsOverOnlyWhenAllScenesAreReplaced) {
-    Resources::addFile("art/green.svg",
-                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
-    Resources::addFile("scenes/stage", R"(
-children:
-  Eye: {position: [0, 0, -10], Camera: {fieldOfView: 90}}
-  Picture: {SpriteRenderer: {sprite: art/green}}
-)");
-    SceneManager::loadSceneNow("stage");
-    EXPECT_THAT(center(), LooksLike(Color::green));
-    const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
-    ASSERT_TRUE(page);
-    SceneManager::loadSceneNow("stage", LoadSceneMode::Additive);
-    EXPECT_THAT(center(), LooksLike(Color::green));
-    EXPECT_TRUE(page);
-    SceneManager::loadSceneNow("stage");
-    EXPECT_THAT(center(), LooksLike(Color::green));
-    EXPECT_TRUE(page.isDestroyed());
-}
-
 TEST_F(RenderTest, LargePicturesGoToTheDeviceInBandsAndLetTheirPixelsGo) {
     // Too large for a page at its own size, and taller than one band of an upload: red above, blue below.
     Resources::addFile("art/wall.svg", R"(<svg width="800" height="800" data-pixels-per-unit="10">

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/loop/frame_loop.h"
-#include "platform/engine/scene/scene.h"
 
 namespace kestrum {
 namespace {
@@ -40,11 +39,6 @@ struct Store {
     std::vector<Page> pages;
     std::vector<Handle<Texture>> textures;
     int64_t pixels = 0;
-    /// Set when a scene has replaced all others: what they drew is gone, so the next `trim` starts over rather than
-    /// let each match add the pages of its own characters and weapons.
-    bool allScenesReplaced = false;
-    /// Resetting the scenes forgets their listeners, so this is subscribed again after each reset.
-    bool watchesScenes = false;
 };
 
 Store& store() {
@@ -53,13 +47,6 @@ Store& store() {
         return *new Store;
     }();
     return instance;
-}
-
-void watchScenes() {
-    if (std::exchange(store().watchesScenes, true)) return;
-    SceneManager::sceneLoaded().add([](Handle<Scene>, LoadSceneMode mode) {
-        if (mode == LoadSceneMode::Single) store().allScenesReplaced = true;
-    });
 }
 
 /// The atlas's textures are only drawn, so their pixels live on the device alone once they are uploaded.
@@ -102,7 +89,6 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
 } // namespace
 
 SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
-    watchScenes();
     SpriteRegion region;
     region.isOpaque = std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel.a == 255; });
     region.isPlainWhite =
@@ -123,12 +109,8 @@ Option<Vector2> Atlas::whitePixel(const Texture* texture) {
 }
 
 void Atlas::trim() {
-    auto& atlas = store();
-    if (atlas.pixels <= pixelBudget && !atlas.allScenesReplaced) return;
-    for (const auto texture : std::exchange(atlas.textures, {})) destroyImmediate(texture);
-    atlas.pages.clear();
-    atlas.pixels = 0;
-    atlas.allScenesReplaced = false;
+    if (store().pixels <= pixelBudget) return;
+    for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
 }
 
 } // namespace kestrum

@@ -9,8 +9,8 @@ namespace kestrum::Atlas {
 SpriteRegion add(Bitmap picture, bool repeating);
 /// The coordinates of a white pixel on the page `texture`; none when it is no page.
 Option<Vector2> whitePixel(const Texture* texture);
-/// Once the textures exceed their budget, or after a scene has replaced all others, destroys them all; the sprites
-/// still in use come back on demand. Only between frames.
+/// Once the textures exceed their budget, destroys them all; the sprites still in use come back on demand.
+/// Only between frames.
 void trim();
 
 } // namespace kestrum::Atlas
