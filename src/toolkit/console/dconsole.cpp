@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include "core/exts/string_exts.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
@@ -19,25 +20,18 @@ namespace {
 
 std::atomic<bool> unlocked = false;
 
-/// Ordinal, ignoring the case of ASCII letters.
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using Extensions::StringExts::toLowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::ranges::equal(a, b, {}, lower, lower);
-}
+/// Ordinal, ignoring the case of ASCII letters.
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return toLowerAscii(a) == toLowerAscii(b); }
 
 bool containsIgnoreCase(std::string_view text, std::string_view part) {
-    return std::ranges::search(text, part, {}, lower, lower).begin() != text.end() || part.empty();
+    return toLowerAscii(text).find(toLowerAscii(part)) != std::string::npos;
 }
 
 /// Letters ignoring case first; case only breaks ties, lower before upper.
 bool groupOrder(const std::string& a, const std::string& b) {
-    const auto folded = [](const std::string& s) {
-        std::string out(s);
-        std::ranges::transform(out, out.begin(), lower);
-        return out;
-    };
-    const auto fa = folded(a), fb = folded(b);
+    const auto fa = toLowerAscii(a), fb = toLowerAscii(b);
     if (fa != fb) return fa < fb;
     return a > b;
 }
