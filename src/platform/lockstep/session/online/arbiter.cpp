@@ -136,10 +136,9 @@ void Arbiter::onInput(Seat& seat, BitStream& stream, double now) {
         incoming_.receivedTick > fixedTick_ || std::ranges::any_of(incoming_.checksums, isFuture))
         fail<FormatException>("It speaks of the far future; the match is at tick {0}.", fixedTick_);
 
-    if (incoming_.stampMs > seat.stampMs) {
-        seat.stampMs = incoming_.stampMs;
-        seat.stampArrival = now;
-    }
+    // The latest to arrive, not the newest sent: a packet that was overtaken measures the line as fairly as any.
+    seat.stampMs = incoming_.stampMs;
+    seat.stampArrival = now;
     seat.receivedTick = std::max(seat.receivedTick, incoming_.receivedTick);
     seat.receivedErrorTick = std::max(seat.receivedErrorTick, incoming_.receivedErrorTick);
     acceptInputs(seat);
@@ -168,6 +167,7 @@ void Arbiter::acceptMessages(Seat& seat) {
 }
 
 void Arbiter::update(double now) {
+    if (abandoned_) return;
     if (!started_) {
         if (seats_.empty() || (takenSlots() < shape_.playerCount && now - firstJoin_ < settings_.startTimeout)) return;
         started_ = true;
@@ -176,6 +176,7 @@ void Arbiter::update(double now) {
 
     const auto before = fixedTick_;
     while (fixedTick_ < maxTick && isReady(fixedTick_ + 1, now)) fixNextTick();
+    waitForPlayers(now);
     // A second is enough for the reports of everyone who keeps up.
     if (fixedTick_ != before) referee_.judgeUpTo(fixedTick_ - shape_.simulationRate);
 
@@ -188,7 +189,33 @@ bool Arbiter::isTimely(const Seat& seat, std::int32_t tick, double within) const
     return seat.connected && tick - seat.lastTimelyTick <= within * shape_.simulationRate;
 }
 
+bool Arbiter::anyonePresentAt(std::int32_t tick) const {
+    return std::ranges::any_of(seats_, [&](const Seat& seat) { return isTimely(seat, tick, settings_.absentAfter); });
+}
+
+void Arbiter::waitForPlayers(double now) {
+    if (anyonePresentAt(fixedTick_ + 1)) {
+        if (allAbsentSince_.isSome())
+            networkLog().info(
+                format("A player is back after {0:F1} s; the match goes on.", now - allAbsentSince_.get()));
+        allAbsentSince_ = None;
+        return;
+    }
+    if (allAbsentSince_.isNone()) {
+        allAbsentSince_ = some(now);
+        networkLog().info(format("Every player is absent; the match waits at tick {0}.", fixedTick_));
+    }
+    // The next tick falls due as soon as someone is back, and those after it at the usual pace.
+    tickZeroTime_ = std::max(tickZeroTime_, now - static_cast<double>(fixedTick_ + 1) / shape_.simulationRate);
+    if (now - allAbsentSince_.get() >= settings_.endWhenAllAbsentFor) {
+        abandoned_ = true;
+        networkLog().info(
+            format("Every player stayed absent for {0} s; the match is over.", settings_.endWhenAllAbsentFor));
+    }
+}
+
 bool Arbiter::isReady(std::int32_t tick, double now) const {
+    if (!anyonePresentAt(tick)) return false;
     const double overdue = now - tickZeroTime_ - static_cast<double>(tick) / shape_.simulationRate;
     if (overdue < 0) return false;
     if (overdue >= settings_.inputTolerance) return true;
