@@ -19,9 +19,11 @@ public:
 
     Endpoint endpoint() const { return {"127.0.0.1", socket_.port()}; }
 
-    void setConditions(const lockstep::LinkConditions& conditions) {
-        up_.setConditions(conditions);
-        down_.setConditions(conditions);
+    void setConditions(const lockstep::LinkConditions& conditions) { setConditions(conditions, conditions); }
+    /// Towards the relay, and back.
+    void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
+        up_.setConditions(up);
+        down_.setConditions(down);
     }
 
     /// Sends `datagram` to the relay as if it came from the client.

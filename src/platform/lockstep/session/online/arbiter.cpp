@@ -17,6 +17,7 @@ constexpr std::size_t maxQueuedMessages = 16;
 constexpr std::size_t tickBytesPerPacket = 1000;
 constexpr std::uint8_t maxTicksPerPacket = 64;
 constexpr double resendSeconds = 0.1;
+constexpr std::size_t maxUnechoedStamps = 8;
 /// What keeping a tick costs besides its bytes.
 constexpr std::size_t historyOverhead = sizeof(Bytes);
 
@@ -118,6 +119,8 @@ void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const p
     seat.token = token;
     seat.stampMs = join.stampMs;
     seat.stampArrival = now;
+    seat.unechoed.clear();
+    seat.echoed = {join.stampMs, now};
     seat.lastSent = now - resendSeconds;
     // Whoever joins a running match is absent until it has caught up.
     seat.lastTimelyTick = started_ ? -maxTick : 0;
@@ -136,9 +139,13 @@ void Arbiter::onInput(Seat& seat, BitStream& stream, double now) {
         incoming_.receivedTick > fixedTick_ || std::ranges::any_of(incoming_.checksums, isFuture))
         fail<FormatException>("It speaks of the far future; the match is at tick {0}.", fixedTick_);
 
-    // The latest to arrive, not the newest sent: a packet that was overtaken measures the line as fairly as any.
-    seat.stampMs = incoming_.stampMs;
-    seat.stampArrival = now;
+    if (incoming_.stampMs > seat.stampMs) {
+        seat.stampMs = incoming_.stampMs;
+        seat.stampArrival = now;
+    }
+    // Each packet is echoed once, so that one which was slow or overtaken counts as much as a quick one.
+    seat.unechoed.emplace_back(incoming_.stampMs, now);
+    if (seat.unechoed.size() > maxUnechoedStamps) seat.unechoed.pop_front();
     seat.receivedTick = std::max(seat.receivedTick, incoming_.receivedTick);
     seat.receivedErrorTick = std::max(seat.receivedErrorTick, incoming_.receivedErrorTick);
     acceptInputs(seat);
@@ -269,11 +276,15 @@ void Arbiter::sendTicks(Seat& seat, double now) {
         return refuse(seat.peer, seat.token, "The client is too far behind the match.");
     }
 
+    if (!seat.unechoed.empty()) {
+        seat.echoed = seat.unechoed.front();
+        seat.unechoed.pop_front();
+    }
     protocol::Ticks ticks{
         .firstSlot = seat.firstSlot,
-        .echoedStampMs = seat.stampMs,
-        .echoArrivalMs = protocol::toMilliseconds(seat.stampArrival - tickZeroTime_),
-        .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.stampArrival), 0xFFFF)),
+        .echoedStampMs = seat.echoed.first,
+        .echoArrivalMs = protocol::toMilliseconds(seat.echoed.second - tickZeroTime_),
+        .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.echoed.second), 0xFFFF)),
         .receivedMessages = seat.acceptedMessages,
         .firstTick = seat.receivedTick + 1,
     };

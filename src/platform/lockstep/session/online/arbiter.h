@@ -71,6 +71,9 @@ private:
         std::uint32_t token = 0;
         std::int32_t stampMs = 0;
         double stampArrival = 0;
+        /// Stamps that have arrived and are still to be echoed, oldest first, and the one echoed last.
+        std::deque<std::pair<std::int32_t, double>> unechoed;
+        std::pair<std::int32_t, double> echoed;
         double lastSent = 0;
         std::int32_t lastTimelyTick = 0;
         std::int32_t receivedTick = 0;

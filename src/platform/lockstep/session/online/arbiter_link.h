@@ -69,6 +69,7 @@ private:
     bool started_ = false;
     std::string refusal_;
     int firstSlot_ = 0;
+    std::int32_t lastEchoedStampMs_ = -1;
     std::int32_t receivedTick_;
     std::deque<DeterministicTickInputSet> confirmed_;
     DeterministicTickInputSet lastTaken_;
