@@ -155,9 +155,9 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     FaultProxy proxy(relay.endpoint(), 8, lossyLine);
     start(proxy, 8, matchTicks);
     const auto all = outcomes();
-    // Nobody was ever marked absent, and the ping counts the whole round trip of about 300 ms.
+    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240 ms.
     expectAgreement(all, 0);
-    for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 290);
+    for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 280) << outcome.report;
     EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8);
     EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
 }

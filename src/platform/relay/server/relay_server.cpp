@@ -60,6 +60,7 @@ void RelayServer::handle(const wire::HostEvent& event) {
     auto& client = known->second;
     if (event.kind == wire::HostEvent::Kind::Disconnected) return forget(client, event.cause);
 
+    client.spoke = true;
     if (!charge(client, event.message.size() + messageCost))
         return drop(client, DisconnectCause::TooMuchTraffic, "It sends too much.");
     try {
@@ -195,9 +196,13 @@ void RelayServer::dropLingerers() {
 
 void RelayServer::keepSlotsFree() {
     while (host_->freeSlots() < slotsKeptFree) {
+        // One that has said nothing at all goes before one that is on its way to the lobby.
+        const auto waitedLonger = [](const Client& one, const Client& other) {
+            return std::pair(one.spoke, one.connectedAt) < std::pair(other.spoke, other.connectedAt);
+        };
         const Client* longest = nullptr;
         for (const auto& [connection, client] : clients_) {
-            if (client.hello.isNone() && (!longest || client.connectedAt < longest->connectedAt)) longest = &client;
+            if (client.hello.isNone() && (!longest || waitedLonger(client, *longest))) longest = &client;
         }
         if (!longest) return;
         abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");

@@ -33,6 +33,8 @@ private:
         /// The bytes that it may still send, as of `allowanceAt`.
         double allowance = 0;
         double allowanceAt = 0;
+        /// Has sent a message, as a client on its way to the lobby does.
+        bool spoke = false;
         Option<wire::Hello> hello;
         HostedRoom* room = nullptr;
         RoomKey roomKey;

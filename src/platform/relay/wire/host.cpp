@@ -29,10 +29,11 @@ constexpr int serverSocketBufferSize = 4 << 20;
 /// Lost datagrams double the wait before each resend; past this wait, or two round trips when those are longer,
 /// a reliable message is sent again without a longer pause.
 constexpr enet_uint32 longestResendWaitMs = 1000;
-/// Unacknowledged resends end a connection only after this long, or three times its silence limit: while
+/// Unacknowledged resends end a connection only after this long, or four times its silence limit: while
 /// datagrams arrive, the silence limit decides.
 constexpr enet_uint32 shortestRetransmissionLimitMs = 20'000;
 constexpr enet_uint32 sweepIntervalMs = 50;
+constexpr enet_uint32 handshakeSilences = 3;
 
 struct Slot {
     bool open = false;
@@ -126,7 +127,7 @@ struct Host::State {
     }
 
     void configure(ENetPeer& peer) {
-        const auto limit = std::max(shortestRetransmissionLimitMs, 3 * silenceMs);
+        const auto limit = std::max(shortestRetransmissionLimitMs, 4 * silenceMs);
         enet_peer_timeout(&peer, 0, limit, limit);
         slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
     }
@@ -260,7 +261,9 @@ void Host::State::sweep() {
         if (!std::exchange(slot.busy, true)) slot.busySince = slot.lastHeard = now;
         limitResendWaits(peer);
         // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.
-        if (now - slot.lastHeard <= silenceMs) continue;
+        // Until the handshake is through, retransmissions alone fill the silence, and a lossy line needs a few.
+        const auto limit = peer.state == ENET_PEER_STATE_CONNECTED ? silenceMs : handshakeSilences * silenceMs;
+        if (now - slot.lastHeard <= limit) continue;
         if (slot.open)
             lose(index, DisconnectCause::Timeout);
         else

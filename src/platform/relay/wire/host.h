@@ -34,9 +34,9 @@ struct HostEvent {
 };
 
 /// One UDP socket and the checksummed connections over it. What is queued for or from a connection is bounded.
-/// A connection that sends no datagram for `silenceMs` is lost as a `Timeout`; while datagrams arrive, lost
-/// retransmissions alone never end it. The factories throw `Exception` for an unknown host or a socket that cannot
-/// be opened.
+/// A connection that sends no datagram for `silenceMs`, or for three times that before its handshake is through, is
+/// lost as a `Timeout`; while datagrams arrive, lost retransmissions alone never end it. The factories throw
+/// `Exception` for an unknown host or a socket that cannot be opened.
 class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
