@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/base.h"
 
@@ -12,8 +13,10 @@ namespace server {
 struct LocalServerOptions {
     /// Holds the database, the certificate authority and the server's certificate; made when missing.
     std::filesystem::path dataDir;
-    /// The game content (YAML); empty for the one under the source tree's assets.
+    /// The game content (YAML); empty for the `server` folder of the assets.
     std::filesystem::path contentDir = {};
+    /// The authored assets whose ids the content names; empty for the assets folder this program finds.
+    std::filesystem::path assetsDir = {};
     /// The address every listener binds; loopback unless an operator opens it.
     std::string host = "127.0.0.1";
     /// HTTPS game server; 0 takes a free port.
@@ -24,6 +27,10 @@ struct LocalServerOptions {
     std::size_t maxBodyBytes = 1 << 20;
     /// One line a request (route, status, milliseconds) at INFO.
     bool logRequests = true;
+    /// A login of another client version gets the version-mismatch reply; empty accepts every version.
+    std::string requiredVersion = {};
+    /// Where that reply sends the player.
+    std::string updateLink = "https://stravelle.invalid/download";
 };
 
 /// The stand-in for the operator's servers: one process, several listeners, one SQLite file.
@@ -49,6 +56,9 @@ public:
 
     /// The SQLite file.
     std::filesystem::path databaseFile() const;
+
+    /// The routes the game server serves, each a POST to "/route".
+    static const std::vector<std::string>& routes();
 
     /// Idempotent; the destructor calls it.
     void stop();
