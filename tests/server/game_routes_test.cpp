@@ -195,6 +195,27 @@ TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
     EXPECT_EQ(Json::Serialize(at(state, "state.skinParts." + floe + ".active")), "[\"" + hatB + "\"]");
 }
 
+TEST_F(GameRoutes, ShopOfferIsChargedGrantedAndReplaced) {
+    const JsonNode offer = at(first, "shopOffers").asList()->front();
+    const std::string type = textAt(offer, "type");
+    const JsonNode used = json("use-shop-offer", {{"index", 0u}, {"startingWeapon", pistol}});
+    const JsonNode state = client.login();
+    const std::string_view balance = type == "character" || type == "weapon" ? "softCurrency"
+                                     : type == "skin-part"                   ? "skinTokens"
+                                                                             : "hardCurrency";
+    EXPECT_EQ(integerAt(state, "state.user." + std::string(balance)),
+              integerAt(first, "state.user." + std::string(balance)) - integerAt(offer, "cost"))
+        << type;
+    if (type == "character") {
+        EXPECT_TRUE(unlocked(state, textAt(offer, "character")));
+    }
+    if (type == "weapon") {
+        EXPECT_TRUE(unlocked(state, textAt(offer, "weapon")));
+    }
+    EXPECT_EQ(at(state, "shopOffers").asList()->front(), at(used, "newOffer"));
+    EXPECT_NE(at(used, "newOffer"), offer);
+}
+
 TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
     const struct {
         std::string_view route;
