@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
         "The local stand-in for Stravelle's online servers: the HTTPS game server and the replay sink, "
         "with the players in one SQLite file.",
         "stravelle-server");
-    app.add_option("--data-dir", options.dataDir, "The folder of the database, the certificates and the CA file")
-        ->type_name("DIR")
-        ->required();
+    app.add_option("--data-dir", options.dataDir,
+                   "The folder of the database, the certificates and the CA file (required)")
+        ->type_name("DIR");
     app.add_option("--host", options.host, "The address to listen on; 0.0.0.0 opens the server to the network")
         ->type_name("ADDRESS")
         ->capture_default_str();
@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     if (listRoutes) {
         for (const std::string& route : server::LocalServer::routes()) std::printf("%s\n", route.c_str());
         return 0;
+    }
+    if (options.dataDir.empty()) {
+        std::fprintf(stderr, "--data-dir is required\nRun with --help for more information.\n");
+        return 106;
     }
     try {
         server::LocalServer local(options);

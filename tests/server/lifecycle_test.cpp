@@ -41,6 +41,20 @@ TEST(LocalServer, RestartKeepsAccountsPreferencesAndTheAuthority) {
     EXPECT_EQ(integerAt(state, "serverStoredData.i.wins"), 7);
 }
 
+TEST(LocalServer, EveryRouteAnswersABadSessionTokenAsTheProtocolSays) {
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    client.sessionToken = "00000000-0000-4000-8000-000000000000";
+    const auto& routes = LocalServer::routes();
+    EXPECT_EQ(routes.size(), 35u);
+    for (const std::string& route : routes) {
+        if (route == "login") continue;
+        const Reply reply = client.action(route, {});
+        EXPECT_EQ(reply.status, 200) << route;
+        EXPECT_EQ(reply.body, R"({"error":"bad-session-token"})") << route;
+    }
+}
+
 TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
     ServerFixture fixture;
     for (const char* key : {"ca-key.pem", "server-key.pem"}) {
