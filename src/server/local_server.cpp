@@ -51,6 +51,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                                    GameServiceSettings{options.requiredVersion, options.updateLink});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
+        // A match sends little while gzip fills its window; the sink waits as long as a match can last.
+        sink.idleSeconds = 15 * 60;
         state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
         state.game->announcePorts(state.replays->port(), 0);
 
