@@ -106,7 +106,7 @@ TEST(ReplaySink, AnotherPlayerCannotReplaceAStoredReplay) {
     GameClient other = fixture.client();
     other.login();
     const std::string replayId = "1f0e0d0c-0b0a-4908-8706-050403020100";
-    const std::string meta = "v1.0\ndevel\nTDM/canopy\ndesk\ngpu";
+    const std::string meta = "v1.0\ndevel\nTDM/Old Canopy\ndesk\ngpu";
     const Bytes original = GZip::compress(std::vector<std::uint8_t>(100, 1));
     ASSERT_TRUE(upload(*fixture.server, frame(meta, replayId, owner.sessionToken, original)));
     ASSERT_EQ(featured(owner).size(), 1u);
@@ -122,6 +122,7 @@ TEST(ReplaySink, AnotherPlayerCannotReplaceAStoredReplay) {
     for (const JsonNode& entry : featured(owner)) {
         if (textAt(entry, "client.id") == replayId) {
             EXPECT_EQ(textAt(entry, "client.userId"), owner.userId);
+            EXPECT_EQ(textAt(entry, "client.map"), assetGuid("maps/canopy")) << "named by its title";
         }
     }
 }

@@ -151,7 +151,12 @@ void readAssets(GameContent& content, const fs::path& assetsDir) {
         content.upgradables.emplace(weapon.guid, std::move(weapon));
     }
     for (const std::string& path : files.list("maps")) {
-        if (!stemOf(path).starts_with('_')) content.maps.emplace(stemOf(path), assetGuid("maps/" + stemOf(path)));
+        if (stemOf(path).starts_with('_')) continue;
+        const std::string guid = assetGuid("maps/" + stemOf(path));
+        content.maps.emplace(stemOf(path), guid);
+        // A replay's description may name the map by its title.
+        if (const AssetNode* title = files.load(path).find("title"); title && title->isScalar())
+            content.mapTitles.emplace(title->scalar(), guid);
     }
 }
 
@@ -382,6 +387,13 @@ std::uint32_t GameContent::playerLevel(const std::function<std::uint32_t(const s
     std::uint32_t level = 0;
     for (const std::string& guid : characters) level += upgradables.at(guid).levelFormula.levelOf(xpOf(guid));
     return level;
+}
+
+std::string GameContent::mapGuid(std::string_view nameOrTitle) const {
+    const std::string key(nameOrTitle);
+    if (const auto found = maps.find(key); found != maps.end()) return found->second;
+    if (const auto found = mapTitles.find(key); found != mapTitles.end()) return found->second;
+    return {};
 }
 
 JsonNode GameContent::emptyTechnologyValues() const {

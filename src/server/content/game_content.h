@@ -161,6 +161,11 @@ struct GameContent {
     std::vector<std::string> characters;
     /// Map name (`foundry`) to its id.
     std::map<std::string, std::string> maps;
+    /// Map title ("The Foundry") to its id.
+    std::map<std::string, std::string> mapTitles;
+
+    /// The id of a map named by its file name or its title; empty for none.
+    std::string mapGuid(std::string_view nameOrTitle) const;
 
     const Upgradable* findUpgradable(std::string_view guid) const;
     /// The sum of every character's level, counted from 0, for the XP that `xpOf` gives.
