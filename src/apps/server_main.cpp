@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
                     local.caFile().c_str());
         std::fflush(stdout);
         for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
-        std::signal(SIGPIPE, SIG_IGN);
         while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         logLine(LogSeverity::Info, "Stopping");
     } catch (const Exception& error) {

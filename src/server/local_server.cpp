@@ -1,5 +1,7 @@
 #include "server/local_server.h"
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include "core/errors.h"
@@ -38,6 +40,8 @@ struct LocalServer::State {
 LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.options = options;
+    // A peer that goes away mid-reply must end its connection, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
     try {
         const std::filesystem::path assets =

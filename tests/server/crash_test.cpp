@@ -1,4 +1,5 @@
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -63,6 +64,8 @@ private:
 
 /// Every action the killed server acknowledged is found after a restart.
 TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
+    // Requests in flight meet the killed server's closed sockets.
+    std::signal(SIGPIPE, SIG_IGN);
     DataDir data;
     ServerProcess process(data.path());
     GameClient first("localhost", process.gamePort, process.caFile);
