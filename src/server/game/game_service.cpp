@@ -138,11 +138,10 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
                      {"state", state.loginStateJson()},
                      {"serverStoredData", preferencesJson(accounts.preferences(userId))},
                      {"inbox", state.inboxJson()}};
-    const JsonObject& fixed = content->staticConfig;
-    const auto copy = [&](std::string_view key) { reply.set(std::string(key), *fixed.find(key)); };
+    // What the content fixes for everyone, then what depends on this player and on the running listeners.
+    for (const JsonMember& member : content->staticConfig) reply.set(member.Key, member.Value);
     reply.set("gameProgress", content->gameProgress);
     reply.set("chests", content->chests);
-    copy("dailyQuestRewardMultiplier");
     reply.set("shopOffers", JsonList(state.shopOffers.begin(), state.shopOffers.end()));
     reply.set("gold", content->gold);
     reply.set("doublers", content->doublers);
@@ -155,43 +154,14 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
         specialOffer = std::move(offer);
     }
     reply.set("specialOffer", specialOffer);
-    copy("matchRewards");
-    copy("tokenExchange");
     reply.set("friendServiceConfig", JsonObject{{"port", std::uint32_t(settings.friendPort)},
                                                 {"pingPeriod", content->friendServicePingPeriodMs}});
     reply.set("replaySenderConfig", settings.replayPort > 0
                                         ? JsonNode(JsonObject{{"port", std::uint32_t(settings.replayPort)}})
                                         : JsonNode());
-    copy("fbConversionEvents");
     reply.set("isGoogleConnected", state.googleConnected);
-    copy("showAutoRunButton");
     reply.set("vipState", JsonObject{{"vipLevel", state.vipLevel}, {"expiresAt", nullptr}});
-    for (const std::string_view key : {"vip1",
-                                       "vip2",
-                                       "techCostLadder",
-                                       "techLevelLadder",
-                                       "serverPrefsWaitForStore",
-                                       "serverPrefsForceStoreAfter",
-                                       "showInGameStats",
-                                       "showClaimPromoCode",
-                                       "showUnlockTalentTutorial",
-                                       "showPlayerLevels",
-                                       "showBotIcons",
-                                       "mmrRanks",
-                                       "feedback",
-                                       "discordUrl",
-                                       "discordExclusiveMessage",
-                                       "changeNicknameCost",
-                                       "rankedSelectionEnabled",
-                                       "logInEvents",
-                                       "characterLevelUpResearchTokens",
-                                       "techsCanBeAdditive",
-                                       "techsCanBeAdditiveCampaign",
-                                       "adSpinsGivenAfterNormalSpin",
-                                       "adsEnabled"})
-        copy(key);
     reply.set("maxCampaignStage", std::uint32_t(content->campaign.size() - 1));
-    copy("tokensNeededToLaunchCampaign");
     return reply;
 }
 
@@ -215,7 +185,14 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
-    : state_(std::make_unique<State>(database, std::move(content), std::move(settings))) {}
+    : state_(std::make_unique<State>(database, std::move(content), std::move(settings))) {
+    // A new account is made from player.yaml at a first login; a fault there must stop the start instead.
+    try {
+        newPlayerState(*state_->content, 0, state_->random);
+    } catch (const FieldException& error) {
+        throw ContentException(error.message());
+    }
+}
 
 GameService::~GameService() = default;
 
