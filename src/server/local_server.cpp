@@ -19,9 +19,8 @@ constexpr std::string_view databaseName = "stravelle.sqlite";
 
 std::filesystem::path prepareDataDir(const std::filesystem::path& folder) {
     if (folder.empty()) throw InvalidOperationException("The local server needs a data folder");
-    std::filesystem::create_directories(folder);
-    // The folder holds the keys and the account tokens' hashes.
-    ::chmod(folder.c_str(), 0700);
+    // A folder made here holds the keys and the accounts, so it is the owner's alone; one that exists keeps its mode.
+    if (std::filesystem::create_directories(folder)) ::chmod(folder.c_str(), 0700);
     return folder;
 }
 
