@@ -58,10 +58,14 @@ TEST(LocalServer, EveryRouteAnswersABadSessionTokenAsTheProtocolSays) {
 
 TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
     ServerFixture fixture;
-    for (const char* key : {"ca-key.pem", "server-key.pem"}) {
+    const struct {
+        const char* file;
+        unsigned mode;
+    } modes[] = {{"", 0700}, {"ca-key.pem", 0600}, {"server-key.pem", 0600}};
+    for (const auto& [file, mode] : modes) {
         struct stat info {};
-        ASSERT_EQ(::stat((fixture.data.path() / key).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << key;
+        ASSERT_EQ(::stat((fixture.data.path() / file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode) << file;
     }
     // The certificate names the loopback address as well as localhost.
     GameClient byAddress("127.0.0.1", fixture.server->gamePort(), fixture.server->caFile());

@@ -11,7 +11,8 @@
 namespace server {
 namespace {
 
-constexpr std::size_t handlerThreads = 8;
+// A kept-alive connection holds its thread while it idles, so there are threads for many clients.
+constexpr std::size_t handlerThreads = 32;
 constexpr std::string_view jsonType = "application/json";
 
 thread_local std::chrono::steady_clock::time_point requestStart;
