@@ -252,16 +252,11 @@ bool GameService::storeReplay(const ReplayUpload& upload) {
 const std::vector<std::string>& GameService::routes() {
     static const auto& names = *[] {
         auto* all = new std::vector<std::string>;
-        for (const Route& route : accountRoutes()) {
-            if (route.name == "set-nickname") all->push_back(std::string(route.name));
+        for (const auto group : {accountRoutes(), economyRoutes()}) {
+            for (const Route& route : group) all->emplace_back(route.name);
         }
-        for (const auto group : {economyRoutes(), accountRoutes()}) {
-            for (const Route& route : group) {
-                if (route.name != "set-nickname") all->push_back(std::string(route.name));
-            }
-        }
-        all->push_back(std::string(loginRoute));
-        for (const Route& route : sessionActionRoutes()) all->push_back(std::string(route.name));
+        all->emplace_back(loginRoute);
+        for (const Route& route : sessionActionRoutes()) all->emplace_back(route.name);
         return all;
     }();
     return names;

@@ -50,7 +50,7 @@ public:
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);
 
-    /// Every route that `handle` serves, in the order of the protocol's tables.
+    /// Every route that `handle` serves: those whose reply the menus read, the login, then the session actions.
     static const std::vector<std::string>& routes();
 
     /// The ports that the login reply names; 0 names none. Set once the listeners run.
