@@ -69,7 +69,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// The content folder of the source tree this program was built from.
+/// `server` below the assets folder that this program finds ($STRAVELLE_ASSETS, or the one above its own file).
 std::filesystem::path defaultContentDir();
 
 } // namespace server
