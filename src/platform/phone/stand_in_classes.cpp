@@ -216,7 +216,14 @@ void defineActivity(StandInRuntime& r) {
                        : name == "notification" ? make("android.app.NotificationManager")
                                                 : JavaObject();
             })
-        .accepts({"startActivity"});
+        .on("startActivity", [](const Call& c) {
+            auto& intent = StandInRuntime::instanceOf(c.arg<JavaObject>(0));
+            const auto* action = std::get_if<string>(&intent.fields["action"].variant());
+            const auto* address = std::get_if<string>(&intent.fields["data"].variant());
+            if (action && *action == "android.intent.action.VIEW" && address && device().browser) {
+                device().browser(*address);
+            }
+        });
     Class(r, "android.app.Application").extends("android.content.Context");
     Class(r, "android.app.Activity")
         .extends("android.content.Context")
@@ -230,7 +237,12 @@ void defineActivity(StandInRuntime& r) {
         .on("getWindow", one("android.view.Window"))
         .on("getWindowManager", one("android.view.WindowManager"));
     Class(r, "android.content.Intent")
-        .on("<init>", [](const Call& c) { c.state().fields["action"] = c.args.empty() ? JValue() : c.arg(0); })
+        .on("<init>",
+            [](const Call& c) {
+                c.state().fields["action"] = c.args.empty() ? JValue() : c.arg(0);
+                // (action, uri) keeps the address as the data.
+                if (c.args.size() > 1) c.state().fields["data"] = c.arg<JavaObject>(1).get<JValue>("value");
+            })
         .getter("getAction", "action")
         .getter("getDataString", "data")
         .on("getData", [](const Call& c) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,8 @@ struct Device {
     Option<std::string> launchData;
     Option<std::string> simCountry, networkCountry, locationCountry;
     std::int32_t phoneType = 0;
+    /// Shows the address of each view intent that is started, as the phone's browser would; by default nothing does.
+    std::function<void(const std::string& address)> browser;
 };
 
 /// A phone runtime inside this process: a table of members that answer from a `Device`, with a real second thread as

@@ -6,6 +6,7 @@
 #include "toolkit/android/services/ads.h"
 #include "toolkit/android/services/advertising_id.h"
 #include "toolkit/android/services/analytics.h"
+#include "toolkit/android/services/browser.h"
 #include "toolkit/android/services/platform_package_manager.h"
 #include "toolkit/android/services/video_player.h"
 #include "toolkit/android/services/vrk_bridge.h"
@@ -146,6 +147,26 @@ TEST_F(Android, PermissionsAreCheckedAskedForAndRememberedAsAsked) {
                             HasSubstr(R"(, "android.permission.VIBRATE"))")),
              testing::AllOf(HasSubstr("ActivityCompat.requestPermissions("),
                             HasSubstr(R"(["android.permission.CAMERA", "android.permission.RECORD_AUDIO"], 7))"))}));
+}
+
+TEST_F(Android, AnAddressGoesAsOneValueThroughThePhoneToTheDesktopsOpener) {
+    std::vector<std::string> opened;
+    kestrum::Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
+    java.device.browser = [](const std::string& address) { kestrum::Application::openURL(address); };
+    const std::string address = "https://x.test/a b?c=$(d)&e='f'";
+    EXPECT_TRUE(Browser::open(address));
+    EXPECT_FALSE(Browser::open("file:///etc/passwd"));
+    EXPECT_FALSE(Browser::open("--help"));
+    EXPECT_THAT(java.takeRecord(), testing::Contains(testing::StartsWith("android.app.Activity.startActivity(")));
+    throwFrom("android.content.Context", "startActivity");
+    EXPECT_FALSE(Browser::open(address));
+
+    kestrum::Application::flags().platform = RuntimePlatform::LinuxPlayer;
+    EXPECT_TRUE(Browser::open("mailto:a@x.test"));
+    kestrum::Application::flags().platform = RuntimePlatform::Android;
+    EXPECT_THAT(opened, ElementsAre(address, "mailto:a@x.test"));
+    EXPECT_THAT(takeWarnings(),
+                ElementsAre(HasSubstr("not a link"), HasSubstr("not a link"), HasSubstr("SecurityException")));
 }
 
 TEST_F(Android, TheCountryFallsBackOnTheNetworkExceptForCdma) {
