@@ -410,6 +410,19 @@ void defineLibraries(StandInRuntime& r) {
         .on("playFromStreamingAssets", [&r](const Call& c) {
             r.runOnUiThread([listener = c.arg<JavaObject>(2).duplicate()] { listener.call("onVideoComplete"); });
         });
+    const auto withdraw = [](std::int32_t id) {
+        std::erase_if(device().notifications, [&](auto& n) { return n.id == id; });
+    };
+    Class(r, "com.quillmoor.vrklib.notifications.LocalNotifications")
+        .on("schedule",
+            [withdraw](const Call& c) {
+                const auto id = c.arg<std::int32_t>(1);
+                withdraw(id);
+                device().notifications.push_back({id, c.arg<string>(2), c.arg<string>(3), c.arg<string>(4),
+                                                  c.arg<std::int64_t>(5), c.arg<bool>(6), c.arg<string>(7),
+                                                  c.arg<string>(8)});
+            })
+        .on("cancel", [withdraw](const Call& c) { withdraw(c.arg<std::int32_t>(1)); });
     Class(r, "com.google.firebase.analytics.FirebaseAnalytics")
         .chains({"getInstance"})
         .accepts({"logEvent", "setMinimumSessionDuration", "setSessionTimeoutDuration", "setUserId"});

@@ -21,6 +21,14 @@ struct Device {
     struct Account {
         std::string name, type;
     };
+    struct Notification {
+        std::int32_t id = 0;
+        std::string channelId, title, text;
+        /// Milliseconds since 1970, UTC.
+        std::int64_t fireAtMillis = 0;
+        bool autoCancel = true;
+        std::string smallIcon, largeIcon;
+    };
 
     std::string packageName = "com.quillmoor.stravelle";
     std::string versionName = "0.1.0";
@@ -43,6 +51,8 @@ struct Device {
     Option<std::string> launchData;
     Option<std::string> simCountry, networkCountry, locationCountry;
     std::int32_t phoneType = 0;
+    /// The local notifications scheduled or shown, in the order they were sent; one sent again under its id moves last.
+    std::vector<Notification> notifications;
     /// Shows the address of each view intent that is started, as the phone's browser would; by default nothing does.
     std::function<void(const std::string& address)> browser;
 };
