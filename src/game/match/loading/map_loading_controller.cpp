@@ -60,12 +60,14 @@ constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
 constexpr int glyphsPerFrame = 24;
 
 /// Makes the glyphs of every printable ASCII character in the match's fonts while the loading screen shows: made
-/// the first time a message needs them, they cost a frame of the fight 5 to 10 ms.
+/// the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph page,
+/// and the larger one that follows holds them all, so a second round puts back those of the first page.
 void prepareGlyphs() {
     struct Work {
         std::vector<kestrum::FontFace*> faces;
         size_t face = 0;
         char32_t code = firstPrintable;
+        int round = 0;
     };
     const auto work = std::make_shared<Work>();
     for (const std::string_view name : matchFonts) {
@@ -82,6 +84,7 @@ void prepareGlyphs() {
                 work->code = firstPrintable;
                 ++work->face;
             }
+            if (work->face == work->faces.size() && work->round++ == 0) work->face = 0;
         }
         return work->face < work->faces.size();
     });
