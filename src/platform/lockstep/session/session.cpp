@@ -134,6 +134,8 @@ void DeterministicSession::advance(double seconds) {
 void DeterministicSession::talkToArbiter() {
     link_->receive();
     if (!link_->refusal().empty()) return stop(format("The arbiter refused this client: {0}", link_->refusal()));
+    if (const auto lost = link_->connectionFailure(); !lost.empty())
+        return stop(format("The match is lost: {0}", lost));
     if (!link_->started()) link_->send();
     stats_.ping = protocol::toMilliseconds(link_->clock().pingSeconds());
     stats_.inputOffset = link_->clock().inputDelay();

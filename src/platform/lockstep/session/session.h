@@ -83,7 +83,8 @@ public:
     const std::vector<int>& localPlayers() const { return localPlayers_; }
 
     bool isRunning() const { return state_ == State::Running; }
-    /// Why the session stopped by itself (a bad snapshot, the arbiter's refusal); empty unless it did.
+    /// Why the session stopped by itself (a bad snapshot, the arbiter's refusal, a lost connection); empty unless it
+    /// did.
     const std::string& failure() const { return failure_; }
     /// Steps are due but cannot run: the rollback window is used up, or the replay has ended.
     bool isStalling() const { return stalling_; }
