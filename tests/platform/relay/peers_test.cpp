@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -153,9 +154,17 @@ constexpr int matchTicks = 600;
 
 TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    const double began = lockstep::realSeconds();
+    const double cpuBefore = relay.cpuSeconds();
     start(proxy, 8, matchTicks);
     const auto all = outcomes();
-    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240 ms.
+    const double seconds = lockstep::realSeconds() - began;
+    // For the record: what the relay cost.
+    std::cout << format("The relay used {0:F2} % of a core and {1:F1} MB at most; {2:F2} KB/s a peer, both ways.\n",
+                        100 * (relay.cpuSeconds() - cpuBefore) / seconds, relay.peakMemoryKb() / 1024.0,
+                        static_cast<double>(proxy.totalBytes()) / 8 / seconds / 1024);
+    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240
+    // ms.
     expectAgreement(all, 0);
     for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 280) << outcome.report;
     EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8);

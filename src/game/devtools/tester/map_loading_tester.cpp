@@ -8,6 +8,7 @@
 #include "game/devtools/tester/match_report.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
@@ -85,6 +86,20 @@ bool MapLoadingTester::countFinishedMatch() {
 }
 
 void MapLoadingTester::start() {
+    // Until the menus can restart the game with the error, an online match that loses the relay gives way to a
+    // match against bots, after the error has been shown.
+    static const bool watchingRelay = [testerScene = _testerScene._scenePath] {
+        CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
+            Debug::logError(
+                format("Left the online match, whose relay connection was lost ({0}); a match against "
+                       "bots follows.",
+                       cause));
+            MainEntryPoint::cleanUpAfterMatch();
+            SceneManager::loadScene(testerScene);
+        });
+        return true;
+    }();
+    (void)watchingRelay;
     Handle<MapAsset> map = _mapToTest;
     if (const auto& name = mapOverride()) {
         KestrumDB::Init();

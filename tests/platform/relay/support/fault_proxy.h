@@ -33,6 +33,14 @@ public:
         for (auto& line : lines_) line.setConditions(up, down);
     }
 
+    /// In both directions, over all clients.
+    std::int64_t totalBytes() {
+        const std::scoped_lock lock(mutex_);
+        std::int64_t total = 0;
+        for (const auto& line : lines_) total += line.upstreamBytes + line.downstreamBytes;
+        return total;
+    }
+
 private:
     std::mutex mutex_;
     std::deque<LossyProxy> lines_;

@@ -1,0 +1,61 @@
+#include "game/match/session/corvex_client.h"
+
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/support/test_game.h"
+#include "platform/relay/client/room_communicator.h"
+#include "platform/relay/server/server_thread.h"
+
+namespace game {
+namespace {
+
+using testing::HasSubstr;
+
+/// Services the client until `done`, for 20 s at most.
+bool serviceUntil(corvex::RelayClient& client, const std::function<bool()>& done,
+                  lockstep::DeterministicSession* session = nullptr) {
+    const double deadline = lockstep::realSeconds() + 20;
+    while (!done() && lockstep::realSeconds() < deadline) {
+        client.service();
+        if (session) session->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(CorvexClient, AMatchWhoseRelayGoesEndsWithAFailureAndTheLossIsReportedWithItsCause) {
+    std::vector<std::pair<corvex::DisconnectCause, bool>> losses;
+    CorvexClient::onConnectionLost([&](corvex::DisconnectCause cause, bool wasConnected) {
+        if (CorvexClient::current()) losses.emplace_back(cause, wasConnected);
+    });
+    auto server = std::make_unique<corvex::RelayServerThread>(
+        corvex::ServerSettings{.bind = {"127.0.0.1", 0}, .logEvents = false});
+    corvex::RelayClient client({.nameServer = server->endpoint(), .timeoutMs = 1000});
+    CorvexClient::setCurrent(&client);
+    client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
+    ASSERT_TRUE(serviceUntil(client, [&] { return client.isConnected(); }));
+    ASSERT_TRUE(client.joinOrCreateRoom("match", {.maxPlayers = 1}));
+    ASSERT_TRUE(serviceUntil(client, [&] { return client.inRoom(); }));
+
+    auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 1);
+    args.communicator = std::make_shared<corvex::RoomCommunicator>(client);
+    lockstep::test::TestClient match(std::move(args), "player", 1);
+    ASSERT_TRUE(serviceUntil(
+        client, [&] { return match.verifiedTick() > 10; }, &match.session));
+
+    // Gone without a word, as a crashed relay would be: only the silence tells.
+    server->pause();
+    const double lost = lockstep::realSeconds();
+    ASSERT_TRUE(serviceUntil(
+        client, [&] { return !match.session.failure().empty(); }, &match.session));
+    EXPECT_LT(lockstep::realSeconds() - lost, 2);
+    EXPECT_THAT(match.session.failure(), HasSubstr("The connection to the relay was lost: Timeout"));
+    EXPECT_FALSE(match.session.isRunning());
+    EXPECT_THAT(losses, testing::ElementsAre(std::pair{corvex::DisconnectCause::Timeout, true}));
+    CorvexClient::setCurrent(nullptr);
+}
+
+} // namespace
+} // namespace game
