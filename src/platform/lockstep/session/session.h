@@ -33,6 +33,9 @@ struct SessionArgs {
     /// For tests: after every verified step, go back this many steps, simulate them again and compare checksums.
     /// A difference is logged and reaches `onChecksumError` with the first and the second version of the frame.
     int rewindSteps = 0;
+    /// Whether the frame before the newest stays as it was, for views that show the time between the two. Without
+    /// views, peers or rewinding, each step overwrites the one frame that there is.
+    bool keepsPreviousFrame = true;
 };
 
 struct SessionStats {
@@ -123,6 +126,8 @@ private:
     DeterministicTickInput poll(std::int32_t tick, int slot);
     void onStepped(const std::shared_ptr<FrameBase>& frame);
     void takeChecksum(const std::shared_ptr<FrameBase>& frame);
+    /// Someone compares or keeps the checksum: a peer, a recording, an expected checksum or the game.
+    bool checksumIsHeard() const;
     void reportChecksumError();
     void sendMessage(int slot, QueuedMessage message);
 

@@ -53,8 +53,7 @@ TEST_F(ReplayRunnerTest, ARefusedOrBrokenDownloadIsAnError) {
 TEST_F(ReplayRunnerTest, LaunchingAnAddressThatIsRefusedLogsOneErrorLine) {
     ReplayRunner::downloadAndLaunchReplay(Url("file:///etc/passwd"));
     step();
-    EXPECT_THAT(takeErrors(),
-                ElementsAre(HasSubstr("Downloading data from Url(file:///etc/passwd) failed with 'only http")));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Loading the replay from file:///etc/passwd failed: only http")));
 }
 
 } // namespace
