@@ -130,6 +130,9 @@ void MapLoadingTester::start() {
     // match against bots, after the error has been shown.
     static const bool watchingRelay = [testerScene = _testerScene._scenePath] {
         CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
+            const auto runner = DetrixRunner::Default();
+            if (!runner || !runner->hasSession() || runner->Session().mode() != DeterministicGameMode::Multiplayer)
+                return;
             Debug::logError(
                 format("Left the online match, whose relay connection was lost ({0}); a match against "
                        "bots follows.",

@@ -10,7 +10,8 @@ namespace {
 /// Passes the current client's losses on to the handlers.
 class LossListener final : public corvex::RelayListener {
 public:
-    std::vector<CorvexClient::LossHandler> handlers;
+    std::vector<std::pair<std::uint64_t, CorvexClient::LossHandler>> handlers;
+    std::uint64_t lastId = 0;
 
     void onConnectionLost(corvex::DisconnectCause cause) override { tell(cause, true); }
     void onFailedToConnect(corvex::DisconnectCause cause) override { tell(cause, false); }
@@ -19,7 +20,10 @@ private:
     void tell(corvex::DisconnectCause cause, bool wasConnected) {
         vrk::Log::d().error(
             format("The connection to the relay {0}: {1}", wasConnected ? "was lost" : "failed", cause));
-        for (const auto& handler : std::vector(handlers)) handler(cause, wasConnected);
+        for (const auto& [id, handler] : std::vector(handlers)) {
+            if (std::ranges::count(handlers, id, &std::pair<std::uint64_t, CorvexClient::LossHandler>::first) > 0)
+                handler(cause, wasConnected);
+        }
     }
 };
 
@@ -51,6 +55,14 @@ bool CorvexClient::isConnected() { return current() && current()->isConnected();
 
 bool CorvexClient::inRoom() { return current() && current()->inRoom(); }
 
-void CorvexClient::onConnectionLost(LossHandler handler) { listener().handlers.push_back(std::move(handler)); }
+std::uint64_t CorvexClient::onConnectionLost(LossHandler handler) {
+    auto& all = listener();
+    all.handlers.emplace_back(++all.lastId, std::move(handler));
+    return all.lastId;
+}
+
+void CorvexClient::removeLossHandler(std::uint64_t id) {
+    std::erase_if(listener().handlers, [&](const auto& entry) { return entry.first == id; });
+}
 
 } // namespace game

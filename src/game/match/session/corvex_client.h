@@ -25,9 +25,10 @@ void setCurrent(corvex::RelayClient* client);
 bool isConnected();
 bool inRoom();
 
-/// For every loss of the current client's connection, until the process ends. A match that ran over it ends by
-/// itself with a failure; the handler decides what comes next.
-void onConnectionLost(LossHandler handler);
+/// For every loss of the current client's connection, until removed. A match that ran over it ends by itself with a
+/// failure; the handler decides what comes next. Returns what removes it.
+std::uint64_t onConnectionLost(LossHandler handler);
+void removeLossHandler(std::uint64_t id);
 
 } // namespace CorvexClient
 } // namespace game
