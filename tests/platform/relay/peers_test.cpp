@@ -65,10 +65,13 @@ TEST(PeerProcess, PlaysOneSlot) {
     const int lastTick = setting(ticksVariable);
     std::ofstream out(std::getenv(outVariable));
 
+    // Three tries, as the game makes: on a harsh line a handshake can fail.
     Crowd crowd;
-    auto& player = crowd.connect(
-        {.nameServer = Endpoint::parse(relay).get(), .appId = "peers", .timeoutMs = setting(timeoutVariable)},
-        std::to_string(getpid()));
+    const ClientSettings settings{
+        .nameServer = Endpoint::parse(relay).get(), .appId = "peers", .timeoutMs = setting(timeoutVariable)};
+    for (int tries = 0; tries < 3 && (crowd.players.empty() || crowd.players.back().lastNews() != "lobby"); ++tries)
+        crowd.connect(settings, std::to_string(getpid()));
+    auto& player = crowd.players.back();
     ASSERT_EQ(player.lastNews(), "lobby");
     crowd.enter(player, "match", {.maxPlayers = static_cast<std::uint8_t>(players)});
     ASSERT_TRUE(player.client.inRoom());
