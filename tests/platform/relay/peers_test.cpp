@@ -27,9 +27,11 @@ constexpr const char* outVariable = "STRAVELLE_PEER_OUT";
 /// What a peer process reports in its file.
 struct Outcome {
     bool finished = false;
-    /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent.
+    /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent, in all and
+    /// after it had first been present.
     std::uint64_t checksum = 0;
     int mostAbsentTicks = 0;
+    int mostAbsentTicksOnceThere = 0;
     int pingMs = 0;
     /// Not finished: when the session failed, in real seconds, and why.
     double failedAt = 0;
@@ -44,7 +46,7 @@ struct Outcome {
         in >> kind;
         outcome.finished = kind == "finished";
         if (outcome.finished) {
-            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.pingMs;
+            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.mostAbsentTicksOnceThere >> outcome.pingMs;
         } else {
             in >> outcome.failedAt;
             std::getline(in, outcome.failure);
@@ -88,15 +90,20 @@ TEST(PeerProcess, PlaysOneSlot) {
         return;
     }
     ASSERT_GE(player.match->verifiedTick(), lastTick);
-    std::vector<int> absent(players);
+    // Absent ticks of each slot, and those after it was first present.
+    std::vector<int> absent(players), absentLater(players);
+    std::vector<bool> seen(players);
     for (int tick = 1; tick <= lastTick; ++tick) {
         for (int slot = 0; slot < players; ++slot) {
             const auto& input = session.recordedInputs()->find(tick)->inputs[slot];
-            absent[slot] += hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+            const bool away = hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+            absent[slot] += away;
+            absentLater[slot] += away && seen[slot];
+            seen[slot] = seen[slot] || !away;
         }
     }
     out << "finished " << session.recordedChecksums().at(lastTick) << ' ' << std::ranges::max(absent) << ' '
-        << session.stats().ping << " absent ticks by slot:";
+        << std::ranges::max(absentLater) << ' ' << session.stats().ping << " absent ticks by slot:";
     for (const int ticks : absent) out << ' ' << ticks;
     out << '\n';
 }
@@ -137,13 +144,16 @@ struct PeerProcesses : testing::Test {
         return all;
     }
 
-    /// All finished, connected all along, on the same checksum.
-    static void expectAgreement(const std::vector<Outcome>& outcomes, int mostAbsentTicks) {
+    /// All finished on the same checksum, with no slot absent for more than `mostAbsentTicks`, or, where
+    /// `lateJoinsAllowed`, more than that after it was first present.
+    static void expectAgreement(const std::vector<Outcome>& outcomes, int mostAbsentTicks,
+                                bool lateJoinsAllowed = false) {
         for (std::size_t index = 0; index < outcomes.size(); ++index) {
             const auto& outcome = outcomes[index];
             ASSERT_TRUE(outcome.finished) << "peer " << index << ": " << outcome.failure;
             EXPECT_EQ(outcome.checksum, outcomes[0].checksum) << "peer " << index;
-            EXPECT_LE(outcome.mostAbsentTicks, mostAbsentTicks) << "peer " << index << ": " << outcome.report;
+            EXPECT_LE(lateJoinsAllowed ? outcome.mostAbsentTicksOnceThere : outcome.mostAbsentTicks, mostAbsentTicks)
+                << "peer " << index << ": " << outcome.report;
         }
     }
 };
@@ -178,7 +188,9 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
 TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     FaultProxy proxy(relay.endpoint(), 8, harshLine);
     start(proxy, 8, matchTicks);
-    expectAgreement(outcomes(), 0);
+    // A peer whose first message was lost twice is dropped before it said hello and tries again, joining after the
+    // start; once there, nobody is ever absent.
+    expectAgreement(outcomes(), 0, true);
 }
 
 TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {
