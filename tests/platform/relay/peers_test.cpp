@@ -190,7 +190,10 @@ TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     start(proxy, 8, matchTicks);
     // A peer whose first message was lost twice is dropped before it said hello and tries again, joining after the
     // start; once there, nobody is ever absent.
-    expectAgreement(outcomes(), 0, true);
+    const auto all = outcomes();
+    expectAgreement(all, 0, true);
+    std::cout << "Peer 0 " << all.at(0).report << "Connections dropped before their hello: "
+              << relay.occurrences("It never entered the lobby") << "\n";
 }
 
 TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {
