@@ -76,15 +76,21 @@ void AmbientBed::awake() {
 }
 
 void AmbientBed::begin() {
+    if (variantOf_ != clip) {
+        variant_ = create<AudioClip>();
+        static_cast<SoundRecipe&>(*variant_) = clip->variant(1);
+        variant_->afterRead();
+        variantOf_ = clip;
+    }
     for (const auto& source : {left_, right_}) {
-        source->clip = clip;
+        source->clip = source == left_ ? clip : variant_;
         source->loop = true;
         source->outputAudioMixerGroup = group;
     }
     left_->panStereo = -width;
     right_->panStereo = width;
     left_->setTime(0);
-    right_->setTime(clip->length() / 2);
+    right_->setTime(variant_->length() / 2);
     left_->play();
     right_->play();
 }

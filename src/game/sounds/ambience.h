@@ -40,9 +40,9 @@ private:
     Handle<ChainBackgroundPlayer> player_;
 };
 
-/// The quiet bed of a place under everything else (wind, machinery, water): one loop heard twice at once, half its
-/// length apart and panned to either side by `width`, so that it is wide rather than one voice in the middle. It
-/// follows "sounds-enabled", and fades out when its node goes.
+/// The quiet bed of a place under everything else (wind, machinery, water): one loop and a variant of it (other noise,
+/// a little detuned) heard at once, half its length apart and panned to either side by `width`, so that it is wide
+/// rather than one voice in the middle. It follows "sounds-enabled", and fades out when its node goes.
 class AmbientBed final : public SceneComponent {
 public:
     Handle<AudioClip> clip;
@@ -63,6 +63,8 @@ private:
     void begin();
 
     Handle<AudioSource> left_, right_;
+    /// The variant, made once, and the clip it was made of.
+    Handle<AudioClip> variant_, variantOf_;
 };
 
 } // namespace game

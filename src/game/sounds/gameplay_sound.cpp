@@ -1,5 +1,7 @@
 #include "game/sounds/gameplay_sound.h"
 
+#include <numeric>
+
 #include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
@@ -80,11 +82,18 @@ void GameplaySoundSimple::afterRead() {
     const std::size_t written = clips.size();
     for (std::size_t i = 0; i < written; ++i) {
         if (!clips[i]) continue;
-        for (int variant = 1; variant < variants; ++variant) {
-            const auto made = create<AudioClip>();
-            static_cast<SoundRecipe&>(*made) = clips[i]->variant(variant);
-            made->afterRead();
-            clips.push_back(made);
+        // A variant whose noise leans to one side would thump as it starts and stops: the next one is taken instead.
+        constexpr double leaning = 0.004 * INT16_MAX;
+        for (int made = 1, variant = 1; made < variants && variant < 8 * variants; ++variant) {
+            const auto clip = create<AudioClip>();
+            static_cast<SoundRecipe&>(*clip) = clips[i]->variant(variant);
+            clip->afterRead();
+            const auto& samples = *clip->samples();
+            const double mean =
+                std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+            if (std::abs(mean) > leaning) continue;
+            clips.push_back(clip);
+            ++made;
         }
     }
 }

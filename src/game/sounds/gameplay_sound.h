@@ -56,7 +56,7 @@ public:
     std::vector<Handle<AudioClip>> clips;
     Option<SimultaneousSoundsLimiter> limiter;
     /// Above 1, each clip of the file is joined by this many less one variants of its recipe, for a sound heard
-    /// often.
+    /// often. A variant whose mean leans off zero (which thumps) is passed over for the next.
     std::int32_t variants = 1;
     QEL_DERIVED_FIELDS(GameplaySound, clips, limiter, variants)
 

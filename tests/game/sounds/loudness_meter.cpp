@@ -127,8 +127,12 @@ ProgrammeMeasures measureProgramme(std::span<const std::int16_t> samples, int ch
     double peak = 0;
     for (std::size_t channel = 0; channel < width; ++channel) {
         for (std::size_t i = 0; i < frames; ++i) {
-            peak = std::max(peak, std::abs(samples[i * width + channel] / fullScale));
-            if (i < 5 || i + 7 > frames) continue;
+            const double here = std::abs(samples[i * width + channel] / fullScale);
+            peak = std::max(peak, here);
+            // Between two samples the wave rises at most a few decibels over them.
+            if (i < 5 || i + 7 > frames ||
+                std::max(here, std::abs(samples[(i + 1) * width + channel] / fullScale)) < peak / 2)
+                continue;
             for (const auto& phase : taps) {
                 double between = 0;
                 for (std::size_t tap = 0; tap < phase.size(); ++tap)

@@ -261,12 +261,16 @@ SoundRecipe SoundRecipe::variant(int index) const {
     changed.seed = seed + static_cast<std::uint32_t>(index) * 0x6C8E9CF5u;
     for (std::size_t i = 0; i < changed.layers.size(); ++i) {
         SoundLayer& layer = changed.layers[i];
-        const float filters = 1 + 0.06f * jitter(index, i, 1), tuning = 1 + 0.03f * jitter(index, i, 4);
+        const float filters = 1 + 0.1f * jitter(index, i, 1), tuning = 1 + 0.06f * jitter(index, i, 4);
         for (float& hertz : layer.pitch) hertz = std::min(hertz * tuning, float{audioSampleRate});
         for (float& hertz : layer.lowPass) hertz = std::min(hertz * filters, float{audioSampleRate});
         for (float& hertz : layer.highPass) hertz = std::min(hertz * filters, float{audioSampleRate});
-        layer.duration *= 1 - 0.025f * (1 + jitter(index, i, 2));
-        layer.volume *= std::pow(10.f, 1.5f * jitter(index, i, 3) / 20);
+        // A loop keeps its lengths, which its seam depends on.
+        if (loopLength <= 0) {
+            layer.duration *= 1 - 0.04f * (1 + jitter(index, i, 2));
+            layer.decay *= 1 + 0.25f * jitter(index, i, 5);
+        }
+        layer.volume *= std::pow(10.f, 2 * jitter(index, i, 3) / 20);
     }
     return changed;
 }

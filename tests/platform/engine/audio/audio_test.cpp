@@ -109,7 +109,7 @@ TEST(SoundRecipe, EachVariantIsALittleDifferent) {
         EXPECT_EQ(other, synthesise(shot.variant(variant))) << "the same each time";
         EXPECT_LT(correlation(same, other), 0.9) << variant;
         EXPECT_GT(correlation(same, other), 0.1) << variant << " is still that sound";
-        EXPECT_GE(other.size(), same.size() * 95 / 100);
+        EXPECT_GE(other.size(), same.size() * 92 / 100);
         EXPECT_LE(other.size(), same.size());
         const auto loudest = [](const Samples& samples) {
             return std::ranges::max(samples | std::views::transform([](std::int16_t x) { return std::abs(int{x}); }));
