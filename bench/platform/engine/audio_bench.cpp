@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/audio/audio_source.h"
@@ -12,8 +14,8 @@ namespace {
 constexpr int bufferFrames = 512;
 
 /// What the audio thread spends mixing one buffer of stereo with 1 or 64 voices playing: each a looping clip of its own
-/// pitch and pan, through a group. The counter `core` is the share of one core that the thread
-/// takes at that rate (the buffer's time over the time it stands for); `voices 64 / 1` in the report divides the two.
+/// pitch and pan, through a group. The counter `core%` is the share of one core that the thread takes at that rate:
+/// the time spent mixing over the time the sound lasts.
 void mixVoices(benchmark::State& state) {
     registerEngineTypes();
     FrameLoop::reset();
@@ -24,10 +26,13 @@ void mixVoices(benchmark::State& state) {
     for (int i = 0; i < voices; ++i) {
         const auto source = SceneNode::create("Voice")->addComponent<AudioSource>();
         const float hertz = 110 + 37.f * static_cast<float>(i);
-        source->clip = create<AudioClip>(synthesise(
-            {.layers = {{.wave = i % 2 == 0 ? Waveform::Saw : Waveform::Noise, .duration = 1.05f, .pitch = {hertz},
-                         .attack = 0.05f, .hold = 0.95f, .decay = 1}},
-             .loopLength = 1}));
+        source->clip = create<AudioClip>(synthesise({.layers = {{.wave = i % 2 == 0 ? Waveform::Saw : Waveform::Noise,
+                                                                 .duration = 1.05f,
+                                                                 .pitch = {hertz},
+                                                                 .attack = 0.05f,
+                                                                 .hold = 0.95f,
+                                                                 .decay = 1}},
+                                                     .loopLength = 1}));
         source->loop = true;
         source->pitch = 0.9f + 0.01f * static_cast<float>(i % 20);
         source->panStereo = static_cast<float>(i % 9) / 4 - 1;
@@ -36,9 +41,11 @@ void mixVoices(benchmark::State& state) {
         sources.push_back(source);
     }
     FrameLoop::step();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(AudioDevice::render(bufferFrames));
-    state.counters["core"] = benchmark::Counter(static_cast<double>(state.iterations()) * bufferFrames / audioSampleRate,
-                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double heard = static_cast<double>(state.iterations()) * bufferFrames / audioSampleRate;
+    state.counters["core%"] = 100 * spent.count() / heard;
     sources.clear();
     AudioDevice::close();
     FrameLoop::reset();

@@ -162,7 +162,8 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     std::ranges::sort(loudest, std::greater());
     for (const auto& [energy, sound] : loudest | std::views::take(12))
         std::printf("    %s: %.1f%%\n", sound.c_str(), 100 * energy / total);
-    // The announcer is heard over all but the loudest tenth of the fight (within 1 LU, as the test map is crowded).
+    // The announcer is heard over all but the loudest tenth of the fight (within 1 LU, as the test map is crowded),
+    // before the fight steps aside for it.
     auto tenths = loudnessOfTenths(fight);
     std::ranges::sort(tenths);
     const double busy = tenths[tenths.size() * 9 / 10], call = quietestCall();
@@ -173,9 +174,16 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     EXPECT_GT(call, busy - 1) << "the announcer is lost in the fight";
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
-    // The groups leave the headroom: the limiter only leans on the loudest moments.
-    EXPECT_LT(limiterTicks, 30 * seconds / 10);
-    EXPECT_GT(lowestGain, 0.7f);
+    // A match is as loud as a phone's games (a real map, from an idle player's view; the test map is crowded), and the
+    // limiter takes more than a decibel in at most a third of the ticks.
+    if (std::string_view(GetParam()) != "maps/test_range") {
+        EXPECT_NEAR(programme.integrated, -16, 2);
+    }
+    EXPECT_LE(programme.truePeak, -1);
+    EXPECT_LT(programme.correlation, 0.9);
+    EXPECT_LT(programme.silence, 0.05);
+    EXPECT_LT(deepTicks, 30 * seconds / 3);
+    EXPECT_GT(lowestGain, 0.25f);
     for (const auto& [group, energy] : energyOf) EXPECT_LT(energy / total, 0.5) << group << " drowns the rest";
     EXPECT_LT(loudest.front().first / total, 0.25) << loudest.front().second << " drowns the rest";
 

@@ -146,13 +146,13 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
             const Vector2 at(player.home + player.reach * std::sin(player.speed * now), 0);
             if (t >= player.busyUntil) {
                 player.fighting = !player.fighting;
-                player.busyUntil = t + static_cast<int>((player.fighting ? 1 + 2 * chance(0.5) : 2 + 3 * chance(0.5)) *
+                player.busyUntil = t + static_cast<int>((player.fighting ? 1 + 2 * chance(0.5) : 3 + 4 * chance(0.5)) *
                                                         ticksPerSecond);
             }
             if (player.fighting && t >= player.nextShot) {
                 system.play(sound(player.gun), at);
                 player.nextShot = t + std::max(1, static_cast<int>(player.fireEvery * ticksPerSecond));
-                if (chance(0.25)) {
+                if (chance(0.2)) {
                     const Vector2 target(at.x + (chance(0.5) ? 6.f : -6.f), 0);
                     system.play(sound("impacts/hit"), target);
                     if (chance(0.5)) system.play(sound("character/hurt"), target);
