@@ -7,7 +7,7 @@
 #include "game/metagame/economy/same8.h"
 #include "game/metagame/economy/unlock_costs.h"
 #include "game/metagame/technologies/ladders.h"
-#include "online/records/state/inbox_messages.h"
+#include "online/records/state/inbox.h"
 #include "online/records/state/skin_parts.h"
 #include "online/records/state/upgradable_state.h"
 #include "online/records/state/user_state.h"
