@@ -34,8 +34,7 @@ const ConfigParser<MatchReward>& MatchReward::parser() {
     });
 }
 
-MatchRewards::MatchRewards(Table table, ChestKeys defaultKeys)
-    : table_(std::move(table)), defaultKeys_(defaultKeys) {
+MatchRewards::MatchRewards(Table table, ChestKeys defaultKeys) : table_(std::move(table)), defaultKeys_(defaultKeys) {
     std::vector<Entry> working(table_.begin(), table_.end());
     std::stable_sort(working.begin(), working.end(), [](const Entry& a, const Entry& b) { return a.Key < b.Key; });
     maxScore_ = working.empty() ? MatchScore{} : working.back().Key;
@@ -122,8 +121,7 @@ std::string MatchRewards::ToString() const {
         table.append(table.empty() ? "" : ", ").append(format("[{0}, {1}]", score, reward));
     }
     return "MatchRewards(table: [" + table + "], defaultKeys: " + toText(defaultKeys_) + ", defaultLootBoxLevels: [" +
-           joined(defaultLootBoxLevels_) + "], others: [" + joined(others_) + "], maxScore: " + toText(maxScore_) +
-           ")";
+           joined(defaultLootBoxLevels_) + "], others: [" + joined(others_) + "], maxScore: " + toText(maxScore_) + ")";
 }
 
 } // namespace online

@@ -4,6 +4,7 @@
 #include "game/data/database/kestrum_db.h"
 #include "online/records/config/server_game_config.h"
 #include "online/wire/parsers_u.h"
+#include "sim/data/assets/weapon_data.h"
 
 namespace online {
 namespace {
@@ -54,11 +55,13 @@ QGuid slotId(const TechnologySlot& slot) { return slot.guid; }
 GameState::GameState(std::shared_ptr<UserState> user, const std::vector<UpgradableState>& upgradables,
                      UnlockedTechnologies unlockedTechnologies, SelectedStartingWeapons selectedStartingWeapons,
                      SkinPartsByCharacter skinParts)
-    : user_(std::move(user)), upgradables_(std::make_shared<Upgradables>()),
+    : user_(std::move(user)),
+      upgradables_(std::make_shared<Upgradables>()),
       unlockedTechnologies_(std::make_shared<UnlockedTechnologies>(std::move(unlockedTechnologies))),
       upgradablesV_(Versioned<Upgradables>::a(upgradables_)),
       unlockedTechnologiesV_(Versioned<UnlockedTechnologies>::a(unlockedTechnologies_)),
-      selectedStartingWeapons_(std::move(selectedStartingWeapons)), skinParts_(std::move(skinParts)) {
+      selectedStartingWeapons_(std::move(selectedStartingWeapons)),
+      skinParts_(std::move(skinParts)) {
     if (!user_) throw ArgumentNullException("user");
     for (const auto& state : upgradables) upgradables_->add(state.guid, state);
 }
@@ -104,8 +107,8 @@ void GameState::setStartingWeapon(const UpgradableGuid& characterGuid, const Upg
     selectedStartingWeapons_.set(characterGuid, weaponGuid);
 }
 
-Either<std::string, Handle<RangedWeaponDataAsset>>
-GameState::getStartingWeapon(const UpgradableGuid& characterGUID) const {
+Either<std::string, Handle<RangedWeaponDataAsset>> GameState::getStartingWeapon(
+    const UpgradableGuid& characterGUID) const {
     const auto* weapon = selectedStartingWeapons_.find(characterGUID);
     if (!weapon) return "no selected starting weapon for " + characterGUID.asString();
     return KestrumDB2::FindAsset<RangedWeaponDataAsset>(weapon->asString(), false);

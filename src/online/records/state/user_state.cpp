@@ -11,12 +11,23 @@ UserState::UserState(Option<std::string> nickname, std::int32_t softCurrency, st
                      UnixTime dailyQuestRefresh, std::int32_t doublers, DailyQuests dailyQuests,
                      TutorialsPassed tutorialsPassed, ImmutableHashSet<std::int16_t> claimedRewards, MMR mmr,
                      ExpandedStorageLevel expandedStorageLevel, CampaignStage campaignStage)
-    : nickname(std::move(nickname)), softCurrency(softCurrency), hardCurrency(hardCurrency), skinTokens(skinTokens),
-      researchTokens(researchTokens), availableAdSpins(availableAdSpins), chestKeys(chestKeys),
-      characterGuid(std::move(characterGuid)), nextOffersRefresh(nextOffersRefresh),
-      dailyQuestRefresh(dailyQuestRefresh), doublers(doublers), dailyQuests(std::move(dailyQuests)),
-      tutorialsPassed(tutorialsPassed), claimedRewards(std::move(claimedRewards)), mmr(mmr),
-      expandedStorageLevel(expandedStorageLevel), campaignStage(campaignStage) {}
+    : nickname(std::move(nickname)),
+      softCurrency(softCurrency),
+      hardCurrency(hardCurrency),
+      skinTokens(skinTokens),
+      researchTokens(researchTokens),
+      availableAdSpins(availableAdSpins),
+      chestKeys(chestKeys),
+      characterGuid(std::move(characterGuid)),
+      nextOffersRefresh(nextOffersRefresh),
+      dailyQuestRefresh(dailyQuestRefresh),
+      doublers(doublers),
+      dailyQuests(std::move(dailyQuests)),
+      tutorialsPassed(tutorialsPassed),
+      claimedRewards(std::move(claimedRewards)),
+      mmr(mmr),
+      expandedStorageLevel(expandedStorageLevel),
+      campaignStage(campaignStage) {}
 
 ConfigParser<std::shared_ptr<UserState>> UserState::parser(MMR mmr) {
     return Config::configParser().flatMapTry([mmr](const Config& c) {
@@ -36,11 +47,10 @@ ConfigParser<std::shared_ptr<UserState>> UserState::parser(MMR mmr) {
         auto claimedRewards = c.get("claimedRewards", ParsersU::shortHS());
         const auto expandedStorageLevel = c.get("expandedStorageLevel", ExpandedStorageLevel::parser());
         const auto campaignStage = c.get("campaignStage", CampaignStage::parser());
-        return std::make_shared<UserState>(std::move(nickname), softCurrency, hardCurrency, skinTokens,
-                                           researchTokens, availableAdSpins, chestKeys, std::move(character),
-                                           nextOffersRefresh, dailyQuestRefresh, doublers, std::move(dailyQuests),
-                                           tutorialsPassed, std::move(claimedRewards), mmr, expandedStorageLevel,
-                                           campaignStage);
+        return std::make_shared<UserState>(std::move(nickname), softCurrency, hardCurrency, skinTokens, researchTokens,
+                                           availableAdSpins, chestKeys, std::move(character), nextOffersRefresh,
+                                           dailyQuestRefresh, doublers, std::move(dailyQuests), tutorialsPassed,
+                                           std::move(claimedRewards), mmr, expandedStorageLevel, campaignStage);
     });
 }
 
