@@ -54,6 +54,7 @@ public:
     using Kind = std::variant<SpinWheelOfFortuneTutorial, ResearchTalentTutorial, LevelRewardCharacterTutorial,
                               ClaimDailyMissionTutorial, BuyStartingWeaponTutorial>;
 
+    UiTutorial() = default;
     template <class T>
     requires std::is_constructible_v<Kind, T> UiTutorial(T tutorial) : kind_(std::move(tutorial)) {}
 
