@@ -57,7 +57,8 @@ TEST_F(SessionActionTest, BodiesAndRoutes) {
         {std::make_shared<SessionAction::SelectCharacter>(c), format(R"({{"id":"{0}"}})", c.asString())},
         {std::make_shared<SessionAction::UnlockCharacter>(character, w),
          format(R"({{"id":"{0}","startingWeapon":"{1}"}})", character->link().guid, w.asString())},
-        {std::make_shared<SessionAction::UnlockStartingWeapon>(weapon), format(R"({{"id":"{0}"}})", weapon->link().guid)},
+        {std::make_shared<SessionAction::UnlockStartingWeapon>(weapon),
+         format(R"({{"id":"{0}"}})", weapon->link().guid)},
         {std::make_shared<SessionAction::UnlockTechnology>(c, floor.slot2, UnlockCostResearchTokens{4}),
          format(R"({{"upgradable":"{0}","id":"{1}"}})", c.guid().asString(), floor.slot2.guid.asString())},
         {std::make_shared<SessionAction::ActivateTechnology>(floor, TechRow::_2),
@@ -92,7 +93,8 @@ TEST_F(SessionActionTest, EditsTakePricesWithoutCheckingAndRunTheirCallbackOnce)
     SessionAction::UnlockCharacter(character, UpgradableGuid(weapon->link())).applyOnState(state);
     EXPECT_EQ(user->softCurrency, -20);
     EXPECT_TRUE(state.upgradables().find(character->guid)->unlocked);
-    EXPECT_EQ(state.selectedStartingWeapons().find(character->guid)->asString(), UpgradableGuid(weapon->link()).asString());
+    EXPECT_EQ(state.selectedStartingWeapons().find(character->guid)->asString(),
+              UpgradableGuid(weapon->link()).asString());
 
     const SessionAction::PurchaseForHardCurrency purchase(PurchaseForHardCurrencyKind::Doubler,
                                                           ItemForHardCurrency{5, 40, None});
