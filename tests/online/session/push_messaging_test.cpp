@@ -44,9 +44,8 @@ TEST_F(PushMessagingTest, ATokenBeforeAnySubscriberReachesTheFirst) {
     service->tokens({"device-token"});
     step();
     std::vector<std::string> heard;
-    (void)firebase.value().get()->tokenReceived().subscribe(tracker, [&](const TokenReceivedEvent& event) {
-        heard.push_back(event.token);
-    });
+    (void)firebase.value().get()->tokenReceived().subscribe(
+        tracker, [&](const TokenReceivedEvent& event) { heard.push_back(event.token); });
     EXPECT_THAT(heard, testing::ElementsAre("device-token"));
     EXPECT_EQ(toText(TokenReceivedEvent{"device-token"}), "TokenReceivedEvent(#####)");
 }
