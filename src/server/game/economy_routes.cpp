@@ -159,7 +159,7 @@ JsonNode useShopOffer(RouteContext& c) {
         if (type == "soft-currency") rewards.softCurrency = offer.u32("currency");
         c.state.claimReward(rewards);
     }
-    c.state.shopOffers[index] = nullptr;
+    // The used offer still fills its slot here, so the draw cannot hand it out again at once.
     const JsonNode replacement = drawShopOffer(c.content, c.state, c.random);
     c.state.shopOffers[index] = replacement;
     return JsonObject{{"newOffer", replacement}};

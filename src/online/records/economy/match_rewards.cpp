@@ -48,7 +48,13 @@ MatchRewards::MatchRewards(Table table, ChestKeys defaultKeys) : table_(std::mov
 }
 
 const ConfigParser<MatchRewards::Table>& MatchRewards::tableParser() {
-    static const auto& parser = immortal(Config::listImmutableDictParser(MatchScore::parser(), MatchReward::parser()));
+    // A score that comes again with another reward throws in the building, which must end as a lookup error.
+    static const auto& parser =
+        immortal(Config::listParser(MatchScore::parser().tpl(MatchReward::parser(), [](MatchScore s, MatchReward r) {
+                     return KV::a(s, r);
+                 })).flatMapTry([](const std::vector<KeyValuePair<MatchScore, MatchReward>>& pairs) {
+            return toImmutableDictionary(pairs);
+        }));
     return parser;
 }
 

@@ -1,0 +1,120 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(LocalServer, RestartKeepsAccountsPreferencesAndTheAuthority) {
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    client.login();
+    ASSERT_EQ(client.action("set-nickname", {{"nickname", "Keeper"}}).body, "\"OK\"");
+    ASSERT_EQ(client
+                  .action("store-server-prefs", {{"data", JsonObject{{"r", JsonList{}},
+                                                                     {"a", JsonObject{{"s", JsonObject{}},
+                                                                                      {"i", JsonObject{{"wins", 7}}},
+                                                                                      {"f", JsonObject{}}}}}}})
+                  .body,
+              "\"OK\"");
+    const std::string authority = readFile(fixture.server->caFile());
+
+    fixture.restart();
+    EXPECT_EQ(readFile(fixture.server->caFile()), authority);
+    GameClient again = fixture.client();
+    again.loginToken = client.loginToken;
+    const JsonNode state = again.login();
+    EXPECT_EQ(textAt(state, "userId"), client.userId);
+    EXPECT_EQ(textAt(state, "state.user.nickname"), "Keeper");
+    EXPECT_EQ(integerAt(state, "serverStoredData.i.wins"), 7);
+}
+
+TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
+    ServerFixture fixture;
+    for (const char* key : {"ca-key.pem", "server-key.pem"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((fixture.data.path() / key).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << key;
+    }
+    // The certificate names the loopback address as well as localhost.
+    GameClient byAddress("127.0.0.1", fixture.server->gamePort(), fixture.server->caFile());
+    EXPECT_EQ(byAddress.login().asObject()->find("sessionToken") != nullptr, true);
+
+    ServerFixture other;
+    GameClient untrusting("localhost", fixture.server->gamePort(), other.server->caFile());
+    const Reply refused = untrusting.post("login", "{}");
+    EXPECT_EQ(refused.status, 0) << refused.body;
+}
+
+TEST(LocalServer, VersionMismatchAsTheProtocolSays) {
+    LocalServerOptions options;
+    options.requiredVersion = "2.0";
+    options.updateLink = "https://example.invalid/update";
+    ServerFixture fixture(options);
+    GameClient client = fixture.client();
+    EXPECT_EQ(Json::Serialize(client.login("1.0")),
+              R"({"requiredVersion":"2.0","updateLink":"https://example.invalid/update"})");
+    client.login("2.0");
+    EXPECT_EQ(client.action("select-character", {{"id", assetGuid("characters/rook")}}).body, "\"OK\"");
+    client.version = "1.9";
+    const Reply stale = client.action("select-character", {{"id", assetGuid("characters/rook")}});
+    EXPECT_EQ(stale.status, 200);
+    EXPECT_EQ(stale.body, R"({"error":"client-version-mismatch"})");
+}
+
+TEST(LocalServer, HostileRequestsGetErrorRepliesAndTheServerGoesOn) {
+    LocalServerOptions options;
+    options.maxBodyBytes = 64 << 10;
+    ServerFixture fixture(options);
+    GameClient client = fixture.client();
+    client.login();
+    const std::string session = client.sessionToken;
+    const auto withSession = [&](std::string_view members) {
+        return R"({"sessionToken":")" + session + R"(","ver":"1.0","cp":"devel")" + std::string(members) + "}";
+    };
+    const struct {
+        std::string_view route;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"login", "{", 400},
+        {"login", "[]", 400},
+        {"login", "\"OK\"", 400},
+        {"login", "", 400},
+        {"login", R"({"gameVersion":5,"clientPlatform":"devel"})", 400},
+        {"login", R"({"gameVersion":"1.0"})", 400},
+        {"login", std::string(100000, '['), 413},
+        {"login", std::string(60000, '['), 400},
+        {"select-character", "{\"sessionToken\":\"\xff\xfe\"}", 400},
+        {"select-character", withSession(R"(,"id":7)"), 400},
+        {"select-character", withSession(R"(,"id":"not an id")"), 400},
+        {"set-nickname", withSession(R"(,"nickname":null)"), 400},
+        {"launch-campaign", withSession(R"(,"stage":99999999999999999999999)"), 400},
+        {"launch-campaign", withSession(R"(,"stage":-1)"), 400},
+        {"use-inbox-msgs", withSession(R"(,"ids":"AAAA")"), 400},
+        {"store-server-prefs", withSession(R"(,"data":{"r":[1],"a":{}})"), 400},
+        {"match-finished", withSession(R"(,"results":{"teamA":[]})"), 400},
+        {"unknown-route", withSession(""), 404},
+        {"Login", "{}", 404},
+    };
+    for (const auto& [route, body, status] : cases) {
+        const Reply reply = client.post(route, body);
+        EXPECT_EQ(reply.status, status) << route << " " << body.substr(0, 80);
+    }
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+}
+
+} // namespace
+} // namespace server::testing
