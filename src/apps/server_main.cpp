@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
         "The local stand-in for Stravelle's online servers: the HTTPS game server and the replay sink, "
         "with the players in one SQLite file.",
         "stravelle-server");
-    app.add_option("--data-dir", options.dataDir, "The folder of the database, the certificates and the CA file")
-        ->type_name("DIR")
-        ->required();
+    app.add_option("--data-dir", options.dataDir,
+                   "The folder of the database, the certificates and the CA file (required)")
+        ->type_name("DIR");
     app.add_option("--host", options.host, "The address to listen on; 0.0.0.0 opens the server to the network")
         ->type_name("ADDRESS")
         ->capture_default_str();
@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
         for (const std::string& route : server::LocalServer::routes()) std::printf("%s\n", route.c_str());
         return 0;
     }
+    if (options.dataDir.empty()) {
+        std::fprintf(stderr, "--data-dir is required\nRun with --help for more information.\n");
+        return 106;
+    }
     try {
         server::LocalServer local(options);
         // One line that scripts and tests read.
@@ -66,7 +70,6 @@ int main(int argc, char** argv) {
                     local.caFile().c_str());
         std::fflush(stdout);
         for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
-        std::signal(SIGPIPE, SIG_IGN);
         while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         logLine(LogSeverity::Info, "Stopping");
     } catch (const Exception& error) {

@@ -1,5 +1,7 @@
 #include "server/local_server.h"
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include "core/errors.h"
@@ -38,6 +40,8 @@ struct LocalServer::State {
 LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.options = options;
+    // A peer that goes away mid-reply must end its connection, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
     try {
         const std::filesystem::path assets =
@@ -51,6 +55,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                                    GameServiceSettings{options.requiredVersion, options.updateLink});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
+        // A match sends little while gzip fills its window; the sink waits as long as a match can last.
+        sink.idleSeconds = 15 * 60;
         state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
         state.game->announcePorts(state.replays->port(), 0);
 

@@ -34,7 +34,8 @@ struct LocalServerOptions {
 };
 
 /// The stand-in for the operator's servers: one process, several listeners, one SQLite file.
-/// Every listener runs on its own threads; the constructor returns once all of them accept connections.
+/// Every listener runs on its own threads; the constructor returns once all of them accept connections. It makes the
+/// process ignore SIGPIPE, so that a peer that goes away ends only its own connection.
 class LocalServer {
 public:
     /// Opens the data folder and starts every listener. Throws `InvalidOperationException` when it cannot.

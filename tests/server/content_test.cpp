@@ -102,5 +102,32 @@ TEST(GameContentFiles, UnknownAssetNameStopsTheLoadWithItsFile) {
     }
 }
 
+TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
+    const struct {
+        std::string_view from, to, message;
+    } cases[] = {
+        {"adsEnabled: false\n", "", "config.yaml.adsEnabled: missing"},
+        {"adsEnabled: false\n", "adsEnabled: false\nadsEnabeld: true\n", "config.yaml.adsEnabeld: is no key"},
+        {"changeNicknameCost: 50", "changeNicknameCost: -50", "config.yaml.changeNicknameCost: number out of range"},
+        {"multiplier: \"1.5\"", "multiplier: 1.5", "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
+    };
+    for (const auto& [from, to, message] : cases) {
+        DataDir folder;
+        fs::create_directories(folder.path());
+        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+        std::ifstream in(folder.path() / "config.yaml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(folder.path() / "config.yaml") << text;
+        try {
+            GameContent::load(folder.path(), defaultContentDir().parent_path());
+            ADD_FAILURE() << message;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
 } // namespace
 } // namespace server::testing

@@ -1,17 +1,16 @@
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/json/json.h"
 #include "server_fixture.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace server::testing {
 namespace {
@@ -21,36 +20,30 @@ class ServerProcess {
 public:
     explicit ServerProcess(const std::filesystem::path& dataDir) {
         int output[2];
-        if (::pipe(output) != 0) throw InvalidOperationException("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        const std::string data = dataDir.string();
-        const char* argv[] = {STRAVELLE_SERVER_PROGRAM, "--data-dir", data.c_str(), "--game-port", "0",
-                              "--replay-port",          "0",          "--quiet",    nullptr};
-        if (posix_spawn(&pid_, STRAVELLE_SERVER_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            throw InvalidOperationException("Could not start " STRAVELLE_SERVER_PROGRAM);
-        posix_spawn_file_actions_destroy(&actions);
+        if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
+        pid_ = support::startProcess({STRAVELLE_SERVER_PROGRAM, "--data-dir", dataDir.string(), "--game-port", "0",
+                                      "--replay-port", "0", "--quiet"},
+                                     {}, output[1]);
         ::close(output[1]);
-        FILE* lines = ::fdopen(output[0], "r");
+        // Kept open while the server runs, so that its log lines never meet a closed pipe.
+        output_ = ::fdopen(output[0], "r");
         char line[4096] = {};
         char ca[4096] = {};
-        if (!std::fgets(line, sizeof line, lines) ||
-            std::sscanf(line, "listening game=%d replay=%*d ca=%4095s", &gamePort, ca) != 2)
-            throw InvalidOperationException("The server did not say where it listens");
+        while (std::fgets(line, sizeof line, output_)) {
+            if (std::sscanf(line, "listening game=%d replay=%*d ca=%4095s", &gamePort, ca) == 2) break;
+        }
+        if (gamePort == 0) throw InvalidOperationException("The server did not say where it listens");
         caFile = ca;
-        std::fclose(lines);
     }
 
     ~ServerProcess() {
         if (pid_ > 0) kill9();
+        std::fclose(output_);
     }
 
     void kill9() {
         ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        support::waitForProcess(pid_, 10);
         pid_ = 0;
     }
 
@@ -59,10 +52,13 @@ public:
 
 private:
     pid_t pid_ = 0;
+    FILE* output_ = nullptr;
 };
 
 /// Every action the killed server acknowledged is found after a restart.
 TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
+    // Requests in flight meet the killed server's closed sockets.
+    std::signal(SIGPIPE, SIG_IGN);
     DataDir data;
     ServerProcess process(data.path());
     GameClient first("localhost", process.gamePort, process.caFile);

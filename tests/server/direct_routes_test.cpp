@@ -92,6 +92,10 @@ TEST_F(DirectRoutes, AccountRoutes) {
               R"({"type":"hard-currency","hardCurrency":50})");
     EXPECT_EQ(Json::Serialize(json("claim-promo-code", {{"code", "WELCOME"}})), R"({"type":"code-claimed"})");
     EXPECT_EQ(Json::Serialize(json("claim-promo-code", {{"code", "nope"}})), R"({"type":"unknown-code"})");
+    const JsonNode character = json("claim-promo-code", {{"code", "PipSqueak"}});
+    EXPECT_EQ(textAt(character, "type"), "character-with-skin");
+    EXPECT_EQ(textAt(character, "rewards.character"), assetGuid("characters/pip"));
+    EXPECT_EQ(textAt(character, "weapon"), assetGuid("weapons/smg"));
     expectOk("expand-chest-key-storage");
 
     const JsonNode casual = json("leaderboard-casual");
@@ -109,6 +113,7 @@ TEST_F(DirectRoutes, AccountRoutes) {
     EXPECT_EQ(textAt(state, "state.user.nickname"), "Zoë");
     EXPECT_EQ(at(state, "isGoogleConnected"), JsonNode(true));
     EXPECT_EQ(integerAt(state, "state.user.expandedStorageLevel"), 1);
+    EXPECT_EQ(textAt(state, "state.selectedStartingWeapons." + assetGuid("characters/pip")), assetGuid("weapons/smg"));
     EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 25 + 50 - 50);
 }
 

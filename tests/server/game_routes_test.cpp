@@ -36,7 +36,7 @@ LocalServerOptions richPlayer(const fs::path& folder) {
         text.replace(text.find(key), std::string_view(key).size(), value);
     }
     std::ofstream(folder / "player.yaml") << text;
-    LocalServerOptions options;
+    LocalServerOptions options = quiet();
     options.contentDir = folder;
     options.assetsDir = defaultContentDir().parent_path();
     return options;

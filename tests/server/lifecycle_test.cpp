@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "server/content/game_content.h"
 #include "server_fixture.h"
+#include "support/log_capture.h"
 
 namespace server::testing {
 namespace {
@@ -41,6 +42,20 @@ TEST(LocalServer, RestartKeepsAccountsPreferencesAndTheAuthority) {
     EXPECT_EQ(integerAt(state, "serverStoredData.i.wins"), 7);
 }
 
+TEST(LocalServer, EveryRouteAnswersABadSessionTokenAsTheProtocolSays) {
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    client.sessionToken = "00000000-0000-4000-8000-000000000000";
+    const auto& routes = LocalServer::routes();
+    EXPECT_EQ(routes.size(), 35u);
+    for (const std::string& route : routes) {
+        if (route == "login") continue;
+        const Reply reply = client.action(route, {});
+        EXPECT_EQ(reply.status, 200) << route;
+        EXPECT_EQ(reply.body, R"({"error":"bad-session-token"})") << route;
+    }
+}
+
 TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
     ServerFixture fixture;
     for (const char* key : {"ca-key.pem", "server-key.pem"}) {
@@ -58,8 +73,40 @@ TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
     EXPECT_EQ(refused.status, 0) << refused.body;
 }
 
+TEST(LocalServer, LogsOneLineARequestWithoutTokensOrBodies) {
+    support::LogCapture log;
+    ServerFixture fixture(LocalServerOptions{});
+    log.clear();
+    GameClient client = fixture.client();
+    client.login();
+    client.action("set-nickname", {{"nickname", "Secretive"}});
+    client.post("odd%0Aline", "{}");
+    std::vector<std::string> requests;
+    for (const std::string& line : log.lines(LogSeverity::Info)) {
+        EXPECT_EQ(line.find(client.sessionToken), std::string::npos) << line;
+        EXPECT_EQ(line.find(client.loginToken), std::string::npos) << line;
+        EXPECT_EQ(line.find("Secretive"), std::string::npos) << line;
+        if (line.find(" ms") != std::string::npos) requests.push_back(line);
+    }
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[0].starts_with("POST /login 200 ")) << requests[0];
+    EXPECT_TRUE(requests[1].starts_with("POST /set-nickname 200 ")) << requests[1];
+    EXPECT_TRUE(requests[2].starts_with("POST (another path) 404 ")) << requests[2];
+}
+
+TEST(LocalServer, PlatformSignInDataPicksNoAccount) {
+    ServerFixture fixture;
+    const std::string login =
+        R"({"gameVersion":"1.0","clientPlatform":"steam","steamSignInTicket":"dGlja2V0","googleSignInIdToken":"id",)"
+        R"("serverLoginToken":null})";
+    GameClient client = fixture.client();
+    const std::string first = textAt(client.post("login", login).json(), "userId");
+    const std::string second = textAt(client.post("login", login).json(), "userId");
+    EXPECT_NE(first, second);
+}
+
 TEST(LocalServer, VersionMismatchAsTheProtocolSays) {
-    LocalServerOptions options;
+    LocalServerOptions options = quiet();
     options.requiredVersion = "2.0";
     options.updateLink = "https://example.invalid/update";
     ServerFixture fixture(options);
@@ -75,7 +122,7 @@ TEST(LocalServer, VersionMismatchAsTheProtocolSays) {
 }
 
 TEST(LocalServer, HostileRequestsGetErrorRepliesAndTheServerGoesOn) {
-    LocalServerOptions options;
+    LocalServerOptions options = quiet();
     options.maxBodyBytes = 64 << 10;
     ServerFixture fixture(options);
     GameClient client = fixture.client();

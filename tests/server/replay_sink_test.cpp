@@ -99,6 +99,34 @@ TEST(ReplaySink, StoresAnUploadThatIsListedAndFetchedBack) {
     EXPECT_EQ(GZip::decompress(Base64::decode(textAt(found, "data"))), stream);
 }
 
+TEST(ReplaySink, AnotherPlayerCannotReplaceAStoredReplay) {
+    ServerFixture fixture;
+    GameClient owner = fixture.client();
+    owner.login();
+    GameClient other = fixture.client();
+    other.login();
+    const std::string replayId = "1f0e0d0c-0b0a-4908-8706-050403020100";
+    const std::string meta = "v1.0\ndevel\nTDM/Old Canopy\ndesk\ngpu";
+    const Bytes original = GZip::compress(std::vector<std::uint8_t>(100, 1));
+    ASSERT_TRUE(upload(*fixture.server, frame(meta, replayId, owner.sessionToken, original)));
+    ASSERT_EQ(featured(owner).size(), 1u);
+    ASSERT_TRUE(upload(*fixture.server,
+                       frame(meta, replayId, other.sessionToken, GZip::compress(std::vector<std::uint8_t>(100, 2)))));
+    // The second upload ran once a third one, sent after it, is stored.
+    const std::string later = "2f0e0d0c-0b0a-4908-8706-050403020100";
+    ASSERT_TRUE(upload(*fixture.server, frame(meta, later, other.sessionToken, original)));
+    for (int attempt = 0; attempt < 200 && featured(owner).size() < 2; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const JsonNode found = owner.action("get-featured-replay", {{"id", replayId}}).json();
+    EXPECT_EQ(Base64::decode(textAt(found, "data")), original);
+    for (const JsonNode& entry : featured(owner)) {
+        if (textAt(entry, "client.id") == replayId) {
+            EXPECT_EQ(textAt(entry, "client.userId"), owner.userId);
+            EXPECT_EQ(textAt(entry, "client.map"), assetGuid("maps/canopy")) << "named by its title";
+        }
+    }
+}
+
 TEST(ReplaySink, RefusesHeadersOutOfBounds) {
     ServerFixture fixture;
     GameClient client = fixture.client();
@@ -110,7 +138,10 @@ TEST(ReplaySink, RefusesHeadersOutOfBounds) {
     negative[0] = 0x80;
     const std::vector<std::uint8_t> whole = frame("", client.userId, client.sessionToken, gzipped);
     const std::vector<std::uint8_t> cutShort(whole.begin(), whole.begin() + 30);
-    const std::vector<std::uint8_t>* malformed[] = {&tooLong, &negative, &cutShort};
+    const std::string otherId = "0f0e0d0c-0b0a-4908-8706-0504030201aa";
+    const std::vector<std::uint8_t> noTrailer =
+        frame("", otherId, client.sessionToken, std::span(gzipped).first(gzipped.size() - 4));
+    const std::vector<std::uint8_t>* malformed[] = {&tooLong, &negative, &cutShort, &noTrailer};
     for (const auto* bytes : malformed) EXPECT_TRUE(upload(*fixture.server, *bytes));
     // A well-formed one after them is stored, so they were read and dropped.
     ASSERT_TRUE(upload(*fixture.server, frame("", client.userId, client.sessionToken, gzipped)));
@@ -123,6 +154,7 @@ TEST(ReplaySink, RefusesHeadersOutOfBounds) {
         return JsonList{};
     }();
     ASSERT_EQ(replays.size(), 1u);
+    EXPECT_EQ(textAt(client.action("get-featured-replay", {{"id", otherId}}).json(), "type"), "notFound");
     // Without a game mode and map it is kept but not featured.
     EXPECT_EQ(Json::Serialize(client.action("list-featured-replays", {}).json()), R"({"replays":[]})");
 }

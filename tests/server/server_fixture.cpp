@@ -85,13 +85,18 @@ JsonNode GameClient::login(std::string_view loginVersion) {
 
 ServerFixture::ServerFixture(LocalServerOptions options) : options_(std::move(options)) {
     options_.dataDir = data.path();
-    options_.logRequests = false;
     server = std::make_unique<LocalServer>(options_);
 }
 
 void ServerFixture::restart() {
     server.reset();
     server = std::make_unique<LocalServer>(options_);
+}
+
+LocalServerOptions quiet() {
+    LocalServerOptions options;
+    options.logRequests = false;
+    return options;
 }
 
 GameClient ServerFixture::client() const { return GameClient("localhost", server->gamePort(), server->caFile()); }

@@ -50,12 +50,15 @@ private:
     std::unique_ptr<State> state_;
 };
 
+/// Options that log no line for each request.
+LocalServerOptions quiet();
+
 /// A local server on free loopback ports over a data folder of its own.
 struct ServerFixture {
     DataDir data;
     std::unique_ptr<LocalServer> server;
 
-    explicit ServerFixture(LocalServerOptions options = {});
+    explicit ServerFixture(LocalServerOptions options = quiet());
     void restart();
     GameClient client() const;
 

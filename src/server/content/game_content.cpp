@@ -151,18 +151,41 @@ void readAssets(GameContent& content, const fs::path& assetsDir) {
         content.upgradables.emplace(weapon.guid, std::move(weapon));
     }
     for (const std::string& path : files.list("maps")) {
-        if (!stemOf(path).starts_with('_')) content.maps.emplace(stemOf(path), assetGuid("maps/" + stemOf(path)));
+        if (stemOf(path).starts_with('_')) continue;
+        const std::string guid = assetGuid("maps/" + stemOf(path));
+        content.maps.emplace(stemOf(path), guid);
+        // A replay's description may name the map by its title.
+        if (const AssetNode* title = files.load(path).find("title"); title && title->isScalar())
+            content.mapTitles.emplace(title->scalar(), guid);
     }
 }
 
 void readConfig(GameContent& content, const ContentFile& file) {
     const JsonFields fields = file.fields();
     for (const JsonMember& member : fields.members()) {
-        if (member.Key == "friendServicePingPeriod")
-            content.friendServicePingPeriodMs = fields.u32(member.Key);
-        else
-            content.staticConfig.set(member.Key, member.Value);
+        if (std::ranges::find(fixedConfigurationKeys, member.Key) == fixedConfigurationKeys.end())
+            fields.fail(member.Key, "is no key of the game configuration");
     }
+    for (const std::string_view key : fixedConfigurationKeys) {
+        if (key == "friendServicePingPeriod")
+            content.friendServicePingPeriodMs = fields.u32(key);
+        else
+            content.staticConfig.set(std::string(key), fields.node(key));
+    }
+    content.dailyQuestRewardMultiplier = readVip(fields, "dailyQuestRewardMultiplier");
+    const JsonFields rewards = fields.object("matchRewards");
+    content.matchDefaultKeys = rewards.u32("defaultKeys");
+    for (const JsonNode& entry : rewards.list("table")) {
+        const JsonList* pair = entry.asList();
+        if (!pair || pair->size() != 2) rewards.fail("table", "an entry is [score, reward]");
+        content.matchKeyThresholds.emplace_back(readU32((*pair)[0], rewards.pathOf("table")),
+                                                JsonFields((*pair)[1], rewards.pathOf("table")).u32("keysGiven"));
+    }
+    for (const JsonNode& step : fields.list("techCostLadder"))
+        content.technologyCostLadder.push_back(readU32(step, fields.pathOf("techCostLadder")));
+    content.changeNicknameCost = fields.u32("changeNicknameCost");
+    content.adSpinsGivenAfterNormalSpin = fields.u32("adSpinsGivenAfterNormalSpin");
+    content.tokensNeededToLaunchCampaign = fields.u32("tokensNeededToLaunchCampaign");
     // The rule's form is fixed by the client's reader: a decimal text.
     if (!fields.object("characterLevelUpResearchTokens").node("multiplier").asText())
         fields.fail("characterLevelUpResearchTokens.multiplier", "must be a quoted decimal text");
@@ -382,6 +405,13 @@ std::uint32_t GameContent::playerLevel(const std::function<std::uint32_t(const s
     std::uint32_t level = 0;
     for (const std::string& guid : characters) level += upgradables.at(guid).levelFormula.levelOf(xpOf(guid));
     return level;
+}
+
+std::string GameContent::mapGuid(std::string_view nameOrTitle) const {
+    const std::string key(nameOrTitle);
+    if (const auto found = maps.find(key); found != maps.end()) return found->second;
+    if (const auto found = mapTitles.find(key); found != mapTitles.end()) return found->second;
+    return {};
 }
 
 JsonNode GameContent::emptyTechnologyValues() const {

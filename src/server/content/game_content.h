@@ -113,6 +113,38 @@ struct MatchRules {
     std::array<std::int32_t, 3> mmrChange{};
 };
 
+/// The keys of config.yaml, all required: the part of the game configuration that is the same for every player.
+inline constexpr std::array<std::string_view, 30> fixedConfigurationKeys = {"dailyQuestRewardMultiplier",
+                                                                            "matchRewards",
+                                                                            "tokenExchange",
+                                                                            "fbConversionEvents",
+                                                                            "showAutoRunButton",
+                                                                            "vip1",
+                                                                            "vip2",
+                                                                            "techCostLadder",
+                                                                            "techLevelLadder",
+                                                                            "serverPrefsWaitForStore",
+                                                                            "serverPrefsForceStoreAfter",
+                                                                            "showInGameStats",
+                                                                            "showClaimPromoCode",
+                                                                            "showUnlockTalentTutorial",
+                                                                            "showPlayerLevels",
+                                                                            "showBotIcons",
+                                                                            "mmrRanks",
+                                                                            "feedback",
+                                                                            "discordUrl",
+                                                                            "discordExclusiveMessage",
+                                                                            "changeNicknameCost",
+                                                                            "rankedSelectionEnabled",
+                                                                            "logInEvents",
+                                                                            "characterLevelUpResearchTokens",
+                                                                            "techsCanBeAdditive",
+                                                                            "techsCanBeAdditiveCampaign",
+                                                                            "adSpinsGivenAfterNormalSpin",
+                                                                            "adsEnabled",
+                                                                            "tokensNeededToLaunchCampaign",
+                                                                            "friendServicePingPeriod"};
+
 /// Everything that `stravelle-server` decides about the game, read once at start from the content folder and the
 /// authored assets. Immutable afterwards, so every listener shares it.
 struct GameContent {
@@ -121,9 +153,18 @@ struct GameContent {
     static std::shared_ptr<const GameContent> load(const std::filesystem::path& contentDir,
                                                    const std::filesystem::path& assetsDir);
 
-    /// The fixed keys of the game configuration, sent as they stand.
+    /// The fixed keys of the game configuration, sent as they stand (all of `fixedConfigurationKeys` but the ping).
     JsonObject staticConfig;
     std::uint32_t friendServicePingPeriodMs = 30000;
+    /// The values of the fixed configuration that the rules use.
+    std::array<std::uint32_t, 3> dailyQuestRewardMultiplier{};
+    /// Score thresholds with the keys each gives, and the keys every match gives.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> matchKeyThresholds;
+    std::uint32_t matchDefaultKeys = 0;
+    std::vector<std::uint32_t> technologyCostLadder;
+    std::uint32_t changeNicknameCost = 0;
+    std::uint32_t adSpinsGivenAfterNormalSpin = 0;
+    std::uint32_t tokensNeededToLaunchCampaign = 0;
 
     JsonNode chests;
     ChestRules chestRules;
@@ -161,6 +202,11 @@ struct GameContent {
     std::vector<std::string> characters;
     /// Map name (`foundry`) to its id.
     std::map<std::string, std::string> maps;
+    /// Map title ("The Foundry") to its id.
+    std::map<std::string, std::string> mapTitles;
+
+    /// The id of a map named by its file name or its title; empty for none.
+    std::string mapGuid(std::string_view nameOrTitle) const;
 
     const Upgradable* findUpgradable(std::string_view guid) const;
     /// The sum of every character's level, counted from 0, for the XP that `xpOf` gives.

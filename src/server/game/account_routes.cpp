@@ -25,8 +25,7 @@ JsonNode setNickname(RouteContext& c) {
     if (utf8::trim(nickname).empty() || characters > maxNicknameCharacters) c.body.fail("nickname", "bad length");
     // The first name is free; a change costs what the configuration says.
     if (c.state.nickname) {
-        const std::uint32_t cost = readU32(*c.content.staticConfig.find("changeNicknameCost"), "changeNicknameCost");
-        c.state.hardCurrency = addSaturated(c.state.hardCurrency, -std::int64_t(cost));
+        c.state.hardCurrency = addSaturated(c.state.hardCurrency, -std::int64_t(c.content.changeNicknameCost));
     }
     c.state.nickname = some(nickname);
     return ok();

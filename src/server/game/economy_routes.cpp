@@ -43,12 +43,9 @@ std::size_t outcomeFor(const JsonFields& results, const std::string& userId, std
 
 /// The keys that a total score earns: every threshold it reached, plus the keys every match gives.
 std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
-    const JsonFields rewards(*content.staticConfig.find("matchRewards"), "matchRewards");
-    std::uint64_t keys = rewards.u32("defaultKeys");
-    for (const JsonNode& entry : rewards.list("table")) {
-        const JsonList& pair = *entry.asList();
-        if (readU32(pair[0], "matchRewards.table") <= score)
-            keys += JsonFields(pair[1], "matchRewards.table").u32("keysGiven");
+    std::uint64_t keys = content.matchDefaultKeys;
+    for (const auto& [threshold, given] : content.matchKeyThresholds) {
+        if (threshold <= score) keys += given;
     }
     return keys;
 }
@@ -186,8 +183,7 @@ std::uint32_t spinWheel(RouteContext& c) {
 JsonNode spinWheelOfFortune(RouteContext& c) {
     spendChestKeys(c.content, c.state, c.content.chestRules.keysToSpin, c.now);
     const std::uint32_t index = spinWheel(c);
-    const JsonNode* adSpins = c.content.staticConfig.find("adSpinsGivenAfterNormalSpin");
-    c.state.availableAdSpins = addSaturated(c.state.availableAdSpins, readU32(*adSpins, "adSpinsGivenAfterNormalSpin"));
+    c.state.availableAdSpins = addSaturated(c.state.availableAdSpins, c.content.adSpinsGivenAfterNormalSpin);
     c.state.lastSpin = some(WheelSpin{index, true, false});
     return JsonObject{{"index", index}, {"doublingAllowed", true}};
 }
@@ -333,8 +329,7 @@ JsonNode playerJson(RouteContext& c, const std::string& nonce) {
 JsonNode launchCampaign(RouteContext& c) {
     const std::uint32_t stage = c.body.u32("stage");
     if (stage >= c.content.campaign.size() || stage > c.state.campaignStage) throw RefusedException("stage-locked");
-    const std::uint32_t needed =
-        readU32(*c.content.staticConfig.find("tokensNeededToLaunchCampaign"), "tokensNeededToLaunchCampaign");
+    const std::uint32_t needed = c.content.tokensNeededToLaunchCampaign;
     if (std::uint64_t(poolKeysNow(c.content, c.state, c.now)) + c.state.chestKeys.spinKeys < needed)
         throw RefusedException("not-enough-keys");
     const CampaignStage& definition = c.content.campaign[stage];

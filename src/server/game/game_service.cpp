@@ -258,13 +258,13 @@ bool GameService::storeReplay(const ReplayUpload& upload) {
     const std::string& userId = session.unsafeGet().userId;
     const PlayerState player = state_->accounts.load(userId);
     const auto [mode, mapName] = modeAndMapOf(upload.clientMeta);
-    const auto map = state_->content->maps.find(mapName);
+    const std::string map = state_->content->mapGuid(mapName);
     ReplayEntry entry{upload.replayId,
                       userId,
                       player.nickname ? player.nickname.unsafeGet() : std::string("Player"),
                       playerLevel(*state_->content, player),
-                      map == state_->content->maps.end() ? std::string() : map->second,
-                      map == state_->content->maps.end() ? std::string() : mode,
+                      map,
+                      map.empty() ? std::string() : mode,
                       player.character,
                       std::uint32_t(std::max<std::int64_t>(state_->now(), 0))};
     state_->accounts.storeReplay(entry, upload.clientMeta, upload.data);

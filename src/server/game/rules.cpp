@@ -92,9 +92,8 @@ void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_
 }
 
 std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked) {
-    const JsonNode* ladder = content.staticConfig.find("techCostLadder");
-    const JsonList& steps = *ladder->asList();
-    return readU32(steps[std::min<std::size_t>(alreadyUnlocked, steps.size() - 1)], "techCostLadder");
+    const auto& steps = content.technologyCostLadder;
+    return steps[std::min<std::size_t>(alreadyUnlocked, steps.size() - 1)];
 }
 
 std::uint32_t unlockedTechnologies(const Upgradable& owner, const PlayerState& state) {

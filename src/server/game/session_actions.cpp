@@ -56,10 +56,8 @@ JsonNode claimDailyQuestReward(RouteContext& c) {
     DailyQuest& quest = c.state.dailyQuests[std::size_t(found - questIds.begin())];
     if (!quest.progress || quest.progress.unsafeGet() < quest.needed) throw RefusedException("quest-not-completed");
     quest.progress = None;
-    const JsonFields multiplier(*c.content.staticConfig.find("dailyQuestRewardMultiplier"), "multiplier");
-    static constexpr std::array<std::string_view, 3> levels = {"default", "vip1", "vip2"};
     const std::uint64_t keys =
-        std::uint64_t(multiplier.u32(levels.at(c.state.vipLevel))) * c.content.chestRules.keysToSpin;
+        std::uint64_t(c.content.dailyQuestRewardMultiplier.at(c.state.vipLevel)) * c.content.chestRules.keysToSpin;
     c.state.chestKeys.spinKeys = std::uint32_t(
         std::min<std::uint64_t>(c.state.chestKeys.spinKeys + keys, std::numeric_limits<std::uint32_t>::max()));
     return ok();

@@ -16,10 +16,12 @@ constexpr std::string_view jsonType = "application/json";
 
 thread_local std::chrono::steady_clock::time_point requestStart;
 
-/// Only the route: a query could carry anything.
+/// The route as the log shows it: only a route's own characters, so that no path can forge a line or carry a token.
 std::string_view routeOf(const httplib::Request& request) {
-    std::string_view path = request.path;
-    return path.substr(0, path.find('?'));
+    const std::string_view path = request.path;
+    const bool plain = path.size() > 1 && path.size() <= 64 && path.front() == '/' &&
+                       path.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", 1) == std::string_view::npos;
+    return plain ? path : std::string_view("(another path)");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/binary/gzip.h"
+
 namespace server {
 
 ReplaySink::ReplaySink(GameService& game, const CertificateFiles& certificates, const TlsListener::Options& options)
@@ -38,7 +40,14 @@ bool ReplaySink::receive(GameService& game, TlsConnection& connection) {
         }
         upload.data.insert(upload.data.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(count));
     }
-    if (upload.data.empty() || !game.storeReplay(upload)) return false;
+    // A stream cut off before its gzip trailer would be listed but never play.
+    try {
+        GZip::decompress(upload.data);
+    } catch (const InvalidDataException&) {
+        logLine(LogSeverity::Info, format("replay sink {0}: the replay is no whole gzip stream", connection.peer()));
+        return false;
+    }
+    if (!game.storeReplay(upload)) return false;
     logLine(LogSeverity::Info,
             format("replay sink: stored replay {0} of {1} bytes", upload.replayId, upload.data.size()));
     return true;

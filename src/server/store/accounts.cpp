@@ -181,9 +181,13 @@ void Accounts::storeFeedback(const std::string& userId, std::string_view rating,
 }
 
 void Accounts::storeReplay(const ReplayEntry& entry, std::string_view clientMeta, std::span<const std::uint8_t> data) {
+    // A replay id that another player's upload holds stays theirs.
     Statement(database_,
-              "INSERT OR REPLACE INTO replays (replay_id, user_id, username, level, map, mode, character, created_on, "
-              "client_meta, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+              "INSERT INTO replays (replay_id, user_id, username, level, map, mode, character, created_on, "
+              "client_meta, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (replay_id) DO UPDATE SET "
+              "username = excluded.username, level = excluded.level, map = excluded.map, mode = excluded.mode, "
+              "character = excluded.character, created_on = excluded.created_on, client_meta = excluded.client_meta, "
+              "data = excluded.data WHERE replays.user_id = excluded.user_id")
         .bind(1, entry.id)
         .bind(2, entry.userId)
         .bind(3, entry.username)
