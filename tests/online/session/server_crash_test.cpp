@@ -4,10 +4,10 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "online/session/session_fixture.h"
+#include "support/child_process.h"
 
 namespace online {
 namespace {
@@ -43,12 +43,8 @@ public:
     ServerProcess(const std::filesystem::path& dataDir, int gamePort) : gamePort_(gamePort) {
         const std::string program = STRAVELLE_SERVER_PROGRAM, data = dataDir.string(), port = toText(gamePort),
                           replay = toText(freePort());
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl(program.c_str(), program.c_str(), "--data-dir", data.c_str(), "--game-port", port.c_str(),
-                  "--replay-port", replay.c_str(), "--quiet", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_ = support::startProcess(
+            {program, "--data-dir", data, "--game-port", port, "--replay-port", replay, "--quiet"});
         for (int waited = 0; !accepts(gamePort); ++waited) {
             if (waited == 10'000) throw std::runtime_error("the server program did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -59,7 +55,7 @@ public:
     void kill9() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        (void)support::waitForProcess(pid_, 10);
         pid_ = -1;
     }
 
