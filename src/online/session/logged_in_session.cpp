@@ -1,6 +1,7 @@
 #include "online/session/logged_in_session.h"
 
 #include "game/character/animations/skin_items.h"
+#include "online/api/replay_sender.h"
 #include "online/session/push_messaging.h"
 #include "online/session/session.h"
 #include "platform/engine/system/system_info.h"
@@ -255,6 +256,17 @@ std::string LoggedInSession::clientDescription(GameMode gameMode, const std::str
     return format("v{0}\n", Session::gameVersion().asString()) + format("{0}\n", ClientPlatform::current().asString()) +
            format("{0}/{1}\n", game::detrix_bind::GameModeExts::asAnalyticsString(gameMode), mapName) +
            format("{0}\n", SystemInfo::deviceModel()) + SystemInfo::graphicsDeviceName();
+}
+
+std::shared_ptr<control::ReplayRecorder> LoggedInSession::createReplayRecorder(const ReplayId& replayId,
+                                                                               const std::string& mapName,
+                                                                               GameMode gameMode, ILog& log) const {
+    const auto& config = serverGameConfig_.replaySenderConfig;
+    if (!config) return control::ReplayRecorder::withSender(None, log);
+    const ClientMeta meta(clientDescription(gameMode, mapName));
+    const std::shared_ptr<IReplaySender> sender = ReplaySender::open(
+        ReplaySender::argsFor(serverApi_->api(), config.get()), {serverApi_->sessionToken(), replayId, meta});
+    return control::ReplayRecorder::withSender(some(sender), log);
 }
 
 void LoggedInSession::logShopOfferBought(const ConcreteShopOffer& offer) {

@@ -1,30 +1,18 @@
 #pragma once
 
-#include <filesystem>
 #include <thread>
 
 #include "game/support/game_test.h"
-#include "online/session/session.h"
-#include "server/local_server.h"
+#include "online/session/test_server.h"
 
 namespace online {
 
-/// The game's assets and a local server in a fresh folder; sessions log in to it over verified TLS.
-class SessionFixture : public game::DatabaseTest {
+/// The game's assets and a local server; sessions log in to it over verified TLS.
+class SessionFixture : public game::DatabaseTest, public TestServer {
 protected:
-    SessionFixture();
-    ~SessionFixture() override;
+    void startServer(int wantedGamePort = 0, int wantedReplayPort = 0) { start(wantedGamePort, wantedReplayPort); }
+    void stopServer() { stop(); }
 
-    /// Starts it on the data folder, on the given port or a free one.
-    void startServer(int gamePort = 0, int replayPort = 0);
-    void stopServer() { server.reset(); }
-
-    ServerUrl serverUrl() const {
-        return {{ServerHost{"localhost"}, ServerPort{static_cast<std::uint16_t>(gamePort)}}, false};
-    }
-    std::shared_ptr<ServerAPI> makeApi(std::string caFile = {}) const;
-    /// A session over the fixture's token store.
-    std::unique_ptr<Session> makeSession(std::string caFile = {});
     LoginOutcome logIn(Session& session) { return await(session.signIn(GameConfigAsset::instance(), None, None)); }
     LoggedInSessionPtr loggedIn(Session& session);
 
@@ -41,12 +29,6 @@ protected:
     void stepUntil(const std::function<bool()>& done);
     /// Until the queue has sent everything and is idle.
     void drain(LoggedInSession& session);
-
-    std::filesystem::path dataDir;
-    std::unique_ptr<server::LocalServer> server;
-    int gamePort = 0, replayPort = 0;
-    std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();
-    std::shared_ptr<LoginTokenStore> tokens = std::make_shared<LoginTokenStore>(None, devicePrefs);
 };
 
 } // namespace online
