@@ -7,6 +7,8 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "toolkit/android/android_activity.h"
+#include "toolkit/android/system/context.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
 #include "toolkit/prefs/pref_val_storage.h"
@@ -147,6 +149,21 @@ Session& Initializer::initSession(bool forceUpdate) {
     GameInit& gameInit = GameInit::instance(override.isSome() || developmentBuild, true);
     const ServerUrl server = override ? override.get().url() : developmentBuild ? LOCAL_URL : PROD_URL();
     return GlobalSession::init(server, gameInit, forceUpdate);
+}
+
+Option<Url> Initializer::replayUrlOf(std::string_view link) {
+    static constexpr std::string_view prefix = "stravelle://replay#";
+    if (!link.starts_with(prefix)) return None;
+    std::string url(link);
+    for (std::size_t at = url.find(prefix); at != std::string::npos; at = url.find(prefix))
+        url.erase(at, prefix.size());
+    return some(Url(std::move(url)));
+}
+
+Option<Url> Initializer::isReplay() {
+    if (Application::platform() != RuntimePlatform::Android) return None;
+    const Option<std::string> data = android::AndroidActivity::current().getIntent().getDataString();
+    return data ? replayUrlOf(data.get()) : None;
 }
 
 void Initializer::setAupLoadingSettings() {

@@ -92,6 +92,10 @@ public:
     static Session& initSession(bool forceUpdate);
     /// Always none: a token here would make every login use it.
     static Option<Guid> loginTokenOverride() { return None; }
+    /// On Android, the replay that the launching link names ("stravelle://replay#" and the replay's URL).
+    static Option<Url> isReplay();
+    /// The URL of a replay link: the text without every occurrence of the prefix; none for another text.
+    static Option<Url> replayUrlOf(std::string_view link);
     /// The engine's texture uploads while loading, and while the menus run.
     static void setAupLoadingSettings();
     static void setAupRunningSettings();

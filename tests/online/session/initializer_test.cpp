@@ -68,6 +68,13 @@ TEST_F(InitializerTest, ConnectKeepsTheSessionAndAForcedReconnectMakesANewOne) {
     EXPECT_EQ(fresh.unsafeGetC()->userId(), first.unsafeGetC()->userId()) << "the stored token";
 }
 
+TEST_F(InitializerTest, AReplayLinkNamesTheReplaysUrl) {
+    EXPECT_EQ(Initializer::replayUrlOf("stravelle://replay#https://replays.invalid/r1"),
+              some(Url("https://replays.invalid/r1")));
+    EXPECT_EQ(Initializer::replayUrlOf("https://replays.invalid/r1"), None);
+    EXPECT_EQ(Initializer::isReplay(), None) << "the stand-in phone was launched without data";
+}
+
 TEST_F(InitializerTest, MissingStartUpDataThrows) {
     EXPECT_THROW((void)InitializerData::load(), InvalidOperationException);
 }
