@@ -18,17 +18,6 @@
 namespace online {
 namespace {
 
-class QuietCloudMessaging final : public ICloudMessagingService {
-public:
-    void checkAndFixDependencies(std::function<void(DependencyStatus)> onStatus) override {
-        onStatus(DependencyStatus::Available);
-    }
-    void onTokenReceived(std::function<void(TokenReceivedEvent)>) override {}
-    void onMessageReceived(std::function<void(MessageReceivedEvent)>) override {}
-    void recordNonFatal(const FirebaseLog&) override {}
-    void setUserId(const std::string&) override {}
-};
-
 /// An engine with the game's assets, a local server in a fresh folder and a session for it.
 struct World {
     World() {
@@ -40,7 +29,7 @@ struct World {
         game::registerTypes();
         kestrum::Resources::mount(kestrum::Resources::findAssetsFolder());
         game::KestrumDB::Init();
-        FirebaseInit::service() = std::make_shared<QuietCloudMessaging>();
+        FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
         std::string pattern = (std::filesystem::temp_directory_path() / "stravelle-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         dataDir = pattern;

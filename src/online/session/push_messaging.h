@@ -47,6 +47,18 @@ public:
 QEL_ENUM_NAMES(ICloudMessagingService::DependencyStatus, Available, UnavailableDisabled, UnavailableMissing,
                UnavailableOther)
 
+/// A service that is ready at once, raises no events and drops its reports: for tests and for builds without one.
+class OfflineCloudMessaging final : public ICloudMessagingService {
+public:
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> onStatus) override {
+        onStatus(DependencyStatus::Available);
+    }
+    void onTokenReceived(std::function<void(TokenReceivedEvent)>) override {}
+    void onMessageReceived(std::function<void(MessageReceivedEvent)>) override {}
+    void recordNonFatal(const FirebaseLog&) override {}
+    void setUserId(const std::string&) override {}
+};
+
 /// Push messaging and crash reporting on phone platforms. Tokens and messages that arrive before anybody listens are
 /// kept for the first subscriber.
 class FirebaseInit {

@@ -1,11 +1,10 @@
 // A match recorded by the logged-in session's recorder reaches the replay sink, is listed as featured, comes back
 // through the game server and plays to the checksum that it ended with.
-#include <thread>
-
 #include <gmock/gmock.h>
 
 #include "core/binary/gzip.h"
 #include "core/exts/encodings.h"
+#include "game/match/session/match_stand_ins.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
 #include "online/session/test_server.h"
@@ -14,45 +13,11 @@
 namespace online {
 namespace {
 
-/// Walks to and fro and shoots.
-class RestlessInput final : public ISessionLocalInput {
-public:
-    PolledInput pollInput(DetrixGame&, std::int32_t, const Character&, const Frame& frame,
-                          const LocalPlayerData&) override {
-        Input input = Input::DEFAULT_PLAYING_INPUT;
-        input.setMovementType(frame.Number() / 90 % 2 == 0 ? MovementType::Right : MovementType::Left);
-        input.ranged.update(frame.Number() + 1, frame.Number() % 8 < 6);
-        return {input, InputFlags::Repeatable};
-    }
-    void Dispose() override {}
-};
-
-/// The game controller's part: announces the start and feeds the recorder.
-class ControllerStandIn final : public DetrixCallbacks, public ISessionGameController {
-public:
-    std::shared_ptr<control::ReplayRecorder> recorder;
-    QGuid me;
-
-    bool playerInputEnabled() const override { return true; }
-    const LocalPlayerData& localPlayer() const override { return *reinterpret_cast<const LocalPlayerData*>(this); }
-    void OnGameStart(DetrixGame& game) override {
-        recorder->onMatchStarted({game.Session().config(), game.runtimeConfig(), game.serverGameData(), me});
-    }
-    void OnUpdateView(DetrixGame& game) override {
-        recorder->update({40, 60, 255});
-        recorder->updateDtx(game);
-    }
-};
-
 class ReplayUploadTest : public game::SessionTest {
 protected:
     template <class A>
     A await(const Future<A>& future) {
-        for (int waited = 0; !future.isCompleted(); ++waited) {
-            if (waited == 10'000) throw std::runtime_error("The future was not completed within 10 s.");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            step(1, tick);
-        }
+        stepInRealTime([&] { return future.isCompleted(); }, [] { step(1, tick); });
         return future.value().get();
     }
     Config post(ConnectedServerAPI& api, std::string_view route, JsonObject body) {
@@ -77,10 +42,10 @@ TEST_F(ReplayUploadTest, AnUploadedMatchIsFeaturedAndPlaysToItsChecksum) {
     const auto recorder = s->createReplayRecorder(replayId, "test_range", mode, Log::d());
     const auto config =
         Local::createRandomLocal(me, map, mode, 3, None, None, some(recorder), Rng(Rng::Seed(7)), false, false);
-    const auto controller = spawn("name: Controller").get()->addComponent<ControllerStandIn>();
+    const auto controller = spawn("name: Controller").get()->addComponent<game::ControllerStandIn>();
     controller->recorder = recorder;
     controller->me = me;
-    DetrixSession match(config, [] { return std::make_shared<RestlessInput>(); });
+    DetrixSession match(config, [] { return std::make_shared<game::RestlessInput>(); });
     const auto controllerRef = std::shared_ptr<const ISessionGameController>(controller.get(), [](auto*) {});
     match.gameControllerRef = some(std::weak_ptr<const ISessionGameController>(controllerRef));
     const auto runner = DetrixRunner::Default();

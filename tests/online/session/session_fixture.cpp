@@ -9,11 +9,7 @@ LoggedInSessionPtr SessionFixture::loggedIn(Session& session) {
 }
 
 void SessionFixture::stepUntil(const std::function<bool()>& done) {
-    for (int waited = 0; !done(); ++waited) {
-        if (waited == 10'000) throw std::runtime_error("Not done within 10 s.");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        step();
-    }
+    stepInRealTime(done, [] { step(); });
 }
 
 void SessionFixture::drain(LoggedInSession& session) {

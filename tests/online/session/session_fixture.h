@@ -1,7 +1,5 @@
 #pragma once
 
-#include <thread>
-
 #include "game/support/game_test.h"
 #include "online/session/test_server.h"
 
@@ -18,11 +16,7 @@ protected:
 
     template <class A>
     A await(const Future<A>& future) {
-        for (int waited = 0; !future.isCompleted(); ++waited) {
-            if (waited == 10'000) throw std::runtime_error("The future was not completed within 10 s.");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            step();
-        }
+        stepUntil([&] { return future.isCompleted(); });
         return future.value().get();
     }
     /// Steps frames until `done`, at most 10 s.

@@ -1,29 +1,22 @@
 #include "online/session/test_server.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "online/session/push_messaging.h"
 
 namespace online {
-namespace {
-
-/// Ready at once and silent.
-class QuietCloudMessaging final : public ICloudMessagingService {
-public:
-    void checkAndFixDependencies(std::function<void(DependencyStatus)> onStatus) override {
-        onStatus(DependencyStatus::Available);
+void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step) {
+    for (int waited = 0; !done(); ++waited) {
+        if (waited == 10'000) throw std::runtime_error("Not done within 10 s.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step();
     }
-    void onTokenReceived(std::function<void(TokenReceivedEvent)>) override {}
-    void onMessageReceived(std::function<void(MessageReceivedEvent)>) override {}
-    void recordNonFatal(const FirebaseLog&) override {}
-    void setUserId(const std::string&) override {}
-};
-
-} // namespace
+}
 
 TestServer::TestServer() {
     FirebaseInit::resetForTests();
-    FirebaseInit::service() = std::make_shared<QuietCloudMessaging>();
+    FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
     std::string pattern = (std::filesystem::temp_directory_path() / "stravelle-session-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     dataDir = pattern;

@@ -7,6 +7,10 @@
 
 namespace online {
 
+/// Runs `step` with a millisecond's sleep between, so that the server's threads answer, until `done`; throws after
+/// 10 s.
+void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step);
+
 /// A local server in a fresh folder, removed with it, and what logs in to it over verified TLS. It also installs a
 /// cloud service that is ready at once, as a phone build has one.
 struct TestServer {
