@@ -66,7 +66,10 @@ void PlayerValues::build(const Sources& sources) {
     vipState = RxVal<VipState>::constant(config.vipState);
     vipLevel = vipState.map([](const VipState& vip) { return vip.vipLevel; });
     isVipRx = vipLevel.map([](VipLevel level) { return level != VipLevel::_0; });
-    dailyQuestsReward = vipLevel.map([&config](VipLevel level) { return config.dailyQuestReward(level); });
+    // Copied: a screen may hold a value past the session's end.
+    dailyQuestsReward = vipLevel.map([shared = std::make_shared<const ServerGameConfig>(config)](VipLevel level) {
+        return shared->dailyQuestReward(level);
+    });
     const ServerChestsConfig chests = config.chests;
     maxChestKeys = RxValOps::zip(vipLevel, state, [chests](VipLevel level, const std::shared_ptr<GameState>& s) {
         return chests.getMaxChestKeys(level, s->user()->expandedStorageLevel);
