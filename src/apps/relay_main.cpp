@@ -48,7 +48,20 @@ int main(int argc, char** argv) {
     app.add_option("--region", regions, "A region to list, such as us=relay.example.org; without a host, this relay")
         ->type_name("CODE[=HOST[:PORT]]")
         ->default_str("eu");
+    app.add_option("--empty-match-limit", settings.arbiter.endWhenAllAbsentFor,
+                   "Seconds that a match waits while all its players are absent, before its room ends")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-waiting-per-address", settings.maxWaitingPerAddress,
+                   "Connections from one address that may wait at once without having said hello")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    bool quiet = false;
+    app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
     CLI11_PARSE(app, argc, argv);
+    settings.logEvents = !quiet;
 
     try {
         if (!regions.empty()) settings.regions.clear();

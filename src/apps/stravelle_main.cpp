@@ -6,6 +6,7 @@
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/match_choice.h"
 #include "game/devtools/tester/replay_runner.h"
+#include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
 #include "platform/engine/launch.h"
 #include "sim/maps/game_content.h"
@@ -85,8 +86,9 @@ void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay
                    "Quits after N matches, printing the results of each as JSON (with --frames: 1)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    app.add_option("--replay", replay, "Plays the replay at this address")->type_name("URL");
-    app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file")
+    app.add_option("--replay", replay, "Plays the replay in this file, or at this http or https address")
+        ->type_name("FILE|URL");
+    app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file as it goes")
         ->type_name("FILE");
 }
 
@@ -129,13 +131,14 @@ int main(int argc, char** argv) {
     // A run of so many frames plays one match unless more are asked for, and leaves each finish screen by itself.
     if (options.frames > 0 && matches == 0) matches = 1;
     game::MapLoadingTester::matchesBeforeQuit() = matches;
-    game::MapLoadingTester::unattended() = options.frames > 0;
-    return launch(options, [&match, &replay] {
+    // Such a run leaves each finish screen after the screen's own delay.
+    game::MapLoadingTester::unattended() = matches > 0;
+    const int status = launch(options, [&match, &replay] {
         game::startUp();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
-            Application::onFirstSceneLoaded().add(
-                [replay] { game::ReplayRunner::downloadAndLaunchReplay(Url(replay)); });
+            Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });
         }
     });
+    return status != 0 ? status : game::RunReport::failed() ? 1 : 0;
 }

@@ -17,6 +17,7 @@ char32_t upperInvariant(char32_t c) {
     if (c == 0xB5) return 0x39C;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
     if (c == 0xFF) return 0x178;
+    if (c == 0x131) return U'I';
     // Latin Extended-A: pairs of upper and lower case, with two runs that start on an odd code point.
     if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
@@ -88,6 +89,10 @@ void ClaimPromoCodeResponseMatcher::voidMatch(
         successfulCharacterWithSkin(*r);
     else if (const auto* r = dynamic_cast<const SuccessfulHardCurrency*>(response))
         successfulHardCurrency(*r);
+}
+
+JsonObject ConnectGoogleAccount::Request::toJsonObj() const {
+    return JsonObject{{"googleSignInIdToken", googleSignInIdToken.token}};
 }
 
 const ConfigParser<ConnectGoogleAccount::Response>& ConnectGoogleAccount::Response::parser() {

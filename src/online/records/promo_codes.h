@@ -10,6 +10,7 @@
 #include "core/json/json_node.h"
 #include "core/values/guid.h"
 #include "online/base.h"
+#include "online/records/login/login_request.h"
 #include "sim/data/match/match_values.h"
 
 // Promo codes, the account link with the phone platform, and the level events for the social network's analytics.
@@ -134,6 +135,18 @@ auto match(const ClaimPromoCode::ClaimPromoCodeResponse* response, F1 unknownCod
 } // namespace ClaimPromoCodeResponseMatcher
 
 namespace ConnectGoogleAccount {
+
+struct Request {
+    LoginRequest::GoogleIdToken googleSignInIdToken;
+
+    /// {"googleSignInIdToken": the identifier token}.
+    JsonObject toJsonObj() const;
+
+    bool operator==(const Request&) const = default;
+    std::int32_t GetHashCode() const { return googleSignInIdToken.GetHashCode(); }
+    /// Without the identifier token.
+    std::string ToString() const { return "Request()"; }
+};
 
 struct Response {
     /// Present when the platform account already belongs to another player account.

@@ -13,7 +13,8 @@ std::size_t GzipWriteStream::read(std::span<std::uint8_t>) { throw IOException("
 void GzipWriteStream::close() {
     if (closed_) return;
     closed_ = true;
-    inner_.write(compressor_.finish());
+    // Over a connection that already failed there is nobody to read the trailer.
+    if (inner_.canWrite()) inner_.write(compressor_.finish());
 }
 
 } // namespace net

@@ -5,8 +5,8 @@
 
 namespace net {
 
-/// Compresses everything written into one gzip stream on the stream below; `close` writes the gzip trailer. The
-/// stream below must outlive it and stays open.
+/// Compresses everything written into one gzip stream on the stream below; `close` writes the gzip trailer, unless
+/// the stream below can no longer be written. The stream below must outlive it and stays open.
 class GzipWriteStream final : public ByteStream {
 public:
     explicit GzipWriteStream(ByteStream& inner) : inner_(inner) {}

@@ -53,6 +53,7 @@ HttpRequest HttpRequest::get(std::string url) {
 HttpRequest HttpRequest::post(std::string url, std::string body, std::string contentType) {
     HttpRequest request = get(std::move(url));
     request.method = "POST";
+    request.followRedirects = false;
     request.headers.emplace_back("Content-Type", std::move(contentType));
     request.body = std::move(body);
     return request;

@@ -29,6 +29,7 @@ std::string statusName(std::int64_t code);
 
 struct HttpRequest {
     static HttpRequest get(std::string url);
+    /// Follows no redirects.
     static HttpRequest post(std::string url, std::string body, std::string contentType = "application/octet-stream");
     static HttpRequest postForm(std::string url, const HttpFields& fields);
 
@@ -40,6 +41,7 @@ struct HttpRequest {
     /// For the whole transfer, redirects included. Must be positive.
     int timeoutMillis = 30'000;
     /// Off, a redirect status is the response: a body that carries credentials must not travel on to another address.
+    /// Off for `post` and `postForm`.
     bool followRedirects = true;
     /// A longer response body, counted after decompression, is a network error.
     Option<std::size_t> maxBodyBytes;

@@ -27,6 +27,8 @@ constexpr milliseconds slice(100);
 constexpr milliseconds connectTimeout(10'000);
 /// A peer that takes nothing for this long is gone.
 constexpr milliseconds writeStallTimeout(30'000);
+/// How long closing waits for the peer to end its side.
+constexpr milliseconds closeLinger(1000);
 /// What one pull keeps at most, so that a flood cannot fill the memory.
 constexpr std::size_t maxReceivedBytes = 1 << 20;
 
@@ -274,6 +276,15 @@ void TlsStream::close() {
     if (ssl_ && !failed_) {
         ERR_clear_error();
         SSL_shutdown(ssl_);
+        // Closing with unread bytes (such as session tickets nobody asked for) would reset the connection, and the
+        // peer could lose the end of what was sent: end our side, then wait briefly for the peer to end its side.
+        ::shutdown(socket_, SHUT_WR);
+        std::array<std::uint8_t, 4096> discarded;
+        for (const auto until = Clock::now() + closeLinger; Clock::now() < until;) {
+            if (!waitSocket(socket_, POLLIN, slice)) continue;
+            const auto count = ::recv(socket_, discarded.data(), discarded.size(), MSG_DONTWAIT);
+            if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        }
     }
     ::close(socket_);
 }

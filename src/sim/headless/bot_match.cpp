@@ -67,6 +67,8 @@ void BotMatch::startGame(std::int32_t tick, Bytes snapshot) {
     SessionArgs args;
     args.runtimeConfig = RuntimeConfig::ToByteArray(runtimeConfig_);
     args.rewindSteps = settings_.rewind;
+    // Nothing shows the match.
+    args.keepsPreviousFrame = false;
     args.initialFrame = tick;
     args.frameData = std::move(snapshot);
 

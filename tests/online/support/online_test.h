@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "online/base.h"
+#include "reactive/futures/future.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/support/toolkit_test.h"
 

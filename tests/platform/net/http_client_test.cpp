@@ -80,9 +80,8 @@ TEST_F(HttpClientTest, FollowsRedirectsAndKeepsTheLastHeaders) {
     EXPECT_TRUE(findHeader(response.headers, "Location").isNone());
 
     // A body that carries credentials stays with the address it was meant for.
-    auto post = HttpRequest::post(server.url("/redirect?to=/"), R"({"sessionToken":"t"})", "application/json");
-    post.followRedirects = false;
-    const HttpResponse stopped = fetch(post);
+    const HttpResponse stopped =
+        fetch(HttpRequest::post(server.url("/redirect?to=/"), R"({"sessionToken":"t"})", "application/json"));
     EXPECT_EQ(stopped.responseCode, 302);
     EXPECT_FALSE(stopped.isNetworkError);
     EXPECT_EQ(findHeader(stopped.headers, "Location").get(), "/");

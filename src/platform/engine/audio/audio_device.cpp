@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
+#include <mutex>
+#include <numbers>
 
 #include <SDL.h>
 
@@ -22,6 +25,12 @@ namespace {
 /// Frames that the system's output asks for at a time: about 12 ms.
 constexpr int deviceBufferFrames = 512;
 constexpr int deviceChannels = 2;
+/// While voices fade, the mix is made this many frames at a time and their gains stepped between: 1.5 ms.
+constexpr int fadeStepFrames = 64;
+/// Enough for every voice of a crowded fight twice over, as a stereo voice takes two.
+constexpr ALCint mixerSources = 1024;
+/// A source's gain may pass 1 by this much, for groups that lift the level: +24 dB.
+constexpr float largestGain = 16;
 
 ALuint makeBuffer(const Samples& samples) {
     ALuint buffer = 0;
@@ -66,6 +75,7 @@ public:
             SDL_CloseAudioDevice(speakers_);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
+        for (const Fading& voice : fading_) voice.release();
         for (const auto& [samples, buffer] : buffers_) alDeleteBuffers(1, &buffer);
         alDeleteFilters(1, &lowPass);
         alDeleteAuxiliaryEffectSlots(1, &reverbSlot);
@@ -97,10 +107,36 @@ public:
     bool isLoopback() const { return speakers_ == 0; }
     int channels() const { return channels_; }
 
+    /// A voice that goes while it sounds; its sources fade from `gains` to silence, then are deleted with it.
+    struct Fading {
+        std::vector<ALuint> sources;
+        ALuint silence = 0;
+        /// Keeps its buffer while it sounds.
+        std::shared_ptr<const Samples> samples;
+        std::vector<float> gains;
+        int framesLeft = 0;
+
+        void release() const {
+            alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
+            if (silence != 0) alDeleteBuffers(1, &silence);
+        }
+    };
+
+    /// From any thread.
+    void fade(Fading voice) {
+        const std::scoped_lock lock(fadingMutex_);
+        fading_.push_back(std::move(voice));
+    }
+
     /// Mixes the next frames that fit in `out`, interleaved, through the master limiter.
     void render(std::span<std::int16_t> out) {
         mixed_.resize(out.size());
-        alcRenderSamplesSOFT(device_, mixed_.data(), static_cast<ALCsizei>(out.size() / channels_));
+        const auto frames = static_cast<int>(out.size()) / channels_;
+        for (int done = 0; done < frames;) {
+            const int step = stepFades() ? std::min(fadeStepFrames, frames - done) : frames - done;
+            alcRenderSamplesSOFT(device_, mixed_.data() + static_cast<std::ptrdiff_t>(done) * channels_, step);
+            done += step;
+        }
         limiter_.process(mixed_, out);
         // Only the lowest matters, and another thread may take it at any time.
         for (float lowest = lowestGain_.load(); limiter_.lowestGain() < lowest;) {
@@ -110,6 +146,24 @@ public:
     }
 
     float takeLowestGain() { return lowestGain_.exchange(1); }
+
+    /// Turns each fading voice down by one step, and deletes those that reach silence; false when none fades.
+    bool stepFades() {
+        const std::scoped_lock lock(fadingMutex_);
+        constexpr auto fadeFrames = static_cast<int>(AudioDevice::releaseSeconds * audioSampleRate);
+        std::erase_if(fading_, [](Fading& voice) {
+            voice.framesLeft -= fadeStepFrames;
+            if (voice.framesLeft <= 0) {
+                voice.release();
+                return true;
+            }
+            const float left = static_cast<float>(voice.framesLeft) / fadeFrames;
+            for (std::size_t i = 0; i < voice.sources.size(); ++i)
+                alSourcef(voice.sources[i], AL_GAIN, voice.gains[i] * left);
+            return false;
+        });
+        return !fading_.empty();
+    }
 
     double seconds() const {
         ALCint64SOFT nanoseconds = 0;
@@ -141,6 +195,8 @@ private:
     std::vector<float> mixed_;
     std::atomic<float> lowestGain_ = 1;
     int channels_;
+    std::mutex fadingMutex_;
+    std::vector<Fading> fading_;
     std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
 };
 
@@ -160,6 +216,8 @@ bool adopt(int channels) {
                                  audioSampleRate,
                                  ALC_OUTPUT_LIMITER_SOFT,
                                  ALC_FALSE,
+                                 ALC_MONO_SOURCES,
+                                 mixerSources,
                                  0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
@@ -214,17 +272,21 @@ bool AudioDevice::open() {
     return false;
 }
 
-bool AudioDevice::openLoopback() {
+bool AudioDevice::openLoopback(int channels) {
+    if (channels != 1 && channels != 2)
+        fail<ArgumentException>("An output has one or two channels, not {0}.", channels);
     close();
-    return adopt(1);
+    return adopt(channels);
 }
 
 void AudioDevice::close() { output().reset(); }
 
-Samples AudioDevice::render(int count) {
+int AudioDevice::channels() { return output() ? output()->channels() : 0; }
+
+Samples AudioDevice::render(int frames) {
     if (!output() || !output()->isLoopback()) fail<InvalidOperationException>("No loopback output is open.");
-    if (count < 0) fail<ArgumentException>("Can't render {0} samples.", count);
-    Samples samples(static_cast<std::size_t>(count));
+    if (frames < 0) fail<ArgumentException>("Can't render {0} samples.", frames);
+    Samples samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(output()->channels()));
     output()->render(samples);
     return samples;
 }
@@ -253,63 +315,96 @@ void AudioDevice::setReverb(AudioReverbPreset preset) {
     alAuxiliaryEffectSloti(output()->reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
 }
 
+std::pair<float, float> panGains(float pan) {
+    const float angle = (std::clamp(pan, -1.f, 1.f) + 1) * std::numbers::pi_v<float> / 4;
+    // Exactly 0 at the edges: the library leaves a voice at its old gain when the new one is nearly silent.
+    const auto exact = [](float gain) { return gain < 1e-4f ? 0.f : gain; };
+    return {exact(std::cos(angle)), exact(std::sin(angle))};
+}
+
 struct Voice::State {
     /// Expires when the output closes, which ends the voice.
     std::weak_ptr<Output> output;
     /// Keeps the buffer from being dropped while it is queued.
     std::shared_ptr<const Samples> samples;
-    ALuint source = 0;
+    /// One in mono; in stereo one at each side, which play in step.
+    std::vector<ALuint> sources;
     /// Queued before the clip, so that a delayed start is exact to the sample.
     ALuint silence = 0;
+    /// The gain each source was last given.
+    std::vector<float> gains;
 };
 
 Voice::Voice(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Voice::~Voice() {
-    if (state_->output.expired()) return;
-    alDeleteSources(1, &state_->source);
-    alDeleteBuffers(1, &state_->silence);
+    const auto open = state_->output.lock();
+    if (!open) return;
+    const bool sounds = sourceValue(state_->sources.front(), AL_SOURCE_STATE) == AL_PLAYING &&
+                        std::ranges::any_of(state_->gains, [](float gain) { return gain > 0; });
+    Output::Fading voice{std::move(state_->sources), state_->silence, std::move(state_->samples),
+                         std::move(state_->gains), static_cast<int>(AudioDevice::releaseSeconds * audioSampleRate)};
+    if (sounds) {
+        open->fade(std::move(voice));
+    } else {
+        voice.release();
+    }
 }
 
 std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& samples, const VoiceSettings& settings,
                                     int offset, double delay) {
     if (!output()) return nullptr;
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (source == 0) return nullptr;
+    const bool stereo = output()->channels() == 2;
+    std::vector<ALuint> sources(stereo ? 2 : 1);
+    alGetError();
+    alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
+    if (alGetError() != AL_NO_ERROR || sources.front() == 0) return nullptr;
 
-    auto state = std::make_unique<State>(State{output(), samples, source});
+    auto state = std::make_unique<State>(State{output(), samples, sources});
     if (const int lead = saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)); lead > 0) {
         state->silence = makeBuffer(Samples(lead));
-        alSourceQueueBuffers(source, 1, &state->silence);
     }
     const ALuint buffer = output()->bufferOf(samples);
-    alSourceQueueBuffers(source, 1, &buffer);
-    alSourcei(source, AL_SAMPLE_OFFSET, offset);
-    alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(output()->reverbSlot), 0, AL_FILTER_NULL);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const ALuint source = sources[i];
+        if (state->silence != 0) alSourceQueueBuffers(source, 1, &state->silence);
+        alSourceQueueBuffers(source, 1, &buffer);
+        alSourcei(source, AL_SAMPLE_OFFSET, offset);
+        alSourcef(source, AL_MAX_GAIN, largestGain);
+        // A source straight to one side reaches only that speaker.
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, stereo ? (i == 0 ? -1.f : 1.f) : 0.f, 0, 0);
+        alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(output()->reverbSlot), 0, AL_FILTER_NULL);
+    }
 
     std::unique_ptr<Voice> voice(new Voice(std::move(state)));
     voice->update(settings);
-    alSourcePlay(source);
+    alSourcePlayv(static_cast<ALsizei>(sources.size()), sources.data());
     return voice;
 }
 
 bool Voice::update(const VoiceSettings& settings) {
     const auto open = state_->output.lock();
     if (!open) return false;
-    const ALuint source = state_->source;
-    if (state_->silence != 0 && sourceValue(source, AL_BUFFERS_PROCESSED) > 0) {
-        alSourceUnqueueBuffers(source, 1, &state_->silence);
+    auto& sources = state_->sources;
+    if (state_->silence != 0 && sourceValue(sources.front(), AL_BUFFERS_PROCESSED) > 0) {
+        for (const ALuint source : sources) alSourceUnqueueBuffers(source, 1, &state_->silence);
         alDeleteBuffers(1, &state_->silence);
         state_->silence = 0;
     }
-    alSourcef(source, AL_GAIN, settings.gain);
-    alSourcef(source, AL_PITCH, settings.pitch);
+    const auto [left, right] = panGains(settings.pan);
+    state_->gains =
+        sources.size() == 1 ? std::vector{settings.gain} : std::vector{settings.gain * left, settings.gain * right};
     alFilterf(open->lowPass, AL_LOWPASS_GAINHF, 1 - settings.muffle);
-    alSourcei(source, AL_DIRECT_FILTER, settings.muffle > 0 ? static_cast<ALint>(open->lowPass) : AL_FILTER_NULL);
-    // Looping repeats the whole queue, so it waits until the silence has left it.
-    alSourcei(source, AL_LOOPING, settings.loop && state_->silence == 0);
-    return sourceValue(source, AL_SOURCE_STATE) != AL_STOPPED;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const ALuint source = sources[i];
+        alSourcef(source, AL_GAIN, state_->gains[i]);
+        alSourcef(source, AL_PITCH, settings.pitch);
+        alSourcei(source, AL_DIRECT_FILTER, settings.muffle > 0 ? static_cast<ALint>(open->lowPass) : AL_FILTER_NULL);
+        // Looping repeats the whole queue, so it waits until the silence has left it.
+        alSourcei(source, AL_LOOPING, settings.loop && state_->silence == 0);
+    }
+    return sourceValue(sources.front(), AL_SOURCE_STATE) != AL_STOPPED;
 }
 
 } // namespace kestrum

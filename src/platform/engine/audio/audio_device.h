@@ -12,17 +12,24 @@ QEL_ENUM_NAMES(AudioReverbPreset, Off, Generic, Room, Hallway, Cave, Arena, Hang
 
 /// The sound output. Until it is opened, and where there is none, sources keep their time in silence. Every voice is
 /// mixed in floating point and the sum passes a `MasterLimiter`, so that however many play at once the output does not
-/// clip; the limiter's look-ahead delays all of it by 2 ms.
+/// clip; the limiter's look-ahead delays all of it by 2 ms. In stereo a voice is panned with equal power: its left and
+/// right gains are the cosine and sine of a quarter turn across the pan, so that it is as loud wherever it stands. A
+/// voice that goes while it still sounds fades out over `releaseSeconds` instead of stopping dead.
 class AudioDevice {
 public:
-    /// Opens the system's output, in stereo; false when there is none.
-    static bool open();
-    /// Opens a mono output that makes samples only when `render` asks for them.
-    static bool openLoopback();
-    static void close();
+    static constexpr float releaseSeconds = 0.06f;
 
-    /// The next `count` samples of the loopback output, limited as the system's output would be.
-    static Samples render(int count);
+    /// Opens the system's output, in stereo (a mono device hears the two channels summed); false when there is none.
+    static bool open();
+    /// Opens an output of one or two channels that makes samples only when `render` asks for them.
+    static bool openLoopback(int channels = 1);
+    static void close();
+    /// Of the open output; 0 without one.
+    static int channels();
+
+    /// The next `frames` frames of the loopback output, limited as the system's output would be: `frames` samples in
+    /// mono, twice as many interleaved left and right in stereo.
+    static Samples render(int frames);
 
     /// The lowest gain that the master limiter applied since the last call, 0 to 1; 1 while nothing was loud enough.
     static float takeLowestMasterGain();
@@ -38,8 +45,13 @@ struct VoiceSettings {
     float pitch = 1;
     /// 0 to 1: how much of the treble is taken away.
     float muffle = 0;
+    /// -1 is the left, 1 the right; a mono output ignores it.
+    float pan = 0;
     bool loop = false;
 };
+
+/// The left and right gains of a voice panned to `pan` (-1 to 1), whose squares sum to 1.
+std::pair<float, float> panGains(float pan);
 
 /// One clip sounding on the device, for `AudioSource`. It falls silent when it is destroyed.
 class Voice {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,19 +21,38 @@ struct MixLevels {
     float gain() const;
 };
 
-/// A channel that sources play through, on into its parent.
+/// A channel that sources play through, on into its parent. It may step aside for others: while a source sounds
+/// through a group of `duckedBy` (or a group below one), this one is `duckVolume` decibels quieter, reached over
+/// `duckAttackSeconds` and left over `duckReleaseSeconds` once they are quiet.
 class AudioMixerGroup : public Asset {
 public:
+    static constexpr float duckAttackSeconds = 0.04f, duckReleaseSeconds = 0.4f;
+
     Handle<AudioMixer> audioMixer;
     Handle<AudioMixerGroup> parent;
     /// Decibels.
     float volume = 0;
     /// The name of the mixer parameter whose decibels are added to `volume`.
     std::string exposedVolume;
-    QEL_FIELDS(audioMixer, parent, volume, exposedVolume)
+    std::vector<Handle<AudioMixerGroup>> duckedBy;
+    /// Decibels, 0 or less.
+    float duckVolume = 0;
+    QEL_FIELDS(audioMixer, parent, volume, exposedVolume, duckedBy, duckVolume)
 
-    /// The sum over this group and its ancestors, with parameters and snapshots applied.
+    /// The sum over this group and its ancestors, with parameters, snapshots and ducking applied.
     MixLevels levels() const;
+
+    /// Tells this group and its ancestors that a source sounds through them at `dspTime` (`AudioDevice::dspTime`).
+    void markHeard(double dspTime) const;
+    /// 0 to 1: how far this group's sound now turns down the groups that it ducks.
+    float duckingAt(double dspTime) const;
+
+private:
+    /// A source is taken to sound on as long as it is heard again within this many seconds: a few frames.
+    static constexpr double heardGap = 0.1;
+
+    mutable double heardSince_ = -std::numeric_limits<double>::infinity();
+    mutable double lastHeard_ = -std::numeric_limits<double>::infinity();
 };
 
 /// A mood of the mix: changes to some groups.

@@ -43,7 +43,7 @@ void AudioSource::onEnable() {
 
 VoiceSettings AudioSource::settings() const {
     const MixLevels mix = outputAudioMixerGroup ? outputAudioMixerGroup->levels() : MixLevels();
-    return {within(volume, 0, 1) * mix.gain(), within(pitch, 0.01f, 8), mix.muffle, loop};
+    return {within(volume, 0, 1) * mix.gain(), within(pitch, 0.01f, 8), mix.muffle, within(panStereo, -1, 1), loop};
 }
 
 void AudioSource::advance() {
@@ -58,7 +58,11 @@ void AudioSource::advance() {
     if (loop) position_ = std::fmod(position_, length);
 
     if (voice_) {
-        if (voice_->update(current)) return;
+        if (voice_->update(current)) {
+            // Heard from its start, not while a scheduled start waits.
+            if (outputAudioMixerGroup && current.gain > 0 && position_ > 0) outputAudioMixerGroup->markHeard(now);
+            return;
+        }
         // A loop stops by itself only when a stall let it run out before it was switched to looping.
         if (!loop) return stop();
     }

@@ -7,8 +7,8 @@
 
 namespace kestrum {
 
-/// Plays one clip at a time, with no regard to where its node is. Changes to the fields, but for `clip`, are heard
-/// by the end of the frame. Disabling it stops it.
+/// Plays one clip at a time, with no regard to where its node is: `panStereo` places it. Changes to the fields, but for
+/// `clip`, are heard by the end of the frame. Disabling it stops it.
 class AudioSource : public SceneComponent {
 public:
     Handle<AudioClip> clip;
@@ -17,10 +17,12 @@ public:
     /// 0 to 1.
     float volume = 1;
     float pitch = 1;
+    /// -1 (the left) to 1 (the right), with equal power.
+    float panStereo = 0;
     bool loop = false;
     /// Starts `clip` whenever the source is enabled.
     bool playOnAwake = false;
-    QEL_FIELDS(clip, outputAudioMixerGroup, volume, pitch, loop, playOnAwake)
+    QEL_FIELDS(clip, outputAudioMixerGroup, volume, pitch, panStereo, loop, playOnAwake)
 
     /// From the start, or from where it was paused. Without a clip, or while disabled, nothing plays.
     void play() { playScheduled(AudioDevice::dspTime()); }
@@ -49,7 +51,7 @@ private:
     bool playing_ = false;
 };
 
-/// Marks the node that hears. Sound is not placed in space, so this is only for scenes to switch between.
+/// Marks the node that hears. Sound is not placed in space (only panned), so this is only for scenes to switch between.
 class AudioListener : public SceneComponent {};
 
 /// While enabled, gives everything that is heard the echo of a room.

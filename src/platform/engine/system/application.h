@@ -71,7 +71,8 @@ void setDataFolder(std::string folder);
 /// Below $XDG_DATA_HOME, named after the product.
 std::string defaultDataFolder();
 
-/// Hands a link to the desktop's opener. False, with a warning, for a text with no scheme or the scheme "file".
+/// Hands a link to the desktop's opener as one argument, never through a shell. False, with an error, for a text with
+/// no scheme or the scheme "file"; other schemes, such as a store's, are opened.
 bool openURL(const std::string& url);
 /// Replaces the desktop's opener, for tests.
 void setLinkOpener(std::function<void(const std::string& url)> opener);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include <gmock/gmock.h>
 
@@ -18,6 +20,18 @@ SoundRecipe tone(float hertz, float seconds) {
 }
 
 double peakOf(std::span<const std::int16_t> samples) { return std::ranges::max(samples); }
+
+/// The root mean square of one channel of interleaved samples.
+double levelOf(std::span<const std::int16_t> samples, int channel, int channels) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < samples.size();
+         i += static_cast<std::size_t>(channels)) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+        ++count;
+    }
+    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+}
 
 double hertzOf(std::span<const std::int16_t> samples) {
     int rises = 0;
@@ -97,6 +111,90 @@ TEST_F(Audio, PitchVolumeAndMixerReachTheOutput) {
     group->audioMixer->transitionToSnapshots({quiet}, {0.5f}, 0.1f);
     listen(8);
     EXPECT_NEAR(peakOf(listen(5)) / full, 0.025, 0.002);
+}
+
+TEST_F(Audio, StereoPansWithEqualPowerAndMonoHearsTheWholeVoice) {
+    // The tone's own level: its peak of half full scale over the square root of two.
+    const double level = 0.5 * INT16_MAX / std::numbers::sqrt2;
+    struct Case {
+        float pan;
+        double left, right;
+    };
+    const double eighth = std::numbers::pi / 8;
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    EXPECT_EQ(AudioDevice::channels(), 2);
+    auto source = sourceOf(synthesise(tone(400, 5)));
+    source->play();
+    for (const auto& [pan, left, right] : {Case{-1, 1, 0},
+                                           {-0.5f, std::cos(eighth), std::sin(eighth)},
+                                           {0, std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2},
+                                           {0.75f, std::cos(3.5 * eighth), std::sin(3.5 * eighth)},
+                                           {1, 0, 1},
+                                           {4, 0, 1}}) {
+        source->panStereo = pan;
+        listen(2);
+        const Samples heard = listen(10);
+        EXPECT_NEAR(levelOf(heard, 0, 2) / level, left, 0.01) << "pan " << pan;
+        EXPECT_NEAR(levelOf(heard, 1, 2) / level, right, 0.01) << "pan " << pan;
+    }
+
+    ASSERT_TRUE(AudioDevice::openLoopback(1));
+    source = sourceOf(synthesise(tone(400, 5)));
+    source->panStereo = -1;
+    source->play();
+    listen(2);
+    EXPECT_NEAR(levelOf(listen(10), 0, 1) / level, 1, 0.01);
+    EXPECT_THROW(AudioDevice::openLoopback(6), ArgumentException);
+}
+
+TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
+    ASSERT_TRUE(AudioDevice::openLoopback());
+    const auto hum = sourceOf(Samples(3000, 8000));
+    hum->loop = true;
+    hum->play();
+    listen(5);
+    hum->stop();
+    constexpr int millisecond = audioSampleRate / 1000;
+    const Samples fade = AudioDevice::render(80 * millisecond);
+    // The limiter's look-ahead delays what is heard by 2 ms.
+    const auto afterStop = std::span(fade).subspan(2 * millisecond);
+    EXPECT_GT(afterStop[5 * millisecond], 6000) << "stopped dead";
+    EXPECT_NEAR(afterStop[30 * millisecond], 4000, 500) << "half way down at half the fade";
+    int largestStep = 0;
+    for (std::size_t i = 1; i < afterStop.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(afterStop[i] - afterStop[i - 1]));
+    EXPECT_LT(largestStep, 400);
+    EXPECT_EQ(peakOf(afterStop.subspan(65 * millisecond)), 0);
+}
+
+TEST_F(Audio, AGroupStepsAsideWhileTheGroupThatDucksItSounds) {
+    ASSERT_TRUE(AudioDevice::openLoopback());
+    const auto mixer = create<AudioMixer>();
+    const auto fight = create<AudioMixerGroup>(), calls = create<AudioMixerGroup>();
+    fight->audioMixer = calls->audioMixer = mixer;
+    fight->duckedBy = {calls};
+    fight->duckVolume = -6;
+    const auto gun = sourceOf(synthesise(tone(400, 5)));
+    gun->outputAudioMixerGroup = fight;
+    gun->play();
+    listen(2);
+    const double full = peakOf(listen(10));
+
+    // A call of half a second, so faint that only its ducking is heard.
+    const auto call = sourceOf(Samples(audioSampleRate / 2, 1));
+    call->outputAudioMixerGroup = calls;
+    call->play();
+    listen(6);
+    EXPECT_NEAR(peakOf(listen(10)) / full, 0.5, 0.03);
+    // Back once the call has ended and the release has passed.
+    listen(40);
+    EXPECT_NEAR(peakOf(listen(10)) / full, 1, 0.01);
+
+    // Muted, it ducks nothing.
+    call->volume = 0;
+    call->play();
+    listen(8);
+    EXPECT_NEAR(peakOf(listen(10)) / full, 1, 0.01);
 }
 
 TEST_F(Audio, AScheduledLoopFollowsItsLeadInWithoutAGap) {

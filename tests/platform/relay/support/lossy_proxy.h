@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <arpa/inet.h>
+
 #include "platform/lockstep/session/online/lossy_link.h"
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/wire/udp_socket.h"
@@ -14,14 +16,25 @@ public:
     /// Sees each datagram on its way to the relay.
     std::function<void(const Bytes&)> onUpstream;
 
-    LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions)
-        : relay_(UdpSocket::Address::of(relay)), up_(seed, conditions), down_(~seed, conditions) {}
+    /// Reaches the relay from `from`, which by default is any address.
+    LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions,
+               const UdpSocket::Address& from = {})
+        : bound_(from),
+          socket_(from),
+          relay_(UdpSocket::Address::of(relay)),
+          up_(seed, conditions),
+          down_(~seed, conditions) {}
 
-    Endpoint endpoint() const { return {"127.0.0.1", socket_.port()}; }
+    Endpoint endpoint() const {
+        if (bound_.ip == 0) return {"127.0.0.1", socket_.port()};
+        return Endpoint::parse(UdpSocket::Address{bound_.ip, htons(socket_.port())}.ToString()).get();
+    }
 
-    void setConditions(const lockstep::LinkConditions& conditions) {
-        up_.setConditions(conditions);
-        down_.setConditions(conditions);
+    void setConditions(const lockstep::LinkConditions& conditions) { setConditions(conditions, conditions); }
+    /// Towards the relay, and back.
+    void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
+        up_.setConditions(up);
+        down_.setConditions(down);
     }
 
     /// Sends `datagram` to the relay as if it came from the client.
@@ -42,6 +55,7 @@ public:
     }
 
 private:
+    UdpSocket::Address bound_;
     UdpSocket socket_;
     UdpSocket::Address relay_;
     UdpSocket::Address client_;

@@ -248,6 +248,7 @@ private:
 
 Solver::Solver(size_t expectedContacts) {
     constraints_.reserve(expectedContacts);
+    sorted_.reserve(expectedContacts);
     order_.reserve(expectedContacts);
 }
 
@@ -267,17 +268,21 @@ void Solver::add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP fric
 }
 
 void Solver::solve(int iterations) {
+    // The passes go from the ground up. Laid out in that order, the constraints are read in the order of memory.
     std::sort(order_.begin(), order_.end());
+    sorted_.clear();
+    for (const auto& [height, index] : order_) sorted_.push_back(constraints_[index]);
+
     for (int pass = 0; pass < iterations; ++pass) {
-        for (const auto& [height, index] : order_) constraints_[index].solveVelocity();
+        for (Constraint& constraint : sorted_) constraint.solveVelocity();
     }
-    for (const auto& [height, index] : order_) constraints_[index].leanOnSupport(up_);
+    for (Constraint& constraint : sorted_) constraint.leanOnSupport(up_);
     for (int pass = 0; pass < iterations; ++pass) {
-        for (const auto& [height, index] : order_) constraints_[index].solveVelocity();
+        for (Constraint& constraint : sorted_) constraint.solveVelocity();
     }
-    for (Constraint& constraint : constraints_) constraint.choosePushes(deltaTime_);
+    for (Constraint& constraint : sorted_) constraint.choosePushes(deltaTime_);
     for (int pass = 0; pass < pushIterations; ++pass) {
-        for (const auto& [height, index] : order_) constraints_[index].solvePush();
+        for (Constraint& constraint : sorted_) constraint.solvePush();
     }
 }
 

@@ -48,7 +48,9 @@ private:
     FP deltaTime_;
     FP stepsPerSecond_;
     FPVector2 up_;
+    /// In the order of `add`, and from the lowest up.
     std::vector<Constraint> constraints_;
+    std::vector<Constraint> sorted_;
     /// The height of each constraint, and its index.
     std::vector<std::pair<int64_t, size_t>> order_;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/relay/support/lossy_proxy.h"
+
+namespace corvex::test {
+
+/// A line of its own to the relay for each of several clients, whose faults can change while it runs on its thread.
+class FaultProxy {
+public:
+    FaultProxy(const Endpoint& relay, int clients, const lockstep::LinkConditions& conditions) {
+        for (int client = 0; client < clients; ++client)
+            lines_.emplace_back(relay, static_cast<std::uint32_t>(client * 7919 + 1), conditions);
+        thread_ = std::jthread([this](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                {
+                    const std::scoped_lock lock(mutex_);
+                    for (auto& line : lines_) line.update();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+
+    /// Where client `index` should connect.
+    Endpoint endpoint(int index) const { return lines_.at(index).endpoint(); }
+
+    void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
+        const std::scoped_lock lock(mutex_);
+        for (auto& line : lines_) line.setConditions(up, down);
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<LossyProxy> lines_;
+    std::jthread thread_;
+};
+
+} // namespace corvex::test
