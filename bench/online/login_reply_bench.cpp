@@ -85,6 +85,9 @@ void OursRead(benchmark::State& state) {
     const support::AllocationCounter read;
     benchmark::DoNotOptimize(readLoginReply(document));
     state.counters["read_allocations"] = static_cast<double>(read.count());
+    const support::AllocationCounter empty;
+    benchmark::DoNotOptimize(LoginResult());
+    state.counters["empty_result_allocations"] = static_cast<double>(empty.count());
 }
 BENCHMARK(OursRead);
 
