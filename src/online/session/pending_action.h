@@ -109,6 +109,14 @@ bool pendingActionsEqual(const IPendingAction* a, const IPendingAction* b);
 
 [[noreturn]] void failNoPendingActionCase();
 
+/// The one pending action kept across a reload of the main scene, process-wide. Main thread only.
+namespace PendingActionSlot {
+/// Filled by the game's restart; the menu controller's start empties it.
+Option<PendingActionPtr>& maybePendingAction();
+/// What the slot held; it is empty afterwards.
+Option<PendingActionPtr> take();
+} // namespace PendingActionSlot
+
 /// Dispatch: errors, then rewards, then a tutorial run.
 namespace IPendingActionMatcher {
 template <class OnError, class OnRewards, class OnTutorial>

@@ -61,5 +61,13 @@ TEST(PendingAction, EqualityStaysWithinAKind) {
     EXPECT_EQ(one.GetHashCode(), two.GetHashCode());
 }
 
+TEST(PendingAction, TheSlotHandsItsActionOverOnce) {
+    const PendingActionPtr kept = std::make_shared<const FatalError>("x");
+    PendingActionSlot::maybePendingAction() = some(kept);
+    EXPECT_EQ(PendingActionSlot::take(), some(kept));
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+    EXPECT_TRUE(PendingActionSlot::take().isNone());
+}
+
 } // namespace
 } // namespace online
