@@ -67,6 +67,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             const auto code = parseEnum<corvex::CloudRegionCode>(options.relayRegion);
             if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
             relay.regions = {{code.get(), "default", ""}};
+            relay.logEvents = options.logRequests;
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
         FriendServiceOptions friends;
@@ -76,6 +77,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         // A client pings every period; three missed in a row end its connection.
         friends.idleSeconds = int(std::max<std::uint32_t>(3 * gameContent->friendServicePingPeriodMs / 1000, 10));
         friends.requiredVersion = options.requiredVersion;
+        friends.maxQueuedBytes = options.friendQueueBytes;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};
         state.friends =

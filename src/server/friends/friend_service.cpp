@@ -105,6 +105,8 @@ struct Peer {
 
     // The hub's mutex guards these.
     std::string userId;
+    /// The nickname as of the authentication, which chat lines carry.
+    std::string name;
     JsonNode status = "online";
     std::map<std::string, std::int64_t> regions;
     bool ranked = false;
@@ -585,6 +587,7 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
         matchmaker.cancel(userId);
     }
     peer->userId = userId;
+    peer->name = profile(userId).map([](const Profile& p) { return p.name(); }).getOrElse(std::string(anonymousName));
     peer->status = status;
     online[userId] = peer;
 
@@ -797,8 +800,7 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
         const std::string text = data.text("text");
         const std::uint32_t channel = data.u32("chat");
         if (channel > 1) data.fail("chat", "expected 0 or 1");
-        const auto self = profile(me);
-        const std::string name = self ? self.unsafeGet().name() : std::string(anonymousName);
+        const std::string& name = peer.name;
         const std::int64_t on = unixNow();
         const std::string message =
             line("chat-msg", JsonObject{{"on", std::uint32_t(on)}, {"name", name}, {"text", text}, {"chat", channel}});
