@@ -27,7 +27,7 @@ struct LocalServerOptions {
     /// TLS friend service (friends, party, chat, matchmaking); 0 takes a free port.
     int friendPort = 0;
     /// A friend-service client whose unsent lines exceed this many bytes is disconnected.
-    std::size_t friendQueueBytes = 8 << 20;
+    std::size_t friendQueueBytes = 4 << 20;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
     bool startRelay = true;
     /// The relay's UDP port; 0 takes a free one.

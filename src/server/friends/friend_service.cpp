@@ -438,7 +438,8 @@ void FriendService::State::joinParty(Peer& peer, Party& party, const Option<std:
     party.members.push_back({peer.userId});
     peer.partyId = party.id;
     stopSearching(peer.userId);
-    matchmaker.cancel(peer.userId);
+    // A player who joins a party stops searching alone.
+    if (matchmaker.cancel(peer.userId)) peer.send(line("matchmaking-cancelled", JsonObject{}));
     const JsonNode state = partyStateJson(party);
     const JsonNode joiner = partyUserJson(party.members.back());
     peer.send(
@@ -732,10 +733,8 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
         if (target && target == party) return failed("party-doesnt-exist");
         if (target && target->members.size() >= maxPartySize) return failed("party-full");
         if (party) leaveParty(peer);
-        stopSearching(me);
-        matchmaker.cancel(me);
         if (!target) {
-            matchmaker.cancel(inviter);
+            if (matchmaker.cancel(inviter)) host->send(line("matchmaking-cancelled", JsonObject{}));
             stopSearching(inviter);
             target = &createParty(inviter);
         }

@@ -25,7 +25,7 @@ struct FriendServiceOptions {
     /// A client that sends nothing, not even a ping, for this long is disconnected.
     int idleSeconds = 120;
     /// A client whose unsent lines exceed this is disconnected rather than buffered without end.
-    std::size_t maxQueuedBytes = 8 << 20;
+    std::size_t maxQueuedBytes = 4 << 20;
     /// Global chat lines sent after the login, and kept in the database.
     std::size_t chatHistoryLines = 50;
     std::size_t chatStoredLines = 1000;

@@ -148,6 +148,10 @@ JsonNode LineClient::waitFor(std::string_view type, std::chrono::milliseconds ti
 }
 
 bool LineClient::ended() const { return state_->ended; }
+int LineClient::descriptor() const { return state_->socket; }
+bool LineClient::hasBuffered() const {
+    return state_->received.find('\n') != std::string::npos || SSL_pending(state_->ssl) > 0;
+}
 
 void LineClient::cut() {
     ::shutdown(state_->socket, SHUT_RDWR);

@@ -35,6 +35,11 @@ public:
     /// The next message of this type, skipping others; null when none comes in time.
     JsonNode waitFor(std::string_view type, std::chrono::milliseconds timeout);
 
+    /// The socket, for waiting on several clients at once.
+    int descriptor() const;
+    /// Whether a line, or decrypted bytes of one, wait already, which the socket alone does not show.
+    bool hasBuffered() const;
+
     /// True once the server has ended the stream or the connection failed.
     bool ended() const;
     /// Ends the stream at once, without a TLS close, as a cut connection does.
