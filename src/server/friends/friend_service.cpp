@@ -32,6 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t maxPartySize = 4;
+/// How long lines from other connections gather before they are written, in milliseconds.
+constexpr int lingerMs = 20;
 constexpr std::size_t maxSearchResults = 20;
 /// Bad lines are logged this far, so that a flood of them does not fill the log.
 constexpr std::size_t loggedLineBytes = 200;
@@ -70,9 +72,11 @@ struct Peer {
 
     /// Queues one line; a peer that cannot keep up is cut off instead of buffered without end.
     void send(std::string_view text) {
+        bool first = false;
         {
             const std::lock_guard lock(mutex_);
             if (dropped_) return;
+            first = outgoing_.empty();
             if (outgoing_.size() + text.size() + 1 > maxQueued) {
                 dropped_ = true;
                 outgoing_.clear();
@@ -85,6 +89,8 @@ struct Peer {
                 outgoing_.push_back('\n');
             }
         }
+        // Lines queued behind the first ride on its wake-up.
+        if (!first) return;
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
     }
@@ -924,6 +930,13 @@ void FriendService::State::serve(TlsConnection& connection) {
             if (waiting[1].revents & POLLIN) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const auto read = ::read(peer->wake, &count, sizeof count);
+                // Lines from others (chat, presence) wait a little for more, so that one write carries several;
+                // what the client sends meanwhile ends the wait.
+                if (!(waiting[0].revents & POLLIN)) {
+                    pollfd input{connection.descriptor(), POLLIN, 0};
+                    ::poll(&input, 1, lingerMs);
+                    waiting[0].revents = input.revents;
+                }
             }
             if (Clock::now() - lastHeard >= idleLimit) break;
             if (Clock::now() - lastSent >= pingPeriod) {
