@@ -83,6 +83,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.friends =
             std::make_unique<FriendService>(*state.game, *state.database, gameContent, state.certificates, friends);
         state.game->announcePorts(state.replays->port(), state.friends->port());
+        state.game->onPlayerChanged(
+            [friends = state.friends.get()](const std::string& userId) { friends->playerChanged(userId); });
 
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
         state.https = std::make_unique<HttpsListener>(

@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/client/udp_pinger.h"
+#include "server/content/game_content.h"
 #include "server/friends/line_client.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
@@ -309,6 +310,41 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     bravo.send("leave-party", {{"msgId", msgId(9)}});
     bravo.expectConfirmation(9);
     alpha.expect("party-dismantled");
+}
+
+TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+
+    ASSERT_EQ(bravo.game.action("set-nickname", {{"nickname", "Bravissimo"}}).body, "\"OK\"");
+    const JsonNode nick = alpha.expect("nick-changed");
+    EXPECT_EQ(textAt(nick, "userId"), bravo.id);
+    EXPECT_EQ(textAt(nick, "nick"), "Bravissimo");
+    bravo.expectQuiet(50ms);
+
+    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(3);
+    bravo.expect("invited-to-party");
+    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    bravo.expect("you-joined-party");
+    alpha.expect("party-created-from-your-invite");
+
+    // A friend in the party hears it once, and the player itself too, for its own party entry.
+    const std::string marlo = assetGuid("characters/marlo");
+    ASSERT_EQ(bravo.game.action("select-character", {{"id", marlo}}).body, "\"OK\"");
+    for (Player* player : {&alpha, &bravo}) {
+        const JsonNode changed = player->expect("character-changed");
+        EXPECT_EQ(textAt(changed, "userId"), bravo.id);
+        EXPECT_EQ(textAt(changed, "character"), marlo);
+        EXPECT_EQ(textAt(changed, "startingWeapon").size(), 36u);
+        player->expectQuiet(50ms);
+    }
+    // Chat lines carry the new name.
+    bravo.send("chat-msg", {{"text", "renamed"}, {"chat", 1}});
+    EXPECT_EQ(textAt(alpha.expect("chat-msg"), "name"), "Bravissimo");
 }
 
 TEST(FriendService, TwoSearchersMakeAnOpenParty) {

@@ -260,6 +260,8 @@ struct FriendService::State {
     bool stopping = false;
     std::thread matchmakerThread;
     std::map<std::string, std::shared_ptr<Peer>> online;
+    /// The profile of each online player as others last heard of it.
+    std::map<std::string, Profile> known;
     std::map<std::string, Party> parties;
     /// Inviter and invitee.
     std::set<std::pair<std::string, std::string>> invitations;
@@ -275,6 +277,7 @@ struct FriendService::State {
     void handle(Peer& peer, std::string_view type, const JsonFields& data);
     void disconnect(const std::shared_ptr<Peer>& peer);
     void runMatchmaker();
+    void playerChanged(const std::string& userId);
 
     // The helpers below run under the hub's mutex.
     Option<Profile> profile(const std::string& userId);
@@ -568,6 +571,51 @@ void FriendService::State::runMatchmaker() {
     }
 }
 
+void FriendService::State::playerChanged(const std::string& userId) {
+    const std::lock_guard lock(mutex);
+    const auto found = known.find(userId);
+    Peer* peer = find(userId);
+    if (found == known.end() || !peer) return;
+    const Option<Profile> loaded = profile(userId);
+    if (!loaded) return;
+    const Profile& now = loaded.unsafeGet();
+    const Profile before = std::exchange(found->second, now);
+    peer->name = now.name();
+
+    const std::vector<std::string> friends = confirmedFriends(userId);
+    const Party* party = parties.contains(peer->partyId) ? &parties[peer->partyId] : nullptr;
+    const auto toFriends = [&](const std::string& text) {
+        for (const std::string& id : friends) sendTo(id, text);
+    };
+    // Members, the player among them, keep their party's copy; friends outside it keep their list's.
+    const auto toFriendsAndParty = [&](const std::string& text) {
+        if (party) sendToParty(*party, text);
+        for (const std::string& id : friends) {
+            if (!party || !std::ranges::any_of(party->members, [&](const Party::Member& m) { return m.userId == id; }))
+                sendTo(id, text);
+        }
+    };
+    if (now.nickname != before.nickname && now.nickname)
+        toFriends(line("nick-changed", JsonObject{{"userId", userId}, {"nick", now.nickname.unsafeGet()}}));
+    if (now.mmr != before.mmr) toFriends(line("user-mmr-changed", JsonObject{{"userId", userId}, {"mmr", now.mmr}}));
+    if (now.level != before.level) {
+        toFriends(line("user-level-changed", JsonObject{{"userId", userId}, {"level", now.level}}));
+        if (party)
+            sendToParty(*party, line("party-user-level-changed", JsonObject{{"userId", userId}, {"level", now.level}}));
+    }
+    const std::string weapon = now.startingWeapon.empty() ? std::string(noWeapon) : now.startingWeapon;
+    if (now.character != before.character || now.skinParts != before.skinParts) {
+        JsonList parts;
+        for (const std::string& part : now.skinParts) parts.emplace_back(part);
+        toFriendsAndParty(line("character-changed", JsonObject{{"userId", userId},
+                                                               {"character", now.character},
+                                                               {"startingWeapon", weapon},
+                                                               {"skinParts", std::move(parts)}}));
+    } else if (now.startingWeapon != before.startingWeapon && party) {
+        sendToParty(*party, line("starting-weapon-changed", JsonObject{{"userId", userId}, {"weapon", weapon}}));
+    }
+}
+
 void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const JsonFields& data) {
     const std::string& token = data.text("sessionToken");
     const std::string& version = data.text("gameVersion");
@@ -594,7 +642,9 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
         matchmaker.cancel(userId);
     }
     peer->userId = userId;
-    peer->name = profile(userId).map([](const Profile& p) { return p.name(); }).getOrElse(std::string(anonymousName));
+    const Option<Profile> own = profile(userId);
+    peer->name = own ? own.unsafeGet().name() : std::string(anonymousName);
+    if (own) known[userId] = own.unsafeGet();
     peer->status = status;
     online[userId] = peer;
 
@@ -856,6 +906,7 @@ void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
     const auto found = online.find(peer->userId);
     if (found == online.end() || found->second != peer) return;
     online.erase(found);
+    known.erase(peer->userId);
     leaveParty(*peer);
     stopSearching(peer->userId);
     matchmaker.cancel(peer->userId);
@@ -983,6 +1034,15 @@ FriendService::FriendService(GameService& game, Database& database, std::shared_
 FriendService::~FriendService() { stop(); }
 
 int FriendService::port() const { return state_->listener ? state_->listener->port() : 0; }
+
+void FriendService::playerChanged(const std::string& userId) {
+    try {
+        state_->playerChanged(userId);
+    } catch (const std::exception& error) {
+        logLine(LogSeverity::Error,
+                format("friend service: cannot tell what changed of {0}: {1}", userId, error.what()));
+    }
+}
 
 std::size_t FriendService::online() const {
     const std::lock_guard lock(state_->mutex);

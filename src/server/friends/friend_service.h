@@ -49,6 +49,10 @@ public:
     FriendService& operator=(const FriendService&) = delete;
 
     int port() const;
+    /// Tells the player's friends and party what changed of its profile (nickname, level, rating, character, weapon,
+    /// skin), once the game server has stored a request of that player. Never throws.
+    void playerChanged(const std::string& userId);
+
     /// Clients authenticated now.
     std::size_t online() const;
     /// Ends every connection and the matchmaker; idempotent.
