@@ -274,7 +274,8 @@ struct FriendService::State {
     void serve(TlsConnection& connection);
     void handleLine(const std::shared_ptr<Peer>& peer, std::string_view text);
     void authenticate(const std::shared_ptr<Peer>& peer, const JsonFields& data);
-    void handle(Peer& peer, std::string_view type, const JsonFields& data);
+    /// Under the hub's mutex, held by `lock`; a request that waits for the database alone lets go of it meanwhile.
+    void handle(Peer& peer, std::string_view type, const JsonFields& data, std::unique_lock<std::mutex>& lock);
     void disconnect(const std::shared_ptr<Peer>& peer);
     void runMatchmaker();
     void playerChanged(const std::string& userId);
@@ -677,7 +678,8 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     logLine(LogSeverity::Info, format("friend service: {0} online", userId));
 }
 
-void FriendService::State::handle(Peer& peer, std::string_view type, const JsonFields& data) {
+void FriendService::State::handle(Peer& peer, std::string_view type, const JsonFields& data,
+                                  std::unique_lock<std::mutex>& lock) {
     const std::string& me = peer.userId;
     const auto confirm = [&](const std::string& msgId) { peer.send(line("msg-conf", JsonObject{{"msgId", msgId}})); };
     Party* party = parties.contains(peer.partyId) ? &parties[peer.partyId] : nullptr;
@@ -697,6 +699,8 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
             return text;
         };
         prefix = lower(prefix);
+        // A search reads every account, so the others go on meanwhile.
+        lock.unlock();
         std::vector<std::string> ids;
         {
             const std::lock_guard db(database.mutex());
@@ -863,12 +867,16 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
             if (party) sendToParty(*party, message);
             return;
         }
+        // Stored before anyone sees it; the others go on while the disk confirms.
+        const StoredChatLine stored{on, me, name, text};
+        lock.unlock();
         {
             const std::lock_guard db(database.mutex());
             Transaction transaction(database);
-            store.addChatLine({on, me, name, text}, options.chatStoredLines);
+            store.addChatLine(stored, options.chatStoredLines);
             transaction.commit();
         }
+        lock.lock();
         for (const auto& [id, other] : online) other->send(message);
     } else if (type == "start-single-matchmaking") {
         const JsonFields request = data.object("request");
@@ -941,9 +949,9 @@ void FriendService::State::handleLine(const std::shared_ptr<Peer>& peer, std::st
             if (!peer->userId.empty()) throw ProtocolException("authenticated already");
             return authenticate(peer, data);
         }
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         if (peer->userId.empty() || find(peer->userId) != peer.get()) throw ProtocolException("not authenticated");
-        handle(*peer, type, data);
+        handle(*peer, type, data, lock);
     } catch (const Exception& error) {
         logLine(LogSeverity::Warn, format("friend service {0}: {1}, disconnecting: {2}",
                                           peer->userId.empty() ? "?" : peer->userId, error.message(), shortLine(text)));
