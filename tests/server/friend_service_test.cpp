@@ -310,6 +310,17 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     bravo.send("leave-party", {{"msgId", msgId(9)}});
     bravo.expectConfirmation(9);
     alpha.expect("party-dismantled");
+
+    // An invitation from a player who has gone since.
+    alpha.send("invite-to-party", {{"msgId", msgId(10)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(10);
+    bravo.expect("invited-to-party");
+    alpha.line->cut();
+    EXPECT_EQ(textAt(bravo.expect("status-update"), "status"), "offline");
+    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    const JsonNode failed = bravo.expect("join-party-failed");
+    EXPECT_EQ(textAt(failed, "invitationFrom"), alpha.id);
+    EXPECT_EQ(textAt(failed, "reason"), "inviter-offline");
 }
 
 TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {

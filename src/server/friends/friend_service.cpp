@@ -918,9 +918,8 @@ void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
     leaveParty(*peer);
     stopSearching(peer->userId);
     matchmaker.cancel(peer->userId);
-    std::erase_if(invitations, [&](const auto& invitation) {
-        return invitation.first == peer->userId || invitation.second == peer->userId;
-    });
+    // Invitations to the player end; its own stay, so that accepting one tells that the inviter is offline.
+    std::erase_if(invitations, [&](const auto& invitation) { return invitation.second == peer->userId; });
     pushStatus(*peer);
     logLine(LogSeverity::Info, format("friend service: {0} offline", peer->userId));
 }
