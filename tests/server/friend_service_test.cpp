@@ -353,6 +353,19 @@ TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
         EXPECT_EQ(textAt(changed, "startingWeapon").size(), 36u);
         player->expectQuiet(50ms);
     }
+    // One skin part at a time reaches the party as such: first on a bare slot, then in place of the first.
+    const std::string hats[] = {"11111111-2222-4333-8444-555555555555", "66666666-2222-4333-8444-555555555555"};
+    for (const std::string& hat : hats) {
+        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", marlo}, {"kind", "hat"}, {"id", hat}}).body,
+                  "\"OK\"");
+        for (Player* player : {&alpha, &bravo}) {
+            const JsonNode part = player->expect("skin-part-changed");
+            EXPECT_EQ(textAt(part, "userId"), bravo.id);
+            EXPECT_EQ(textAt(part, "activated"), hat);
+            EXPECT_EQ(Json::Serialize(at(part, "deactivated")),
+                      hat == hats[0] ? "null" : Json::Serialize(JsonNode(hats[0])));
+        }
+    }
     // Chat lines carry the new name.
     bravo.send("chat-msg", {{"text", "renamed"}, {"chat", 1}});
     EXPECT_EQ(textAt(alpha.expect("chat-msg"), "name"), "Bravissimo");

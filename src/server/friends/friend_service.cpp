@@ -605,14 +605,31 @@ void FriendService::State::playerChanged(const std::string& userId) {
             sendToParty(*party, line("party-user-level-changed", JsonObject{{"userId", userId}, {"level", now.level}}));
     }
     const std::string weapon = now.startingWeapon.empty() ? std::string(noWeapon) : now.startingWeapon;
-    if (now.character != before.character || now.skinParts != before.skinParts) {
+    std::vector<std::string> activated, deactivated;
+    for (const std::string& part : now.skinParts) {
+        if (std::ranges::find(before.skinParts, part) == before.skinParts.end()) activated.push_back(part);
+    }
+    for (const std::string& part : before.skinParts) {
+        if (std::ranges::find(now.skinParts, part) == now.skinParts.end()) deactivated.push_back(part);
+    }
+    // One part put on in place of at most one other: only the party shows skins.
+    const bool onePartChanged = now.character == before.character && activated.size() == 1 && deactivated.size() <= 1;
+    if (onePartChanged) {
+        if (party)
+            sendToParty(*party,
+                        line("skin-part-changed",
+                             JsonObject{{"userId", userId},
+                                        {"deactivated", deactivated.empty() ? JsonNode() : JsonNode(deactivated[0])},
+                                        {"activated", activated[0]}}));
+    } else if (now.character != before.character || now.skinParts != before.skinParts) {
         JsonList parts;
         for (const std::string& part : now.skinParts) parts.emplace_back(part);
         toFriendsAndParty(line("character-changed", JsonObject{{"userId", userId},
                                                                {"character", now.character},
                                                                {"startingWeapon", weapon},
                                                                {"skinParts", std::move(parts)}}));
-    } else if (now.startingWeapon != before.startingWeapon && party) {
+    }
+    if (now.character == before.character && now.startingWeapon != before.startingWeapon && party) {
         sendToParty(*party, line("starting-weapon-changed", JsonObject{{"userId", userId}, {"weapon", weapon}}));
     }
 }
