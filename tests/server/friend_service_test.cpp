@@ -16,7 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto patience = 5s;
+// Long enough for a slow sanitized build; a passing test never waits it out.
+constexpr auto patience = 20s;
 constexpr std::size_t maxLine = 262'144;
 constexpr std::string_view version = "1.0";
 
