@@ -8,6 +8,7 @@
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
+#include "menus/registration.h"
 #include "platform/engine/launch.h"
 #include "sim/maps/game_content.h"
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     game::MapLoadingTester::unattended() = matches > 0;
     const int status = launch(options, [&match, &replay] {
         game::startUp();
+        menus::registerMenuTypes();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
             Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });

@@ -3,14 +3,12 @@
 #include "menus/framework/event_stream.h"
 #include "menus/framework/popup.h"
 #include "online/session/session_action.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/text/text.h"
+#include "platform/engine/ui/graphics/image.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/references/tag_template.h"
-
-namespace kestrum {
-class Image;
-class RectTransform;
-class Text;
-} // namespace kestrum
 
 namespace menus {
 

@@ -1,0 +1,9 @@
+#include "menus/registration.h"
+
+#include "menus/framework/registration.h"
+
+namespace menus {
+
+void registerMenuTypes() { registerFrameworkTypes(); }
+
+} // namespace menus
