@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "../recording_log.h"
+#include "menus/framework/linq.h"
 #include "menus/framework/screen_events.h"
 
 namespace menus {
@@ -107,6 +108,13 @@ TEST(ScreenEvents, TextFormsNameEachField) {
                     Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Left({}), true)),
                 HasSubstr("scrollToTop: True)"));
     EXPECT_THROW(ScreenEvents::ClaimInboxMessages({}), std::invalid_argument);
+}
+
+TEST(Split, CutsIntoRunsOfTheSize) {
+    EXPECT_THAT(LinqExtensions::split(std::vector<int>{1, 2, 3, 4, 5, 6, 7}, 3),
+                ElementsAre(ElementsAre(1, 2, 3), ElementsAre(4, 5, 6), ElementsAre(7)));
+    EXPECT_TRUE(LinqExtensions::split(std::vector<int>{}, 2).empty());
+    EXPECT_THROW(LinqExtensions::split(std::vector<int>{1}, 0), std::invalid_argument);
 }
 
 } // namespace
