@@ -1,8 +1,10 @@
 #include "menus/widgets/registration.h"
 
 #include "menus/framework/menus_preview.h"
+#include "menus/widgets/drop_down_menu.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "menus/widgets/settings_controls.h"
+#include "menus/widgets/slideshow.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
 #include "menus/widgets/tutorial_click_button.h"
@@ -14,7 +16,7 @@ namespace menus {
 void registerWidgetTypes() {
     kestrum::registerObjectTypes<RedDotNotification, UserNameLevelAndIcon, PlayerInfoBar, SimpleToggleButton,
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
-                                 MatchmakingStateDisplay>();
+                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
     // A name with markup in it shows as typed; a long one is cut.
