@@ -2,6 +2,7 @@
 
 #include "platform/engine/content/resources.h"
 #include "platform/engine/system/preference_store.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "reactive/log/log.h"
 
 namespace menus {
@@ -21,6 +22,9 @@ void MenusPreview::addSample(std::string templatePath, Sample sample) {
 void MenusPreview::start() {
     const std::string chosen = preferences().getString("MenusPreview:template", templatePath);
     const std::string variant = preferences().getString("MenusPreview:sample");
+    // Preferences outlive the run; the next run without them shows the scene's own choice.
+    preferences().deleteKey("MenusPreview:template");
+    preferences().deleteKey("MenusPreview:sample");
     events = EventStream{
         .push =
             [](const ScreenEventPtr& event) {
@@ -31,7 +35,12 @@ void MenusPreview::start() {
             [](const ScreenEventPtr& event) { Log::d().info(format("Preview event: {0}", screenEventText(*event))); },
         .blockEvents = AtLeastOne(),
     };
-    shown_ = instantiate(Resources::require<SceneNode>(chosen), Handle<SceneNode>(&node()));
+    // Parts of screens, such as rows and menus, have no canvas of their own: they get the menus' usual one.
+    const auto canvas = SceneNode::create("PreviewCanvas");
+    canvas->transform().setParent(&node().transform());
+    canvas->addComponent<Canvas>();
+    canvas->addComponent<CanvasScaler>()->match = some(1.f);
+    shown_ = instantiate(Resources::require<SceneNode>(chosen), canvas);
     const auto sample = samples().find(chosen);
     if (sample != samples().end()) {
         sample->second(shown_, variant, *this);
