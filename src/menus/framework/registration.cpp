@@ -1,5 +1,6 @@
 #include "menus/framework/registration.h"
 
+#include "menus/framework/inbox_popup.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
@@ -30,7 +31,7 @@ MessagePopup::Settings sampleMessage(const std::string& variant) {
 
 void registerFrameworkTypes() {
     kestrum::registerObjectTypes<MenusPreview, MessagePopup, ErrorScreen, LoadingScreen, SelectUsernameScreen,
-                                 NewGameModeUnlockedScreen, ExitTutorialPopup>();
+                                 NewGameModeUnlockedScreen, ExitTutorialPopup, InboxPopup, InboxMessageView>();
     MenusPreview::addSample("templates/menus/popups/message",
                             [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
                                 preview.keep.push_back(std::make_shared<MessagePopup::Init>(
