@@ -115,6 +115,38 @@ ConnectedServerAPI::Result<TutorialPassed::Response> ConnectedServerAPI::tutoria
     return post("tutorial-passed", TutorialPassed::Response::parser(), object);
 }
 
+ConnectedServerAPI::Result<ConnectGoogleAccount::Response> ConnectedServerAPI::connectGoogleAccount(
+    const ConnectGoogleAccount::Request& request) {
+    auto object = request.toJsonObj();
+    return post("connect-google-account", ConnectGoogleAccount::Response::parser(), object);
+}
+
+ConnectedServerAPI::Result<FetchLeaderboard::CasualResponse> ConnectedServerAPI::fetchLeaderboardCasual() {
+    JsonObject object;
+    return post("leaderboard-casual", FetchLeaderboard::CasualResponse::parser(), object);
+}
+
+ConnectedServerAPI::Result<FetchLeaderboard::RankedResponse> ConnectedServerAPI::fetchLeaderboardRanked() {
+    JsonObject object;
+    return post("leaderboard-ranked", FetchLeaderboard::RankedResponse::parser(), object);
+}
+
+ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::storeServerPrefs(
+    const ServerPrefValBackend::ServerUpdates& data) {
+    auto object = body("data", data.toJsonObj());
+    return post("store-server-prefs", object);
+}
+
+ConnectedServerAPI::Result<ListFeaturedReplays::Response> ConnectedServerAPI::listFeaturedReplays() {
+    return post("list-featured-replays", ListFeaturedReplays::Response::parser(), noParamsJsonDict_);
+}
+
+ConnectedServerAPI::Result<GetFeaturedReplay::ResponsePtr> ConnectedServerAPI::getFeaturedReplay(
+    const GetFeaturedReplay::Request& request) {
+    auto object = request.toJsonObj();
+    return post("get-featured-replay", GetFeaturedReplay::Response::parser(), object);
+}
+
 ConnectedServerAPI::Result<ClaimPromoCode::ResponsePtr> ConnectedServerAPI::claimPromoCode(
     const ClaimPromoCode::Request& request) {
     auto object = request.toJsonObj();

@@ -7,7 +7,10 @@
 #include "game/metagame/client_identity.h"
 #include "game/metagame/ids.h"
 #include "online/api/server_api.h"
+#include "online/api/server_pref_val_backend.h"
 #include "online/records/economy/economy_requests.h"
+#include "online/records/featured_replays.h"
+#include "online/records/leaderboards.h"
 #include "online/records/match/match_finished.h"
 #include "online/records/match/pre_match_start.h"
 #include "online/records/match/tutorial_records.h"
@@ -78,7 +81,15 @@ public:
     Result<PurchaseLootBoxForHardCurrency::Response> purchaseLootBoxForHardCurrency(
         const PurchaseLootBoxForHardCurrency::Request& request);
     Result<TutorialPassed::Response> tutorialPassed(const TutorialPassed::Request& request);
+    Result<ConnectGoogleAccount::Response> connectGoogleAccount(const ConnectGoogleAccount::Request& request);
     Result<ClaimPromoCode::ResponsePtr> claimPromoCode(const ClaimPromoCode::Request& request);
+    /// Each of the two builds a new empty body.
+    Result<FetchLeaderboard::CasualResponse> fetchLeaderboardCasual();
+    Result<FetchLeaderboard::RankedResponse> fetchLeaderboardRanked();
+    /// {"data": the batch}.
+    Result<Success> storeServerPrefs(const ServerPrefValBackend::ServerUpdates& data);
+    Result<ListFeaturedReplays::Response> listFeaturedReplays();
+    Result<GetFeaturedReplay::ResponsePtr> getFeaturedReplay(const GetFeaturedReplay::Request& request);
     Result<UnlockRandomTechnology::Response> unlockRandomTechnology(const UnlockRandomTechnology::Request& request);
     Result<PreMatchStart::Response::Matched> launchCampaign(const LaunchCampaign::Request& request);
     Result<Success> doubleWheelOfFortuneReward();

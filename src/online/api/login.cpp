@@ -5,7 +5,11 @@ namespace online {
 LoginResponse readLoginReply(const Config& reply) {
     using Error = ServerAPI::RequestError;
     if (const auto expected = ServerAPI::parseExpectedErrors(reply)) return Error{expected.get()};
-    if (auto mismatch = reply.optAs(VersionMismatch::parser())) return std::move(mismatch).get();
+    // Without both keys the reader can only fail, and its error would quote the whole reply.
+    const auto* root = reply.root().asObject();
+    if (root->find("requiredVersion") && root->find("updateLink")) {
+        if (auto mismatch = reply.optAs(VersionMismatch::parser())) return std::move(mismatch).get();
+    }
     auto result = reply.eitherAs(LoginResult::parser());
     if (result.isLeft()) return Error{result.unsafeGetLeft()};
     return takeRight(result);

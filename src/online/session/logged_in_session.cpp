@@ -49,11 +49,8 @@ LoggedInSession::LoggedInSession(Inputs inputs)
           [api = std::weak_ptr<ConnectedServerAPI>(serverApi_)](const ServerPrefValBackend::ServerUpdates& batch) {
               const auto client = api.lock();
               if (!client) return Future<bool>::successful(false);
-              JsonObject body{{"data", batch.toJsonObj()}};
-              return client->post("store-server-prefs", body)
-                  .map([](const Either<ServerAPI::RequestError, ServerAPI::Success>& result) {
-                      return result.isRight();
-                  });
+              return client->storeServerPrefs(batch).map(
+                  [](const Either<ServerAPI::RequestError, ServerAPI::Success>& result) { return result.isRight(); });
           })),
       prefVal_{prefValBackend_},
       matchmakingSettings(prefVal_.custom("MatchmakingSettingsPopup:settings", MatchmakingSettings::default_(),

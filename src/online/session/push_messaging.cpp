@@ -140,9 +140,12 @@ void GameNotifications::init() {
         (void)ASync::onAppPause().subscribe(NeverDisposeDisposableTracker::instance(),
                                             [paused = paused_](bool isPaused) { *paused = isPaused; });
         // Notifications are for a game in the background only.
-        platform_->onNotificationReceived([paused = paused_, platform = platform_](std::int32_t id) {
-            if (!*paused) platform->cancel(id);
-        });
+        // Weak: the platform keeps this handler.
+        platform_->onNotificationReceived(
+            [paused = paused_, weak = std::weak_ptr<ILocalNotifications>(platform_)](std::int32_t id) {
+                const auto platform = weak.lock();
+                if (platform && !*paused) platform->cancel(id);
+            });
     } catch (...) {
         Log::d().error("Error initializing android notifications", std::current_exception());
     }

@@ -155,6 +155,17 @@ TEST_F(ConnectedServerAPITest, RoutesPostTheirRecordsBodies) {
     EXPECT_TRUE(await(api.doubleWheelOfFortuneReward()).isRight());
     EXPECT_EQ(last().path, "/double-wheel-of-fortune-reward");
 
+    ServerPrefValBackend::ServerUpdates updates;
+    updates.stringMap["name"] = "x";
+    updates.addDeleted("gone");
+    EXPECT_TRUE(await(api.storeServerPrefs(updates)).isRight());
+    EXPECT_THAT(last().body, testing::StartsWith(R"({"data":{"r":["gone"],"a":{"s":{"name":"x"},"i":{},"f":{}}},)"));
+
+    // The leaderboards post a new body of only the session fields.
+    answer("leaderboard-casual", R"({"error": "bad-session-token"})");
+    EXPECT_TRUE(await(api.fetchLeaderboardCasual()).leftOrThrow().value.isE());
+    EXPECT_EQ(lastBody().root().asObject()->size(), 3u);
+
     answer("launch-campaign", R"({"sessionMode": {"type": "offline"}})");
     // The matched message's own keys are missing, so the reply is refused as a whole.
     EXPECT_TRUE(await(api.launchCampaign({CampaignStage{0}})).leftOrThrow().value.isB());

@@ -56,8 +56,22 @@ TEST_F(LocalServerLoginTest, TheLocalServersReplyReadsWholeAndItsRoutesAnswer) {
     EXPECT_EQ(second.cValue().get().userId, result.userId);
 
     ConnectedServerAPI session(api, {second.cValue().get().sessionToken}, {"1.0"});
+    // A later login hands out a new session token, so this one is used before the next login below.
     EXPECT_TRUE(await(session.setNickname("Floe")).isRight());
     EXPECT_TRUE(await(session.refreshDailyQuests()).isRight());
+
+    // The leaderboards build a body of their own; the shared empty one keeps only the three session fields.
+    EXPECT_TRUE(await(session.fetchLeaderboardCasual()).isRight());
+    EXPECT_TRUE(await(session.fetchLeaderboardRanked()).isRight());
+    EXPECT_TRUE(await(session.listFeaturedReplays()).isRight());
+    EXPECT_EQ(session.noParamsJsonDict().size(), 3u);
+    ServerPrefValBackend::ServerUpdates updates;
+    updates.intMap["counter:matches"] = 3;
+    updates.addDeleted("gone");
+    EXPECT_TRUE(await(session.storeServerPrefs(updates)).isRight());
+    const auto third = await(login(*api, again));
+    ASSERT_TRUE(third.isC());
+    EXPECT_EQ(*third.cValue().get().serverStoredData.intMap.find("counter:matches"), 3);
 
     ConnectedServerAPI stale(api, {result.sessionToken}, {"1.0"});
     EXPECT_EQ(toText(await(stale.setNickname("Old")).leftOrThrow()),

@@ -12,10 +12,12 @@ namespace {
 class InitializerTest : public SessionFixture {
 protected:
     InitializerTest() { registerOnlineTypes(); }
-    ~InitializerTest() override {
+    // Before the engine goes: the session's subscriptions end in it.
+    void TearDown() override {
         GlobalSession::maybeSession().reset();
         Initializer::serverOverride().setValue(None);
         Initializer::devModeOverride().setValue(None);
+        SessionFixture::TearDown();
     }
 };
 

@@ -9,6 +9,13 @@ namespace {
 
 class LoggedInSessionTest : public SessionFixture {
 protected:
+    // Before the engine goes: the session's subscriptions end in it.
+    void TearDown() override {
+        s.reset();
+        session.reset();
+        SessionFixture::TearDown();
+    }
+
     std::unique_ptr<Session> session = makeSession();
     LoggedInSessionPtr s = loggedIn(*session);
 };

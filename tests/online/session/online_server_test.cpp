@@ -187,6 +187,10 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
         EXPECT_THAT(toText(used.unsafeGetLeft()), testing::HasSubstr("not-enough-currency"));
     }
     right(await(api.refreshDailyOffers()));
+    right(await(api.connectGoogleAccount({GoogleIdToken{"id-token"}})));
+    EXPECT_FALSE(right(await(api.fetchLeaderboardCasual())).ToString().empty());
+    EXPECT_FALSE(right(await(api.fetchLeaderboardRanked())).ToString().empty());
+    EXPECT_TRUE(right(await(api.listFeaturedReplays())).replays.empty());
 
     // The actions. The quest is claimed before the others are turned into an inbox message.
     int completed = 0;

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include "core/binary/gzip.h"
-#include "core/exts/encodings.h"
 #include "game/match/session/match_stand_ins.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
@@ -19,11 +18,6 @@ protected:
     A await(const Future<A>& future) {
         stepInRealTime([&] { return future.isCompleted(); }, [] { step(1, tick); });
         return future.value().get();
-    }
-    Config post(ConnectedServerAPI& api, std::string_view route, JsonObject body) {
-        const auto reply = await(api.post(route, Config::configParser(), body));
-        if (reply.isLeft()) throw std::runtime_error(toText(reply.unsafeGetLeft()));
-        return reply.unsafeGetRight();
     }
 
     TestServer local;
@@ -61,11 +55,15 @@ TEST_F(ReplayUploadTest, AnUploadedMatchIsFeaturedAndPlaysToItsChecksum) {
     // The sink stores it once the gzip stream is whole.
     ConnectedServerAPI& api = *s->serverApi();
     ASSERT_TRUE(stepUntil(
-        [&] { return toText(post(api, "list-featured-replays", {})).find(replayId.asString()) != std::string::npos; },
+        [&] {
+            const auto listed = await(api.listFeaturedReplays()).rightOrThrow().replays;
+            return std::ranges::any_of(listed, [&](const ListFeaturedReplays::Replay& r) { return r.id == replayId; });
+        },
         200));
-    const Config found = post(api, "get-featured-replay", {{"id", replayId.asString()}});
-    ASSERT_EQ(found.getString("type"), "found");
-    const auto replayed = qel::replays::ReplayParser::parseReplay(Base64::decode(found.getString("data")));
+    const auto fetched = await(api.getFeaturedReplay({replayId})).rightOrThrow();
+    const auto* found = dynamic_cast<const GetFeaturedReplay::Found*>(fetched.get());
+    ASSERT_TRUE(found) << fetched->ToString();
+    const auto replayed = qel::replays::ReplayParser::parseReplay(found->data);
     ASSERT_TRUE(replayed.isRight()) << toText(replayed.leftValue());
 
     DetrixSession playback(std::make_shared<Replay>(replayed.unsafeGetRight()), nullptr);

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "core/json/config.h"
+
 namespace online::wire {
 namespace {
 
@@ -27,6 +29,20 @@ TEST(Credentials, MasksEveryCredentialMemberAndNothingElse) {
         {R"("token")", R"("token")"},
     };
     for (const auto& [text, masked] : cases) EXPECT_EQ(maskCredentials(text), masked) << text;
+}
+
+TEST(Credentials, LookupAndParseErrorsShowNoneOfThem) {
+    const auto reply =
+        qel::lib::Config::parseJson(R"({"user":{"nonce":"N0nce","token":"T0ken","serverLoginToken":"S"}})");
+    const auto missing = reply.rightOrThrow().eitherGet("user.level", qel::lib::Config::intParser());
+    const std::string lookupText = toText(missing.leftOrThrow());
+    EXPECT_THAT(lookupText, testing::HasSubstr("#####"));
+    const std::string parseText =
+        toText(qel::lib::Config::parseJson(R"({"loginToken":"L0gin","nonce":"N0nce",)").leftOrThrow());
+    for (const char* secret : {"N0nce", "T0ken", "L0gin"}) {
+        EXPECT_THAT(lookupText, testing::Not(testing::HasSubstr(secret)));
+        EXPECT_THAT(parseText, testing::Not(testing::HasSubstr(secret)));
+    }
 }
 
 } // namespace
