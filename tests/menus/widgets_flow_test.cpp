@@ -1,6 +1,7 @@
 #include <deque>
 
 #include "menus/widgets/matchmaking_state_display.h"
+#include "menus/widgets/slideshow.h"
 #include "menus/widgets/tabs.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "support/menu_test.h"
@@ -160,6 +161,27 @@ TEST_F(ScrollWithTabsTest, AClickGlidesAndTheNearestSectionsTabBecomesActive) {
     scroll->scrollRect->content->setLocalPosition(position);
     step(1);
     EXPECT_THAT(states, ElementsAre("C-", "A+"));
+}
+
+class SlideshowTest : public testing::MenuTest {};
+
+TEST_F(SlideshowTest, ItHidesAndCompletesAtTheEndOfItsSlides) {
+    const auto root = spawn(R"(
+active: false
+Slideshow: {_director: .:TimelinePlayer}
+TimelinePlayer: {asset: timelines/menus/slideshow_sample, playOnAwake: false}
+children:
+  Slide1: {CanvasGroup: {}}
+  Slide2: {CanvasGroup: {}}
+)");
+    const auto future = root->getComponent<Slideshow>()->play();
+    EXPECT_TRUE(root->activeSelf());
+    step(60);
+    EXPECT_FALSE(future.isCompleted());
+    EXPECT_TRUE(root->find("Slide1")->activeSelf());
+    step(150);
+    EXPECT_TRUE(future.isCompleted());
+    EXPECT_FALSE(root->activeSelf());
 }
 
 } // namespace
