@@ -18,19 +18,25 @@ void ScreenTab::setState(bool isActive) {
 void ScrollWithTabs::init(IDisposableTracker& tracker, std::vector<InitTab> tabs) {
     if (tabs.empty()) throw std::invalid_argument("ScrollWithTabs needs at least one tab");
     tabs_ = std::move(tabs);
+    // The tracker may outlive the component: each callback checks it is still there.
+    const Handle<ScrollWithTabs> self(this);
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         tabs_[i].setState(false);
-        tabs_[i].onClick.subscribe(tracker, [this, i](Unit) { glideTo(tabs_[i]); });
+        tabs_[i].onClick.subscribe(tracker, [self, i](Unit) {
+            if (self) self->glideTo(self->tabs_[i]);
+        });
     }
     activeTab_.setValue(0);
     ObservableOps::changesOpt(static_cast<const Observable<std::size_t>&>(activeTab_))
-        .subscribe(tracker, [this](const Tpl<Option<std::size_t>, std::size_t>& change) {
+        .subscribe(tracker, [self](const Tpl<Option<std::size_t>, std::size_t>& change) {
+            if (!self) return;
             const auto& [previous, current] = change;
-            if (previous.isSome()) tabs_[previous.get()].setState(false);
-            tabs_[current].setState(true);
+            if (previous.isSome()) self->tabs_[previous.get()].setState(false);
+            self->tabs_[current].setState(true);
         });
-    KestrumEventExts::subscribe(scrollRect->onValueChanged, tracker,
-                                [this](Vector2) { activeTab_.setValue(nearestTab()); });
+    KestrumEventExts::subscribe(scrollRect->onValueChanged, tracker, [self](Vector2) {
+        if (self) self->activeTab_.setValue(self->nearestTab());
+    });
 }
 
 std::size_t ScrollWithTabs::nearestTab() const {
