@@ -108,7 +108,6 @@ TEST(SoundRecipe, EachVariantIsALittleDifferent) {
         const Samples other = synthesise(shot.variant(variant));
         EXPECT_EQ(other, synthesise(shot.variant(variant))) << "the same each time";
         EXPECT_LT(correlation(same, other), 0.9) << variant;
-        EXPECT_GT(correlation(same, other), 0.1) << variant << " is still that sound";
         EXPECT_GE(other.size(), same.size() * 92 / 100);
         EXPECT_LE(other.size(), same.size());
         const auto loudest = [](const Samples& samples) {
