@@ -1,6 +1,12 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <CLI/CLI.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/log_hook.h"
@@ -23,6 +29,26 @@ Region parseRegion(std::string_view text) {
     const auto endpoint = Endpoint::parse(text.substr(equals + 1));
     if (endpoint.isNone()) fail<ArgumentException>("Invalid address in '{0}'.", text);
     return {code.get(), "default", endpoint.get().ToString()};
+}
+
+/// Why the relay could not take its UDP port, found by trying it once more; empty when that is not known.
+std::string whyNotListening(const Endpoint& at) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(at.port));
+    if (inet_pton(AF_INET, at.host.c_str(), &address.sin_addr) != 1) return {};
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0) return {};
+    const int failed = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(probe);
+    if (failed == 0) return {};
+    switch (error) {
+        case EADDRINUSE: return "the port is in use by another program";
+        case EACCES: return "permission is denied; a port below 1024 needs privileges";
+        case EADDRNOTAVAIL: return "this machine has no such address";
+        default: return std::strerror(error);
+    }
 }
 
 void serve(const ServerSettings& settings) {
@@ -48,14 +74,28 @@ int main(int argc, char** argv) {
     app.add_option("--region", regions, "A region to list, such as us=relay.example.org; without a host, this relay")
         ->type_name("CODE[=HOST[:PORT]]")
         ->default_str("eu");
+    app.add_option("--empty-match-limit", settings.arbiter.endWhenAllAbsentFor,
+                   "Seconds that a match waits while all its players are absent, before its room ends")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-waiting-per-address", settings.maxWaitingPerAddress,
+                   "Connections from one address that may wait at once without having said hello")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    bool quiet = false;
+    app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
     CLI11_PARSE(app, argc, argv);
+    settings.logEvents = !quiet;
 
     try {
         if (!regions.empty()) settings.regions.clear();
         for (const auto& region : regions) settings.regions.push_back(parseRegion(region));
         serve(settings);
     } catch (const Exception& error) {
-        logLine(LogSeverity::Error, error.message());
+        const std::string why = whyNotListening(settings.bind);
+        logLine(LogSeverity::Error, why.empty() ? error.message() : format("{0} Why: {1}.", error.message(), why));
         return 1;
     }
 }

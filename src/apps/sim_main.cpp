@@ -1,3 +1,4 @@
+#include <charconv>
 #include <chrono>
 #include <iostream>
 
@@ -48,7 +49,19 @@ int main(int argc, char** argv) {
     map->needs(app.add_option("--mode", mode, "The mode")->type_name("MODE"));
     map->needs(app.add_option("--seed", settings.seed, "Decides everything left to chance")->type_name("N"));
     app.add_option("--bots", settings.bots, "How many play")->type_name("N")->capture_default_str();
-    app.add_option("--rewind", settings.rewind, "Simulate the last K steps again after every step")->type_name("K");
+    app.add_option("--rewind", settings.rewind, "Simulate the last K steps again after every step")
+        ->type_name("K")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                std::int64_t steps = -1;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), steps);
+                const bool fits = error == std::errc() && end == text.data() + text.size() && steps >= 0 &&
+                                  steps <= BotMatchSettings::mostRewoundSteps;
+                return fits ? std::string()
+                            : format("must be 0 to {0}, the steps of ten seconds; each step rewound keeps a frame",
+                                     BotMatchSettings::mostRewoundSteps);
+            },
+            "K"));
     app.add_option("--snapshot-every", settings.snapshotEvery, "Go on from the serialized frame every N steps")
         ->type_name("N");
     try {

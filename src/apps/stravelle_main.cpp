@@ -1,3 +1,4 @@
+#include <charconv>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -6,8 +7,11 @@
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/match_choice.h"
 #include "game/devtools/tester/replay_runner.h"
+#include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
 #include "platform/engine/launch.h"
+#include "platform/engine/system/system_info.h"
+#include "platform/engine/window/screen.h"
 #include "sim/maps/game_content.h"
 
 using namespace kestrum;
@@ -38,6 +42,36 @@ void setSize(LaunchOptions& options, const std::string& text) {
         throw CLI::ValidationError("expected WxH, such as 1280x720");
 }
 
+/// A count that nobody would mean as 0 or less.
+const CLI::Validator oneOrMore(
+    [](const std::string& text) {
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() && value >= 1
+                   ? std::string()
+                   : std::string("must be 1 or more");
+    },
+    "N >= 1");
+
+/// The window may be no larger than the display, nor than the largest picture that the renderer can draw into; an
+/// empty text when it fits.
+std::string sizeProblem(const LaunchOptions& options) {
+    // Drawn offscreen there is no display to fit, and its size is the window's own.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool offscreen = (driver && std::string_view(driver) == "offscreen") ||
+                           (options.frames > 0 && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    const Vector2 display = offscreen ? Vector2() : Screen::displaySize();
+    const int texture = SystemInfo::maxTextureSize();
+    int widest = texture > 0 ? texture : INT32_MAX, highest = widest;
+    if (display.x >= 1 && display.y >= 1) {
+        widest = std::min(widest, static_cast<int>(display.x));
+        highest = std::min(highest, static_cast<int>(display.y));
+    }
+    if (options.width <= widest && options.height <= highest) return {};
+    return format("--size: {0}x{1} is larger than the {2}x{3} that the {4}", options.width, options.height, widest,
+                  highest, offscreen ? "renderer's largest picture allows" : "display and the renderer allow");
+}
+
 void describeOptions(CLI::App& app, LaunchOptions& options) {
     const auto addParsed = [&](const char* name, const char* form, const char* help, auto parse) {
         const auto apply = [&options, parse](const std::string& text) { parse(options, text); };
@@ -50,9 +84,7 @@ void describeOptions(CLI::App& app, LaunchOptions& options) {
     addParsed("--platform", "NAME", "The platform to behave as (default: Android)", setPlatform);
     addParsed("--size", "WxH", "The window's size (default: 1280x720)", setSize);
     app.add_flag("--debug", options.flags.isDebugBuild, "Behaves as a development build");
-    app.add_option("--frames", options.frames, "Runs N frames of 1/60 s and quits")
-        ->type_name("N")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--frames", options.frames, "Runs N frames of 1/60 s and quits")->type_name("N")->check(oneOrMore);
     app.add_option("--input", options.inputFile, "Plays scripted keys and touches")->type_name("FILE");
     app.add_option("--screenshot", options.screenshotFile, "Writes the last frame as a PNG")->type_name("FILE");
     app.add_flag("--fail-on-error", options.failOnError, "Exits with 1 if an error was logged");
@@ -80,13 +112,14 @@ void describeMatch(CLI::App& app, game::MatchChoice& choice, std::string& replay
            "Players in the match, you and bots (default: 8; in the tutorial 2, you and a guide)")
         ->type_name("N");
     addText("--character", choice.character, "Your character");
-    addText("--weapon", choice.weapon, "Your starting weapon");
+    addText("--weapon", choice.weapon, "Your starting weapon: one of the starting weapons, such as pistol or smg");
     app.add_option("--matches", matches,
                    "Quits after N matches, printing the results of each as JSON (with --frames: 1)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--replay", replay, "Plays the replay at this address")->type_name("URL");
-    app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file")
+        ->check(oneOrMore);
+    app.add_option("--replay", replay, "Plays the replay in this file, or at this http or https address")
+        ->type_name("FILE|URL");
+    app.add_option("--record", game::MapLoadingTester::recordTo(), "Writes each match's replay to this file as it goes")
         ->type_name("FILE");
 }
 
@@ -108,6 +141,9 @@ int main(int argc, char** argv) {
     LaunchOptions options;
     options.flags.commandLine.assign(argv, argv + argc);
     CLI::App app("Stravelle, a 2D multiplayer platform shooter.");
+    app.footer(
+        "Environment:\n  STRAVELLE_ASSETS DIR  The content folder to play with, in place of the assets folder "
+        "above the program");
     describeOptions(app, options);
     game::MatchChoice choice;
     std::string replay;
@@ -129,13 +165,20 @@ int main(int argc, char** argv) {
     // A run of so many frames plays one match unless more are asked for, and leaves each finish screen by itself.
     if (options.frames > 0 && matches == 0) matches = 1;
     game::MapLoadingTester::matchesBeforeQuit() = matches;
-    game::MapLoadingTester::unattended() = options.frames > 0;
-    return launch(options, [&match, &replay] {
+    // Such a run leaves each finish screen after the screen's own delay.
+    game::MapLoadingTester::unattended() = matches > 0;
+    bool badSize = false;
+    const int status = launch(options, [&options, &match, &replay, &badSize] {
+        if (const std::string problem = sizeProblem(options); !problem.empty()) {
+            badSize = true;
+            throw CLI::ValidationError(problem);
+        }
         game::startUp();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
-            Application::onFirstSceneLoaded().add(
-                [replay] { game::ReplayRunner::downloadAndLaunchReplay(Url(replay)); });
+            Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });
         }
     });
+    if (badSize) return badArguments;
+    return status != 0 ? status : game::RunReport::failed() ? 1 : 0;
 }

@@ -67,10 +67,14 @@ constexpr std::int32_t hashOf(const T& value) {
     }
 }
 
+/// An enum whose `==` is its own typed equality says so by specialising this to true.
+template <class T>
+inline constexpr bool enumHasTypedEquality = false;
+
 /// Whether `T` is compared without an equality declared for itself. A class says so with a member type
 /// `UntypedEquality`.
 template <class T>
-concept LacksTypedEquality = std::is_enum_v<T> || Nullable<T> || requires {
+concept LacksTypedEquality = (std::is_enum_v<T> && !enumHasTypedEquality<T>) || Nullable<T> || requires {
     typename T::UntypedEquality;
 };
 

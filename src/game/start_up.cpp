@@ -4,6 +4,7 @@
 #include "game/components/component_types.h"
 #include "game/data/data_types.h"
 #include "game/devtools/stats/detrix_stats_display.h"
+#include "game/devtools/tester/start_error_screen.h"
 #include "game/entry/game_init.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
@@ -40,6 +41,7 @@ void registerDeveloperConsole() {
 }
 
 void startUp() {
+    StartErrorScreen::stopStartOnContentError();
     vrk::initRuntime();
     vrk::DConsole::registerLogMessages();
     registerTypes();

@@ -3,6 +3,7 @@
 #include "core/comparers/configuration.h"
 #include "core/pools/disposal_queue.h"
 #include "platform/engine/system/application.h"
+#include "platform/phone/stand_in_runtime.h"
 #include "reactive/threads/on_main_thread.h"
 #include "toolkit/async/advert_paused_clock.h"
 #include "toolkit/async/async.h"
@@ -41,6 +42,11 @@ void initRuntime() {
 
     Configuration::setEngineEnums(Configuration::registerEnums<RuntimePlatform>);
     DisposalQueue::setOnFirstUse([] { OnMainThread::run(TarnelDisposer::create); });
+
+    // The stand-in phone shows its view intents with the desktop's opener.
+    phone::StandInRuntime::instance().device.browser = [](const std::string& address) {
+        Application::openURL(address);
+    };
 
     // It must hear of every pause, also of those before its first reading.
     RealTimeButPauseWhenAdIsShowing::instance();

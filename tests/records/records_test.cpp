@@ -157,6 +157,17 @@ TEST_F(Records, ADamagedReplayIsReadInPartOrRefused) {
         EXPECT_THAT(deserialize(block, true).maybeError.get(), StartsWith("Data ended abruptly at offset 4: "));
     }
 
+    // A length one byte past the end, over an otherwise sound block.
+    Bytes overlong;
+    appendTickBlock(overlong, DeterministicTickInputSet::blank(1, 0, 3));
+    ASSERT_EQ(overlong.size(), 12u);
+    overlong[3] = 9;
+    const auto records = deserialize(overlong, true);
+    EXPECT_EQ(records.maybeError.get(),
+              "Data ended abruptly at offset 4: qel.lib.FormatException: A tick block of 9 bytes does not fit in the 8 "
+              "that remain.");
+    EXPECT_TRUE(records.inputSets.empty());
+
     Bytes whole = header;
     for (int tick = 1; tick <= 40; ++tick) addTick(whole, tick);
     const support::LogCapture refusals;

@@ -51,8 +51,28 @@ void paintAndDraw(benchmark::State& state) {
     }
     state.counters["drawCalls"] = static_cast<double>(list.batches.size());
     state.counters["triangles"] = static_cast<double>(list.indices.size() / 3);
+    state.counters["vertices"] = static_cast<double>(list.vertices.size());
 }
 BENCHMARK(paintAndDraw)->ArgsProduct({{1, 60}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+/// The painter's own share of the above, with no driver: quads wholly off screen should cost little more than
+/// their projection.
+void paintOnly(benchmark::State& state) {
+    registerEngineTypes();
+    FrameLoop::reset();
+    const Window window({.offscreen = true});
+    const Handle<Texture> texture = create<Texture>(Bitmap(64, 64, Color::white));
+    const auto vertices = scatteredQuads(600, state.range(0) != 0);
+    DrawList list;
+    for (auto _ : state) {
+        list.clear();
+        Painter painter(&list, Projection::pixels(screen));
+        painter.draw({.vertices = vertices, .texture = texture.get()});
+        benchmark::DoNotOptimize(list.indices.data());
+    }
+    state.counters["vertices"] = static_cast<double>(list.vertices.size());
+}
+BENCHMARK(paintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kestrum

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -73,26 +74,79 @@ void compare(benchmark::State& state, int operations, Ours ours, Theirs theirs) 
     state.counters["ratio"] = state.counters["ours_us"] / state.counters["box2d_us"];
 }
 
+/// Walls round x 0..`width` and y 0..50, five rows of ledges, and `bodyCount` bodies scattered between them. The room
+/// grows with the count, 32 bodies to each 25 units of width, so that each size has the same crowd on its ledges.
+/// `mixed` adds walls that stand on the floor and gives the bodies sizes from 0.3 to 1 unit across.
+void fillRoom(World& room, int bodyCount, bool mixed) {
+    const int width = 25 * std::max(1, (bodyCount + 31) / 32);
+    // A map holds 512 colliders at most, so the floor is in long pieces and the ledges are wide.
+    for (int x = 0; x < width; x += 25) room.addStatic({FP(x) + 12.5_fp, -1}, {12.5_fp, 1});
+    room.addStatic({FP(width) / 2, 51}, {FP(width) / 2 + 2, 1});
+    room.addStatic({-1, 25}, {1, 27});
+    room.addStatic({width + 1, 25}, {1, 27});
+    for (int row = 0; row < 5; ++row) {
+        for (int x = 5 + row % 2 * 5; x + 3 < width; x += 10) room.addStatic({x, row * 10 + 5}, {3, 0.25_fp});
+    }
+    if (mixed) {
+        for (int x = 12; x + 12 < width; x += 25) room.addStatic({FP(x) + 0.5_fp, 6}, {0.25_fp, 6});
+    }
+    room.map.loaded();
+
+    RNGSession random(5);
+    const int columns = width * 10 / 25;
+    const int places = columns * 9;
+    for (int i = 0; i < bodyCount; ++i) {
+        const int place = i * 37 % places;
+        const FPVector2 position(place % columns * 2.5_fp + 1 + random.next(), place / columns * 5 + 5);
+        const FP size = mixed ? random.next(0.15_fp, 0.5_fp) : 0.5_fp;
+        const FP height = mixed ? random.next(0.15_fp, 0.5_fp) : size;
+        room.add(position, i % 2 ? box(size, height) : circle(size)).body.velocity.x = random.next(-3, 4);
+    }
+}
+
 struct Rooms {
-    explicit Rooms(int bodyCount) : ours(bodyCount), theirs((ours.fillRoom(bodyCount), ours)) {
+    template <class Fill>
+    Rooms(int bodyCount, Fill fill) : ours(bodyCount), theirs((fill(ours), ours)) {
         ours.step(settlingSteps);
         for (int i = 0; i < settlingSteps; ++i) theirs.step();
+    }
+
+    /// The contacts that one step reports, counted outside the timed steps.
+    int contactsOfOneStep() {
+        int contacts = 0;
+        ours.whenTouching = [&](Contact&) { ++contacts; };
+        ours.step();
+        theirs.step();
+        ours.whenTouching = nullptr;
+        return contacts;
     }
 
     World ours;
     Yardstick theirs;
 };
 
-void physicsStep(benchmark::State& state) {
-    Rooms rooms(static_cast<int>(state.range(0)));
+/// Also gives the cost of a body, for both, and the contacts of a body.
+void stepRooms(benchmark::State& state, bool mixed) {
+    const int bodyCount = static_cast<int>(state.range(0));
+    Rooms rooms(bodyCount, [&](World& room) { fillRoom(room, bodyCount, mixed); });
+    const int contacts = rooms.contactsOfOneStep();
     compare(
         state, 1, [&] { rooms.ours.step(); }, [&] { rooms.theirs.step(); });
+    state.counters["ours_us_per_body"] = state.counters["ours_us"] / bodyCount;
+    state.counters["box2d_us_per_body"] = state.counters["box2d_us"] / bodyCount;
+    state.counters["contacts_per_body"] = static_cast<double>(contacts) / bodyCount;
 }
-BENCHMARK(physicsStep)->Arg(32)->Arg(64)->Arg(128)->Arg(306)->Iterations(2000);
+
+void physicsStep(benchmark::State& state) { stepRooms(state, false); }
+BENCHMARK(physicsStep)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
+
+/// Walls and bodies of mixed sizes.
+void physicsStepMixed(benchmark::State& state) { stepRooms(state, true); }
+BENCHMARK(physicsStepMixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
 
 void physicsRay(benchmark::State& state) {
     constexpr int rayCount = 1000;
-    Rooms rooms(64);
+    Rooms rooms(64, [](World& room) { room.fillRoom(64); });
     RNGSession random;
     std::vector<std::pair<FPVector2, FPVector2>> rays;
     for (int i = 0; i < rayCount; ++i) {

@@ -37,11 +37,20 @@ std::string_view memberName(std::string_view argument) {
     key.fail(names.empty() ? "unknown field; there are none" : "unknown field; known are " + names);
 }
 
+/// Reads the field from `node`, and holds it to its range.
+void readField(const Field& field, const AssetNode& node, const FieldContext& context) {
+    field.value.read(node, context);
+    const FieldMarks& marks = field.marks;
+    if (!marks.isWithin || marks.isWithin(field.value.address(), marks.least, marks.most)) return;
+    const std::string found = node.isScalar() ? format("{0} is ", node.scalar()) : std::string();
+    node.fail(format("{0}out of range: allowed are {1} to {2}", found, marks.least, marks.most));
+}
+
 void readByName(const std::vector<Field>& fields, const AssetNode& map, const FieldContext& context) {
     for (const auto& entry : map.entries()) {
         const auto field = std::ranges::find(fields, entry.name(), &Field::name);
         if (field == fields.end()) failUnknownField(fields, entry.key);
-        field->value.read(entry.value, context);
+        readField(*field, entry.value, context);
     }
     for (const auto& field : fields) {
         if (field.marks.required) map.at(field.name);
@@ -53,7 +62,7 @@ void readInOrder(const std::vector<Field>& fields, const AssetNode& list, const 
     if (items.size() > fields.size()) list.fail(format("expected at most {0} values", fields.size()));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i < items.size()) {
-            fields[i].value.read(items[i], context);
+            readField(fields[i], items[i], context);
         } else if (fields[i].marks.required) {
             list.fail(format("the field '{0}' is missing", fields[i].name));
         }
@@ -152,7 +161,7 @@ void FieldList::addDeclared(std::string_view declaration, std::initializer_list<
 
 void readRecord(const std::vector<Field>& fields, const AssetNode& node, const FieldContext& context) {
     if (node.isMap() || node.isNull()) return readByName(fields, node, context);
-    if (fields.size() == 1) return fields.front().value.read(node, context);
+    if (fields.size() == 1) return readField(fields.front(), node, context);
     if (!node.isList()) node.failExpected("a map");
     readInOrder(fields, node, context);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <string_view>
+#include <type_traits>
 
 // A type lists its stored members once, in a public section after them:
 //
@@ -44,6 +46,9 @@ struct FieldMarks {
     bool nonEmpty = false;
     bool kestrumTag = false;
     bool createDerived = false;
+    /// With `inRange`: the least and the most that the value may be, in the form of the files, and the test.
+    std::string_view least, most;
+    bool (*isWithin)(const void* value, std::string_view least, std::string_view most) = nullptr;
 };
 
 template <class T>
@@ -99,6 +104,54 @@ auto kestrumTag(F&& field) {
 template <class F>
 auto createDerived(F&& field) {
     return markedField(static_cast<F&&>(field), &FieldMarks::createDerived, true);
+}
+
+namespace detail {
+
+template <class T>
+T boundOf(std::string_view text) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        T value{};
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    } else {
+        return T::fromFieldText(text);
+    }
+}
+
+template <class T>
+bool within(const T& value, const T& least, const T& most) {
+    if constexpr (requires { value.from, value.to; }) {
+        return within(value.from, least.from, most.from) && within(value.to, least.to, most.to);
+    } else {
+        return !(value < least) && !(most < value);
+    }
+}
+
+/// Both ends of a range count, and a wait's time.
+template <class T>
+bool isWithin(const void* value, std::string_view least, std::string_view most) {
+    const T& held = *static_cast<const T*>(value);
+    if constexpr (requires { held.time; }) {
+        using Time = std::remove_cvref_t<decltype(held.time)>;
+        return within(held.time, boundOf<Time>(least), boundOf<Time>(most));
+    } else {
+        return within(held, boundOf<T>(least), boundOf<T>(most));
+    }
+}
+
+} // namespace detail
+
+/// Reading fails, naming file, line and field, for a value below `least` or above `most`, which are written as a
+/// file would write the value. For what the rules divide by, wait on, or use as a size, amount or force.
+template <class F>
+auto inRange(F&& field, std::string_view least, std::string_view most) {
+    auto result = markedField(static_cast<F&&>(field));
+    using T = std::remove_cvref_t<decltype(result.value)>;
+    result.marks.least = least;
+    result.marks.most = most;
+    result.marks.isWithin = &detail::isWithin<T>;
+    return result;
 }
 
 template <class F>

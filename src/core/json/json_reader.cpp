@@ -45,7 +45,57 @@ private:
     bool atEnd() const { return at_ == text_.size(); }
 
     void needMore() const {
-        if (atEnd()) fail<FormatException>("The JSON text ends too early");
+        if (!atEnd()) return;
+        if (strayClose_) {
+            const StrayClose& stray = strayClose_.get();
+            fail<FormatException>("The JSON text ends too early: the '{0}' at {1} does not close the {2} opened at {3}",
+                                  text_[stray.at], stray.at, stray.list ? "list" : "object", stray.openedAt);
+        }
+        fail<FormatException>("The JSON text ends too early");
+    }
+
+    /// A closing bracket of the wrong kind inside a list or object: read leniently as no value, and named should the
+    /// text then end inside that list or object.
+    void noteStrayClose(std::size_t openedAt, bool list) {
+        if (!strayClose_) strayClose_ = some(StrayClose{at_ - 1, openedAt, list});
+    }
+
+    /// The list or object opened at `openedAt` is done with, and no stray bracket in it matters any more.
+    void closed(std::size_t openedAt) {
+        if (strayClose_ && strayClose_.get().openedAt == openedAt) strayClose_ = None;
+    }
+
+    /// An unknown word abandons a list or object. Inside another, reading goes on there and meets the end of a text cut
+    /// short; the first value abandoned ends the reading, so the text must still close it.
+    JsonNode abandoned(int depth, std::size_t openedAt) {
+        needMore();
+        if (depth == 1) needsClosing(openedAt);
+        closed(openedAt);
+        return {};
+    }
+
+    /// Counts brackets outside strings from the abandoning word on; the text must close the one opened at `openedAt`.
+    void needsClosing(std::size_t openedAt) const {
+        std::size_t open = 1;
+        bool inString = false;
+        for (std::size_t i = at_; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (inString) {
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    inString = false;
+                }
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                ++open;
+            } else if ((c == ']' || c == '}') && --open == 0) {
+                return;
+            }
+        }
+        fail<FormatException>("The JSON text ends too early: the {0} opened at {1} is never closed",
+                              text_[openedAt] == '[' ? "list" : "object", openedAt);
     }
 
     void skipCharacter() {
@@ -116,34 +166,42 @@ private:
         }
     }
 
-    void open(int depth) {
+    std::size_t open(int depth) {
         if (depth > maxDepth) fail<FormatException>("The JSON text nests deeper than {0} levels", maxDepth);
-        ++at_;
+        return at_++;
     }
 
     JsonNode parseObject(int depth) {
-        open(depth);
+        const auto openedAt = open(depth);
         JsonObject object;
         for (;;) {
             const auto token = nextToken();
             if (token == Token::Comma) continue;
-            if (token == Token::None) return {};
-            if (token == Token::CurlyClose) return object;
+            if (token == Token::None) return abandoned(depth, openedAt);
+            if (token == Token::CurlyClose) {
+                closed(openedAt);
+                return object;
+            }
+            if (token == Token::SquaredClose) noteStrayClose(openedAt, false);
             auto name = parseString();
-            if (nextToken() != Token::Colon) return {};
+            if (nextToken() != Token::Colon) return abandoned(depth, openedAt);
             ++at_;
             object.set(std::move(name), parseValue(depth));
         }
     }
 
     JsonNode parseArray(int depth) {
-        open(depth);
+        const auto openedAt = open(depth);
         JsonList list;
         for (;;) {
             const auto token = nextToken();
             if (token == Token::Comma) continue;
-            if (token == Token::None) return {};
-            if (token == Token::SquaredClose) return list;
+            if (token == Token::None) return abandoned(depth, openedAt);
+            if (token == Token::SquaredClose) {
+                closed(openedAt);
+                return list;
+            }
+            if (token == Token::CurlyClose) noteStrayClose(openedAt, true);
             if (token == Token::Colon) fail<FormatException>("A colon stands inside a JSON list at {0}", at_);
             list.push_back(parseByToken(token, depth));
         }
@@ -205,12 +263,22 @@ private:
         return replacementCharacter;
     }
 
+    struct StrayClose {
+        std::size_t at = 0, openedAt = 0;
+        bool list = false;
+    };
+
     std::string_view text_;
     std::size_t at_ = 0;
+    Option<StrayClose> strayClose_;
 };
 
 } // namespace
 
-JsonNode Deserialize(std::string_view text) { return Parser(text).parseValue(0); }
+JsonNode Deserialize(std::string_view text) {
+    // A byte-order mark says only that the text is UTF-8.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return Parser(text).parseValue(0);
+}
 
 } // namespace qel::lib::Json

@@ -12,6 +12,7 @@
 #include "game/devtools/stats/detrix_stats_feeder.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
+#include "game/devtools/tester/start_error_screen.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
@@ -36,7 +37,7 @@ void registerComponentTypes() {
     registerObjectTypes<ObjectHitParticles, OptimizedProjectileVisuals, WeaponProjectile>();
     registerObjectTypes<BotTestsBehaviour>();
     registerObjectTypes<GameMapData, MapLoadingController, MapLoadingTeam, MapLoadingPlayer, GameController>();
-    registerObjectTypes<MapLoadingTester, ReplayRunner>();
+    registerObjectTypes<MapLoadingTester, ReplayRunner, StartErrorScreen>();
     registerObjectTypes<ReplayControls>();
     registerWorldTypes();
     registerLookTypes();

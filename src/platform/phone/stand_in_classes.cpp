@@ -216,7 +216,14 @@ void defineActivity(StandInRuntime& r) {
                        : name == "notification" ? make("android.app.NotificationManager")
                                                 : JavaObject();
             })
-        .accepts({"startActivity"});
+        .on("startActivity", [](const Call& c) {
+            auto& intent = StandInRuntime::instanceOf(c.arg<JavaObject>(0));
+            const auto* action = std::get_if<string>(&intent.fields["action"].variant());
+            const auto* address = std::get_if<string>(&intent.fields["data"].variant());
+            if (action && *action == "android.intent.action.VIEW" && address && device().browser) {
+                device().browser(*address);
+            }
+        });
     Class(r, "android.app.Application").extends("android.content.Context");
     Class(r, "android.app.Activity")
         .extends("android.content.Context")
@@ -230,7 +237,12 @@ void defineActivity(StandInRuntime& r) {
         .on("getWindow", one("android.view.Window"))
         .on("getWindowManager", one("android.view.WindowManager"));
     Class(r, "android.content.Intent")
-        .on("<init>", [](const Call& c) { c.state().fields["action"] = c.args.empty() ? JValue() : c.arg(0); })
+        .on("<init>",
+            [](const Call& c) {
+                c.state().fields["action"] = c.args.empty() ? JValue() : c.arg(0);
+                // (action, uri) keeps the address as the data.
+                if (c.args.size() > 1) c.state().fields["data"] = c.arg<JavaObject>(1).get<JValue>("value");
+            })
         .getter("getAction", "action")
         .getter("getDataString", "data")
         .on("getData", [](const Call& c) {
@@ -398,6 +410,19 @@ void defineLibraries(StandInRuntime& r) {
         .on("playFromStreamingAssets", [&r](const Call& c) {
             r.runOnUiThread([listener = c.arg<JavaObject>(2).duplicate()] { listener.call("onVideoComplete"); });
         });
+    const auto withdraw = [](std::int32_t id) {
+        std::erase_if(device().notifications, [&](auto& n) { return n.id == id; });
+    };
+    Class(r, "com.quillmoor.vrklib.notifications.LocalNotifications")
+        .on("schedule",
+            [withdraw](const Call& c) {
+                const auto id = c.arg<std::int32_t>(1);
+                withdraw(id);
+                device().notifications.push_back({id, c.arg<string>(2), c.arg<string>(3), c.arg<string>(4),
+                                                  c.arg<std::int64_t>(5), c.arg<bool>(6), c.arg<string>(7),
+                                                  c.arg<string>(8)});
+            })
+        .on("cancel", [withdraw](const Call& c) { withdraw(c.arg<std::int32_t>(1)); });
     Class(r, "com.google.firebase.analytics.FirebaseAnalytics")
         .chains({"getInstance"})
         .accepts({"logEvent", "setMinimumSessionDuration", "setSessionTimeoutDuration", "setUserId"});

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,14 @@ struct Device {
     };
     struct Account {
         std::string name, type;
+    };
+    struct Notification {
+        std::int32_t id = 0;
+        std::string channelId, title, text;
+        /// Milliseconds since 1970, UTC.
+        std::int64_t fireAtMillis = 0;
+        bool autoCancel = true;
+        std::string smallIcon, largeIcon;
     };
 
     std::string packageName = "com.quillmoor.stravelle";
@@ -42,6 +51,10 @@ struct Device {
     Option<std::string> launchData;
     Option<std::string> simCountry, networkCountry, locationCountry;
     std::int32_t phoneType = 0;
+    /// The local notifications scheduled or shown, in the order they were sent; one sent again under its id moves last.
+    std::vector<Notification> notifications;
+    /// Shows the address of each view intent that is started, as the phone's browser would; by default nothing does.
+    std::function<void(const std::string& address)> browser;
 };
 
 /// A phone runtime inside this process: a table of members that answer from a `Device`, with a real second thread as

@@ -24,6 +24,8 @@ const BakedMap& checkedMap(const GameContent& content, const BotMatchSettings& s
     if (settings.bots < 1 || settings.bots > Character::MAX_COUNT)
         fail<ArgumentException>("A match holds 1 to {0} bots.", Character::MAX_COUNT);
     if (settings.rewind < 0 || settings.snapshotEvery < 0) fail<ArgumentException>("Steps cannot be negative.");
+    if (settings.rewind > BotMatchSettings::mostRewoundSteps)
+        fail<ArgumentException>("At most {0} steps can be rewound.", BotMatchSettings::mostRewoundSteps);
     return *map;
 }
 
@@ -67,6 +69,8 @@ void BotMatch::startGame(std::int32_t tick, Bytes snapshot) {
     SessionArgs args;
     args.runtimeConfig = RuntimeConfig::ToByteArray(runtimeConfig_);
     args.rewindSteps = settings_.rewind;
+    // Nothing shows the match.
+    args.keepsPreviousFrame = false;
     args.initialFrame = tick;
     args.frameData = std::move(snapshot);
 

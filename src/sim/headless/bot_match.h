@@ -18,6 +18,8 @@ struct BotMatchSettings {
     std::int32_t bots = 8;
     /// After every step, simulate this many steps again; a difference is logged as an error.
     std::int32_t rewind = 0;
+    /// Each step rewound keeps a frame of its own: ten seconds of them.
+    static constexpr std::int32_t mostRewoundSteps = 600;
     /// Steps after which the match goes on in a new game, started from the serialized frame; 0 is never.
     std::int32_t snapshotEvery = 0;
 };

@@ -4,6 +4,7 @@
 #include "sim/data/loading/asset_codecs.h"
 #include "sim/maps/map_modes.h"
 #include "sim/maps/map_source.h"
+#include "sim/maps/simulation_effects.h"
 #include "sim/maps/waypoint_graph.h"
 
 namespace detrix {
@@ -77,16 +78,25 @@ void reflect(MovingPlatformData& platform) {
 class Baker {
 public:
     Baker(const BakedMap& baked, const AssetCatalog& catalog, Map& map, MapExtraData& extras)
-        : baked_(baked), catalog_(catalog), map_(map), extras_(extras) {}
+        : baked_(baked), catalog_(catalog), map_(map), extras_(extras), context_(catalog.context()) {
+        context_.add(objects_);
+    }
 
     void addAll() {
         for (const MapObject& object : baked_.objects) add(object);
+        delayedEffects_.bake(extras_);
     }
 
 private:
+    AssetNode settingsOf(const MapObject& object) const {
+        return map_source::withIndices(map_source::settingsOf(object), baked_, object.mirrored);
+    }
+
+    /// The record without the lists of effects named in `effectLists`, which `effectsOf` reads.
     template <class Record>
-    Record read(const MapObject& object) const {
-        const AssetNode settings = map_source::withIndices(map_source::settingsOf(object), baked_, object.mirrored);
+    Record read(const MapObject& object, std::initializer_list<std::string_view> effectLists = {}) const {
+        AssetNode settings = settingsOf(object);
+        for (const std::string_view list : effectLists) settings = settings.without(list);
         auto record = readAsset<Record>(settings, catalog_.context());
 
         if constexpr (requires { record.gameModeBlacklist; }) {
@@ -99,6 +109,30 @@ private:
             if (object.mirrored) reflect(record);
         }
         return record;
+    }
+
+    /// The entries of one of the object's lists of effects, baked.
+    Effects effectsOf(const MapObject& object, std::string_view list) const {
+        const AssetNode settings = settingsOf(object);
+        return SimulationEffects::read(settings.find(list), context_).bake();
+    }
+
+    void addTrigger(const MapObject& object) {
+        StaticColliderExtra<StaticTriggerData>& run = extras_.staticTriggers;
+        if (object.index == 0) run.firstColliderIdx = object.colliderIndex.get();
+        StaticTriggerData& trigger =
+            run.data.emplace_back(read<StaticTriggerData>(object, {"onEnter", "onExit", "onStay"}));
+        trigger.onEnter = effectsOf(object, "onEnter");
+        trigger.onExit = effectsOf(object, "onExit");
+        trigger.onStay = effectsOf(object, "onStay");
+        addCollider(object, true);
+    }
+
+    void addDelayedEffects(const MapObject& object) {
+        DelayedEffects delayed = read<DelayedEffects>(object, {"effects"});
+        delayed.effects = effectsOf(object, "effects");
+        // Effects name it by its index among its kind.
+        if (delayedEffects_.add(std::move(delayed)) != object.index) object.source.fail("delayed effects out of order");
     }
 
     MapStaticCollider& addCollider(const MapObject& object, bool isTrigger) {
@@ -176,7 +210,7 @@ private:
             case Kind::Zone: return addPlainCollider(object);
             case Kind::Gate: return addGate(object);
             case Kind::Launchpad: return addLaunchpad(object);
-            case Kind::Trigger: return addToRun(extras_.staticTriggers, object);
+            case Kind::Trigger: return addTrigger(object);
             case Kind::ItemTeleport: return addToRun(extras_.itemTeleports, object);
             case Kind::Outpost: addCollider(object, true); return;
             case Kind::Body: return addBody(object);
@@ -191,7 +225,7 @@ private:
                 return;
             case Kind::Avoider: return extras_.avoiders.push_back(read<AvoiderData>(object));
             case Kind::BulletTrigger: return extras_.bulletTriggers.push_back(read<BulletTriggerData>(object));
-            case Kind::DelayedEffects: return extras_.delayedEffects.push_back(read<DelayedEffects>(object));
+            case Kind::DelayedEffects: return addDelayedEffects(object);
             case Kind::MobSpawner: return addMobSpawner(object);
             case Kind::MobPath: return extras_.mobSpawnerPaths.push_back(read<MobSpawner::Path>(object));
         }
@@ -201,6 +235,10 @@ private:
     const AssetCatalog& catalog_;
     Map& map_;
     MapExtraData& extras_;
+    /// The objects that effects name, found by index: the names are indices by now.
+    MapObjectsInBaking objects_{baked_};
+    FieldContext context_;
+    SimulationEffects::EffectsBaker delayedEffects_;
 };
 
 } // namespace

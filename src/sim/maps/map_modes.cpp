@@ -5,6 +5,7 @@
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
 #include "sim/maps/map_source.h"
+#include "sim/maps/simulation_effects.h"
 #include "sim/systems/modes/payload_system.h"
 
 namespace detrix {
@@ -146,9 +147,12 @@ private:
     /// A step lists its own effects; the settings hold them all in one list.
     void bakeTutorial(Option<TutorialSettings>& mode, const AssetNode& node) {
         auto settings = read<TutorialSettings>(node.without("steps"));
+        MapObjectsInBaking objects{map_};
+        FieldContext context = catalog_.context();
+        context.add(objects);
         const auto appendEffects = [&](const AssetNode* list) {
-            for (const AssetNode& effect : list ? list->items() : std::span<const AssetNode>())
-                settings.effects.push_back(readAsset<Effect>(effect, catalog_.context()));
+            const Effects baked = SimulationEffects::read(list, context).bake();
+            settings.effects.insert(settings.effects.end(), baked.effects.begin(), baked.effects.end());
             return static_cast<std::int32_t>(settings.effects.size());
         };
 

@@ -170,6 +170,8 @@ void DetrixGame::onChecksumComputed(int32_t tick, uint64_t checksum) {
     notify(callbacks_->OnChecksumComputed, *this, tick, checksum);
 }
 
+bool DetrixGame::hearsChecksums() const { return static_cast<bool>(callbacks_->OnChecksumComputed); }
+
 void DetrixGame::onChecksumError(const ChecksumError& error, std::span<const FrameBase* const> frames) {
     std::vector<const Frame*> ownFrames;
     for (const FrameBase* frame : frames) ownFrames.push_back(static_cast<const Frame*>(frame));

@@ -61,6 +61,7 @@ public:
     void onUpdateView() override;
     void onInputConfirmed(const DeterministicTickInputSet& inputs) override;
     void onChecksumComputed(int32_t tick, uint64_t checksum) override;
+    bool hearsChecksums() const override;
     void onChecksumError(const ChecksumError& error, std::span<const FrameBase* const> frames) override;
     void onDestroy() override;
 

@@ -22,6 +22,7 @@ using CharacterAbilityGhostLink = AssetLink<CharacterAbilityGhost>;
 using CharacterAbilityIceBlockLink = AssetLink<CharacterAbilityIceBlock>;
 using CharacterAbilityInvisibilityLink = AssetLink<CharacterAbilityInvisibility>;
 using CharacterAbilityMoveFasterLink = AssetLink<CharacterAbilityMoveFaster>;
+using CharacterAbilityPushAwayLink = AssetLink<CharacterAbilityPushAway>;
 using CharacterAbilityRocketJumpLink = AssetLink<CharacterAbilityRocketJump>;
 using CharacterAbilityShootGameBodyLink = AssetLink<CharacterAbilityShootGameBody>;
 using CharacterAbilityTeleportLink = AssetLink<CharacterAbilityTeleport>;

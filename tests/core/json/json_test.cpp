@@ -20,7 +20,8 @@ TEST(Json, ReadsLeniently) {
         {"[1 } 2]", "[1,null,2]"},
         {R"([{"a" 1, 2])", "[null,1,2]"},
         {"[1, oops]", "null"},
-        {"[1 ", "null"},
+        {"\xEF\xBB\xBF{\"a\": 1}", R"({"a":1})"},
+        {"[[oops], 2]", "[null]"},
         {"\u2003[\u00a01\u3000]", "[1]"},
         {"  ", "null"},
         {":", "null"},
@@ -56,9 +57,24 @@ TEST(Json, FailsOnWhatCannotBeRead) {
     for (const std::string& text : {std::string(), nested(513), nested(200'000)}) {
         EXPECT_THROW(Deserialize(text), FormatException);
     }
-    for (const auto* text : {"[1", "{", R"({"a":)", R"({"a":1)", "[1:2]", R"("\u12)", R"("\u12g4")"}) {
+    // Cut short, also in the middle of a word or after white space.
+    for (const auto* text : {"[1", "[1 ", "[1,", "[1, nul", "[tru", R"(["\{["\{["\{)", "[[oops", "{", R"({"a":)",
+                             R"({"a":1)", R"({"a" 1)", "[1:2]", R"("\u12)", R"("\u12g4")"}) {
         EXPECT_THROW(Deserialize(text), FormatException) << text;
     }
+    const auto messageOf = [](std::string_view text) {
+        try {
+            Deserialize(text);
+        } catch (const FormatException& error) {
+            return error.message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(messageOf(R"({"a": [1, 2})"),
+              "The JSON text ends too early: the '}' at 11 does not close the list opened at 6");
+    EXPECT_EQ(messageOf(R"([{"a": 1] )"),
+              "The JSON text ends too early: the ']' at 8 does not close the object opened at 1");
+    EXPECT_EQ(messageOf(R"({"x": [1 } 2], "y": [3)"), "The JSON text ends too early");
     EXPECT_EQ(Serialize(Deserialize(nested(512))), nested(512));
 }
 

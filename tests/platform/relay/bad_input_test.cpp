@@ -30,6 +30,22 @@ Bytes lockstepInput() {
     return wire::encodeLockstep(stream.written());
 }
 
+/// Event targets, which `encode` would never write beyond the limit.
+Bytes eventFor(std::int32_t targetCount) {
+    auto stream = wire::BitStream::writer();
+    stream.write(wire::Type::RaiseEvent);
+    std::uint8_t code = 1;
+    auto receivers = Receivers::TargetActors;
+    auto count = static_cast<std::uint8_t>(targetCount);
+    std::uint32_t noContent = 0;
+    stream.Serialize(code);
+    stream.Serialize(receivers);
+    stream.Serialize(count);
+    for (std::int32_t actor = 1; actor <= targetCount; ++actor) stream.Serialize(actor);
+    stream.Serialize(noContent);
+    return stream.toBytes();
+}
+
 const Properties someProperties{{"a", true}, {"b", std::int64_t{7}}, {"c", "text"}};
 
 /// A server with an honest pair playing in one room, and a connection on which a test can say anything.
@@ -103,7 +119,8 @@ TEST_F(BadInput, AnInvalidMessageDropsItsSenderOnlyEvenInsideTheRoom) {
                                      cutShort,
                                      encode(wire::Event{0, 1, None}),
                                      encode(wire::PlayerChanged{{1, "forged", someProperties}}),
-                                     wire::encodeLockstep(Bytes{0xEE, 0, 0, 0, 0})};
+                                     wire::encodeLockstep(Bytes{0xEE, 0, 0, 0, 0}),
+                                     eventFor(maxRoomPlayers + 1)};
     for (const auto& message : invalid) {
         connectVandal();
         say({hello(), join("honest"), message});
@@ -117,6 +134,18 @@ TEST_F(BadInput, AnInvalidMessageDropsItsSenderOnlyEvenInsideTheRoom) {
     crowd.runUntil([&] { return witness.client.room()->players.size() == 2; });
     EXPECT_EQ(witness.client.room()->masterClient().nickname, "a");
     EXPECT_THAT(witness.events, testing::IsEmpty());
+}
+
+TEST(Wire, AListIsReadUpToItsLimitAndRefusedBeyond) {
+    for (const auto& [targets, accepted] : {std::pair{maxRoomPlayers, true}, std::pair{maxRoomPlayers + 1, false}}) {
+        const auto bytes = eventFor(targets);
+        auto stream = wire::BitStream::reader(bytes);
+        ASSERT_EQ(stream.read<wire::Type>(), wire::Type::RaiseEvent);
+        if (accepted)
+            EXPECT_EQ(wire::decode<wire::RaiseEvent>(stream).options.targetActors.size(), std::size_t(targets));
+        else
+            EXPECT_THROW(wire::decode<wire::RaiseEvent>(stream), Exception);
+    }
 }
 
 TEST_F(BadInput, AFloodDropsItsSenderAndNotItsVictims) {

@@ -229,5 +229,103 @@ TEST(Connections, TellWhyTheyEnded) {
     EXPECT_EQ(direct.client.room(), nullptr);
 }
 
+TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
+    // Its silence alone would not make it absent for half a minute.
+    const RelayServerThread server({.bind = freePort, .logEvents = false, .arbiter = {.absentAfter = 30}});
+    Crowd crowd;
+    for (const auto* name : {"stays", "leaves"}) crowd.enter(crowd.connect({server.endpoint()}, name), "match");
+    for (auto& player : crowd.players)
+        player.play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2));
+    auto& stays = crowd.players[0];
+    auto& leaves = crowd.players[1];
+    crowd.runUntil([&] { return stays.match->verifiedTick() >= 30 && leaves.match->verifiedTick() >= 30; });
+    const int slot = leaves.match->session.localPlayers().at(0);
+    ASSERT_TRUE(leaves.client.leaveRoom());
+
+    const double left = lockstep::realSeconds();
+    crowd.runUntil([&] {
+        return hasFlag(stays.match->session.verifiedFrame()->inputFlags(slot), lockstep::InputFlags::PlayerNotPresent);
+    });
+    EXPECT_LT(lockstep::realSeconds() - left, 5);
+    EXPECT_THAT(leaves.match->session.failure(), HasSubstr("no longer in the match's room"));
+}
+
+/// Connections that complete the handshake and then say nothing, all from 127.0.0.1.
+struct SilentCrowd {
+    std::vector<std::unique_ptr<wire::Host>> hosts;
+
+    SilentCrowd(const Endpoint& relay, int count) {
+        for (int index = 0; index < count; ++index) hosts.push_back(wire::Host::connect(relay, 60'000));
+    }
+    void update() {
+        for (auto& host : hosts) {
+            host->exchange();
+            for (wire::HostEvent event; host->nextEvent(event);) {
+            }
+            host->flush();
+        }
+    }
+};
+
+TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
+    struct Case {
+        const char* what;
+        std::size_t maxClients;
+        std::size_t maxWaitingPerAddress;
+    };
+    // By their address, or else because the longest waiting gives way once every slot is taken.
+    for (const auto& [what, maxClients, maxWaiting] : {Case{"one address", 1000, 8}, Case{"every slot", 40, 100'000}}) {
+        SCOPED_TRACE(what);
+        const RelayServerThread server(
+            {.bind = freePort, .maxClients = maxClients, .maxWaitingPerAddress = maxWaiting, .logEvents = false});
+        SilentCrowd silent(server.endpoint(), 1100);
+        // The real client comes from another address of the loopback network.
+        LossyProxy proxy(server.endpoint(), 1, {}, UdpSocket::Address::of({"127.0.0.3", 0}));
+        Crowd crowd{.alsoUpdate = [&] {
+            silent.update();
+            proxy.update();
+        }};
+        crowd.runFor(1.5);
+
+        const double start = lockstep::realSeconds();
+        auto& real = crowd.connect({proxy.endpoint()}, "real");
+        ASSERT_EQ(real.lastNews(), "lobby");
+        crowd.enter(real, "room");
+        EXPECT_TRUE(real.client.inRoom());
+        EXPECT_LT(lockstep::realSeconds() - start, 1);
+    }
+}
+
+TEST(Log, TellsOfEachConnectionRoomAndDisconnectionWithItsCauseButNeverARoomName) {
+    const support::LogCapture log;
+    const RelayServerThread server;
+    Crowd crowd;
+    auto& player = crowd.enter(crowd.connect({server.endpoint()}, "line\nbreak"), "secret-room-name");
+    player.client.disconnect();
+    crowd.runUntil([&] {
+        return std::ranges::any_of(log.lines(LogSeverity::Info), [](const std::string& line) {
+            return line.find("closed: ClientLeft") != std::string::npos;
+        });
+    });
+
+    const auto lines = log.lines(LogSeverity::Info);
+    EXPECT_THAT(lines, testing::IsSupersetOf({HasSubstr("Connection 0 from 127.0.0.1:"),
+                                              HasSubstr("entered the lobby as 'line?break', version '1.0'"),
+                                              HasSubstr("Room 1 opened for 16 players"),
+                                              HasSubstr("Connection 0 joined room 1 as actor 1"),
+                                              HasSubstr("Connection 0 left room 1"), HasSubstr("Room 1 closed"),
+                                              HasSubstr("Connection 0 closed: ClientLeft")}));
+    EXPECT_THAT(lines, testing::Each(testing::Not(HasSubstr("secret"))));
+}
+
+TEST(Log, IsQuietOnRequest) {
+    const support::LogCapture log;
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    Crowd crowd;
+    crowd.enter(crowd.connect({server.endpoint()}, "nick"), "room").client.disconnect();
+    crowd.runFor(0.2);
+    EXPECT_THAT(log.lines(LogSeverity::Info), IsEmpty());
+}
+
 } // namespace
 } // namespace corvex::test

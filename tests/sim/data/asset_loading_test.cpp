@@ -106,6 +106,34 @@ TEST(AssetLoading, AnEffectsOneMemberSetsItsType) {
     EXPECT_THROW(read<Effect>("{trigger: {}, delayed: 1}"), AssetException);
 }
 
+TEST(AssetLoading, ATeleportBuildsItsBoxOnceAndEachAbilityHasItsTypedLink) {
+    registerAssetTypes();
+    AssetCatalog catalog;
+    load(catalog, {{"blink", "type: CharacterAbilityTeleport\nSettings: {teleportSpotCheckExtents: [0.5, 1.5]}"},
+                   {"aura", "type: CharacterAbilityPushAway\nSettings: {range: 3}"}});
+    auto& teleport = catalog.get<CharacterAbilityTeleport>("blink");
+    const DynamicShape& box = teleport.shape();
+    EXPECT_EQ(box.type, DynamicShapeType::Box);
+    EXPECT_EQ(box.extents, FPVector2(0.5_fp, 1.5_fp));
+    teleport.teleportSpotCheckExtents = {4, 4};
+    EXPECT_EQ(teleport.shape().extents, FPVector2(0.5_fp, 1.5_fp));
+    EXPECT_EQ(&teleport.shape(), &box);
+
+    const CharacterAbilityPushAwayLink aura(&catalog.get<CharacterAbilityPushAway>("aura"));
+    EXPECT_EQ(aura->range, 3);
+    EXPECT_ANY_THROW(CharacterAbilityPushAwayLink(teleport.guid).instance());
+}
+
+TEST(AssetLoading, TheEdgesOfARangeAreAllowed) {
+    registerAssetTypes();
+    AssetCatalog catalog;
+    load(catalog,
+         {{"gun", "type: RangedWeaponData\nSettings: {_betweenAttacks: 10s, switchCooldown: 0, projectiles: 1}"},
+          {"shot", "type: ProjectileAttackData\nSettings: {range: 0.1, size: 5, damage: [0, 1000]}"}});
+    EXPECT_EQ(catalog.get<RangedWeaponData>("gun")._betweenAttacks.time.frames, 600);
+    EXPECT_EQ(catalog.get<ProjectileAttackData>("shot").damage.to, 1000);
+}
+
 TEST(AssetLoading, AFaultNamesItsFile) {
     const std::pair<const char*, const char*> faults[] = {
         {"type: Sword", "db/bad.yaml:1: type"},
@@ -125,6 +153,19 @@ TEST(AssetLoading, AFaultNamesItsFile) {
         {"type: PolygonCollider\nSettings: [[0, 0], [1, 1]]", "db/bad.yaml: "},
         {"type: MapExtraData\nSettings: {waypoints: [{connections: [{nodeIndex: 1}]}]}", "db/bad.yaml: "},
         {"type: DefenderCore\nguid: 0-0-0-0-1", "db/bad.yaml:2: guid"},
+        // Out of range, in each kind of value: a wait, a pair of ends, a size, a count.
+        {"type: RangedWeaponData\nSettings:\n  _betweenAttacks: -5",
+         "db/bad.yaml:3: Settings._betweenAttacks: -5 is out of range: allowed are 1 to 10s"},
+        {"type: RangedWeaponData\nSettings: {_betweenAttacks: 0}", "Settings._betweenAttacks: 0 is out of range"},
+        {"type: RangedWeaponData\nSettings: {_warmUp: 10.5s}", "Settings._warmUp: 10.5s is out of range"},
+        {"type: ProjectileAttackData\nSettings: {damage: [-16, 18]}",
+         "db/bad.yaml:2: Settings.damage: out of range: allowed are 0 to 1000"},
+        {"type: ProjectileAttackData\nSettings: {force: 1000000000}", "Settings.force: 1000000000 is out of range"},
+        {"type: ProjectileAttackData\nSettings: {size: -0.2}",
+         "Settings.size: -0.2 is out of range: allowed are 0 to 5"},
+        {"type: InstantRayAttackData\nSettings: {range: 0}", "Settings.range: 0 is out of range"},
+        {"type: MeleeAttackData\nSettings: {force: [0, 9000]}", "Settings.force: out of range"},
+        {"type: RangedWeaponData\nSettings: {projectiles: 0}", "Settings.projectiles: 0 is out of range"},
         {"type: DefenderCore\nguid: 00000000-0000-0000-0000-000000000001",
          "db/x/coin.yaml: has the same guid as db/bad.yaml"},
     };

@@ -31,6 +31,17 @@ struct RealMaps : testing::Test {
     GameContent content{files};
 };
 
+// The proof that a match is a pure function of its inputs, content and rules. A change that alters any result must
+// change this number on purpose, since old replays and peers of other versions would then play differently.
+TEST_F(RealMaps, AFixedMatchEndsInAPinnedState) {
+    BotMatch match(content, {"test_range", GameMode::Defender, 7, 8});
+    for (int step = 0; step < 400; ++step) match.step();
+    const BotMatchResult result = match.result();
+    EXPECT_EQ(result.ticks, 400);
+    EXPECT_EQ(result.checksum, 0x20DDDAB383E71804u) << std::hex << result.checksum;
+    EXPECT_THAT(log.warnings(), testing::IsEmpty());
+}
+
 TEST_F(RealMaps, BotsFightAndScoreByTheObjective) {
     const BotMatchResult result = playFor(35, {"foundry", GameMode::Conquest, 1});
     EXPECT_GT(result.kills, 0);

@@ -6,6 +6,8 @@
 #include "toolkit/android/services/ads.h"
 #include "toolkit/android/services/advertising_id.h"
 #include "toolkit/android/services/analytics.h"
+#include "toolkit/android/services/browser.h"
+#include "toolkit/android/services/local_notifications.h"
 #include "toolkit/android/services/platform_package_manager.h"
 #include "toolkit/android/services/video_player.h"
 #include "toolkit/android/services/vrk_bridge.h"
@@ -146,6 +148,47 @@ TEST_F(Android, PermissionsAreCheckedAskedForAndRememberedAsAsked) {
                             HasSubstr(R"(, "android.permission.VIBRATE"))")),
              testing::AllOf(HasSubstr("ActivityCompat.requestPermissions("),
                             HasSubstr(R"(["android.permission.CAMERA", "android.permission.RECORD_AUDIO"], 7))"))}));
+}
+
+TEST_F(Android, AnAddressGoesAsOneValueThroughThePhoneToTheDesktopsOpener) {
+    std::vector<std::string> opened;
+    kestrum::Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
+    java.device.browser = [](const std::string& address) { kestrum::Application::openURL(address); };
+    const std::string address = "https://x.test/a b?c=$(d)&e='f'";
+    EXPECT_TRUE(Browser::open(address));
+    EXPECT_FALSE(Browser::open("file:///etc/passwd"));
+    EXPECT_FALSE(Browser::open("--help"));
+    EXPECT_THAT(java.takeRecord(), testing::Contains(testing::StartsWith("android.app.Activity.startActivity(")));
+    throwFrom("android.content.Context", "startActivity");
+    EXPECT_FALSE(Browser::open(address));
+
+    kestrum::Application::flags().platform = RuntimePlatform::LinuxPlayer;
+    EXPECT_TRUE(Browser::open("mailto:a@x.test"));
+    kestrum::Application::flags().platform = RuntimePlatform::Android;
+    EXPECT_THAT(opened, ElementsAre(address, "mailto:a@x.test"));
+    EXPECT_THAT(takeWarnings(),
+                ElementsAre(HasSubstr("not a link"), HasSubstr("not a link"), HasSubstr("SecurityException")));
+}
+
+TEST_F(Android, ANotificationSentAgainUnderItsIdReplacesTheOldOneAndACancelWithdrawsIt) {
+    using Sent = phone::Device::Notification;
+    const auto sent = [&] {
+        std::vector<std::string> lines;
+        for (const Sent& n : java.device.notifications) {
+            lines.push_back(
+                format("{0} {1} {2} {3} {4} {5}", n.id, n.channelId, n.title, n.text, n.fireAtMillis, n.autoCancel));
+        }
+        return lines;
+    };
+    LocalNotifications::schedule(1, "chest_Refresh", {"Game", "Tokens", 5'000'000'000'000, true, "icon", "big"});
+    LocalNotifications::schedule(4, "freeOffer", {"Game", "Free", 7'000, false});
+    LocalNotifications::schedule(1, "chest_Refresh", {"Game", "Tokens again", 6'000'000'000'000});
+    EXPECT_THAT(sent(), ElementsAre("4 freeOffer Game Free 7000 False",
+                                    "1 chest_Refresh Game Tokens again 6000000000000 True"));
+    LocalNotifications::cancel(4);
+    LocalNotifications::cancel(9);
+    EXPECT_THAT(sent(), ElementsAre("1 chest_Refresh Game Tokens again 6000000000000 True"));
+    EXPECT_THAT(java.takeRecord(), testing::Contains(testing::HasSubstr("LocalNotifications.schedule(")));
 }
 
 TEST_F(Android, TheCountryFallsBackOnTheNetworkExceptForCdma) {

@@ -1,5 +1,8 @@
 #include "toolkit/tweens/eases.h"
 
+#include <cmath>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace vrk {
@@ -65,6 +68,68 @@ TEST(Eases, BranchesAndOvershoots) {
     EXPECT_GT(highest, 1);
     EXPECT_FLOAT_EQ(Eases::quadIn(-0.5f), 0.25f);
     EXPECT_FLOAT_EQ(Eases::linear(1.5f), 1.5f);
+}
+
+/// Each curve in its textbook form, in double precision; the last three families are this library's own.
+double expected(std::string_view name, double p) {
+    const double pi = std::acos(-1.0), elastic = 13 * pi / 2;
+    const auto back = [pi](double f) { return f * f * f - f * std::sin(f * pi); };
+    const auto bounceOut = [](double q) {
+        if (q < 4 / 11.0) return 121 / 16.0 * q * q;
+        if (q < 8 / 11.0) return 363 / 40.0 * q * q - 99 / 10.0 * q + 17 / 5.0;
+        if (q < 9 / 10.0) return 4356 / 361.0 * q * q - 35442 / 1805.0 * q + 16061 / 1805.0;
+        return 54 / 5.0 * q * q - 513 / 25.0 * q + 268 / 25.0;
+    };
+    const bool early = p < 0.5;
+    const auto inOut = [&](double power) {
+        return early ? std::pow(2, power - 1) * std::pow(p, power) : 1 - std::pow(2 - 2 * p, power) / 2;
+    };
+    const std::pair<std::string_view, double> table[] = {
+        {"linear", p},
+        {"quadIn", p * p},
+        {"quadOut", 1 - (1 - p) * (1 - p)},
+        {"quadInOut", inOut(2)},
+        {"cubicIn", std::pow(p, 3)},
+        {"cubicOut", 1 - std::pow(1 - p, 3)},
+        {"cubicInOut", inOut(3)},
+        {"quartIn", std::pow(p, 4)},
+        {"quartOut", 1 - std::pow(1 - p, 4)},
+        {"quartInOut", inOut(4)},
+        {"quintIn", std::pow(p, 5)},
+        {"quintOut", 1 - std::pow(1 - p, 5)},
+        {"quintInOut", inOut(5)},
+        {"sineIn", 1 - std::cos(p * pi / 2)},
+        {"sineOut", std::sin(p * pi / 2)},
+        {"sineInOut", (1 - std::cos(p * pi)) / 2},
+        {"circularIn", 1 - std::sqrt(1 - p * p)},
+        {"circularOut", std::sqrt(1 - (p - 1) * (p - 1))},
+        {"circularInOut",
+         early ? (1 - std::sqrt(1 - 4 * p * p)) / 2 : (std::sqrt(1 - (2 - 2 * p) * (2 - 2 * p)) + 1) / 2},
+        {"expoIn", std::pow(2, 10 * p - 10)},
+        {"expoOut", 1 - std::pow(2, -10 * p)},
+        {"expoInOut", early ? std::pow(2, 20 * p - 10) / 2 : 1 - std::pow(2, 10 - 20 * p) / 2},
+        {"elasticIn", std::sin(elastic * p) * std::pow(2, 10 * (p - 1))},
+        {"elasticOut", std::sin(-elastic * (p + 1)) * std::pow(2, -10 * p) + 1},
+        {"elasticInOut", early ? std::sin(elastic * 2 * p) * std::pow(2, 20 * p - 10) / 2
+                               : (std::sin(-elastic * 2 * p) * std::pow(2, 10 - 20 * p) + 2) / 2},
+        {"backIn", back(p)},
+        {"backOut", 1 - back(1 - p)},
+        {"backInOut", early ? back(2 * p) / 2 : (1 - back(2 - 2 * p)) / 2 + 0.5},
+        {"bounceIn", 1 - bounceOut(1 - p)},
+        {"bounceOut", bounceOut(p)},
+        {"bounceInOut", early ? (1 - bounceOut(1 - 2 * p)) / 2 : bounceOut(2 * p - 1) / 2 + 0.5},
+    };
+    for (const auto& [known, value] : table) {
+        if (known == name) return value;
+    }
+    ADD_FAILURE() << "no formula for " << name;
+    return 0;
+}
+
+TEST(Eases, MatchTheirFormulasAtAQuarterAHalfAndThreeQuarters) {
+    for (const auto& [name, ease] : catalogue) {
+        for (const float p : {0.25f, 0.5f, 0.75f}) EXPECT_NEAR(ease(p), expected(name, p), 2e-5) << name << " at " << p;
+    }
 }
 
 TEST(Eases, APunchSwingsThroughItsSegmentsAndSettles) {

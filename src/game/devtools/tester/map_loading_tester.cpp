@@ -1,13 +1,13 @@
 #include "game/devtools/tester/map_loading_tester.h"
 
 #include <fstream>
-#include <iostream>
 #include <mutex>
 
 #include "game/data/assets/map_asset.h"
-#include "game/devtools/tester/match_report.h"
+#include "game/devtools/tester/run_report.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
@@ -29,38 +29,79 @@ std::string& MapLoadingTester::recordTo() {
 
 namespace {
 
-/// Keeps a replay stream in memory, and writes it to the file gzipped once the match is over.
+/// Writes a replay stream to its file gzipped as the match goes, so that a match cut short, or a program that quits
+/// during it, leaves a replay that plays up to its last step.
 class ReplayFileSender final : public IReplaySender {
 public:
-    explicit ReplayFileSender(std::string file) : file_(std::move(file)) {}
-
-    void sendThreadSafe(std::uint8_t byte) override {
-        const std::scoped_lock lock(lock_);
-        bytes_.push_back(byte);
+    explicit ReplayFileSender(std::string file)
+        : file_(std::move(file)), out_(file_, std::ios::binary | std::ios::trunc) {
+        if (!out_) vrk::Log::d().error(format("Could not write the replay to {0}", file_));
     }
+
+    void sendThreadSafe(std::uint8_t byte) override { append(ByteSpan(&byte, 1)); }
     void sendThreadSafeBE(std::int32_t value) override {
-        const std::scoped_lock lock(lock_);
-        for (const int shift : {24, 16, 8, 0}) bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
+        std::uint8_t bytes[4];
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        append(bytes);
     }
     void sendThreadSafe(ByteSpan data, std::size_t offset, std::size_t count) override {
-        const std::scoped_lock lock(lock_);
-        const auto part = data.subspan(offset, count);
-        bytes_.insert(bytes_.end(), part.begin(), part.end());
+        append(data.subspan(offset, count));
     }
 
-    void write() {
+    /// Ends the gzip stream; what is sent afterwards is dropped. A repeat does nothing.
+    void close() override {
         const std::scoped_lock lock(lock_);
-        const Bytes gzipped = GZip::compress(bytes_);
-        std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(gzipped.data()), static_cast<std::streamsize>(gzipped.size()));
-        if (!out) vrk::Log::d().error(format("Could not write the replay to {0}", file_));
+        if (!compressor_) return;
+        put(compressor_->finish());
+        compressor_.reset();
+        out_.close();
     }
 
 private:
+    /// About a second of ticks between the points from which the file can be read.
+    static constexpr int sendsBetweenFlushes = 64;
+
+    void append(ByteSpan bytes) {
+        const std::scoped_lock lock(lock_);
+        if (!compressor_) return;
+        put(compressor_->write(bytes));
+        if (++sendsSinceFlush_ < sendsBetweenFlushes) return;
+        sendsSinceFlush_ = 0;
+        put(compressor_->flush());
+    }
+
+    void put(const Bytes& bytes) {
+        out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out_.flush();
+        if (!out_ && !failed_) {
+            failed_ = true;
+            vrk::Log::d().error(format("Could not write the replay to {0}", file_));
+        }
+    }
+
     std::string file_;
     std::mutex lock_;
-    Bytes bytes_;
+    std::ofstream out_;
+    std::unique_ptr<GZip::Compressor> compressor_ = std::make_unique<GZip::Compressor>();
+    int sendsSinceFlush_ = 0;
+    bool failed_ = false;
 };
+
+/// The replay being written, which the program finishes if it quits during the match.
+std::weak_ptr<ReplayFileSender>& currentReplayFile() {
+    static auto& file = *new std::weak_ptr<ReplayFileSender>();
+    return file;
+}
+
+void closeReplayFileAtQuit() {
+    static const bool installed = [] {
+        Application::onQuit().add([] {
+            if (const auto file = currentReplayFile().lock()) file->close();
+        });
+        return true;
+    }();
+    (void)installed;
+}
 
 } // namespace
 
@@ -85,6 +126,23 @@ bool MapLoadingTester::countFinishedMatch() {
 }
 
 void MapLoadingTester::start() {
+    // Until the menus can restart the game with the error, an online match that loses the relay gives way to a
+    // match against bots, after the error has been shown.
+    static const bool watchingRelay = [testerScene = _testerScene._scenePath] {
+        CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
+            const auto runner = DetrixRunner::Default();
+            if (!runner || !runner->hasSession() || runner->Session().mode() != DeterministicGameMode::Multiplayer)
+                return;
+            Debug::logError(
+                format("Left the online match, whose relay connection was lost ({0}); a match against "
+                       "bots follows.",
+                       cause));
+            MainEntryPoint::cleanUpAfterMatch();
+            SceneManager::loadScene(testerScene);
+        });
+        return true;
+    }();
+    (void)watchingRelay;
     Handle<MapAsset> map = _mapToTest;
     if (const auto& name = mapOverride()) {
         KestrumDB::Init();
@@ -107,6 +165,8 @@ void MapLoadingTester::start() {
     Option<std::shared_ptr<control::ReplayRecorder>> recorder;
     if (!recordTo().empty()) {
         sender = std::make_shared<ReplayFileSender>(recordTo());
+        currentReplayFile() = sender;
+        closeReplayFileAtQuit();
         recorder =
             some(control::ReplayRecorder::withSender(some<std::shared_ptr<IReplaySender>>(sender), vrk::Log::d()));
     }
@@ -116,22 +176,21 @@ void MapLoadingTester::start() {
     MainEntryPoint::initInput();
 
     const std::string testerScene = _testerScene._scenePath;
+    RunReport::matchStarted(map->analyticsName);
+    RunReport::printUnfinishedAtQuit();
     auto settings = MatchSettings::empty().copy(
-        None,
-        some(MatchSettings::gameFinished([testerScene, sender, mapName = map->analyticsName](
-                                             const MatchResults& results, const Future<Unit>& finishScreenClosed) {
-            if (sender) sender->write();
-            const Frame* frame = QELDetrixGame::currentFrame();
-            const std::string report = frame ? matchReportJson(mapName, *frame, results) : std::string("{}");
-            finishScreenClosed.onComplete([testerScene, report](const Unit&) {
-                if (matchesBeforeQuit() > 0) std::cout << report << std::endl;
-                if (countFinishedMatch()) {
-                    Application::quit();
-                    return;
-                }
-                SceneManager::loadScene(testerScene);
-            });
-        })));
+        None, some(MatchSettings::gameFinished(
+                  [testerScene, sender](const MatchResults& results, const Future<Unit>& finishScreenClosed) {
+                      if (sender) sender->close();
+                      if (const Frame* frame = QELDetrixGame::currentFrame()) RunReport::matchFinished(*frame, results);
+                      finishScreenClosed.onComplete([testerScene](const Unit&) {
+                          if (countFinishedMatch()) {
+                              Application::quit();
+                              return;
+                          }
+                          SceneManager::loadScene(testerScene);
+                      });
+                  })));
     settings.isTestMode = unattended();
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }

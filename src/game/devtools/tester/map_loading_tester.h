@@ -18,8 +18,8 @@ public:
 
     /// A map to test in place of the scene's, by name, for this run.
     static Option<std::string>& mapOverride();
-    /// How many matches to play before quitting; 0 plays on for ever. When it is set, each finished match prints its
-    /// results as one line of JSON.
+    /// How many matches to play before quitting; 0 plays on for ever. When it is set, each match prints its results as
+    /// one line of JSON when it ends, or when the program quits during it.
     static std::int32_t& matchesBeforeQuit();
     /// Whether each finish screen is left by itself, for a run that nobody watches.
     static bool& unattended();
@@ -27,7 +27,7 @@ public:
     static std::int32_t& finishedMatches();
     /// Counts a finished match, and answers whether the program should quit after it.
     static bool countFinishedMatch();
-    /// Where each match's replay is written, gzipped, when it is over; empty for none.
+    /// Where each match's replay is written, gzipped, as the match goes; empty for none.
     static std::string& recordTo();
 
     /// The bots beside the local player: a stored count below 1 counts as 1 player.

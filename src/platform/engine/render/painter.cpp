@@ -126,6 +126,40 @@ void Painter::draw(const DrawItem& item) {
     const size_t first = list_->vertices.size();
     const auto covered = project(item);
     if (!(covered.width > 0 && covered.height > 0)) return list_->vertices.resize(first);
+    if (!item.indices.empty()) return paint(item, material, tint, first, covered);
+
+    // Quads that the clip hides wholly are left out before their colours, textures and triangles are worked out.
+    const size_t quadCount = item.vertices.size() / 4;
+    const auto isSeen = [&](size_t quad) {
+        const auto* corners = &list_->vertices[first + quad * 4];
+        Vector2 low = corners[0].pixel, high = low;
+        for (int i = 1; i < 4; ++i) {
+            low = Vector2::min(low, corners[i].pixel);
+            high = Vector2::max(high, corners[i].pixel);
+        }
+        return !missesClip(low, high, scope.clip);
+    };
+    size_t quad = 0;
+    while (quad < quadCount && isSeen(quad)) ++quad;
+    if (quad == quadCount) return paint(item, material, tint, first, covered);
+
+    // Only for the main thread's painting, and kept so that steady frames allocate nothing.
+    thread_local std::vector<Vertex> seen;
+    seen.assign(item.vertices.begin(), item.vertices.begin() + static_cast<std::ptrdiff_t>(quad * 4));
+    for (++quad; quad < quadCount; ++quad) {
+        if (!isSeen(quad)) continue;
+        std::copy_n(&list_->vertices[first + quad * 4], 4, &list_->vertices[first + seen.size()]);
+        seen.insert(seen.end(), item.vertices.begin() + static_cast<std::ptrdiff_t>(quad * 4),
+                    item.vertices.begin() + static_cast<std::ptrdiff_t>(quad * 4 + 4));
+    }
+    list_->vertices.resize(first + seen.size());
+    if (seen.empty()) return;
+    DrawItem part = item;
+    part.vertices = seen;
+    paint(part, material, tint, first, covered);
+}
+
+void Painter::paint(const DrawItem& item, const Material& material, Color tint, size_t first, Rect covered) {
     auto* projected = &list_->vertices[first];
     const bool isLarge = covered.width * covered.height >= largeArea;
 

@@ -72,6 +72,8 @@ private:
 
     /// Appends the vertices' positions and answers the area that they cover, which is empty when they are not seen.
     Rect project(const DrawItem& item);
+    /// Finishes an item whose vertices are projected from `first` on, and that covers `covered`.
+    void paint(const DrawItem& item, const Material& material, Color tint, size_t first, Rect covered);
     float densityOf(const DrawItem& item, const Sprite& sprite, const DeviceVertex* projected, Vector2 uvScale) const;
     SpriteRegion chooseRegion(const DrawItem& item, const Material& material, const DeviceVertex* projected) const;
     DrawState stateFor(const DrawItem& item, const Material& material) const;

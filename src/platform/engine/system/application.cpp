@@ -51,14 +51,6 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-bool isOpenable(const std::string& url) {
-    const size_t colon = url.find(':');
-    if (colon == url.npos || !std::isalpha(static_cast<unsigned char>(url[0])) || url.find('\0') != url.npos)
-        return false;
-    const auto scheme = lowerCase(url.substr(0, colon));
-    return scheme != "file" && scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == scheme.npos;
-}
-
 bool spawnOpener(std::string url) {
     char program[] = "xdg-open";
     char* const arguments[] = {program, url.data(), nullptr};
@@ -110,8 +102,16 @@ std::string Application::defaultDataFolder() {
     return base / lowerCase(product().name);
 }
 
+bool Application::isOpenableURL(std::string_view url) {
+    const size_t colon = url.find(':');
+    if (colon == url.npos || !std::isalpha(static_cast<unsigned char>(url[0])) || url.find('\0') != url.npos)
+        return false;
+    const auto scheme = lowerCase(std::string(url.substr(0, colon)));
+    return scheme != "file" && scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == scheme.npos;
+}
+
 bool Application::openURL(const std::string& url) {
-    if (!isOpenable(url)) {
+    if (!isOpenableURL(url)) {
         Debug::logWarning(format("Refused to open '{0}': it is not a link.", url));
         return false;
     }

@@ -71,7 +71,9 @@ void setDataFolder(std::string folder);
 /// Below $XDG_DATA_HOME, named after the product.
 std::string defaultDataFolder();
 
-/// Hands a link to the desktop's opener. False, with a warning, for a text with no scheme or the scheme "file".
+/// A text with a scheme of letters, digits, "+", "-" and ".", that is not "file", and with no NUL in it.
+bool isOpenableURL(std::string_view url);
+/// Hands a link to the desktop's opener. False, with a warning, for a text that `isOpenableURL` refuses.
 bool openURL(const std::string& url);
 /// Replaces the desktop's opener, for tests.
 void setLinkOpener(std::function<void(const std::string& url)> opener);

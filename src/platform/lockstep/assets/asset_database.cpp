@@ -54,6 +54,8 @@ void AssetDatabase::install(const std::function<void(AssetObject&)>& runHook) {
     for (const auto& asset : assets_) runHook(*asset);
 }
 
+const AssetDatabase* AssetDatabase::installed() { return newestInstalled.load(std::memory_order_acquire); }
+
 const AssetDatabase& AssetDatabase::current() {
     if (const AssetDatabase* database = newestInstalled.load(std::memory_order_acquire)) return *database;
     static const auto* empty = new AssetDatabase;

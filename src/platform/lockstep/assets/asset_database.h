@@ -37,6 +37,8 @@ public:
     void install(const std::function<void(AssetObject&)>& runHook = &AssetObject::loaded);
     /// The one installed last, or an empty one.
     static const AssetDatabase& current();
+    /// The one installed last, or null.
+    static const AssetDatabase* installed();
 
     /// Null for 0 and any other id that names nothing.
     const AssetObject* find(int32_t id) const {

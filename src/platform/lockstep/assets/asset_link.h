@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -13,21 +14,30 @@ namespace lockstep {
 template <class Asset>
 const Asset* assetCast(const AssetObject* asset) {
     if (asset && typeid(*asset) == typeid(Asset)) return static_cast<const Asset*>(asset);
-    return dynamic_cast<const Asset*>(asset);
+    // Nothing derives from a final class, and the search of the hierarchy would compare the names of classes.
+    if constexpr (std::is_final_v<Asset>) {
+        return nullptr;
+    } else {
+        return dynamic_cast<const Asset*>(asset);
+    }
 }
 
+class AssetDatabase;
+
 namespace assetLookup {
+/// The installed database, or null.
+const AssetDatabase* installed();
 const AssetObject* byId(int32_t id);
 const AssetObject* byGuid(std::string_view guid);
 [[noreturn]] void failWrongClass(const AssetObject& asset, const std::type_info& wanted);
 [[noreturn]] void failMissing(std::string_view key, const std::type_info& wanted);
 } // namespace assetLookup
 
-/// How one asset names another: by guid, looked up in the installed database on every use.
-/// `Asset` may be incomplete until then.
+/// How one asset names another: by guid, looked up in the installed database on every use, unless the loader has
+/// already found it there. `Asset` may be incomplete until then.
 template <class Asset>
 struct AssetLink {
-    /// Empty for no asset.
+    /// Empty for no asset. It does not change once the link is resolved.
     std::string guid;
 
     AssetLink() = default;
@@ -37,8 +47,16 @@ struct AssetLink {
 
     bool isEmpty() const { return guid.empty(); }
 
+    /// Remembers that `asset`, whose guid this is, is what the guid names in `database`, so that `instance` need not
+    /// search while that database is installed. Loaders call it, since a step must not hash names.
+    void resolve(const AssetDatabase& database, const Asset& asset) {
+        resolvedIn_ = &database;
+        resolved_ = &asset;
+    }
+
     /// Null for an empty guid, and for an unknown one, which is logged. Throws for an asset of another class.
     const Asset* instance() const {
+        if (resolved_ && resolvedIn_ == assetLookup::installed()) return resolved_;
         const AssetObject* found = assetLookup::byGuid(guid);
         const Asset* asset = assetCast<Asset>(found);
         if (found && !asset) assetLookup::failWrongClass(*found, typeid(Asset));
@@ -53,9 +71,13 @@ struct AssetLink {
     }
     const Asset* operator->() const { return &**this; }
 
-    bool operator==(const AssetLink&) const = default;
+    bool operator==(const AssetLink& other) const { return guid == other.guid; }
     std::string ToString() const { return guid; }
     int32_t GetHashCode() const { return hashOf(guid); }
+
+private:
+    const AssetDatabase* resolvedIn_ = nullptr;
+    const Asset* resolved_ = nullptr;
 };
 
 /// How a frame names an asset: by id, looked up in the installed database on every use.

@@ -49,6 +49,8 @@ public:
     virtual void onUpdateView() {}
     virtual void onInputConfirmed(const DeterministicTickInputSet&) {}
     virtual void onChecksumComputed(std::int32_t /*tick*/, std::uint64_t /*checksum*/) {}
+    /// Whether `onChecksumComputed` does anything. A local session computes no checksum that nobody hears.
+    virtual bool hearsChecksums() const { return true; }
     /// `frames` are the checksummed frames that the session still holds, oldest first.
     virtual void onChecksumError(const ChecksumError&, std::span<const FrameBase* const> /*frames*/) {}
     virtual void onDestroy() {}

@@ -45,6 +45,8 @@ DeterministicSession::DeterministicSession(IDeterministicGame& game, SessionArgs
         fail<ArgumentException>("Can't start at tick {0} from {1} bytes.", args_.initialFrame, args_.frameData.size());
     if (args_.rewindSteps > 0)
         rewindChecker_ = std::make_unique<RewindChecker>(args_.rewindSteps, game_, commands_, *timeline_);
+    timeline_->setKeepsEarlierFrames(args_.keepsPreviousFrame || mode() == DeterministicGameMode::Multiplayer ||
+                                     rewindChecker_);
 }
 
 DeterministicSession::~DeterministicSession() { destroy(); }
@@ -132,6 +134,8 @@ void DeterministicSession::advance(double seconds) {
 void DeterministicSession::talkToArbiter() {
     link_->receive();
     if (!link_->refusal().empty()) return stop(format("The arbiter refused this client: {0}", link_->refusal()));
+    if (const auto lost = link_->connectionFailure(); !lost.empty())
+        return stop(format("The match is lost: {0}", lost));
     if (!link_->started()) link_->send();
     stats_.ping = protocol::toMilliseconds(link_->clock().pingSeconds());
     stats_.inputOffset = link_->clock().inputDelay();
@@ -251,10 +255,15 @@ void DeterministicSession::onStepped(const FramePtr& frame) {
         // Before the events, whose handlers may finish the recording.
         if (recordedInputs_) recordedInputs_->add(frame->tickInputs());
         game_.onInputConfirmed(frame->tickInputs());
-        if (config().checksumInterval > 0 && frame->Number() % config().checksumInterval == 0) takeChecksum(frame);
+        if (config().checksumInterval > 0 && frame->Number() % config().checksumInterval == 0 && checksumIsHeard())
+            takeChecksum(frame);
         if (rewindChecker_) rewindChecker_->check(frame);
     }
     if (isRunning()) game_.onSimulated(*frame);
+}
+
+bool DeterministicSession::checksumIsHeard() const {
+    return link_ || recordsChecksums_ || !expectedChecksums_.empty() || game_.hearsChecksums();
 }
 
 void DeterministicSession::takeChecksum(const FramePtr& frame) {

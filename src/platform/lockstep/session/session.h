@@ -33,6 +33,9 @@ struct SessionArgs {
     /// For tests: after every verified step, go back this many steps, simulate them again and compare checksums.
     /// A difference is logged and reaches `onChecksumError` with the first and the second version of the frame.
     int rewindSteps = 0;
+    /// Whether the frame before the newest stays as it was, for views that show the time between the two. Without
+    /// views, peers or rewinding, each step overwrites the one frame that there is.
+    bool keepsPreviousFrame = true;
 };
 
 struct SessionStats {
@@ -80,7 +83,8 @@ public:
     const std::vector<int>& localPlayers() const { return localPlayers_; }
 
     bool isRunning() const { return state_ == State::Running; }
-    /// Why the session stopped by itself (a bad snapshot, the arbiter's refusal); empty unless it did.
+    /// Why the session stopped by itself (a bad snapshot, the arbiter's refusal, a lost connection); empty unless it
+    /// did.
     const std::string& failure() const { return failure_; }
     /// Steps are due but cannot run: the rollback window is used up, or the replay has ended.
     bool isStalling() const { return stalling_; }
@@ -122,6 +126,8 @@ private:
     DeterministicTickInput poll(std::int32_t tick, int slot);
     void onStepped(const std::shared_ptr<FrameBase>& frame);
     void takeChecksum(const std::shared_ptr<FrameBase>& frame);
+    /// Someone compares or keeps the checksum: a peer, a recording, an expected checksum or the game.
+    bool checksumIsHeard() const;
     void reportChecksumError();
     void sendMessage(int slot, QueuedMessage message);
 

@@ -95,6 +95,7 @@ bool RelayClient::requestRegions() {
 }
 
 void RelayClient::connectToRegion(CloudRegionCode region, std::string gameVersion, std::string nickname) {
+    lastLoss_ = None;
     if (!connectToNameServer()) pendingFailure_ = some(DisconnectCause::UnknownHost);
     destination_ = some(Destination{region, std::move(gameVersion)});
     localPlayer_.nickname = shortened(std::move(nickname));
@@ -112,6 +113,8 @@ void RelayClient::disconnect() {
 void RelayClient::lose(DisconnectCause cause) {
     const bool wasConnected = isConnected();
     disconnect();
+    lastLoss_ = some(cause);
+    logLine(LogSeverity::Warn, format("The relay connection {0}: {1}", wasConnected ? "was lost" : "failed", cause));
     notify([&](RelayListener& listener) {
         if (cause == DisconnectCause::MaxCcuReached)
             listener.onMaxCcuReached();
@@ -195,6 +198,7 @@ void RelayClient::onRoomJoined(Room room) {
     localPlayer_.actor = room_.players.back().actor;
     room_.players.back() = localPlayer_;
     state_ = ClientState::InRoom;
+    ++roomsJoined_;
     notify(&RelayListener::onJoinedRoom);
 }
 

@@ -12,8 +12,9 @@ struct ClientSettings {
     Endpoint nameServer{"127.0.0.1"};
     /// Only clients with the same id and game version meet in a room.
     std::string appId;
-    /// How long a relay may stay silent before the connection counts as lost.
-    int timeoutMs = 10'000;
+    /// How long a relay may send no datagram at all before the connection counts as lost. It pings when it has
+    /// nothing else to say, so this is noticed soon after it goes.
+    int timeoutMs = 4000;
 };
 
 enum class ClientState {
@@ -68,6 +69,10 @@ public:
     /// Null outside a room.
     const Room* room() const { return inRoom() ? &room_ : nullptr; }
     const Player& localPlayer() const { return localPlayer_; }
+    /// Counts the rooms joined, so that one stay in a room can be told from the next.
+    std::uint32_t roomsJoined() const { return roomsJoined_; }
+    /// Why the last connection ended without being asked to; none since `connectToRegion`, or if it did not.
+    const Option<DisconnectCause>& lastLoss() const { return lastLoss_; }
     bool isMasterClient() const { return inRoom() && room_.masterClient().actor == localPlayer_.actor; }
 
     /// Merges `changes` into the local player's properties, which follow it from room to room until removed.
@@ -125,6 +130,8 @@ private:
     Option<Destination> destination_;
     /// A failure to report from the next dispatch.
     Option<DisconnectCause> pendingFailure_;
+    Option<DisconnectCause> lastLoss_;
+    std::uint32_t roomsJoined_ = 0;
     Option<std::vector<Region>> regions_;
     Player localPlayer_;
     Room room_;

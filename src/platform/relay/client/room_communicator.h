@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/format.h"
 #include "platform/lockstep/session/online/communicator.h"
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/client/relay_client.h"
@@ -10,14 +11,23 @@ namespace corvex {
 /// best serviced just before the session is updated.
 class RoomCommunicator final : public lockstep::ICommunicator {
 public:
-    explicit RoomCommunicator(RelayClient& client) : client_(client) {}
+    /// For the room that `client` is in.
+    explicit RoomCommunicator(RelayClient& client) : client_(client), room_(client.roomsJoined()) {}
 
     void send(ByteView packet) override { client_.sendToArbiter(packet); }
     bool receive(Bytes& packet) override { return client_.receiveFromArbiter(packet); }
     double now() const override { return lockstep::realSeconds(); }
 
+    std::string failure() const override {
+        if (client_.inRoom() && client_.roomsJoined() == room_) return {};
+        if (client_.lastLoss().isSome())
+            return format("The connection to the relay was lost: {0}", client_.lastLoss().get());
+        return "This client is no longer in the match's room.";
+    }
+
 private:
     RelayClient& client_;
+    std::uint32_t room_;
 };
 
 } // namespace corvex

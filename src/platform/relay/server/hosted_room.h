@@ -11,8 +11,11 @@ namespace corvex {
 /// A room on the server: its players, the traffic between them, and the arbiter of their match.
 class HostedRoom final : private lockstep::IArbiterTransport {
 public:
-    HostedRoom(wire::Host& host, std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter);
+    /// `number` names the room in the log, where its name, which lets anyone in, never appears.
+    HostedRoom(wire::Host& host, std::int32_t number, std::string name, RoomOptions options,
+               const lockstep::ArbiterSettings& arbiter);
 
+    std::int32_t number() const { return number_; }
     bool isEmpty() const { return room_.players.empty(); }
     bool isFull() const { return room_.players.size() >= room_.options.maxPlayers; }
 
@@ -24,6 +27,8 @@ public:
     /// False when the arbiter refuses the packet.
     bool receiveLockstep(std::int32_t sender, ByteView packet, double now);
     void update(double now) { arbiter_.update(now); }
+    /// Every player of its match stayed absent too long; nobody can play in it any more.
+    bool isAbandoned() const { return arbiter_.isAbandoned(); }
 
 private:
     void send(std::int32_t peer, ByteView packet) override;
@@ -31,6 +36,7 @@ private:
     bool isReceiver(std::int32_t actor, std::int32_t sender, const SendOptions& options) const;
 
     wire::Host& host_;
+    std::int32_t number_;
     Room room_;
     std::map<std::int32_t, wire::ConnectionId> connections_;
     std::int32_t lastActor_ = 0;

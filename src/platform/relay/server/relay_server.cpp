@@ -14,14 +14,24 @@ using wire::Type;
 
 /// Beyond `maxClients`: for those who only ask for the regions, or are about to be told that the server is full.
 constexpr std::size_t spareConnections = 64;
+/// So that a newcomer always finds a slot, however many connections wait without a hello.
+constexpr std::size_t slotsKeptFree = 8;
 constexpr int busyWaitMs = 1;
 constexpr int idleWaitMs = 20;
+constexpr double sweepSeconds = 0.1;
 
 /// The burst lets a master client send a snapshot to every other player at once.
 constexpr double burstBytes = 3 << 20;
 constexpr double bytesPerSecond = 128 << 10;
 /// Charged for each message on top of its bytes, which limits a flood of small ones too.
 constexpr std::size_t messageCost = 128;
+
+/// Text that a client chose, on one line and without control characters.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return shown;
+}
 
 } // namespace
 
@@ -36,24 +46,21 @@ void RelayServer::poll() {
     now_ = lockstep::realSeconds();
     for (wire::HostEvent event; host_->nextEvent(event);) handle(event);
     for (auto& [key, room] : rooms_) room.update(now_);
+    endAbandonedRooms();
     dropLingerers();
+    keepSlotsFree();
     host_->flush();
 }
 
 void RelayServer::handle(const wire::HostEvent& event) {
-    if (event.kind == wire::HostEvent::Kind::Connected) {
-        clients_[event.connection] = {event.connection, now_, burstBytes, now_};
-        return;
-    }
+    if (event.kind == wire::HostEvent::Kind::Connected) return admit(event.connection);
 
-    auto& client = clients_.at(event.connection);
-    if (event.kind == wire::HostEvent::Kind::Disconnected) {
-        leaveRoom(client);
-        if (client.hello.isSome()) --clientCount_;
-        clients_.erase(event.connection);
-        return;
-    }
+    const auto known = clients_.find(event.connection);
+    if (known == clients_.end()) return;
+    auto& client = known->second;
+    if (event.kind == wire::HostEvent::Kind::Disconnected) return forget(client, event.cause);
 
+    client.spoke = true;
     if (!charge(client, event.message.size() + messageCost))
         return drop(client, DisconnectCause::TooMuchTraffic, "It sends too much.");
     try {
@@ -61,6 +68,25 @@ void RelayServer::handle(const wire::HostEvent& event) {
     } catch (const Exception& error) {
         drop(client, DisconnectCause::InvalidMessage, error.message());
     }
+}
+
+void RelayServer::admit(wire::ConnectionId connection) {
+    const auto address = host_->remoteAddress(connection);
+    auto& client = clients_[connection] = {connection, address, now_, burstBytes, now_};
+    note(format("Connection {0} from {1}", connection, address));
+    if (++waitingByAddress_[address.ip] > settings_.maxWaitingPerAddress)
+        abort(client, DisconnectCause::TooMuchTraffic, "Its address has too many connections without a hello.");
+}
+
+void RelayServer::forget(Client& client, DisconnectCause cause) {
+    leaveRoom(client);
+    if (client.hello.isSome()) {
+        --clientCount_;
+    } else if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0) {
+        waitingByAddress_.erase(waiting);
+    }
+    note(format("Connection {0} closed: {1}", client.connection, cause));
+    clients_.erase(client.connection);
 }
 
 bool RelayServer::charge(Client& client, std::size_t bytes) const {
@@ -101,7 +127,11 @@ void RelayServer::dispatchInRoom(Client& client, Type type, wire::BitStream& str
 void RelayServer::greet(Client& client, wire::Hello hello) {
     if (client.hello.isSome()) fail<FormatException>("It said hello twice.");
     if (clientCount_ >= settings_.maxClients) return drop(client, DisconnectCause::MaxCcuReached, "The relay is full.");
+    note(format("Connection {0} entered the lobby as '{1}', version '{2}' of '{3}'", client.connection,
+                printable(hello.nickname), printable(hello.gameVersion), printable(hello.appId)));
     client.hello = some(std::move(hello));
+    if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0)
+        waitingByAddress_.erase(waiting);
     ++clientCount_;
     reply(client, wire::encode(wire::LobbyJoined{}));
 }
@@ -111,20 +141,32 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     const auto& hello = client.hello.get();
     RoomKey key{hello.appId, hello.gameVersion, request.name};
 
-    if (!rooms_.contains(key) && rooms_.size() >= settings_.maxRooms)
-        return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
-    auto& room = rooms_.try_emplace(key, *host_, request.name, request.options, settings_.arbiter).first->second;
+    auto known = rooms_.find(key);
+    if (known == rooms_.end()) {
+        if (rooms_.size() >= settings_.maxRooms)
+            return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
+        known =
+            rooms_.try_emplace(key, *host_, ++lastRoomNumber_, request.name, request.options, settings_.arbiter).first;
+        note(format("Room {0} opened for {1} players", lastRoomNumber_, static_cast<int>(request.options.maxPlayers)));
+    }
+    auto& room = known->second;
     if (room.isFull()) return reply(client, wire::encode(wire::RoomRefused{false, "The room is full."}));
 
     client.actor = room.join(client.connection, hello.nickname, std::move(request.playerProperties));
     client.room = &room;
     client.roomKey = std::move(key);
+    note(format("Connection {0} joined room {1} as actor {2}", client.connection, room.number(), client.actor));
 }
 
 void RelayServer::leaveRoom(Client& client) {
     if (!client.room) return;
+    const auto number = client.room->number();
     client.room->leave(client.actor);
-    if (client.room->isEmpty()) rooms_.erase(client.roomKey);
+    note(format("Connection {0} left room {1}", client.connection, number));
+    if (client.room->isEmpty()) {
+        rooms_.erase(client.roomKey);
+        note(format("Room {0} closed", number));
+    }
     client.room = nullptr;
 }
 
@@ -137,13 +179,63 @@ void RelayServer::drop(const Client& client, DisconnectCause cause, std::string_
     host_->close(client.connection, cause);
 }
 
+void RelayServer::abort(const Client& client, DisconnectCause cause, std::string_view reason) {
+    note(format("Dropped connection {0}: {1}", client.connection, reason));
+    host_->abort(client.connection, cause);
+}
+
 void RelayServer::dropLingerers() {
-    if (now_ - lastSweep_ < 1) return;
+    if (now_ - lastSweep_ < sweepSeconds) return;
     lastSweep_ = now_;
     for (const auto& [connection, client] : clients_) {
-        if (client.hello.isNone() && now_ - client.connectedAt > 2 * settings_.timeoutMs / 1000.0)
-            drop(client, DisconnectCause::Timeout, "It never entered the lobby.");
+        // One that has asked for something is on its way, perhaps over a slow line, or only wants the regions.
+        const double patience = client.spoke ? 2 * settings_.timeoutMs / 1000.0 : settings_.helloTimeoutMs / 1000.0;
+        if (client.hello.isNone() && now_ - client.connectedAt > patience)
+            abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
     }
+}
+
+void RelayServer::keepSlotsFree() {
+    while (host_->freeSlots() < slotsKeptFree) {
+        // One that has said nothing at all goes before one that is on its way to the lobby.
+        const auto waitedLonger = [](const Client& one, const Client& other) {
+            return std::pair(one.spoke, one.connectedAt) < std::pair(other.spoke, other.connectedAt);
+        };
+        const Client* longest = nullptr;
+        for (const auto& [connection, client] : clients_) {
+            if (client.hello.isNone() && (!longest || waitedLonger(client, *longest))) longest = &client;
+        }
+        if (!longest) {
+            // Handshakes that a slow line may still complete give way last.
+            if (host_->dropHandshakesOlderThan(settings_.helloTimeoutMs / 1000.0) == 0) return;
+            continue;
+        }
+        abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");
+        // Its departure is handled with the next events, but its slot is free already.
+        for (wire::HostEvent event; host_->nextEvent(event);) handle(event);
+    }
+}
+
+void RelayServer::endAbandonedRooms() {
+    for (auto room = rooms_.begin(); room != rooms_.end();) {
+        auto& hosted = (room++)->second;
+        if (!hosted.isAbandoned()) continue;
+        note(format("Room {0} ended: every player stayed absent for {1} s", hosted.number(),
+                    settings_.arbiter.endWhenAllAbsentFor));
+        std::vector<Client*> members;
+        for (auto& [connection, client] : clients_) {
+            if (client.room == &hosted) members.push_back(&client);
+        }
+        // The room goes with its last player, before anyone can be let into it again.
+        for (auto* member : members) {
+            leaveRoom(*member);
+            drop(*member, DisconnectCause::Timeout, "Its match was over.");
+        }
+    }
+}
+
+void RelayServer::note(std::string_view text) const {
+    if (settings_.logEvents) logLine(LogSeverity::Info, text);
 }
 
 } // namespace corvex

@@ -28,10 +28,13 @@ private:
 
     struct Client {
         wire::ConnectionId connection = 0;
+        UdpSocket::Address address;
         double connectedAt = 0;
         /// The bytes that it may still send, as of `allowanceAt`.
         double allowance = 0;
         double allowanceAt = 0;
+        /// Has sent a message, as a client on its way to the lobby does.
+        bool spoke = false;
         Option<wire::Hello> hello;
         HostedRoom* room = nullptr;
         RoomKey roomKey;
@@ -39,6 +42,8 @@ private:
     };
 
     void handle(const wire::HostEvent& event);
+    void admit(wire::ConnectionId connection);
+    void forget(Client& client, DisconnectCause cause);
     bool charge(Client& client, std::size_t bytes) const;
     void dispatch(Client& client, const wire::HostEvent& event);
     void dispatchInRoom(Client& client, wire::Type type, wire::BitStream& stream, const wire::HostEvent& event);
@@ -47,14 +52,24 @@ private:
     void leaveRoom(Client& client);
     void reply(const Client& client, ByteView message);
     void drop(const Client& client, DisconnectCause cause, std::string_view reason);
+    /// As `drop`, but frees the slot at once, since the other side is not expected to answer.
+    void abort(const Client& client, DisconnectCause cause, std::string_view reason);
     void dropLingerers();
+    /// Lets the connection that has waited longest without a hello give way while slots run short.
+    void keepSlotsFree();
+    void endAbandonedRooms();
+    /// A line of the relay's own log, unless it is quiet.
+    void note(std::string_view text) const;
 
     ServerSettings settings_;
     Bytes regionsMessage_;
     std::unique_ptr<wire::Host> host_;
     std::map<wire::ConnectionId, Client> clients_;
     std::size_t clientCount_ = 0;
+    /// Connections without a hello, by IPv4 address.
+    std::map<std::uint32_t, std::size_t> waitingByAddress_;
     std::map<RoomKey, HostedRoom> rooms_;
+    std::int32_t lastRoomNumber_ = 0;
     double now_ = 0;
     double lastSweep_ = 0;
 };

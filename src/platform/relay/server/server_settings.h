@@ -13,8 +13,15 @@ struct ServerSettings {
     /// Further clients are turned away with `MaxCcuReached`.
     std::size_t maxClients = 1000;
     std::size_t maxRooms = 500;
-    /// A client that is silent for this long is dropped, as is one that has not entered the lobby in twice the time.
+    /// A client that sends no datagram for this long is dropped.
     int timeoutMs = 10'000;
+    /// A connection that has sent nothing this long after connecting is dropped; one that has asked for something
+    /// has twice `timeoutMs` to say hello.
+    int helloTimeoutMs = 2000;
+    /// Connections from one address that have not said hello yet; one more is dropped at once.
+    std::size_t maxWaitingPerAddress = 8;
+    /// One line for each connection, room and disconnection.
+    bool logEvents = true;
     lockstep::ArbiterSettings arbiter;
 };
 

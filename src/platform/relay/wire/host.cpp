@@ -1,6 +1,7 @@
 #include "platform/relay/wire/host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -25,6 +26,23 @@ constexpr std::size_t maxOutgoingBacklog = 8 << 20;
 /// What a queued message costs besides its bytes.
 constexpr std::size_t messageOverhead = 128;
 constexpr int serverSocketBufferSize = 4 << 20;
+/// Lost datagrams double the wait before each resend; past this wait, or two round trips when those are longer,
+/// a reliable message is sent again without a longer pause.
+constexpr enet_uint32 longestResendWaitMs = 1000;
+/// Unacknowledged resends end a connection only after this long, or four times its silence limit: while
+/// datagrams arrive, the silence limit decides.
+constexpr enet_uint32 shortestRetransmissionLimitMs = 20'000;
+constexpr enet_uint32 sweepIntervalMs = 50;
+constexpr enet_uint32 handshakeSilences = 3;
+
+struct Slot {
+    bool open = false;
+    std::size_t backlog = 0;
+    /// ENet times, in milliseconds.
+    enet_uint32 lastHeard = 0;
+    enet_uint32 busySince = 0;
+    bool busy = false;
+};
 
 enet_uint32 ENET_CALLBACK checksumOf(const ENetBuffer* buffers, std::size_t count) {
     std::uint64_t crc = 0;
@@ -32,15 +50,39 @@ enet_uint32 ENET_CALLBACK checksumOf(const ENetBuffer* buffers, std::size_t coun
     return static_cast<enet_uint32>(crc);
 }
 
+/// The slots of the host being serviced on this thread, which alone receives datagrams.
+thread_local Slot* servedSlots = nullptr;
+
+/// Notes that the connection named in the datagram's header has been heard from, when it came from its address.
+void noteArrival(ENetHost* host) {
+    if (!servedSlots) return;
+    enet_uint16 header = 0;
+    if (host->receivedDataLength < sizeof header) return;
+    std::memcpy(&header, host->receivedData, sizeof header);
+    const auto id = static_cast<std::size_t>(ENET_NET_TO_HOST_16(header) &
+                                             ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    if (id >= host->peerCount) return;
+    const auto& peer = host->peers[id];
+    if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port) return;
+    servedSlots[id].lastHeard = host->serviceTime;
+}
+
 int ENET_CALLBACK answerPing(ENetHost* host, ENetEvent*) {
     PingDatagram answer;
-    if (host->receivedDataLength != answer.size() || !std::equal(pingTag.begin(), pingTag.end(), host->receivedData))
+    if (host->receivedDataLength != answer.size() || !std::equal(pingTag.begin(), pingTag.end(), host->receivedData)) {
+        noteArrival(host);
         return 0;
+    }
     std::copy_n(host->receivedData, answer.size(), answer.begin());
     std::ranges::copy(pongTag, answer.begin());
     const ENetBuffer buffer{answer.data(), answer.size()};
     enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     return 1;
+}
+
+int ENET_CALLBACK listenForArrivals(ENetHost* host, ENetEvent*) {
+    noteArrival(host);
+    return 0;
 }
 
 void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
@@ -49,42 +91,62 @@ void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
 
 ENetAddress addressOf(const Endpoint& endpoint) { return {UdpSocket::Address::of(endpoint).ip, endpoint.port}; }
 
+/// Keeps the back-off of resends from outgrowing the connection's silence limit.
+void limitResendWaits(ENetPeer& peer) {
+    const enet_uint32 longest = std::max(longestResendWaitMs, 2 * peer.roundTripTime);
+    auto& sent = peer.sentReliableCommands;
+    for (auto* node = enet_list_begin(&sent); node != enet_list_end(&sent); node = enet_list_next(node)) {
+        auto& command = *reinterpret_cast<ENetOutgoingCommand*>(node);
+        command.roundTripTimeout = std::min(command.roundTripTimeout, longest);
+        command.roundTripTimeoutLimit = std::min(command.roundTripTimeoutLimit, longest);
+    }
+}
+
 } // namespace
 
 struct Host::State {
-    struct Connection {
-        bool open = false;
-        std::size_t backlog = 0;
-    };
-
     ENetHost* host = nullptr;
-    enet_uint32 timeoutMs;
+    enet_uint32 silenceMs;
     DisconnectCause farewell;
-    std::vector<Connection> connections;
+    /// One for each of the host's peers, by index.
+    std::vector<Slot> slots;
     std::deque<HostEvent> ready;
+    enet_uint32 lastSweep = 0;
 
-    State(const ENetAddress* address, std::size_t connectionCount, int timeout)
-        : timeoutMs(static_cast<enet_uint32>(timeout)),
+    State(const ENetAddress* address, std::size_t connectionCount, int silence)
+        : silenceMs(static_cast<enet_uint32>(std::max(silence, 1))),
           farewell(address ? DisconnectCause::ServerStopped : DisconnectCause::ClientLeft),
-          connections(connectionCount) {
+          slots(connectionCount) {
         static const bool initialised = enet_initialize() == 0;
         if (initialised) host = enet_host_create(address, connectionCount, channelCount, 0, 0);
         if (!host) return;
         host->checksum = checksumOf;
         host->maximumPacketSize = maxMessageSize;
         host->maximumWaitingData = maxIncomingBacklog;
+        host->intercept = listenForArrivals;
     }
 
-    void limitSilence(ENetPeer& peer) const { enet_peer_timeout(&peer, 0, timeoutMs, timeoutMs); }
+    void configure(ENetPeer& peer) {
+        const auto limit = std::max(shortestRetransmissionLimitMs, 4 * silenceMs);
+        enet_peer_timeout(&peer, 0, limit, limit);
+        slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
+    }
 
+    void lose(ConnectionId connection, DisconnectCause cause) {
+        slots[connection].open = false;
+        enet_peer_reset(&host->peers[connection]);
+        ready.push_back({.kind = HostEvent::Kind::Disconnected, .connection = connection, .cause = cause});
+    }
+
+    void sweep();
     bool translate(const ENetEvent& from, HostEvent& to);
 };
 
 Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<Host> Host::listen(const Endpoint& at, std::size_t connections, int timeoutMs) {
+std::unique_ptr<Host> Host::listen(const Endpoint& at, std::size_t connections, int silenceMs) {
     const auto address = addressOf(at);
-    auto state = std::make_unique<State>(&address, connections, timeoutMs);
+    auto state = std::make_unique<State>(&address, connections, silenceMs);
     if (!state->host) fail<Exception>("Can't listen on {0}.", at);
     state->host->intercept = answerPing;
     enet_socket_set_option(state->host->socket, ENET_SOCKOPT_RCVBUF, serverSocketBufferSize);
@@ -92,12 +154,14 @@ std::unique_ptr<Host> Host::listen(const Endpoint& at, std::size_t connections, 
     return std::unique_ptr<Host>(new Host(std::move(state)));
 }
 
-std::unique_ptr<Host> Host::connect(const Endpoint& to, int timeoutMs) {
+std::unique_ptr<Host> Host::connect(const Endpoint& to, int silenceMs) {
     const auto address = addressOf(to);
-    auto state = std::make_unique<State>(nullptr, 1, timeoutMs);
+    auto state = std::make_unique<State>(nullptr, 1, silenceMs);
     if (!state->host) fail<Exception>("Can't open a socket to {0}.", to);
-    state->limitSilence(*enet_host_connect(state->host, &address, channelCount, protocolVersion));
-    state->connections[0].open = true;
+    auto* peer = enet_host_connect(state->host, &address, channelCount, protocolVersion);
+    if (!peer) fail<Exception>("Can't open a connection to {0}.", to);
+    state->configure(*peer);
+    state->slots[0].open = true;
     return std::unique_ptr<Host>(new Host(std::move(state)));
 }
 
@@ -111,8 +175,9 @@ Host::~Host() {
 std::uint16_t Host::port() const { return state_->host->address.port; }
 
 void Host::send(ConnectionId connection, Channel channel, ByteView message) {
-    auto& [open, backlog] = state_->connections.at(connection);
-    if (!open) return;
+    auto& slot = state_->slots.at(connection);
+    auto& backlog = slot.backlog;
+    if (!slot.open) return;
     if (backlog > maxOutgoingBacklog) return close(connection, DisconnectCause::TooSlow);
 
     const auto flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
@@ -128,9 +193,41 @@ void Host::send(ConnectionId connection, Channel channel, ByteView message) {
 void Host::flush() { enet_host_flush(state_->host); }
 
 void Host::close(ConnectionId connection, DisconnectCause cause) {
-    if (!std::exchange(state_->connections.at(connection).open, false)) return;
+    if (!std::exchange(state_->slots.at(connection).open, false)) return;
     enet_peer_disconnect(&state_->host->peers[connection], static_cast<enet_uint32>(cause));
     state_->ready.push_back({.kind = HostEvent::Kind::Disconnected, .connection = connection, .cause = cause});
+}
+
+void Host::abort(ConnectionId connection, DisconnectCause cause) {
+    auto& peer = state_->host->peers[connection];
+    if (std::exchange(state_->slots.at(connection).open, false))
+        state_->ready.push_back({.kind = HostEvent::Kind::Disconnected, .connection = connection, .cause = cause});
+    if (peer.state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(&peer, static_cast<enet_uint32>(cause));
+}
+
+std::size_t Host::freeSlots() const {
+    const auto peers = std::span(state_->host->peers, state_->host->peerCount);
+    return static_cast<std::size_t>(
+        std::ranges::count(peers, ENET_PEER_STATE_DISCONNECTED, [](const ENetPeer& peer) { return peer.state; }));
+}
+
+std::size_t Host::dropHandshakesOlderThan(double seconds) {
+    const auto now = enet_time_get();
+    std::size_t dropped = 0;
+    for (std::size_t index = 0; index < state_->slots.size(); ++index) {
+        auto& peer = state_->host->peers[index];
+        const auto& slot = state_->slots[index];
+        if (slot.open || !slot.busy || peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+        if (now - slot.busySince < static_cast<enet_uint32>(seconds * 1000)) continue;
+        enet_peer_reset(&peer);
+        ++dropped;
+    }
+    return dropped;
+}
+
+UdpSocket::Address Host::remoteAddress(ConnectionId connection) const {
+    const auto& address = state_->host->peers[connection].address;
+    return {address.host, ENET_HOST_TO_NET_16(address.port)};
 }
 
 void Host::wait(int milliseconds) {
@@ -142,8 +239,36 @@ void Host::exchange() {
     // Unless it may report a new connection at once, the library drops the data that follows in the same batch.
     ENetEvent raw;
     HostEvent event;
-    if (enet_host_service(state_->host, &raw, 0) > 0 && state_->translate(raw, event))
-        state_->ready.push_back(std::move(event));
+    servedSlots = state_->slots.data();
+    const int serviced = enet_host_service(state_->host, &raw, 0);
+    servedSlots = nullptr;
+    if (serviced > 0 && state_->translate(raw, event)) state_->ready.push_back(std::move(event));
+    state_->sweep();
+}
+
+void Host::State::sweep() {
+    const auto now = enet_time_get();
+    if (now - lastSweep < sweepIntervalMs) return;
+    lastSweep = now;
+    for (std::size_t index = 0; index < slots.size(); ++index) {
+        auto& peer = host->peers[index];
+        auto& slot = slots[index];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) {
+            slot.busy = false;
+            if (slot.open) lose(index, DisconnectCause::Timeout);
+            continue;
+        }
+        if (!std::exchange(slot.busy, true)) slot.busySince = slot.lastHeard = now;
+        limitResendWaits(peer);
+        // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.
+        // Until the handshake is through, retransmissions alone fill the silence, and a lossy line needs a few.
+        const auto limit = peer.state == ENET_PEER_STATE_CONNECTED ? silenceMs : handshakeSilences * silenceMs;
+        if (now - slot.lastHeard <= limit) continue;
+        if (slot.open)
+            lose(index, DisconnectCause::Timeout);
+        else
+            enet_peer_reset(&peer);
+    }
 }
 
 bool Host::nextEvent(HostEvent& event) {
@@ -160,7 +285,7 @@ bool Host::nextEvent(HostEvent& event) {
 
 bool Host::State::translate(const ENetEvent& from, HostEvent& to) {
     to.connection = static_cast<ConnectionId>(from.peer - host->peers);
-    auto& open = connections[to.connection].open;
+    auto& open = slots[to.connection].open;
     switch (from.type) {
         case ENET_EVENT_TYPE_CONNECT:
             // An outgoing connection is open from the start; an incoming one states its protocol.
@@ -169,8 +294,8 @@ bool Host::State::translate(const ENetEvent& from, HostEvent& to) {
                 return false;
             }
             open = true;
-            limitSilence(*from.peer);
-            // The throttle would answer jitter by dropping inputs.
+            configure(*from.peer);
+            // The throttle would answer jitter by dropping inputs. Changed before this, it fails the handshake.
             from.peer->packetThrottleDeceleration = 0;
             from.peer->eventData = static_cast<enet_uint32>(DisconnectCause::Timeout);
             to.kind = HostEvent::Kind::Connected;

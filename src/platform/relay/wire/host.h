@@ -5,6 +5,7 @@
 #include "platform/relay/disconnect_cause.h"
 #include "platform/relay/region.h"
 #include "platform/relay/room.h"
+#include "platform/relay/wire/udp_socket.h"
 
 namespace corvex {
 
@@ -33,13 +34,15 @@ struct HostEvent {
 };
 
 /// One UDP socket and the checksummed connections over it. What is queued for or from a connection is bounded.
-/// The factories throw `Exception` for an unknown host or a socket that cannot be opened.
+/// A connection that sends no datagram for `silenceMs`, or for three times that before its handshake is through, is
+/// lost as a `Timeout`; while datagrams arrive, lost retransmissions alone never end it. The factories throw
+/// `Exception` for an unknown host or a socket that cannot be opened.
 class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
-    static std::unique_ptr<Host> listen(const Endpoint& at, std::size_t connections, int timeoutMs);
+    static std::unique_ptr<Host> listen(const Endpoint& at, std::size_t connections, int silenceMs);
     /// The only connection is number 0.
-    static std::unique_ptr<Host> connect(const Endpoint& to, int timeoutMs);
+    static std::unique_ptr<Host> connect(const Endpoint& to, int silenceMs);
 
     /// Tells whoever is still connected, without waiting for an answer.
     ~Host();
@@ -51,6 +54,15 @@ public:
     void flush();
     /// Tells the other side why. Nothing more is heard of it but its `Disconnected` event.
     void close(ConnectionId connection, DisconnectCause cause);
+    /// As `close`, but frees the connection's slot at once instead of waiting for the other side to confirm.
+    void abort(ConnectionId connection, DisconnectCause cause);
+
+    /// Connections that a new arrival could take.
+    std::size_t freeSlots() const;
+    /// Frees the slots of handshakes that have not completed within `seconds`; returns how many.
+    std::size_t dropHandshakesOlderThan(double seconds);
+    /// Where the other side is.
+    UdpSocket::Address remoteAddress(ConnectionId connection) const;
 
     /// Sleeps until a datagram arrives, for `milliseconds` at most.
     void wait(int milliseconds);

@@ -45,9 +45,17 @@ UdpSocket::Address UdpSocket::Address::of(const Endpoint& endpoint) {
     return {addressesOf(endpoint.host).at(0).s_addr, htons(endpoint.port)};
 }
 
-UdpSocket::UdpSocket() : descriptor_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
-    const sockaddr_in any{.sin_family = AF_INET};
-    if (descriptor_ >= 0 && bind(descriptor_, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) return;
+std::string UdpSocket::Address::ToString() const {
+    char text[INET_ADDRSTRLEN];
+    const in_addr address{ip};
+    return format("{0}:{1}", inet_ntop(AF_INET, &address, text, sizeof text), ntohs(port));
+}
+
+UdpSocket::UdpSocket() : UdpSocket(Address{}) {}
+
+UdpSocket::UdpSocket(const Address& at) : descriptor_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+    const sockaddr_in address{.sin_family = AF_INET, .sin_port = at.port, .sin_addr = {at.ip}};
+    if (descriptor_ >= 0 && bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return;
 
     const auto reason = std::generic_category().message(errno);
     if (descriptor_ >= 0) close(descriptor_);

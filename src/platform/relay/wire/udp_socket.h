@@ -18,11 +18,15 @@ public:
 
         /// Throws `Exception` for a host that cannot be found.
         static Address of(const Endpoint& endpoint);
+        /// "a.b.c.d:port".
+        std::string ToString() const;
         friend bool operator==(const Address&, const Address&) = default;
     };
 
     /// On a free port of all interfaces.
     UdpSocket();
+    /// At `address`; its port 0 takes a free one.
+    explicit UdpSocket(const Address& address);
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
     ~UdpSocket();

@@ -12,7 +12,15 @@ Duration CharacterAbility::cooldown(const Technologies& techs) const {
     return _cooldown * techs.characterAbilityCooldownMultiplier;
 }
 
-DynamicShape CharacterAbilityTeleport::shape() const { return DynamicShape::createBox(teleportSpotCheckExtents); }
+const DynamicShape& CharacterAbilityTeleport::shape() const {
+    if (!shape_) fail<InvalidOperationException>("The teleport {0} has not loaded yet.", name);
+    return shape_.get();
+}
+
+void CharacterAbilityTeleport::loaded() {
+    CharacterAbility::loaded();
+    if (!shape_) shape_ = some(DynamicShape::createBox(teleportSpotCheckExtents));
+}
 
 FP CharacterAbilityTeleport::debugRange(const Technologies& techs) const {
     return range * techs.teleportDistanceMultiplier;

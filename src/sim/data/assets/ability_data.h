@@ -69,14 +69,20 @@ struct CharacterAbilityTeleport final : CharacterAbility {
     Percentage reduceCooldownOnKill;
     PercentageOption requiresTargetHpUnder;
 
-    /// The box that must be free at the landing spot.
-    DynamicShape shape() const;
+    /// The box that must be free at the landing spot: half extents `teleportSpotCheckExtents`, as they were when the
+    /// asset loaded.
+    const DynamicShape& shape() const;
 
     FP debugRange(const Technologies& techs) const override;
+    /// Builds the box once, before any match reads the asset; later changes to the extents have no effect.
+    void loaded() override;
 
     QEL_DERIVED_FIELDS(CharacterAbility, range, rangeFromOtherPlayer, teleportSpotCheckExtents, _meleeWeapon,
                        teleportInstantly, mobKillsReducesCooldown, teamItemsBehaviour, reduceCooldownOnKill,
                        requiresTargetHpUnder)
+
+private:
+    Option<DynamicShape> shape_;
 };
 
 struct CharacterAbilityGhost final : CharacterAbility {

@@ -17,7 +17,7 @@ struct MeleeAttackData : AttackData {
     FPRange force;
     DamageTypeDataLink damageType;
 
-    QEL_FIELDS(damage, force, damageType)
+    QEL_FIELDS(inRange(damage, "0", "1000"), inRange(force, "0", "5000"), damageType)
 };
 
 struct RangedAttackData : AttackData {};
@@ -53,8 +53,10 @@ struct RangedAttackWithKnownRange : RangedAttackData {
     virtual bool canReflect(std::int32_t timesBounced, const Technologies& techs) const = 0;
     virtual bool shouldReflectAtAngle(FP radians) const = 0;
 
-    QEL_FIELDS(range, bounceMaxTimes, reflectionSpread, impactOnHitSomething, impactOnMiss, shockEffect, coldEffect,
-               fireEffect, damage, force, techForce, damageType, damageFalloffStartsAt, damageAtStart, damageAtEnd,
+    // The range divides the distance travelled; the forces push bodies.
+    QEL_FIELDS(inRange(range, "0.1", "500"), bounceMaxTimes, reflectionSpread, impactOnHitSomething, impactOnMiss,
+               shockEffect, coldEffect, fireEffect, inRange(damage, "0", "1000"), inRange(force, "0", "5000"),
+               inRange(techForce, "0", "5000"), damageType, damageFalloffStartsAt, damageAtStart, damageAtEnd,
                headshotMultiplier)
 
 protected:
@@ -129,10 +131,10 @@ struct ProjectileAttackData final : RangedAttackWithKnownRange {
     bool canReflect(std::int32_t timesBounced, const Technologies& techs) const override;
     bool shouldReflectAtAngle(FP) const override { return true; }
 
-    QEL_DERIVED_FIELDS(RangedAttackWithKnownRange, gravity, drag, size, inheritVelocity, sizeAtRangeEnd,
-                       gravityStartsAtRange, speed, maxSpeed, bouncyness, lifetime, destroyOnImpact, activateOnClick,
-                       impactOnBounce, blackHole, homingMissile, technologyHomingMissile, velocityForDestruction,
-                       activateIfEnemyInRange)
+    QEL_DERIVED_FIELDS(RangedAttackWithKnownRange, gravity, drag, inRange(size, "0", "5"), inheritVelocity,
+                       sizeAtRangeEnd, gravityStartsAtRange, inRange(speed, "0", "500"), maxSpeed, bouncyness,
+                       inRange(lifetime, "0", "60s"), destroyOnImpact, activateOnClick, impactOnBounce, blackHole,
+                       homingMissile, technologyHomingMissile, velocityForDestruction, activateIfEnemyInRange)
 };
 
 struct InstantRayAttackData final : RangedAttackWithKnownRange {

@@ -39,8 +39,10 @@ struct WeaponData : AssetObject {
     /// The multiplier does not apply to the weapon switch. `AttackFrame` has no period and throws.
     Duration periodFor(WaitType type, FP multiplier) const;
 
+    // Waits of up to ten seconds; an attack waits a step at least.
     QEL_FIELDS(item, knockbackForceStanding, knockbackForceInAir, techKnockbackForceStanding, techKnockbackForceInAir,
-               switchCooldown, _warmUp, _betweenAttacks, _afterUsage, automatic)
+               inRange(switchCooldown, "0", "10s"), inRange(_warmUp, "0", "10s"), inRange(_betweenAttacks, "1", "10s"),
+               inRange(_afterUsage, "0", "10s"), automatic)
 };
 
 struct MeleeWeaponData final : WeaponData {
@@ -103,9 +105,9 @@ struct RangedWeaponData final : WeaponData {
     FPVector2 barrelOffset_(bool facingRight, FP weaponRotation) const;
 
     QEL_DERIVED_FIELDS(WeaponData, heatPerShot, overheatAt, heatCooldownPerFrameNormal, heatCooldownPerFrameOverheated,
-                       forceDropUponDeath, canBeReplaced, gainsXP, barrelOffset, ammoPerShot, _startingClipSize,
-                       _clipSize, projectile, projectiles, spreadType, spread, additionalSpreadPerProjectile,
-                       xpMultiplier)
+                       forceDropUponDeath, canBeReplaced, gainsXP, barrelOffset, inRange(ammoPerShot, "0", "1000"),
+                       _startingClipSize, _clipSize, projectile, inRange(projectiles, "1", "100"), spreadType, spread,
+                       additionalSpreadPerProjectile, xpMultiplier)
 };
 
 } // namespace detrix

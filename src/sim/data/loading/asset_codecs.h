@@ -12,8 +12,14 @@ namespace qel::lib {
 template <class Asset>
 struct FieldCodec<lockstep::AssetLink<Asset>> {
     static void read(lockstep::AssetLink<Asset>& link, const AssetNode& node, const FieldContext& context) {
-        link.guid =
-            node.isNull() ? std::string() : context.get<const detrix::AssetCatalog>().get<Asset>(node.scalar()).guid;
+        if (node.isNull()) {
+            link = {};
+            return;
+        }
+        const auto& catalog = context.get<const detrix::AssetCatalog>();
+        const Asset& asset = catalog.template get<Asset>(node.scalar());
+        link = lockstep::AssetLink<Asset>(asset.guid);
+        link.resolve(catalog.database(), asset);
     }
     static std::string text(const lockstep::AssetLink<Asset>& link) { return link.guid; }
 };

@@ -12,6 +12,14 @@ struct RngCache;
 /// The pool that a hit over time is dealt from.
 enum class DotType : uint8_t { Normal, LeftoverDamage };
 
+} // namespace detrix
+
+/// Compared in every hit over time, so it declares its equality rather than have it reported as missing.
+template <>
+inline constexpr bool qel::lib::enumHasTypedEquality<detrix::DotType> = true;
+
+namespace detrix {
+
 /// One blow, before any multiplier.
 struct Hit {
     DamageSourceWithType damageInflictedBy;

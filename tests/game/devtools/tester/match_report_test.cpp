@@ -42,6 +42,27 @@ TEST_F(MatchReportTest, EachCharacterTellsItsWeaponAndThoseItHasHurtWith) {
         hurtWithSomething += used.empty() ? 0 : 1;
     }
     EXPECT_GT(hurtWithSomething, 0u) << "a minute of bots fighting hurts someone";
+    EXPECT_EQ(member(report, "finished"), JsonNode(true));
+    EXPECT_NE(report.asObject()->find("teamAScore"), nullptr);
+}
+
+TEST_F(MatchReportTest, ADeathmatchHasTheScoreboardsColumnsAndOrder) {
+    BotMatch match(KestrumDB::content(), BotMatchSettings{"test_range", GameMode::Deathmatch, 2, 4});
+    for (int i = 0; i < 3600; ++i) match.step();
+    const Frame& f = match.frame();
+    const JsonNode report = Json::Deserialize(matchReportJson("test_range", f, f.createMatchResults().first, false));
+    EXPECT_EQ(member(report, "finished"), JsonNode(false));
+    EXPECT_EQ(report.asObject()->find("teamAScore"), nullptr);
+    EXPECT_EQ(report.asObject()->find("winner"), nullptr);
+    std::uint64_t lastKills = UINT64_MAX, kills = 0;
+    for (const JsonNode& player : *member(report, "players").asList()) {
+        EXPECT_EQ(player.asObject()->find("points"), nullptr) << "the scoreboard of a Deathmatch shows no points";
+        const std::uint64_t own = member(player, "kills").asUnsigned().get();
+        EXPECT_LE(own, lastKills) << "most kills first";
+        lastKills = own;
+        kills += own;
+    }
+    EXPECT_GT(kills, 0u) << "two minutes of bots fighting kill someone";
 }
 
 } // namespace

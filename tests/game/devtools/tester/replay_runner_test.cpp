@@ -1,6 +1,10 @@
 #include "game/devtools/tester/replay_runner.h"
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "game/support/game_test.h"
 #include "platform/net/loopback_server.h"
@@ -50,11 +54,36 @@ TEST_F(ReplayRunnerTest, ARefusedOrBrokenDownloadIsAnError) {
     EXPECT_THAT(download(server.url("/huge")), HasSubstr("too large")) << "the download stops at the limit";
 }
 
-TEST_F(ReplayRunnerTest, LaunchingAnAddressThatIsRefusedLogsOneErrorLine) {
+TEST_F(ReplayRunnerTest, AnAddressThatIsRefusedShowsItsCauseAndLogsOneErrorLine) {
     ReplayRunner::downloadAndLaunchReplay(Url("file:///etc/passwd"));
     step();
-    EXPECT_THAT(takeErrors(),
-                ElementsAre(HasSubstr("Downloading data from Url(file:///etc/passwd) failed with 'only http")));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Loading the replay from file:///etc/passwd failed: only http")));
+    EXPECT_THAT(ReplayRunner::status(), StartsWith("This replay can't be played.\nLoading the replay from file:///"));
+}
+
+TEST_F(ReplayRunnerTest, TheCommandLineMayNameAFileAndItsFaultIsShown) {
+    const auto folder = std::filesystem::temp_directory_path() / format("replays-{0}", ::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string broken = (folder / "broken.replay").string(), huge = (folder / "huge.replay").string();
+    std::ofstream(broken) << "not a replay";
+    std::ofstream{huge}.close();
+    // Sparse: it takes no room on the disk.
+    std::filesystem::resize_file(huge, ReplayRunner::maxReplayBytes + 1);
+    const auto cause = [](const ReplayRunner::Loaded& loaded) {
+        return loaded.isLeft() ? loaded.unsafeGetLeft() : std::string("a replay");
+    };
+    EXPECT_THAT(cause(ReplayRunner::readReplayFile((folder / "none").string())), StartsWith("there is no replay file"));
+    EXPECT_THAT(cause(ReplayRunner::readReplayFile(broken)), StartsWith("it is damaged or is not a replay"));
+    EXPECT_THAT(cause(ReplayRunner::readReplayFile(huge)), HasSubstr("more than the 67108864 that a replay may have"));
+
+    // A path or a file:// URL from the command line is read here, not refused as a link would be.
+    for (const std::string& named : {broken, "file://" + broken}) {
+        ReplayRunner::launchFromCommandLine(named);
+        step();
+        EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("it is damaged or is not a replay"))) << named;
+        EXPECT_THAT(ReplayRunner::status(), HasSubstr("Loading the replay from " + broken + " failed: it is damaged"));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <thread>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +18,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/game_content.h"
 #include "sim/systems/commands.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 // The test starts the relay program and two processes of this test program, each of which plays one user of an
 // online match with two bots, and compares what they report.
@@ -150,30 +148,6 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
     CorvexClient::setCurrent(nullptr);
 }
 
-pid_t start(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-            int outputFd = -1) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(extraEnvironment);
-    for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
-    }
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error(format("Cannot start {0}", arguments[0]));
-    return pid;
-}
-
 /// The port of a relay started with `--port 0`, from its first line.
 int readPort(int fd) {
     std::string text;
@@ -186,17 +160,6 @@ int readPort(int fd) {
     return colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1);
 }
 
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 TEST(Multiplayer, TwoProcessesFinishAMatchThroughTheRelayAlike) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     const std::string relay = std::filesystem::path(self).parent_path() / "stravelle-relay";
@@ -204,7 +167,7 @@ TEST(Multiplayer, TwoProcessesFinishAMatchThroughTheRelayAlike) {
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t relayPid = start({relay, "--bind", "127.0.0.1", "--port", "0"}, {}, pipeFds[1]);
+    const pid_t relayPid = support::startProcess({relay, "--bind", "127.0.0.1", "--port", "0"}, {}, pipeFds[1]);
     close(pipeFds[1]);
     const int port = readPort(pipeFds[0]);
     ASSERT_GT(port, 0);
@@ -213,18 +176,19 @@ TEST(Multiplayer, TwoProcessesFinishAMatchThroughTheRelayAlike) {
     std::filesystem::create_directories(folder);
     std::vector<pid_t> peers;
     for (int index = 0; index < 2; ++index) {
-        peers.push_back(start({self, "--gtest_filter=MultiplayerPeer.PlaysOneUserOfAnOnlineMatch"},
-                              {format("{0}={1}", portVariable, port), format("{0}={1}", indexVariable, index),
-                               format("{0}={1}/{2}", outVariable, folder, index)}));
+        peers.push_back(
+            support::startProcess({self, "--gtest_filter=MultiplayerPeer.PlaysOneUserOfAnOnlineMatch"},
+                                  {format("{0}={1}", portVariable, port), format("{0}={1}", indexVariable, index),
+                                   format("{0}={1}/{2}", outVariable, folder, index)}));
     }
     std::vector<int> codes;
-    for (const pid_t peer : peers) codes.push_back(waitFor(peer));
+    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer));
     kill(relayPid, SIGTERM);
-    waitFor(relayPid);
+    support::waitForProcess(relayPid);
     close(pipeFds[0]);
 
     EXPECT_THAT(codes, testing::ElementsAre(0, 0));
-    const std::string first = contents(folder + "/0"), second = contents(folder + "/1");
+    const std::string first = support::fileContents(folder + "/0"), second = support::fileContents(folder + "/1");
     std::filesystem::remove_all(folder);
     EXPECT_NE(first, "");
     EXPECT_EQ(first, second);

@@ -188,6 +188,33 @@ TEST_F(RenderTest, TrianglesThatTheClipHidesAreLeftOut) {
     EXPECT_EQ(list.batches.size(), 1u);
 }
 
+TEST_F(RenderTest, QuadsThatTheClipHidesLeaveNoVertices) {
+    std::vector<Vertex> quads;
+    appendQuad(quads, {-30, 10, 20, 20}, Color::red);  // left of the target
+    appendQuad(quads, {10, 10, 20, 20}, Color::green); // inside
+    appendQuad(quads, {90, 90, 20, 20}, Color::blue);  // across its corner
+    appendQuad(quads, {10, 101, 20, 20}, Color::red);  // above it
+    DrawList list;
+    Painter painter(&list, Projection::pixels({100, 100}));
+    painter.draw({.vertices = quads});
+    ASSERT_EQ(list.vertices.size(), 8u);
+    EXPECT_EQ(list.vertices[0].color, Color32(Color::green));
+    EXPECT_EQ(list.vertices[4].color, Color32(Color::blue));
+    EXPECT_THAT(list.indices, testing::ElementsAre(0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4));
+
+    // The quads that are seen draw as they would alone.
+    DrawList alone;
+    Painter own(&alone, Projection::pixels({100, 100}));
+    own.draw({.vertices = std::span(quads).subspan(4, 8)});
+    EXPECT_EQ(alone.indices, list.indices);
+    for (size_t i = 0; i < alone.vertices.size(); ++i) EXPECT_EQ(alone.vertices[i].pixel, list.vertices[i].pixel);
+
+    painter.scope.clip = {40, 0, 10, 10};
+    painter.draw({.vertices = quads});
+    EXPECT_EQ(list.vertices.size(), 8u);
+    EXPECT_EQ(list.batches.size(), 1u);
+}
+
 TEST_F(RenderTest, OpaqueNeighboursShareACallWhateverTheirSize) {
     const auto quad = [](Rect area, Color color) {
         std::vector<Vertex> corners;

@@ -105,6 +105,29 @@ TEST_F(ControlsTest, TheHigherCanvasTakesThePointerAndAHandlerMayDestroyIt) {
     EXPECT_THAT(take(), ElementsAre("Top", "Under"));
 }
 
+TEST_F(ControlsTest, HitsFollowScaleRotationAndSiblingOrder) {
+    load(R"(children:
+  Flat: {anchor: Left, pivot: Center, position: [150, 0], size: 200, HitArea: , Button: }
+  Mirror: {anchor: Right, size: 200, HitArea: , Button: }
+  Turned: {size: [400, 20], HitArea: , Button: }
+  Under: {anchor: Bottom, size: 100, HitArea: , Button: }
+  Over: {anchor: Bottom, size: 100, HitArea: , Button: })");
+    root->find("Flat")->transform().setLocalScale({0, 0, 1});
+    // Mirrored about its pivot on the right edge, it lies off the screen.
+    root->find("Mirror")->transform().setLocalScale({-1, 1, 1});
+    root->find("Turned")->transform().setLocalEulerAngles({0, 0, 90});
+    step();
+    for (const auto at : {Vector2(150, 360), {1230, 360}, {640, 540}, {800, 360}, {640, 20}}) click(at);
+    EXPECT_THAT(take(), ElementsAre("Turned", "Over"));
+
+    root->find("Flat")->transform().setLocalScale({-1, -1, 1});
+    root->find("Mirror")->transform().setLocalScale({1, 1, 1});
+    root->find("Over")->setSiblingIndex(0);
+    step();
+    for (const auto at : {Vector2(150, 360), {1230, 360}, {640, 20}}) click(at);
+    EXPECT_THAT(take(), ElementsAre("Flat", "Mirror", "Under"));
+}
+
 TEST_F(ControlsTest, ScrollViewDragsCoastsSpringsBackAndReports) {
     load(R"(children:
   View:

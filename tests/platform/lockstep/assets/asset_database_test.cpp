@@ -10,6 +10,7 @@ namespace {
 
 struct Weapon : AssetObject {};
 struct Rifle : Weapon {};
+struct Sword final : Weapon {};
 struct Rack : AssetObject {
     AssetLink<Weapon> holds;
     int32_t heldId = 0;
@@ -47,6 +48,7 @@ TEST_F(Assets, LinksTellEmptyFromUnknownFromWrong) {
 
 TEST_F(Assets, ReferencesToNothingOrAnotherClassAreNull) {
     EXPECT_EQ(AssetRef<Weapon>(&rifle).asset(), &rifle);
+    EXPECT_EQ(AssetRef<Sword>::fromId(rifle.id).asset(), nullptr);
     for (const int32_t id : {0, -1, 3, rack.id}) {
         EXPECT_EQ(AssetRef<Weapon>::fromId(id).asset(), nullptr);
         EXPECT_THROW(*AssetRef<Weapon>::fromId(id), NullReferenceException);
@@ -68,6 +70,20 @@ TEST_F(Assets, ComeBackWhenALaterDatabaseEnds) {
         EXPECT_EQ(AssetRef<Rifle>(&rifle).asset(), nullptr);
     }
     EXPECT_EQ(AssetRef<Rifle>(&rifle).asset(), &rifle);
+}
+
+TEST_F(Assets, AResolvedLinkAnswersAsTheInstalledDatabaseWould) {
+    AssetLink<Weapon> link("rifle");
+    link.resolve(database, rifle);
+    EXPECT_EQ(link.instance(), &rifle);
+    EXPECT_EQ(link, AssetLink<Weapon>("rifle"));
+    {
+        AssetDatabase later;
+        const Rifle& twin = later.create<Rifle>("rifle");
+        later.install();
+        EXPECT_EQ(link.instance(), &twin);
+    }
+    EXPECT_EQ(link.instance(), &rifle);
 }
 
 } // namespace

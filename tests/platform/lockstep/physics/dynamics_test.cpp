@@ -107,6 +107,64 @@ TEST(Dynamics, ABallBouncesByItsRestitutionAndThenRests) {
     EXPECT_LT(strayOf(world), 0.001);
 }
 
+TEST(Dynamics, OnlyImpactsAboveTheSlowestBounceBounce) {
+    // Units per second; the slowest bounce is 1.
+    for (const auto& [speed, bounces] : {std::pair(0.9_fp, false), std::pair(1.2_fp, true), std::pair(FP(3), true)}) {
+        World world;
+        world.settings.gravity = {};
+        world.addFloor();
+        Thing& ball = world.add({0, 0.5_fp}, circle(0.5_fp), 1, &world.rubber);
+        ball.body.velocity.y = -speed;
+        world.step();
+        SCOPED_TRACE(toText(speed));
+        if (bounces) {
+            EXPECT_ABOUT(ball.body.velocity.y, (speed * 0.8_fp).asDouble(), 0.01);
+        } else {
+            EXPECT_ABOUT(ball.body.velocity.y, 0, 0.001);
+        }
+    }
+}
+
+/// One body on a floor, played beside its mirror image about x = 0.
+struct Lone {
+    DynamicShape shape;
+    FPVector2 position, velocity;
+    FP angularVelocity;
+};
+
+TEST(Dynamics, AMirroredWorldPlaysMirrored) {
+    const Lone cases[] = {
+        {crate, {-3, 0.5_fp}, {7, 0}, 0},
+        {crate, {-3, 0.5_fp}, {13.3_fp, 0}, 0},
+        {circle(0.5_fp), {-6, 0.5_fp}, {3.1_fp, 0}, 0},
+        {circle(0.3_fp), {-2, 10}, {1.9_fp, 0}, 0},
+        {crate, {-2, 30}, {4.3_fp, 1}, 5},
+        {box(0.3_fp, 0.9_fp), {-4, 40}, {2.5_fp, 0}, -3},
+    };
+    for (const Lone& lone : cases) {
+        std::array<World, 2> worlds{World(1), World(1)};
+        for (const int side : {0, 1}) {
+            const int sign = side == 0 ? 1 : -1;
+            worlds[side].addFloor();
+            Thing& thing = worlds[side].add({lone.position.x * sign, lone.position.y}, lone.shape);
+            thing.body.velocity = {lone.velocity.x * sign, lone.velocity.y};
+            thing.body.angularVelocity = lone.angularVelocity * sign;
+        }
+        const Thing& right = worlds[0].things[0];
+        const Thing& left = worlds[1].things[0];
+        // In raw units: the order of a box's contact points may leave a few, but rounding that favours one side
+        // leaves one a step at least.
+        std::int64_t farthest = 0;
+        for (int step = 0; step < 240; ++step) {
+            for (World& world : worlds) world.step();
+            farthest = std::max({farthest, std::abs(right.pose.position.x.raw + left.pose.position.x.raw),
+                                 std::abs(right.pose.position.y.raw - left.pose.position.y.raw),
+                                 std::abs(right.pose.rotation.raw + left.pose.rotation.raw)});
+        }
+        EXPECT_LE(farthest, 10) << toText(lone.shape.type) << " from " << lone.position.ToString();
+    }
+}
+
 TEST(Dynamics, ACollisionKeepsMomentum) {
     World world;
     world.settings.gravity = {};

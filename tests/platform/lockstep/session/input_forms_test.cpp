@@ -70,6 +70,36 @@ TEST(TickInputSet, SimpleFormReadsBackAndSurvivesDamage) {
     EXPECT_GT(refused, 100);
 }
 
+/// The simple form of one tick of two players, with their two inputs given as (slot, data) by hand.
+Bytes twoPlayerTick(std::initializer_list<std::pair<std::uint8_t, Bytes>> inputs) {
+    auto writer = BitStream::writer();
+    writer.write<std::int32_t>(7);
+    writer.write<std::int32_t>(2);
+    for (const auto& [slot, data] : inputs) {
+        writer.write(slot);
+        writer.write<std::int32_t>(7);
+        writer.writeBytes(data);
+        writer.writeBytes({});
+        writer.write(InputFlags::Repeatable);
+    }
+    return writer.toBytes();
+}
+
+TEST(TickInputSet, SimpleFormSkipsAForeignSlotAndRefusesALongInput) {
+    const auto read = [](const Bytes& bytes) {
+        auto reader = BitStream::reader(bytes);
+        return DeterministicTickInputSet::readSimple(reader);
+    };
+    for (const std::uint8_t foreign : {2, maxPlayers - 1, 255}) {
+        const auto set = read(twoPlayerTick({{foreign, {4}}, {1, {5}}}));
+        EXPECT_EQ(set.inputs[1].data, InputData(Bytes{5}));
+        for (const int slot : {0, 2, maxPlayers - 1}) EXPECT_EQ(set.inputs[slot], DeterministicTickInput{}) << slot;
+    }
+
+    EXPECT_EQ(read(twoPlayerTick({{0, {}}, {1, Bytes(maxInputSize, 6)}})).inputs[1].data.size(), maxInputSize);
+    EXPECT_THROW(read(twoPlayerTick({{0, {}}, {1, Bytes(maxInputSize + 1, 6)}})), FormatException);
+}
+
 TEST(InputProvider, StopsAtAGapOrAForeignSet) {
     const support::LogCapture log;
     const auto blank = [](int tick, int players) { return DeterministicTickInputSet::blank(tick, players, 3); };

@@ -35,19 +35,41 @@ TEST(LocalSession, StartsInTheFirstUpdateAndRunsWholeSteps) {
     EXPECT_NEAR(session.accumulatedTime(), 0.05 - 1.0 / 30, 1e-9);
     EXPECT_EQ(client.verified().players[1].jumps, 3);
 
-    EXPECT_NE(session.predictedFrame(), session.verifiedFrame());
+    // With nothing predicted, the predicted frame is the verified one, and the one before it stays for the views.
+    EXPECT_EQ(session.predictedFrame(), session.verifiedFrame());
+    EXPECT_NE(session.previousPredictedFrame(), session.verifiedFrame());
     EXPECT_TRUE(session.predictedFrame()->IsVerified());
     EXPECT_EQ(session.predictedFrame()->Number(), 31);
     EXPECT_EQ(session.previousPredictedFrame()->CalculateChecksum(), session.recordedChecksums().at(30));
 }
 
-TEST(LocalSession, RunsWithoutPlayersAndIgnoresChangesToThePredictedFrame) {
+TEST(LocalSession, RunsWithoutPlayers) {
     TestClient client(localArgs(0), "server", 0);
     client.session.update(0.5);
-    worldOf(client.session.predictedFrame()).trace = 99;
     client.session.update(0.5);
     EXPECT_EQ(client.verifiedTick(), 30);
     EXPECT_EQ(worldOf(client.session.predictedFrame()).trace, 1u);
+}
+
+TEST(LocalSession, WithoutViewsStepsOneFrameInPlaceToTheSameResult) {
+    TestClient kept(localArgs(2), "server", 2);
+    auto args = localArgs(2);
+    args.keepsPreviousFrame = false;
+    TestClient inPlace(args, "server", 2);
+    args.rewindSteps = 3;
+    TestClient rewound(args, "server", 2);
+    const support::LogCapture log;
+    for (TestClient* client : {&kept, &inPlace, &rewound}) client->session.update(0.0);
+
+    const FrameBase* only = inPlace.session.verifiedFrame();
+    for (TestClient* client : {&kept, &inPlace, &rewound}) client->session.update(1.0);
+    EXPECT_EQ(inPlace.session.verifiedFrame(), only);
+    EXPECT_EQ(inPlace.session.previousPredictedFrame(), only);
+    // The rewinding check needs the frames before, so they are copied as ever.
+    EXPECT_NE(rewound.session.previousPredictedFrame(), rewound.session.verifiedFrame());
+    EXPECT_EQ(agreedTicks(kept, inPlace), 30);
+    EXPECT_EQ(agreedTicks(kept, rewound), 30);
+    EXPECT_THAT(log.errors(), IsEmpty());
 }
 
 TEST(LocalSession, DeliversOneMessageATickInOrder) {

@@ -188,6 +188,53 @@ TEST(OnlineSession, ACutOffClientStallsIsMarkedAbsentAndCatchesUp) {
     EXPECT_GT(agreedTicks(a, b), 240);
 }
 
+TEST(OnlineSession, WhileEveryoneIsAbsentTheMatchWaitsAndGoesOnWhenTheyReturn) {
+    Match match(2, goodLine);
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    match.run(2);
+    a.tap.peer.setConditions(deadLine);
+    b.tap.peer.setConditions(deadLine);
+    match.run(3);
+    const auto waitingAt = match.network.arbiter().fixedTick();
+    EXPECT_TRUE(match.network.arbiter().isWaiting());
+    match.run(5);
+    EXPECT_EQ(match.network.arbiter().fixedTick(), waitingAt);
+
+    a.tap.peer.setConditions(goodLine);
+    b.tap.peer.setConditions(goodLine);
+    match.run(4);
+    EXPECT_FALSE(match.network.arbiter().isWaiting());
+    EXPECT_GT(match.network.arbiter().fixedTick(), waitingAt + 60);
+    EXPECT_GT(agreedTicks(a, b), waitingAt);
+    // Only the time that one of them took to catch up with the other, if any, counts as absence.
+    for (const auto* client : {&a, &b}) {
+        for (const auto& player : {client->verified().players[0], client->verified().players[1]})
+            EXPECT_LT(player.absentTicks, 15);
+    }
+    EXPECT_FALSE(match.network.arbiter().isAbandoned());
+}
+
+TEST(OnlineSession, AMatchThatEveryoneLeftEndsAfterTheLimit) {
+    Match match(2, goodLine, {.endWhenAllAbsentFor = 3});
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    match.run(2);
+    b.session.destroy();
+    match.run(4);
+    EXPECT_FALSE(match.network.arbiter().isWaiting());
+    EXPECT_TRUE(isAbsent(a, b.slot()));
+
+    // Who says goodbye is absent at once.
+    a.session.destroy();
+    match.run(2.5);
+    EXPECT_TRUE(match.network.arbiter().isWaiting());
+    EXPECT_FALSE(match.network.arbiter().isAbandoned());
+    match.run(1);
+    EXPECT_TRUE(match.network.arbiter().isAbandoned());
+    EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("the match is over")));
+}
+
 TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
     Match match(2, goodLine, {.startTimeout = 1});
     auto& early = match.join("early");

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <arpa/inet.h>
+
 #include "platform/lockstep/session/online/lossy_link.h"
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/wire/udp_socket.h"
@@ -14,15 +16,30 @@ public:
     /// Sees each datagram on its way to the relay.
     std::function<void(const Bytes&)> onUpstream;
 
-    LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions)
-        : relay_(UdpSocket::Address::of(relay)), up_(seed, conditions), down_(~seed, conditions) {}
+    /// Reaches the relay from `from`, which by default is any address.
+    LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions,
+               const UdpSocket::Address& from = {})
+        : bound_(from),
+          socket_(from),
+          relay_(UdpSocket::Address::of(relay)),
+          up_(seed, conditions),
+          down_(~seed, conditions) {}
 
-    Endpoint endpoint() const { return {"127.0.0.1", socket_.port()}; }
-
-    void setConditions(const lockstep::LinkConditions& conditions) {
-        up_.setConditions(conditions);
-        down_.setConditions(conditions);
+    Endpoint endpoint() const {
+        if (bound_.ip == 0) return {"127.0.0.1", socket_.port()};
+        return Endpoint::parse(UdpSocket::Address{bound_.ip, htons(socket_.port())}.ToString()).get();
     }
+
+    void setConditions(const lockstep::LinkConditions& conditions) { setConditions(conditions, conditions); }
+    /// Towards the relay, and back.
+    void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
+        up_.setConditions(up);
+        down_.setConditions(down);
+    }
+
+    /// Bytes of the datagrams that the client and the relay have sent, whether the line then lost them or not.
+    std::int64_t upstreamBytes = 0;
+    std::int64_t downstreamBytes = 0;
 
     /// Sends `datagram` to the relay as if it came from the client.
     void inject(ByteView datagram) { socket_.send(relay_, datagram); }
@@ -32,6 +49,7 @@ public:
         Bytes datagram;
         for (UdpSocket::Address from; socket_.receive(from, datagram);) {
             if (from != relay_) client_ = from;
+            (from == relay_ ? downstreamBytes : upstreamBytes) += std::ssize(datagram);
             (from == relay_ ? down_ : up_).send(datagram, now);
         }
         while (down_.receive(datagram, now)) socket_.send(client_, datagram);
@@ -42,6 +60,7 @@ public:
     }
 
 private:
+    UdpSocket::Address bound_;
     UdpSocket socket_;
     UdpSocket::Address relay_;
     UdpSocket::Address client_;

@@ -17,6 +17,7 @@ constexpr std::size_t maxQueuedMessages = 16;
 constexpr std::size_t tickBytesPerPacket = 1000;
 constexpr std::uint8_t maxTicksPerPacket = 64;
 constexpr double resendSeconds = 0.1;
+constexpr std::size_t maxUnechoedStamps = 8;
 /// What keeping a tick costs besides its bytes.
 constexpr std::size_t historyOverhead = sizeof(Bytes);
 
@@ -118,6 +119,8 @@ void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const p
     seat.token = token;
     seat.stampMs = join.stampMs;
     seat.stampArrival = now;
+    seat.unechoed.clear();
+    seat.echoed = {join.stampMs, now};
     seat.lastSent = now - resendSeconds;
     // Whoever joins a running match is absent until it has caught up.
     seat.lastTimelyTick = started_ ? -maxTick : 0;
@@ -140,6 +143,9 @@ void Arbiter::onInput(Seat& seat, BitStream& stream, double now) {
         seat.stampMs = incoming_.stampMs;
         seat.stampArrival = now;
     }
+    // Each packet is echoed once, so that one which was slow or overtaken counts as much as a quick one.
+    seat.unechoed.emplace_back(incoming_.stampMs, now);
+    if (seat.unechoed.size() > maxUnechoedStamps) seat.unechoed.pop_front();
     seat.receivedTick = std::max(seat.receivedTick, incoming_.receivedTick);
     seat.receivedErrorTick = std::max(seat.receivedErrorTick, incoming_.receivedErrorTick);
     acceptInputs(seat);
@@ -168,6 +174,7 @@ void Arbiter::acceptMessages(Seat& seat) {
 }
 
 void Arbiter::update(double now) {
+    if (abandoned_) return;
     if (!started_) {
         if (seats_.empty() || (takenSlots() < shape_.playerCount && now - firstJoin_ < settings_.startTimeout)) return;
         started_ = true;
@@ -176,6 +183,7 @@ void Arbiter::update(double now) {
 
     const auto before = fixedTick_;
     while (fixedTick_ < maxTick && isReady(fixedTick_ + 1, now)) fixNextTick();
+    waitForPlayers(now);
     // A second is enough for the reports of everyone who keeps up.
     if (fixedTick_ != before) referee_.judgeUpTo(fixedTick_ - shape_.simulationRate);
 
@@ -188,7 +196,33 @@ bool Arbiter::isTimely(const Seat& seat, std::int32_t tick, double within) const
     return seat.connected && tick - seat.lastTimelyTick <= within * shape_.simulationRate;
 }
 
+bool Arbiter::anyonePresentAt(std::int32_t tick) const {
+    return std::ranges::any_of(seats_, [&](const Seat& seat) { return isTimely(seat, tick, settings_.absentAfter); });
+}
+
+void Arbiter::waitForPlayers(double now) {
+    if (anyonePresentAt(fixedTick_ + 1)) {
+        if (allAbsentSince_.isSome())
+            networkLog().info(
+                format("A player is back after {0:F1} s; the match goes on.", now - allAbsentSince_.get()));
+        allAbsentSince_ = None;
+        return;
+    }
+    if (allAbsentSince_.isNone()) {
+        allAbsentSince_ = some(now);
+        networkLog().info(format("Every player is absent; the match waits at tick {0}.", fixedTick_));
+    }
+    // The next tick falls due as soon as someone is back, and those after it at the usual pace.
+    tickZeroTime_ = std::max(tickZeroTime_, now - static_cast<double>(fixedTick_ + 1) / shape_.simulationRate);
+    if (now - allAbsentSince_.get() >= settings_.endWhenAllAbsentFor) {
+        abandoned_ = true;
+        networkLog().info(
+            format("Every player stayed absent for {0} s; the match is over.", settings_.endWhenAllAbsentFor));
+    }
+}
+
 bool Arbiter::isReady(std::int32_t tick, double now) const {
+    if (!anyonePresentAt(tick)) return false;
     const double overdue = now - tickZeroTime_ - static_cast<double>(tick) / shape_.simulationRate;
     if (overdue < 0) return false;
     if (overdue >= settings_.inputTolerance) return true;
@@ -242,11 +276,15 @@ void Arbiter::sendTicks(Seat& seat, double now) {
         return refuse(seat.peer, seat.token, "The client is too far behind the match.");
     }
 
+    if (!seat.unechoed.empty()) {
+        seat.echoed = seat.unechoed.front();
+        seat.unechoed.pop_front();
+    }
     protocol::Ticks ticks{
         .firstSlot = seat.firstSlot,
-        .echoedStampMs = seat.stampMs,
-        .echoArrivalMs = protocol::toMilliseconds(seat.stampArrival - tickZeroTime_),
-        .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.stampArrival), 0xFFFF)),
+        .echoedStampMs = seat.echoed.first,
+        .echoArrivalMs = protocol::toMilliseconds(seat.echoed.second - tickZeroTime_),
+        .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.echoed.second), 0xFFFF)),
         .receivedMessages = seat.acceptedMessages,
         .firstTick = seat.receivedTick + 1,
     };

@@ -20,6 +20,8 @@ struct ArbiterSettings {
     double awaitFor = 0.5;
     /// and after this long is marked as not present.
     double absentAfter = 2;
+    /// While every player is absent the match waits; after this long it is over.
+    double endWhenAllAbsentFor = 60;
     /// Fixed ticks are kept for late joiners up to this size; a megabyte holds about ten minutes.
     std::size_t historyBytes = 1 << 20;
 };
@@ -40,6 +42,10 @@ public:
 
     /// The newest tick whose inputs are fixed.
     std::int32_t fixedTick() const { return fixedTick_; }
+    /// Every player is absent, so no tick is fixed.
+    bool isWaiting() const { return allAbsentSince_.isSome(); }
+    /// Every player stayed absent for `endWhenAllAbsentFor`; nothing more happens.
+    bool isAbandoned() const { return abandoned_; }
 
 private:
     struct ReceivedInput {
@@ -65,6 +71,9 @@ private:
         std::uint32_t token = 0;
         std::int32_t stampMs = 0;
         double stampArrival = 0;
+        /// Stamps that have arrived and are still to be echoed, oldest first, and the one echoed last.
+        std::deque<std::pair<std::int32_t, double>> unechoed;
+        std::pair<std::int32_t, double> echoed;
         double lastSent = 0;
         std::int32_t lastTimelyTick = 0;
         std::int32_t receivedTick = 0;
@@ -84,6 +93,8 @@ private:
 
     bool isTimely(const Seat& seat, std::int32_t tick, double within) const;
     bool isReady(std::int32_t tick, double now) const;
+    bool anyonePresentAt(std::int32_t tick) const;
+    void waitForPlayers(double now);
     void fixNextTick();
     DeterministicTickInput takeInput(const Seat& seat, Player& player, std::int32_t tick);
     void remember(ByteView encodedTick);
@@ -100,6 +111,8 @@ private:
     bool started_ = false;
     double tickZeroTime_ = 0;
     std::int32_t fixedTick_ = 0;
+    Option<double> allAbsentSince_;
+    bool abandoned_ = false;
     std::deque<Bytes> history_;
     std::size_t historyBytes_ = 0;
     ChecksumReferee referee_;

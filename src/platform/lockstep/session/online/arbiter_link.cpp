@@ -84,8 +84,10 @@ void ArbiterLink::readTicks(BitStream& stream) {
 
 void ArbiterLink::noteEcho(const protocol::Ticks& ticks) {
     const double sent = ticks.echoedStampMs / 1000.0;
-    if (ticks.echoedStampMs <= echoedStampMs_ || sent > now()) return;
-    echoedStampMs_ = ticks.echoedStampMs;
+    // The arbiter echoes each packet once, and the last again while none follows; every new one is a sample, also
+    // a late one, or the line would seem as fast as its quickest packets.
+    if (ticks.echoedStampMs == lastEchoedStampMs_ || ticks.echoedStampMs < 0 || sent > now()) return;
+    lastEchoedStampMs_ = ticks.echoedStampMs;
     clock_.addSample(sent, ticks.echoArrivalMs / 1000.0, std::max(now() - sent - ticks.echoHeldMs / 1000.0, 0.0));
 }
 

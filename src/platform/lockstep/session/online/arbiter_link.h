@@ -23,6 +23,8 @@ public:
     bool started() const { return started_; }
     /// Why the arbiter turned this client away; empty unless it did.
     const std::string& refusal() const { return refusal_; }
+    /// Why the way to the arbiter is gone; empty while it is there.
+    std::string connectionFailure() const { return communicator_.failure(); }
     int firstSlot() const { return firstSlot_; }
     const MatchClock& clock() const { return clock_; }
     /// Local time in seconds.
@@ -67,7 +69,7 @@ private:
     bool started_ = false;
     std::string refusal_;
     int firstSlot_ = 0;
-    std::int32_t echoedStampMs_ = -1;
+    std::int32_t lastEchoedStampMs_ = -1;
     std::int32_t receivedTick_;
     std::deque<DeterministicTickInputSet> confirmed_;
     DeterministicTickInputSet lastTaken_;

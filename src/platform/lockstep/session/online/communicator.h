@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/lockstep/stream/bytes.h"
 
 namespace lockstep {
@@ -14,6 +16,8 @@ public:
     virtual bool receive(Bytes& packet) = 0;
     /// Real seconds since any fixed moment.
     virtual double now() const = 0;
+    /// Why no packet will pass any more; empty while they may.
+    virtual std::string failure() const { return {}; }
 };
 
 /// The arbiter's way to its peers, with the same guarantees. A peer is named by its actor number.

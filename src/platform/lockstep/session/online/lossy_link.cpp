@@ -8,7 +8,8 @@ void LossyLink::send(ByteView packet, double now) {
     if (draw() < conditions_.loss) return;
     const int copies = draw() < conditions_.duplication ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        const double delay = conditions_.delaySeconds + (2 * draw() - 1) * conditions_.jitterSeconds;
+        double delay = conditions_.delaySeconds + (2 * draw() - 1) * conditions_.jitterSeconds;
+        if (draw() < conditions_.reordering) delay += LinkConditions::heldBackSeconds;
         inFlight_.emplace(now + delay, Bytes(packet.begin(), packet.end()));
     }
 }

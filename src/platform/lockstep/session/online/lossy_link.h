@@ -15,6 +15,10 @@ struct LinkConditions {
     /// Chances from 0 to 1.
     double loss = 0;
     double duplication = 0;
+    /// The chance that a packet is held back by `heldBackSeconds`, so that later ones overtake it.
+    double reordering = 0;
+
+    static constexpr double heldBackSeconds = 0.05;
 };
 
 /// One direction of a bad connection, in memory. The same seed gives the same fate to the same packets.

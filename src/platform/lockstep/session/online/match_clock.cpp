@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace lockstep {
 namespace {
@@ -25,7 +26,13 @@ MatchClock::MatchClock(const DeterministicSessionConfig& config)
 
 void MatchClock::addSample(double sent, double arrived, double roundTrip) {
     samples_ = std::min(samples_ + 1, samplesAveraged);
-    ping_ += (roundTrip - ping_) / samples_;
+    roundTrips_.push_back(roundTrip);
+    if (std::ssize(roundTrips_) > samplesAveraged) roundTrips_.pop_front();
+    // The slow trips count as much as the quick ones: a player feels the lag of both.
+    std::vector<double> sorted(roundTrips_.begin(), roundTrips_.end());
+    const auto middle = sorted.begin() + std::ssize(sorted) / 2;
+    std::ranges::nth_element(sorted, middle);
+    ping_ = *middle;
     arrivalOffset_ += (arrived - sent - arrivalOffset_) / samples_;
     chooseInputDelay();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+
 #include "platform/lockstep/session/session_config.h"
 
 namespace lockstep {
@@ -16,6 +18,7 @@ public:
     /// Small errors are worked off by running a little faster or slower; only a large one makes it jump.
     double advance(double position, double elapsed, double now) const;
 
+    /// The median of the recent round trips.
     double pingSeconds() const { return ping_; }
     int inputDelay() const { return inputDelay_; }
 
@@ -27,6 +30,8 @@ private:
     int inputDelayMax_;
     int inputPacking_;
     int samples_ = 0;
+    /// The newest round trips, oldest first.
+    std::deque<double> roundTrips_;
     double ping_ = 0;
     /// Added to the local time of sending, gives the match time of arrival.
     double arrivalOffset_ = 0;

@@ -29,15 +29,18 @@ void Timeline::start(FramePtr first) {
 
 void Timeline::verify(const DeterministicTickInputSet& inputs) {
     verifiedTick_ = inputs.tick;
-    beforeVerified_ = std::exchange(planned_.verified, acquire());
+    // In the background, the published frame is still being read.
+    const bool inPlace = !keepsEarlierFrames_ && !deferring_;
+    beforeVerified_ = inPlace ? planned_.verified : std::exchange(planned_.verified, acquire());
     submit(Kind::Verify, beforeVerified_, planned_.verified, &inputs);
 }
 
 void Timeline::rollBack() {
     predictedTick_ = verifiedTick_;
     planned_.previous = beforeVerified_;
-    planned_.predicted = acquire();
-    submit(Kind::Copy, planned_.verified, planned_.predicted, nullptr);
+    // No step writes into a frame that it has published, so the two can be one.
+    planned_.predicted = planned_.verified;
+    submit(Kind::RollBack, planned_.verified, planned_.predicted, nullptr);
 }
 
 void Timeline::predict(const DeterministicTickInputSet& inputs) {
@@ -53,14 +56,11 @@ void Timeline::submit(Kind kind, FramePtr from, FramePtr to, const Deterministic
     }
     execute(kind, *from, *to, inputs);
     published_ = planned_;
-    if (kind != Kind::Copy) onStepped_(to);
+    if (kind != Kind::RollBack) onStepped_(to);
 }
 
 void Timeline::execute(Kind kind, const FrameBase& from, FrameBase& to, const DeterministicTickInputSet* inputs) {
-    if (kind == Kind::Copy) {
-        to.overwriteWith(from);
-        return;
-    }
+    if (kind == Kind::RollBack) return;
     to.Reset();
     to.CopyFrom(from);
     to.beginTick(*inputs, kind == Kind::Verify, commands_);
@@ -86,7 +86,7 @@ void Timeline::collect() {
     // By index and by value: a listener may end the session, which empties the list.
     for (std::size_t index = 0; index < deferred_.size(); ++index) {
         published_ = deferred_[index].result;
-        if (deferred_[index].kind != Kind::Copy) onStepped_(FramePtr(deferred_[index].to));
+        if (deferred_[index].kind != Kind::RollBack) onStepped_(FramePtr(deferred_[index].to));
     }
     deferred_.clear();
 }

@@ -12,8 +12,10 @@ class BackgroundWorker;
 /// A frame goes back to its pool when the last of these lets go of it.
 using FramePtr = std::shared_ptr<FrameBase>;
 
-/// The verified frame and the predictions built on it. Every step copies into a fresh frame from a pool, so a
-/// finished frame can be read while later ones are computed in the background.
+/// The verified frame and the predictions built on it. A step copies into a fresh frame from a pool, so a finished
+/// frame can be read while later ones are computed in the background, and a rollback or a check can go back to it.
+/// Where none of that can happen, a verified step overwrites its frame in place. With no predictions, the predicted
+/// frame is the verified one itself.
 class Timeline {
 public:
     struct Frames {
@@ -29,11 +31,14 @@ public:
 
     /// A frame that nobody uses, with arbitrary content.
     FramePtr acquire();
+    /// Whether the frame before each verified one must stay as it was: for views that show the time between them, for
+    /// a check that goes back, or for a rollback. True at first.
+    void setKeepsEarlierFrames(bool keeps) { keepsEarlierFrames_ = keeps; }
     void start(FramePtr first);
 
     /// Steps the verified frame. Call `rollBack` before predicting again.
     void verify(const DeterministicTickInputSet& inputs);
-    /// Drops all predictions: the predicted frame becomes a copy of the verified one.
+    /// Drops all predictions: the predicted frame becomes the verified one.
     void rollBack();
     void predict(const DeterministicTickInputSet& inputs);
 
@@ -53,10 +58,11 @@ public:
     std::int32_t predictedTick() const { return predictedTick_; }
 
 private:
-    enum class Kind { Verify, Copy, Predict };
+    /// A rollback only publishes what was planned.
+    enum class Kind { Verify, RollBack, Predict };
 
     struct Operation {
-        Kind kind = Kind::Copy;
+        Kind kind = Kind::RollBack;
         FramePtr from;
         FramePtr to;
         DeterministicTickInputSet inputs;
@@ -76,6 +82,7 @@ private:
     std::int32_t verifiedTick_ = 0;
     std::int32_t predictedTick_ = 0;
     bool deferring_ = false;
+    bool keepsEarlierFrames_ = true;
     std::vector<Operation> deferred_;
     std::unique_ptr<BackgroundWorker> worker_;
 };

@@ -1,0 +1,79 @@
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "core/errors.h"
+#include "core/log_hook.h"
+#include "core/text/format.h"
+#include "server/local_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace qel::lib;
+    server::LocalServerOptions options;
+    options.gamePort = 8080;
+    options.replayPort = 8081;
+    bool listRoutes = false;
+
+    CLI::App app(
+        "The local stand-in for Stravelle's online servers: the HTTPS game server and the replay sink, "
+        "with the players in one SQLite file.",
+        "stravelle-server");
+    app.add_option("--data-dir", options.dataDir,
+                   "The folder of the database, the certificates and the CA file (required)")
+        ->type_name("DIR");
+    app.add_option("--host", options.host, "The address to listen on; 0.0.0.0 opens the server to the network")
+        ->type_name("ADDRESS")
+        ->capture_default_str();
+    app.add_option("--game-port", options.gamePort, "The HTTPS game server's port; 0 takes a free one")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--replay-port", options.replayPort, "The TLS replay sink's port; 0 takes a free one")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--content-dir", options.contentDir, "The game content; by default assets/server")->type_name("DIR");
+    app.add_option("--assets-dir", options.assetsDir, "The authored assets; by default the assets folder found")
+        ->type_name("DIR");
+    app.add_option("--max-body-bytes", options.maxBodyBytes, "The largest request body accepted")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--required-version", options.requiredVersion,
+                   "Only this client version may log in; by default every version")
+        ->type_name("TEXT");
+    app.add_option("--update-link", options.updateLink, "Where a client of another version is sent")
+        ->type_name("URL")
+        ->capture_default_str();
+    app.add_flag(
+        "--quiet", [&](std::int64_t) { options.logRequests = false; }, "No log line for each request");
+    app.add_flag("--list-routes", listRoutes, "Print the routes served and exit");
+    CLI11_PARSE(app, argc, argv);
+
+    if (listRoutes) {
+        for (const std::string& route : server::LocalServer::routes()) std::printf("%s\n", route.c_str());
+        return 0;
+    }
+    if (options.dataDir.empty()) {
+        std::fprintf(stderr, "--data-dir is required\nRun with --help for more information.\n");
+        return 106;
+    }
+    try {
+        server::LocalServer local(options);
+        // One line that scripts and tests read.
+        std::printf("listening game=%d replay=%d ca=%s\n", local.gamePort(), local.replayPort(),
+                    local.caFile().c_str());
+        std::fflush(stdout);
+        for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
+        while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        logLine(LogSeverity::Info, "Stopping");
+    } catch (const Exception& error) {
+        logLine(LogSeverity::Error, error.message());
+        return 1;
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/base.h"
+
+namespace server {
+using namespace qel::lib;
+}

@@ -1,0 +1,453 @@
+#include "server/content/game_content.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/fields/asset_files.h"
+#include "server/content/json_fields.h"
+#include "sim/values/qguid.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view assetPrefix = "$";
+constexpr std::array<std::string_view, 3> outcomes = {"won", "draw", "lost"};
+constexpr std::array<std::string_view, 3> vipKeys = {"default", "vip1", "vip2"};
+constexpr std::array<std::string_view, 3> questKeys = {"easy", "medium", "hard"};
+constexpr std::array<std::string_view, 3> questShortKeys = {"e", "m", "h"};
+
+/// Replaces every `$name` text and key by the id of that asset, which must exist.
+class AssetNames {
+public:
+    explicit AssetNames(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {}
+
+    std::string resolve(std::string_view reference, std::string_view where) const {
+        const std::string name(reference.substr(assetPrefix.size()));
+        const bool isMap = name.starts_with("maps/");
+        const fs::path file = assetsDir_ / (isMap ? "" : "db") / (name + ".yaml");
+        if (name.empty() || name.find("..") != std::string::npos || !fs::is_regular_file(file))
+            fail<ContentException>("{0}: there is no asset '{1}'", where, name);
+        return assetGuid(name);
+    }
+
+    JsonNode resolveAll(const JsonNode& node, const std::string& where) const {
+        if (const std::string* text = node.asText())
+            return text->starts_with(assetPrefix) ? JsonNode(resolve(*text, where)) : node;
+        if (const JsonList* list = node.asList()) {
+            JsonList resolved;
+            for (const JsonNode& item : *list) resolved.push_back(resolveAll(item, where));
+            return resolved;
+        }
+        if (const JsonObject* object = node.asObject()) {
+            JsonObject resolved;
+            for (const JsonMember& member : *object) {
+                const std::string place = where + "." + member.Key;
+                resolved.set(member.Key.starts_with(assetPrefix) ? resolve(member.Key, place) : member.Key,
+                             resolveAll(member.Value, place));
+            }
+            return resolved;
+        }
+        return node;
+    }
+
+private:
+    fs::path assetsDir_;
+};
+
+/// One content file, read and resolved; field errors name the file.
+struct ContentFile {
+    std::string name;
+    JsonNode root;
+
+    JsonFields fields() const { return JsonFields(root, name); }
+};
+
+ContentFile readContent(const fs::path& folder, std::string_view name, const AssetNames& names) {
+    const fs::path file = folder / name;
+    const std::string label = file.filename().string();
+    return {label, names.resolveAll(readYamlFile(file), label)};
+}
+
+std::array<std::uint32_t, 3> readVip(const JsonFields& fields, std::string_view key) {
+    const JsonFields perLevel = fields.object(key);
+    std::array<std::uint32_t, 3> values{};
+    for (std::size_t i = 0; i < vipKeys.size(); ++i) values[i] = perLevel.u32(vipKeys[i]);
+    return values;
+}
+
+std::uint32_t readScalarU32(const AssetNode* node, std::uint32_t fallback) {
+    if (!node || node->isNull()) return fallback;
+    const std::string& text = node->scalar();
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) node->failExpected("a whole number");
+    return value;
+}
+
+LevelFormula readLevelFormula(const AssetNode& asset) {
+    LevelFormula formula;
+    const AssetNode* node = asset.find("levelFormula");
+    if (!node) return formula;
+    if (const AssetNode* table = node->find("hardcodedLevelXPs"))
+        for (const AssetNode& item : table->items()) formula.hardcodedLevelXPs.push_back(readScalarU32(&item, 0));
+    formula.xpForLevel = readScalarU32(node->find("xpForLevel"), formula.xpForLevel);
+    return formula;
+}
+
+/// The slot ids of a skill tree, as the client derives them: a stored `guid` or one that follows from the place.
+std::vector<std::string> readTechnologySlots(const AssetNode& asset, const std::string& ownerGuid) {
+    std::vector<std::string> slots;
+    const AssetNode* tree = asset.find("technologies");
+    if (!tree || tree->isNull()) return slots;
+    const AssetNode* rows = tree->isMap() ? tree->find("levels") : tree;
+    if (!rows || rows->isNull()) return slots;
+    int place = 0;
+    for (const AssetNode& row : rows->items()) {
+        const auto items = row.items();
+        for (std::size_t i = 0; i < 3 && i < items.size(); ++i, ++place) {
+            const AssetNode* stored = items[i].isMap() ? items[i].find("guid") : nullptr;
+            slots.push_back(stored && !stored->isNull()
+                                ? stored->scalar()
+                                : detrix::QGuid::fromName(format("{0}/technologies/{1}", ownerGuid, place)).asString());
+        }
+    }
+    return slots;
+}
+
+bool isStarterWeapon(const AssetNode& asset) {
+    const AssetNode* settings = asset.find("Settings");
+    const AssetNode* clip = settings ? settings->find("_clipSize") : nullptr;
+    const AssetNode* item = settings ? settings->find("item") : nullptr;
+    return readScalarU32(clip, 0) == 0 && item && !item->isNull();
+}
+
+void readAssets(GameContent& content, const fs::path& assetsDir) {
+    AssetFiles files(assetsDir.string());
+    const auto stemOf = [](const std::string& path) { return fs::path(path).stem().string(); };
+    for (const std::string& path : files.list("db/characters")) {
+        if (stemOf(path).starts_with('_')) continue;
+        const AssetNode& asset = files.load(path);
+        Upgradable character{Upgradable::Kind::Character, "characters/" + stemOf(path)};
+        character.guid = assetGuid(character.name);
+        character.unlockCost = readScalarU32(asset.find("unlockCost"), 0);
+        character.levelFormula = readLevelFormula(asset);
+        character.technologySlots = readTechnologySlots(asset, character.guid);
+        content.characters.push_back(character.guid);
+        content.upgradables.emplace(character.guid, std::move(character));
+    }
+    for (const std::string& path : files.list("db/weapons")) {
+        // Mounted weapons belong to turrets and vehicles, not to players.
+        if (stemOf(path).starts_with('_') || fs::path(path).parent_path().filename() != "weapons") continue;
+        const AssetNode& asset = files.load(path);
+        Upgradable weapon{isStarterWeapon(asset) ? Upgradable::Kind::StartingWeapon : Upgradable::Kind::Weapon,
+                          "weapons/" + stemOf(path)};
+        weapon.guid = assetGuid(weapon.name);
+        weapon.unlockCost = readScalarU32(asset.find("unlockCost"), 0);
+        weapon.levelFormula = readLevelFormula(asset);
+        weapon.technologySlots = readTechnologySlots(asset, weapon.guid);
+        content.upgradables.emplace(weapon.guid, std::move(weapon));
+    }
+    for (const std::string& path : files.list("maps")) {
+        if (stemOf(path).starts_with('_')) continue;
+        const std::string guid = assetGuid("maps/" + stemOf(path));
+        content.maps.emplace(stemOf(path), guid);
+        // A replay's description may name the map by its title.
+        if (const AssetNode* title = files.load(path).find("title"); title && title->isScalar())
+            content.mapTitles.emplace(title->scalar(), guid);
+    }
+}
+
+void readConfig(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    for (const JsonMember& member : fields.members()) {
+        if (std::ranges::find(fixedConfigurationKeys, member.Key) == fixedConfigurationKeys.end())
+            fields.fail(member.Key, "is no key of the game configuration");
+    }
+    for (const std::string_view key : fixedConfigurationKeys) {
+        if (key == "friendServicePingPeriod")
+            content.friendServicePingPeriodMs = fields.u32(key);
+        else
+            content.staticConfig.set(std::string(key), fields.node(key));
+    }
+    content.dailyQuestRewardMultiplier = readVip(fields, "dailyQuestRewardMultiplier");
+    const JsonFields rewards = fields.object("matchRewards");
+    content.matchDefaultKeys = rewards.u32("defaultKeys");
+    for (const JsonNode& entry : rewards.list("table")) {
+        const JsonList* pair = entry.asList();
+        if (!pair || pair->size() != 2) rewards.fail("table", "an entry is [score, reward]");
+        content.matchKeyThresholds.emplace_back(readU32((*pair)[0], rewards.pathOf("table")),
+                                                JsonFields((*pair)[1], rewards.pathOf("table")).u32("keysGiven"));
+    }
+    for (const JsonNode& step : fields.list("techCostLadder"))
+        content.technologyCostLadder.push_back(readU32(step, fields.pathOf("techCostLadder")));
+    content.changeNicknameCost = fields.u32("changeNicknameCost");
+    content.adSpinsGivenAfterNormalSpin = fields.u32("adSpinsGivenAfterNormalSpin");
+    content.tokensNeededToLaunchCampaign = fields.u32("tokensNeededToLaunchCampaign");
+    // The rule's form is fixed by the client's reader: a decimal text.
+    if (!fields.object("characterLevelUpResearchTokens").node("multiplier").asText())
+        fields.fail("characterLevelUpResearchTokens.multiplier", "must be a quoted decimal text");
+    for (const std::string_view ladder : {"techCostLadder", "techLevelLadder"}) {
+        if (fields.list(ladder).empty()) fields.fail(ladder, "must not be empty");
+    }
+}
+
+void readChests(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    content.chests = fields.node("chests");
+    const JsonFields chests = fields.object("chests");
+    ChestRules& rules = content.chestRules;
+    rules.passiveIncomePeriodMs = chests.u32("passiveIncomeRatio");
+    rules.passiveIncomeRate = readVip(chests, "passiveIncomeRate");
+    rules.keysToSpin = chests.u32("keysToSpin");
+    rules.maxChestKeys = readVip(chests, "maxChestKeys");
+    const JsonList& extensions = chests.list("storageExtensionLevels");
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        const JsonFields level(extensions[i], chests.pathOf("storageExtensionLevels") + format("[{0}]", i));
+        rules.storageExtensions.emplace_back(level.u32("amount"), level.u32("cost"));
+    }
+    const JsonList& wheel = chests.object("wheelOfFortune").list("rewards");
+    const JsonList& weights = fields.list("wheelWeights");
+    if (wheel.size() != rules.wheel.size() || weights.size() != rules.wheel.size())
+        fields.fail("chests.wheelOfFortune.rewards", "the wheel has exactly eight rewards and eight weights");
+    for (std::size_t i = 0; i < wheel.size(); ++i) {
+        const JsonFields reward(wheel[i], format("chests.wheelOfFortune.rewards[{0}]", i));
+        rules.wheel[i] = {reward.text("type"), reward.u32("amount"), readU32(weights[i], "wheelWeights")};
+        static constexpr std::array<std::string_view, 4> types = {"soft-currency", "research-token", "doubler",
+                                                                  "skin-token"};
+        if (std::ranges::find(types, rules.wheel[i].type) == types.end()) reward.fail("type", "unknown reward type");
+    }
+}
+
+void readShop(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    content.offerSlots = fields.u32("offerSlots");
+    content.offerRefreshHours = fields.u32("offerRefreshHours");
+    for (const JsonNode& offer : fields.list("offerPool")) content.offerPool.push_back(offer);
+    if (content.offerPool.empty()) fields.fail("offerPool", "must not be empty");
+    content.gold = fields.node("gold");
+    content.doublers = fields.node("doublers");
+    content.researchTokens = fields.node("researchTokens");
+    content.skinTokens = fields.node("skinTokens");
+    if (!fields.node("specialOffer").isNull()) {
+        const JsonFields offer = fields.object("specialOffer");
+        content.specialOfferHours = offer.u32("hoursToExpire");
+        JsonObject stored;
+        for (const JsonMember& member : offer.members())
+            if (member.Key != "hoursToExpire") stored.set(member.Key, member.Value);
+        content.specialOffer = some(JsonNode(std::move(stored)));
+    }
+    const JsonFields boxes = fields.object("lootBoxes");
+    for (const JsonMember& box : boxes.members()) {
+        const JsonFields entry = boxes.object(box.Key);
+        content.lootBoxes[box.Key] = {entry.u32("hardCurrency"),
+                                      Rewards::read(entry.node("rewards"), entry.pathOf("rewards"))};
+    }
+    const JsonFields codes = fields.object("promoCodes");
+    for (const JsonMember& code : codes.members()) {
+        const std::string type = codes.object(code.Key).text("type");
+        if (type != "hard-currency" && type != "character-with-skin") codes.fail(code.Key, "unknown promo code type");
+        content.promoCodes[code.Key] = code.Value;
+    }
+}
+
+void readProgress(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    content.gameProgress = fields.node("gameProgress");
+    const JsonFields progress = fields.object("gameProgress");
+    content.tutorialRewards["intro"] =
+        Rewards::read(progress.object("intro").node("rewards"), progress.pathOf("intro.rewards"));
+    content.tutorialRewards[progress.text("startingGameMode")] =
+        Rewards::read(progress.object("startingGameModeTutorial").node("rewards"),
+                      progress.pathOf("startingGameModeTutorial.rewards"));
+    const JsonFields modes = progress.object("gameModeTutorials");
+    for (const JsonMember& mode : modes.members())
+        content.tutorialRewards[mode.Key] =
+            Rewards::read(modes.object(mode.Key).node("rewards"), modes.pathOf(mode.Key + ".rewards"));
+    const JsonList& levelRewards = progress.list("levelRewards");
+    for (std::size_t i = 0; i < levelRewards.size(); ++i) {
+        const JsonFields reward(levelRewards[i], progress.pathOf("levelRewards") + format("[{0}]", i));
+        const std::int16_t id = reward.i16("id");
+        if (content.levelRewards.contains(id)) reward.fail("id", "is given twice");
+        content.levelRewards[id] = {reward.u32("level"), reward.node("reward")};
+    }
+    const JsonFields bots = fields.object("campaignBots");
+    for (const JsonMember& member : bots.members()) {
+        const JsonFields bot = bots.object(member.Key);
+        content.campaignBots[member.Key] = {bot.text("name"), bot.text("character"), bot.text("weapon"),
+                                            bot.u32("difficulty"), bot.i32("mmr")};
+    }
+    const JsonList& stages = fields.list("campaign");
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const JsonFields stage(stages[i], format("campaign[{0}]", i));
+        CampaignStage read{stage.text("map"), stage.text("mode")};
+        for (const auto& [key, into] : {std::pair{"allies", &read.allies}, std::pair{"enemies", &read.enemies}}) {
+            for (const JsonNode& name : stage.list(key)) {
+                const std::string& bot = readText(name, stage.pathOf(key));
+                if (!content.campaignBots.contains(bot)) stage.fail(key, "names no campaign bot '" + bot + "'");
+                into->push_back(bot);
+            }
+        }
+        content.campaign.push_back(std::move(read));
+    }
+    if (content.campaign.empty()) fields.fail("campaign", "must not be empty");
+}
+
+void readQuests(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    content.questRefreshHours = fields.u32("refreshHours");
+    const JsonFields keys = fields.object("rewardKeys");
+    for (std::size_t i = 0; i < questKeys.size(); ++i) {
+        content.questRewardKeys[i] = keys.u32(questShortKeys[i]);
+        const JsonList& pool = fields.list(questKeys[i]);
+        if (pool.empty()) fields.fail(questKeys[i], "must not be empty");
+        for (const JsonNode& quest : pool) {
+            const JsonList* pair = quest.asList();
+            if (!pair || pair->size() != 2) fields.fail(questKeys[i], "a quest is [needed, type]");
+            content.quests[i].push_back({readU32((*pair)[0], fields.pathOf(questKeys[i])), (*pair)[1]});
+        }
+    }
+}
+
+void readMatch(GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    MatchRules& rules = content.matchRules;
+    rules.characterXpPerTeamPoint = fields.u32("characterXpPerTeamPoint");
+    rules.characterXpMax = fields.u32("characterXpMax");
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        rules.researchTokens[i] = fields.object("researchTokens").u32(outcomes[i]);
+        rules.teamPointsMultiplier[i] = fields.object("teamPointsMultiplier").real(outcomes[i]);
+        rules.mmrChange[i] = fields.object("mmrChange").i32(outcomes[i]);
+    }
+}
+
+void readTechnologyValues(GameContent& content, const ContentFile& file) {
+    const JsonFields values = file.fields().object("values");
+    for (const JsonMember& member : values.members())
+        content.technologyValueKeys.emplace_back(member.Key, values.text(member.Key));
+    std::ranges::sort(content.technologyValueKeys);
+}
+
+void checkNewPlayer(const GameContent& content, const ContentFile& file) {
+    const JsonFields fields = file.fields();
+    const std::string& character = fields.text("character");
+    if (!content.findUpgradable(character)) fields.fail("character", "is no character");
+    if (!fields.object("selectedStartingWeapons").has(character))
+        fields.fail("selectedStartingWeapons", "the selected character needs a starting weapon");
+    std::size_t startingWeapons = 0;
+    for (const JsonNode& guid : fields.list("upgradables")) {
+        const Upgradable* upgradable = content.findUpgradable(readText(guid, fields.pathOf("upgradables")));
+        if (!upgradable) fields.fail("upgradables", "names no character or weapon");
+        startingWeapons += upgradable->kind == Upgradable::Kind::StartingWeapon;
+    }
+    if (startingWeapons < 2) fields.fail("upgradables", "a new player needs at least two starting weapons");
+}
+
+} // namespace
+
+std::string assetGuid(std::string_view name) { return detrix::QGuid::fromName(name).asString(); }
+
+Rewards Rewards::read(const JsonNode& node, std::string_view path) {
+    const JsonFields fields(node, std::string(path));
+    return {fields.u32("softCurrency"), fields.u32("hardCurrency"), fields.u32("skinTokens"), fields.u32("doublers"),
+            fields.u32("researchTokens")};
+}
+
+JsonNode Rewards::toJson() const {
+    return JsonObject{{"softCurrency", softCurrency},
+                      {"hardCurrency", hardCurrency},
+                      {"skinTokens", skinTokens},
+                      {"doublers", doublers},
+                      {"researchTokens", researchTokens}};
+}
+
+std::uint32_t LevelFormula::levelOf(std::uint32_t xp) const {
+    if (xpForLevel == 0) return 0;
+    std::uint64_t spent = 0;
+    for (std::uint64_t level = 0;; ++level) {
+        const std::uint64_t cost = level < hardcodedLevelXPs.size()
+                                       ? hardcodedLevelXPs[level]
+                                       : (level - hardcodedLevelXPs.size() + 1) * std::uint64_t(xpForLevel);
+        if (xp < spent + cost) return std::uint32_t(level);
+        spent += cost;
+    }
+}
+
+Rewards WheelReward::toRewards() const {
+    Rewards rewards;
+    if (type == "soft-currency") rewards.softCurrency = amount;
+    if (type == "research-token") rewards.researchTokens = amount;
+    if (type == "doubler") rewards.doublers = amount;
+    if (type == "skin-token") rewards.skinTokens = amount;
+    return rewards;
+}
+
+std::uint32_t ChestRules::maxKeys(std::uint32_t vipLevel, std::uint32_t expandedStorageLevel) const {
+    std::uint64_t keys = maxChestKeys.at(vipLevel);
+    for (std::size_t i = 0; i < storageExtensions.size() && i < expandedStorageLevel; ++i)
+        keys += storageExtensions[i].first;
+    return std::uint32_t(std::min<std::uint64_t>(keys, std::numeric_limits<std::uint32_t>::max()));
+}
+
+double ChestRules::incomePerSecond(std::uint32_t vipLevel) const {
+    if (passiveIncomePeriodMs == 0) return 0;
+    return double(passiveIncomeRate.at(vipLevel)) / (double(passiveIncomePeriodMs) / 1000);
+}
+
+const Upgradable* GameContent::findUpgradable(std::string_view guid) const {
+    const auto found = upgradables.find(std::string(guid));
+    return found == upgradables.end() ? nullptr : &found->second;
+}
+
+std::uint32_t GameContent::playerLevel(const std::function<std::uint32_t(const std::string&)>& xpOf) const {
+    std::uint32_t level = 0;
+    for (const std::string& guid : characters) level += upgradables.at(guid).levelFormula.levelOf(xpOf(guid));
+    return level;
+}
+
+std::string GameContent::mapGuid(std::string_view nameOrTitle) const {
+    const std::string key(nameOrTitle);
+    if (const auto found = maps.find(key); found != maps.end()) return found->second;
+    if (const auto found = mapTitles.find(key); found != mapTitles.end()) return found->second;
+    return {};
+}
+
+JsonNode GameContent::emptyTechnologyValues() const {
+    JsonObject values;
+    for (const auto& [key, kind] : technologyValueKeys) {
+        if (kind == "percentage")
+            values.set(key, "0");
+        else if (kind == "bool")
+            values.set(key, false);
+        else
+            values.set(key, 0u);
+    }
+    return values;
+}
+
+std::shared_ptr<const GameContent> GameContent::load(const fs::path& contentDir, const fs::path& assetsDir) {
+    auto content = std::make_shared<GameContent>();
+    const AssetNames names(assetsDir);
+    try {
+        readAssets(*content, assetsDir);
+        readConfig(*content, readContent(contentDir, "config.yaml", names));
+        readChests(*content, readContent(contentDir, "chests.yaml", names));
+        readShop(*content, readContent(contentDir, "shop.yaml", names));
+        readProgress(*content, readContent(contentDir, "progress.yaml", names));
+        readQuests(*content, readContent(contentDir, "quests.yaml", names));
+        readMatch(*content, readContent(contentDir, "match.yaml", names));
+        readTechnologyValues(*content, readContent(contentDir, "technology_values.yaml", names));
+        const ContentFile player = readContent(contentDir, "player.yaml", names);
+        checkNewPlayer(*content, player);
+        content->newPlayer = player.root;
+    } catch (const FieldException& error) {
+        throw ContentException(error.message());
+    } catch (const AssetException& error) {
+        throw ContentException(error.message());
+    }
+    return content;
+}
+
+} // namespace server

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/json/json_node.h"
+#include "server/base.h"
+#include "server/content/yaml_json.h"
+
+namespace server {
+
+/// Five currency amounts granted together, as the replies carry them.
+struct Rewards {
+    std::uint32_t softCurrency = 0;
+    std::uint32_t hardCurrency = 0;
+    std::uint32_t skinTokens = 0;
+    std::uint32_t doublers = 0;
+    std::uint32_t researchTokens = 0;
+
+    static Rewards read(const JsonNode& node, std::string_view path);
+    JsonNode toJson() const;
+    bool isEmpty() const { return softCurrency + hardCurrency + skinTokens + doublers + researchTokens == 0; }
+};
+
+/// The XP each level costs: the table first, then a growing step.
+struct LevelFormula {
+    std::vector<std::uint32_t> hardcodedLevelXPs;
+    std::uint32_t xpForLevel = 100;
+
+    /// The level, counted from 0, that `xp` reaches.
+    std::uint32_t levelOf(std::uint32_t xp) const;
+};
+
+/// A character or a weapon of the authored assets.
+struct Upgradable {
+    enum class Kind { Character, Weapon, StartingWeapon };
+
+    Kind kind = Kind::Weapon;
+    /// The asset's name, such as `characters/rook`.
+    std::string name;
+    std::string guid;
+    std::uint32_t unlockCost = 0;
+    LevelFormula levelFormula;
+    /// The ids of the skill tree's slots, three a row, row by row.
+    std::vector<std::string> technologySlots;
+};
+
+/// One reward of the wheel of fortune.
+struct WheelReward {
+    std::string type;
+    std::uint32_t amount = 0;
+    std::uint32_t weight = 1;
+
+    Rewards toRewards() const;
+};
+
+/// The chest-key economy, as the "chests" object of the configuration states it.
+struct ChestRules {
+    std::uint32_t passiveIncomePeriodMs = 0;
+    std::array<std::uint32_t, 3> passiveIncomeRate{};
+    std::uint32_t keysToSpin = 0;
+    std::array<std::uint32_t, 3> maxChestKeys{};
+    /// Amount and hard-currency price of each storage extension, in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> storageExtensions;
+    std::array<WheelReward, 8> wheel;
+
+    std::uint32_t maxKeys(std::uint32_t vipLevel, std::uint32_t expandedStorageLevel) const;
+    double incomePerSecond(std::uint32_t vipLevel) const;
+};
+
+struct LootBox {
+    std::uint32_t hardCurrency = 0;
+    Rewards rewards;
+};
+
+struct LevelReward {
+    std::uint32_t level = 0;
+    /// The reward object as the configuration carries it.
+    JsonNode reward;
+};
+
+struct CampaignBot {
+    std::string name;
+    std::string character;
+    std::string weapon;
+    std::uint32_t difficulty = 0;
+    std::int32_t mmr = 0;
+};
+
+struct CampaignStage {
+    std::string map;
+    std::string mode;
+    std::vector<std::string> allies;
+    std::vector<std::string> enemies;
+};
+
+struct QuestTemplate {
+    std::uint32_t needed = 0;
+    /// A number, or [number, parameter].
+    JsonNode type;
+};
+
+struct MatchRules {
+    std::uint32_t characterXpPerTeamPoint = 1;
+    std::uint32_t characterXpMax = 0;
+    /// By outcome: won, draw, lost.
+    std::array<std::uint32_t, 3> researchTokens{};
+    std::array<double, 3> teamPointsMultiplier{};
+    std::array<std::int32_t, 3> mmrChange{};
+};
+
+/// The keys of config.yaml, all required: the part of the game configuration that is the same for every player.
+inline constexpr std::array<std::string_view, 30> fixedConfigurationKeys = {"dailyQuestRewardMultiplier",
+                                                                            "matchRewards",
+                                                                            "tokenExchange",
+                                                                            "fbConversionEvents",
+                                                                            "showAutoRunButton",
+                                                                            "vip1",
+                                                                            "vip2",
+                                                                            "techCostLadder",
+                                                                            "techLevelLadder",
+                                                                            "serverPrefsWaitForStore",
+                                                                            "serverPrefsForceStoreAfter",
+                                                                            "showInGameStats",
+                                                                            "showClaimPromoCode",
+                                                                            "showUnlockTalentTutorial",
+                                                                            "showPlayerLevels",
+                                                                            "showBotIcons",
+                                                                            "mmrRanks",
+                                                                            "feedback",
+                                                                            "discordUrl",
+                                                                            "discordExclusiveMessage",
+                                                                            "changeNicknameCost",
+                                                                            "rankedSelectionEnabled",
+                                                                            "logInEvents",
+                                                                            "characterLevelUpResearchTokens",
+                                                                            "techsCanBeAdditive",
+                                                                            "techsCanBeAdditiveCampaign",
+                                                                            "adSpinsGivenAfterNormalSpin",
+                                                                            "adsEnabled",
+                                                                            "tokensNeededToLaunchCampaign",
+                                                                            "friendServicePingPeriod"};
+
+/// Everything that `stravelle-server` decides about the game, read once at start from the content folder and the
+/// authored assets. Immutable afterwards, so every listener shares it.
+struct GameContent {
+    /// Reads `contentDir` (assets/server) and the assets below `assetsDir`. Throws `ContentException`, naming the
+    /// file and the field.
+    static std::shared_ptr<const GameContent> load(const std::filesystem::path& contentDir,
+                                                   const std::filesystem::path& assetsDir);
+
+    /// The fixed keys of the game configuration, sent as they stand (all of `fixedConfigurationKeys` but the ping).
+    JsonObject staticConfig;
+    std::uint32_t friendServicePingPeriodMs = 30000;
+    /// The values of the fixed configuration that the rules use.
+    std::array<std::uint32_t, 3> dailyQuestRewardMultiplier{};
+    /// Score thresholds with the keys each gives, and the keys every match gives.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> matchKeyThresholds;
+    std::uint32_t matchDefaultKeys = 0;
+    std::vector<std::uint32_t> technologyCostLadder;
+    std::uint32_t changeNicknameCost = 0;
+    std::uint32_t adSpinsGivenAfterNormalSpin = 0;
+    std::uint32_t tokensNeededToLaunchCampaign = 0;
+
+    JsonNode chests;
+    ChestRules chestRules;
+
+    std::uint32_t offerSlots = 0;
+    std::uint32_t offerRefreshHours = 24;
+    std::vector<JsonNode> offerPool;
+    JsonNode gold, doublers, researchTokens, skinTokens;
+    /// The special offer without its expiry, which counts from the account's creation.
+    Option<JsonNode> specialOffer;
+    std::uint32_t specialOfferHours = 0;
+    std::map<std::string, LootBox> lootBoxes;
+    /// Upper-case code to its reply object.
+    std::map<std::string, JsonNode> promoCodes;
+
+    JsonNode gameProgress;
+    std::map<std::int16_t, LevelReward> levelRewards;
+    /// By the tutorial's wire text ("intro" or a team mode).
+    std::map<std::string, Rewards> tutorialRewards;
+    std::vector<CampaignStage> campaign;
+    std::map<std::string, CampaignBot> campaignBots;
+
+    std::uint32_t questRefreshHours = 24;
+    std::array<std::uint32_t, 3> questRewardKeys{};
+    std::array<std::vector<QuestTemplate>, 3> quests;
+
+    /// player.yaml, with asset names resolved.
+    JsonNode newPlayer;
+    MatchRules matchRules;
+    /// Key and kind ("percentage", "ushort", "threeA", "bool"), sorted by key.
+    std::vector<std::pair<std::string, std::string>> technologyValueKeys;
+
+    /// Characters in the order of their files, then weapons; by id.
+    std::map<std::string, Upgradable> upgradables;
+    std::vector<std::string> characters;
+    /// Map name (`foundry`) to its id.
+    std::map<std::string, std::string> maps;
+    /// Map title ("The Foundry") to its id.
+    std::map<std::string, std::string> mapTitles;
+
+    /// The id of a map named by its file name or its title; empty for none.
+    std::string mapGuid(std::string_view nameOrTitle) const;
+
+    const Upgradable* findUpgradable(std::string_view guid) const;
+    /// The sum of every character's level, counted from 0, for the XP that `xpOf` gives.
+    std::uint32_t playerLevel(const std::function<std::uint32_t(const std::string&)>& xpOf) const;
+    /// Empty technology values: every key with its zero.
+    JsonNode emptyTechnologyValues() const;
+};
+
+/// The id that an authored asset of this name has, the same on every machine.
+std::string assetGuid(std::string_view name);
+
+} // namespace server

@@ -1,0 +1,183 @@
+#include <algorithm>
+
+#include "core/exts/encodings.h"
+#include "core/text/utf8.h"
+#include "server/game/routes.h"
+
+namespace server {
+namespace {
+
+constexpr std::size_t maxNicknameCharacters = 24;
+constexpr std::size_t leaderboardRows = 20;
+constexpr std::size_t featuredReplayCount = 20;
+constexpr std::size_t maxPreferenceNameBytes = 256;
+constexpr std::size_t maxPreferenceTextBytes = 16384;
+
+JsonNode setNickname(RouteContext& c) {
+    const std::string& nickname = c.body.text("nickname");
+    std::string_view rest = nickname;
+    std::size_t characters = 0;
+    while (!rest.empty()) {
+        const char32_t code = utf8::takeCodePoint(rest);
+        if (code < 0x20 || code == 0x7F || code == utf8::replacementCharacter) c.body.fail("nickname", "bad character");
+        ++characters;
+    }
+    if (utf8::trim(nickname).empty() || characters > maxNicknameCharacters) c.body.fail("nickname", "bad length");
+    // The first name is free; a change costs what the configuration says.
+    if (c.state.nickname) {
+        c.state.hardCurrency = addSaturated(c.state.hardCurrency, -std::int64_t(c.content.changeNicknameCost));
+    }
+    c.state.nickname = some(nickname);
+    return ok();
+}
+
+JsonNode connectGoogleAccount(RouteContext& c) {
+    const std::string& token = c.body.text("googleSignInIdToken");
+    if (token.empty()) c.body.fail("googleSignInIdToken", "empty");
+    // An identifier token cannot be verified here, so it links only this account and never names another.
+    c.state.googleConnected = true;
+    return JsonObject{{"alreadyConnectedToken", nullptr}};
+}
+
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+JsonNode claimPromoCode(RouteContext& c) {
+    const std::string code = upperCase(c.body.text("code"));
+    const auto found = c.content.promoCodes.find(code);
+    if (found == c.content.promoCodes.end()) return JsonObject{{"type", "unknown-code"}};
+    if (std::ranges::find(c.state.claimedPromoCodes, code) != c.state.claimedPromoCodes.end())
+        return JsonObject{{"type", "code-claimed"}};
+    const JsonFields reply(found->second, "promoCodes." + code);
+    if (reply.text("type") == "hard-currency") {
+        c.state.claimReward({0, reply.u32("hardCurrency")});
+    } else {
+        const JsonFields rewards = reply.object("rewards");
+        const std::string& character = rewards.text("character");
+        unlockCharacter(c.state, character, reply.text("weapon"));
+        auto& all = c.state.skinParts[character].all;
+        for (const JsonNode& part : rewards.list("parts")) {
+            const std::string& id = readText(part, "parts");
+            if (std::ranges::find(all, id) == all.end()) all.push_back(id);
+        }
+    }
+    c.state.claimedPromoCodes.push_back(code);
+    return found->second;
+}
+
+struct BoardRow {
+    std::string userId;
+    Option<std::string> name;
+    std::string character;
+    std::uint32_t level = 0;
+    std::int32_t mmr = 0;
+};
+
+/// Every player's row, best first by `better`; the top rows, then a gap and the asking player's row when it is
+/// further down.
+JsonList leaderboard(RouteContext& c, bool ranked) {
+    std::vector<BoardRow> rows;
+    for (const std::string& userId : c.accounts.all()) {
+        const PlayerState state = userId == c.userId ? c.state : c.accounts.load(userId);
+        rows.push_back({userId, state.nickname, state.character, playerLevel(c.content, state), state.mmr});
+    }
+    std::ranges::stable_sort(rows, [&](const BoardRow& a, const BoardRow& b) {
+        return ranked ? std::tie(a.mmr, a.level) > std::tie(b.mmr, b.level)
+                      : std::tie(a.level, a.mmr) > std::tie(b.level, b.mmr);
+    });
+    const auto json = [](const BoardRow& row, std::size_t rank) {
+        return JsonNode(JsonList{std::uint64_t(rank), row.userId,
+                                 row.name ? JsonNode(row.name.unsafeGet()) : JsonNode(), row.character, row.level,
+                                 row.mmr});
+    };
+    JsonList list;
+    for (std::size_t rank = 0; rank < rows.size() && rank < leaderboardRows; ++rank)
+        list.push_back(json(rows[rank], rank));
+    const auto own = std::ranges::find(rows, c.userId, &BoardRow::userId);
+    if (own != rows.end() && std::size_t(own - rows.begin()) >= leaderboardRows) {
+        list.push_back(nullptr);
+        list.push_back(json(*own, std::size_t(own - rows.begin())));
+    }
+    return list;
+}
+
+JsonNode leaderboardCasual(RouteContext& c) { return JsonObject{{"rows", leaderboard(c, false)}}; }
+
+JsonNode leaderboardRanked(RouteContext& c) { return JsonObject{{"type", "ok"}, {"rows", leaderboard(c, true)}}; }
+
+/// Deletions first, then the values: a name deleted and set again in one batch keeps its new value.
+JsonNode storeServerPrefs(RouteContext& c) {
+    const JsonFields data = c.body.object("data");
+    const JsonList& deleted = data.list("r");
+    const JsonFields added = data.object("a");
+    const auto checkName = [&](const std::string& name, std::string_view key) {
+        if (name.size() > maxPreferenceNameBytes) data.fail(key, "name too long");
+    };
+    for (const JsonNode& name : deleted) {
+        const std::string& text = readText(name, data.pathOf("r"));
+        checkName(text, "r");
+        c.accounts.deletePreference(c.userId, text);
+    }
+    const JsonFields strings = added.object("s");
+    for (const JsonMember& member : strings.members()) {
+        checkName(member.Key, "a.s");
+        if (strings.text(member.Key).size() > maxPreferenceTextBytes) strings.fail(member.Key, "too long");
+        c.accounts.setPreference(c.userId, member.Key, member.Value, 's');
+    }
+    const JsonFields integers = added.object("i");
+    for (const JsonMember& member : integers.members()) {
+        checkName(member.Key, "a.i");
+        c.accounts.setPreference(c.userId, member.Key, integers.i32(member.Key), 'i');
+    }
+    const JsonFields floats = added.object("f");
+    for (const JsonMember& member : floats.members()) {
+        checkName(member.Key, "a.f");
+        const double value = floats.real(member.Key);
+        if (!std::isfinite(float(value))) floats.fail(member.Key, "not a finite float");
+        c.accounts.setPreference(c.userId, member.Key, value, 'f');
+    }
+    return ok();
+}
+
+JsonNode listFeaturedReplays(RouteContext& c) {
+    JsonList replays;
+    for (const ReplayEntry& entry : c.accounts.featuredReplays(featuredReplayCount)) {
+        replays.emplace_back(JsonObject{{"username", entry.username},
+                                        {"client", JsonObject{{"id", entry.id},
+                                                              {"userId", entry.userId},
+                                                              {"level", entry.level},
+                                                              {"map", entry.map},
+                                                              {"mode", entry.mode},
+                                                              {"character", entry.character},
+                                                              {"createdOn", entry.createdOn}}}});
+    }
+    return JsonObject{{"replays", std::move(replays)}};
+}
+
+JsonNode getFeaturedReplay(RouteContext& c) {
+    const auto data = c.accounts.replayData(c.body.text("id"));
+    if (!data) return JsonObject{{"type", "notFound"}};
+    return JsonObject{{"type", "found"}, {"data", Base64::encode(data.unsafeGet())}};
+}
+
+constexpr Route routes[] = {
+    {"set-nickname", setNickname},
+    {"connect-google-account", connectGoogleAccount},
+    {"claim-promo-code", claimPromoCode},
+    {"leaderboard-casual", leaderboardCasual},
+    {"leaderboard-ranked", leaderboardRanked},
+    {"store-server-prefs", storeServerPrefs},
+    {"list-featured-replays", listFeaturedReplays},
+    {"get-featured-replay", getFeaturedReplay},
+};
+
+} // namespace
+
+std::span<const Route> accountRoutes() { return routes; }
+
+} // namespace server

@@ -1,0 +1,377 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/exts/encodings.h"
+#include "core/values/guid.h"
+#include "server/game/routes.h"
+#include "sim/values/byte_tools.h"
+
+namespace server {
+namespace {
+
+using Kind = Upgradable::Kind;
+
+constexpr std::uint32_t maxLootBoxes = 100;
+constexpr std::array<std::string_view, 3> questProgressKeys = {"easy", "medium", "hard"};
+constexpr std::array<std::string_view, 3> winStatuses = {"won", "draw", "lost"};
+
+std::uint32_t addClamped(std::uint32_t a, std::uint64_t b) {
+    return std::uint32_t(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+const std::string& requireId(const JsonFields& body, std::string_view key) {
+    const std::string& text = body.text(key);
+    if (!Guid::parse(text)) body.fail(key, "expected an id");
+    return text;
+}
+
+/// 0 won, 1 draw, 2 lost, from the teams' scores; a player in neither team lost.
+std::size_t outcomeFor(const JsonFields& results, const std::string& userId, std::optional<JsonFields>& ownStats) {
+    const JsonFields teamA = results.object("teamA");
+    const JsonFields teamB = results.object("teamB");
+    const std::int64_t scoreA = readInteger(teamA.node("score"), teamA.pathOf("score"));
+    const std::int64_t scoreB = readInteger(teamB.node("score"), teamB.pathOf("score"));
+    for (const auto& [team, own, other] : {std::tuple{&teamA, scoreA, scoreB}, std::tuple{&teamB, scoreB, scoreA}}) {
+        const JsonFields players = team->object("map");
+        if (!players.has(userId)) continue;
+        ownStats.emplace(players.object(userId));
+        return own > other ? 0 : own == other ? 1 : 2;
+    }
+    return 2;
+}
+
+/// The keys that a total score earns: every threshold it reached, plus the keys every match gives.
+std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
+    std::uint64_t keys = content.matchDefaultKeys;
+    for (const auto& [threshold, given] : content.matchKeyThresholds) {
+        if (threshold <= score) keys += given;
+    }
+    return keys;
+}
+
+JsonNode matchFinished(RouteContext& c) {
+    const JsonFields results = c.body.object("results");
+    const JsonFields progress = c.body.object("questProgress");
+    c.body.text("map");
+    c.body.text("inputs");
+    std::optional<JsonFields> stats;
+    const std::size_t outcome = outcomeFor(results, c.userId, stats);
+    const MatchRules& rules = c.content.matchRules;
+
+    const bool isDouble = c.state.doublers > 0;
+    if (isDouble) c.state.doublers -= 1;
+    const std::uint32_t factor = isDouble ? 2 : 1;
+    std::uint32_t teamPoints = 0;
+    std::string character = c.state.character;
+    if (stats) {
+        const JsonFields& own = *stats;
+        teamPoints = std::uint32_t(std::clamp<std::int64_t>(readInteger(own.node("teamPoints"), "teamPoints"), 0,
+                                                            std::numeric_limits<std::uint32_t>::max()));
+        const Upgradable* played = c.content.findUpgradable(own.text("character"));
+        if (played && played->kind == Kind::Character) character = played->guid;
+        const JsonFields weaponXps = own.object("weaponXps");
+        for (const JsonMember& weapon : weaponXps.members()) {
+            if (!c.content.findUpgradable(weapon.Key)) continue;
+            UpgradableState& state = c.state.upgradable(weapon.Key);
+            state.xp = addClamped(state.xp, std::uint64_t(weaponXps.u32(weapon.Key)) * factor);
+        }
+    }
+    const std::uint32_t characterXp =
+        std::min<std::uint64_t>(std::uint64_t(teamPoints) * rules.characterXpPerTeamPoint, rules.characterXpMax);
+    UpgradableState& played = c.state.upgradable(character);
+    played.xp = addClamped(played.xp, std::uint64_t(characterXp) * factor);
+    const std::uint32_t researchTokens = rules.researchTokens[outcome];
+    c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
+
+    for (std::size_t i = 0; i < questProgressKeys.size(); ++i) {
+        DailyQuest& quest = c.state.dailyQuests[i];
+        const std::uint32_t gained = progress.u32(questProgressKeys[i]);
+        if (quest.progress)
+            quest.progress = some(std::min(quest.needed, addClamped(quest.progress.unsafeGet(), gained)));
+    }
+
+    const double multiplier = rules.teamPointsMultiplier[outcome];
+    const auto total = std::uint64_t(std::max(0.0, std::nearbyint(double(teamPoints) * multiplier)));
+    const std::uint32_t pool = poolKeysNow(c.content, c.state, c.now);
+    const auto earned = std::uint32_t(std::min<std::uint64_t>(keysForScore(c.content, total), pool));
+    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, earned),
+                         std::uint32_t(std::max<std::int64_t>(c.now, 0))};
+
+    const std::int32_t previous = c.state.mmr;
+    c.state.mmr = addSaturated(c.state.mmr, rules.mmrChange[outcome]);
+    if (c.state.pendingCampaignStage) {
+        if (outcome == 0)
+            c.state.campaignStage =
+                std::max(c.state.campaignStage, std::min<std::uint32_t>(c.state.pendingCampaignStage.unsafeGet() + 1,
+                                                                        std::uint32_t(c.content.campaign.size() - 1)));
+        c.state.pendingCampaignStage = None;
+    }
+
+    JsonObject quests;
+    for (std::size_t i = 0; i < 3; ++i) quests.set(std::string(1, "emh"[i]), c.state.dailyQuests[i].toJson());
+    return JsonObject{{"characterXP", characterXp},
+                      {"researchTokensAdded", researchTokens},
+                      {"double", isDouble},
+                      {"teamPointsMultiplier", float(multiplier)},
+                      {"winStatus", winStatuses[outcome]},
+                      {"dailyQuests", std::move(quests)},
+                      {"mmrChange", JsonObject{{"previous", previous}, {"current", c.state.mmr}}},
+                      {"chestKeys", c.state.chestKeys.toJson()},
+                      {"unlockedCampaignStage", c.state.campaignStage}};
+}
+
+void pay(PlayerState& state, std::string_view currency, std::uint32_t price) {
+    std::int32_t& balance = currency == "soft"   ? state.softCurrency
+                            : currency == "hard" ? state.hardCurrency
+                                                 : state.skinTokens;
+    if (balance < 0 || std::uint32_t(balance) < price) throw RefusedException("not-enough-currency");
+    balance = addSaturated(balance, -std::int64_t(price));
+}
+
+JsonNode useShopOffer(RouteContext& c) {
+    const std::uint32_t index = c.body.u32("index");
+    const std::string& startingWeapon = requireId(c.body, "startingWeapon");
+    if (index >= c.state.shopOffers.size() || c.state.shopOffers[index].isNull())
+        throw RefusedException("no-such-offer");
+    const JsonFields offer(c.state.shopOffers[index], "offer");
+    const std::string& type = offer.text("type");
+    const std::uint32_t cost = offer.u32("cost");
+    if (type == "skin-part") {
+        pay(c.state, "skin", cost);
+        auto& all = c.state.skinParts[offer.text("character")].all;
+        if (std::ranges::find(all, offer.text("id")) == all.end()) all.push_back(offer.text("id"));
+    } else if (type == "character") {
+        requireUpgradable(c.content, startingWeapon, {Kind::StartingWeapon});
+        pay(c.state, "soft", cost);
+        unlockCharacter(c.state, offer.text("character"), startingWeapon);
+    } else if (type == "weapon") {
+        pay(c.state, "soft", cost);
+        unlockUpgradable(c.state, offer.text("weapon"));
+    } else {
+        pay(c.state, "hard", cost);
+        Rewards rewards;
+        if (type == "skin-tokens") rewards.skinTokens = offer.u32("tokens");
+        if (type == "research-tokens") rewards.researchTokens = offer.u32("tokens");
+        if (type == "soft-currency") rewards.softCurrency = offer.u32("currency");
+        c.state.claimReward(rewards);
+    }
+    // The used offer still fills its slot here, so the draw cannot hand it out again at once.
+    const JsonNode replacement = drawShopOffer(c.content, c.state, c.random);
+    c.state.shopOffers[index] = replacement;
+    return JsonObject{{"newOffer", replacement}};
+}
+
+JsonNode expandChestStorage(RouteContext& c) {
+    const auto& levels = c.content.chestRules.storageExtensions;
+    if (c.state.expandedStorageLevel >= levels.size()) throw RefusedException("storage-at-maximum");
+    pay(c.state, "hard", levels[c.state.expandedStorageLevel].second);
+    c.state.expandedStorageLevel += 1;
+    return ok();
+}
+
+std::uint32_t spinWheel(RouteContext& c) {
+    const auto& wheel = c.content.chestRules.wheel;
+    std::vector<std::uint32_t> weights;
+    for (const WheelReward& reward : wheel) weights.push_back(reward.weight);
+    const auto index =
+        std::uint32_t(std::discrete_distribution<std::uint32_t>(weights.begin(), weights.end())(c.random));
+    c.state.claimReward(wheel[index].toRewards());
+    return index;
+}
+
+JsonNode spinWheelOfFortune(RouteContext& c) {
+    spendChestKeys(c.content, c.state, c.content.chestRules.keysToSpin, c.now);
+    const std::uint32_t index = spinWheel(c);
+    c.state.availableAdSpins = addSaturated(c.state.availableAdSpins, c.content.adSpinsGivenAfterNormalSpin);
+    c.state.lastSpin = some(WheelSpin{index, true, false});
+    return JsonObject{{"index", index}, {"doublingAllowed", true}};
+}
+
+JsonNode spinWheelOfFortuneFromAd(RouteContext& c) {
+    if (c.state.availableAdSpins <= 0) throw RefusedException("no-ad-spins");
+    c.state.availableAdSpins -= 1;
+    const std::uint32_t index = spinWheel(c);
+    c.state.lastSpin = some(WheelSpin{index, false, false});
+    return JsonObject{{"index", index}, {"doublingAllowed", false}};
+}
+
+JsonNode doubleWheelOfFortuneReward(RouteContext& c) {
+    if (!c.state.lastSpin || !c.state.lastSpin.unsafeGet().doublingAllowed || c.state.lastSpin.unsafeGet().doubled)
+        throw RefusedException("nothing-to-double");
+    WheelSpin spin = c.state.lastSpin.unsafeGet();
+    c.state.claimReward(c.content.chestRules.wheel[spin.index].toRewards());
+    spin.doubled = true;
+    c.state.lastSpin = some(spin);
+    return ok();
+}
+
+JsonNode refreshDailyQuests(RouteContext& c) {
+    // A completed quest that was not claimed becomes an inbox message of its keys.
+    std::uint64_t unclaimed = 0;
+    for (std::size_t i = 0; i < c.state.dailyQuests.size(); ++i) {
+        const DailyQuest& quest = c.state.dailyQuests[i];
+        if (quest.progress && quest.progress.unsafeGet() >= quest.needed) unclaimed += c.content.questRewardKeys[i];
+    }
+    JsonNode message;
+    if (unclaimed > 0) {
+        InboxMessage created{randomId(), std::uint32_t(std::max<std::int64_t>(c.now, 0)), addClamped(0, unclaimed)};
+        c.state.inbox.push_back(created);
+        message = created.toJson();
+    }
+    drawDailyQuests(c.content, c.state, c.now, c.random);
+    JsonObject quests;
+    for (std::size_t i = 0; i < 3; ++i) quests.set(std::string(1, "emh"[i]), c.state.dailyQuests[i].toJson());
+    return JsonObject{{"refreshAt", c.state.dailyQuestRefresh}, {"quests", std::move(quests)}, {"maybeMsg", message}};
+}
+
+JsonNode refreshShopOffers(RouteContext& c) {
+    drawShopOffers(c.content, c.state, c.now, c.random);
+    return ok();
+}
+
+JsonNode purchaseLootBox(RouteContext& c) {
+    const std::string& id = c.body.text("id");
+    const std::uint32_t amount = c.body.u32("amount");
+    const auto found = c.content.lootBoxes.find(id);
+    if (found == c.content.lootBoxes.end()) throw RefusedException("unknown-loot-box");
+    if (amount == 0 || amount > maxLootBoxes) c.body.fail("amount", "out of range");
+    pay(c.state, "hard", found->second.hardCurrency * amount);
+    const Rewards& one = found->second.rewards;
+    const Rewards rewards{one.softCurrency * amount, one.hardCurrency * amount, one.skinTokens * amount,
+                          one.doublers * amount, one.researchTokens * amount};
+    c.state.claimReward(rewards);
+    return JsonObject{{"rewards", rewards.toJson()}};
+}
+
+JsonNode tutorialPassed(RouteContext& c) {
+    static constexpr std::array<std::pair<std::string_view, std::int32_t>, 7> flags = {{
+        {"intro", 1},
+        {"harvest", 2},
+        {"bombing-run", 4},
+        {"capture-the-flag", 8},
+        {"payload", 16},
+        {"team-deathmatch", 32},
+        {"conquest", 64},
+    }};
+    const std::string& type = c.body.text("type");
+    const auto flag = std::ranges::find(flags, type, &std::pair<std::string_view, std::int32_t>::first);
+    if (flag == flags.end()) c.body.fail("type", "unknown tutorial");
+    Rewards rewards;
+    // A tutorial pays once.
+    if ((c.state.tutorialsPassed & flag->second) == 0) {
+        c.state.tutorialsPassed |= flag->second;
+        if (const auto found = c.content.tutorialRewards.find(type); found != c.content.tutorialRewards.end())
+            rewards = found->second;
+        c.state.claimReward(rewards);
+    }
+    return JsonObject{{"rewards", rewards.toJson()}};
+}
+
+JsonNode unlockRandomTechnology(RouteContext& c) {
+    const Upgradable& owner = requireUpgradable(c.content, requireId(c.body, "upgradable"),
+                                                {Kind::Character, Kind::StartingWeapon, Kind::Weapon});
+    std::vector<const std::string*> locked;
+    for (std::size_t i = 0; i < owner.technologySlots.size(); ++i) {
+        if (i % 3 != 0 && !c.state.hasTechnology(owner.technologySlots[i])) locked.push_back(&owner.technologySlots[i]);
+    }
+    if (locked.empty()) throw RefusedException("all-technologies-unlocked");
+    const std::uint32_t price = technologyPrice(c.content, unlockedTechnologies(owner, c.state));
+    if (c.state.researchTokens < 0 || std::uint32_t(c.state.researchTokens) < price)
+        throw RefusedException("not-enough-research-tokens");
+    const std::string& chosen = *locked[std::uniform_int_distribution<std::size_t>(0, locked.size() - 1)(c.random)];
+    c.state.setTechnology(chosen, false);
+    c.state.researchTokens -= std::int32_t(price);
+    return JsonObject{{"id", chosen}};
+}
+
+JsonNode getChestKeysForAdWatched(RouteContext& c) {
+    c.state.chestKeys.spinKeys = addClamped(c.state.chestKeys.spinKeys, c.content.chestRules.keysToSpin);
+    return JsonObject{{"keys", c.state.chestKeys.toJson()}};
+}
+
+JsonNode botJson(const GameContent& content, const CampaignBot& bot) {
+    JsonObject weaponTechnologies;
+    weaponTechnologies.set(bot.weapon, content.emptyTechnologyValues());
+    return JsonObject{
+        {"skinnedCharacter", JsonObject{{"character", bot.character}, {"skinItems", JsonList{}}}},
+        {"name", bot.name},
+        {"characterTechnologies", content.emptyTechnologyValues()},
+        {"weaponTechnologies", std::move(weaponTechnologies)},
+        {"startingWeapon", bot.weapon},
+        {"botDifficulty", bot.difficulty},
+        {"pastSeasonFrame", nullptr},
+        {"mmr", bot.mmr},
+        {"overridenTechValues",
+         JsonObject{
+             {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
+}
+
+JsonNode playerJson(RouteContext& c, const std::string& nonce) {
+    const auto weapon = c.state.selectedStartingWeapons.find(c.state.character);
+    const std::string startingWeapon = weapon == c.state.selectedStartingWeapons.end() ? "" : weapon->second;
+    JsonObject weaponTechnologies;
+    if (!startingWeapon.empty()) weaponTechnologies.set(startingWeapon, c.content.emptyTechnologyValues());
+    const auto nonceBytes = Base64::decode(nonce);
+    const auto digest = detrix::CryptoHash::sha256(nonceBytes);
+    return JsonObject{{"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
+                      {"skinnedCharacter", JsonObject{{"character", c.state.character}, {"skinItems", JsonList{}}}},
+                      {"name", c.state.nickname ? c.state.nickname.unsafeGet() : std::string("Player")},
+                      {"characterTechnologies", c.content.emptyTechnologyValues()},
+                      {"weaponTechnologies", std::move(weaponTechnologies)},
+                      {"startingWeapon", startingWeapon},
+                      {"botDifficulty", 0u},
+                      {"level", playerLevel(c.content, c.state)},
+                      {"pastSeasonFrame", nullptr},
+                      {"glicko", JsonObject{{"ranking", c.state.mmr}}}};
+}
+
+JsonNode launchCampaign(RouteContext& c) {
+    const std::uint32_t stage = c.body.u32("stage");
+    if (stage >= c.content.campaign.size() || stage > c.state.campaignStage) throw RefusedException("stage-locked");
+    const std::uint32_t needed = c.content.tokensNeededToLaunchCampaign;
+    if (std::uint64_t(poolKeysNow(c.content, c.state, c.now)) + c.state.chestKeys.spinKeys < needed)
+        throw RefusedException("not-enough-keys");
+    const CampaignStage& definition = c.content.campaign[stage];
+    const auto team = [&](const std::vector<std::string>& bots, bool withPlayer, const std::string& nonce) {
+        JsonObject users, botMap;
+        if (withPlayer) users.set(c.userId, playerJson(c, nonce));
+        for (const std::string& name : bots)
+            botMap.set(randomId(), botJson(c.content, c.content.campaignBots.at(name)));
+        return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
+    };
+    const std::string nonce = randomNonce();
+    c.state.pendingCampaignStage = some(stage);
+    return JsonObject{{"sessionMode", JsonObject{{"type", "offline"}}},
+                      {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
+                                                       {"gameMode", definition.mode},
+                                                       {"teamA", team(definition.allies, true, nonce)},
+                                                       {"teamB", team(definition.enemies, false, nonce)}}},
+                      {"nonce", nonce},
+                      {"map", definition.map},
+                      {"rngSeed", std::int32_t(c.random())},
+                      {"pointsLimitOverride", nullptr},
+                      {"timeLimitOverride", nullptr}};
+}
+
+constexpr Route routes[] = {
+    {"match-finished", matchFinished},
+    {"use-shop-offer", useShopOffer},
+    {"expand-chest-key-storage", expandChestStorage},
+    {"spin-wheel-of-fortune", spinWheelOfFortune},
+    {"spin-wheel-of-fortune-from-ad", spinWheelOfFortuneFromAd},
+    {"refresh-daily-quests", refreshDailyQuests},
+    {"refresh-shop-offers", refreshShopOffers},
+    {"purchase-lootbox-for-hard-currency", purchaseLootBox},
+    {"tutorial-passed", tutorialPassed},
+    {"unlock-random-technology", unlockRandomTechnology},
+    {"launch-campaign", launchCampaign},
+    {"double-wheel-of-fortune-reward", doubleWheelOfFortuneReward},
+    {"get-chest-keys-for-ad-watched", getChestKeysForAdWatched},
+};
+
+} // namespace
+
+std::span<const Route> economyRoutes() { return routes; }
+
+} // namespace server

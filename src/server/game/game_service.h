@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/base.h"
+#include "server/content/game_content.h"
+#include "server/game/rules.h"
+#include "server/store/accounts.h"
+
+namespace server {
+
+struct GameServiceSettings {
+    /// A login of another version gets the version-mismatch reply; empty accepts every version.
+    std::string requiredVersion;
+    std::string updateLink = "https://stravelle.invalid/download";
+    /// Announced in the login reply; 0 announces none.
+    int replayPort = 0;
+    int friendPort = 0;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+};
+
+/// A replay that the sink received whole: the header's fields and the gzip stream after it.
+struct ReplayUpload {
+    std::string clientMeta;
+    std::string replayId;
+    std::string sessionToken;
+    std::vector<std::uint8_t> data;
+};
+
+/// The game server's protocol over the store: one call for each POST. Safe to call from several threads at once;
+/// each call runs alone, and a change is committed before the call returns.
+class GameService {
+public:
+    GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings);
+    ~GameService();
+
+    /// The reply to a POST of `body` to `route` (without the leading "/"). Never throws.
+    HttpReply handle(std::string_view route, std::string_view body);
+
+    /// The account of a session token, for the other listeners of the server.
+    Option<std::string> userOfSession(std::string_view sessionToken);
+
+    /// Stores an upload whose session token is valid; false for one that is not.
+    bool storeReplay(const ReplayUpload& upload);
+
+    /// Every route that `handle` serves: those whose reply the menus read, the login, then the session actions.
+    static const std::vector<std::string>& routes();
+
+    /// The ports that the login reply names; 0 names none. Set once the listeners run.
+    void announcePorts(int replayPort, int friendPort);
+
+    /// For tests: the seconds since the epoch that the rules take for now; 0 for the clock.
+    void setNow(std::int64_t seconds);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace server

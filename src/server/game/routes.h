@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+
+#include "server/content/json_fields.h"
+#include "server/game/game_service.h"
+
+namespace server {
+
+/// What a route handler works on: one player's state inside the transaction of one request.
+struct RouteContext {
+    const GameContent& content;
+    Accounts& accounts;
+    const GameServiceSettings& settings;
+    const std::string& userId;
+    PlayerState& state;
+    const JsonFields& body;
+    std::int64_t now;
+    Random& random;
+};
+
+/// Gives the reply's JSON; the text "OK" is the acknowledgement.
+using RouteHandler = JsonNode (*)(RouteContext&);
+
+struct Route {
+    std::string_view name;
+    RouteHandler handler;
+};
+
+/// The acknowledgement, which is written as the four bytes `"OK"`.
+inline JsonNode ok() { return "OK"; }
+
+/// The thirteen player actions of the session queue.
+std::span<const Route> sessionActionRoutes();
+/// The routes whose reply the menus read: economy, tutorials, campaign.
+std::span<const Route> economyRoutes();
+/// Nickname, preferences, account link, promo codes, leaderboards and replays.
+std::span<const Route> accountRoutes();
+
+} // namespace server

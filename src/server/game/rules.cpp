@@ -1,0 +1,154 @@
+#include "server/game/rules.h"
+
+#include <algorithm>
+
+#include <openssl/rand.h>
+
+#include "core/exts/encodings.h"
+#include "server/content/json_fields.h"
+#include "sim/values/qguid.h"
+
+namespace server {
+namespace {
+
+constexpr std::int64_t secondsPerHour = 60 * 60;
+
+std::uint32_t asTime(std::int64_t seconds) {
+    return std::uint32_t(std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+/// Whether the goods of an offer are something the player could still take.
+bool offerIsUseful(const JsonNode& offer, const PlayerState& state) {
+    const JsonFields fields(offer, "offer");
+    const std::string& type = fields.text("type");
+    const std::string_view key = type == "character" ? "character" : type == "weapon" ? "weapon" : "";
+    if (key.empty()) return true;
+    const UpgradableState* owned = state.findUpgradable(fields.text(key));
+    return !owned || !owned->unlocked;
+}
+
+} // namespace
+
+PlayerState newPlayerState(const GameContent& content, std::int64_t now, Random& random) {
+    const JsonFields start(content.newPlayer, "player.yaml");
+    PlayerState state;
+    state.softCurrency = start.i32("softCurrency");
+    state.hardCurrency = start.i32("hardCurrency");
+    state.skinTokens = start.i32("skinTokens");
+    state.researchTokens = start.i32("researchTokens");
+    state.availableAdSpins = start.i32("availableAdSpins");
+    state.doublers = start.i32("doublers");
+    state.chestKeys = {start.u32("poolKeys"), start.u32("spinKeys"), asTime(now)};
+    state.mmr = start.i32("mmr");
+    state.character = start.text("character");
+    state.createdOn = asTime(now);
+    for (const JsonNode& guid : start.list("upgradables")) state.upgradable(readText(guid, "upgradables"));
+    for (const JsonNode& guid : start.list("unlocked")) unlockUpgradable(state, readText(guid, "unlocked"));
+    const JsonFields weapons = start.object("selectedStartingWeapons");
+    for (const JsonMember& member : weapons.members())
+        state.selectedStartingWeapons[member.Key] = weapons.text(member.Key);
+    drawDailyQuests(content, state, now, random);
+    drawShopOffers(content, state, now, random);
+    return state;
+}
+
+void drawDailyQuests(const GameContent& content, PlayerState& state, std::int64_t now, Random& random) {
+    for (std::size_t i = 0; i < state.dailyQuests.size(); ++i) {
+        const auto& pool = content.quests[i];
+        const QuestTemplate& drawn = pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+        state.dailyQuests[i] = {some(0u), drawn.needed, drawn.type};
+    }
+    state.dailyQuestRefresh = asTime(now + content.questRefreshHours * secondsPerHour);
+}
+
+JsonNode drawShopOffer(const GameContent& content, const PlayerState& state, Random& random) {
+    std::vector<const JsonNode*> candidates;
+    for (const JsonNode& offer : content.offerPool) {
+        if (std::ranges::find(state.shopOffers, offer) == state.shopOffers.end() && offerIsUseful(offer, state))
+            candidates.push_back(&offer);
+    }
+    if (candidates.empty()) return nullptr;
+    return *candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+}
+
+void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t now, Random& random) {
+    state.shopOffers.clear();
+    for (std::uint32_t slot = 0; slot < content.offerSlots; ++slot)
+        state.shopOffers.push_back(drawShopOffer(content, state, random));
+    state.nextOffersRefresh = asTime(now + content.offerRefreshHours * secondsPerHour);
+}
+
+std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, std::int64_t now) {
+    const ChestRules& rules = content.chestRules;
+    return state.chestKeys.poolAt(now, rules.maxKeys(state.vipLevel, state.expandedStorageLevel),
+                                  rules.incomePerSecond(state.vipLevel));
+}
+
+void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_t keys, std::int64_t now) {
+    const std::uint32_t pool = poolKeysNow(content, state, now);
+    if (std::uint64_t(pool) + state.chestKeys.spinKeys < keys) throw RefusedException("not-enough-keys");
+    const std::uint32_t fromSpin = std::min(keys, state.chestKeys.spinKeys);
+    state.chestKeys = {pool - (keys - fromSpin), state.chestKeys.spinKeys - fromSpin, asTime(now)};
+}
+
+std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked) {
+    const auto& steps = content.technologyCostLadder;
+    return steps[std::min<std::size_t>(alreadyUnlocked, steps.size() - 1)];
+}
+
+std::uint32_t unlockedTechnologies(const Upgradable& owner, const PlayerState& state) {
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < owner.technologySlots.size(); ++i) {
+        if (i % 3 != 0) count += state.hasTechnology(owner.technologySlots[i]);
+    }
+    return count;
+}
+
+std::uint32_t playerLevel(const GameContent& content, const PlayerState& state) {
+    return content.playerLevel([&](const std::string& guid) {
+        const UpgradableState* found = state.findUpgradable(guid);
+        return found ? found->xp : 0u;
+    });
+}
+
+void unlockUpgradable(PlayerState& state, const std::string& guid) { state.upgradable(guid).unlocked = true; }
+
+void unlockCharacter(PlayerState& state, const std::string& character, const std::string& weapon) {
+    unlockUpgradable(state, character);
+    state.selectedStartingWeapons[character] = weapon;
+}
+
+void grantLevelReward(const GameContent& content, PlayerState& state, const JsonNode& reward,
+                      const std::string& startingWeapon) {
+    const JsonFields fields(reward, "reward");
+    const std::string& type = fields.text("type");
+    Rewards rewards;
+    if (type == "SoftCurrency") rewards.softCurrency = fields.u32("amount");
+    if (type == "ResearchTokens") rewards.researchTokens = fields.u32("amount");
+    if (type == "SkinTokens") rewards.skinTokens = fields.u32("amount");
+    if (type == "HardCurrency") rewards.hardCurrency = fields.u32("amount");
+    if (type == "Doublers") rewards.doublers = fields.u32("amount");
+    state.claimReward(rewards);
+    if (type == "Character") {
+        requireUpgradable(content, startingWeapon, {Upgradable::Kind::StartingWeapon});
+        unlockCharacter(state, fields.text("id"), startingWeapon);
+    }
+    if (type == "StarterWeapon") unlockUpgradable(state, fields.text("id"));
+}
+
+std::string randomNonce() {
+    std::vector<std::uint8_t> bytes(16);
+    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) fail<InvalidOperationException>("No random bytes");
+    return Base64::encode(bytes);
+}
+
+std::string randomId() { return detrix::QGuid::random().asString(); }
+
+const Upgradable& requireUpgradable(const GameContent& content, const std::string& guid,
+                                    std::initializer_list<Upgradable::Kind> kinds) {
+    const Upgradable* found = content.findUpgradable(guid);
+    if (!found || std::ranges::find(kinds, found->kind) == kinds.end()) throw RefusedException("unknown-id");
+    return *found;
+}
+
+} // namespace server

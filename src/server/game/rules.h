@@ -1,0 +1,60 @@
+#pragma once
+
+#include <random>
+
+#include "server/content/game_content.h"
+#include "server/game/player_state.h"
+
+namespace server {
+
+/// The random source of the game rules; the caller serialises its use.
+using Random = std::mt19937_64;
+
+/// A request that the rules refuse (not enough keys, an offer that is gone). It answers 409 with its code under
+/// "error", which no client takes for one of the named errors.
+class RefusedException : public Exception {
+public:
+    explicit RefusedException(std::string code) : Exception("refused: " + code), code(std::move(code)) {}
+    std::string code;
+};
+
+/// The state of a new account, with its first quests and offers.
+PlayerState newPlayerState(const GameContent& content, std::int64_t now, Random& random);
+
+/// Draws one quest of each difficulty and sets the next refresh.
+void drawDailyQuests(const GameContent& content, PlayerState& state, std::int64_t now, Random& random);
+/// Fills every offer slot afresh and sets the next refresh.
+void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t now, Random& random);
+/// An offer of the pool that is in no slot and whose goods the player does not own yet; null when there is none.
+JsonNode drawShopOffer(const GameContent& content, const PlayerState& state, Random& random);
+
+/// The player's pool keys now.
+std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, std::int64_t now);
+/// Takes `keys` from the spin keys first and then from the pool; refuses "not-enough-keys".
+void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_t keys, std::int64_t now);
+
+/// The research-token price of the next technology of an owner that has `alreadyUnlocked` of them.
+std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked);
+/// How many second and third slots of the owner's tree the player holds.
+std::uint32_t unlockedTechnologies(const Upgradable& owner, const PlayerState& state);
+
+std::uint32_t playerLevel(const GameContent& content, const PlayerState& state);
+
+/// Unlocks a character and gives it `weapon` as its starting weapon.
+void unlockCharacter(PlayerState& state, const std::string& character, const std::string& weapon);
+void unlockUpgradable(PlayerState& state, const std::string& guid);
+
+/// The reward an entry of the configuration's level rewards or the wheel grants.
+void grantLevelReward(const GameContent& content, PlayerState& state, const JsonNode& reward,
+                      const std::string& startingWeapon);
+
+/// 16 bytes from a cryptographic source in Base64: a match nonce proves a seat in a match.
+std::string randomNonce();
+/// A new random id in 8-4-4-4-12 form, from the system's random source.
+std::string randomId();
+
+/// Refuses with "unknown-id" unless `guid` names an upgradable of this kind.
+const Upgradable& requireUpgradable(const GameContent& content, const std::string& guid,
+                                    std::initializer_list<Upgradable::Kind> kinds);
+
+} // namespace server

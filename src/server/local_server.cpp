@@ -1,0 +1,94 @@
+#include "server/local_server.h"
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+#include "core/errors.h"
+#include "core/fields/assets_folder.h"
+#include "server/game/game_service.h"
+#include "server/http/https_listener.h"
+#include "server/replays/replay_sink.h"
+#include "server/store/database.h"
+#include "server/tls/certificates.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view databaseName = "stravelle.sqlite";
+
+std::filesystem::path prepareDataDir(const std::filesystem::path& folder) {
+    if (folder.empty()) throw InvalidOperationException("The local server needs a data folder");
+    // A folder made here holds the keys and the accounts, so it is the owner's alone; one that exists keeps its mode.
+    if (std::filesystem::create_directories(folder)) ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+} // namespace
+
+struct LocalServer::State {
+    LocalServerOptions options;
+    CertificateFiles certificates;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<GameService> game;
+    std::unique_ptr<ReplaySink> replays;
+    std::unique_ptr<HttpsListener> https;
+    bool stopped = false;
+};
+
+LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.options = options;
+    // A peer that goes away mid-reply must end its connection, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
+    try {
+        const std::filesystem::path assets =
+            options.assetsDir.empty() ? std::filesystem::path(locateAssetsFolder()) : options.assetsDir;
+        const std::filesystem::path content = options.contentDir.empty() ? assets / "server" : options.contentDir;
+        auto gameContent = GameContent::load(content, assets);
+        state.certificates = ensureCertificates(dataDir, options.host);
+        state.database = std::make_unique<Database>(dataDir / databaseName);
+
+        state.game = std::make_unique<GameService>(*state.database, std::move(gameContent),
+                                                   GameServiceSettings{options.requiredVersion, options.updateLink});
+        TlsListener::Options sink{options.host, options.replayPort};
+        sink.name = "replay sink";
+        // A match sends little while gzip fills its window; the sink waits as long as a match can last.
+        sink.idleSeconds = 15 * 60;
+        state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
+        state.game->announcePorts(state.replays->port(), 0);
+
+        HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
+        state.https = std::make_unique<HttpsListener>(
+            state.certificates, https, [game = state.game.get()](std::string_view route, std::string_view body) {
+                return game->handle(route, body);
+            });
+    } catch (const Exception& error) {
+        stop();
+        fail<InvalidOperationException>("The local server cannot start: {0}", error.message());
+    }
+    logLine(LogSeverity::Info, format("Game server on https://localhost:{0}, replay sink on port {1}, data in {2}",
+                                      gamePort(), replayPort(), dataDir.string()));
+}
+
+LocalServer::~LocalServer() { stop(); }
+
+int LocalServer::gamePort() const { return state_->https ? state_->https->port() : 0; }
+int LocalServer::replayPort() const { return state_->replays ? state_->replays->port() : 0; }
+std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
+std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }
+std::filesystem::path LocalServer::databaseFile() const { return state_->options.dataDir / databaseName; }
+
+void LocalServer::stop() {
+    if (state_->stopped) return;
+    state_->stopped = true;
+    if (state_->https) state_->https->stop();
+    if (state_->replays) state_->replays->stop();
+}
+
+const std::vector<std::string>& LocalServer::routes() { return GameService::routes(); }
+
+std::filesystem::path defaultContentDir() { return std::filesystem::path(locateAssetsFolder()) / "server"; }
+
+} // namespace server

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/base.h"
+
+namespace server {
+
+/// Where and how a `LocalServer` runs.
+struct LocalServerOptions {
+    /// Holds the database, the certificate authority and the server's certificate; made when missing.
+    std::filesystem::path dataDir;
+    /// The game content (YAML); empty for the `server` folder of the assets.
+    std::filesystem::path contentDir = {};
+    /// The authored assets whose ids the content names; empty for the assets folder this program finds.
+    std::filesystem::path assetsDir = {};
+    /// The address every listener binds; loopback unless an operator opens it.
+    std::string host = "127.0.0.1";
+    /// HTTPS game server; 0 takes a free port.
+    int gamePort = 0;
+    /// TLS replay sink; 0 takes a free port.
+    int replayPort = 0;
+    /// Requests that exceed this many bytes of body are refused.
+    std::size_t maxBodyBytes = 1 << 20;
+    /// One line a request (route, status, milliseconds) at INFO.
+    bool logRequests = true;
+    /// A login of another client version gets the version-mismatch reply; empty accepts every version.
+    std::string requiredVersion = {};
+    /// Where that reply sends the player.
+    std::string updateLink = "https://stravelle.invalid/download";
+};
+
+/// The stand-in for the operator's servers: one process, several listeners, one SQLite file.
+/// Every listener runs on its own threads; the constructor returns once all of them accept connections. It makes the
+/// process ignore SIGPIPE, so that a peer that goes away ends only its own connection.
+class LocalServer {
+public:
+    /// Opens the data folder and starts every listener. Throws `InvalidOperationException` when it cannot.
+    explicit LocalServer(const LocalServerOptions& options);
+    /// Stops every listener and waits for the requests that are running.
+    ~LocalServer();
+
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    int gamePort() const;
+    int replayPort() const;
+
+    /// For example `https://localhost:4711`, which the certificate names.
+    std::string gameUrl() const;
+
+    /// The authority's certificate (PEM) for the client's CA-file setting.
+    std::filesystem::path caFile() const;
+
+    /// The SQLite file.
+    std::filesystem::path databaseFile() const;
+
+    /// The routes the game server serves, each a POST to "/route".
+    static const std::vector<std::string>& routes();
+
+    /// Idempotent; the destructor calls it.
+    void stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// `server` below the assets folder that this program finds ($STRAVELLE_ASSETS, or the one above its own file).
+std::filesystem::path defaultContentDir();
+
+} // namespace server

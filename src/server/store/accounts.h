@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "server/base.h"
+#include "server/game/player_state.h"
+#include "server/store/database.h"
+
+namespace server {
+
+/// The server-stored preferences of one player.
+struct StoredPreferences {
+    std::vector<std::pair<std::string, std::string>> strings;
+    std::vector<std::pair<std::string, std::int32_t>> integers;
+    std::vector<std::pair<std::string, float>> floats;
+};
+
+/// A replay stored by the sink, without its bytes.
+struct ReplayEntry {
+    std::string id;
+    std::string userId;
+    std::string username;
+    std::uint32_t level = 0;
+    std::string map;
+    std::string mode;
+    std::string character;
+    std::uint32_t createdOn = 0;
+};
+
+/// Accounts, their credentials, states, preferences and replays in the one database. Credentials are kept only as
+/// SHA-256 hashes. The caller holds the database's mutex and, for a change, a transaction.
+class Accounts {
+public:
+    /// Creates the tables that are missing.
+    explicit Accounts(Database& database);
+
+    /// Stores a new account and returns its id.
+    std::string create(const PlayerState& state, std::int64_t now);
+    void addLoginToken(const std::string& userId, std::string_view token);
+    Option<std::string> userOfLoginToken(std::string_view token);
+    /// Replaces the account's session: an older token of the same account stops working.
+    void startSession(const std::string& userId, std::string_view token, std::string_view clientVersion,
+                      std::int64_t now);
+    struct Session {
+        std::string userId;
+        std::string clientVersion;
+    };
+    Option<Session> session(std::string_view token);
+
+    PlayerState load(const std::string& userId);
+    void save(const std::string& userId, const PlayerState& state);
+    /// Every account's id, for the leaderboards.
+    std::vector<std::string> all();
+
+    StoredPreferences preferences(const std::string& userId);
+    void deletePreference(const std::string& userId, std::string_view name);
+    void setPreference(const std::string& userId, std::string_view name, const JsonNode& value, char kind);
+
+    /// Records that the player holds this push token, by its hash.
+    void registerPushToken(const std::string& userId, std::string_view token);
+    void storeFeedback(const std::string& userId, std::string_view rating, std::string_view text, std::int64_t now);
+
+    void storeReplay(const ReplayEntry& entry, std::string_view clientMeta, std::span<const std::uint8_t> data);
+    /// Newest first, at most `limit`.
+    std::vector<ReplayEntry> featuredReplays(std::size_t limit);
+    Option<std::vector<std::uint8_t>> replayData(std::string_view id);
+
+private:
+    Database& database_;
+};
+
+/// SHA-256 of a token's text, as stored.
+std::vector<std::uint8_t> tokenHash(std::string_view token);
+
+} // namespace server

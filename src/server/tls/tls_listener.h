@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "server/base.h"
+#include "server/tls/certificates.h"
+
+namespace server {
+
+/// One accepted TLS connection, used by one thread at a time.
+class TlsConnection {
+public:
+    virtual ~TlsConnection() = default;
+
+    /// Up to `buffer.size()` bytes; 0 at the end of the stream, on a fault, a time-out or when the listener stops.
+    virtual std::size_t read(std::span<std::uint8_t> buffer) = 0;
+    /// Fills `buffer` whole; false when the stream ends first.
+    bool readExactly(std::span<std::uint8_t> buffer);
+    /// False when the peer is gone.
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    /// "address:port" of the peer, for log lines.
+    virtual const std::string& peer() const = 0;
+};
+
+/// A TLS-over-TCP listener: each connection gets its own thread and the server's certificate. It is the base of
+/// the replay sink, and of every other stream service of the server.
+class TlsListener {
+public:
+    using Handler = std::function<void(TlsConnection&)>;
+
+    struct Options {
+        std::string host = "127.0.0.1";
+        /// 0 for any free port.
+        int port = 0;
+        /// Connections beyond this many are closed at once.
+        std::size_t maxConnections = 64;
+        /// A read that waits longer than this ends the connection.
+        int idleSeconds = 120;
+        /// For log lines.
+        std::string name = "tls";
+    };
+
+    /// Listens from now on. Throws `InvalidOperationException` when it cannot.
+    TlsListener(const CertificateFiles& certificates, const Options& options, Handler handler);
+    /// Ends every connection and waits for their threads.
+    ~TlsListener();
+
+    int port() const;
+    void stop();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace server

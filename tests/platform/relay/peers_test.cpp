@@ -1,0 +1,234 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/session/replay/input_provider.h"
+#include "platform/relay/support/fault_proxy.h"
+#include "platform/relay/support/relay_process.h"
+#include "platform/relay/support/test_player.h"
+
+// Each test starts the relay program and a process of this test program for each player, through a fault proxy.
+
+namespace corvex::test {
+namespace {
+
+using lockstep::LinkConditions;
+using testing::HasSubstr;
+
+constexpr const char* relayVariable = "STRAVELLE_PEER_RELAY";
+constexpr const char* playersVariable = "STRAVELLE_PEER_PLAYERS";
+constexpr const char* ticksVariable = "STRAVELLE_PEER_TICKS";
+constexpr const char* timeoutVariable = "STRAVELLE_PEER_TIMEOUT_MS";
+constexpr const char* outVariable = "STRAVELLE_PEER_OUT";
+
+/// What a peer process reports in its file.
+struct Outcome {
+    bool finished = false;
+    /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent, in all and
+    /// after it had first been present.
+    std::uint64_t checksum = 0;
+    int mostAbsentTicks = 0;
+    int mostAbsentTicksOnceThere = 0;
+    int pingMs = 0;
+    /// Not finished: when the session failed, in real seconds, and why.
+    double failedAt = 0;
+    std::string failure;
+    std::string report;
+
+    static Outcome read(const std::string& text) {
+        std::istringstream in(text);
+        std::string kind;
+        Outcome outcome;
+        outcome.report = text;
+        in >> kind;
+        outcome.finished = kind == "finished";
+        if (outcome.finished) {
+            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.mostAbsentTicksOnceThere >> outcome.pingMs;
+        } else {
+            in >> outcome.failedAt;
+            std::getline(in, outcome.failure);
+        }
+        if (kind.empty()) outcome.failure = "no report";
+        return outcome;
+    }
+};
+
+int setting(const char* name) { return std::atoi(std::getenv(name)); }
+
+/// Run only as a child of the tests below: plays one slot of the test game until the last tick, or until its
+/// session fails, and reports.
+TEST(PeerProcess, PlaysOneSlot) {
+    const char* relay = std::getenv(relayVariable);
+    if (!relay) GTEST_SKIP() << "started by the PeerProcesses tests";
+    const int players = setting(playersVariable);
+    const int lastTick = setting(ticksVariable);
+    std::ofstream out(std::getenv(outVariable));
+
+    // Three tries, as the game makes: on a harsh line a handshake can fail.
+    Crowd crowd;
+    const ClientSettings settings{
+        .nameServer = Endpoint::parse(relay).get(), .appId = "peers", .timeoutMs = setting(timeoutVariable)};
+    for (int tries = 0; tries < 3 && (crowd.players.empty() || crowd.players.back().lastNews() != "lobby"); ++tries)
+        crowd.connect(settings, std::to_string(getpid()));
+    auto& player = crowd.players.back();
+    ASSERT_EQ(player.lastNews(), "lobby");
+    crowd.enter(player, "match", {.maxPlayers = static_cast<std::uint8_t>(players)});
+    ASSERT_TRUE(player.client.inRoom());
+    player.play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, players));
+
+    const auto& session = player.match->session;
+    const double deadline = lockstep::realSeconds() + 120;
+    while (player.match->verifiedTick() < lastTick && session.failure().empty() && lockstep::realSeconds() < deadline) {
+        player.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!session.failure().empty()) {
+        out << "failed " << std::fixed << lockstep::realSeconds() << ' ' << session.failure() << '\n';
+        return;
+    }
+    ASSERT_GE(player.match->verifiedTick(), lastTick);
+    // Absent ticks of each slot, and those after it was first present.
+    std::vector<int> absent(players), absentLater(players);
+    std::vector<bool> seen(players);
+    for (int tick = 1; tick <= lastTick; ++tick) {
+        for (int slot = 0; slot < players; ++slot) {
+            const auto& input = session.recordedInputs()->find(tick)->inputs[slot];
+            const bool away = hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+            absent[slot] += away;
+            absentLater[slot] += away && seen[slot];
+            seen[slot] = seen[slot] || !away;
+        }
+    }
+    out << "finished " << session.recordedChecksums().at(lastTick) << ' ' << std::ranges::max(absent) << ' '
+        << std::ranges::max(absentLater) << ' ' << session.stats().ping << " absent ticks by slot:";
+    for (const int ticks : absent) out << ' ' << ticks;
+    out << '\n';
+}
+
+/// The relay, a fault proxy and a peer process for each player.
+struct PeerProcesses : testing::Test {
+    RelayProcess relay;
+    std::string folder = std::filesystem::temp_directory_path() / format("relay-peers-{0}", getpid());
+    std::vector<pid_t> peers;
+
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void start(FaultProxy& proxy, int players, int lastTick, int timeoutMs = 4000) {
+        std::filesystem::create_directories(folder);
+        for (int index = 0; index < players; ++index) {
+            const auto output = format("{0}/{1}.log", folder, index);
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            peers.push_back(support::startProcess(
+                {support::thisProgram(), "--gtest_filter=PeerProcess.PlaysOneSlot"},
+                {format("{0}={1}", relayVariable, proxy.endpoint(index)), format("{0}={1}", playersVariable, players),
+                 format("{0}={1}", ticksVariable, lastTick), format("{0}={1}", timeoutVariable, timeoutMs),
+                 format("{0}={1}/{2}", outVariable, folder, index)},
+                fd));
+            close(fd);
+        }
+    }
+
+    /// Once every peer has ended.
+    std::vector<Outcome> outcomes() {
+        std::vector<Outcome> all;
+        for (std::size_t index = 0; index < peers.size(); ++index) {
+            const int code = support::waitForProcess(peers[index], 180);
+            all.push_back(Outcome::read(support::fileContents(format("{0}/{1}", folder, index))));
+            if (code != 0 || (!all.back().finished && all.back().failure == "no report"))
+                ADD_FAILURE() << "peer " << index << " ended with " << code << ":\n"
+                              << support::fileContents(format("{0}/{1}.log", folder, index));
+        }
+        return all;
+    }
+
+    /// All finished on the same checksum, with no slot absent for more than `mostAbsentTicks`, or, where
+    /// `lateJoinsAllowed`, more than that after it was first present.
+    static void expectAgreement(const std::vector<Outcome>& outcomes, int mostAbsentTicks,
+                                bool lateJoinsAllowed = false) {
+        for (std::size_t index = 0; index < outcomes.size(); ++index) {
+            const auto& outcome = outcomes[index];
+            ASSERT_TRUE(outcome.finished) << "peer " << index << ": " << outcome.failure;
+            EXPECT_EQ(outcome.checksum, outcomes[0].checksum) << "peer " << index;
+            EXPECT_LE(lateJoinsAllowed ? outcome.mostAbsentTicksOnceThere : outcome.mostAbsentTicks, mostAbsentTicks)
+                << "peer " << index << ": " << outcome.report;
+        }
+    }
+};
+
+constexpr LinkConditions lossyLine{
+    .delaySeconds = 0.15, .jitterSeconds = 0.03, .loss = 0.1, .duplication = 0.01, .reordering = 0.05};
+constexpr LinkConditions harshLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25};
+constexpr LinkConditions cutLine{.loss = 1};
+/// Twenty seconds at the usual rate.
+constexpr int matchTicks = 600;
+
+TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
+    FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    const double began = lockstep::realSeconds();
+    const double cpuBefore = relay.cpuSeconds();
+    start(proxy, 8, matchTicks);
+    const auto all = outcomes();
+    const double seconds = lockstep::realSeconds() - began;
+    // For the record: what the relay cost.
+    std::cout << format("The relay used {0:F2} % of a core and {1:F1} MB at most; {2:F2} KB/s a peer, both ways.\n",
+                        100 * (relay.cpuSeconds() - cpuBefore) / seconds, relay.peakMemoryKb() / 1024.0,
+                        static_cast<double>(proxy.totalBytes()) / 8 / seconds / 1024);
+    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240
+    // ms.
+    expectAgreement(all, 0);
+    for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 280) << outcome.report;
+    EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8);
+    EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
+}
+
+/// For the soak script, which runs it with the disabled tests.
+TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
+    FaultProxy proxy(relay.endpoint(), 8, harshLine);
+    start(proxy, 8, matchTicks);
+    // A peer whose first message was lost twice is dropped before it said hello and tries again, joining after the
+    // start; once there, nobody is ever absent.
+    const auto all = outcomes();
+    expectAgreement(all, 0, true);
+    std::cout << "Peer 0 " << all.at(0).report << "Connections dropped before their hello: "
+              << relay.occurrences("It never entered the lobby") << "\n";
+}
+
+TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {
+    FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    start(proxy, 8, 100'000);
+    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double killedAt = lockstep::realSeconds();
+    relay.kill();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    relay.restart();
+
+    for (const auto& outcome : outcomes()) {
+        ASSERT_FALSE(outcome.finished);
+        EXPECT_THAT(outcome.failure, HasSubstr("The connection to the relay was lost: Timeout"));
+        EXPECT_LT(outcome.failedAt - killedAt, 5);
+    }
+    // Nobody came back to the new relay, which heard them knock but let none in.
+    EXPECT_EQ(relay.occurrences("joined room"), 0);
+}
+
+TEST_F(PeerProcesses, AnOutageOfEveryoneHoldsTheMatchInsteadOfLettingBotsPlayIt) {
+    FaultProxy proxy(relay.endpoint(), 4, lossyLine);
+    // Long enough a silence limit to outlast the outage.
+    start(proxy, 4, matchTicks, 8000);
+    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    proxy.setConditions(cutLine, cutLine);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    proxy.setConditions(lossyLine, lossyLine);
+
+    // Through the first two seconds of the outage nobody counts as absent yet; then the match waits. Without the
+    // wait, every slot would be absent for three seconds, 90 ticks.
+    expectAgreement(outcomes(), 30);
+}
+
+} // namespace
+} // namespace corvex::test

@@ -1,0 +1,133 @@
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/fields/asset_files.h"
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server/content/yaml_json.h"
+#include "server_fixture.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/maps/game_content.h"
+
+namespace server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(YamlContent, PlainAndQuotedScalarsBecomeTheirJson) {
+    const struct {
+        std::string_view yaml;
+        std::string_view json;
+    } cases[] = {
+        {"a: 1", R"({"a":1})"},
+        {"a: -7", R"({"a":-7})"},
+        {"a: \"1.5\"", R"({"a":"1.5"})"},
+        {"a: 1.5", R"({"a":1.5})"},
+        {"a: ~", R"({"a":null})"},
+        {"a:", R"({"a":null})"},
+        {"a: true", R"({"a":true})"},
+        {"a: 'true'", R"({"a":"true"})"},
+        {"a: 08:00", R"({"a":"08:00"})"},
+        {"a: [1, two, {b: c}]", R"({"a":[1,"two",{"b":"c"}]})"},
+        {"- x\n- 18446744073709551615", R"(["x",18446744073709551615])"},
+    };
+    for (const auto& [yaml, json] : cases) EXPECT_EQ(Json::Serialize(yamlToJson(yaml)), json) << yaml;
+}
+
+TEST(YamlContent, RefusesWhatItCannotMapAndNamesTheLine) {
+    const struct {
+        std::string_view yaml;
+        std::string_view message;
+    } cases[] = {
+        {"a: 1\nb: [1, 2", "f.yaml:"},
+        {"a: &x 1\nb: *x", "f.yaml:2: aliases are not allowed"},
+        {"a: !!str 1", "f.yaml:1: tags are not allowed"},
+        {"a: 1\na: 2", "f.yaml:2: the key 'a' is given twice"},
+        {"? [1]\n: 2", "f.yaml:1: a key must be a text"},
+    };
+    for (const auto& [yaml, message] : cases) {
+        try {
+            yamlToJson(yaml, "f.yaml");
+            ADD_FAILURE() << yaml;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
+/// The server names assets by the ids that the match's own loader gives them.
+TEST(GameContentFiles, IdsMatchTheAuthoredAssets) {
+    const fs::path assets = defaultContentDir().parent_path();
+    const auto content = GameContent::load(defaultContentDir(), assets);
+    AssetFiles files(assets.string());
+    const detrix::GameContent authored(files);
+
+    std::set<std::string> characters, starters, served, servedStarters;
+    for (const auto* character : authored.characters()) characters.insert(character->guid);
+    for (const auto* weapon : authored.starterWeapons()) starters.insert(weapon->guid);
+    for (const auto& [guid, upgradable] : content->upgradables) {
+        if (upgradable.kind == Upgradable::Kind::Character) served.insert(guid);
+        if (upgradable.kind == Upgradable::Kind::StartingWeapon) servedStarters.insert(guid);
+    }
+    EXPECT_EQ(served, characters);
+    EXPECT_EQ(servedStarters, starters);
+    EXPECT_GE(starters.size(), 2u);
+    for (const auto& map : authored.maps()) EXPECT_EQ(content->maps.at(map.name), map.map->guid) << map.name;
+    for (const auto& [guid, upgradable] : content->upgradables) EXPECT_EQ(upgradable.technologySlots.size() % 3, 0u);
+}
+
+TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    EXPECT_EQ(content->chestRules.wheel.size(), 8u);
+    for (const auto& pool : content->quests) EXPECT_FALSE(pool.empty());
+    EXPECT_EQ(content->technologyValueKeys.size(), 65u);
+    EXPECT_GE(content->tutorialRewards.size(), 2u);
+    EXPECT_FALSE(content->campaign.empty());
+    EXPECT_FALSE(content->levelRewards.empty());
+}
+
+TEST(GameContentFiles, UnknownAssetNameStopsTheLoadWithItsFile) {
+    DataDir folder;
+    fs::create_directories(folder.path());
+    fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+    std::ofstream(folder.path() / "player.yaml", std::ios::app) << "extra: $characters/nobody\n";
+    try {
+        GameContent::load(folder.path(), defaultContentDir().parent_path());
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentException& error) {
+        EXPECT_EQ(error.message(), "player.yaml.extra: there is no asset 'characters/nobody'");
+    }
+}
+
+TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
+    const struct {
+        std::string_view from, to, message;
+    } cases[] = {
+        {"adsEnabled: false\n", "", "config.yaml.adsEnabled: missing"},
+        {"adsEnabled: false\n", "adsEnabled: false\nadsEnabeld: true\n", "config.yaml.adsEnabeld: is no key"},
+        {"changeNicknameCost: 50", "changeNicknameCost: -50", "config.yaml.changeNicknameCost: number out of range"},
+        {"multiplier: \"1.5\"", "multiplier: 1.5", "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
+    };
+    for (const auto& [from, to, message] : cases) {
+        DataDir folder;
+        fs::create_directories(folder.path());
+        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+        std::ifstream in(folder.path() / "config.yaml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(folder.path() / "config.yaml") << text;
+        try {
+            GameContent::load(folder.path(), defaultContentDir().parent_path());
+            ADD_FAILURE() << message;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
+} // namespace
+} // namespace server::testing

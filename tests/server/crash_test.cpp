@@ -1,0 +1,126 @@
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "core/json/json.h"
+#include "server_fixture.h"
+#include "support/child_process.h"
+
+namespace server::testing {
+namespace {
+
+/// `stravelle-server` as its own process, on free ports.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::filesystem::path& dataDir) {
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
+        pid_ = support::startProcess({STRAVELLE_SERVER_PROGRAM, "--data-dir", dataDir.string(), "--game-port", "0",
+                                      "--replay-port", "0", "--quiet"},
+                                     {}, output[1]);
+        ::close(output[1]);
+        // Kept open while the server runs, so that its log lines never meet a closed pipe.
+        output_ = ::fdopen(output[0], "r");
+        char line[4096] = {};
+        char ca[4096] = {};
+        while (std::fgets(line, sizeof line, output_)) {
+            if (std::sscanf(line, "listening game=%d replay=%*d ca=%4095s", &gamePort, ca) == 2) break;
+        }
+        if (gamePort == 0) throw InvalidOperationException("The server did not say where it listens");
+        caFile = ca;
+    }
+
+    ~ServerProcess() {
+        if (pid_ > 0) kill9();
+        std::fclose(output_);
+    }
+
+    void kill9() {
+        ::kill(pid_, SIGKILL);
+        support::waitForProcess(pid_, 10);
+        pid_ = 0;
+    }
+
+    int gamePort = 0;
+    std::filesystem::path caFile;
+
+private:
+    pid_t pid_ = 0;
+    FILE* output_ = nullptr;
+};
+
+/// Every action the killed server acknowledged is found after a restart.
+TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
+    // Requests in flight meet the killed server's closed sockets.
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    ServerProcess process(data.path());
+    GameClient first("localhost", process.gamePort, process.caFile);
+    const JsonNode login = first.login();
+    const std::int64_t doublers = integerAt(login, "state.user.doublers");
+
+    constexpr int writers = 3;
+    constexpr int perWriter = 400;
+    std::atomic<int> acknowledged = 0;
+    std::array<std::vector<int>, writers> storedNames;
+    std::array<int, writers> purchases{};
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back([&, writer] {
+            GameClient client("localhost", process.gamePort, process.caFile);
+            client.sessionToken = first.sessionToken;
+            for (int i = 0; i < perWriter; ++i) {
+                const bool purchase = i % 2 == 0;
+                const Reply reply =
+                    purchase ? client.action(
+                                   "purchase-for-hard-currency",
+                                   {{"kind", "doubler"}, {"item", JsonObject{{"amount", 1u}, {"hardCurrency", 20u}}}})
+                             : client.action(
+                                   "store-server-prefs",
+                                   {{"data",
+                                     JsonObject{{"r", JsonList{}},
+                                                {"a", JsonObject{{"s", JsonObject{}},
+                                                                 {"i", JsonObject{{format("w{0}-{1}", writer, i), i}}},
+                                                                 {"f", JsonObject{}}}}}}});
+                if (reply.status == 0) return;
+                if (reply.body != "\"OK\"") continue;
+                ++acknowledged;
+                if (purchase)
+                    ++purchases[writer];
+                else
+                    storedNames[writer].push_back(i);
+            }
+        });
+    }
+    while (acknowledged < 150) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    process.kill9();
+    for (std::thread& thread : threads) thread.join();
+
+    LocalServerOptions options;
+    options.dataDir = data.path();
+    options.logRequests = false;
+    LocalServer restarted(options);
+    GameClient client = GameClient("localhost", restarted.gamePort(), restarted.caFile());
+    client.loginToken = first.loginToken;
+    const JsonNode state = client.login();
+    ASSERT_EQ(textAt(state, "userId"), first.userId);
+    int bought = 0;
+    for (int writer = 0; writer < writers; ++writer) {
+        bought += purchases[writer];
+        for (const int i : storedNames[writer])
+            EXPECT_EQ(integerAt(state, format("serverStoredData.i.w{0}-{1}", writer, i)), i);
+    }
+    // A purchase committed just before the kill may have lost only its reply.
+    EXPECT_GE(integerAt(state, "state.user.doublers"), doublers + bought);
+    EXPECT_LE(integerAt(state, "state.user.doublers"), doublers + bought + writers);
+    EXPECT_LT(acknowledged.load(), writers * perWriter) << "the kill came after the burst";
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,159 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server_fixture.h"
+#include "sim/values/byte_tools.h"
+
+namespace server::testing {
+namespace {
+
+const std::string rook = assetGuid("characters/rook");
+
+class DirectRoutes : public ::testing::Test {
+protected:
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    JsonNode first = client.login();
+
+    JsonNode json(std::string_view route, JsonObject body = {}) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
+        return reply.json();
+    }
+    void expectOk(std::string_view route, JsonObject body = {}) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.body, "\"OK\"") << route;
+    }
+};
+
+TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
+    const JsonNode spin = json("spin-wheel-of-fortune");
+    const std::int64_t index = integerAt(spin, "index");
+    EXPECT_GE(index, 0);
+    EXPECT_LT(index, 8);
+    EXPECT_EQ(at(spin, "doublingAllowed"), JsonNode(true));
+    expectOk("double-wheel-of-fortune-reward");
+    EXPECT_EQ(client.action("double-wheel-of-fortune-reward", {}).status, 409);
+    // A new account holds five keys and one ad spin; the normal spin gave another.
+    EXPECT_EQ(client.action("spin-wheel-of-fortune", {}).status, 409);
+    EXPECT_EQ(at(json("spin-wheel-of-fortune-from-ad"), "doublingAllowed"), JsonNode(false));
+    EXPECT_EQ(at(json("spin-wheel-of-fortune-from-ad"), "doublingAllowed"), JsonNode(false));
+    EXPECT_EQ(client.action("spin-wheel-of-fortune-from-ad", {}).status, 409);
+
+    const JsonNode state = client.login();
+    EXPECT_EQ(integerAt(state, "state.user.availableAdSpins"), 0);
+    EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys") + integerAt(state, "state.user.chestKeys.poolKeys"), 0);
+}
+
+TEST_F(DirectRoutes, EconomyRoutesAnswerWithTheirRecords) {
+    const JsonNode keys = json("get-chest-keys-for-ad-watched");
+    EXPECT_EQ(integerAt(keys, "keys.spinKeys"), 5);
+    EXPECT_NO_THROW(integerAt(keys, "keys.lastChestKeysChange"));
+
+    const JsonNode quests = json("refresh-daily-quests");
+    EXPECT_TRUE(at(quests, "maybeMsg").isNull());
+    EXPECT_EQ(at(quests, "quests.h").asList()->size(), 3u);
+    EXPECT_GT(integerAt(quests, "refreshAt"), 0);
+    expectOk("refresh-shop-offers");
+
+    EXPECT_EQ(Json::Serialize(at(json("tutorial-passed", {{"type", "intro"}}), "rewards")),
+              R"({"softCurrency":200,"hardCurrency":10,"skinTokens":0,"doublers":1,"researchTokens":5})");
+    // A tutorial pays once.
+    EXPECT_EQ(integerAt(json("tutorial-passed", {{"type", "intro"}}), "rewards.softCurrency"), 0);
+
+    const JsonNode box = json("purchase-lootbox-for-hard-currency", {{"id", "small-box"}, {"amount", 1u}});
+    EXPECT_EQ(integerAt(box, "rewards.softCurrency"), 300);
+    EXPECT_EQ(client.action("purchase-lootbox-for-hard-currency", {{"id", "large-box"}, {"amount", 1u}}).status, 409);
+
+    const JsonNode technology = json("unlock-random-technology", {{"upgradable", rook}});
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const auto& slots = content->findUpgradable(rook)->technologySlots;
+    const auto slot = std::ranges::find(slots, textAt(technology, "id"));
+    ASSERT_NE(slot, slots.end());
+    EXPECT_NE((slot - slots.begin()) % 3, 0) << "a row's default is never drawn";
+
+    const JsonNode state = client.login();
+    EXPECT_EQ(integerAt(state, "state.user.tutorialsPassed"), 1);
+    EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 25 + 10 - 30);
+    EXPECT_EQ(integerAt(state, "state.user.researchTokens"), 10 + 5 + 3 - 5);
+}
+
+TEST_F(DirectRoutes, AccountRoutes) {
+    expectOk("set-nickname", {{"nickname", "Zoë"}});
+    EXPECT_EQ(client.action("set-nickname", {{"nickname", "bad\nname"}}).status, 400);
+    EXPECT_TRUE(
+        at(json("connect-google-account", {{"googleSignInIdToken", "id-token"}}), "alreadyConnectedToken").isNull());
+
+    EXPECT_EQ(Json::Serialize(json("claim-promo-code", {{"code", "welcome"}})),
+              R"({"type":"hard-currency","hardCurrency":50})");
+    EXPECT_EQ(Json::Serialize(json("claim-promo-code", {{"code", "WELCOME"}})), R"({"type":"code-claimed"})");
+    EXPECT_EQ(Json::Serialize(json("claim-promo-code", {{"code", "nope"}})), R"({"type":"unknown-code"})");
+    const JsonNode character = json("claim-promo-code", {{"code", "PipSqueak"}});
+    EXPECT_EQ(textAt(character, "type"), "character-with-skin");
+    EXPECT_EQ(textAt(character, "rewards.character"), assetGuid("characters/pip"));
+    EXPECT_EQ(textAt(character, "weapon"), assetGuid("weapons/smg"));
+    expectOk("expand-chest-key-storage");
+
+    const JsonNode casual = json("leaderboard-casual");
+    const JsonList& row = *at(casual, "rows").asList()->front().asList();
+    EXPECT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[0], JsonNode(0u));
+    EXPECT_EQ(row[1], JsonNode(client.userId));
+    EXPECT_EQ(row[2], JsonNode("Zoë"));
+    EXPECT_EQ(textAt(json("leaderboard-ranked"), "type"), "ok");
+
+    EXPECT_EQ(Json::Serialize(json("list-featured-replays")), R"({"replays":[]})");
+    EXPECT_EQ(Json::Serialize(json("get-featured-replay", {{"id", rook}})), R"({"type":"notFound"})");
+
+    const JsonNode state = client.login();
+    EXPECT_EQ(textAt(state, "state.user.nickname"), "Zoë");
+    EXPECT_EQ(at(state, "isGoogleConnected"), JsonNode(true));
+    EXPECT_EQ(integerAt(state, "state.user.expandedStorageLevel"), 1);
+    EXPECT_EQ(textAt(state, "state.selectedStartingWeapons." + assetGuid("characters/pip")), assetGuid("weapons/smg"));
+    EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 25 + 50 - 50);
+}
+
+TEST_F(DirectRoutes, PreferencesApplyDeletionsBeforeValues) {
+    expectOk("store-server-prefs",
+             {{"data", JsonObject{{"r", JsonList{}},
+                                  {"a", JsonObject{{"s", JsonObject{{"gone", "x"}, {"both", "old"}}},
+                                                   {"i", JsonObject{}},
+                                                   {"f", JsonObject{}}}}}}});
+    expectOk("store-server-prefs",
+             {{"data", JsonObject{{"r", JsonList{"gone", "both"}},
+                                  {"a", JsonObject{{"s", JsonObject{{"both", "new"}, {"odd/name+:1", "kept"}}},
+                                                   {"i", JsonObject{{"counter:matches", 3}}},
+                                                   {"f", JsonObject{{"volume", 0.5f}}}}}}}});
+    EXPECT_EQ(Json::Serialize(at(client.login(), "serverStoredData")),
+              R"({"s":{"both":"new","odd/name+:1":"kept"},"i":{"counter:matches":3},"f":{"volume":0.5}})");
+    EXPECT_EQ(client
+                  .action("store-server-prefs", {{"data", JsonObject{{"r", JsonList{}},
+                                                                     {"a", JsonObject{{"s", JsonObject{}},
+                                                                                      {"i", JsonObject{{"n", "text"}}},
+                                                                                      {"f", JsonObject{}}}}}}})
+                  .status,
+              400);
+}
+
+TEST_F(DirectRoutes, CampaignMatchNamesThePlayerAndItsBots) {
+    const JsonNode matched = json("launch-campaign", {{"stage", 0u}});
+    EXPECT_EQ(textAt(matched, "sessionMode.type"), "offline");
+    EXPECT_EQ(textAt(matched, "gameModeWithTeams.type"), "teamBased");
+    EXPECT_EQ(textAt(matched, "map"), assetGuid("maps/foundry"));
+    const JsonNode& user = at(matched, "gameModeWithTeams.teamA.users." + client.userId);
+    const auto nonce = Base64::decode(textAt(matched, "nonce"));
+    EXPECT_EQ(nonce.size(), 16u);
+    const auto digest = detrix::CryptoHash::sha256(nonce);
+    EXPECT_EQ(textAt(user, "nonceHash"), Base64::encode(std::span<const std::uint8_t>(digest)));
+    EXPECT_EQ(at(user, "characterTechnologies").asObject()->size(), 65u);
+    EXPECT_EQ(textAt(at(user, "characterTechnologies"), "psmc"), "0");
+    EXPECT_EQ(at(matched, "gameModeWithTeams.teamB.bots").asObject()->size(), 2u);
+    EXPECT_TRUE(at(matched, "pointsLimitOverride").isNull());
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,285 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server/game/player_state.h"
+#include "server_fixture.h"
+#include "sim/values/byte_tools.h"
+
+namespace server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string rook = assetGuid("characters/rook");
+const std::string floe = assetGuid("characters/floe");
+const std::string pistol = assetGuid("weapons/pistol");
+const std::string smg = assetGuid("weapons/smg");
+
+const GameContent& content() {
+    static const auto loaded = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    return *loaded;
+}
+
+/// The shipped content, but a new player who can afford everything.
+LocalServerOptions richPlayer(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    std::ifstream in(folder / "player.yaml");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const auto& [key, value] :
+         {std::pair{"softCurrency: 500", "softCurrency: 100000"}, std::pair{"hardCurrency: 25", "hardCurrency: 100000"},
+          std::pair{"researchTokens: 10", "researchTokens: 1000"}, std::pair{"poolKeys: 5", "poolKeys: 20"}}) {
+        text.replace(text.find(key), std::string_view(key).size(), value);
+    }
+    std::ofstream(folder / "player.yaml") << text;
+    LocalServerOptions options = quiet();
+    options.contentDir = folder;
+    options.assetsDir = defaultContentDir().parent_path();
+    return options;
+}
+
+const JsonNode* findIn(const JsonNode& list, std::string_view key, std::string_view value) {
+    for (const JsonNode& item : *list.asList()) {
+        if (textAt(item, key) == value) return &item;
+    }
+    return nullptr;
+}
+
+bool unlocked(const JsonNode& login, const std::string& guid) {
+    const JsonNode* found = findIn(at(login, "state.upgradables"), "guid", guid);
+    return found && at(*found, "unlocked") == JsonNode(true);
+}
+
+class GameRoutes : public ::testing::Test {
+protected:
+    DataDir contentFolder;
+    ServerFixture fixture{richPlayer(contentFolder.path())};
+    GameClient client = fixture.client();
+    JsonNode first = client.login();
+
+    void expectOk(std::string_view route, JsonObject body) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.status, 200) << route;
+        EXPECT_EQ(reply.body, "\"OK\"") << route;
+    }
+
+    JsonNode json(std::string_view route, JsonObject body = {}) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
+        return reply.json();
+    }
+};
+
+TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
+    constexpr std::string_view configurationKeys[] = {"gameProgress",
+                                                      "chests",
+                                                      "dailyQuestRewardMultiplier",
+                                                      "shopOffers",
+                                                      "gold",
+                                                      "doublers",
+                                                      "researchTokens",
+                                                      "skinTokens",
+                                                      "specialOffer",
+                                                      "matchRewards",
+                                                      "tokenExchange",
+                                                      "friendServiceConfig",
+                                                      "replaySenderConfig",
+                                                      "fbConversionEvents",
+                                                      "isGoogleConnected",
+                                                      "showAutoRunButton",
+                                                      "vipState",
+                                                      "vip1",
+                                                      "vip2",
+                                                      "techCostLadder",
+                                                      "techLevelLadder",
+                                                      "serverPrefsWaitForStore",
+                                                      "serverPrefsForceStoreAfter",
+                                                      "showInGameStats",
+                                                      "showClaimPromoCode",
+                                                      "showUnlockTalentTutorial",
+                                                      "showPlayerLevels",
+                                                      "showBotIcons",
+                                                      "mmrRanks",
+                                                      "feedback",
+                                                      "discordUrl",
+                                                      "discordExclusiveMessage",
+                                                      "changeNicknameCost",
+                                                      "rankedSelectionEnabled",
+                                                      "logInEvents",
+                                                      "characterLevelUpResearchTokens",
+                                                      "techsCanBeAdditive",
+                                                      "techsCanBeAdditiveCampaign",
+                                                      "adSpinsGivenAfterNormalSpin",
+                                                      "adsEnabled",
+                                                      "maxCampaignStage",
+                                                      "tokensNeededToLaunchCampaign"};
+    EXPECT_EQ(std::size(configurationKeys), 42u);
+    for (const std::string_view key : configurationKeys) EXPECT_NO_THROW(at(first, key)) << key;
+    EXPECT_EQ(first.asObject()->size(), 7 + std::size(configurationKeys));
+
+    EXPECT_EQ(textAt(first, "state.user.character"), rook);
+    EXPECT_EQ(textAt(first, "state.selectedStartingWeapons." + rook), pistol);
+    EXPECT_TRUE(at(first, "state.user.nickname").isNull());
+    EXPECT_EQ(at(first, "chests.wheelOfFortune.rewards").asList()->size(), 8u);
+    EXPECT_NE(at(first, "characterLevelUpResearchTokens.multiplier").asText(), nullptr);
+    EXPECT_FALSE(at(first, "techCostLadder").asList()->empty());
+    EXPECT_EQ(integerAt(first, "replaySenderConfig.port"), fixture.server->replayPort());
+    EXPECT_EQ(at(first, "inbox").asList()->size(), 0u);
+    for (const char* token : {"userId", "loginToken", "sessionToken"}) EXPECT_EQ(textAt(first, token).size(), 36u);
+}
+
+TEST_F(GameRoutes, LoginTokenFindsTheAccountAndEndsItsOlderSession) {
+    const std::string oldSession = client.sessionToken;
+    const JsonNode again = client.login();
+    EXPECT_EQ(textAt(again, "userId"), textAt(first, "userId"));
+    EXPECT_EQ(textAt(again, "loginToken"), textAt(first, "loginToken"));
+    EXPECT_NE(client.sessionToken, oldSession);
+    expectOk("select-character", {{"id", floe}});
+
+    GameClient stale = fixture.client();
+    stale.sessionToken = oldSession;
+    for (const std::string_view route : {"select-character", "leaderboard-casual", "store-server-prefs"}) {
+        const Reply reply = stale.action(route, {{"id", rook}});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, R"({"error":"bad-session-token"})") << route;
+    }
+}
+
+TEST_F(GameRoutes, CredentialsAreStoredOnlyAsHashes) {
+    expectOk("register-fcm-token", {{"token", "push-token-that-must-not-be-stored"}});
+    fixture.server->stop();
+    std::string stored;
+    for (const auto& entry : fs::directory_iterator(fixture.data.path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        stored.append(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::string& secret :
+         {client.loginToken, client.sessionToken, std::string("push-token-that-must-not-be-stored")})
+        EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
+    const Upgradable& tree = *content().findUpgradable(rook);
+    const std::string second = tree.technologySlots[1];
+    const std::string hatA = "11111111-2222-4333-8444-555555555555";
+    const std::string hatB = "11111111-2222-4333-8444-666666666666";
+    expectOk("unlock-character", {{"id", floe}, {"startingWeapon", pistol}});
+    expectOk("select-character", {{"id", floe}});
+    expectOk("unlock-starting-weapon", {{"id", smg}});
+    expectOk("select-starting-weapon", {{"character", floe}, {"id", smg}});
+    expectOk("unlock-technology", {{"upgradable", rook}, {"id", second}});
+    expectOk("activate-technology", {{"id", second}});
+    expectOk("purchase-for-hard-currency",
+             {{"kind", "doubler"}, {"item", JsonObject{{"amount", 1u}, {"hardCurrency", 20u}}}});
+    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hatA}});
+    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hatB}});
+    expectOk("collect-feedback", {{"rating", "good"}, {"feedback", "More maps, please."}});
+
+    const JsonNode state = client.login();
+    EXPECT_EQ(textAt(state, "state.user.character"), floe);
+    EXPECT_TRUE(unlocked(state, floe));
+    EXPECT_TRUE(unlocked(state, smg));
+    EXPECT_EQ(integerAt(state, "state.user.softCurrency"), 100000 - 2000 - 300);
+    EXPECT_EQ(textAt(state, "state.selectedStartingWeapons." + floe), smg);
+    const JsonNode* technology = findIn(at(state, "state.technologies"), "id", second);
+    ASSERT_NE(technology, nullptr);
+    EXPECT_EQ(at(*technology, "active"), JsonNode(true));
+    EXPECT_EQ(findIn(at(state, "state.technologies"), "id", tree.technologySlots[0]), nullptr);
+    EXPECT_EQ(integerAt(state, "state.user.researchTokens"), 1000 - 5);
+    EXPECT_EQ(integerAt(state, "state.user.doublers"), 2);
+    EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 100000 - 20);
+    EXPECT_EQ(Json::Serialize(at(state, "state.skinParts." + floe + ".active")), "[\"" + hatB + "\"]");
+}
+
+TEST_F(GameRoutes, ShopOfferIsChargedGrantedAndReplaced) {
+    const JsonNode offer = at(first, "shopOffers").asList()->front();
+    const std::string type = textAt(offer, "type");
+    const JsonNode used = json("use-shop-offer", {{"index", 0u}, {"startingWeapon", pistol}});
+    const JsonNode state = client.login();
+    const std::string_view balance = type == "character" || type == "weapon" ? "softCurrency"
+                                     : type == "skin-part"                   ? "skinTokens"
+                                                                             : "hardCurrency";
+    EXPECT_EQ(integerAt(state, "state.user." + std::string(balance)),
+              integerAt(first, "state.user." + std::string(balance)) - integerAt(offer, "cost"))
+        << type;
+    if (type == "character") {
+        EXPECT_TRUE(unlocked(state, textAt(offer, "character")));
+    }
+    if (type == "weapon") {
+        EXPECT_TRUE(unlocked(state, textAt(offer, "weapon")));
+    }
+    EXPECT_EQ(at(state, "shopOffers").asList()->front(), at(used, "newOffer"));
+    EXPECT_NE(at(used, "newOffer"), offer);
+}
+
+TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
+    const struct {
+        std::string_view route;
+        JsonObject body;
+    } refused[] = {
+        {"purchase-for-hard-currency",
+         {{"kind", "doubler"}, {"item", JsonObject{{"amount", 100u}, {"hardCurrency", 1u}}}}},
+        {"claim-daily-quest-reward", {{"id", "e"}}},
+        {"claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}}},
+        {"select-character", {{"id", smg}}},
+        {"use-inbox-msgs", {{"ids", JsonList{"AAAAAAAAAAAAAAAAAAAAAA"}}}},
+        {"double-wheel-of-fortune-reward", {}},
+        {"launch-campaign", {{"stage", 3u}}},
+    };
+    for (const auto& [route, body] : refused) EXPECT_EQ(client.action(route, body).status, 409) << route;
+    const JsonNode state = client.login();
+    EXPECT_EQ(Json::Serialize(at(state, "state")), Json::Serialize(at(first, "state")));
+}
+
+TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
+    const JsonObject results{
+        {"teamA",
+         JsonObject{{"score", 3},
+                    {"map", JsonObject{{client.userId, JsonObject{{"teamPoints", 250},
+                                                                  {"character", rook},
+                                                                  {"timeInMatchFrames", 6000},
+                                                                  {"weaponXps", JsonObject{{pistol, 30u}}}}}}}}},
+        {"teamB", JsonObject{{"score", 1}, {"map", JsonObject{}}}}};
+    const JsonObject progress{{"easy", 1000u}, {"medium", 100000u}, {"hard", 1000u}};
+    const JsonNode finished =
+        json("match-finished",
+             {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}});
+    EXPECT_EQ(textAt(finished, "winStatus"), "won");
+    EXPECT_EQ(at(finished, "double"), JsonNode(true));
+    EXPECT_EQ(integerAt(finished, "characterXP"), 250);
+    EXPECT_EQ(integerAt(finished, "mmrChange.current"), integerAt(finished, "mmrChange.previous") + 20);
+    for (const char* quest : {"e", "m", "h"}) {
+        const JsonList& entry = *at(finished, std::string("dailyQuests.") + quest).asList();
+        EXPECT_EQ(entry[0], entry[1]) << quest;
+    }
+
+    const std::int64_t spinKeys = integerAt(finished, "chestKeys.spinKeys");
+    expectOk("claim-daily-quest-reward", {{"id", "e"}});
+    EXPECT_EQ(client.action("claim-daily-quest-reward", {{"id", "e"}}).status, 409);
+    expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
+    EXPECT_EQ(client.action("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}}).status, 409);
+
+    // The medium and hard quests were completed and not claimed: their keys wait in the inbox.
+    const JsonNode refreshed = json("refresh-daily-quests");
+    const std::string message = textAt(refreshed, "maybeMsg.id");
+    EXPECT_EQ(message.size(), 22u);
+    EXPECT_EQ(Json::Serialize(at(refreshed, "maybeMsg.payload")), "[0,10]");
+    const JsonNode withMessage = client.login();
+    ASSERT_EQ(at(withMessage, "inbox").asList()->size(), 1u);
+    EXPECT_EQ(textAt(at(withMessage, "inbox").asList()->front(), "id"), message);
+    EXPECT_EQ(Json::Serialize(at(withMessage, "state.user.claimedRewards")), "[1]");
+    EXPECT_EQ(integerAt(withMessage, "state.user.softCurrency"), 100000 + 300);
+
+    expectOk("use-inbox-msgs", {{"ids", JsonList{message}}});
+    const JsonNode after = client.login();
+    EXPECT_EQ(at(after, "inbox").asList()->size(), 0u);
+    EXPECT_EQ(integerAt(after, "state.user.chestKeys.spinKeys"), spinKeys + 5 + 10);
+    EXPECT_EQ(integerAt(after, "state.user.doublers"), 0);
+}
+
+} // namespace
+} // namespace server::testing

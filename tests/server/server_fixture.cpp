@@ -1,0 +1,131 @@
+#include "server_fixture.h"
+
+#include <atomic>
+
+#include <unistd.h>
+
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "core/json/json.h"
+
+namespace server::testing {
+namespace {
+
+std::atomic<int> folders = 0;
+
+} // namespace
+
+DataDir::DataDir()
+    : path_(std::filesystem::path(::testing::TempDir()) /
+            format("stravelle-server-{0}-{1}", ::getpid(), folders.fetch_add(1))) {
+    std::filesystem::remove_all(path_);
+}
+
+DataDir::~DataDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+JsonNode Reply::json() const {
+    try {
+        return Json::Deserialize(body);
+    } catch (const FormatException&) {
+        return nullptr;
+    }
+}
+
+struct GameClient::State {
+    httplib::SSLClient client;
+    State(const std::string& host, int port) : client(host, port) {}
+};
+
+GameClient::GameClient(std::string host, int port, std::filesystem::path caFile)
+    : state_(std::make_unique<State>(host, port)) {
+    state_->client.set_ca_cert_path(caFile.c_str());
+    state_->client.enable_server_certificate_verification(true);
+    state_->client.set_connection_timeout(5);
+    state_->client.set_read_timeout(10);
+}
+
+GameClient::~GameClient() = default;
+
+Reply GameClient::post(std::string_view route, std::string_view body) {
+    const auto result =
+        state_->client.Post(("/" + std::string(route)).c_str(), body.data(), body.size(), "application/json");
+    if (!result) return {0, "transport error: " + httplib::to_string(result.error())};
+    return {result->status, result->body};
+}
+
+Reply GameClient::action(std::string_view route, JsonObject body) {
+    body.set("sessionToken", sessionToken);
+    body.set("ver", version);
+    body.set("cp", "devel");
+    return post(route, Json::Serialize(body));
+}
+
+JsonNode GameClient::login(std::string_view loginVersion) {
+    const JsonObject request{{"gameVersion", loginVersion},
+                             {"clientPlatform", "devel"},
+                             {"steamSignInTicket", nullptr},
+                             {"googleSignInIdToken", nullptr},
+                             {"serverLoginToken", loginToken.empty() ? JsonNode() : JsonNode(loginToken)}};
+    const Reply reply = post("login", Json::Serialize(request));
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    const JsonNode json = reply.json();
+    if (const JsonObject* object = json.asObject(); object && object->find("sessionToken")) {
+        sessionToken = textAt(json, "sessionToken");
+        loginToken = textAt(json, "loginToken");
+        userId = textAt(json, "userId");
+        version = std::string(loginVersion);
+    }
+    return json;
+}
+
+ServerFixture::ServerFixture(LocalServerOptions options) : options_(std::move(options)) {
+    options_.dataDir = data.path();
+    server = std::make_unique<LocalServer>(options_);
+}
+
+void ServerFixture::restart() {
+    server.reset();
+    server = std::make_unique<LocalServer>(options_);
+}
+
+LocalServerOptions quiet() {
+    LocalServerOptions options;
+    options.logRequests = false;
+    return options;
+}
+
+GameClient ServerFixture::client() const { return GameClient("localhost", server->gamePort(), server->caFile()); }
+
+const JsonNode& at(const JsonNode& node, std::string_view path) {
+    const JsonNode* current = &node;
+    while (!path.empty()) {
+        const std::size_t dot = path.find('.');
+        const std::string_view key = path.substr(0, dot);
+        const JsonObject* object = current->asObject();
+        const JsonNode* next = object ? object->find(key) : nullptr;
+        if (!next) throw KeyNotFoundException("no member " + std::string(key));
+        current = next;
+        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    }
+    return *current;
+}
+
+std::int64_t integerAt(const JsonNode& node, std::string_view path) {
+    const JsonNode& found = at(node, path);
+    if (const auto value = found.asSigned()) return value.get();
+    if (const auto value = found.asUnsigned()) return std::int64_t(value.get());
+    throw InvalidCastException("not an integer at " + std::string(path));
+}
+
+std::string textAt(const JsonNode& node, std::string_view path) {
+    const std::string* text = at(node, path).asText();
+    if (!text) throw InvalidCastException("not a text at " + std::string(path));
+    return *text;
+}
+
+} // namespace server::testing

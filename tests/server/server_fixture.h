@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/json/json_node.h"
+#include "server/local_server.h"
+
+namespace server::testing {
+
+/// A fresh data folder below the test's temporary folder, removed at the end.
+class DataDir {
+public:
+    DataDir();
+    ~DataDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    /// The body read as JSON; null when it is no JSON.
+    JsonNode json() const;
+};
+
+/// A verifying HTTPS client of the game server: it trusts only the server's authority and checks the host name.
+class GameClient {
+public:
+    GameClient(std::string host, int port, std::filesystem::path caFile);
+    ~GameClient();
+
+    Reply post(std::string_view route, std::string_view body);
+    /// Adds the session fields that every request after the login carries.
+    Reply action(std::string_view route, JsonObject body);
+
+    /// Logs in (with the stored login token when there is one) and keeps the session and login tokens.
+    JsonNode login(std::string_view version = "1.0");
+
+    std::string sessionToken;
+    std::string loginToken;
+    std::string userId;
+    std::string version = "1.0";
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// Options that log no line for each request.
+LocalServerOptions quiet();
+
+/// A local server on free loopback ports over a data folder of its own.
+struct ServerFixture {
+    DataDir data;
+    std::unique_ptr<LocalServer> server;
+
+    explicit ServerFixture(LocalServerOptions options = quiet());
+    void restart();
+    GameClient client() const;
+
+private:
+    LocalServerOptions options_;
+};
+
+/// The member at a dot path, for assertions; throws when it is missing.
+const JsonNode& at(const JsonNode& node, std::string_view path);
+std::int64_t integerAt(const JsonNode& node, std::string_view path);
+std::string textAt(const JsonNode& node, std::string_view path);
+
+} // namespace server::testing
