@@ -180,6 +180,20 @@ TEST_F(Audio, PitchVolumeAndMixerReachTheOutput) {
     EXPECT_NEAR(peakOf(listen(5)) / full, 0.025, 0.002);
 }
 
+TEST_F(Audio, AGroupThatLiftsTheLevelIsHeardLouder) {
+    ASSERT_TRUE(AudioDevice::openLoopback());
+    const auto source =
+        sourceOf(synthesise({.layers = {{.duration = 5, .pitch = {400}, .attack = 0, .decay = 0}}, .peak = 0.2f}));
+    source->play();
+    listen(2);
+    const double plain = peakOf(listen(10));
+    const auto group = create<AudioMixerGroup>();
+    group->volume = 6.02f;
+    source->outputAudioMixerGroup = group;
+    listen(2);
+    EXPECT_NEAR(peakOf(listen(10)) / plain, 2, 0.02) << "gains over 1 are not cut back to 1";
+}
+
 TEST_F(Audio, StereoPansWithEqualPowerAndMonoHearsTheWholeVoice) {
     // The tone's own level: its peak of half full scale over the square root of two.
     const double level = 0.5 * INT16_MAX / std::numbers::sqrt2;
