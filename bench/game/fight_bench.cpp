@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <numeric>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,13 @@ public:
         state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
         state.counters["framesOver33Ms"] =
             static_cast<double>(std::ranges::count_if(intervals_, [](double interval) { return interval > 0.033; }));
+        // After the first second of the fight, which loads what the fight shows first.
+        const auto settled = std::ranges::find_if(startTimes_, [](double at) { return at >= 1; }) - startTimes_.begin();
+        const std::span later = std::span(intervals_).subspan(static_cast<size_t>(settled));
+        state.counters["worstLaterMs"] = later.empty() ? 0 : std::ranges::max(later) * 1e3;
+        state.counters["laterOver25Ms"] =
+            static_cast<double>(std::ranges::count_if(later, [](double interval) { return interval > 0.025; }));
+        writeSlowFrames();
         state.counters["firstMapFrameS"] = firstMapFrameAt_;
         state.counters["loaderGoneS"] = loaderGoneAt_;
         state.counters["peakMB"] = peakMegabytes();
@@ -131,14 +139,31 @@ public:
     }
 
 private:
+    /// With FRAME_LOG=FILE, the frames over 15 ms: when each began, in seconds of the steady clock and of the fight,
+    /// and its wall, `Present` and processor milliseconds.
+    void writeSlowFrames() const {
+        const char* file = std::getenv("FRAME_LOG");
+        if (!file) return;
+        std::ofstream log(file);
+        for (size_t i = 0; i < intervals_.size(); ++i) {
+            if (intervals_[i] <= 0.015) continue;
+            log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << intervals_[i] * 1e3 << ' '
+                << presentTimes_[i] * 1e3 << ' ' << cpuTimes_[i] * 1e3 << '\n';
+        }
+    }
+
     void onFrameStart() {
         const auto now = Clock::now();
+        previousStart_ = previous_;
         const double interval = Seconds(now - std::exchange(previous_, now)).count();
         const double cpu = threadCpuSeconds();
         const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
         const auto timing = kestrum::FrameLoop::lastTiming();
         if (begun_) {
             intervals_.push_back(interval);
+            // The frame that ends now began at the previous start.
+            startTimes_.push_back(Seconds(previousStart_ - begunAt_).count());
+            clockTimes_.push_back(Seconds(previousStart_.time_since_epoch()).count());
             ownTimes_.push_back(interval - timing.present);
             presentTimes_.push_back(timing.present);
             cpuTimes_.push_back(cpuInterval);
@@ -205,19 +230,20 @@ private:
     }
 
     kestrum::ListenerId listener_ = 0, framer_ = 0;
-    Clock::time_point previous_ = Clock::now(), begunAt_;
+    Clock::time_point previous_ = Clock::now(), previousStart_, begunAt_;
     bool begun_ = false, shotStarted_ = false;
     Vector3 shot_;
     Handle<CharacterCamera> rig_;
     double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0, previousCpu_ = threadCpuSeconds();
-    std::vector<double> intervals_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
+    std::vector<double> intervals_, startTimes_, clockTimes_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
     std::vector<double> drawCalls_, triangles_, vertices_, passes_;
 };
 
 /// The game as `stravelle` starts it, four against four on the foundry, with the frame limit lifted: one minute of
 /// fight from the first frame of the map. `ownMs` is the main thread's time outside the `Present` phase, where the
-/// driver finishes drawing and swaps; `worstFrameMs` counts from the first frame of the map. The goals are 100 fps,
-/// 3 ms of our own, no frame over 33 ms, 300 MB and 3 s to the first map frame.
+/// driver finishes drawing and swaps; `worstFrameMs` counts from the first frame of the map, `worstLaterMs` and
+/// `laterOver25Ms` from one second after it. The goals are 100 fps, 3 ms of our own, no frame over 25 ms after the
+/// first second, 300 MB and 3 s to the first map frame.
 void eightPlayerFight(benchmark::State& state) {
     const std::string scriptFile = "/tmp/stravelle_fight_bench.input";
     std::ofstream(scriptFile) << fightScript();

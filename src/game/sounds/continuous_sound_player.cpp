@@ -20,10 +20,11 @@ struct Players {
     std::vector<Handle<ContinuousSoundPlayer>> active;
 };
 
-float distanceToSegment(Vector2 point, Vector2 from, Vector2 to) {
+/// The point of the segment nearest to `point`.
+Vector2 nearestOnSegment(Vector2 point, Vector2 from, Vector2 to) {
     const Vector2 along = to - from;
     const float t = along.sqrMagnitude() > 0 ? Vector2::dot(point - from, along) / along.sqrMagnitude() : 0;
-    return (point - Vector2::lerp(from, to, t)).magnitude();
+    return Vector2::lerp(from, to, std::clamp(t, 0.f, 1.f));
 }
 
 } // namespace
@@ -59,6 +60,7 @@ void ContinuousSoundPlayer::awake() {
 }
 
 void ContinuousSoundPlayer::wakeUp(Option<Vector2> listener) {
+    pan_ = 0;
     preloop_->clip = sound_->preloop;
     loop_->clip = sound_->loop;
     preloop_->outputAudioMixerGroup = loop_->outputAudioMixerGroup = sound_->outputGroup();
@@ -77,7 +79,10 @@ void ContinuousSoundPlayer::ping() {
     endTime_ = lastPing_ + sound_->timeout;
 }
 
-void ContinuousSoundPlayer::setVolume(float factor) { preloop_->volume = loop_->volume = volume_ * factor; }
+void ContinuousSoundPlayer::setVolume(float factor) {
+    preloop_->volume = loop_->volume = volume_ * factor;
+    preloop_->panStereo = loop_->panStereo = pan_;
+}
 
 float ContinuousSoundPlayer::distanceVolume(Vector2 listener) {
     if (position_.isNull()) return 1;
@@ -85,7 +90,9 @@ float ContinuousSoundPlayer::distanceVolume(Vector2 listener) {
         from_ = position_->position().xy();
         to_ = endPoint_ ? endPoint_->position().xy() : from_;
     }
-    return SoundSystem::calculateVolume(distanceToSegment(listener, from_, to_), sound_->soundStrength).getOrElse(0.f);
+    const Vector2 nearest = nearestOnSegment(listener, from_, to_);
+    pan_ = SoundSystem::panAt(nearest.x - listener.x, SoundSystem::halfViewWidth());
+    return SoundSystem::calculateVolume((listener - nearest).magnitude(), sound_->soundStrength).getOrElse(0.f);
 }
 
 bool ContinuousSoundPlayer::advance() {

@@ -36,6 +36,7 @@ private:
     /// Where the two last were: a sound may fade out after its node has gone.
     Vector2 from_, to_;
     float volume_ = 0, lastPing_ = 0, endTime_ = 0;
+    float pan_ = 0;
 };
 
 } // namespace game::sounds

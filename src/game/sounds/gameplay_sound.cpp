@@ -1,7 +1,11 @@
 #include "game/sounds/gameplay_sound.h"
 
+#include <numeric>
+
+#include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/system/random.h"
@@ -24,11 +28,13 @@ public:
 
     Vector2 position() const { return position_; }
 
-    void wakeUp(GameplaySoundSimple& sound, Handle<AudioClip> clip, float volume, Vector2 position) {
+    void wakeUp(GameplaySoundSimple& sound, Handle<AudioClip> clip, float volume, Vector2 position, float pan,
+                Handle<AudioMixerGroup> group) {
         source_->clip = clip;
         source_->volume = sound.volumeRange.random() * volume;
         source_->pitch = sound.pitchRange.random();
-        source_->outputAudioMixerGroup = sound.outputGroup();
+        source_->panStereo = pan;
+        source_->outputAudioMixerGroup = group ? group : sound.outputGroup();
         source_->play();
         position_ = position;
         sound_ = sound;
@@ -71,10 +77,31 @@ bool GameplaySoundSimple::isCrowdedAt(Vector2 position) const {
            std::count_if(activeSounds_.begin(), activeSounds_.end(), isNear) >= limiter.get().maxSimultaneousSounds;
 }
 
-void GameplaySoundSimple::play(float volume, Vector2 position) {
+void GameplaySoundSimple::afterRead() {
+    if (variants <= 1) return;
+    const std::size_t written = clips.size();
+    for (std::size_t i = 0; i < written; ++i) {
+        if (!clips[i]) continue;
+        // A variant whose noise leans to one side would thump as it starts and stops: the next one is taken instead.
+        constexpr double leaning = 0.004 * INT16_MAX;
+        for (int made = 1, variant = 1; made < variants && variant < 8 * variants; ++variant) {
+            const auto clip = create<AudioClip>();
+            static_cast<SoundRecipe&>(*clip) = clips[i]->variant(variant);
+            clip->afterRead();
+            const auto& samples = *clip->samples();
+            const double mean =
+                std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+            if (std::abs(mean) > leaning) continue;
+            clips.push_back(clip);
+            ++made;
+        }
+    }
+}
+
+void GameplaySoundSimple::play(float volume, Vector2 position, float pan, Handle<AudioMixerGroup> group) {
     if (clips.empty() || isCrowdedAt(position)) return;
     const auto clip = clips[Random::range(0, static_cast<int>(clips.size()))];
-    SimpleSoundPlayer::pool().borrow()->wakeUp(*this, clip, volume, position);
+    SimpleSoundPlayer::pool().borrow()->wakeUp(*this, clip, volume, position, pan, group);
 }
 
 void GameplaySoundContinuous::play(float) {
@@ -88,7 +115,8 @@ void GameplaySoundContinuous::play(Handle<Transform> position, Vector2 viewportP
 
 void registerSoundTypes() {
     // `GameInit` runs the continuous sounds' tick.
-    registerObjectTypes<GameplaySoundStrength, GameplaySoundSimple, GameplaySoundContinuous, PlayContinuousGameSound>();
+    registerObjectTypes<GameplaySoundStrength, GameplaySoundSimple, GameplaySoundContinuous, PlayContinuousGameSound,
+                        BackgroundMusic, AmbientBed>();
 }
 
 } // namespace game

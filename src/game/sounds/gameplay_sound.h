@@ -34,6 +34,8 @@ public:
 
     /// For sounds without a group; the main scene sets it.
     static inline Handle<AudioMixerGroup> fallbackAudioMixerGroup;
+    /// What the local player's own character does and suffers plays through this group when it is set.
+    static inline Handle<AudioMixerGroup> ownAudioMixerGroup;
 
     Handle<AudioMixerGroup> outputGroup() const;
     /// Without a position.
@@ -53,10 +55,17 @@ class GameplaySoundSimple final : public GameplaySound {
 public:
     std::vector<Handle<AudioClip>> clips;
     Option<SimultaneousSoundsLimiter> limiter;
-    QEL_DERIVED_FIELDS(GameplaySound, clips, limiter)
+    /// Above 1, each clip of the file is joined by this many less one variants of its recipe, for a sound heard
+    /// often. A variant whose mean leans off zero (which thumps) is passed over for the next.
+    std::int32_t variants = 1;
+    QEL_DERIVED_FIELDS(GameplaySound, clips, limiter, variants)
+
+    void afterRead();
 
     void play(float volume) override { play(volume, {}); }
-    void play(float volume, Vector2 position);
+    void play(float volume, Vector2 position) { play(volume, position, 0); }
+    /// Panned by `pan` (-1 to 1), through `group` instead of its own when that is set.
+    void play(float volume, Vector2 position, float pan, Handle<AudioMixerGroup> group = nullptr);
 
 private:
     friend class SimpleSoundPlayer;

@@ -1,6 +1,12 @@
 #include "game/sounds/sound_system.h"
 
+#include <numbers>
+
 #include "game/character/character_view.h"
+#include "game/sounds/ambience.h"
+#include "platform/engine/audio/audio_mixer.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/components/camera.h"
 #include "sim/data/assets/debugging_settings.h"
 #include "toolkit/runtime.h"
 
@@ -22,6 +28,8 @@ SoundSystem& SoundSystem::instance() { return untilReset<SoundSystem>(); }
 
 SoundSystem& SoundSystem::create(RxVal<Option<Viewport>> viewport, const DebuggingSettings& debugging) {
     auto& system = instance();
+    GameplaySound::ownAudioMixerGroup = Resources::load<AudioMixerGroup>("audio/own");
+    applyAudioLevels();
     const auto& draw = debugging.audio.audio;
     system.viewport_ = std::move(viewport);
     system.debugColor_ =
@@ -37,17 +45,33 @@ Option<float> SoundSystem::calculateVolume(float distance, Handle<GameplaySoundS
     return t > 0.000001 ? some((std::exp(t) - 1) / eMinusOne) : None;
 }
 
+float SoundSystem::panAt(float offset, float halfViewWidth) {
+    if (!(halfViewWidth > 0)) return offset > 0 ? 1.f : offset < 0 ? -1.f : 0.f;
+    return std::clamp(offset / halfViewWidth, -1.f, 1.f);
+}
+
+float SoundSystem::halfViewWidth() {
+    const auto camera = Camera::main();
+    if (!camera || camera->pixelSize().y <= 0) return defaultHalfViewWidth;
+    // In perspective, where the play lies: the plane z = 0.
+    const float halfHeight = camera->orthographic ? camera->orthographicSize
+                                                  : std::abs(camera->transform().position().z) *
+                                                        std::tan(camera->fieldOfView * std::numbers::pi_v<float> / 360);
+    const float half = halfHeight * camera->aspect();
+    return std::isfinite(half) && half > 0 ? half : defaultHalfViewWidth;
+}
+
 Option<Vector2> SoundSystem::listenerPosition() const {
     return enabled && viewport_.value() ? some(viewport_.value().get().position()) : None;
 }
 
-void SoundSystem::play(Handle<GameplaySoundSimple> sound, Vector2 position) const {
+void SoundSystem::play(Handle<GameplaySoundSimple> sound, Vector2 position, Handle<AudioMixerGroup> group) const {
     const auto listener = sound ? listenerPosition() : None;
     if (!listener) return;
     const float distance = (position - listener.get()).magnitude();
     const auto volume = calculateVolume(distance, sound->soundStrength);
     if (!volume) return;
-    sound->play(volume.get(), position);
+    sound->play(volume.get(), position, panAt(position.x - listener.get().x, halfViewWidth()), group);
     if (debugColor_) drawSquare(position, distance, debugColor_.get());
 }
 
@@ -60,7 +84,12 @@ void SoundSystem::play(Handle<GameplaySound> sound, Transform& at, Handle<Transf
 }
 
 void SoundSystem::playForCharacter(Handle<GameplaySound> sound, const CharacterView& character) const {
-    if (isCurrentPlayer(viewport_.value(), character)) play(sound, character.transform());
+    if (!isCurrentPlayer(viewport_.value(), character)) return;
+    // The player's own sounds stand out of the fight, which their group ducks.
+    if (const auto simple = sound.as<GameplaySoundSimple>()) {
+        return play(simple, character.transform().position().xy(), GameplaySound::ownAudioMixerGroup);
+    }
+    play(sound, character.transform());
 }
 
 } // namespace game

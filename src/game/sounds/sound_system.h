@@ -26,8 +26,15 @@ public:
 
     /// None where it is not heard. `strength` may be null.
     static Option<float> calculateVolume(float distance, Handle<GameplaySoundStrength> strength);
+    /// World units from the middle of the view to its side, where the view's camera is known.
+    static constexpr float defaultHalfViewWidth = 15;
+    /// Where a sound at `offset` world units right of the listener is panned: -1 (the left) to 1, fully to one side at
+    /// the edge of the view and beyond.
+    static float panAt(float offset, float halfViewWidth);
+    /// Of the main camera, or `defaultHalfViewWidth`.
+    static float halfViewWidth();
 
-    void play(Handle<GameplaySoundSimple> sound, Vector2 position) const;
+    void play(Handle<GameplaySoundSimple> sound, Vector2 position) const { play(sound, position, nullptr); }
     /// A continuous sound lasts while this is called in every frame; only that kind takes an end point.
     void play(Handle<GameplaySound> sound, Transform& at, Handle<Transform> endPoint = nullptr) const;
     /// Only while the viewport shows that very view.
@@ -35,6 +42,7 @@ public:
 
 private:
     Option<Vector2> listenerPosition() const;
+    void play(Handle<GameplaySoundSimple> sound, Vector2 position, Handle<AudioMixerGroup> group) const;
 
     RxVal<Option<Viewport>> viewport_;
     Option<Color> debugColor_;

@@ -2,6 +2,8 @@
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_device.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "sim/state/frame_exts.h"
@@ -225,6 +227,29 @@ TEST(VictoryRowsTest, TextFormListsTheSkinItemsInBrackets) {
     EXPECT_THAT(text, HasSubstr("], weapon: None, frameIndex: None)"));
     EXPECT_EQ(data, data);
     EXPECT_EQ(hashOf(data), hashOf(MatchPlayerData(data)));
+}
+
+TEST_F(VictoryScreenTest, TheResultIsHeardAfterItsDelay) {
+    AudioDevice::openLoopback(2);
+    for (const auto& [result, sound] : {std::pair{WinStatus::Won, screen->soundVictory},
+                                        {WinStatus::Lost, screen->soundDefeat},
+                                        {WinStatus::Draw, screen->soundDraw}}) {
+        ASSERT_TRUE(sound);
+        const auto playing = [&, sound = sound] {
+            return std::ranges::count_if(findObjectsOfType<AudioSource>(), [&](const auto& source) {
+                return source->isPlaying() && std::ranges::find(sound->clips, source->clip) != sound->clips.end();
+            });
+        };
+        const auto init = open(true, {row("ann", Team::A, 30), row("bob", Team::B, 20)}, Team::A, result, 30, 20);
+        step(static_cast<int>(screen->delayFinishSound.seconds() * 60) - 2);
+        EXPECT_EQ(playing(), 0) << toText(result);
+        step(4);
+        EXPECT_EQ(playing(), 1) << toText(result);
+        const Samples heard = AudioDevice::render(kestrum::audioSampleRate / 10);
+        EXPECT_GT(std::ranges::max(heard), 1000) << toText(result) << " is not heard";
+        step(120);
+    }
+    AudioDevice::close();
 }
 
 } // namespace

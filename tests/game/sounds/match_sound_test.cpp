@@ -7,7 +7,9 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
+#include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
+#include "loudness_meter.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/master_limiter.h"
@@ -28,7 +30,7 @@ protected:
     MatchSound() {
         map = KestrumDB::findByPath(GetParam()).as<MapAsset>();
         defineMapScenes();
-        AudioDevice::openLoopback();
+        AudioDevice::openLoopback(2);
     }
     ~MatchSound() override { AudioDevice::close(); }
 
@@ -37,15 +39,23 @@ protected:
     void listen(int ticks) {
         for (int i = 0; i < ticks; ++i) {
             step(1, tick);
-            std::ranges::copy(AudioDevice::render(samplesPerTick), std::back_inserter(heard));
+            const Samples stereo = AudioDevice::render(samplesPerTick);
+            std::ranges::copy(stereo, std::back_inserter(heardStereo));
+            for (std::size_t at = 0; at + 1 < stereo.size(); at += 2) {
+                heard.push_back(static_cast<std::int16_t>((stereo[at] + stereo[at + 1]) / 2));
+            }
             const float gain = AudioDevice::takeLowestMasterGain();
             limiterTicks += gain < 0.999f;
+            deepTicks += gain < 0.89f;
             lowestGain = std::min(lowestGain, gain);
             for (const auto& source : findObjectsOfType<AudioSource>(true)) {
                 auto& before = playing[source.get()];
                 const Playing now{source->clip.get(), source->isPlaying()};
-                if (now.playing && now.clip && now.clip->samples()) {
-                    const auto& group = source->outputAudioMixerGroup;
+                const auto& group = source->outputAudioMixerGroup;
+                // The music and the bed are not the fight's.
+                const bool fights =
+                    group && group->assetPath() != "audio/music" && !source->node().getComponent<AmbientBed>();
+                if (fights && now.playing && now.clip && now.clip->samples()) {
                     const double gain = source->volume * (group ? group->levels().gain() : 1);
                     double energy = energyOfClip(*now.clip);
                     if (source->loop) {
@@ -108,8 +118,9 @@ protected:
         return peak / 32768.0;
     }
 
-    Samples heard;
-    int limiterTicks = 0;
+    /// Both channels, and their mean.
+    Samples heardStereo, heard;
+    int limiterTicks = 0, deepTicks = 0;
     float lowestGain = 1;
     std::map<const AudioSource*, Playing> playing;
     std::map<std::string, double> energyOf, energyOfSound;
@@ -124,6 +135,7 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
     ASSERT_TRUE(controller);
     heard.clear();
+    heardStereo.clear();
     constexpr int seconds = 60;
     listen(30 * seconds);
     // The announcer speaks first; what follows it comes from the fight.
@@ -140,13 +152,18 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
         GetParam(), peak, limiterTicks, 30 * seconds, lowestGain, loudSeconds, fight.size() / kestrum::audioSampleRate);
     for (const auto& [group, energy] : energyOf)
         std::printf("  %s: %.0f%% of the energy\n", group.c_str(), 100 * energy / total);
+    const auto programme = measureProgramme(heardStereo, 2);
+    std::printf("  limiter below -1 dB in %d ticks\n", deepTicks);
+    std::printf("  integrated %.1f LUFS, true peak %.1f dBTP, correlation %.2f, silence %.1f%%\n", programme.integrated,
+                programme.truePeak, programme.correlation, 100 * programme.silence);
 
     std::vector<std::pair<double, std::string>> loudest;
     for (const auto& [sound, energy] : energyOfSound) loudest.emplace_back(energy, sound);
     std::ranges::sort(loudest, std::greater());
     for (const auto& [energy, sound] : loudest | std::views::take(12))
         std::printf("    %s: %.1f%%\n", sound.c_str(), 100 * energy / total);
-    // The announcer is heard over all but the loudest tenth of the fight (within 1 LU, as the test map is crowded).
+    // The announcer is heard over all but the loudest tenth of the fight (within 1 LU, as the test map is crowded),
+    // before the fight steps aside for it.
     auto tenths = loudnessOfTenths(fight);
     std::ranges::sort(tenths);
     const double busy = tenths[tenths.size() * 9 / 10], call = quietestCall();
@@ -157,9 +174,16 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     EXPECT_GT(call, busy - 1) << "the announcer is lost in the fight";
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
-    // The groups leave the headroom: the limiter only leans on the loudest moments.
-    EXPECT_LT(limiterTicks, 30 * seconds / 10);
-    EXPECT_GT(lowestGain, 0.7f);
+    // A match is as loud as a phone's games (a real map, from an idle player's view; the test map is crowded), and the
+    // limiter takes more than a decibel in at most a third of the ticks.
+    if (std::string_view(GetParam()) != "maps/test_range") {
+        EXPECT_NEAR(programme.integrated, -16, 2);
+    }
+    EXPECT_LE(programme.truePeak, -1);
+    EXPECT_LT(programme.correlation, 0.9);
+    EXPECT_LT(programme.silence, 0.05);
+    EXPECT_LT(deepTicks, 30 * seconds / 3);
+    EXPECT_GT(lowestGain, 0.25f);
     for (const auto& [group, energy] : energyOf) EXPECT_LT(energy / total, 0.5) << group << " drowns the rest";
     EXPECT_LT(loudest.front().first / total, 0.25) << loudest.front().second << " drowns the rest";
 

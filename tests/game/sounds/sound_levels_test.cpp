@@ -118,6 +118,10 @@ TEST_F(SoundLevels, EverySoundIsAudibleWithinItsCeilingAndUnlikeTheOthers) {
     for (const auto& [path, sound] : sounds) {
         const auto clips = clipsOf(*sound);
         ASSERT_FALSE(clips.empty()) << path;
+        // Variants are alike by design: only the clips written are told apart from other sounds.
+        const auto simple = sound.as<GameplaySoundSimple>();
+        const std::size_t written =
+            simple ? clips.size() / static_cast<std::size_t>(std::max(1, simple->variants)) : clips.size();
         for (const auto& clip : clips) {
             ASSERT_TRUE(clip && clip->samples()) << path;
             const Level level = levelOf(*clip->samples());
@@ -128,7 +132,8 @@ TEST_F(SoundLevels, EverySoundIsAudibleWithinItsCeilingAndUnlikeTheOthers) {
             EXPECT_GT(level.rms, 0.01) << path;
             EXPECT_LE(level.peak * sound->volumeRange.to(), ceilingFor(path)) << path;
             EXPECT_LT(clip->length(), sound.as<GameplaySoundContinuous>() ? 4 : 1.5f) << path << " is not short";
-            prints.emplace_back(path, Print(*clip->samples()));
+            if (&clip - clips.data() < static_cast<std::ptrdiff_t>(written))
+                prints.emplace_back(path, Print(*clip->samples()));
         }
         // What repeats quickly must not sound the same each time; a loop takes no pitch.
         if (sound.as<GameplaySoundSimple>() &&
@@ -202,7 +207,9 @@ protected:
 
     FullFight() { AudioDevice::openLoopback(); }
     static double ceiling() {
-        return std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / fullScale;
+        return std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate, AudioDevice::limiting).ceiling() *
+                           INT16_MAX) /
+               fullScale;
     }
     ~FullFight() override { AudioDevice::close(); }
 
@@ -248,7 +255,7 @@ protected:
     int frame = 0;
 };
 
-TEST_F(FullFight, TheMixStaysBelowFullScale) {
+TEST_F(FullFight, AFightInOneScreenIsBroughtUnderTheCeiling) {
     const std::vector<std::string_view> guns{"sounds/weapons/boom",   "sounds/weapons/pop",    "sounds/weapons/crack",
                                              "sounds/weapons/rattle", "sounds/weapons/zapgun", "sounds/weapons/thunk",
                                              "sounds/weapons/whoosh", "sounds/weapons/ping"};
@@ -280,11 +287,10 @@ TEST_F(FullFight, TheMixStaysBelowFullScale) {
     const Level output = levelOf(heard);
     std::printf("%zu voices; summed peak %.3f; loopback output peak %.3f, rms %.3f\n", voices.size(), peak, output.peak,
                 output.rms);
-    EXPECT_LT(peak, 1.0);
-    EXPECT_GT(peak, 0.3) << "the fight should be heard";
-    // The master limiter only leans on an ordinary fight.
+    // Eight guns in a second in one screen pass full scale; the master limiter brings them under its ceiling.
+    EXPECT_GT(peak, 1.0) << "the fight should be heard";
     EXPECT_LE(output.peak, ceiling());
-    EXPECT_GT(output.peak, 0.8 * peak);
+    EXPECT_GT(output.peak, 0.9 * ceiling()) << "turned down, not away";
 }
 
 TEST_F(FullFight, AllGunsAndTheBigBlastAtOnceAreTurnedDownNotClipped) {

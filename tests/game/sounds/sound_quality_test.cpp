@@ -31,34 +31,34 @@ struct Use {
 // under everything, so that a crowd running does not mask a gun. What only the player hears (their kills and death)
 // stands out of the fight; announcements are clear over it; clicks and loops stay in the background.
 const std::vector<Use> uses{
-    {"blast", -20, -14, 0.2, 1, false,
+    {"blast", -10.5, -3.5, 0.2, 1, false,
      "impacts/big_explosion impacts/explosion impacts/small_explosion impacts/cluster_burst world/barrel_burst "
      "abilities/ice_burst"},
-    {"shot", -25, -17, 0.1, 0.4, true,
+    {"shot", -14.5, -5.5, 0.1, 0.4, true,
      "weapons/boom weapons/buzz weapons/chatter weapons/chime weapons/clack weapons/clunk weapons/crack weapons/hiss "
      "weapons/lob weapons/ping weapons/pop weapons/rattle weapons/roar weapons/sparkler weapons/splat weapons/thump "
      "weapons/thunk weapons/toss weapons/turret_shot weapons/warp weapons/whoosh weapons/zapgun"},
-    {"hit", -31, -21, 0.1, 0.35, true,
+    {"hit", -22.5, -9.5, 0.1, 0.35, true,
      "impacts/ character/hit_confirm character/punch character/hurt character/chill character/scorch character/zap "
      "character/shatter character/deflect character/slash character/swing"},
-    {"step", -38, -26, 0.05, 0.15, true,
+    {"step", -26.5, -14.5, 0.05, 0.15, true,
      "character/step character/jump character/land character/drop character/wall_jump character/air_jump"},
-    {"loop", -38, -28, 0.1, 4, false,
+    {"loop", -26.5, -16.5, 0.1, 4, false,
      "world/fire world/platform_ world/payload_idle world/payload_moving weapons/pilot_flame abilities/jet "
      "abilities/bellows abilities/hum "
      "character/zip_line"},
-    {"own", -28, -18, 0.2, 1, false, "character/ weapons/headshot"},
-    {"handling", -32, -24, 0.1, 0.45, true, "weapons/"},
-    {"interface", -32, -25, 0.1, 0.3, false, "interface/click interface/token_ interface/countdown"},
-    {"announcement", -22, -16, 0.1, 1, false, "interface/"},
-    {"ability", -28, -18, 0.3, 1.2, false, "abilities/"},
-    {"pickup", -28, -20, 0.1, 0.5, false, "items/"},
-    {"event", -30, -18, 0.2, 0.6, false, "world/ effects/ mobs/"},
+    {"own", -16.5, -6.5, 0.2, 1, false, "character/ weapons/headshot"},
+    {"handling", -20.5, -12.5, 0.1, 0.45, true, "weapons/"},
+    {"interface", -20.5, -13.5, 0.1, 0.3, false, "interface/click interface/token_ interface/countdown"},
+    {"announcement", -17, -11, 0.1, 1, false, "interface/"},
+    {"ability", -16.5, -6.5, 0.3, 1.2, false, "abilities/"},
+    {"pickup", -16.5, -8.5, 0.1, 0.5, false, "items/"},
+    {"event", -18.5, -6.5, 0.2, 0.6, false, "world/ effects/ mobs/"},
 };
 
 /// The first use that names the sound, or a folder or a beginning of its name. A preloop counts as its sound.
 const Use& useOf(const std::string& name) {
-    const std::string sound = name.substr(0, name.find(' '));
+    const std::string sound = name.substr(0, name.find_first_of(" #"));
     for (const auto& use : uses) {
         std::istringstream names(use.sounds);
         for (std::string each; names >> each;) {

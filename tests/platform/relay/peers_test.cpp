@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -26,9 +27,11 @@ constexpr const char* outVariable = "STRAVELLE_PEER_OUT";
 /// What a peer process reports in its file.
 struct Outcome {
     bool finished = false;
-    /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent.
+    /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent, in all and
+    /// after it had first been present.
     std::uint64_t checksum = 0;
     int mostAbsentTicks = 0;
+    int mostAbsentTicksOnceThere = 0;
     int pingMs = 0;
     /// Not finished: when the session failed, in real seconds, and why.
     double failedAt = 0;
@@ -43,7 +46,7 @@ struct Outcome {
         in >> kind;
         outcome.finished = kind == "finished";
         if (outcome.finished) {
-            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.pingMs;
+            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.mostAbsentTicksOnceThere >> outcome.pingMs;
         } else {
             in >> outcome.failedAt;
             std::getline(in, outcome.failure);
@@ -64,10 +67,13 @@ TEST(PeerProcess, PlaysOneSlot) {
     const int lastTick = setting(ticksVariable);
     std::ofstream out(std::getenv(outVariable));
 
+    // Three tries, as the game makes: on a harsh line a handshake can fail.
     Crowd crowd;
-    auto& player = crowd.connect(
-        {.nameServer = Endpoint::parse(relay).get(), .appId = "peers", .timeoutMs = setting(timeoutVariable)},
-        std::to_string(getpid()));
+    const ClientSettings settings{
+        .nameServer = Endpoint::parse(relay).get(), .appId = "peers", .timeoutMs = setting(timeoutVariable)};
+    for (int tries = 0; tries < 3 && (crowd.players.empty() || crowd.players.back().lastNews() != "lobby"); ++tries)
+        crowd.connect(settings, std::to_string(getpid()));
+    auto& player = crowd.players.back();
     ASSERT_EQ(player.lastNews(), "lobby");
     crowd.enter(player, "match", {.maxPlayers = static_cast<std::uint8_t>(players)});
     ASSERT_TRUE(player.client.inRoom());
@@ -84,15 +90,20 @@ TEST(PeerProcess, PlaysOneSlot) {
         return;
     }
     ASSERT_GE(player.match->verifiedTick(), lastTick);
-    std::vector<int> absent(players);
+    // Absent ticks of each slot, and those after it was first present.
+    std::vector<int> absent(players), absentLater(players);
+    std::vector<bool> seen(players);
     for (int tick = 1; tick <= lastTick; ++tick) {
         for (int slot = 0; slot < players; ++slot) {
             const auto& input = session.recordedInputs()->find(tick)->inputs[slot];
-            absent[slot] += hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+            const bool away = hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+            absent[slot] += away;
+            absentLater[slot] += away && seen[slot];
+            seen[slot] = seen[slot] || !away;
         }
     }
     out << "finished " << session.recordedChecksums().at(lastTick) << ' ' << std::ranges::max(absent) << ' '
-        << session.stats().ping << " absent ticks by slot:";
+        << std::ranges::max(absentLater) << ' ' << session.stats().ping << " absent ticks by slot:";
     for (const int ticks : absent) out << ' ' << ticks;
     out << '\n';
 }
@@ -133,13 +144,16 @@ struct PeerProcesses : testing::Test {
         return all;
     }
 
-    /// All finished, connected all along, on the same checksum.
-    static void expectAgreement(const std::vector<Outcome>& outcomes, int mostAbsentTicks) {
+    /// All finished on the same checksum, with no slot absent for more than `mostAbsentTicks`, or, where
+    /// `lateJoinsAllowed`, more than that after it was first present.
+    static void expectAgreement(const std::vector<Outcome>& outcomes, int mostAbsentTicks,
+                                bool lateJoinsAllowed = false) {
         for (std::size_t index = 0; index < outcomes.size(); ++index) {
             const auto& outcome = outcomes[index];
             ASSERT_TRUE(outcome.finished) << "peer " << index << ": " << outcome.failure;
             EXPECT_EQ(outcome.checksum, outcomes[0].checksum) << "peer " << index;
-            EXPECT_LE(outcome.mostAbsentTicks, mostAbsentTicks) << "peer " << index << ": " << outcome.report;
+            EXPECT_LE(lateJoinsAllowed ? outcome.mostAbsentTicksOnceThere : outcome.mostAbsentTicks, mostAbsentTicks)
+                << "peer " << index << ": " << outcome.report;
         }
     }
 };
@@ -153,9 +167,17 @@ constexpr int matchTicks = 600;
 
 TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    const double began = lockstep::realSeconds();
+    const double cpuBefore = relay.cpuSeconds();
     start(proxy, 8, matchTicks);
     const auto all = outcomes();
-    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240 ms.
+    const double seconds = lockstep::realSeconds() - began;
+    // For the record: what the relay cost.
+    std::cout << format("The relay used {0:F2} % of a core and {1:F1} MB at most; {2:F2} KB/s a peer, both ways.\n",
+                        100 * (relay.cpuSeconds() - cpuBefore) / seconds, relay.peakMemoryKb() / 1024.0,
+                        static_cast<double>(proxy.totalBytes()) / 8 / seconds / 1024);
+    // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240
+    // ms.
     expectAgreement(all, 0);
     for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 280) << outcome.report;
     EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8);
@@ -166,7 +188,12 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
 TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     FaultProxy proxy(relay.endpoint(), 8, harshLine);
     start(proxy, 8, matchTicks);
-    expectAgreement(outcomes(), 0);
+    // A peer whose first message was lost twice is dropped before it said hello and tries again, joining after the
+    // start; once there, nobody is ever absent.
+    const auto all = outcomes();
+    expectAgreement(all, 0, true);
+    std::cout << "Peer 0 " << all.at(0).report << "Connections dropped before their hello: "
+              << relay.occurrences("It never entered the lobby") << "\n";
 }
 
 TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {

@@ -7,6 +7,7 @@
 #include "game/devtools/tester/run_report.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
@@ -125,6 +126,23 @@ bool MapLoadingTester::countFinishedMatch() {
 }
 
 void MapLoadingTester::start() {
+    // Until the menus can restart the game with the error, an online match that loses the relay gives way to a
+    // match against bots, after the error has been shown.
+    static const bool watchingRelay = [testerScene = _testerScene._scenePath] {
+        CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
+            const auto runner = DetrixRunner::Default();
+            if (!runner || !runner->hasSession() || runner->Session().mode() != DeterministicGameMode::Multiplayer)
+                return;
+            Debug::logError(
+                format("Left the online match, whose relay connection was lost ({0}); a match against "
+                       "bots follows.",
+                       cause));
+            MainEntryPoint::cleanUpAfterMatch();
+            SceneManager::loadScene(testerScene);
+        });
+        return true;
+    }();
+    (void)watchingRelay;
     Handle<MapAsset> map = _mapToTest;
     if (const auto& name = mapOverride()) {
         KestrumDB::Init();

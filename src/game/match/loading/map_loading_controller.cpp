@@ -10,8 +10,12 @@
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/text/font.h"
+#include "platform/engine/text/font_face.h"
+#include "platform/engine/text/glyph_atlas.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -47,6 +51,43 @@ void disableUI(const DetrixSession& session, bool disable) {
 const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
     return nullptr;
+}
+
+/// Fonts that the match's texts use.
+constexpr std::string_view matchFonts[] = {"fonts/default", "fonts/title"};
+constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
+/// Enough to be done within the loading screen, few enough to keep its frames short.
+constexpr int glyphsPerFrame = 24;
+
+/// Makes the glyphs of every printable ASCII character in the match's fonts while the loading screen shows: made
+/// the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph page,
+/// and the larger one that follows holds them all, so a second round puts back those of the first page.
+void prepareGlyphs() {
+    struct Work {
+        std::vector<kestrum::FontFace*> faces;
+        size_t face = 0;
+        char32_t code = firstPrintable;
+        int round = 0;
+    };
+    const auto work = std::make_shared<Work>();
+    for (const std::string_view name : matchFonts) {
+        if (const auto font = kestrum::Resources::load<kestrum::Font>(name)) {
+            for (const bool bold : {false, true}) work->faces.push_back(&font->face(bold));
+        }
+    }
+    vrk::ASync::EveryFrame([work] {
+        for (int made = 0; made < glyphsPerFrame && work->face < work->faces.size(); ++made) {
+            kestrum::FontFace& face = *work->faces[work->face];
+            if (const auto glyph = face.glyph(work->code); glyph.index != 0)
+                kestrum::GlyphAtlas::find(face, glyph.index);
+            if (work->code++ == lastPrintable) {
+                work->code = firstPrintable;
+                ++work->face;
+            }
+            if (work->face == work->faces.size() && work->round++ == 0) work->face = 0;
+        }
+        return work->face < work->faces.size();
+    });
 }
 
 } // namespace
@@ -374,6 +415,7 @@ void MapLoadingController::Init::update() {
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
+    prepareGlyphs();
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
     const auto promise = detrixSessionP_;

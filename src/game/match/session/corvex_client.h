@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "game/base.h"
+#include "platform/relay/disconnect_cause.h"
 
 namespace corvex {
 class RelayClient;
@@ -12,12 +15,20 @@ namespace game {
 /// and then the client counts as neither connected nor in a room. Main thread only.
 namespace CorvexClient {
 
+/// Told why the connection to the relay ended without being asked to: lost once in a region, or failed before.
+using LossHandler = std::function<void(corvex::DisconnectCause cause, bool wasConnected)>;
+
 corvex::RelayClient* current();
 /// Set null when the client goes; it must outlive every use in between.
 void setCurrent(corvex::RelayClient* client);
 
 bool isConnected();
 bool inRoom();
+
+/// For every loss of the current client's connection, until removed. A match that ran over it ends by itself with a
+/// failure; the handler decides what comes next. Returns what removes it.
+std::uint64_t onConnectionLost(LossHandler handler);
+void removeLossHandler(std::uint64_t id);
 
 } // namespace CorvexClient
 } // namespace game

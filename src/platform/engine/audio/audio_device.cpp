@@ -58,7 +58,10 @@ ALCdevice* openMixer(int channels) {
 class Output {
 public:
     Output(ALCdevice* device, ALCcontext* context, int channels)
-        : device_(device), context_(context), limiter_(channels, audioSampleRate), channels_(channels) {
+        : device_(device),
+          context_(context),
+          limiter_(channels, audioSampleRate, AudioDevice::limiting),
+          channels_(channels) {
         alcMakeContextCurrent(context_);
         alDistanceModel(AL_NONE);
         alGenEffects(1, &reverb);

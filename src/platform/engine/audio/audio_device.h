@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/engine/audio/master_limiter.h"
 #include "platform/engine/audio/sound_recipe.h"
 
 namespace kestrum {
@@ -18,6 +19,9 @@ QEL_ENUM_NAMES(AudioReverbPreset, Off, Generic, Room, Hallway, Cave, Arena, Hang
 class AudioDevice {
 public:
     static constexpr float releaseSeconds = 0.06f;
+    /// The output's limiter stops 1.5 dB under the usual ceiling, as the wave may swing up to that much higher
+    /// between two samples than at them: its true peak stays at -1 dBTP or under.
+    static constexpr MasterLimiter::Settings limiting{.ceilingDecibels = -2.5f};
 
     /// Opens the system's output, in stereo (a mono device hears the two channels summed); false when there is none.
     static bool open();

@@ -30,6 +30,13 @@ void AudioSource::pause() {
     playing_ = false;
 }
 
+void AudioSource::setTime(float seconds) {
+    stop();
+    if (!clip || !clip->samples()) return;
+    samples_ = clip->samples();
+    position_ = std::clamp(double{seconds} * audioSampleRate, 0.0, static_cast<double>(samples_->size()));
+}
+
 void AudioSource::stop() {
     voice_.reset();
     samples_.reset();

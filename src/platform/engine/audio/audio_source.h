@@ -30,6 +30,8 @@ public:
     void playScheduled(double dspTime);
     /// Also cancels a scheduled start.
     void pause();
+    /// Stops it, and has the next `play` start `seconds` (at pitch 1) into `clip`.
+    void setTime(float seconds);
     void stop();
 
     /// True from the call that starts or schedules it until the clip has ended.

@@ -163,10 +163,11 @@ void check(const SoundLayer& layer) {
     require(layer.decay >= 0 && std::abs(layer.vibrato) < 1, "The decay cannot be negative, nor the vibrato reach 1.");
 }
 
-void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed) {
+/// A note word transposes the layer by its ratio to `reference`, which is the layer's own first pitch when 0.
+void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed, float reference = 0) {
     check(layer);
     const auto words = split(layer.notes.empty() ? "x" : layer.notes, ' ');
-    const float ownPitch = layer.pitch.empty() ? defaultPitch : layer.pitch.front();
+    const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
     std::map<std::pair<std::string, std::size_t>, Signal> rendered; // a tune has few distinct notes
     for (std::size_t at = 0; at < words.size() * layer.repeat; ++at) {
         const std::size_t index = at % words.size();
@@ -200,15 +201,92 @@ void wrap(Signal& mix, std::size_t length) {
     mix.resize(length);
 }
 
+std::size_t lengthOf(const MusicScore& score, const std::string& pattern) {
+    const auto found = score.patterns.find(pattern);
+    if (found == score.patterns.end()) fail<ArgumentException>("The score has no pattern '{0}'.", pattern);
+    std::size_t steps = 0;
+    for (const auto& [instrument, tune] : found->second) steps = std::max(steps, split(tune, ' ').size());
+    return steps;
+}
+
+void addScore(Signal& mix, const MusicScore& score, std::uint32_t& seed) {
+    require(score.tempo > 0 && score.stepsPerBeat >= 1, "A score needs a tempo and at least one step to a beat.");
+    const float step = score.stepSeconds();
+    std::size_t at = 0;
+    for (const std::string& name : score.sequence) {
+        const std::size_t steps = lengthOf(score, name);
+        for (const auto& [instrument, tune] : score.patterns.at(name)) {
+            const auto found = score.instruments.find(instrument);
+            if (found == score.instruments.end() || found->second.empty()) {
+                fail<ArgumentException>("The score has no instrument '{0}'.", instrument);
+            }
+            // The whole instrument moves with a note, so that a layer an octave up stays an octave up.
+            const auto& first = found->second.front();
+            const float reference = first.pitch.empty() ? defaultPitch : first.pitch.front();
+            for (SoundLayer layer : found->second) {
+                layer.start += step * static_cast<float>(at);
+                layer.notes = tune;
+                layer.step = step;
+                layer.repeat = 1;
+                addLayer(mix, layer, seed += 0x9E3779B9u, reference);
+            }
+        }
+        at += steps;
+    }
+}
+
+/// A number from -1 to 1 for each variant and place, the same every time.
+float jitter(int variant, std::size_t place, std::uint32_t salt) {
+    std::uint32_t hash =
+        static_cast<std::uint32_t>(variant) * 0x9E3779B9u ^ static_cast<std::uint32_t>(place) * 0x85EBCA6Bu ^ salt;
+    hash ^= hash >> 16;
+    hash *= 0x7FEB352Du;
+    hash ^= hash >> 15;
+    hash *= 0x846CA68Bu;
+    hash ^= hash >> 16;
+    return static_cast<float>(hash) / static_cast<float>(UINT32_MAX) * 2 - 1;
+}
+
 } // namespace
+
+float MusicScore::seconds() const {
+    std::size_t steps = 0;
+    for (const std::string& name : sequence) steps += lengthOf(*this, name);
+    return stepSeconds() * static_cast<float>(steps);
+}
+
+SoundRecipe SoundRecipe::variant(int index) const {
+    SoundRecipe changed = *this;
+    if (index == 0) return changed;
+    changed.seed = seed + static_cast<std::uint32_t>(index) * 0x6C8E9CF5u;
+    for (std::size_t i = 0; i < changed.layers.size(); ++i) {
+        SoundLayer& layer = changed.layers[i];
+        const float filters = 1 + 0.1f * jitter(index, i, 1), tuning = 1 + 0.06f * jitter(index, i, 4);
+        for (float& hertz : layer.pitch) hertz = std::min(hertz * tuning, float{audioSampleRate});
+        for (float& hertz : layer.lowPass) hertz = std::min(hertz * filters, float{audioSampleRate});
+        for (float& hertz : layer.highPass) hertz = std::min(hertz * filters, float{audioSampleRate});
+        // A loop keeps its lengths, which its seam depends on.
+        if (loopLength <= 0) {
+            layer.duration *= 1 - 0.04f * (1 + jitter(index, i, 2));
+            layer.decay *= 1 + 0.25f * jitter(index, i, 5);
+        }
+        layer.volume *= std::pow(10.f, 2 * jitter(index, i, 3) / 20);
+    }
+    return changed;
+}
 
 Samples synthesise(const SoundRecipe& recipe) {
     require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
     Signal mix;
-    std::uint32_t seed = 0;
+    std::uint32_t seed = recipe.seed;
     for (const SoundLayer& layer : recipe.layers) addLayer(mix, layer, seed += 0x9E3779B9u);
+    float loopLength = recipe.loopLength;
+    if (recipe.score) {
+        addScore(mix, recipe.score.get(), seed);
+        if (loopLength <= 0) loopLength = recipe.score.get().seconds();
+    }
     if (recipe.echo > 0) addEchoes(mix, recipe.echo, recipe.echoDelay);
-    if (recipe.loopLength > 0) wrap(mix, toSamples(recipe.loopLength));
+    if (loopLength > 0) wrap(mix, toSamples(loopLength));
 
     float loudest = 0;
     for (const float sample : mix) loudest = std::max(loudest, std::abs(sample));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,31 @@ struct SoundLayer {
                tremolo, wobbleRate, notes, step, repeat)
 };
 
+/// Music: instruments, each a set of layers that sound every one of its notes, and patterns of their tunes, played in
+/// the order of `sequence`. A tune has the words of `SoundLayer::notes`, one for each step; a note transposes each
+/// layer of its instrument from the layer's first pitch, and `x` plays it as it stands (a drum). The piece loops: what
+/// rings past its end sounds over its start.
+struct MusicScore {
+    /// Beats a minute.
+    float tempo = 100;
+    int stepsPerBeat = 4;
+    std::map<std::string, std::vector<SoundLayer>> instruments;
+    /// For each pattern, the tune of each instrument that plays in it. A pattern lasts as long as its longest tune.
+    std::map<std::string, std::map<std::string, std::string>> patterns;
+    std::vector<std::string> sequence;
+
+    QEL_FIELDS(tempo, stepsPerBeat, instruments, patterns, sequence)
+
+    float stepSeconds() const { return 60 / (tempo * static_cast<float>(stepsPerBeat)); }
+    /// Throws `ArgumentException` for a pattern or instrument that is not there.
+    float seconds() const;
+};
+
 /// A sound described by the voices that make it.
 struct SoundRecipe {
     std::vector<SoundLayer> layers;
+    /// Music played along with the layers; it sets the length of the loop.
+    Option<MusicScore> score;
     /// The level of the loudest sample, 0 to 1.
     float peak = 0.7f;
     /// Each echo comes `echoDelay` seconds after the last, `echo` times as loud.
@@ -63,8 +86,15 @@ struct SoundRecipe {
     /// Above 0, the clip is exactly this long and what sounds past its end wraps to its start, so it loops without a
     /// seam.
     float loopLength = 0;
+    /// Where the noise of its layers starts.
+    std::uint32_t seed = 0;
 
-    QEL_FIELDS(layers, peak, echo, echoDelay, loopLength)
+    QEL_FIELDS(layers, score, peak, echo, echoDelay, loopLength, seed)
+
+    /// The same sound made a little differently, so that a sound heard many times a second is not one machine: other
+    /// noise, pitches up to 3% and filters up to 6% apart, notes up to 5% shorter and the balance of its layers moved
+    /// by up to 1.5 dB. Variant 0 is the recipe itself.
+    SoundRecipe variant(int index) const;
 };
 
 /// The same samples for the same recipe. Throws `ArgumentException` for one that makes no sense or is over two minutes.

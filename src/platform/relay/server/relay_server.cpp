@@ -187,9 +187,10 @@ void RelayServer::abort(const Client& client, DisconnectCause cause, std::string
 void RelayServer::dropLingerers() {
     if (now_ - lastSweep_ < sweepSeconds) return;
     lastSweep_ = now_;
-    host_->dropHandshakesOlderThan(settings_.helloTimeoutMs / 1000.0);
     for (const auto& [connection, client] : clients_) {
-        if (client.hello.isNone() && now_ - client.connectedAt > settings_.helloTimeoutMs / 1000.0)
+        // One that has asked for something is on its way, perhaps over a slow line, or only wants the regions.
+        const double patience = client.spoke ? 2 * settings_.timeoutMs / 1000.0 : settings_.helloTimeoutMs / 1000.0;
+        if (client.hello.isNone() && now_ - client.connectedAt > patience)
             abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
     }
 }
@@ -204,7 +205,11 @@ void RelayServer::keepSlotsFree() {
         for (const auto& [connection, client] : clients_) {
             if (client.hello.isNone() && (!longest || waitedLonger(client, *longest))) longest = &client;
         }
-        if (!longest) return;
+        if (!longest) {
+            // Handshakes that a slow line may still complete give way last.
+            if (host_->dropHandshakesOlderThan(settings_.helloTimeoutMs / 1000.0) == 0) return;
+            continue;
+        }
         abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");
         // Its departure is handled with the next events, but its slot is free already.
         for (wire::HostEvent event; host_->nextEvent(event);) handle(event);

@@ -15,7 +15,8 @@ struct ServerSettings {
     std::size_t maxRooms = 500;
     /// A client that sends no datagram for this long is dropped.
     int timeoutMs = 10'000;
-    /// A connection that has not said hello this long after connecting is dropped.
+    /// A connection that has sent nothing this long after connecting is dropped; one that has asked for something
+    /// has twice `timeoutMs` to say hello.
     int helloTimeoutMs = 2000;
     /// Connections from one address that have not said hello yet; one more is dropped at once.
     std::size_t maxWaitingPerAddress = 8;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <thread>
 
 #include "platform/relay/server/relay_server.h"
@@ -13,9 +14,12 @@ public:
     explicit RelayServerThread(ServerSettings settings = {.bind = {"127.0.0.1", 0}});
 
     const Endpoint& endpoint() const { return endpoint_; }
+    /// From now on answers nothing, as a relay that crashed, until it goes.
+    void pause() { paused_ = true; }
 
 private:
     Endpoint endpoint_;
+    std::atomic<bool> paused_ = false;
     RelayServer server_;
     std::jthread thread_;
 };

@@ -108,7 +108,7 @@ struct Host::State {
     ENetHost* host = nullptr;
     enet_uint32 silenceMs;
     DisconnectCause farewell;
-    /// One for each of the host's peers, which point to theirs.
+    /// One for each of the host's peers, by index.
     std::vector<Slot> slots;
     std::deque<HostEvent> ready;
     enet_uint32 lastSweep = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 #include <gmock/gmock.h>
 
@@ -48,6 +49,73 @@ TEST(SoundRecipe, TunesPlayTheirNotesOnTheirSteps) {
     EXPECT_EQ(peakOf(std::span(samples).subspan(step, step)), 0);
     EXPECT_NEAR(hertzOf(std::span(samples).last(2 * step)), 932, 3);
     EXPECT_NEAR(peakOf(samples), 0.7 * INT16_MAX, 2);
+}
+
+TEST(SoundRecipe, AScorePlaysItsPatternsInTurnAndLoopsOverItsLength) {
+    const SoundLayer beep{.duration = 0.4f, .pitch = {440}, .attack = 0, .decay = 0};
+    SoundLayer octave = beep;
+    octave.pitch = {880};
+    octave.volume = 0.01f;
+    MusicScore score{.tempo = 120, .stepsPerBeat = 2, .instruments = {{"beep", {beep, octave}}}};
+    score.patterns = {
+        {"low", {{"beep", "A3 . . ."}}}, {"high", {{"beep", "x . . . . ."}}}, {"tail", {{"beep", ". x"}}}};
+    score.sequence = {"low", "high", "tail"};
+    // A quarter of a second a step: four, six and two steps.
+    EXPECT_FLOAT_EQ(score.seconds(), 3);
+    const Samples samples = synthesise({.score = some(score), .peak = 0.5f});
+    ASSERT_EQ(samples.size(), 3u * audioSampleRate);
+    const auto part = [&](double from, double seconds) {
+        return std::span(samples).subspan(static_cast<std::size_t>(from * audioSampleRate),
+                                          static_cast<std::size_t>(seconds * audioSampleRate));
+    };
+    const auto energy = [](std::span<const std::int16_t> samples) {
+        double sum = 0;
+        for (const auto sample : samples) sum += static_cast<double>(sample) * sample;
+        return sum;
+    };
+    // The whole instrument moves with a note; `x` plays it as it stands.
+    EXPECT_NEAR(hertzOf(part(0.2, 0.15)), 220, 10);
+    EXPECT_EQ(peakOf(part(0.45, 0.5)), 0);
+    EXPECT_NEAR(hertzOf(part(1.05, 0.3)), 440, 10);
+    EXPECT_EQ(peakOf(part(1.45, 1.25)), 0);
+    // The last note rings past the end, onto the start.
+    EXPECT_GT(peakOf(part(2.8, 0.15)), 1000);
+    EXPECT_GT(energy(part(0, 0.15)), 1.5 * energy(part(0.2, 0.15)));
+
+    score.sequence = {"low", "bridge"};
+    EXPECT_THROW(synthesise({.score = some(score)}), ArgumentException);
+    score.sequence = {"low"};
+    score.patterns["low"] = {{"drum", "x"}};
+    EXPECT_THROW(synthesise({.score = some(score)}), ArgumentException);
+}
+
+TEST(SoundRecipe, EachVariantIsALittleDifferent) {
+    const SoundRecipe shot{.layers = {{.wave = Waveform::Square, .duration = 0.1f, .pitch = {500, 200}},
+                                      {.wave = Waveform::Noise, .duration = 0.08f, .volume = 0.6f, .lowPass = {4000}}},
+                           .peak = 0.5f};
+    const Samples same = synthesise(shot.variant(0));
+    EXPECT_EQ(same, synthesise(shot));
+    const auto correlation = [](const Samples& a, const Samples& b) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            ab += static_cast<double>(a[i]) * b[i];
+            aa += static_cast<double>(a[i]) * a[i];
+            bb += static_cast<double>(b[i]) * b[i];
+        }
+        return ab / std::sqrt(aa * bb);
+    };
+    for (int variant = 1; variant <= 3; ++variant) {
+        const Samples other = synthesise(shot.variant(variant));
+        EXPECT_EQ(other, synthesise(shot.variant(variant))) << "the same each time";
+        EXPECT_LT(correlation(same, other), 0.9) << variant;
+        EXPECT_GT(correlation(same, other), 0.1) << variant << " is still that sound";
+        EXPECT_GE(other.size(), same.size() * 92 / 100);
+        EXPECT_LE(other.size(), same.size());
+        const auto loudest = [](const Samples& samples) {
+            return std::ranges::max(samples | std::views::transform([](std::int16_t x) { return std::abs(int{x}); }));
+        };
+        EXPECT_NEAR(loudest(other), loudest(same), 2);
+    }
 }
 
 TEST(SoundRecipe, NonsenseIsRefused) {

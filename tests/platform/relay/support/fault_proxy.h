@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/text/format.h"
 #include "platform/relay/support/lossy_proxy.h"
 
 namespace corvex::test {
@@ -12,8 +13,10 @@ namespace corvex::test {
 class FaultProxy {
 public:
     FaultProxy(const Endpoint& relay, int clients, const lockstep::LinkConditions& conditions) {
+        // Each from an address of its own, as players are.
         for (int client = 0; client < clients; ++client)
-            lines_.emplace_back(relay, static_cast<std::uint32_t>(client * 7919 + 1), conditions);
+            lines_.emplace_back(relay, static_cast<std::uint32_t>(client * 7919 + 1), conditions,
+                                UdpSocket::Address::of({format("127.0.1.{0}", client + 1), 0}));
         thread_ = std::jthread([this](const std::stop_token& stop) {
             while (!stop.stop_requested()) {
                 {
@@ -31,6 +34,14 @@ public:
     void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
         const std::scoped_lock lock(mutex_);
         for (auto& line : lines_) line.setConditions(up, down);
+    }
+
+    /// In both directions, over all clients.
+    std::int64_t totalBytes() {
+        const std::scoped_lock lock(mutex_);
+        std::int64_t total = 0;
+        for (const auto& line : lines_) total += line.upstreamBytes + line.downstreamBytes;
+        return total;
     }
 
 private:

@@ -37,6 +37,10 @@ public:
         down_.setConditions(down);
     }
 
+    /// Bytes of the datagrams that the client and the relay have sent, whether the line then lost them or not.
+    std::int64_t upstreamBytes = 0;
+    std::int64_t downstreamBytes = 0;
+
     /// Sends `datagram` to the relay as if it came from the client.
     void inject(ByteView datagram) { socket_.send(relay_, datagram); }
 
@@ -45,6 +49,7 @@ public:
         Bytes datagram;
         for (UdpSocket::Address from; socket_.receive(from, datagram);) {
             if (from != relay_) client_ = from;
+            (from == relay_ ? downstreamBytes : upstreamBytes) += std::ssize(datagram);
             (from == relay_ ? down_ : up_).send(datagram, now);
         }
         while (down_.receive(datagram, now)) socket_.send(client_, datagram);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "core/text/format.h"
 #include "platform/relay/region.h"
 #include "support/child_process.h"
 
@@ -57,6 +59,24 @@ public:
         return false;
     }
 
+    /// Processor seconds that it has used, in user and system time.
+    double cpuSeconds() const {
+        std::istringstream stat(support::fileContents(format("/proc/{0}/stat", pid_)));
+        std::string field;
+        double ticks = 0;
+        for (int index = 1; index <= 15 && stat >> field; ++index) {
+            if (index >= 14) ticks += std::stod(field);
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    /// Its largest resident memory so far, in kilobytes.
+    long peakMemoryKb() const {
+        const auto status = support::fileContents(format("/proc/{0}/status", pid_));
+        const auto at = status.find("VmHWM:");
+        return at == std::string::npos ? 0 : std::stol(status.substr(at + 6));
+    }
+
     int occurrences(std::string_view text) const {
         const auto all = log();
         int found = 0;
@@ -66,7 +86,10 @@ public:
 
 private:
     void start(std::uint16_t port) {
-        const auto program = std::filesystem::path(support::thisProgram()).parent_path() / "stravelle-relay";
+        // Another build of the relay may stand in, to compare their costs.
+        const char* other = std::getenv("STRAVELLE_RELAY_PROGRAM");
+        const auto program = other ? std::filesystem::path(other)
+                                   : std::filesystem::path(support::thisProgram()).parent_path() / "stravelle-relay";
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) throw Exception("No pipe.");
         pid_ = support::startProcess({program, "--bind", "127.0.0.1", "--port", std::to_string(port)}, {}, fds[1]);

@@ -247,9 +247,11 @@ private:
 };
 
 Solver::Solver(size_t expectedContacts) {
-    constraints_.reserve(expectedContacts);
-    sorted_.reserve(expectedContacts);
+    pending_.reserve(expectedContacts);
     order_.reserve(expectedContacts);
+    constraints_.reserve(expectedContacts);
+    bodies_.reserve(2 * expectedContacts);
+    origins_.reserve(2 * expectedContacts);
 }
 
 Solver::~Solver() = default;
@@ -258,32 +260,50 @@ void Solver::begin(FP deltaTime, FPVector2 gravity) {
     deltaTime_ = deltaTime;
     stepsPerSecond_ = 1 / deltaTime;
     up_ = -gravity.normalized();
-    constraints_.clear();
+    pending_.clear();
     order_.clear();
 }
 
 void Solver::add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP friction, FP restitution) {
-    order_.emplace_back(dot(manifold.points[0].position, up_).raw, constraints_.size());
-    constraints_.emplace_back(a, b, manifold, friction).chooseSpeeds(restitution, stepsPerSecond_);
+    order_.emplace_back(dot(manifold.points[0].position, up_).raw, pending_.size());
+    pending_.push_back({&a, &b, &manifold, friction, restitution});
 }
 
 void Solver::solve(int iterations) {
-    // The passes go from the ground up. Laid out in that order, the constraints are read in the order of memory.
+    // The passes go from the ground up. The constraints are laid out in that order, and the bodies in the order in
+    // which the passes first meet them, so that each pass reads memory mostly in order.
     std::sort(order_.begin(), order_.end());
-    sorted_.clear();
-    for (const auto& [height, index] : order_) sorted_.push_back(constraints_[index]);
+    constraints_.clear();
+    bodies_.clear();
+    origins_.clear();
+    bodies_.reserve(2 * order_.size());
+    const auto copyOf = [this](SolverBody* body) -> SolverBody& {
+        const auto index = static_cast<size_t>(body->solverIndex);
+        if (index < origins_.size() && origins_[index] == body) return bodies_[index];
+        body->solverIndex = static_cast<int32_t>(origins_.size());
+        origins_.push_back(body);
+        return bodies_.emplace_back(*body);
+    };
+    for (const auto& [height, index] : order_) {
+        const Pending& contact = pending_[index];
+        SolverBody& a = copyOf(contact.a);
+        SolverBody& b = copyOf(contact.b);
+        constraints_.emplace_back(a, b, *contact.manifold, contact.friction)
+            .chooseSpeeds(contact.restitution, stepsPerSecond_);
+    }
 
     for (int pass = 0; pass < iterations; ++pass) {
-        for (Constraint& constraint : sorted_) constraint.solveVelocity();
+        for (Constraint& constraint : constraints_) constraint.solveVelocity();
     }
-    for (Constraint& constraint : sorted_) constraint.leanOnSupport(up_);
+    for (Constraint& constraint : constraints_) constraint.leanOnSupport(up_);
     for (int pass = 0; pass < iterations; ++pass) {
-        for (Constraint& constraint : sorted_) constraint.solveVelocity();
+        for (Constraint& constraint : constraints_) constraint.solveVelocity();
     }
-    for (Constraint& constraint : sorted_) constraint.choosePushes(deltaTime_);
+    for (Constraint& constraint : constraints_) constraint.choosePushes(deltaTime_);
     for (int pass = 0; pass < pushIterations; ++pass) {
-        for (Constraint& constraint : sorted_) constraint.solvePush();
+        for (Constraint& constraint : constraints_) constraint.solvePush();
     }
+    for (size_t i = 0; i < bodies_.size(); ++i) *origins_[i] = bodies_[i];
 }
 
 } // namespace lockstep

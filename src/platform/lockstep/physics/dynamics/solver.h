@@ -25,6 +25,8 @@ struct SolverBody {
     FP inverseInertia;
     /// It is immovable, or lies on something that is, directly or through other bodies.
     bool supported = false;
+    /// The solver's own: where it keeps its copy during `solve`.
+    int32_t solverIndex = -1;
 };
 
 /// Resolves contacts with sequential impulses, starting from nothing in every step.
@@ -37,7 +39,7 @@ public:
     ~Solver();
 
     void begin(FP deltaTime, FPVector2 gravity);
-    /// One of the bodies must be movable; both must stay where they are until `solve` returns.
+    /// One of the bodies must be movable; they and the manifold must stay where they are until `solve` returns.
     void add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP friction, FP restitution);
     /// Changes the `velocity` and `push` of the bodies.
     void solve(int iterations);
@@ -45,14 +47,27 @@ public:
 private:
     class Constraint;
 
+    /// A contact as `add` hears of it.
+    struct Pending {
+        SolverBody* a;
+        SolverBody* b;
+        const Manifold* manifold;
+        FP friction;
+        FP restitution;
+    };
+
     FP deltaTime_;
     FP stepsPerSecond_;
     FPVector2 up_;
-    /// In the order of `add`, and from the lowest up.
-    std::vector<Constraint> constraints_;
-    std::vector<Constraint> sorted_;
-    /// The height of each constraint, and its index.
+    /// In the order of `add`.
+    std::vector<Pending> pending_;
+    /// The height of each pending contact, and its index.
     std::vector<std::pair<int64_t, size_t>> order_;
+    /// From the lowest up, the order of every pass, so that the passes read them in the order of memory.
+    std::vector<Constraint> constraints_;
+    /// Copies of the bodies in the order in which the passes first meet them, and where each came from.
+    std::vector<SolverBody> bodies_;
+    std::vector<SolverBody*> origins_;
 };
 
 } // namespace lockstep

@@ -1,0 +1,106 @@
+#include "game/sounds/ambience.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "game/metagame/game_settings.h"
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/scene/node.h"
+#include "platform/engine/scene/scene.h"
+#include "toolkit/runtime.h"
+#include "toolkit/sounds/audio_settings.h"
+#include "toolkit/sounds/continuous_sound.h"
+
+namespace game {
+namespace {
+
+/// The mixer that the settings drive, and its parameters.
+constexpr std::string_view mixerPath = "audio/mixer";
+
+struct Playing {
+    Handle<BackgroundMusic> music;
+};
+
+} // namespace
+
+float levelDecibels(float level) { return level > 0.0001f ? 20 * std::log10(std::min(level, 1.f)) : -80; }
+
+void applyAudioLevels() {
+    const auto mixer = Resources::load<AudioMixer>(mixerPath);
+    if (!mixer) return;
+    auto& settings = GameSettings::instance();
+    mixer->setFloat("Sounds", levelDecibels(settings.soundLevel.value()));
+    mixer->setFloat("Music", levelDecibels(settings.musicLevel.value()));
+}
+
+Handle<BackgroundMusic> BackgroundMusic::play(std::string_view name) {
+    const auto music = Resources::require<ChainBackgroundAudio>(std::string(folder) + std::string(name));
+    stop();
+    const auto node = SceneNode::create("Background Music");
+    dontDestroyOnLoad(node);
+    const auto player = node->addComponent<BackgroundMusic>();
+    player->music = music;
+    untilReset<Playing>().music = player;
+    return player;
+}
+
+void BackgroundMusic::stop() {
+    auto& playing = untilReset<Playing>().music;
+    if (playing) destroy(&playing->node());
+    playing = nullptr;
+}
+
+void BackgroundMusic::start() {
+    if (!music) return;
+    if (!group) group = Resources::load<AudioMixerGroup>(defaultGroup);
+    player_ = node().addComponent<ChainBackgroundPlayer>();
+    player_->init(music);
+    update();
+}
+
+void BackgroundMusic::update() {
+    if (!player_) return;
+    applyAudioLevels();
+    const float volume = AudioSettings::musicEnabled().value() ? 1.f : 0.f;
+    for (const auto& source : {player_->currentSource, player_->nextSource}) {
+        if (!source) continue;
+        source->outputAudioMixerGroup = group;
+        source->volume = volume;
+    }
+}
+
+void AmbientBed::awake() {
+    left_ = node().addComponent<AudioSource>();
+    right_ = node().addComponent<AudioSource>();
+}
+
+void AmbientBed::begin() {
+    if (variantOf_ != clip) {
+        variant_ = create<AudioClip>();
+        static_cast<SoundRecipe&>(*variant_) = clip->variant(1);
+        variant_->afterRead();
+        variantOf_ = clip;
+    }
+    for (const auto& source : {left_, right_}) {
+        source->clip = source == left_ ? clip : variant_;
+        source->loop = true;
+        source->outputAudioMixerGroup = group;
+    }
+    left_->panStereo = -width;
+    right_->panStereo = width;
+    left_->setTime(0);
+    right_->setTime(variant_->length() / 2);
+    left_->play();
+    right_->play();
+}
+
+void AmbientBed::update() {
+    if (!clip || !left_ || !right_) return;
+    if (!left_->isPlaying()) begin();
+    // The two together are as loud as one at `volume`.
+    const float each = AudioSettings::soundsEnabled().value() ? volume / std::numbers::sqrt2_v<float> : 0.f;
+    left_->volume = right_->volume = each;
+}
+
+} // namespace game

@@ -1,0 +1,128 @@
+#include "game/match/session/corvex_client.h"
+
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "game/match/session/replay_recorder.h"
+#include "game/match/session/session_fixture.h"
+#include "platform/lockstep/support/test_game.h"
+#include "platform/relay/client/room_communicator.h"
+#include "platform/relay/server/server_thread.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/maps/game_content.h"
+
+namespace game {
+namespace {
+
+using testing::HasSubstr;
+
+/// Services the client until `done`, for 20 s at most.
+bool serviceUntil(corvex::RelayClient& client, const std::function<bool()>& done,
+                  lockstep::DeterministicSession* session = nullptr) {
+    const double deadline = lockstep::realSeconds() + 20;
+    while (!done() && lockstep::realSeconds() < deadline) {
+        client.service();
+        if (session) session->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(CorvexClient, AMatchWhoseRelayGoesEndsWithAFailureAndTheLossIsReportedWithItsCause) {
+    std::vector<std::pair<corvex::DisconnectCause, bool>> losses;
+    const auto handler = CorvexClient::onConnectionLost(
+        [&](corvex::DisconnectCause cause, bool wasConnected) { losses.emplace_back(cause, wasConnected); });
+    auto server = std::make_unique<corvex::RelayServerThread>(
+        corvex::ServerSettings{.bind = {"127.0.0.1", 0}, .logEvents = false});
+    corvex::RelayClient client({.nameServer = server->endpoint(), .timeoutMs = 1000});
+    CorvexClient::setCurrent(&client);
+    client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
+    ASSERT_TRUE(serviceUntil(client, [&] { return client.isConnected(); }));
+    ASSERT_TRUE(client.joinOrCreateRoom("match", {.maxPlayers = 1}));
+    ASSERT_TRUE(serviceUntil(client, [&] { return client.inRoom(); }));
+
+    auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 1);
+    args.communicator = std::make_shared<corvex::RoomCommunicator>(client);
+    lockstep::test::TestClient match(std::move(args), "player", 1);
+    ASSERT_TRUE(serviceUntil(
+        client, [&] { return match.verifiedTick() > 10; }, &match.session));
+
+    // Gone without a word, as a crashed relay would be: only the silence tells.
+    server->pause();
+    const double lost = lockstep::realSeconds();
+    ASSERT_TRUE(serviceUntil(
+        client, [&] { return !match.session.failure().empty(); }, &match.session));
+    EXPECT_LT(lockstep::realSeconds() - lost, 2);
+    EXPECT_THAT(match.session.failure(), HasSubstr("The connection to the relay was lost: Timeout"));
+    EXPECT_FALSE(match.session.isRunning());
+    EXPECT_THAT(losses, testing::ElementsAre(std::pair{corvex::DisconnectCause::Timeout, true}));
+    CorvexClient::setCurrent(nullptr);
+    CorvexClient::removeLossHandler(handler);
+}
+
+/// One user and a bot, as the server would describe them.
+IServerGameData::Ptr soloOnline(const MapAsset& map, const RuntimePlayer& player) {
+    const auto characters = KestrumDB::content().characters();
+    const auto weapons = KestrumDB::content().starterWeapons();
+    ServerPlayerData user;
+    user.nonceHash = player.nonce.hash();
+    user.name = "Player";
+    user.skinnedCharacter.character = characters.at(0);
+    user.startingWeapon = weapons.front();
+    ServerBotData bot;
+    bot.name = "Bot";
+    bot.skinnedCharacter.character = characters.at(1);
+    bot.startingWeapon = weapons.front();
+    const auto side = ServerTeamComposition().withUser(player.userId, user).withBot(QGuid::fromName("bot"), bot);
+    const GameMode mode = map.baked().extras->gameModes().supported().front();
+    if (const auto teamMode = GameModeExts::toTeamGameMode(mode))
+        return std::make_shared<ServerGameData::TeamBased>(teamMode.get(), side, ServerTeamComposition());
+    return std::make_shared<ServerGameData::NonTeamBased>(GameModeExts::toNonTeamGameMode(mode).get(), side);
+}
+
+using LostRelay = SessionTest;
+
+TEST_F(LostRelay, AnOnlineMatchWhoseRelayGoesStopsInsteadOfFreezing) {
+    std::vector<corvex::DisconnectCause> losses;
+    const auto handler =
+        CorvexClient::onConnectionLost([&](corvex::DisconnectCause cause, bool) { losses.push_back(cause); });
+    corvex::RelayServerThread server({.bind = {"127.0.0.1", 0}, .logEvents = false});
+    corvex::RelayClient client({.nameServer = server.endpoint(), .appId = "lost", .timeoutMs = 1000});
+    CorvexClient::setCurrent(&client);
+    const auto serviceUntil = [&](const std::function<bool()>& done, double seconds) {
+        const double deadline = lockstep::realSeconds() + seconds;
+        while (!done() && lockstep::realSeconds() < deadline) {
+            client.service();
+            step(1, tick);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
+    ASSERT_TRUE(serviceUntil([&] { return client.isConnected(); }, 20));
+    ASSERT_TRUE(client.joinOrCreateRoom("solo", {.maxPlayers = 1}));
+    ASSERT_TRUE(serviceUntil([&] { return client.inRoom(); }, 20));
+
+    DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+    const RuntimePlayer player{me, Nonce{Bytes(16, 1)}};
+    const auto recorder = control::ReplayRecorder::withSender(None, Log::d());
+    DetrixSession session(
+        std::make_shared<Multiplayer>(RngSeed{3}, map, player, None, soloOnline(*map, player), recorder), nullptr);
+    ASSERT_TRUE(serviceUntil([&] { return verified() && verified()->Number() > 30; }, 30));
+
+    server.pause();
+    const double lost = lockstep::realSeconds();
+    ASSERT_TRUE(serviceUntil([&] { return !DetrixRunner::Default(); }, 10)) << "still at tick " << verified()->Number();
+    EXPECT_LT(lockstep::realSeconds() - lost, 5);
+    EXPECT_THAT(losses, testing::ElementsAre(corvex::DisconnectCause::Timeout));
+    EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr(
+                                  "The match cannot go on: The match is lost: The connection to the relay was lost")));
+    session.Dispose();
+    CorvexClient::setCurrent(nullptr);
+    CorvexClient::removeLossHandler(handler);
+}
+
+} // namespace
+} // namespace game

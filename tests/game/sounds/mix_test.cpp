@@ -1,0 +1,367 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <random>
+
+#include "clip_measures.h"
+#include "game/entry/game_init.h"
+#include "game/metagame/game_settings.h"
+#include "game/sounds/ambience.h"
+#include "game/sounds/continuous_sound_player.h"
+#include "game/sounds/sound_system.h"
+#include "game/support/game_test.h"
+#include "loudness_meter.h"
+#include "platform/engine/audio/audio_device.h"
+#include "platform/engine/audio/audio_source.h"
+#include "sim/data/assets/debugging_settings.h"
+
+namespace game {
+namespace {
+
+constexpr int rate = kestrum::audioSampleRate;
+
+/// `seconds` of a sine at `hertz` and `level` (of full scale) in the left channel and `right` times that in the right.
+Samples stereoTone(double hertz, double seconds, double level, double right, double phase = 0) {
+    Samples samples(2 * static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+        const double x = level * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate + phase);
+        samples[2 * i] = static_cast<std::int16_t>(std::lround(32767 * x));
+        samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(32767 * x * right));
+    }
+    return samples;
+}
+
+TEST(LoudnessMeter, ReadsTonesAsTheStandardDoes) {
+    // A 997 Hz sine at full scale in both channels reads 0 LUFS, in one channel 3 less; the gates leave out silence.
+    EXPECT_NEAR(measureProgramme(stereoTone(997, 2, 1, 1), 2).integrated, 0, 0.1);
+    EXPECT_NEAR(measureProgramme(stereoTone(997, 2, 0.1, 1), 2).integrated, -20, 0.1);
+    EXPECT_NEAR(measureProgramme(stereoTone(997, 2, 1, 0), 2).integrated, -3.01, 0.1);
+    auto withSilence = stereoTone(997, 2, 0.1, 1);
+    withSilence.resize(withSilence.size() * 3);
+    const auto gated = measureProgramme(withSilence, 2);
+    // Within the blocks that end the tone, which the gates keep.
+    EXPECT_NEAR(gated.integrated, -20, 0.5);
+    EXPECT_NEAR(gated.silence, 2 / 3.0, 0.02);
+    // The weighting: 100 Hz counts less, 3 kHz more.
+    EXPECT_LT(measureProgramme(stereoTone(100, 2, 0.1, 1), 2).integrated, -20.5);
+    EXPECT_GT(measureProgramme(stereoTone(3000, 2, 0.1, 1), 2).integrated, -18);
+    // A quarter of the rate, sampled half way between its crests, peaks 3 dB above its samples.
+    const auto between = measureProgramme(stereoTone(rate / 4.0, 1, 0.5, 1, std::numbers::pi / 4), 2);
+    EXPECT_NEAR(between.truePeak, 20 * std::log10(0.5), 0.5);
+    // Alike, opposed and unrelated channels.
+    EXPECT_NEAR(between.correlation, 1, 1e-6);
+    EXPECT_NEAR(correlationOf(stereoTone(440, 1, 0.5, -1)), -1, 1e-6);
+    Samples unrelated(2 * rate);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-8000, 8000);
+    for (auto& sample : unrelated) sample = static_cast<std::int16_t>(noise(random));
+    EXPECT_NEAR(correlationOf(unrelated), 0, 0.02);
+}
+
+/// A match heard from the camera, scripted: eight players, seven of them spread over the map and one at the camera,
+/// firing, running, jumping, hit and blown up, with the calls of the match, the player's own sounds, two loops, the
+/// map's bed and the match music, rendered through the stereo loopback output as fast as it can go.
+class RenderedFight : public GameTest {
+protected:
+    static constexpr int ticksPerSecond = 30, framesPerTick = rate / ticksPerSecond;
+    static constexpr float tick = 1.f / ticksPerSecond;
+
+    RenderedFight() {
+        AudioDevice::openLoopback(2);
+        sounds::ContinuousSoundPlayer::viewportPosition = {};
+        GameInit::instance(false, false);
+    }
+    ~RenderedFight() override { AudioDevice::close(); }
+
+    Handle<GameplaySoundSimple> sound(std::string_view name) {
+        return Resources::require<GameplaySoundSimple>(format("sounds/{0}", name));
+    }
+
+    void advance(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            step(1, tick);
+            std::ranges::copy(AudioDevice::render(framesPerTick), std::back_inserter(heard));
+            limiterTicks += AudioDevice::takeLowestMasterGain() < 0.999f;
+        }
+    }
+
+    SoundSystem& system = SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    Samples heard;
+    int limiterTicks = 0;
+};
+
+TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
+    // A shot on the left is heard on the left.
+    system.play(sound("weapons/pop"), {-12, 0});
+    advance(6);
+    double left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < heard.size(); i += 2) {
+        left += double{1.0 * heard[i]} * heard[i];
+        right += double{1.0 * heard[i + 1]} * heard[i + 1];
+    }
+    EXPECT_GT(left, 16 * right);
+    heard.clear();
+
+    const auto bed = SceneNode::create("Bed")->addComponent<AmbientBed>();
+    bed->clip = Resources::require<AudioClip>("audio/beds/foundry");
+    bed->group = Resources::require<AudioMixerGroup>("audio/world");
+    bed->volume = 0.5f;
+    BackgroundMusic::play("match");
+
+    std::mt19937 random(28);
+    const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(random) < p; };
+    const std::vector<std::string_view> guns{"weapons/pop",    "weapons/rattle", "weapons/boom", "weapons/crack",
+                                             "weapons/zapgun", "weapons/thunk",  "weapons/ping", "weapons/hiss"};
+    struct Player {
+        float home, reach, speed;
+        std::string_view gun;
+        float fireEvery;
+        int busyUntil = 0, nextShot = 0, nextStep = 0;
+        bool fighting = false;
+    };
+    std::vector<Player> players;
+    for (int i = 0; i < 7; ++i) {
+        players.push_back({static_cast<float>(i - 3) * 8 + 4, 4 + static_cast<float>(i % 3) * 2,
+                           0.3f + 0.1f * static_cast<float>(i), guns[static_cast<std::size_t>(i)],
+                           i == 1             ? 0.1f
+                           : i == 2 || i == 5 ? 1.2f
+                                              : 0.6f});
+    }
+    const auto fire = Resources::require<GameplaySound>("sounds/world/fire");
+    const auto platform = Resources::require<GameplaySound>("sounds/world/platform_forwards");
+    const auto fireAt = SceneNode::create("Fire"), platformAt = SceneNode::create("Platform");
+    fireAt->transform().setPosition({9, 0, 0});
+    platformAt->transform().setPosition({-14, 4, 0});
+
+    // Ticks within a second of a sound in the middle: a call, the player's own, a blast at the camera.
+    std::vector<bool> centred;
+    int lastCentred = 0;
+    const auto inTheMiddle = [&](int t) { lastCentred = t; };
+    system.play(sound("interface/deathmatch"), {});
+    constexpr int seconds = 60;
+    for (int t = 0; t < seconds * ticksPerSecond; ++t) {
+        const float now = static_cast<float>(t) * tick;
+        for (auto& player : players) {
+            const Vector2 at(player.home + player.reach * std::sin(player.speed * now), 0);
+            if (t >= player.busyUntil) {
+                player.fighting = !player.fighting;
+                player.busyUntil = t + static_cast<int>((player.fighting ? 1 + 2 * chance(0.5) : 3 + 4 * chance(0.5)) *
+                                                        ticksPerSecond);
+            }
+            if (player.fighting && t >= player.nextShot) {
+                system.play(sound(player.gun), at);
+                player.nextShot = t + std::max(1, static_cast<int>(player.fireEvery * ticksPerSecond));
+                if (chance(0.2)) {
+                    const Vector2 target(at.x + (chance(0.5) ? 6.f : -6.f), 0);
+                    system.play(sound("impacts/hit"), target);
+                    if (chance(0.5)) system.play(sound("character/hurt"), target);
+                }
+            } else if (!player.fighting && t >= player.nextStep) {
+                system.play(sound("character/step"), at);
+                player.nextStep = t + 9;
+                if (chance(0.08)) system.play(sound("character/jump"), at);
+                if (chance(0.08)) system.play(sound("character/land"), at);
+            }
+        }
+        // The one at the camera fires now and then, and reloads.
+        if (t % 300 == 40) {
+            for (int shot = 0; shot < 4; ++shot) system.play(sound("weapons/pop"), {0.5f, 0});
+            inTheMiddle(t);
+        }
+        if (t % 300 == 80) {
+            system.play(sound("weapons/reload"), {0.5f, 0});
+            inTheMiddle(t);
+        }
+        // A rocket every eight seconds, somewhere.
+        if (t % 240 == 120) {
+            system.play(sound("weapons/whoosh"), {-8, 2});
+            const float x = static_cast<float>((t / 240) % 3) * 9 - 9;
+            system.play(sound("impacts/explosion"), {x, 0});
+            if (x == 0) inTheMiddle(t);
+        }
+        // The player's own kills and death, and the calls of the match.
+        for (const auto& [second, name] : {std::pair{12, "character/kill"},
+                                           {27, "character/defeat"},
+                                           {30, "character/spawn"},
+                                           {33, "character/kill"},
+                                           {50, "character/kill"}}) {
+            if (t == second * ticksPerSecond) {
+                sound(name)->play(1, {}, 0, GameplaySound::ownAudioMixerGroup);
+                inTheMiddle(t);
+            }
+        }
+        for (const auto& [second, name] : {std::pair{0, "interface/deathmatch"},
+                                           {34, "interface/streak/double_kill"},
+                                           {51, "interface/streak/triple_kill"}}) {
+            if (t == second * ticksPerSecond) {
+                if (t > 0) system.play(sound(name), {});
+                inTheMiddle(t);
+            }
+        }
+        if (now > 15 && now < 35) system.play(fire, fireAt->transform());
+        system.play(platform, platformAt->transform());
+        advance(1);
+        centred.push_back(t - lastCentred < 2 * ticksPerSecond);
+    }
+    advance(30);
+
+    Samples offCentre;
+    for (std::size_t t = 0; t < centred.size(); ++t) {
+        if (centred[t]) continue;
+        const auto from = heard.begin() + static_cast<std::ptrdiff_t>(2 * t * framesPerTick);
+        offCentre.insert(offCentre.end(), from, from + 2 * framesPerTick);
+    }
+    const auto measures = measureProgramme(heard, 2);
+    const double correlation = correlationOf(offCentre);
+    std::printf(
+        "integrated %.1f LUFS, true peak %.1f dBTP, correlation %.2f (%.2f while sources are off centre, %.0f "
+        "s), silence %.1f%%, the limiter at work in %d of %zu ticks\n",
+        measures.integrated, measures.truePeak, measures.correlation, correlation,
+        static_cast<double>(offCentre.size()) / 2 / rate, 100 * measures.silence, limiterTicks, centred.size());
+    EXPECT_NEAR(measures.integrated, -16, 2);
+    EXPECT_LE(measures.truePeak, -1);
+    EXPECT_GT(offCentre.size(), 20u * 2 * rate) << "the script has too little off centre";
+    EXPECT_LT(correlation, 0.9);
+    EXPECT_LT(measures.silence, 0.05);
+}
+
+/// A mono clip as the stereo output plays it in the middle, at `gain`.
+Samples centred(const Samples& clip, double gain) {
+    Samples stereo(2 * clip.size());
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        stereo[2 * i] = stereo[2 * i + 1] =
+            static_cast<std::int16_t>(std::lround(clip[i] * gain * std::numbers::sqrt2 / 2));
+    }
+    return stereo;
+}
+
+class Music : public GameTest {
+protected:
+    ~Music() override {
+        BackgroundMusic::stop();
+        AudioDevice::close();
+    }
+
+    static Handle<ChainBackgroundAudio> theme(std::string_view name) {
+        return Resources::require<ChainBackgroundAudio>(format("audio/themes/{0}", name));
+    }
+};
+
+TEST_F(Music, ThemesLastAMinuteLoopWithoutASeamAndSitUnderTheFight) {
+    const double group = Resources::require<AudioMixerGroup>("audio/music")->levels().gain();
+    for (const auto& [name, tracks, quietest, loudest] :
+         {std::tuple{"menu", 1u, -18.0, -14.0}, {"match", 2u, -30.0, -24.0}}) {
+        const auto chain = theme(name);
+        ASSERT_EQ(chain->chain.size(), tracks) << name;
+        for (const auto& track : chain->chain) {
+            const auto where = format("{0}: {1}", name, track->assetPath());
+            const auto clip = measure(*track->samples(), true);
+            EXPECT_GE(clip.seconds, 60) << where;
+            EXPECT_LE(clip.seamStep, 1.2) << where << " clicks where it loops";
+            EXPECT_LE(clip.seamBend, 1.5) << where << " clicks where it loops";
+            EXPECT_GE(clip.onSmallSpeaker, -10) << where << " is lost on a phone";
+            // The menu has the room to itself; a match's theme stays 8 to 14 LU under the fight's -16.
+            const double loudness = measureProgramme(centred(*track->samples(), group), 2).integrated;
+            std::printf("%s: %.1f s, %.1f LUFS\n", where.c_str(), clip.seconds, loudness);
+            EXPECT_GE(loudness, quietest) << where;
+            EXPECT_LE(loudness, loudest) << where;
+        }
+    }
+}
+
+TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const auto group = Resources::require<AudioMixerGroup>("audio/music");
+    const auto menu = BackgroundMusic::play("menu");
+    step(2);
+    ASSERT_TRUE(menu->player());
+    const auto& source = menu->player()->currentSource;
+    EXPECT_EQ(source->clip, theme("menu")->chain.front());
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->outputAudioMixerGroup, group);
+    const auto heard = [] {
+        step(2);
+        AudioDevice::render(rate / 10);
+        return measureProgramme(AudioDevice::render(rate), 2).integrated;
+    };
+    EXPECT_GT(heard(), -30);
+
+    GameSettings::instance().musicLevel.setValue(0.5f);
+    step(2);
+    EXPECT_NEAR(group->levels().volume, Resources::require<AudioMixerGroup>("audio/music")->volume - 6.02f, 0.01);
+    GameSettings::instance().musicLevel.setValue(1);
+    AudioSettings::musicEnabled().setValue(false);
+    EXPECT_LT(heard(), -70);
+    EXPECT_TRUE(source->isPlaying()) << "it goes on silently";
+    AudioSettings::musicEnabled().setValue(true);
+    EXPECT_GT(heard(), -30);
+
+    // A match's themes take over; the two follow each other.
+    const auto match = BackgroundMusic::play("match");
+    step(2);
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(match->player()->currentSource->clip, theme("match")->chain[0]);
+    EXPECT_EQ(match->player()->nextSource->clip, theme("match")->chain[1]);
+    EXPECT_THROW(BackgroundMusic::play("elevator"), Exception);
+}
+
+TEST(AudioLevels, AreDecibelsOfTheSettings) {
+    for (const auto& [level, decibels] : {std::pair{1.f, 0.f}, {0.5f, -6.02f}, {0.1f, -20.f}, {0.f, -80.f}, {2.f, 0.f}})
+        EXPECT_NEAR(levelDecibels(level), decibels, 0.01) << level;
+}
+
+TEST_F(RenderedFight, EveryThemeHasAQuietBedThatLoopsCleanly) {
+    for (const auto* theme : {"foundry", "ice", "forest", "ruins", "sky"}) {
+        const auto backdrop = Resources::require<SceneNode>(format("templates/map/{0}/backdrop", theme));
+        const auto bed = backdrop->getComponentInChildren<AmbientBed>(true);
+        ASSERT_TRUE(bed && bed->clip) << theme;
+        const auto clip = measure(*bed->clip->samples(), true);
+        EXPECT_GE(clip.seconds, 4) << theme;
+        EXPECT_LE(clip.seamStep, 1.2) << theme << " clicks where it loops";
+        EXPECT_LE(clip.seamBend, 1.5) << theme << " clicks where it loops";
+        EXPECT_LT(std::abs(clip.offset), 0.005) << theme;
+        // Under everything: well below the fight and the music, well above dead air.
+        const double loudness =
+            measureProgramme(centred(*bed->clip->samples(), bed->volume * bed->group->levels().gain()), 2).integrated;
+        std::printf("%s: %.1f LUFS\n", theme, loudness);
+        EXPECT_GT(loudness, -45) << theme;
+        EXPECT_LT(loudness, -32) << theme;
+    }
+}
+
+TEST_F(RenderedFight, WhatRepeatsQuicklyIsALittleDifferentEachTime) {
+    const auto differ = [](const Samples& a, const Samples& b) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            ab += static_cast<double>(a[i]) * b[i];
+            aa += static_cast<double>(a[i]) * a[i];
+            bb += static_cast<double>(b[i]) * b[i];
+        }
+        return ab / std::sqrt(aa * bb);
+    };
+    int sounds = 0;
+    for (const auto& path : Resources::list("sounds")) {
+        const auto sound = Resources::require<GameplaySound>(path).as<GameplaySoundSimple>();
+        const bool often = path.starts_with("sounds/weapons/") || path.starts_with("sounds/impacts/") ||
+                           path.starts_with("sounds/character/");
+        if (!sound || !often || sound->variants <= 1) continue;
+        ++sounds;
+        ASSERT_GE(sound->clips.size(), 3u) << path;
+        for (std::size_t i = 0; i < sound->clips.size(); ++i) {
+            for (std::size_t j = i + 1; j < sound->clips.size(); ++j) {
+                EXPECT_LT(differ(*sound->clips[i]->samples(), *sound->clips[j]->samples()), 0.95)
+                    << path << " #" << i + 1 << " and #" << j + 1 << " are one clip";
+            }
+        }
+    }
+    // The steps, every gun, the hits and the reloads.
+    EXPECT_GE(sounds, 45);
+    for (const auto* name : {"character/step", "character/jump", "character/land", "weapons/pop", "weapons/rattle",
+                             "impacts/hit", "character/hurt", "weapons/reload"}) {
+        EXPECT_GE(Resources::require<GameplaySoundSimple>(format("sounds/{0}", name))->clips.size(), 3u) << name;
+    }
+}
+
+} // namespace
+} // namespace game
