@@ -44,6 +44,8 @@ public:
     explicit UnclaimedDailyQuestReward(std::uint32_t reward) : reward(reward) {}
 
     const std::uint32_t reward;
+    /// What the inbox shows beside the number of spins.
+    static constexpr std::string_view description = "Unclaimed mission reward";
 
     bool Equals(const IInboxMessagePayload& other) const override;
     std::int32_t GetHashCode() const override { return static_cast<std::int32_t>(reward); }

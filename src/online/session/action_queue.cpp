@@ -20,12 +20,12 @@ void ActionQueue::pump() {
     if (!pendingActions_.empty()) {
         SessionActionPtr action = std::move(pendingActions_.front());
         pendingActions_.pop_front();
-        return execute(std::move(action));
+        return executeAction(std::move(action));
     }
     runWaitingCallbacks();
 }
 
-void ActionQueue::execute(SessionActionPtr action) {
+void ActionQueue::executeAction(SessionActionPtr action) {
     if (log_.isDebug()) log_.debug(format("Executing action '{0}'", action->route()));
     executingAction_ = true;
     // Weak: the session may be gone when the reply comes.
@@ -54,6 +54,18 @@ void ActionQueue::runWaitingCallbacks() {
             log_.error("A callback waiting for the action queue threw", std::current_exception());
         }
     }
+}
+
+Option<std::string> expectedErrorMessage(const ServerAPI::RequestError& error) {
+    const auto expected = error.value.eValue();
+    if (!expected) return None;
+    using enum ServerAPI::ExpectedErrorType;
+    switch (expected.get().value) {
+        case ClientVersionMismatch: return some(std::string("Game update released!"));
+        case BadSessionToken: return some(std::string("Login from other device detected!"));
+        case ServerShuttingDown: return some(std::string("Server is updating!"));
+    }
+    return None;
 }
 
 } // namespace online

@@ -37,7 +37,7 @@ public:
     std::size_t pendingCount() const { return pendingActions_.size(); }
 
 private:
-    void execute(SessionActionPtr action);
+    void executeAction(SessionActionPtr action);
     void runWaitingCallbacks();
 
     Post post_;
@@ -47,5 +47,9 @@ private:
     std::vector<std::function<void()>> executeAfterAllPendingActionsDone_;
     CacheSubject<RequestError> connectionError_;
 };
+
+/// What the menus show for a failure that the server named ("Game update released!" and so on); none for any other
+/// failure, which gets an error screen with the error itself.
+Option<std::string> expectedErrorMessage(const ServerAPI::RequestError& error);
 
 } // namespace online

@@ -73,4 +73,11 @@ bool pendingActionsEqual(const IPendingAction* a, const IPendingAction* b) {
 
 void failNoPendingActionCase() { fail<ArgumentOutOfRangeException>("obj: Should never reach this"); }
 
+Option<PendingActionPtr>& PendingActionSlot::maybePendingAction() {
+    static Option<PendingActionPtr> slot;
+    return slot;
+}
+
+Option<PendingActionPtr> PendingActionSlot::take() { return std::exchange(maybePendingAction(), None); }
+
 } // namespace online

@@ -4,6 +4,7 @@
 #include "game/metagame/economy/counters.h"
 #include "game/metagame/economy/rewards.h"
 #include "game/metagame/tutorials.h"
+#include "online/api/server_api.h"
 #include "online/records/match/match_finished.h"
 #include "platform/relay/disconnect_cause.h"
 #include "records/quests/daily_quests.h"
@@ -76,6 +77,16 @@ public:
     std::string error;
 
     explicit FatalError(std::string error) : error(std::move(error)) {}
+    /// The match-finished request failed.
+    static FatalError matchFinishedFailed(const ServerAPI::RequestError& cause) {
+        return FatalError(format("Match finished response: {0}", cause));
+    }
+    /// The tutorial-passed request failed.
+    static FatalError tutorialCompletedFailed(const ServerAPI::RequestError& cause) {
+        return FatalError(format("tutorial completed failed: {0}", cause));
+    }
+    /// Matchmaking could not join or create its relay room.
+    static FatalError couldNotJoinOrCreateRoom() { return FatalError("Could not join or create a room"); }
     bool operator==(const FatalError& other) const { return error == other.error; }
     std::int32_t GetHashCode() const { return hashOf(error); }
     std::string ToString() const override { return format("FatalError(error: {0})", error); }
@@ -97,6 +108,14 @@ public:
 bool pendingActionsEqual(const IPendingAction* a, const IPendingAction* b);
 
 [[noreturn]] void failNoPendingActionCase();
+
+/// The one pending action kept across a reload of the main scene, process-wide. Main thread only.
+namespace PendingActionSlot {
+/// Filled by the game's restart; the menu controller's start empties it.
+Option<PendingActionPtr>& maybePendingAction();
+/// What the slot held; it is empty afterwards.
+Option<PendingActionPtr> take();
+} // namespace PendingActionSlot
 
 /// Dispatch: errors, then rewards, then a tutorial run.
 namespace IPendingActionMatcher {

@@ -2,6 +2,7 @@
 
 #include "core/exts/string_exts.h"
 #include "core/text/utf8.h"
+#include "online/session/initializer.h"
 #include "reactive/futures/future_combinators.h"
 #include "reactive/log/loggers.h"
 #include "reactive/streams/observable_ops.h"
@@ -94,7 +95,12 @@ Future<SignInResult> interactive(const GoogleSignIn& signIn, const GoogleSignInS
 } // namespace
 
 GoogleSignInSettings& GoogleSignInAPI::settings() {
-    static GoogleSignInSettings settings;
+    static GoogleSignInSettings settings = [] {
+        GoogleSignInSettings fromCommandLine;
+        if (const auto clientId = GlobalSession::getCommandLineArgument(ARGUMENT_GOOGLE_SIGN_IN_CLIENT_ID))
+            fromCommandLine.clientId = clientId.get();
+        return fromCommandLine;
+    }();
     return settings;
 }
 

@@ -42,6 +42,10 @@ namespace GoogleSignInAPI {
 
 using Outcome = Either<GoogleSignInStatusCode, GoogleInitializerData>;
 
+/// The command-line argument that sets the web client id (`GOOGLE_SIGN_IN_CLIENT_ID` of the deployment).
+inline constexpr std::string_view ARGUMENT_GOOGLE_SIGN_IN_CLIENT_ID = "-googleSignInClientId";
+
+/// The settings, with the client id that the command line gives.
 GoogleSignInSettings& settings();
 
 /// The process's sign-in, made at the first call: none on a platform without one.

@@ -41,16 +41,6 @@ const TechnologySlot& TechnologySlotRef::get() const {
 
 std::string TechnologySlotRef::ToString() const { return slot ? slot->guid.asString() : "null"; }
 
-std::string_view SessionActions::str(SessionAction::CollectFeedback::Rating rating) {
-    using enum SessionAction::CollectFeedback::Rating;
-    switch (rating) {
-        case Bad: return "bad";
-        case Meh: return "meh";
-        case Good: return "good";
-    }
-    fail<ArgumentOutOfRangeException>("rating: {0}", static_cast<std::int32_t>(rating));
-}
-
 JsonObject SessionAction::ActivateTechnology::toJsonObject() const { return {{"id", guidText(slots.get()[row].guid)}}; }
 
 void SessionAction::ActivateTechnology::applyOnState(GameState& state) const {
@@ -94,7 +84,7 @@ JsonObject SessionAction::ClaimLevelReward::toJsonObject() const {
 }
 
 JsonObject SessionAction::CollectFeedback::toJsonObject() const {
-    return {{"rating", SessionActions::str(rating)}, {"feedback", feedback}};
+    return {{"rating", Strs::feedbackRating().asString(rating)}, {"feedback", feedback}};
 }
 
 std::string SessionAction::PurchaseForHardCurrency::text() const { return item.text(kind); }

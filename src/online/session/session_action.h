@@ -11,6 +11,7 @@
 #include "online/progress/screen_event.h"
 #include "online/records/economy/shop.h"
 #include "online/records/inbox_messages.h"
+#include "online/wire/strs.h"
 #include "records/quests/daily_quests.h"
 
 namespace online {
@@ -148,7 +149,7 @@ public:
 
 class SessionAction::CollectFeedback final : public SessionAction {
 public:
-    enum class Rating : std::int32_t { Bad = 0, Meh = 1, Good = 2 };
+    using Rating = FeedbackRating;
 
     Rating rating{};
     std::string feedback;
@@ -160,7 +161,6 @@ public:
     void applyOnState(GameState&) const override {}
     std::string ToString() const override { return ToString<>(); }
 };
-QEL_ENUM_NAMES(SessionAction::CollectFeedback::Rating, Bad, Meh, Good)
 
 /// Only takes the price: the goods reach the state when the caller claims `rewards`.
 class SessionAction::PurchaseForHardCurrency final : public SessionAction {
@@ -293,10 +293,5 @@ public:
     void applyOnState(GameState& state) const override;
     std::string ToString() const override { return ToString<>(); }
 };
-
-namespace SessionActions {
-/// "bad", "meh" or "good"; throws `ArgumentOutOfRangeException` for another value.
-std::string_view str(SessionAction::CollectFeedback::Rating rating);
-} // namespace SessionActions
 
 } // namespace online

@@ -34,4 +34,9 @@ const Str<VipLevel>& vipLevel() {
     return tableStr<VipLevel>(texts);
 }
 
+const Str<FeedbackRating>& feedbackRating() {
+    static constexpr std::array<std::string_view, 3> texts{"bad", "meh", "good"};
+    return tableStr<FeedbackRating>(texts);
+}
+
 } // namespace online::Strs

@@ -134,5 +134,16 @@ TEST_F(ActionQueueTest, AReplyAfterTheQueueIsGoneChangesNothing) {
     EXPECT_THAT(posted, ElementsAre("a"));
 }
 
+TEST(ExpectedErrorMessage, NamesTheThreeServerErrorsAndNothingElse) {
+    using enum ServerAPI::ExpectedErrorType;
+    const auto named = [](ServerAPI::ExpectedErrorType type) {
+        return expectedErrorMessage({ServerAPI::ExpectedError{type}});
+    };
+    EXPECT_EQ(named(ClientVersionMismatch), some(std::string("Game update released!")));
+    EXPECT_EQ(named(BadSessionToken), some(std::string("Login from other device detected!")));
+    EXPECT_EQ(named(ServerShuttingDown), some(std::string("Server is updating!")));
+    EXPECT_TRUE(expectedErrorMessage(failure("bad-session-token")).isNone());
+}
+
 } // namespace
 } // namespace online

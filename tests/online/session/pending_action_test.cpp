@@ -50,11 +50,23 @@ TEST(PendingAction, EqualityStaysWithinAKind) {
     EXPECT_FALSE(RunTutorial(tutorial, TutorialsPassed::Intro) == RunTutorial(tutorial, TutorialsPassed::Harvest));
     EXPECT_EQ(RunTutorial(nullptr, TutorialsPassed::Harvest).GetHashCode(), 2);
     EXPECT_EQ(a.ToString(), "FatalError(error: x)");
+    const ServerAPI::RequestError cause{std::string("timed out")};
+    EXPECT_EQ(FatalError::matchFinishedFailed(cause).error, format("Match finished response: {0}", cause));
+    EXPECT_EQ(FatalError::tutorialCompletedFailed(cause).error, format("tutorial completed failed: {0}", cause));
+    EXPECT_EQ(FatalError::couldNotJoinOrCreateRoom().error, "Could not join or create a room");
 
     const NormalMatchRewards one({}, nullptr, MapGuid(), GameMode{}, true, nullptr, None),
         two({}, nullptr, MapGuid(), GameMode{}, true, nullptr, None);
     EXPECT_TRUE(one == two);
     EXPECT_EQ(one.GetHashCode(), two.GetHashCode());
+}
+
+TEST(PendingAction, TheSlotHandsItsActionOverOnce) {
+    const PendingActionPtr kept = std::make_shared<const FatalError>("x");
+    PendingActionSlot::maybePendingAction() = some(kept);
+    EXPECT_EQ(PendingActionSlot::take(), some(kept));
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+    EXPECT_TRUE(PendingActionSlot::take().isNone());
 }
 
 } // namespace

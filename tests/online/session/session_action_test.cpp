@@ -67,7 +67,7 @@ TEST_F(SessionActionTest, BodiesAndRoutes) {
     for (const auto& [action, expected] : cases) EXPECT_EQ(body(*action), expected) << action->ToString();
     EXPECT_EQ(cases[5].first->route(), "collect-feedback");
     EXPECT_EQ(SessionAction::ActivateTechnologyV2(floor, SerializableGUID()).route(), "activate-technology");
-    EXPECT_THROW((void)SessionActions::str(Rating(7)), ArgumentOutOfRangeException);
+    EXPECT_THROW((void)SessionAction::CollectFeedback(Rating(7), "").toJsonObject(), ArgumentOutOfRangeException);
 }
 
 TEST_F(SessionActionTest, TechnologiesUnlockThenActivateWithinTheirRow) {

@@ -24,6 +24,8 @@ TEST_F(ParsersUTest, RegionsAreReadInAnyCaseAndWrittenByTheirTable) {
     EXPECT_EQ(Strs::cloudRegionCode().asString(static_cast<CloudRegionCode>(5)), "au");
     EXPECT_EQ(Strs::teamGameMode().asString(TeamGameMode::TeamDeathmatch), "team-deathmatch");
     EXPECT_EQ(Strs::vipLevel().asString(VipLevel::_2), "2");
+    EXPECT_EQ(Strs::feedbackRating().asString(FeedbackRating::Meh), "meh");
+    EXPECT_THROW((void)Strs::feedbackRating().asString(static_cast<FeedbackRating>(3)), ArgumentOutOfRangeException);
     EXPECT_THROW((void)Strs::cloudRegionCode().asString(static_cast<CloudRegionCode>(14)), ArgumentOutOfRangeException);
     EXPECT_THROW((void)Strs::vipLevel().asString(static_cast<VipLevel>(3)), ArgumentOutOfRangeException);
 }
