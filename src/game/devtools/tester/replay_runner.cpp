@@ -16,6 +16,7 @@
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/log_entry.h"
+#include "sim/state/frame_exts.h"
 #include "toolkit/async/async.h"
 #include "toolkit/components/dispose_tracker.h"
 #include "toolkit/nodes/ui_exts.h"
@@ -193,6 +194,8 @@ void endRunWithRecording(std::int32_t lastTick) {
     (void)vrk::ASync::EveryFrame([lastTick] {
         const Frame* frame = QELDetrixGame::currentFrame();
         if (!frame || frame->Number() < lastTick) return true;
+        // A whole match ends by itself, with its results.
+        if (FrameExts::matchEnded(*frame)) return false;
         vrk::Log::d().info(format("The replay ends at step {0}, before its match.", frame->Number()));
         Application::quit();
         return false;
@@ -245,7 +248,7 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
             if (outcome.isLeft()) {
                 ReplayRunner::status() = "This replay can't be played.\n" + outcome.unsafeGetLeft();
                 log.error(outcome.unsafeGetLeft());
-                RunReport::fail();
+                if (RunReport::printsResults()) RunReport::fail();
             } else {
                 ReplayRunner::status().clear();
                 if (log.isDebug()) {
