@@ -11,6 +11,7 @@
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "sim/data/map/map_extra_data.h"
@@ -125,24 +126,35 @@ bool MapLoadingTester::countFinishedMatch() {
     return matchesBeforeQuit() > 0 && finishedMatches() >= matchesBeforeQuit();
 }
 
-void MapLoadingTester::start() {
-    // Until the menus can restart the game with the error, an online match that loses the relay gives way to a
-    // match against bots, after the error has been shown.
-    static const bool watchingRelay = [testerScene = _testerScene._scenePath] {
-        CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
-            const auto runner = DetrixRunner::Default();
-            if (!runner || !runner->hasSession() || runner->Session().mode() != DeterministicGameMode::Multiplayer)
-                return;
-            Debug::logError(
-                format("Left the online match, whose relay connection was lost ({0}); a match against "
-                       "bots follows.",
-                       cause));
-            MainEntryPoint::cleanUpAfterMatch();
-            SceneManager::loadScene(testerScene);
+namespace {
+
+/// Until the menus can restart the game with the error, an online match that loses the relay gives way to a match
+/// against bots, after the error has been shown. Watched from the first start until the engine is reset.
+void watchRelay(const std::string& testerScene) {
+    static auto& handler = *new Option<std::uint64_t>();
+    static const bool forgetsAtReset = [] {
+        FrameLoop::onReset().add([] {
+            if (handler) CorvexClient::removeLossHandler(handler.get());
+            handler = None;
         });
         return true;
     }();
-    (void)watchingRelay;
+    (void)forgetsAtReset;
+    if (handler) return;
+    handler = some(CorvexClient::onConnectionLost([testerScene](corvex::DisconnectCause cause, bool) {
+        const auto runner = DetrixRunner::Default();
+        if (!runner || !runner->hasSession() || runner->Session().mode() != DeterministicGameMode::Multiplayer) return;
+        Debug::logError(format(
+            "Left the online match, whose relay connection was lost ({0}); a match against bots follows.", cause));
+        MainEntryPoint::cleanUpAfterMatch();
+        SceneManager::loadScene(testerScene);
+    }));
+}
+
+} // namespace
+
+void MapLoadingTester::start() {
+    watchRelay(_testerScene._scenePath);
     Handle<MapAsset> map = _mapToTest;
     if (const auto& name = mapOverride()) {
         KestrumDB::Init();

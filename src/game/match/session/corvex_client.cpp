@@ -35,6 +35,10 @@ LossListener& listener() {
 corvex::RelayClient*& slot() {
     static corvex::RelayClient* client = [] {
         FrameLoop::onReset().add([] { CorvexClient::setCurrent(nullptr); });
+        // Early in the frame, before the runner steps the session over it; nothing reaches the relay otherwise.
+        FrameLoop::hooks(Phase::Input).add([] {
+            if (corvex::RelayClient* current = slot()) current->service();
+        });
         return nullptr;
     }();
     return client;

@@ -12,7 +12,8 @@ class RelayClient;
 namespace game {
 
 /// The process's connection to the relay, which the code that connects sets and clears. Null while there is none,
-/// and then the client counts as neither connected nor in a room. Main thread only.
+/// and then the client counts as neither connected nor in a room. The current client is serviced early in every engine
+/// frame, before the match is stepped. Main thread only.
 namespace CorvexClient {
 
 /// Told why the connection to the relay ended without being asked to: lost once in a region, or failed before.

@@ -62,26 +62,6 @@ TEST(CorvexClient, AMatchWhoseRelayGoesEndsWithAFailureAndTheLossIsReportedWithI
     CorvexClient::removeLossHandler(handler);
 }
 
-/// One user and a bot, as the server would describe them.
-IServerGameData::Ptr soloOnline(const MapAsset& map, const RuntimePlayer& player) {
-    const auto characters = KestrumDB::content().characters();
-    const auto weapons = KestrumDB::content().starterWeapons();
-    ServerPlayerData user;
-    user.nonceHash = player.nonce.hash();
-    user.name = "Player";
-    user.skinnedCharacter.character = characters.at(0);
-    user.startingWeapon = weapons.front();
-    ServerBotData bot;
-    bot.name = "Bot";
-    bot.skinnedCharacter.character = characters.at(1);
-    bot.startingWeapon = weapons.front();
-    const auto side = ServerTeamComposition().withUser(player.userId, user).withBot(QGuid::fromName("bot"), bot);
-    const GameMode mode = map.baked().extras->gameModes().supported().front();
-    if (const auto teamMode = GameModeExts::toTeamGameMode(mode))
-        return std::make_shared<ServerGameData::TeamBased>(teamMode.get(), side, ServerTeamComposition());
-    return std::make_shared<ServerGameData::NonTeamBased>(GameModeExts::toNonTeamGameMode(mode).get(), side);
-}
-
 using LostRelay = SessionTest;
 
 TEST_F(LostRelay, AnOnlineMatchWhoseRelayGoesStopsInsteadOfFreezing) {

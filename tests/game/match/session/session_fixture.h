@@ -4,12 +4,35 @@
 #include "game/data/assets/map_asset.h"
 #include "game/match/session/detrix_session.h"
 #include "game/support/game_test.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/weapon_data.h"
 #include "sim/maps/baked_map.h"
+#include "sim/maps/game_content.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
+
+/// One user and a bot, as the server would describe them.
+inline IServerGameData::Ptr soloOnline(const MapAsset& map, const RuntimePlayer& player) {
+    const auto characters = KestrumDB::content().characters();
+    const auto weapons = KestrumDB::content().starterWeapons();
+    ServerPlayerData user;
+    user.nonceHash = player.nonce.hash();
+    user.name = "Player";
+    user.skinnedCharacter.character = characters.at(0);
+    user.startingWeapon = weapons.front();
+    ServerBotData bot;
+    bot.name = "Bot";
+    bot.skinnedCharacter.character = characters.at(1);
+    bot.startingWeapon = weapons.front();
+    const auto side = ServerTeamComposition().withUser(player.userId, user).withBot(QGuid::fromName("bot"), bot);
+    const GameMode mode = map.baked().extras->gameModes().supported().front();
+    if (const auto teamMode = GameModeExts::toTeamGameMode(mode))
+        return std::make_shared<ServerGameData::TeamBased>(teamMode.get(), side, ServerTeamComposition());
+    return std::make_shared<ServerGameData::NonTeamBased>(GameModeExts::toNonTeamGameMode(mode).get(), side);
+}
 
 /// A local match on the test map against bots, run by the engine's loop.
 class SessionTest : public DatabaseTest {
