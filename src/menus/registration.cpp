@@ -1,5 +1,6 @@
 #include "menus/registration.h"
 
+#include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
 #include "menus/widgets/registration.h"
 
@@ -8,6 +9,7 @@ namespace menus {
 void registerMenuTypes() {
     registerFrameworkTypes();
     registerWidgetTypes();
+    registerBarTypes();
 }
 
 } // namespace menus
