@@ -191,6 +191,43 @@ TEST_F(NetTcpClientTest, AReaderThatEndsEndsTheConnection) {
     EXPECT_TRUE(client->shouldClose());
 }
 
+/// Fails every write, as a connection whose sending side broke does.
+class FailingWrites final : public ByteStream {
+public:
+    explicit FailingWrites(ByteStream& inner) : inner_(inner) {}
+    void write(std::span<const std::uint8_t>) override { throw IOException("broken pipe"); }
+    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
+    bool canRead() const override { return inner_.canRead(); }
+    bool canWrite() const override { return inner_.canWrite(); }
+    void close() override {}
+
+private:
+    ByteStream& inner_;
+};
+
+class BrokenWriter final : public NetTcpClient {
+public:
+    explicit BrokenWriter(Args args) : NetTcpClient(std::move(args), "BrokenWriter") {}
+
+private:
+    Option<ReaderLoopMain> createReaderLoopMain() override {
+        return some(ReaderLoopMain([](ByteStream& stream, std::size_t) {
+            std::uint8_t byte = 0;
+            (void)stream.read(std::span(&byte, 1));
+        }));
+    }
+    std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<FailingWrites>(tls); }
+};
+
+TEST_F(NetTcpClientTest, AWriterThatEndsOnAFaultStopsTheReader) {
+    // The server keeps the connection open and silent, so only the writer's fault can end the reader.
+    const auto server = serve([](Connection& connection) { connection.readAll(); });
+    const auto client = NetTcpClient::start<BrokenWriter>(args(server->port()));
+    client->sendThreadSafe(bytesOf("a"));
+    EXPECT_TRUE(eventually([&] { return client->closed(); }));
+    EXPECT_TRUE(client->faulted());
+}
+
 TEST_F(NetTcpClientTest, AServerThatGoesAwayEndsAWriterWithoutReader) {
     const auto server = serve([](Connection& connection) {
         connection.read(1);
