@@ -105,6 +105,7 @@ public:
     void update();
     /// Ends the waits of `whenConnectedAndLoggedIn` and the connection, leaving what is pending uncompleted.
     void Dispose();
+    bool isDisposed() const { return disposed_; }
 
     bool connectedAndLoggedIn_out(ConnectedPtr& connected, Option<State>& state) const;
     /// Runs `action` now, or when the manager is next connected and logged in.
