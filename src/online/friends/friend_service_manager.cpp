@@ -1,6 +1,5 @@
 #include "online/friends/friend_service_manager.h"
 
-#include "online/wire/credentials.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
 
@@ -222,8 +221,7 @@ void FriendServiceManager::Connected::update(bool closed) {
     const auto self = shared_from_this();
     Option<IInMsg> msg;
     while (!disposed_ && client_->tryPopMessage(msg)) {
-        // A matched message carries the player's proof for joining the match.
-        if (log_.isDebug()) log_.debug(format("Processing: {0}", wire::maskCredentials(toText(msg.get()))));
+        if (log_.isDebug()) log_.debug(format("Processing: {0}", msg.get()));
         handle(msg.get());
     }
     if (closed) clearPromisesWithError(clientConnectionClosed);

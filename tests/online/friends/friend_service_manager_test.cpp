@@ -142,13 +142,18 @@ TEST_F(FriendServiceManagerTest, AConnectionAnnouncesTheStatusAndWaitsForTheLogi
 
     int ran = 0;
     manager->whenConnectedAndLoggedIn([&](const Manager::ConnectedWithState&) { ++ran; });
+    const auto friends = manager->whenConnectedAndLoggedInF([](const Manager::ConnectedWithState& c) {
+        return Future<int>::successful(static_cast<int>(c.state.friends.size()));
+    });
     frame();
     EXPECT_TRUE(manager->connectedAndLoggedInRx.value().isNone());
     EXPECT_FALSE(manager->inPartyRx.value());
     EXPECT_EQ(ran, 0);
 
+    EXPECT_FALSE(friends.isCompleted());
     loggedIn(partyJson({2, 1}));
     EXPECT_EQ(ran, 1);
+    EXPECT_EQ(friends.value(), some(2));
     EXPECT_TRUE(manager->inPartyRx.value());
     EXPECT_EQ(manager->maybePartyUsersRx.value().get().leader().userId, userId(2));
     frame(some(login()));
