@@ -120,9 +120,10 @@ struct FriendServiceClientTest : testing::Test {
     static std::string textOf(const IInMsg& msg) { return std::get<InMsg::ChatMsg>(msg.v).text; }
 
     net::LoopbackCertificate certificate;
-    std::unique_ptr<net::LoopbackTlsServer> server;
     std::mutex lock;
     std::string received;
+    // Last, so that it goes first: its handlers write `received` until it has stopped them.
+    std::unique_ptr<net::LoopbackTlsServer> server;
 };
 
 TEST_F(FriendServiceClientTest, AuthenticatesFirstThenSendsOneLineAMessage) {
