@@ -132,6 +132,9 @@ auto match(const IChatEvent& event, auto&& userMessage, auto&& systemEvent) {
         event.v, [&](const ChatEvent::UserMessage& x) { return userMessage(x); },
         [&](const PartyChatEvent::SystemEventPtr& x) { return systemEvent(*x); });
 }
+void voidMatch(const IChatEvent& event, auto&& userMessage, auto&& systemEvent) {
+    match(event, userMessage, systemEvent);
+}
 } // namespace IChatEventMatcher
 
 } // namespace online

@@ -95,6 +95,11 @@ const ConfigParser<InMatch>& InMatch::parser() {
     return parser;
 }
 
+const ConfigParser<IFriendStatus>& InMatch::friendStatusParser() {
+    static const auto& parser = immortal(InMatch::parser().map([](InMatch m) { return IFriendStatus(m); }));
+    return parser;
+}
+
 } // namespace FriendStatus
 
 FriendStatus::Type IFriendStatusOnlineInMatch::type() const {
@@ -157,7 +162,7 @@ const ConfigParser<IFriendStatus>& IFriendStatus::parser() {
                     if (*text == word) return ConfigResult<IFriendStatus>::Right(status);
                 }
             }
-            return InMatch::parser()(path, node).mapRight([](InMatch m) { return IFriendStatus(m); });
+            return InMatch::friendStatusParser()(path, node);
         }));
     return parser;
 }

@@ -51,6 +51,8 @@ struct FindFriendUser {
     static const ConfigParser<ImmutableArray<FindFriendUser>>& arrayParser();
 };
 
+struct IFriendStatus;
+
 namespace FriendStatus {
 
 enum class Type : std::uint8_t {
@@ -106,6 +108,7 @@ struct InMatch {
 
     /// [seconds since the epoch, overtime in milliseconds].
     static const ConfigParser<InMatch>& parser();
+    static const ConfigParser<IFriendStatus>& friendStatusParser();
 };
 
 } // namespace FriendStatus
@@ -188,6 +191,9 @@ auto match(const IFriendStatus& s, auto&& online, auto&& pendingIncoming, auto&&
         [&](const FriendStatus::InvitationPendingOutgoing& x) { return pendingOutgoing(x); },
         [&](const FriendStatus::Offline& x) { return offline(x); });
 }
+void voidMatch(const IFriendStatus& s, auto&& online, auto&& pendingIncoming, auto&& pendingOutgoing, auto&& offline) {
+    match(s, online, pendingIncoming, pendingOutgoing, offline);
+}
 } // namespace IFriendStatusMatcher
 
 // Cases in the order: in a match, online.
@@ -197,6 +203,7 @@ auto match(const IFriendStatusOnline& s, auto&& inMatch, auto&& online) {
         s.v, [&](const IFriendStatusOnlineInMatch& x) { return inMatch(x); },
         [&](const FriendStatus::Online& x) { return online(x); });
 }
+void voidMatch(const IFriendStatusOnline& s, auto&& inMatch, auto&& online) { match(s, inMatch, online); }
 } // namespace IFriendStatusOnlineMatcher
 
 namespace IFriendStatusOnlineInMatchMatcher {
@@ -207,6 +214,10 @@ auto match(const IFriendStatusOnlineInMatch& s, auto&& matchStarting, auto&& mat
         [&](const FriendStatus::MatchEnding& x) { return matchEnding(x); },
         [&](const FriendStatus::InNotTimedMatch& x) { return inNotTimedMatch(x); },
         [&](const FriendStatus::InMatch& x) { return inMatch(x); });
+}
+void voidMatch(const IFriendStatusOnlineInMatch& s, auto&& matchStarting, auto&& matchEnding, auto&& inNotTimedMatch,
+               auto&& inMatch) {
+    match(s, matchStarting, matchEnding, inNotTimedMatch, inMatch);
 }
 } // namespace IFriendStatusOnlineInMatchMatcher
 

@@ -142,7 +142,7 @@ void FriendServiceClient::handleMessage(const Config& root) {
         return;
     }
     if (willLog(LogSeverity::Debug)) {
-        logDebug(format("Received message, enqueueing: {0}", masked(toText(msg.unsafeGetRight()))));
+        logDebug(format("Received message, enqueueing: {0}", toText(msg.unsafeGetRight())));
     }
     const std::scoped_lock lock(messagesLock_);
     messages_.push_back(msg.unsafeGetRight());

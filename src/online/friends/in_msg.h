@@ -256,7 +256,15 @@ Option<ConfigParser<IInMsg>> inMsgParser(std::string_view type);
 
 /// Takes one function for each kind of `IInMsg`, each naming its type, and calls the one that fits.
 namespace IInMsgMatcher {
-using game::match;
+template <class... Functions>
+auto match(const IInMsg& msg, Functions&&... onKind) {
+    return game::match(msg.v, std::forward<Functions>(onKind)...);
+}
+/// The same, for handlers that return nothing.
+template <class... Handlers>
+void voidMatch(const IInMsg& msg, Handlers&&... handlers) {
+    game::match(msg.v, std::forward<Handlers>(handlers)...);
+}
 } // namespace IInMsgMatcher
 
 } // namespace online

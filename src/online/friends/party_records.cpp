@@ -214,6 +214,22 @@ const ConfigParser<PartyState>& PartyState::parser() {
     });
 }
 
+const Lens<PartyState, OpenParty>& PartyState::lensOpenParty() {
+    static const auto& lens = immortal(Lens<PartyState, OpenParty>{getOpenParty, setOpenParty});
+    return lens;
+}
+
+const Lens<Party, PartyState>& Party::lensState() {
+    static const auto& lens = immortal(Lens<Party, PartyState>{
+        [](const Party& p) { return p.state; }, [](const Party&, const PartyState& s) { return Party{s}; }});
+    return lens;
+}
+
+const Lens<Party, OpenParty>& Party::lensOpenParty() {
+    static const auto& lens = immortal(lensState().combine(PartyState::lensOpenParty()));
+    return lens;
+}
+
 const ConfigParser<Option<PartyState>>& PartyState::optParser() {
     static const auto& parser = immortal(Config::opt(PartyState::parser()));
     return parser;

@@ -5,6 +5,7 @@
 
 #include "core/collections/immutable_set.h"
 #include "core/collections/non_empty.h"
+#include "core/functional/lens.h"
 #include "core/values/either.h"
 #include "online/friends/friend_records.h"
 #include "online/friends/msg_id.h"
@@ -26,11 +27,21 @@ struct OpenParty {
     static const ConfigParser<OpenParty>& parser();
 };
 
+/// The team modes a player picked; never empty.
+struct SelectedGameModes {
+    NonEmpty<ImmutableHashSet<TeamGameMode>> modes;
+    QEL_RECORD(SelectedGameModes, modes)
+};
+
 namespace GameModes {
 
 struct TeamGameModes {
     NonEmpty<ImmutableHashSet<TeamGameMode>> modes;
     QEL_RECORD(TeamGameModes, modes)
+
+    TeamGameModes copy(Option<NonEmpty<ImmutableHashSet<TeamGameMode>>> newModes = None) const {
+        return TeamGameModes{newModes.isSome() ? newModes.get() : modes};
+    }
 };
 
 /// One value only.
@@ -61,6 +72,9 @@ auto match(const IGameModes& modes, auto&& teamGameModes, auto&& deathmatch) {
     return game::match(
         modes.v, [&](const GameModes::TeamGameModes& x) { return teamGameModes(x); },
         [&](const GameModes::Deathmatch& x) { return deathmatch(x); });
+}
+void voidMatch(const IGameModes& modes, auto&& teamGameModes, auto&& deathmatch) {
+    match(modes, teamGameModes, deathmatch);
 }
 } // namespace GameModesMatcher
 
@@ -151,6 +165,7 @@ auto match(const IPartyUsers& users, auto&& two, auto&& three, auto&& four) {
         users.v, [&](const PartyUsers::Two& x) { return two(x); }, [&](const PartyUsers::Three& x) { return three(x); },
         [&](const PartyUsers::Four& x) { return four(x); });
 }
+void voidMatch(const IPartyUsers& users, auto&& two, auto&& three, auto&& four) { match(users, two, three, four); }
 } // namespace IPartyUsersMatcher
 
 struct PartyState {
@@ -168,6 +183,7 @@ struct PartyState {
     static const ConfigParser<Option<PartyState>>& optParser();
     static OpenParty getOpenParty(const PartyState& s) { return s.openParty; }
     static PartyState setOpenParty(const PartyState& s, OpenParty o) { return s.copy(None, None, some(o)); }
+    static const Lens<PartyState, OpenParty>& lensOpenParty();
 };
 
 struct Party {
@@ -179,6 +195,9 @@ struct Party {
     bool isLeader(const UserId& userId) const { return state.users.leader().userId == userId; }
     OpenParty openParty() const { return state.openParty; }
     Party withOpenParty(OpenParty o) const { return Party{PartyState::setOpenParty(state, o)}; }
+
+    static const Lens<Party, PartyState>& lensState();
+    static const Lens<Party, OpenParty>& lensOpenParty();
 };
 
 } // namespace online

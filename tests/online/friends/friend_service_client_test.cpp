@@ -120,9 +120,10 @@ struct FriendServiceClientTest : testing::Test {
     static std::string textOf(const IInMsg& msg) { return std::get<InMsg::ChatMsg>(msg.v).text; }
 
     net::LoopbackCertificate certificate;
-    std::unique_ptr<net::LoopbackTlsServer> server;
     std::mutex lock;
     std::string received;
+    // Last, so that it goes first: its handlers write `received` until it has stopped them.
+    std::unique_ptr<net::LoopbackTlsServer> server;
 };
 
 TEST_F(FriendServiceClientTest, AuthenticatesFirstThenSendsOneLineAMessage) {
@@ -244,13 +245,25 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
 
 TEST_F(FriendServiceClientTest, TheNonceNeverReachesTheLog) {
     DebugLog log;
-    serve({R"({"type":"matchmaking-matched","data":{"response":{"nonce":"S3CRETNONCE","x":1}}})"
+    // "c2VjcmV0bm9uY2U=" is the nonce "secretnonce", 7365637265746e6f6e6365 in hexadecimal.
+    const std::string matched =
+        R"({"type":"matchmaking-matched","data":{"response":{"gameModeWithTeams":{)"
+        R"("type":"teamBased","gameMode":"payload","teamA":{"users":{},"bots":{}},)"
+        R"("teamB":{"users":{},"bots":{}}},"nonce":"c2VjcmV0bm9uY2U=","map":"m","rngSeed":1,)"
+        R"("pointsLimitOverride":null,"timeLimitOverride":600,"sessionMode":{"type":"offline"}}}})"
+        "\n";
+    serve({matched,
+           R"({"type":"matchmaking-matched","data":{"response":{"nonce":"S3CRETNONCE","x":1}}})"
            "\n",
            R"({"type":"matchmaking-matched","data":{"nonce":"S3CRETNONCE",)"
            "\n"});
     const auto client = open();
     ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    ASSERT_TRUE(client->tryPopMessage().isSome());
     const std::string all = DebugLog::all();
+    EXPECT_THAT(all, HasSubstr("Received message, enqueueing: MatchmakingMatched("));
+    EXPECT_THAT(all, testing::Not(HasSubstr("c2VjcmV0bm9uY2U")));
+    EXPECT_THAT(all, testing::Not(HasSubstr("7365637265746e6f6e6365")));
     EXPECT_THAT(all, HasSubstr("Read message string"));
     EXPECT_THAT(all, HasSubstr("Can't parse JSON"));
     EXPECT_THAT(all, HasSubstr("Can't parse server message, closing connection."));

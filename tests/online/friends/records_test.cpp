@@ -207,6 +207,9 @@ TEST(PartyRecordsTest, LobbyStatesGameModesAndTheWholeState) {
     EXPECT_EQ(bigger.state.gameModes, party.state.gameModes);
     EXPECT_EQ(bigger.state.openParty, party.state.openParty);
     EXPECT_EQ(bigger.state.matchmakingSettings, party.state.matchmakingSettings);
+    const Party closed = Party::lensOpenParty().set(party, OpenParty{false});
+    EXPECT_FALSE(Party::lensOpenParty().get(closed));
+    EXPECT_EQ(closed.state.users, party.state.users);
     EXPECT_TRUE(parsed(PartyState::optParser(), "null").isNone());
     EXPECT_EQ(tryParsed(PartyState::parser(), format(R"({{"gameModes": {{"type": "deathmatch"}}, "users": {0},
                                                          "openParty": true}})",

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using Connection = LoopbackTlsServer::Connection;
 
 /// Passes everything through to the TLS stream.
-class Passing final : public ByteStream {
+class Passing : public ByteStream {
 public:
     explicit Passing(ByteStream& inner) : inner_(inner) {}
     void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
@@ -192,17 +192,10 @@ TEST_F(NetTcpClientTest, AReaderThatEndsEndsTheConnection) {
 }
 
 /// Fails every write, as a connection whose sending side broke does.
-class FailingWrites final : public ByteStream {
+class FailingWrites final : public Passing {
 public:
-    explicit FailingWrites(ByteStream& inner) : inner_(inner) {}
+    using Passing::Passing;
     void write(std::span<const std::uint8_t>) override { throw IOException("broken pipe"); }
-    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
-    bool canRead() const override { return inner_.canRead(); }
-    bool canWrite() const override { return inner_.canWrite(); }
-    void close() override {}
-
-private:
-    ByteStream& inner_;
 };
 
 class BrokenWriter final : public NetTcpClient {
