@@ -76,13 +76,18 @@ void LoggedInSession::construct() {
 
     // The friend service, off while the application is paused.
     const auto& friendConfig = serverGameConfig_.friendServiceConfig;
-    friendService_ = FriendServiceManagers::factory()({
-        .hostname = serverApi_->api().serverUrl().hostAndPort.host,
-        .port = friendConfig.port,
-        .ping = some(IFriendServiceManager::PingSettings{10, friendConfig.pingPeriod}),
-        .sessionToken = serverApi_->sessionToken().asString(),
-        .userId = userId_,
-    });
+    FriendServiceManager::Args friendArgs;
+    friendArgs.client.client = {
+        serverApi_->api().serverUrl().hostAndPort.host.host, friendConfig.port.port,
+        some(net::NetTcpClient::PingSettings{FriendServiceClient::pingByte,
+                                             std::chrono::milliseconds(friendConfig.pingPeriod.millis())}),
+        // The friend service answers under the game server's own authority.
+        serverApi_->api().options().caFile};
+    friendArgs.client.sessionToken = serverApi_->sessionToken();
+    friendArgs.client.gameVersion = serverApi_->clientVersion();
+    friendArgs.client.clientPlatform = ClientPlatform::current();
+    friendArgs.yourId = userId_;
+    friendService_ = FriendServiceManagers::factory()(std::move(friendArgs));
     FirebaseInit::firebase().onComplete([userId = userId_](const std::shared_ptr<FirebaseInit>& firebase) {
         firebase->firebaseApp()->setUserId(toText(userId));
     });
@@ -116,15 +121,18 @@ void LoggedInSession::construct() {
         self->log_.debug("application quit");
         self->friendService_->setEnabled(false);
     });
-    tracker_.track(friendService_);
+    tracker_.track([manager = friendService_] { manager->Dispose(); });
 
-    (void)RxValOps::zip(friendService_->connectedAndLoggedInRx(), RegionPingsManager::instance().lastRegions(),
-                        [](const Option<FriendServiceConnectionPtr>& connected, const Option<Regions>& regions) {
-                            return Tpl<Option<FriendServiceConnectionPtr>, Option<Regions>>{connected, regions};
-                        })
-        .subscribe(tracker_, [](const Tpl<Option<FriendServiceConnectionPtr>, Option<Regions>>& both) {
+    // The party's members share the regions measured here, on every connection.
+    (void)RxValOps::zip(
+        friendService_->connectedAndLoggedInRx, RegionPingsManager::instance().lastRegions(),
+        [](const Option<FriendServiceManager::ConnectedWithState>& connected, const Option<Regions>& regions) {
+            return Tpl<Option<FriendServiceManager::ConnectedWithState>, Option<Regions>>{connected, regions};
+        })
+        .subscribe(tracker_, [](const Tpl<Option<FriendServiceManager::ConnectedWithState>, Option<Regions>>& both) {
             const auto& [connected, regions] = both;
-            if (connected && connected.get()->inParty() && regions) connected.get()->updateRegions(regions.get());
+            if (connected && connected.get().state.maybeParty.isRight() && regions)
+                connected.get().connected->updateRegions(regions.get());
         });
 
     initializeStateFromConfig();

@@ -69,7 +69,7 @@ public:
     PrefVal<std::int32_t> matchesStarted, shopOffersBought;
     PrefVal<bool> defaultWeaponChanged, feedbackWasAsked;
     RxRef<bool> googleAccountSignedIn;
-    const std::shared_ptr<IFriendServiceManager>& friendService() const { return friendService_; }
+    const std::shared_ptr<FriendServiceManager>& friendService() const { return friendService_; }
     const std::shared_ptr<IRewardedVideoAds>& ironSource() const { return ironSource_; }
     DotNotifications& dotNotifications() const { return *dotNotifications_; }
     std::unique_ptr<StoredAnalyticsCounter> maxScoreReached, keysChestOpened, technologyFloorReachedCharacter,
@@ -112,7 +112,7 @@ private:
     void initializeStateFromConfig();
     void buildAnalyticsCounters();
 
-    std::shared_ptr<IFriendServiceManager> friendService_;
+    std::shared_ptr<FriendServiceManager> friendService_;
     std::shared_ptr<IRewardedVideoAds> ironSource_;
     std::unique_ptr<DotNotifications> dotNotifications_;
     RxRef<std::shared_ptr<GameState>> gameStateCell_;

@@ -4,19 +4,9 @@
 
 namespace online {
 
-OfflineFriendServiceManager::OfflineFriendServiceManager(Args args) : args_(std::move(args)) {}
-
-void OfflineFriendServiceManager::setEnabled(bool enabled) {
-    auto log = ScopedLogExts::withScope(Log::d(), "FriendServiceManager");
-    if (enabled == enabled_)
-        return log.info(enabled ? "Not enabling, already enabled" : "Not disabling, already disabled");
-    log.info(enabled ? "Enabling" : "Disabling");
-    enabled_ = enabled;
-}
-
 FriendServiceManagers::Factory& FriendServiceManagers::factory() {
-    static Factory factory = [](IFriendServiceManager::Args args) {
-        return std::make_shared<OfflineFriendServiceManager>(std::move(args));
+    static Factory factory = [](FriendServiceManager::Args args) {
+        return FriendServiceManager::create(std::move(args));
     };
     return factory;
 }

@@ -5,76 +5,20 @@
 #include "game/networking/corvex/region_pings.h"
 #include "game/networking/server_address.h"
 #include "online/base.h"
+#include "online/friends/friend_service_manager.h"
 #include "online/records/match/matchmaking_values.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 
-// What the logged-in session opens but does not build: the friend-service connection, the rewarded-video ads and the
-// relay region pings. Each is an interface with a plain stand-in, which the parts that build them replace.
+// What the logged-in session opens but does not build: the friend-service manager, the rewarded-video ads and the
+// relay region pings. The ads and the pings are interfaces with a plain stand-in, which the parts that build them
+// replace.
 
 namespace online {
 
-/// A live friend-service connection, logged in.
-class IFriendServiceConnection {
-public:
-    virtual ~IFriendServiceConnection() = default;
-
-    /// Whether the player's state holds a party rather than the open-party setting.
-    virtual bool inParty() const = 0;
-    /// Sends the update-regions message; nothing confirms it.
-    virtual void updateRegions(const Regions& regions) = 0;
-};
-using FriendServiceConnectionPtr = std::shared_ptr<IFriendServiceConnection>;
-
-/// Owns the friend-service connection. Disposing it closes the connection.
-class IFriendServiceManager : public IDisposable<> {
-public:
-    struct PingSettings {
-        /// 10: a line feed, which the service reads as an empty line.
-        std::uint8_t pingByte = 10;
-        qel::lib::Duration period;
-        QEL_RECORD(PingSettings, pingByte, period)
-    };
-    struct Args {
-        ServerHost hostname;
-        ServerPort port;
-        Option<PingSettings> ping;
-        /// Never shown in the text form.
-        std::string sessionToken;
-        UserId userId;
-        std::string ToString() const {
-            return format("FriendServiceManager.Args({0}:{1}, {2})", hostname, port, userId);
-        }
-    };
-
-    /// False closes the live connection and keeps it closed; true opens a new one.
-    virtual void setEnabled(bool enabled) = 0;
-    virtual bool enabled() const = 0;
-    /// The live connection while it is connected and logged in.
-    virtual RxVal<Option<FriendServiceConnectionPtr>> connectedAndLoggedInRx() const = 0;
-};
-
-/// Keeps the switch and its log lines, and never connects.
-class OfflineFriendServiceManager final : public IFriendServiceManager {
-public:
-    explicit OfflineFriendServiceManager(Args args);
-
-    void setEnabled(bool enabled) override;
-    bool enabled() const override { return enabled_; }
-    RxVal<Option<FriendServiceConnectionPtr>> connectedAndLoggedInRx() const override { return connected_; }
-    void Dispose() override { setEnabled(false); }
-
-    const Args& args() const { return args_; }
-
-private:
-    Args args_;
-    bool enabled_ = true;
-    RxRef<Option<FriendServiceConnectionPtr>> connected_{None};
-};
-
 namespace FriendServiceManagers {
-using Factory = std::function<std::shared_ptr<IFriendServiceManager>(IFriendServiceManager::Args)>;
-/// What the session opens; by default an `OfflineFriendServiceManager`.
+using Factory = std::function<std::shared_ptr<FriendServiceManager>(FriendServiceManager::Args)>;
+/// What the session opens; by default a manager over real clients.
 Factory& factory();
 } // namespace FriendServiceManagers
 

@@ -3,6 +3,7 @@
 
 #include "game/binding/conversions.h"
 #include "online/session/session_fixture.h"
+#include "platform/engine/system/application.h"
 
 namespace online {
 namespace {
@@ -100,6 +101,17 @@ TEST_F(LoggedInSessionTest, DotsShowWhatIsNewAndHideOnceSeen) {
     EXPECT_FALSE(dots.technologiesNotificationDotState(unknown, *s).value());
 }
 
+TEST_F(LoggedInSessionTest, PausingSwitchesTheFriendServiceOffUntilTheApplicationResumes) {
+    const auto& friends = s->friendService();
+    EXPECT_TRUE(friends->enabled());
+    kestrum::Application::setPaused(true);
+    EXPECT_FALSE(friends->enabled());
+    kestrum::Application::setPaused(false);
+    EXPECT_TRUE(friends->enabled());
+    kestrum::Application::notifyQuit();
+    EXPECT_FALSE(friends->enabled());
+}
+
 TEST_F(LoggedInSessionTest, DisposingStopsThePumpAndEndsTheFriendService) {
     s->queueAction(std::make_shared<SessionAction::RegisterFCMToken>("t"));
     EXPECT_EQ(s->actionQueue().pendingCount(), 1u);
@@ -107,7 +119,7 @@ TEST_F(LoggedInSessionTest, DisposingStopsThePumpAndEndsTheFriendService) {
     session->signOut();
     EXPECT_TRUE(s->isDisposed());
     EXPECT_EQ(s->ToString(), "LoggedInSession(disposed=True)");
-    EXPECT_FALSE(s->friendService()->enabled());
+    EXPECT_TRUE(s->friendService()->isDisposed());
     for (int frame = 0; frame < 5; ++frame) step();
     EXPECT_EQ(s->actionQueue().pendingCount(), 1u) << "a disposed session posts nothing";
 }

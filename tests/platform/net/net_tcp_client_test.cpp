@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using Connection = LoopbackTlsServer::Connection;
 
 /// Passes everything through to the TLS stream.
-class Passing final : public ByteStream {
+class Passing : public ByteStream {
 public:
     explicit Passing(ByteStream& inner) : inner_(inner) {}
     void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
@@ -189,6 +189,36 @@ TEST_F(NetTcpClientTest, AReaderThatEndsEndsTheConnection) {
     // The end of the stream stops the reader, and with it the pinging writer.
     EXPECT_TRUE(eventually([&] { return client->closed(); }));
     EXPECT_TRUE(client->shouldClose());
+}
+
+/// Fails every write, as a connection whose sending side broke does.
+class FailingWrites final : public Passing {
+public:
+    using Passing::Passing;
+    void write(std::span<const std::uint8_t>) override { throw IOException("broken pipe"); }
+};
+
+class BrokenWriter final : public NetTcpClient {
+public:
+    explicit BrokenWriter(Args args) : NetTcpClient(std::move(args), "BrokenWriter") {}
+
+private:
+    Option<ReaderLoopMain> createReaderLoopMain() override {
+        return some(ReaderLoopMain([](ByteStream& stream, std::size_t) {
+            std::uint8_t byte = 0;
+            (void)stream.read(std::span(&byte, 1));
+        }));
+    }
+    std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<FailingWrites>(tls); }
+};
+
+TEST_F(NetTcpClientTest, AWriterThatEndsOnAFaultStopsTheReader) {
+    // The server keeps the connection open and silent, so only the writer's fault can end the reader.
+    const auto server = serve([](Connection& connection) { connection.readAll(); });
+    const auto client = NetTcpClient::start<BrokenWriter>(args(server->port()));
+    client->sendThreadSafe(bytesOf("a"));
+    EXPECT_TRUE(eventually([&] { return client->closed(); }));
+    EXPECT_TRUE(client->faulted());
 }
 
 TEST_F(NetTcpClientTest, AServerThatGoesAwayEndsAWriterWithoutReader) {

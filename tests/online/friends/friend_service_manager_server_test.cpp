@@ -1,0 +1,138 @@
+#include <atomic>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "online/api/connected_server_api.h"
+#include "online/api/login.h"
+#include "online/friends/friend_service_manager.h"
+#include "online/support/online_test.h"
+#include "server/local_server.h"
+
+namespace online {
+namespace {
+
+using namespace std::chrono_literals;
+using Manager = FriendServiceManager;
+
+std::atomic<int> folders = 0;
+
+/// Two players of the local server, each with a manager over real clients.
+struct FriendServiceManagerServerTest : OnlineTest {
+    FriendServiceManagerServerTest() {
+        std::filesystem::remove_all(dataDir);
+        server::LocalServerOptions options;
+        options.dataDir = dataDir;
+        options.logRequests = false;
+        options.startRelay = false;
+        local = std::make_unique<server::LocalServer>(options);
+        ServerAPI::Options trusting;
+        trusting.caFile = local->caFile().string();
+        api = std::make_shared<ServerAPI>(
+            ServerUrl{{{"localhost"}, {static_cast<std::uint16_t>(local->gamePort())}}, false}, trusting);
+    }
+
+    ~FriendServiceManagerServerTest() override {
+        for (const auto& manager : managers) manager->Dispose();
+        local.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+
+    std::shared_ptr<Manager> player(std::string_view nickname) {
+        const LoginResult login =
+            await(online::login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None})).cValue().get();
+        ConnectedServerAPI session(api, {login.sessionToken}, {"1.0"});
+        EXPECT_TRUE(await(session.setNickname(std::string(nickname))).isRight());
+        const auto& config = login.serverGameConfig.friendServiceConfig;
+        Manager::Args args;
+        args.client = {{"localhost", config.port.port,
+                        some(net::NetTcpClient::PingSettings{FriendServiceClient::pingByte,
+                                                             std::chrono::milliseconds(config.pingPeriod.millis())}),
+                        local->caFile().string()},
+                       {login.sessionToken},
+                       ClientVersion{"1.0"},
+                       ClientPlatform::devel};
+        args.yourId = login.userId;
+        managers.push_back(Manager::create(std::move(args)));
+        return managers.back();
+    }
+
+    /// Updates every manager, a frame a millisecond, until `done`; fails after 5 s.
+    void until(const std::function<bool()>& done, std::string_view what) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return ADD_FAILURE() << "not within 5 s: " << what;
+            for (const auto& manager : managers) manager->update();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    template <class A>
+    A completed(const Future<A>& future, std::string_view what) {
+        until([&] { return future.isCompleted(); }, what);
+        return future.value().get();
+    }
+
+    static Manager::ConnectedPtr connection(const Manager& manager) {
+        return manager.connectedAndLoggedInRx.value().get().connected;
+    }
+
+    const std::filesystem::path dataDir = std::filesystem::path(testing::TempDir()) /
+                                          format("stravelle-friends-manager-{0}-{1}", ::getpid(), folders.fetch_add(1));
+    std::unique_ptr<server::LocalServer> local;
+    std::shared_ptr<ServerAPI> api;
+    std::vector<std::shared_ptr<Manager>> managers;
+    DisposableTracker tracker;
+};
+
+TEST_F(FriendServiceManagerServerTest, TwoPlayersBefriendSeeEachOthersStatusChatAndFormAParty) {
+    const auto alice = player("alice");
+    const auto bob = player("bob");
+    until([&] { return alice->connectedAndLoggedInBoolRx.value() && bob->connectedAndLoggedInBoolRx.value(); },
+          "both logged in");
+    const UserId bobId = bob->args().yourId;
+    const UserId aliceId = alice->args().yourId;
+
+    const auto found = completed(connection(*alice)->findFriends("bob"), "find-friend");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, bobId);
+    EXPECT_EQ(completed(connection(*alice)->sendFriendRequest(found[0]), "friend request confirmed"), None);
+    EXPECT_EQ(alice->friendStatusFor(bobId).value().type(), FriendStatus::Type::PendingOutgoing);
+    until([&] { return bob->hasIncomingFriendRequests.value(); }, "the request reaches bob");
+    EXPECT_EQ(completed(connection(*bob)->acceptFriendRequest(aliceId), "accept confirmed"), None);
+    until([&] { return alice->friendStatusFor(bobId).value().type() == FriendStatus::Type::OnlineNotInMatch; },
+          "alice sees bob online");
+    until([&] { return !bob->hasIncomingFriendRequests.value(); }, "bob's request answered");
+
+    bob->status.setValue(IFriendStatusOnline(FriendStatus::MatchStarting{}));
+    until([&] { return alice->friendStatusFor(bobId).value().type() == FriendStatus::Type::OnlinePreMatch; },
+          "alice sees bob's match starting");
+
+    std::vector<std::string> heard;
+    (void)bob->onGlobalChatEvent.subscribe(tracker, [&](const ChatEvent::UserMessage& m) { heard.push_back(m.text); });
+    connection(*alice)->sendChatMsg("hello <b>all</b>", ChatType::Global);
+    until([&] { return !heard.empty(); }, "bob hears alice");
+    EXPECT_EQ(heard[0], "hello <b>all</b>");
+
+    bob->status.setValue(IFriendStatusOnline(FriendStatus::Online{}));
+    const auto invitation = connection(*alice)->inviteToParty(bobId);
+    Manager::PendingPartyInvitation shown;
+    until([&] { return connection(*bob)->tryDequeuePendingInvitation(shown); }, "bob is shown the invitation");
+    EXPECT_EQ(shown.from.id, aliceId);
+    const auto joined = completed(connection(*bob)->acceptPartyInvitation(aliceId, None), "bob joins");
+    ASSERT_TRUE(joined.isC());
+    shown.processed();
+    until([&] { return alice->inPartyRx.value() && bob->inPartyRx.value(); }, "both in the party");
+    EXPECT_EQ(completed(completed(invitation, "invitation confirmed"), "invitation answered"), None);
+    EXPECT_TRUE(alice->maybePartyUsersRx.value().get().contains(bobId));
+
+    std::vector<std::string> partyLines;
+    (void)alice->onPartyChatEvent.subscribe(tracker, [&](const IChatEvent& e) { partyLines.push_back(e.text()); });
+    connection(*bob)->sendChatMsg("ready?", ChatType::Party);
+    until([&] { return std::find(partyLines.begin(), partyLines.end(), "ready?") != partyLines.end(); },
+          "alice hears bob in the party");
+}
+
+} // namespace
+} // namespace online
