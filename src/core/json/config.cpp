@@ -70,15 +70,50 @@ ConfigLookupError Config::caughtInList(const ConfigPath& path, const std::type_i
                              format("{0} failed with {1}", JsonNode(list), std::current_exception()));
 }
 
-std::string Config::getString(std::string_view key) const { return get(key, stringParser()); }
+// The typed getters take a member that plainly fits without building its path, which only an error needs; anything
+// else goes through the parser, which gives the same value or the error.
 
-std::int32_t Config::getInt(std::string_view key) const { return get(key, intParser()); }
+const JsonNode* Config::plainMember(std::string_view key) const {
+    return key.find('.') == std::string_view::npos ? root_.asObject()->find(key) : nullptr;
+}
 
-std::uint32_t Config::getUInt(std::string_view key) const { return get(key, uintParser()); }
+std::string Config::getString(std::string_view key) const {
+    const auto* member = plainMember(key);
+    if (const auto* text = member ? member->asText() : nullptr) return *text;
+    return get(key, stringParser());
+}
 
-float Config::getFloat(std::string_view key) const { return get(key, floatParser()); }
+std::int32_t Config::getInt(std::string_view key) const {
+    if (const auto* member = plainMember(key)) {
+        if (const auto n = member->asUnsigned(); n && n.unsafeGet() <= INT32_MAX)
+            return static_cast<std::int32_t>(n.unsafeGet());
+        if (const auto n = member->asSigned(); n && n.unsafeGet() >= INT32_MIN && n.unsafeGet() <= INT32_MAX)
+            return static_cast<std::int32_t>(n.unsafeGet());
+    }
+    return get(key, intParser());
+}
 
-bool Config::getBool(std::string_view key) const { return get(key, boolParser()); }
+std::uint32_t Config::getUInt(std::string_view key) const {
+    const auto* member = plainMember(key);
+    if (const auto n = member ? member->asUnsigned() : None; n && n.unsafeGet() <= UINT32_MAX)
+        return static_cast<std::uint32_t>(n.unsafeGet());
+    return get(key, uintParser());
+}
+
+float Config::getFloat(std::string_view key) const {
+    if (const auto* member = plainMember(key)) {
+        if (const auto real = member->asReal()) return static_cast<float>(real.unsafeGet());
+        if (const auto n = member->asUnsigned()) return static_cast<float>(n.unsafeGet());
+        if (const auto n = member->asSigned()) return static_cast<float>(n.unsafeGet());
+    }
+    return get(key, floatParser());
+}
+
+bool Config::getBool(std::string_view key) const {
+    const auto* member = plainMember(key);
+    if (const auto flag = member ? member->asBool() : None) return flag.unsafeGet();
+    return get(key, boolParser());
+}
 
 Option<std::string> Config::optString(std::string_view key) const { return optGet(key, stringParser()); }
 

@@ -76,13 +76,16 @@ public:
     /// Reads the member at the dot path `key`.
     template <class A>
     ConfigResult<A> eitherGet(std::string_view key, const Parser<A>& parser) const {
-        const auto path = scope_ / key;
+        // The path is made only when a parser keeps it or an error names it.
+        const auto path = ConfigPath::borrowing(scope_, key);
         const auto node = fetch(key, path);
         return node.isLeft() ? ConfigResult<A>::Left(node.unsafeGetLeft()) : parser(path, *node.unsafeGetRight());
     }
     /// Empty for any error, a wrong type included.
     template <class A>
     Option<A> optGet(std::string_view key, const Parser<A>& parser) const {
+        // A missing member is simply absent: the error that would be dropped quotes the whole object.
+        if (key.find('.') == std::string_view::npos && !root_.asObject()->find(key)) return None;
         return eitherGet(key, parser).rightValue();
     }
     /// Throws `ConfigFetchException`.
@@ -257,6 +260,8 @@ private:
     }
 
     ConfigResult<const JsonNode*> fetch(std::string_view key, const ConfigPath& path) const;
+    /// The member of a key without dots; null when there is none.
+    const JsonNode* plainMember(std::string_view key) const;
     static Parser<int> positionParser(const JsonList& keys, const std::type_info& expected);
     static ConfigLookupError caughtInList(const ConfigPath& path, const std::type_info& expected,
                                           const JsonListPtr& list);

@@ -5,8 +5,15 @@
 namespace qel::lib {
 namespace {
 
-constexpr std::string_view nameEnding = "Token";
-constexpr std::string_view tokenNames[] = {"loginToken", "sessionToken"};
+// Members whose value alone lets someone sign in, join a match or act as the player.
+constexpr std::string_view tokenNames[] = {"sessionToken",
+                                           "loginToken",
+                                           "serverLoginToken",
+                                           "steamSignInTicket",
+                                           "googleSignInIdToken",
+                                           "alreadyConnectedToken",
+                                           "token",
+                                           "nonce"};
 constexpr std::string_view blanks = " \t\r\n";
 
 std::size_t skip(std::string_view text, std::size_t at, std::string_view characters) {
@@ -32,10 +39,16 @@ std::size_t endOfValue(std::string_view text, std::size_t at) {
     return std::min(at, text.size());
 }
 
-bool endsWithTokenName(std::string_view text) {
-    return std::ranges::any_of(tokenNames, [&](std::string_view name) {
-        return text.size() > name.size() && text.ends_with(name) && text[text.size() - name.size() - 1] == '"';
-    });
+// The end of a member name that opens at `quote` and is a token name, the closing quote included; zero if none.
+std::size_t endOfTokenName(std::string_view text, std::size_t quote) {
+    const auto name = text.substr(quote + 1);
+    for (const auto tokenName : tokenNames) {
+        if (!name.starts_with(tokenName)) continue;
+        // Inside JSON that is quoted in other JSON the closing quote is escaped.
+        const auto closingQuote = skip(text, quote + 1 + tokenName.size(), "\\");
+        if (closingQuote < text.size() && text[closingQuote] == '"') return closingQuote + 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -45,12 +58,13 @@ bool isTokenName(std::string_view name) { return std::ranges::find(tokenNames, n
 std::string maskTokens(std::string_view json) {
     std::string masked;
     std::size_t copied = 0;
-    for (auto at = json.find(nameEnding); at != std::string_view::npos; at = json.find(nameEnding, at)) {
-        at += nameEnding.size();
-        const auto closingQuote = skip(json, at, "\\");
-        if (!endsWithTokenName(json.substr(0, at)) || !json.substr(closingQuote).starts_with('"')) continue;
-        const auto colon = skip(json, closingQuote + 1, blanks);
-        if (!json.substr(colon).starts_with(':')) continue;
+    for (auto at = json.find('"'); at != std::string_view::npos; at = json.find('"', at)) {
+        const auto nameEnd = endOfTokenName(json, at);
+        const auto colon = nameEnd == 0 ? json.size() : skip(json, nameEnd, blanks);
+        if (colon >= json.size() || json[colon] != ':') {
+            ++at;
+            continue;
+        }
         const auto value = skip(json, colon + 1, blanks);
         masked.append(json.substr(copied, value - copied)).append("\"").append(tokenMask).append("\"");
         copied = at = endOfValue(json, value);

@@ -95,6 +95,11 @@ bool isWhiteSpace(char32_t c) {
 }
 
 std::string_view trim(std::string_view text) {
+    // Neither end can be white space when both ends are ASCII that is none, which spares decoding the whole text.
+    const auto plainAscii = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+    };
+    if (!text.empty() && plainAscii(text.front()) && plainAscii(text.back())) return text;
     const char* first = nullptr;
     const char* end = nullptr;
     while (!text.empty()) {

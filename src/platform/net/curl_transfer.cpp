@@ -53,7 +53,7 @@ CurlTransfer::CurlTransfer(HttpRequest request, const std::string& caFile) : req
 
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L);
     curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -150,6 +150,7 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
     if (failure_.empty() && result != CURLE_OK) {
         response_.error = errorText(result, trimmed(std::string_view(errorBuffer_.data())));
         response_.noConnection = isNoConnection(result);
+        response_.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     } else {
         response_.error = failure_;
     }

@@ -1,6 +1,7 @@
 #include "platform/net/http_message.h"
 
 #include <algorithm>
+#include <map>
 
 namespace net {
 namespace {
@@ -52,6 +53,7 @@ HttpRequest HttpRequest::get(std::string url) {
 HttpRequest HttpRequest::post(std::string url, std::string body, std::string contentType) {
     HttpRequest request = get(std::move(url));
     request.method = "POST";
+    request.followRedirects = false;
     request.headers.emplace_back("Content-Type", std::move(contentType));
     request.body = std::move(body);
     return request;
@@ -59,6 +61,62 @@ HttpRequest HttpRequest::post(std::string url, std::string body, std::string con
 
 HttpRequest HttpRequest::postForm(std::string url, const HttpFields& fields) {
     return post(std::move(url), encodeForm(fields), "application/x-www-form-urlencoded");
+}
+
+std::string statusName(std::int64_t code) {
+    static const std::map<std::int64_t, std::string_view> names{
+        {100, "Continue"},
+        {101, "SwitchingProtocols"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "NonAuthoritativeInformation"},
+        {204, "NoContent"},
+        {205, "ResetContent"},
+        {206, "PartialContent"},
+        {300, "MultipleChoices"},
+        {301, "MovedPermanently"},
+        {302, "Found"},
+        {303, "SeeOther"},
+        {304, "NotModified"},
+        {305, "UseProxy"},
+        {307, "TemporaryRedirect"},
+        {308, "PermanentRedirect"},
+        {400, "BadRequest"},
+        {401, "Unauthorized"},
+        {402, "PaymentRequired"},
+        {403, "Forbidden"},
+        {404, "NotFound"},
+        {405, "MethodNotAllowed"},
+        {406, "NotAcceptable"},
+        {407, "ProxyAuthenticationRequired"},
+        {408, "RequestTimeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "LengthRequired"},
+        {412, "PreconditionFailed"},
+        {413, "RequestEntityTooLarge"},
+        {414, "RequestUriTooLong"},
+        {415, "UnsupportedMediaType"},
+        {416, "RequestedRangeNotSatisfiable"},
+        {417, "ExpectationFailed"},
+        {421, "MisdirectedRequest"},
+        {422, "UnprocessableEntity"},
+        {426, "UpgradeRequired"},
+        {428, "PreconditionRequired"},
+        {429, "TooManyRequests"},
+        {431, "RequestHeaderFieldsTooLarge"},
+        {451, "UnavailableForLegalReasons"},
+        {500, "InternalServerError"},
+        {501, "NotImplemented"},
+        {502, "BadGateway"},
+        {503, "ServiceUnavailable"},
+        {504, "GatewayTimeout"},
+        {505, "HttpVersionNotSupported"},
+        {511, "NetworkAuthenticationRequired"},
+    };
+    const auto found = names.find(code);
+    return found == names.end() ? std::to_string(code) : std::string(found->second);
 }
 
 } // namespace net

@@ -24,8 +24,12 @@ std::string percentEncode(std::string_view text);
 /// `a=1&b=2`, with names and values percent-encoded.
 std::string encodeForm(const HttpFields& fields);
 
+/// The symbolic name of a status code, such as `NotFound` for 404; the number itself for a code without a name.
+std::string statusName(std::int64_t code);
+
 struct HttpRequest {
     static HttpRequest get(std::string url);
+    /// Follows no redirects.
     static HttpRequest post(std::string url, std::string body, std::string contentType = "application/octet-stream");
     static HttpRequest postForm(std::string url, const HttpFields& fields);
 
@@ -36,6 +40,9 @@ struct HttpRequest {
     std::string body;
     /// For the whole transfer, redirects included. Must be positive.
     int timeoutMillis = 30'000;
+    /// Off, a redirect status is the response: a body that carries credentials must not travel on to another address.
+    /// Off for `post` and `postForm`.
+    bool followRedirects = true;
     /// A longer response body, counted after decompression, is a network error.
     Option<std::size_t> maxBodyBytes;
     /// When set, takes the response body piece by piece instead of `HttpResponse::body`. False aborts the transfer.
@@ -51,6 +58,8 @@ struct HttpResponse {
     std::string error;
     /// No server was reached: its name did not resolve, or nothing answered at its address.
     bool noConnection = false;
+    /// The transfer ran out of its `timeoutMillis`.
+    bool timedOut = false;
     /// Those of the last response, after any redirects.
     HttpFields headers;
     std::string body;

@@ -55,13 +55,19 @@ ConfigParser<IConcreteDailyQuestType> withParameter(std::uint8_t code, const Con
 std::string DailyQuestId_::str(DailyQuestId id) { return pick(id, "e", "m", "h"); }
 
 const ConfigParser<IConcreteDailyQuestType>& ConcreteDailyQuestType::parser() {
-    static const auto& parser = immortal(
-        withParameter<PlayGameMode>(3, Parsers::teamGameMode())
-            .or_(withParameter<PlayWithCharacter>(4, Parsers::upgradableGuid()))
-            .or_(withParameter<KillEnemiesWith>(7, Parsers::upgradableGuid()))
-            .or_(withParameter<DealDamageWith>(11, Parsers::upgradableGuid()))
-            .or_(withParameter<WinGameMode>(13, Parsers::teamGameMode()))
-            .or_(Config::byteParser().flatMapTry([](std::uint8_t code) { return a(WithoutParams{plainKind(code)}); })));
+    static const auto& plain =
+        immortal(Config::byteParser().flatMapTry([](std::uint8_t code) { return a(WithoutParams{plainKind(code)}); }));
+    static const auto& any = immortal(withParameter<PlayGameMode>(3, Parsers::teamGameMode())
+                                          .or_(withParameter<PlayWithCharacter>(4, Parsers::upgradableGuid()))
+                                          .or_(withParameter<KillEnemiesWith>(7, Parsers::upgradableGuid()))
+                                          .or_(withParameter<DealDamageWith>(11, Parsers::upgradableGuid()))
+                                          .or_(withParameter<WinGameMode>(13, Parsers::teamGameMode()))
+                                          .or_(plain));
+    // A bare number is a kind without parameters: trying the listed forms on it first would build five errors.
+    static const auto& parser =
+        immortal(ConfigParser<IConcreteDailyQuestType>([](const ConfigPath& path, const JsonNode& node) {
+            return node.asList() ? any(path, node) : plain(path, node);
+        }));
     return parser;
 }
 

@@ -70,6 +70,41 @@ TEST(Config, LookupsNameThePath) {
     EXPECT_THAT(ConfigPath::root().keyed("a.b").indexed(2).path(), ElementsAre("[key=a", "b]", "[2]"));
 }
 
+TEST(Config, TypedGettersTakeWhatFitsAndReportTheRest) {
+    const auto config = document(R"({"u":4294967295,"i":-3,"big":4294967296,"f":1.5,"b":true,"s":"t","n":null})");
+    EXPECT_EQ(config.getUInt("u"), UINT32_MAX);
+    EXPECT_EQ(config.getInt("i"), -3);
+    EXPECT_EQ(config.getFloat("i"), -3.f);
+    EXPECT_EQ(config.getFloat("f"), 1.5f);
+    EXPECT_TRUE(config.getBool("b"));
+    EXPECT_EQ(config.getString("s"), "t");
+    const auto failure = [&](auto get) {
+        try {
+            get();
+        } catch (const ConfigFetchException& e) {
+            return outcome(ConfigResult<int>::Left(e.error));
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(failure([&] { config.getUInt("big"); }), "WRONG_TYPE big");
+    EXPECT_EQ(failure([&] { config.getUInt("i"); }), "WRONG_TYPE i");
+    EXPECT_EQ(failure([&] { config.getInt("u"); }), "WRONG_TYPE u");
+    EXPECT_EQ(failure([&] { config.getBool("n"); }), "WRONG_TYPE n");
+    EXPECT_EQ(failure([&] { config.getString("missing"); }), "KEY_NOT_FOUND missing");
+    EXPECT_TRUE(config.optGet("missing", Config::intParser()).isNone());
+    EXPECT_EQ(config.optGet("i", Config::intParser()), some(-3));
+}
+
+TEST(Config, ANestedDocumentKeepsItsPathAfterTheLookup) {
+    Option<Config> kept;
+    {
+        const auto outer = document(R"({"a":{"b":{"c":1}}})");
+        kept = some(outer.get("a", Config::configParser()).get("b", Config::configParser()));
+    }
+    EXPECT_EQ(outcome(kept.get().eitherGet("d", Config::intParser())), "KEY_NOT_FOUND ((a).b).d");
+    EXPECT_EQ(kept.get().getInt("c"), 1);
+}
+
 TEST(Config, ErrorsNeverShowTokens) {
     const std::string reply = R"({"loginToken":"SECRET","user":{"sessionToken":"SECRET"}})";
     const auto config = document(reply);

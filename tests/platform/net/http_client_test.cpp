@@ -1,15 +1,12 @@
 #include "platform/net/http_client.h"
 
-#include <filesystem>
 #include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
-#include <unistd.h>
 
 #include "core/errors.h"
+#include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_server.h"
 
 namespace net {
@@ -28,35 +25,6 @@ Reply answer(const Request& request) {
     return {.body = request.method + ' ' + request.body,
             .headers = {{"X-Echo", findHeader(request.headers, "x-token").getOrElse(std::string("none"))}}};
 }
-
-/// A self-signed certificate for one address, in files that last as long as the object.
-struct Certificate {
-    explicit Certificate(const std::string& address) {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* certificate = X509_new();
-        X509_set_version(certificate, X509_VERSION_3);
-        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
-        X509_set_pubkey(certificate, key);
-        X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("test"), -1, -1, 0);
-        X509_set_issuer_name(certificate, name);
-        X509_EXTENSION* names = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, ("IP:" + address).c_str());
-        X509_add_ext(certificate, names, -1);
-        X509_sign(certificate, key, EVP_sha256());
-
-        BIO* out = BIO_new_file(file.c_str(), "w");
-        PEM_write_bio_X509(out, certificate);
-        PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-        BIO_free(out);
-        X509_EXTENSION_free(names);
-        X509_free(certificate);
-        EVP_PKEY_free(key);
-    }
-    ~Certificate() { std::filesystem::remove(file); }
-
-    std::string file = testing::TempDir() + "certificate-" + std::to_string(getpid()) + ".pem";
-};
 
 struct HttpClientTest : testing::Test {
     HttpResponse fetch(HttpRequest request) {
@@ -110,6 +78,19 @@ TEST_F(HttpClientTest, FollowsRedirectsAndKeepsTheLastHeaders) {
     const HttpResponse response = fetch(HttpRequest::get(server.url("/redirect?to=/")));
     EXPECT_EQ(response.body, "GET ");
     EXPECT_TRUE(findHeader(response.headers, "Location").isNone());
+
+    // A body that carries credentials stays with the address it was meant for.
+    const HttpResponse stopped =
+        fetch(HttpRequest::post(server.url("/redirect?to=/"), R"({"sessionToken":"t"})", "application/json"));
+    EXPECT_EQ(stopped.responseCode, 302);
+    EXPECT_FALSE(stopped.isNetworkError);
+    EXPECT_EQ(findHeader(stopped.headers, "Location").get(), "/");
+}
+
+TEST(HttpStatus, NamesCodesAndFallsBackToTheNumber) {
+    const std::pair<std::int64_t, std::string> cases[] = {
+        {200, "OK"}, {302, "Found"}, {404, "NotFound"}, {500, "InternalServerError"}, {599, "599"}, {0, "0"}};
+    for (const auto& [code, name] : cases) EXPECT_EQ(statusName(code), name);
 }
 
 TEST_F(HttpClientTest, SpeaksOnlyHttpAndRefusesSmuggledLines) {
@@ -139,7 +120,10 @@ TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
     });
     auto request = HttpRequest::get(silent.url());
     request.timeoutMillis = 50;
-    EXPECT_THAT(fetch(request).error, testing::StartsWith("Request timeout (Operation timed out after"));
+    const HttpResponse response = fetch(request);
+    EXPECT_THAT(response.error, testing::StartsWith("Request timeout (Operation timed out after"));
+    EXPECT_TRUE(response.timedOut);
+    EXPECT_FALSE(fetch(HttpRequest::get(server.url())).timedOut);
     release.set_value();
 }
 
@@ -169,11 +153,12 @@ TEST_F(HttpClientTest, AnAbortedTransferNeverCallsBack) {
 
 TEST_F(HttpClientTest, TrustsOnlyTheCaFileAndOnlyForTheRightHost) {
     for (const std::string address : {"127.0.0.1", "127.0.0.2"}) {
-        const Certificate certificate(address);
-        const LoopbackServer secure(answer, {.certificateFile = certificate.file, .privateKeyFile = certificate.file});
+        const LoopbackCertificate certificate(address);
+        const LoopbackServer secure(answer,
+                                    {.certificateFile = certificate.file(), .privateKeyFile = certificate.file()});
         client.setCaFile("");
         EXPECT_TRUE(fetch(HttpRequest::get(secure.url())).isNetworkError);
-        client.setCaFile(certificate.file);
+        client.setCaFile(certificate.file());
         EXPECT_EQ(fetch(HttpRequest::get(secure.url())).isNetworkError, address != "127.0.0.1");
     }
 }

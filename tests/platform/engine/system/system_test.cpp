@@ -44,10 +44,14 @@ TEST_F(SystemTest, PausingSavesThePreferences) {
 TEST_F(SystemTest, OnlyLinksAreOpened) {
     std::vector<std::string> opened;
     Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
-    for (const char* text : {"", "/etc/passwd", "FILE:///etc/passwd", "--help:x", "a b:c", "https://x.test/?a=$(b)"}) {
+    for (const char* text : {"", "/etc/passwd", "FILE:///etc/passwd", "--help:x", "a b:c", "https://x.test/?a=$(b)",
+                             "market://details?id=x"}) {
         Application::openURL(text);
     }
-    EXPECT_THAT(opened, testing::ElementsAre("https://x.test/?a=$(b)"));
+    EXPECT_THAT(opened, testing::ElementsAre("https://x.test/?a=$(b)", "market://details?id=x"));
+    const auto refusals = takeErrors();
+    EXPECT_EQ(refusals.size(), 5u);
+    EXPECT_THAT(refusals, testing::Each(testing::HasSubstr("it is not a link.")));
 }
 
 TEST_F(SystemTest, RandomIntegersExcludeTheUpperBound) {

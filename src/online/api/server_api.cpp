@@ -1,0 +1,184 @@
+#include "online/api/server_api.h"
+
+#include "online/wire/credentials.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "reactive/log/loggers.h"
+
+namespace online {
+namespace {
+
+QEL_EXCEPTION(HttpRequestException);
+
+constexpr std::string_view expectedErrorTexts[] = {"client-version-mismatch", "bad-session-token",
+                                                   "server-shutting-down"};
+constexpr std::string_view expectedErrorNames[] = {"ClientVersionMismatch", "BadSessionToken", "ServerShuttingDown"};
+
+/// The default logger of the moment, with the scope in front: tests and start-up replace the default.
+class DefaultScopedLog final : public ILog {
+public:
+    using ILog::log;
+
+    explicit DefaultScopedLog(std::string scope) : scope_(std::move(scope)) {}
+
+    LogLevel level() const override { return Log::d().level(); }
+    void setLevel(LogLevel level) override { Log::d().setLevel(level); }
+    bool willLog(LogLevel level) const override { return Log::d().willLog(level); }
+    void log(LogLevel level, const LogEntry& entry) override { ScopedLog(scope_, Log::d()).log(level, entry); }
+    Observable<LogEvent> messageLogged() const override { return Log::d().messageLogged(); }
+
+private:
+    std::string scope_;
+};
+
+bool isSuccessStatus(std::int64_t code) { return code >= 200 && code <= 299; }
+
+/// Step 6 of the exchange: the failure as a log entry, with every header value as an extra.
+LogEntry badStatus(const Url& url, const net::HttpResponse& response) {
+    LogFields headers;
+    for (const auto& [name, value] : response.headers) headers.push_back({name, value});
+    return LogEntry::extras_(
+        format("Error retrieving url: '{0}' ({1}: {2})\n\nResponse:\n{3}", url.url(), response.responseCode,
+               net::statusName(response.responseCode), wire::maskCredentials(response.body)),
+        std::move(headers), true);
+}
+
+TaskFailed transportFailure(const net::HttpResponse& response) {
+    if (response.timedOut) return TaskFailed{nullptr};
+    return TaskFailed{std::make_exception_ptr(HttpRequestException(response.error))};
+}
+
+} // namespace
+
+/// The HTTP client of one `ServerAPI`, polled at the start of every frame.
+struct ServerAPI::Client {
+    net::HttpClient http;
+    kestrum::ListenerId polling = 0;
+
+    explicit Client(const std::string& caFile) { http.setCaFile(caFile); }
+};
+
+std::string ServerAPI::ExpectedError::ToString() const {
+    return format("ExpectedError(value: {0})", expectedErrorNames[static_cast<int>(value)]);
+}
+
+std::int32_t ServerAPI::RequestError::GetHashCode() const {
+    return value.fold([](const WebRequestError& error) { return error.GetHashCode(); },
+                      [](const ConfigLookupError& error) { return hashOf(error.ToString()); },
+                      [](const std::string& text) { return hashOf(text); },
+                      [](const std::exception_ptr& exception) { return hashOf(exceptionText(exception)); },
+                      [](const ExpectedError& error) { return error.GetHashCode(); });
+}
+
+std::string ServerAPI::RequestError::ToString() const {
+    const std::string held = value.fold([](const WebRequestError& error) { return error.ToString(); },
+                                        [](const ConfigLookupError& error) { return error.ToString(); },
+                                        [](const std::string& text) { return text; },
+                                        [](const std::exception_ptr& exception) { return exceptionText(exception); },
+                                        [](const ExpectedError& error) { return error.ToString(); });
+    return "RequestError(" + held + ")";
+}
+
+ServerAPI::ServerAPI(ServerUrl serverUrl) : ServerAPI(std::move(serverUrl), Options()) {}
+
+ServerAPI::ServerAPI(ServerUrl serverUrl, Options options)
+    : serverUrl_(std::move(serverUrl)),
+      options_(std::move(options)),
+      client_(std::make_shared<Client>(options_.caFile)) {
+    client_->polling = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([client = std::weak_ptr<Client>(client_)] {
+        if (const auto alive = client.lock()) alive->http.poll();
+    });
+}
+
+ServerAPI::~ServerAPI() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(client_->polling); }
+
+ILog& ServerAPI::log() {
+    static DefaultScopedLog& scoped = *new DefaultScopedLog("[ServerAPI]");
+    return scoped;
+}
+
+Url ServerAPI::routeUrl(std::string_view route) const { return serverUrl_.httpUrl() / route; }
+
+Future<Either<TaskFailed, ServerAPI::Exchange>> ServerAPI::postSimpleAsync(net::HttpClient& client, const Url& url,
+                                                                           std::string json, const Options& options) {
+    using Outcome = Either<TaskFailed, Exchange>;
+    // Bodies carry credentials, so the lines show them masked; what is sent stays as it is.
+    std::string shownRequest = log().isDebug() ? wire::maskCredentials(json) : std::string();
+    if (log().isDebug()) log().debug(format("URL: {0}\n\nRequest:\n{1}", url.url(), shownRequest));
+
+    auto request = net::HttpRequest::post(url.url(), std::move(json), "application/json");
+    request.timeoutMillis = static_cast<int>(
+        std::clamp<std::chrono::milliseconds::rep>(options.timeout.count(), 1, std::numeric_limits<int>::max()));
+    request.maxBodyBytes = some(options.maxReplyBytes);
+    // A redirect would carry the tokens of the body on to another address.
+    request.followRedirects = false;
+
+    Promise<Outcome> promise;
+    const auto future = Future<Outcome>::async(promise);
+    client.send(std::move(request), [promise, url, shownRequest = std::move(shownRequest)](net::HttpResponse response) {
+        if (response.isNetworkError) {
+            promise.complete(Outcome::Left(transportFailure(response)));
+            return;
+        }
+        if (log().isDebug()) {
+            log().debug(format("URL: {0}\n\nResponse:\n{1}\n\nRequest:\n{2}", url.url(),
+                               wire::maskCredentials(response.body), shownRequest));
+        }
+        if (isSuccessStatus(response.responseCode))
+            promise.complete(Outcome::Right(Exchange::Right(std::move(response.body))));
+        else
+            promise.complete(Outcome::Right(Exchange::Left(badStatus(url, response))));
+    });
+    return future;
+}
+
+Future<Either<WebRequestError, std::string>> ServerAPI::postSimple(net::HttpClient& client, const Url& url,
+                                                                   std::string json, const Options& options) {
+    using Result = Either<WebRequestError, std::string>;
+    return postSimpleAsync(client, url, std::move(json), options).map([url](const Either<TaskFailed, Exchange>& done) {
+        return done.fold(
+            [&](const TaskFailed& failed) {
+                return Result::Left({url, LogEntry::simple(failed.ToString(), true)});
+            },
+            [&](const Exchange& exchange) {
+                return exchange.fold(
+                    [&](const LogEntry& entry) {
+                        return Result::Left({url, entry});
+                    },
+                    [](const std::string& text) { return Result::Right(text); });
+            });
+    });
+}
+
+Future<Either<WebRequestError, std::string>> ServerAPI::postSimple(std::string_view route, std::string json) {
+    return postSimple(client_->http, routeUrl(route), std::move(json), options_);
+}
+
+Future<Either<WebRequestError, Config>> ServerAPI::post(std::string_view route, std::string json) {
+    using Result = Either<WebRequestError, Config>;
+    return postSimple(route, std::move(json))
+        .map([this, route = std::string(route)](const Either<WebRequestError, std::string>& reply) {
+            return reply.fold([](const WebRequestError& error) { return Result::Left(error); },
+                              [&](const std::string& text) { return parseResponseAsJson(route, text); });
+        });
+}
+
+Either<WebRequestError, Config> ServerAPI::parseResponseAsJson(std::string_view route, std::string_view text) const {
+    using Result = Either<WebRequestError, Config>;
+    // The parsing error's text form masks credentials itself.
+    return Config::parseJson(text).fold(
+        [&](const Config::ParsingError& error) {
+            return Result::Left({routeUrl(route), LogEntry::simple(error.ToString(), true)});
+        },
+        [](const Config& config) { return Result::Right(config); });
+}
+
+Option<ServerAPI::ExpectedError> ServerAPI::parseExpectedErrors(const Config& config) {
+    const Option<std::string> error = config.optGet("error", Config::stringParser());
+    for (std::size_t index = 0; index < std::size(expectedErrorTexts); ++index) {
+        if (error.isSome() && error.get() == expectedErrorTexts[index])
+            return some(ExpectedError{static_cast<ExpectedErrorType>(index)});
+    }
+    return None;
+}
+
+} // namespace online

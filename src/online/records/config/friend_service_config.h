@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/data/duration.h"
+#include "game/networking/server_address.h"
+#include "online/base.h"
+
+namespace online {
+
+/// Where the friend service listens, on the game server's host, and how often the client pings it.
+struct FriendServiceConfig {
+    ServerPort port;
+    qel::lib::Duration pingPeriod;
+    QEL_RECORD(FriendServiceConfig, port, pingPeriod)
+
+    /// {"port": a port number, "pingPeriod": milliseconds}.
+    static const ConfigParser<FriendServiceConfig>& parser();
+};
+
+} // namespace online

@@ -1,0 +1,47 @@
+#include "online/session/outside_services.h"
+
+#include "reactive/log/loggers.h"
+
+namespace online {
+
+OfflineFriendServiceManager::OfflineFriendServiceManager(Args args) : args_(std::move(args)) {}
+
+void OfflineFriendServiceManager::setEnabled(bool enabled) {
+    auto log = ScopedLogExts::withScope(Log::d(), "FriendServiceManager");
+    if (enabled == enabled_)
+        return log.info(enabled ? "Not enabling, already enabled" : "Not disabling, already disabled");
+    log.info(enabled ? "Enabling" : "Disabling");
+    enabled_ = enabled;
+}
+
+FriendServiceManagers::Factory& FriendServiceManagers::factory() {
+    static Factory factory = [](IFriendServiceManager::Args args) {
+        return std::make_shared<OfflineFriendServiceManager>(std::move(args));
+    };
+    return factory;
+}
+
+const std::shared_ptr<NoAds>& NoAds::instance() {
+    static const auto ads = std::make_shared<NoAds>();
+    return ads;
+}
+
+void NoAds::verifyIntegration() { Log::d().info("verifyIntegration: this build shows no ads"); }
+
+IronSourceFactory::Factory& IronSourceFactory::factory() {
+    static Factory factory = [](const UserId&, IGameAnalytics&) -> std::shared_ptr<IRewardedVideoAds> {
+        return NoAds::instance();
+    };
+    return factory;
+}
+
+std::shared_ptr<IRewardedVideoAds> IronSourceFactory::init(const UserId& userId, IGameAnalytics& analytics) {
+    return factory()(userId, analytics);
+}
+
+RegionPingsManager& RegionPingsManager::instance() {
+    static RegionPingsManager manager;
+    return manager;
+}
+
+} // namespace online

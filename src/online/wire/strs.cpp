@@ -1,0 +1,37 @@
+#include "online/wire/strs.h"
+
+namespace online::Strs {
+namespace {
+
+/// A table indexed by the enumeration's number.
+template <class E, std::size_t N>
+const Str<E>& tableStr(const std::array<std::string_view, N>& texts) {
+    static const auto& str = immortal(Str<>::LambdaStr<E>([texts](const E& value) {
+        const auto index = static_cast<std::size_t>(value);
+        if (index >= N)
+            throw ArgumentOutOfRangeException("unknown value", "s", toText(static_cast<std::int64_t>(value)));
+        return std::string(texts[index]);
+    }));
+    return str;
+}
+
+} // namespace
+
+const Str<corvex::CloudRegionCode>& cloudRegionCode() {
+    static constexpr std::array<std::string_view, 14> texts{"eu", "us",  "asia", "jp", "none", "au",  "usw",
+                                                            "sa", "cae", "kr",   "in", "ru",   "rue", "hk"};
+    return tableStr<corvex::CloudRegionCode>(texts);
+}
+
+const Str<TeamGameMode>& teamGameMode() {
+    static constexpr std::array<std::string_view, 6> texts{"bombing-run", "capture-the-flag", "payload",
+                                                           "harvest",     "team-deathmatch",  "conquest"};
+    return tableStr<TeamGameMode>(texts);
+}
+
+const Str<VipLevel>& vipLevel() {
+    static constexpr std::array<std::string_view, 3> texts{"0", "1", "2"};
+    return tableStr<VipLevel>(texts);
+}
+
+} // namespace online::Strs

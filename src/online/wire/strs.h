@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/text/str.h"
+#include "game/metagame/economy/depends_on_vip.h"
+#include "online/base.h"
+#include "platform/relay/region.h"
+#include "sim/values/game_mode.h"
+
+// The fixed wire texts of a few enumerations. Each throws `ArgumentOutOfRangeException` on "s" for a value outside
+// its table.
+namespace online::Strs {
+
+/// "eu", "us", ... "none" is 4, between "jp" and "au".
+const Str<corvex::CloudRegionCode>& cloudRegionCode();
+/// "bombing-run", "capture-the-flag", "payload", "harvest", "team-deathmatch", "conquest".
+const Str<TeamGameMode>& teamGameMode();
+/// "0", "1", "2".
+const Str<VipLevel>& vipLevel();
+
+} // namespace online::Strs

@@ -1,0 +1,184 @@
+#include "online/api/server_api.h"
+
+#include <future>
+
+#include "online/support/online_test.h"
+#include "platform/net/loopback_certificate.h"
+#include "platform/net/loopback_server.h"
+#include "platform/net/loopback_tls_server.h"
+
+namespace online {
+namespace {
+
+using namespace std::chrono_literals;
+using net::LoopbackServer;
+
+struct ServerAPITest : OnlineTest {
+    LoopbackServer::Reply answer(const LoopbackServer::Request& request) {
+        const std::scoped_lock hold(lock);
+        seen.push_back(request);
+        if (request.path == "/echo") return {.body = request.body, .contentType = "application/json"};
+        if (request.path == "/redirect") return {.status = 302, .headers = {{"Location", "/echo"}}};
+        if (request.path == "/failed")
+            return {.status = 500,
+                    .body = R"({"error":"bad-session-token","loginToken":"L0gin"})",
+                    .headers = {{"X-Trace", "t1"}}};
+        if (request.path == "/silent") {
+            release.wait_for(5s);
+            return {};
+        }
+        return {.body = reply};
+    }
+
+    ServerAPI::Options trusting(std::string caFile) {
+        ServerAPI::Options options;
+        options.caFile = std::move(caFile);
+        return options;
+    }
+
+    static ServerUrl urlOf(int port) { return {{{"127.0.0.1"}, {static_cast<std::uint16_t>(port)}}, false}; }
+
+    LogEntry failure(const Either<WebRequestError, std::string>& result) {
+        return result.leftOrThrow().message.leftOrThrow();
+    }
+
+    net::LoopbackCertificate certificate;
+    std::mutex lock;
+    std::vector<LoopbackServer::Request> seen;
+    std::string reply;
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+    LoopbackServer server{[this](const auto& request) { return answer(request); },
+                          {.certificateFile = certificate.file(), .privateKeyFile = certificate.file()}};
+    ServerAPI api{urlOf(server.port()), trusting(certificate.file())};
+};
+
+TEST_F(ServerAPITest, PostsTheJsonAsItIsAndReadsAnObject) {
+    EXPECT_EQ(api.routeUrl("login").url(), "https://127.0.0.1:" + std::to_string(server.port()) + "/login");
+    const Config object = await(api.post("echo", R"({"sessionToken":"s","a":[1]})")).rightOrThrow();
+    EXPECT_EQ(object.getString("sessionToken"), "s");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, R"({"sessionToken":"s","a":[1]})");
+    EXPECT_EQ(net::findHeader(seen[0].headers, "Content-Type").get(), "application/json");
+
+    // Several at once on one client.
+    reply = R"("OK")";
+    const auto first = api.postSimple("ok", "{}");
+    const auto second = api.postSimple("ok", "{}");
+    EXPECT_EQ(await(first).rightOrThrow(), R"("OK")");
+    EXPECT_EQ(await(second).rightOrThrow(), R"("OK")");
+}
+
+TEST_F(ServerAPITest, ABadStatusQuotesTheMaskedReplyWithItsHeaders) {
+    const auto result = await(api.post("failed", "{}"));
+    const LogEntry entry = result.leftOrThrow().message.leftOrThrow();
+    EXPECT_EQ(entry.message,
+              format("Error retrieving url: '{0}' (500: InternalServerError)\n\nResponse:\n{1}",
+                     api.routeUrl("failed").url(), R"({"error":"bad-session-token","loginToken":"#####"})"));
+    EXPECT_TRUE(entry.reportToErrorTracking);
+    EXPECT_THAT(entry.extras, testing::Contains(LogFields::value_type{"X-Trace", "t1"}));
+    EXPECT_EQ(result.leftOrThrow().url, api.routeUrl("failed"));
+}
+
+TEST_F(ServerAPITest, APostFollowsNoRedirect) {
+    const LogEntry entry = failure(await(api.postSimple("redirect", R"({"sessionToken":"s"})")));
+    EXPECT_THAT(entry.message, testing::HasSubstr("(302: Found)"));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(ServerAPITest, TransportFailuresAreTaskFailuresAndATimeOutIsCancelled) {
+    auto quick = trusting(certificate.file());
+    quick.timeout = 100ms;
+    ServerAPI impatient(urlOf(server.port()), quick);
+    EXPECT_EQ(failure(await(impatient.postSimple("silent", "{}"))).message, "TaskCancelled");
+    released.set_value();
+
+    quick.maxReplyBytes = 10;
+    reply = std::string(11, ' ');
+    ServerAPI small(urlOf(server.port()), quick);
+    EXPECT_THAT(failure(await(small.postSimple("big", "{}"))).message,
+                testing::AllOf(testing::StartsWith("TaskFailed("), testing::HasSubstr("The response is too large")));
+
+    // Certificates of another authority, and of another host, are refused: nothing reaches the server.
+    const net::LoopbackCertificate other;
+    const net::LoopbackCertificate otherHost("127.0.0.2");
+    for (const auto* caFile : {&other.file(), &otherHost.file()}) {
+        ServerAPI untrusting(urlOf(server.port()), trusting(*caFile));
+        const LogEntry entry = failure(await(untrusting.postSimple("echo", R"({"sessionToken":"s"})")));
+        EXPECT_THAT(entry.message,
+                    testing::AllOf(testing::StartsWith("TaskFailed("), testing::HasSubstr("certificate")));
+        EXPECT_TRUE(entry.reportToErrorTracking);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(ServerAPITest, AServerThatClosesMidReplyIsAFailure) {
+    const net::LoopbackTlsServer cutting(
+        [](net::LoopbackTlsServer::Connection& connection) {
+            std::string request;
+            while (request.find("\r\n\r\n") == std::string::npos) request += connection.read(4096);
+            connection.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":");
+            connection.cut();
+        },
+        certificate.file(), certificate.file());
+    ServerAPI cut(urlOf(cutting.port()), trusting(certificate.file()));
+    const auto result = await(cut.post("login", "{}"));
+    EXPECT_THAT(result.leftOrThrow().message.leftOrThrow().message, testing::StartsWith("TaskFailed("));
+}
+
+TEST_F(ServerAPITest, RepliesThatAreNoObjectAreParsingErrors) {
+    const std::string deep(100'000, '[');
+    const std::string cases[] = {"",        R"("OK")", "[1]", "{\"a\":", "nul", deep, "{\"sessionToken\":\"s3cret\",",
+                                 "\xff\xfe"};
+    for (const std::string& text : cases) {
+        reply = text;
+        const auto result = await(api.post("reply", "{}"));
+        ASSERT_TRUE(result.isLeft()) << text.substr(0, 40);
+        const std::string message = result.leftOrThrow().message.leftOrThrow().message;
+        EXPECT_THAT(message, testing::StartsWith("ParsingError")) << text.substr(0, 40);
+        EXPECT_THAT(message, testing::Not(testing::HasSubstr("s3cret")));
+        EXPECT_EQ(result.leftOrThrow().url, api.routeUrl("reply"));
+    }
+    reply = "";
+    EXPECT_THAT(failure(await(api.post("reply", "{}")).mapRight([](const Config&) { return std::string(); })).message,
+                testing::HasSubstr("<empty>('')"));
+}
+
+TEST_F(ServerAPITest, RecognisesTheNamedErrorsExactly) {
+    using Type = ServerAPI::ExpectedErrorType;
+    const std::pair<std::string, Option<Type>> cases[] = {
+        {R"({"error":"client-version-mismatch"})", some(Type::ClientVersionMismatch)},
+        {R"({"error":"bad-session-token","x":1})", some(Type::BadSessionToken)},
+        {R"({"error":"server-shutting-down"})", some(Type::ServerShuttingDown)},
+        {R"({"error":"Bad-Session-Token"})", None},
+        {R"({"error":"other"})", None},
+        {R"({"error":1})", None},
+        {R"({"error":null})", None},
+        {R"({})", None},
+    };
+    for (const auto& [json, expected] : cases) {
+        const auto found = ServerAPI::parseExpectedErrors(Config::parseJson(json).rightOrThrow());
+        EXPECT_EQ(found.map([](const ServerAPI::ExpectedError& error) { return error.value; }), expected) << json;
+    }
+    EXPECT_EQ(toText(ServerAPI::RequestError{ServerAPI::ExpectedError{Type::BadSessionToken}}),
+              "RequestError(ExpectedError(value: BadSessionToken))");
+    EXPECT_EQ(toText(ServerAPI::RequestError{std::string("text")}), "RequestError(text)");
+}
+
+TEST_F(ServerAPITest, TheDebugLinesMaskCredentials) {
+    const LinesLog log;
+    reply = R"({"loginToken":"L0gin","sessionToken":"S3ss","userId":"u"})";
+    await(api.post("reply", R"({"sessionToken":"S3ss","googleSignInIdToken":"G00gle","ver":"1"})")).rightOrThrow();
+    const std::string lines = log.all();
+    EXPECT_THAT(lines, testing::HasSubstr("URL: " + api.routeUrl("reply").url() + "\n\nRequest:\n"));
+    EXPECT_THAT(lines, testing::HasSubstr(R"("sessionToken":"#####","googleSignInIdToken":"#####","ver":"1")"));
+    EXPECT_THAT(lines, testing::HasSubstr(R"(Response:)"));
+    EXPECT_THAT(lines, testing::HasSubstr(R"("userId":"u")"));
+    for (const char* secret : {"L0gin", "S3ss", "G00gle"}) EXPECT_THAT(lines, testing::Not(testing::HasSubstr(secret)));
+    // What was sent is unchanged.
+    EXPECT_EQ(seen.back().body, R"({"sessionToken":"S3ss","googleSignInIdToken":"G00gle","ver":"1"})");
+}
+
+} // namespace
+} // namespace online

@@ -1,0 +1,85 @@
+#include "online/session/initializer.h"
+
+#include <gmock/gmock.h>
+
+#include "online/session/registration.h"
+#include "online/session/session_fixture.h"
+#include "platform/engine/system/application.h"
+
+namespace online {
+namespace {
+
+class InitializerTest : public SessionFixture {
+protected:
+    InitializerTest() { registerOnlineTypes(); }
+    // Before the engine goes: the session's subscriptions end in it.
+    void TearDown() override {
+        GlobalSession::maybeSession().reset();
+        Initializer::serverOverride().setValue(None);
+        Initializer::devModeOverride().setValue(None);
+        SessionFixture::TearDown();
+    }
+};
+
+TEST_F(InitializerTest, ChoosesTheServerFromTheOverridesAndTheBuild) {
+    const ServerOverride other{"other", {ServerHost{"dev-server.invalid"}, ServerPort{9000}}};
+    struct Case {
+        bool debugBuild;
+        Option<bool> devMode;
+        Option<ServerOverride> override;
+        ServerUrl expected;
+    };
+    const Case cases[] = {
+        {true, None, None, Initializer::LOCAL_URL},        {false, None, None, Initializer::PROD_URL()},
+        {false, some(true), None, Initializer::LOCAL_URL}, {true, some(false), None, Initializer::PROD_URL()},
+        {false, None, some(other), other.url()},
+    };
+    for (const Case& c : cases) {
+        Application::flags().isDebugBuild = c.debugBuild;
+        Initializer::devModeOverride().setValue(c.devMode);
+        Initializer::serverOverride().setValue(c.override);
+        EXPECT_EQ(Initializer::initSession(true).serverApi()->serverUrl(), c.expected) << toText(c.override);
+    }
+    EXPECT_TRUE(Initializer::PROD_URL().isProduction);
+    EXPECT_EQ(Initializer::PROD_URL().tokenKey(), "PRODUCTION-SERVER");
+    EXPECT_EQ(Initializer::LOCAL_URL.tokenKey(), "localhost:8080");
+    EXPECT_FALSE(other.url().isProduction);
+    EXPECT_THAT(Initializer::PROD_URL().hostAndPort.host.host, testing::EndsWith(".invalid"))
+        << "no real host built in";
+
+    const auto bytes = ServerOverride::rw().toBytes(other);
+    EXPECT_EQ(ServerOverride::rw().deserialize(bytes, 0).rightOrThrow().value, other);
+}
+
+TEST_F(InitializerTest, ConnectKeepsTheSessionAndAForcedReconnectMakesANewOne) {
+    Resources::addFile("InitializerData", "type: InitializerData\n_testModeMap: ''\n_gameConfig: db/config/game");
+    Initializer initializer(InitializerData::load());
+    EXPECT_EQ(initializer.data()->gameConfig(), GameConfigAsset::instance());
+    GlobalSession::maybeSession() = makeSession();
+
+    const LoginOutcome first = await(initializer.connect(false));
+    ASSERT_TRUE(first.isC()) << toText(first);
+    const auto again = initializer.connect(false);
+    ASSERT_TRUE(again.isCompleted());
+    EXPECT_EQ(again.value().get().unsafeGetC(), first.unsafeGetC());
+
+    const LoginOutcome fresh = await(initializer.connect(true));
+    ASSERT_TRUE(fresh.isC());
+    EXPECT_NE(fresh.unsafeGetC(), first.unsafeGetC());
+    EXPECT_TRUE(first.unsafeGetC()->isDisposed());
+    EXPECT_EQ(fresh.unsafeGetC()->userId(), first.unsafeGetC()->userId()) << "the stored token";
+}
+
+TEST_F(InitializerTest, AReplayLinkNamesTheReplaysUrl) {
+    EXPECT_EQ(Initializer::replayUrlOf("stravelle://replay#https://replays.invalid/r1"),
+              some(Url("https://replays.invalid/r1")));
+    EXPECT_EQ(Initializer::replayUrlOf("https://replays.invalid/r1"), None);
+    EXPECT_EQ(Initializer::isReplay(), None) << "the stand-in phone was launched without data";
+}
+
+TEST_F(InitializerTest, MissingStartUpDataThrows) {
+    EXPECT_THROW((void)InitializerData::load(), InvalidOperationException);
+}
+
+} // namespace
+} // namespace online

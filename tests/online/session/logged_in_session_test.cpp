@@ -1,0 +1,116 @@
+// What a logged-in session derives from its state: the menus' figures, the tutorial gates and the dots.
+#include <gmock/gmock.h>
+
+#include "game/binding/conversions.h"
+#include "online/session/session_fixture.h"
+
+namespace online {
+namespace {
+
+class LoggedInSessionTest : public SessionFixture {
+protected:
+    // Before the engine goes: the session's subscriptions end in it.
+    void TearDown() override {
+        s.reset();
+        session.reset();
+        SessionFixture::TearDown();
+    }
+
+    std::unique_ptr<Session> session = makeSession();
+    LoggedInSessionPtr s = loggedIn(*session);
+};
+
+TEST_F(LoggedInSessionTest, TheMenusFiguresFollowEveryEditButAnnounceOnlyChanges) {
+    const auto& config = *GameConfigAsset::instance();
+    EXPECT_EQ(s->playerNickname.value(), config.tutorial.initialPlayerName);
+    EXPECT_EQ(s->playerDiscriminator.value(), "") << "no nickname, no discriminator";
+    EXPECT_FALSE(s->isVipRx.value());
+    EXPECT_EQ(s->nextLevelRewardAt.value(), some(Level(1)));
+    EXPECT_EQ(s->currentRewardProgressRx.value(), some(0.f));
+
+    const UpgradableGuid rook = config.charactersData.characters.at(0)->guid;
+    const RxVal<std::uint32_t> technologies = *s->availableTechnologiesToUnlock.find(rook);
+    int announced = 0;
+    (void)technologies.subscribeWithoutEmit(tracker, [&](std::uint32_t) { ++announced; });
+    s->editState([](GameState& state) { state.user()->nickname = some(std::string("Ann")); });
+    EXPECT_EQ(s->playerNickname.value(), "Ann");
+    EXPECT_EQ(s->playerDiscriminator.value(), s->userId().discriminator());
+    EXPECT_EQ(announced, 0) << "neither upgradables, technologies nor tokens changed";
+
+    s->editState([](GameState& state) { state.user()->researchTokens = 0; });
+    EXPECT_EQ(technologies.value(), 0u) << "too few tokens for the next price";
+    EXPECT_EQ(announced, 1);
+
+    s->editState([](GameState& state) { state.user()->claimedRewards = state.user()->claimedRewards.add(1); });
+    EXPECT_EQ(s->nextLevelRewardAt.value(), some(Level(2)));
+    EXPECT_EQ(PlayerValues::rewardProgress(Level(1), some(Level(3)), Level(2)), some(0.5f));
+    EXPECT_EQ(PlayerValues::rewardProgress(Level(0), some(Level(1)), Level(4)), some(1.f));
+    EXPECT_EQ(PlayerValues::rewardProgress(Level(3), None, Level(4)), None);
+}
+
+TEST_F(LoggedInSessionTest, ANewAccountOnlyStartsWithItsFirstMatchAndOneConceptASession) {
+    EXPECT_TRUE(s->firstTimePlayTutorialShouldStart.value());
+    for (const auto* gate :
+         {&s->wheelOfFortuneTutorialShouldStart, &s->researchTutorialShouldStart, &s->levelRewardsTutorialShouldStart,
+          &s->claimDailyMissionTutorialShouldStart, &s->buyStartingWeaponTutorialShouldStart})
+        EXPECT_FALSE(gate->value());
+
+    s->matchesStarted.setValue(1);
+    EXPECT_TRUE(s->firstTimePlayTutorialCompleted.value());
+    s->activeUiTutorialOpt.setValue(some(UiTutorial(SpinWheelOfFortuneTutorial{})));
+    EXPECT_FALSE(s->wheelOfFortuneTutorialCompleted.value());
+    s->activeUiTutorialOpt.setValue(
+        some(UiTutorial(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished})));
+    EXPECT_TRUE(s->wheelOfFortuneTutorialCompleted.value());
+    EXPECT_FALSE(s->newTutorialConceptCanBeIntroduced.value()) << "one new concept a session";
+    EXPECT_TRUE(s->prefVal().boolean("wheel-of-fortune-tutorial-completed", false).value()) << "kept with the account";
+}
+
+TEST_F(LoggedInSessionTest, DotsShowWhatIsNewAndHideOnceSeen) {
+    DotNotifications& dots = s->dotNotifications();
+    const QGuid zero;
+    EXPECT_EQ(DotNotifications::shortId(zero), std::string(22, 'A'));
+
+    const auto& config = *GameConfigAsset::instance();
+    Handle<RangedWeaponDataAsset> locked;
+    for (const auto& weapon : config.weapons.startingWeapons) {
+        const auto* state = s->gameState()->upgradables().find(UpgradableGuid(weapon->link()));
+        if (!state || !state->unlocked) locked = weapon;
+    }
+    ASSERT_TRUE(locked);
+    const UpgradableGuid guid(locked->link());
+    s->editState([](GameState& state) { state.user()->softCurrency = 1'000'000; });
+    const RxVal<bool> canBuy = dots.itemCanBeBoughtNotificationShown(guid, locked->unlockCost, None);
+    EXPECT_TRUE(canBuy.value());
+    dots.setNotificationSeen(guid.guid(), true);
+    EXPECT_FALSE(canBuy.value());
+    EXPECT_TRUE(s->prefVal().hasKey("dn_ns:" + DotNotifications::shortId(guid.guid())));
+    // Too poor resets the mark, so the dot comes back when the player can pay again.
+    s->editState([](GameState& state) { state.user()->softCurrency = 0; });
+    EXPECT_FALSE(canBuy.value());
+    s->editState([](GameState& state) { state.user()->softCurrency = 1'000'000; });
+    EXPECT_TRUE(canBuy.value());
+
+    const UpgradableGuid rook = config.charactersData.characters.at(0)->guid;
+    const RxVal<bool> technologies = dots.technologiesNotificationDotState(rook, *s);
+    EXPECT_EQ(technologies.value(), s->availableTechnologiesToUnlock.find(rook)->value() > 0);
+    dots.setTechnologiesNotificationSeen(rook, *s);
+    EXPECT_FALSE(technologies.value());
+    const UpgradableGuid unknown(QGuid::random());
+    EXPECT_FALSE(dots.technologiesNotificationDotState(unknown, *s).value());
+}
+
+TEST_F(LoggedInSessionTest, DisposingStopsThePumpAndEndsTheFriendService) {
+    s->queueAction(std::make_shared<SessionAction::RegisterFCMToken>("t"));
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u);
+    EXPECT_TRUE(s->friendService()->enabled());
+    session->signOut();
+    EXPECT_TRUE(s->isDisposed());
+    EXPECT_EQ(s->ToString(), "LoggedInSession(disposed=True)");
+    EXPECT_FALSE(s->friendService()->enabled());
+    for (int frame = 0; frame < 5; ++frame) step();
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u) << "a disposed session posts nothing";
+}
+
+} // namespace
+} // namespace online

@@ -1,0 +1,276 @@
+// Against the local server, in this process: a login over verified TLS, every session action and route, and what
+// a restart of the server keeps.
+#include <gmock/gmock.h>
+
+#include "game/binding/conversions.h"
+#include "game/character/animations/skin_items.h"
+#include "online/session/session_fixture.h"
+#include "platform/net/loopback_certificate.h"
+#include "server/content/game_content.h"
+
+namespace online {
+namespace {
+
+using qel::replays::daily_quests::DailyQuestId;
+using qel::replays::daily_quests::DailyQuestsProgress;
+
+const JsonNode& member(const JsonNode& object, std::string_view key) {
+    const JsonNode* found = object.asObject()->find(key);
+    if (!found) throw std::runtime_error(format("no {0}", key));
+    return *found;
+}
+
+UpgradableGuid guidOf(const JsonNode& text) {
+    return UpgradableGuid(QGuid::fromStringAllocatingThrowing(*text.asText()));
+}
+
+bool isUnlocked(const GameState& state, const UpgradableGuid& guid) {
+    const UpgradableState* upgradable = state.upgradables().find(guid);
+    return upgradable && upgradable->unlocked;
+}
+
+template <class A>
+A right(const Either<ServerAPI::RequestError, A>& result) {
+    if (result.isLeft()) throw std::runtime_error("request failed: " + toText(result.unsafeGetLeft()));
+    return result.unsafeGetRight();
+}
+
+class OnlineServerTest : public SessionFixture {
+protected:
+    const Handle<GameConfigAsset> config = GameConfigAsset::instance();
+    Handle<CharacterDataAsset> character(std::string_view name) const {
+        for (const auto& each : config->charactersData.characters)
+            if (each->name() == name || each->name().ends_with(format("/{0}", name))) return each;
+        throw std::runtime_error(format("no character {0}", name));
+    }
+};
+
+TEST_F(OnlineServerTest, LogsInOverVerifiedTlsToTheServersNewAccount) {
+    auto session = makeSession();
+    const LoggedInSessionPtr loggedIn = this->loggedIn(*session);
+    const auto content = server::GameContent::load(server::defaultContentDir(), Resources::findAssetsFolder());
+    const JsonNode& player = content->newPlayer;
+    const UserState& user = *loggedIn->gameState()->user();
+    EXPECT_EQ(user.softCurrency, std::int32_t(member(player, "softCurrency").asUnsigned().get()));
+    EXPECT_EQ(user.hardCurrency, std::int32_t(member(player, "hardCurrency").asUnsigned().get()));
+    EXPECT_EQ(user.researchTokens, std::int32_t(member(player, "researchTokens").asUnsigned().get()));
+    EXPECT_EQ(user.mmr.mmr, std::int32_t(member(player, "mmr").asUnsigned().get()));
+    EXPECT_EQ(user.characterGuid, guidOf(member(player, "character")));
+    for (const JsonNode& unlocked : *member(player, "unlocked").asList())
+        EXPECT_TRUE(isUnlocked(*loggedIn->gameState(), guidOf(unlocked))) << *unlocked.asText();
+    // The client unlocks every normal weapon itself.
+    for (const auto& weapon : config->weapons.normalWeapons)
+        EXPECT_TRUE(isUnlocked(*loggedIn->gameState(), UpgradableGuid(weapon->link())));
+
+    EXPECT_EQ(session->loggedIn(), loggedIn);
+    EXPECT_EQ(tokens->get(session->serverKey()), some(loggedIn->loginToken()));
+    EXPECT_EQ(session->serverKey().key, format("localhost:{0}", gamePort));
+    const auto again = session->signIn(config, None, None);
+    ASSERT_TRUE(again.isCompleted()) << "a kept session needs no request";
+    EXPECT_EQ(again.value().get().unsafeGetC(), loggedIn);
+}
+
+TEST_F(OnlineServerTest, ASecondSignInDuringALoginJoinsItAndPostsNothing) {
+    auto session = makeSession();
+    const auto first = session->signIn(config, None, None);
+    const auto second = session->signIn(config, None, None);
+    EXPECT_TRUE(session->loginInFlight());
+    const LoginOutcome a = await(first), b = await(second);
+    ASSERT_TRUE(a.isC() && b.isC());
+    EXPECT_EQ(a.unsafeGetC(), b.unsafeGetC()) << "one login, one session";
+    EXPECT_FALSE(session->loginInFlight());
+
+    // A later login with the stored token reaches the same account.
+    session->signOut();
+    EXPECT_TRUE(a.unsafeGetC()->isDisposed());
+    const LoggedInSessionPtr next = loggedIn(*session);
+    EXPECT_EQ(next->userId(), a.unsafeGetC()->userId());
+    session->forget();
+    EXPECT_FALSE(session->hasLoginToken());
+    EXPECT_NE(loggedIn(*session)->userId(), a.unsafeGetC()->userId()) << "without a token the server makes an account";
+}
+
+TEST_F(OnlineServerTest, AnotherAuthorityIsARequestErrorAndChangesNothing) {
+    const net::LoopbackCertificate stranger("localhost");
+    auto session = makeSession(stranger.file());
+    const LoginOutcome outcome = logIn(*session);
+    ASSERT_TRUE(outcome.isA()) << toText(outcome);
+    EXPECT_FALSE(session->loggedIn());
+    EXPECT_FALSE(session->hasLoginToken());
+}
+
+TEST_F(OnlineServerTest, ABadSessionTokenHaltsTheQueueAndReachesTheNextSubscriberOnce) {
+    auto session = makeSession();
+    const LoggedInSessionPtr real = loggedIn(*session);
+    const auto impostor = LoggedInSession::create({
+        .globalSession = session.get(),
+        .userId = real->userId(),
+        .loginToken = real->loginToken(),
+        .serverApi = std::make_shared<ConnectedServerAPI>(
+            real->serverApi()->sharedApi(), ConnectedServerAPI::SessionToken{Guid::NewGuid()}, Session::gameVersion()),
+        .gameState = real->gameState(),
+        .serverGameConfig = real->serverGameConfig(),
+        .gameConfig = config,
+        .serverStoredData = {},
+    });
+    bool waited = false;
+    impostor->executeAfterPendingActionsDone([&waited] { waited = true; });
+    impostor->queueAction(
+        std::make_shared<SessionAction::CollectFeedback>(SessionAction::CollectFeedback::Rating::Meh, "x"));
+    impostor->queueAction(std::make_shared<SessionAction::RegisterFCMToken>("never sent"));
+    // Nobody listens meanwhile, as during a match.
+    stepUntil([&] { return impostor->actionQueue().halted(); });
+    for (int frame = 0; frame < 10; ++frame) step();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(impostor->actionQueue().pendingCount(), 1u);
+
+    std::vector<ServerAPI::RequestError> heard, later;
+    (void)impostor->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { heard.push_back(e); });
+    (void)impostor->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { later.push_back(e); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0],
+              ServerAPI::RequestError{ServerAPI::ExpectedError{ServerAPI::ExpectedErrorType::BadSessionToken}});
+    EXPECT_TRUE(later.empty());
+    impostor->Dispose();
+}
+
+TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
+    auto session = makeSession();
+    const LoggedInSessionPtr s = loggedIn(*session);
+    ConnectedServerAPI& api = *s->serverApi();
+    const auto rook = character("rook");
+    const auto pip = character("pip");
+    const auto ordered = config->weapons.orderedStartingWeapons();
+    const auto pistol = config->tutorial.startingWeapon;
+    const UpgradableGuid pistolGuid(pistol->link());
+    Handle<RangedWeaponDataAsset> second;
+    for (const auto& weapon : ordered)
+        if (weapon != pistol && !second) second = weapon;
+    ASSERT_TRUE(second);
+    std::vector<ServerAPI::RequestError> errors;
+    (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
+
+    // A won match that completes all three quests and levels the character up.
+    MatchResults results;
+    results.teamA.score = 3;
+    results.teamA.map.add(s->userId().id, MatchResults::PlayerStats{.teamPoints = 2000, .character = rook->link()});
+    auto progress = std::make_shared<DailyQuestsProgress>(s->gameState()->user()->dailyQuests);
+    for (auto* quest : {&progress->easy, &progress->medium, &progress->hard}) quest->setProgress(float(quest->needed));
+    const MatchFinished::Response finished =
+        right(await(api.matchFinished({.results = results,
+                                       .questProgress = progress,
+                                       .map = MapGuid::fromString(*config->playgroundMap),
+                                       .inputs = ""})));
+    EXPECT_EQ(finished.winStatus, MatchFinished::WinStatus::Won);
+    s->editState([&](GameState& state) { state.user()->dailyQuests = finished.dailyQuests; });
+
+    // The JSON routes, in an order that the new account can pay for.
+    right(await(api.tutorialPassed({TutorialsPassed::Intro})));
+    right(await(api.claimPromoCode({PromoCode("welcome")})));
+    right(await(api.expandChestStorage()));
+    right(await(api.purchaseLootBoxForHardCurrency({"small-box", 1})));
+    right(await(api.setNickname("Tester")));
+    const auto spin = right(await(api.spinWheelOfFortune(false)));
+    const auto doubled = await(api.doubleWheelOfFortuneReward());
+    EXPECT_EQ(doubled.isRight(), spin.doublingAllowed);
+    right(await(api.spinWheelOfFortune(true)));
+    right(await(api.getChestKeysForAdWatched()));
+    right(await(api.unlockRandomTechnology({UpgradableGuid(pistol->link())})));
+    right(await(api.launchCampaign({CampaignStage{0}})));
+    std::uint32_t offerSlot = 0;
+    const auto& offers = s->shopOffersRx.value().offers;
+    while (offerSlot < offers.size() && !offers[offerSlot]) ++offerSlot;
+    ASSERT_LT(offerSlot, offers.size());
+    // Paid for or refused by the server's own check of the balance: either way a reply of the route's form.
+    const auto used = await(api.useShopOffer({offerSlot, pistol->link()}));
+    if (used.isLeft()) {
+        EXPECT_THAT(toText(used.unsafeGetLeft()), testing::HasSubstr("not-enough-currency"));
+    }
+    right(await(api.refreshDailyOffers()));
+    right(await(api.connectGoogleAccount({GoogleIdToken{"id-token"}})));
+    EXPECT_FALSE(right(await(api.fetchLeaderboardCasual())).ToString().empty());
+    EXPECT_FALSE(right(await(api.fetchLeaderboardRanked())).ToString().empty());
+    EXPECT_TRUE(right(await(api.listFeaturedReplays())).replays.empty());
+
+    // The actions. The quest is claimed before the others are turned into an inbox message.
+    int completed = 0;
+    const std::int32_t keys = std::int32_t(s->dailyQuestsReward.value());
+    s->queueAction(std::make_shared<SessionAction::ClaimDailyQuestReward>(DailyQuestId::Easy,
+                                                                          SessionCallback([&] { ++completed; }), keys));
+    EXPECT_EQ(completed, 1) << "inside queueAction";
+    drain(*s);
+    const auto refreshed = right(await(api.refreshDailyQuests()));
+    ASSERT_TRUE(refreshed.maybeInboxMessage);
+    const InboxMessage message = refreshed.maybeInboxMessage.get();
+    s->editState([&](GameState& state) { state.inboxMessages().addAll({message}); });
+
+    const TechnologySlots& rookFloor = rook->technologies.levels.at(0);
+    const TechnologySlots& pistolFloor = pistol->technologies.levels.at(0);
+    const auto init = GameConfigAsset::Init(config);
+    const auto rookInit = *std::ranges::find(init.characters, rook, &CharacterDataAsset::Init::asset);
+    const SkinItem& hat = rookInit.animationCfg->byType.find(SkinItemType::Hat)->otherItems.at(0);
+    const LevelReward reward =
+        *std::ranges::find(s->serverGameConfig().gameProgress.levelRewards, std::int16_t{1}, &LevelReward::id);
+    const auto doubler = s->serverGameConfig().hardCurrencyShopItems.doublers[0];
+    const SessionActionPtr actions[] = {
+        std::make_shared<SessionAction::UnlockTechnology>(rook->guid, rookFloor.slot2,
+                                                          s->serverGameConfig().technologyCostLadder.costFor({0})),
+        std::make_shared<SessionAction::ActivateTechnology>(rookFloor, TechRow::_1),
+        std::make_shared<SessionAction::ActivateTechnologyV2>(
+            pistolFloor, SerializableGUID(Guid::parseOrThrow(pistolFloor.slot3.guid.asString()))),
+        std::make_shared<SessionAction::UnlockCharacter>(pip, pistolGuid),
+        std::make_shared<SessionAction::UnlockStartingWeapon>(second),
+        std::make_shared<SessionAction::SelectStartingWeapon>(pip->guid, UpgradableGuid(second->link())),
+        std::make_shared<SessionAction::SelectCharacter>(pip->guid),
+        std::make_shared<SessionAction::SelectSkinPart>(rookInit, SkinItemType::Hat, hat.guid),
+        std::make_shared<SessionAction::ClaimLevelReward>(reward, pistolGuid),
+        std::make_shared<SessionAction::CollectFeedback>(SessionAction::CollectFeedback::Rating::Good, "Fun!"),
+        std::make_shared<SessionAction::PurchaseForHardCurrency>(PurchaseForHardCurrencyKind::Doubler, doubler),
+        std::make_shared<SessionAction::RegisterFCMToken>("push-token"),
+        std::make_shared<SessionAction::UseInboxMsgs>(ImmutableArray<InboxMessageId>({message.id}),
+                                                      SessionCallback([&] { ++completed; }), 4),
+    };
+    for (const auto& action : actions) s->queueAction(action);
+    drain(*s);
+    EXPECT_TRUE(errors.empty()) << toText(errors);
+    EXPECT_FALSE(s->actionQueue().halted());
+
+    // Preferences that live on the server.
+    s->matchesStarted.setValue(2);
+    s->prefVal().str("test:text", "").setValue("kept on the server");
+    s->prefValBackend()->save();
+    stepUntil([&] { return !s->prefValBackend()->isStoreInFlight() && s->prefValBackend()->pending().isEmpty(); });
+
+    const GameState& local = *s->gameState();
+    session.reset();
+    stopServer();
+    startServer(gamePort, replayPort);
+
+    auto again = makeSession();
+    const LoggedInSessionPtr t = loggedIn(*again);
+    EXPECT_EQ(t->userId(), s->userId());
+    const GameState& stored = *t->gameState();
+    const UserState& user = *stored.user();
+    EXPECT_EQ(user.characterGuid, pip->guid);
+    EXPECT_EQ(user.nickname, some(std::string("Tester")));
+    EXPECT_TRUE(isUnlocked(stored, pip->guid));
+    EXPECT_TRUE(isUnlocked(stored, UpgradableGuid(second->link())));
+    EXPECT_EQ(stored.selectedStartingWeapons().find(pip->guid)->asString(), UpgradableGuid(second->link()).asString());
+    EXPECT_EQ(stored.technologyStateWoDefaultTechs(rookFloor.slot2), TechnologyStateKind::Active);
+    EXPECT_EQ(stored.technologyStateWoDefaultTechs(pistolFloor.slot3), TechnologyStateKind::Active);
+    EXPECT_TRUE(stored.skinParts().find(rook->guid)->get()->active.contains(hat.guid));
+    EXPECT_TRUE(user.claimedRewards.contains(1));
+    EXPECT_TRUE(std::ranges::none_of(stored.inboxMessages().list(), [&](const InboxMessage& m) {
+        return m.id == message.id;
+    })) << "a used message leaves the inbox";
+    EXPECT_EQ(completed, 2);
+    // The local edits are what the server stored.
+    for (const UpgradableGuid& guid : {rook->guid, pip->guid, pistolGuid, UpgradableGuid(second->link())})
+        EXPECT_EQ(isUnlocked(stored, guid), isUnlocked(local, guid)) << guid.asString();
+    EXPECT_EQ(user.characterGuid, local.user()->characterGuid);
+    EXPECT_EQ(t->matchesStarted.value(), 2);
+    EXPECT_EQ(t->prefVal().str("test:text", "").value(), "kept on the server");
+}
+
+} // namespace
+} // namespace online

@@ -1,0 +1,53 @@
+#include "online/session/test_server.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "online/session/push_messaging.h"
+
+namespace online {
+void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step) {
+    for (int waited = 0; !done(); ++waited) {
+        if (waited == 10'000) throw std::runtime_error("Not done within 10 s.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step();
+    }
+}
+
+TestServer::TestServer() {
+    FirebaseInit::resetForTests();
+    FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
+    std::string pattern = (std::filesystem::temp_directory_path() / "stravelle-session-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    dataDir = pattern;
+    start();
+}
+
+TestServer::~TestServer() {
+    server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+}
+
+void TestServer::start(int wantedGamePort, int wantedReplayPort) {
+    server = std::make_unique<server::LocalServer>(server::LocalServerOptions{
+        .dataDir = dataDir, .gamePort = wantedGamePort, .replayPort = wantedReplayPort, .logRequests = false});
+    gamePort = server->gamePort();
+    replayPort = server->replayPort();
+}
+
+ServerUrl TestServer::serverUrl() const {
+    return {{ServerHost{"localhost"}, ServerPort{static_cast<std::uint16_t>(gamePort)}}, false};
+}
+
+std::shared_ptr<ServerAPI> TestServer::makeApi(std::string caFile) const {
+    ServerAPI::Options options;
+    options.caFile = caFile.empty() ? server->caFile().string() : std::move(caFile);
+    return std::make_shared<ServerAPI>(serverUrl(), options);
+}
+
+std::unique_ptr<Session> TestServer::makeSession(std::string caFile) const {
+    return std::make_unique<Session>(makeApi(std::move(caFile)), GameInit::instance(true, false), tokens);
+}
+
+} // namespace online

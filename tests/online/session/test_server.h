@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+
+#include "online/session/session.h"
+#include "server/local_server.h"
+
+namespace online {
+
+/// Runs `step` with a millisecond's sleep between, so that the server's threads answer, until `done`; throws after
+/// 10 s.
+void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step);
+
+/// A local server in a fresh folder, removed with it, and what logs in to it over verified TLS. It also installs a
+/// cloud service that is ready at once, as a phone build has one.
+struct TestServer {
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    /// On the data folder, on the given port or a free one.
+    void start(int gamePort = 0, int replayPort = 0);
+    void stop() { server.reset(); }
+
+    ServerUrl serverUrl() const;
+    /// Trusting the server's authority unless `caFile` names another.
+    std::shared_ptr<ServerAPI> makeApi(std::string caFile = {}) const;
+    /// Over `tokens`.
+    std::unique_ptr<Session> makeSession(std::string caFile = {}) const;
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<server::LocalServer> server;
+    int gamePort = 0, replayPort = 0;
+    std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();
+    std::shared_ptr<LoginTokenStore> tokens = std::make_shared<LoginTokenStore>(None, devicePrefs);
+};
+
+} // namespace online

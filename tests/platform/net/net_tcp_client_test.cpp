@@ -1,0 +1,223 @@
+#include "platform/net/net_tcp_client.h"
+
+#include <future>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include "platform/net/loopback_certificate.h"
+#include "platform/net/loopback_tls_server.h"
+#include "support/log_capture.h"
+
+namespace net {
+namespace {
+
+using namespace std::chrono_literals;
+using Connection = LoopbackTlsServer::Connection;
+
+/// Passes everything through to the TLS stream.
+class Passing final : public ByteStream {
+public:
+    explicit Passing(ByteStream& inner) : inner_(inner) {}
+    void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
+    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
+    bool canRead() const override { return inner_.canRead(); }
+    bool canWrite() const override { return inner_.canWrite(); }
+    void close() override {}
+
+private:
+    ByteStream& inner_;
+};
+
+/// A client that reads, when asked to, one byte per step into `received`.
+class Probe final : public NetTcpClient {
+public:
+    Probe(Args args, bool reads) : NetTcpClient(std::move(args), "Probe"), reads_(reads) {}
+
+    std::string received() {
+        const std::scoped_lock lock(lock_);
+        return received_;
+    }
+
+private:
+    Option<ReaderLoopMain> createReaderLoopMain() override {
+        if (!reads_) return None;
+        return some(ReaderLoopMain([this](ByteStream& stream, std::size_t) {
+            std::uint8_t byte = 0;
+            if (stream.read(std::span(&byte, 1)) == 0) return;
+            const std::scoped_lock lock(lock_);
+            received_ += static_cast<char>(byte);
+        }));
+    }
+    std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<Passing>(tls); }
+
+    const bool reads_;
+    std::mutex lock_;
+    std::string received_;
+};
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+    for (const auto until = std::chrono::steady_clock::now() + limit; !condition();) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct NetTcpClientTest : testing::Test {
+    NetTcpClient::Args args(int port, Option<NetTcpClient::PingSettings> ping = None) {
+        return {"127.0.0.1", static_cast<std::uint16_t>(port), ping, certificate.file()};
+    }
+
+    /// A server whose connections are read whole, or handled by `handler`.
+    std::unique_ptr<LoopbackTlsServer> serve(LoopbackTlsServer::Handler handler = nullptr) {
+        if (!handler) {
+            handler = [this](Connection& connection) {
+                std::string all = connection.readAll();
+                const std::scoped_lock hold(lock);
+                received.push_back(std::move(all));
+            };
+        }
+        return std::make_unique<LoopbackTlsServer>(handler, certificate.file(), certificate.file());
+    }
+
+    std::vector<std::string> receivedStreams() {
+        const std::scoped_lock hold(lock);
+        return received;
+    }
+
+    support::LogCapture log;
+    LoopbackCertificate certificate;
+    std::mutex lock;
+    std::vector<std::string> received;
+};
+
+TEST_F(NetTcpClientTest, SendsWhatWasQueuedBeforeTheHandshakeAndEverythingQueuedBeforeClose) {
+    auto server = serve();
+    const auto client = NetTcpClient::start<Probe>(args(server->port()), false);
+    EXPECT_EQ(client->threadName(), "Probe-127.0.0.1:" + std::to_string(server->port()));
+    client->sendThreadSafe(bytesOf("head"));
+    client->sendThreadSafeBE(std::int32_t{0x01020304});
+    client->sendThreadSafeBE(std::uint16_t{0x0506});
+    client->sendThreadSafe(std::uint8_t{'!'});
+    client->sendThreadSafe(bytesOf("xyz"), 1, 2);
+    client->close();
+    // Once closing, bytes are dropped and big-endian numbers still go.
+    client->sendThreadSafe(bytesOf("dropped"));
+    client->sendThreadSafe(std::uint8_t{'?'});
+    client->sendThreadSafeBE(std::int32_t{-1});
+
+    ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    server.reset();
+    EXPECT_THAT(receivedStreams(),
+                testing::ElementsAre(std::string("head\x01\x02\x03\x04\x05\x06!yz\xff\xff\xff\xff", 17)));
+    EXPECT_THROW(client->sendThreadSafe(bytesOf("ab"), 1, 2), ArgumentOutOfRangeException);
+}
+
+TEST_F(NetTcpClientTest, PingsOnlyWhenIdleAndOnlyWithSettings) {
+    std::promise<std::string> heard;
+    const auto server = serve([&](Connection& connection) {
+        std::string bytes;
+        while (bytes.size() < 4) bytes += connection.read(4 - bytes.size());
+        heard.set_value(bytes);
+        connection.readAll();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto client =
+        NetTcpClient::start<Probe>(args(server->port(), some(NetTcpClient::PingSettings{10, 40ms})), false);
+    client->sendThreadSafe(bytesOf("d"));
+    auto future = heard.get_future();
+    ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(future.get(), "d\n\n\n");
+    // Data first, then a ping every period at the earliest.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 120ms);
+    client->close();
+    EXPECT_TRUE(eventually([&] { return client->closed(); }));
+}
+
+TEST_F(NetTcpClientTest, GrowsTheWriteBufferToTheLargerOfNeedAndDouble) {
+    const std::pair<std::size_t, std::size_t> bursts[] = {{300'000, 300'000}, {200'000, 262'144}, {1, 131'072}};
+    for (const auto& [burst, length] : bursts) {
+        // Nobody listens there: the bytes stay queued.
+        const auto client = NetTcpClient::start<Probe>(args(1), false);
+        client->sendThreadSafe(std::vector<std::uint8_t>(burst, 7));
+        EXPECT_EQ(client->writeBufferLength(), length) << burst;
+        client->close();
+        EXPECT_TRUE(eventually([&] { return client->closed(); }));
+    }
+}
+
+TEST_F(NetTcpClientTest, ARefusedOrUntrustedConnectionEndsClosedAndSaysWhy) {
+    const auto refused = NetTcpClient::start<Probe>(args(1), true);
+    ASSERT_TRUE(eventually([&] { return refused->closed(); }));
+    EXPECT_THAT(log.lines(LogSeverity::Info),
+                testing::Contains(testing::HasSubstr("Socket exception (code=111): connect: Connection refused")));
+
+    const LoopbackCertificate other;
+    const LoopbackCertificate wrongHost("127.0.0.2");
+    auto server = serve();
+    for (const std::string& caFile : {other.file(), wrongHost.file()}) {
+        auto untrusting = args(server->port());
+        untrusting.caFile = caFile;
+        const auto client = NetTcpClient::start<Probe>(untrusting, true);
+        client->sendThreadSafe(bytesOf("secret"));
+        ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    }
+    server.reset();
+    EXPECT_THAT(receivedStreams(), testing::IsEmpty());
+    EXPECT_THAT(log.errors(), testing::Contains(testing::HasSubstr("certificate verify failed")));
+}
+
+TEST_F(NetTcpClientTest, AReaderThatEndsEndsTheConnection) {
+    // The server sends six bytes in one record and waits: the reader takes one a step, so five of them wait in
+    // the TLS layer with nothing more on the socket.
+    std::promise<void> allRead;
+    const auto server = serve([&](Connection& connection) {
+        connection.write("abcdef");
+        allRead.get_future().wait_for(5s);
+        connection.cut();
+    });
+    const auto client =
+        NetTcpClient::start<Probe>(args(server->port(), some(NetTcpClient::PingSettings{10, 50ms})), true);
+    EXPECT_TRUE(eventually([&] { return client->received() == "abcdef"; }));
+    allRead.set_value();
+    // The end of the stream stops the reader, and with it the pinging writer.
+    EXPECT_TRUE(eventually([&] { return client->closed(); }));
+    EXPECT_TRUE(client->shouldClose());
+}
+
+TEST_F(NetTcpClientTest, AServerThatGoesAwayEndsAWriterWithoutReader) {
+    const auto server = serve([](Connection& connection) {
+        connection.read(1);
+        connection.cut();
+    });
+    const auto client = NetTcpClient::start<Probe>(args(server->port()), false);
+    client->sendThreadSafe(bytesOf("a"));
+    ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    EXPECT_FALSE(client->shouldClose());
+}
+
+TEST_F(NetTcpClientTest, AnIdleConnectionWaitsInsteadOfSpinning) {
+    const auto server = serve([](Connection& connection) { connection.readAll(); });
+    const auto client = NetTcpClient::start<Probe>(args(server->port()), true);
+    ASSERT_TRUE(eventually([&] { return server->accepted() == 1; }));
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpuSeconds();
+    std::this_thread::sleep_for(500ms);
+    // A reader that polled without pause would take the whole half second.
+    EXPECT_LT(cpuSeconds() - before, 0.1);
+    client->close();
+    EXPECT_TRUE(eventually([&] { return client->closed(); }));
+}
+
+} // namespace
+} // namespace net
