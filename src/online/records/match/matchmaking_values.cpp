@@ -1,6 +1,8 @@
 #include "online/records/match/matchmaking_values.h"
 
 #include "core/binary/serialized_rw.h"
+#include "core/json/config.h"
+#include "game/metagame/parsing.h"
 #include "online/wire/strs.h"
 
 namespace online {
@@ -24,6 +26,10 @@ JsonObject MatchmakingSettings::dataJsonObj() const {
     JsonObject object;
     object.set("pvpMode", rankedMode);
     return object;
+}
+
+const ConfigParser<MatchmakingSettings>& MatchmakingSettings::parser() {
+    return objectParser([](const Config& c) { return MatchmakingSettings{c.getBool("pvpMode")}; });
 }
 
 } // namespace online

@@ -31,6 +31,11 @@ struct MatchmakingSettings {
 
     /// {"pvpMode": the ranked flag}.
     JsonObject dataJsonObj() const;
+    static const ConfigParser<MatchmakingSettings>& parser();
+    /// The flag replaced when one is given.
+    MatchmakingSettings copy(Option<bool> ranked = None) const {
+        return MatchmakingSettings{ranked.isSome() ? ranked.get() : rankedMode};
+    }
 };
 
 } // namespace online
