@@ -112,12 +112,8 @@ bool Application::isOpenableURL(std::string_view url) {
 
 bool Application::openURL(const std::string& url) {
     if (!isOpenableURL(url)) {
-<<<<<<< HEAD
         // A server-sent link that would open a local file or run as an option is a fault worth reporting.
         Debug::logError(format("Refused to open '{0}': it is not a link.", url));
-=======
-        Debug::logWarning(format("Refused to open '{0}': it is not a link.", url));
->>>>>>> friends-client
         return false;
     }
     if (!state().linkOpener) return spawnOpener(url);
