@@ -144,8 +144,8 @@ void CorvexRoom::startDetrix(const Option<SerializableFrame>& snapshot, const St
         map = findMapAsset(frame.mapGuid).rightOrThrow();
         running = some(RunningFrame{frame.frameNumber, std::make_shared<const Bytes>(frame.serializedFrame)});
     }
-    const auto config = std::make_shared<Multiplayer>(data.rngSeed, map, data.localPlayer, running,
-                                                      data.serverGameData, data.inputRecorder);
+    const auto config = std::make_shared<Multiplayer>(data.rngSeed, map, data.localPlayer, running, data.serverGameData,
+                                                      data.inputRecorder);
     launch_(config, data.matchSettings);
 }
 

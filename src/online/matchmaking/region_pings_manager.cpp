@@ -73,7 +73,7 @@ Future<RegionPingsManager::Result> RegionPingsManager::startMeasurement() {
         if (pings.isLeft()) return Result::Left(pings.unsafeGetLeft());
         const auto& list = pings.unsafeGetRight();
         if (list.empty()) return Result::Left(std::string("Collect region pings returned empty region list!"));
-        return Result::Right(Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(ImmutableArray(list))});
+        return Result::Right(Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))});
     });
     measured.onComplete([state = std::weak_ptr(state_), cell = lastRegions_](const Result& result) {
         const auto held = state.lock();
