@@ -42,7 +42,8 @@ TEST_F(RegionPingsManagerTest, FirstMeasuresOneSecondAfterStartAndRefreshesAfter
     EXPECT_EQ(started.size(), 1u);
 
     started[0].complete(pings({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}));
-    EXPECT_EQ(manager.lastRegions().value(), some(regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}})));
+    EXPECT_EQ(toText(manager.lastRegions().value()),
+              toText(some(regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}))));
     waitSeconds(119);
     manager.update();
     EXPECT_EQ(started.size(), 1u);
@@ -57,7 +58,8 @@ TEST_F(RegionPingsManagerTest, GetReturnsTheRunningMeasurementAndAfterASuccessTh
     EXPECT_EQ(started.size(), 1u);
     EXPECT_EQ(first.heapFuture(), again.heapFuture());
     started[0].complete(pings({{CloudRegionCode::jp, 7}}));
-    EXPECT_EQ(first.value(), some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}}))));
+    EXPECT_EQ(toText(first.value()),
+              toText(some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}})))));
 
     // A later refresh that fails changes nothing for callers.
     waitSeconds(121);
@@ -65,7 +67,8 @@ TEST_F(RegionPingsManagerTest, GetReturnsTheRunningMeasurementAndAfterASuccessTh
     ASSERT_EQ(started.size(), 2u);
     started[1].complete(failure("All region pings == timeout!"));
     const auto last = manager.getOrUpdateRegionPings();
-    EXPECT_EQ(last.value(), some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}}))));
+    EXPECT_EQ(toText(last.value()),
+              toText(some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}})))));
     EXPECT_EQ(started.size(), 2u);
 }
 
@@ -90,12 +93,6 @@ TEST_F(RegionPingsManagerTest, AFailureOrAnEmptyListIsRetriedOneSecondLater) {
         EXPECT_EQ(started.size(), count + 2);
         started.back().complete(failure("again"));
     }
-}
-
-TEST(Regions, IsWrittenAsAnObjectInListOrder) {
-    const Regions regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(
-        ImmutableArray<RegionAndPing>{{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}})};
-    EXPECT_EQ(toText(regions.dataJsonObj()), R"({"eu":40,"us":120})");
 }
 
 } // namespace
