@@ -157,4 +157,8 @@ Either<std::string, Handle<MapAsset>> CorvexRoom::findMapAsset(std::string_view 
     return Either<std::string, Handle<MapAsset>>::Left(format("Can't find {0} with guid '{1}'!", "MapAsset", guid));
 }
 
+CorvexCallbacks::CorvexCallbacks(corvex::RelayClient& relay) : relay_(&relay) { relay.addListener(*this); }
+
+CorvexCallbacks::~CorvexCallbacks() { relay_->removeListener(*this); }
+
 } // namespace online

@@ -11,6 +11,7 @@
 #include "online/base.h"
 #include "online/session/pending_action.h"
 #include "platform/relay/client/relay_client.h"
+#include "reactive/streams/subject.h"
 #include "sim/data/match/runtime_player.h"
 #include "toolkit/async/frame_routine.h"
 
@@ -82,6 +83,28 @@ private:
     float waitSince_ = 0;
     FrameRoutinePtr waitRoutine_, hasFrameRoutine_;
     std::weak_ptr<CorvexRoom> self_;
+};
+
+/// Two of the relay's notifications as streams, which the menu flow follows for the life of the process.
+class CorvexCallbacks final : public corvex::RelayListener {
+public:
+    /// Listens to `relay`, which must outlive it.
+    explicit CorvexCallbacks(corvex::RelayClient& relay);
+    ~CorvexCallbacks() override;
+    CorvexCallbacks(const CorvexCallbacks&) = delete;
+    CorvexCallbacks& operator=(const CorvexCallbacks&) = delete;
+
+    /// The relay's limit of concurrent users was reached.
+    Observable<Unit> onCorvexMaxCccuReached() const { return maxCcuReached_; }
+    Observable<corvex::DisconnectCause> onConnectionFail() const { return connectionFail_; }
+
+    void onMaxCcuReached() override { maxCcuReached_.push(Unit()); }
+    void onFailedToConnect(corvex::DisconnectCause cause) override { connectionFail_.push(cause); }
+
+private:
+    corvex::RelayClient* relay_;
+    Subject<Unit> maxCcuReached_;
+    Subject<corvex::DisconnectCause> connectionFail_;
 };
 
 } // namespace online

@@ -4,6 +4,7 @@
 
 #include "game/analytics/game_analytics.h"
 #include "game/data/database/kestrum_db.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
 #include "toolkit/async/async.h"
 
@@ -262,6 +263,8 @@ void MatchmakingManager::onMatchedOnlineStage(const MatchmakingState& state,
             }));
             return;
         case MatchedOnlineStage::InLobby: {
+            // Properties follow the player from room to room: an earlier match's frame must not reach this one.
+            relay_->removeLocalProperty(CorvexLogic::PROP_HAS_FRAME.key);
             corvex::RoomOptions options;
             options.maxPlayers = static_cast<std::uint8_t>(online.response.matched.users());
             if (!relay_->joinOrCreateRoom(online.online.roomId.ToString(), options)) {

@@ -181,6 +181,19 @@ TEST_F(CorvexRoomTest, AWaitOfTenSecondsWithoutAFrameRestartsAndLeavingTheRoomEn
     takeErrors();
 }
 
+TEST_F(CorvexRoomTest, AFailedConnectionReachesTheCallbacksStream) {
+    corvex::RelayClient lost({.nameServer = corvex::RelayServerThread().endpoint(), .timeoutMs = 200});
+    const CorvexCallbacks callbacks(lost);
+    std::vector<corvex::DisconnectCause> causes;
+    callbacks.onConnectionFail().subscribe(tracker, [&](corvex::DisconnectCause cause) { causes.push_back(cause); });
+    lost.connectToRegion(CloudRegionCode::eu, "1", "player");
+    serviceUntil([&] {
+        lost.service();
+        return !causes.empty();
+    });
+    takeErrors();
+}
+
 using CorvexRoomMaps = DatabaseTest;
 
 TEST_F(CorvexRoomMaps, AMissingGuidNamesTheAssetKind) {

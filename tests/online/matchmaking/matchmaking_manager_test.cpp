@@ -1,6 +1,7 @@
 #include "online/matchmaking/matchmaking_manager.h"
 
 #include "game/data/assets/weapon_data_asset.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "game/support/game_test.h"
 #include "game/support/parsed.h"
 #include "platform/relay/server/server_thread.h"
@@ -229,8 +230,10 @@ TEST_F(MatchmakingManagerTest, AFailedRelayConnectionIsTriedThreeTimesThenRestar
 
 TEST_F(MatchmakingManagerTest, ARoomRefusedAtOnceRestartsAndTheRoomStartsTheMatchOnce) {
     matchOnline();
+    relay.setLocalProperties(CorvexLogic::setProperty(corvex::Properties(), CorvexLogic::PROP_HAS_FRAME, true));
     // The relay is in no lobby, so it refuses the join at once.
     manager->onJoinedLobby();
+    EXPECT_EQ(relay.localPlayer().properties.find("HasFrame"), nullptr);
     EXPECT_THAT(restarts, ElementsAre("FatalError(error: Could not join or create a room)"));
     EXPECT_EQ(stage(), some(Stage::InLobby));
 
