@@ -20,11 +20,15 @@ int main(int argc, char** argv) {
     server::LocalServerOptions options;
     options.gamePort = 8080;
     options.replayPort = 8081;
+    options.friendPort = 8082;
+    options.relayPort = 7340;
+    double botMatchWaitSeconds = double(options.matchmaking.botMatchWait.count()) / 1000;
+    bool noRelay = false;
     bool listRoutes = false;
 
     CLI::App app(
-        "The local stand-in for Stravelle's online servers: the HTTPS game server and the replay sink, "
-        "with the players in one SQLite file.",
+        "The local stand-in for Stravelle's online servers: the HTTPS game server, the replay sink, the friend "
+        "service with its matchmaker, and a relay region, with the players in one SQLite file.",
         "stravelle-server");
     app.add_option("--data-dir", options.dataDir,
                    "The folder of the database, the certificates and the CA file (required)")
@@ -37,6 +41,32 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--replay-port", options.replayPort, "The TLS replay sink's port; 0 takes a free one")
         ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--friend-port", options.friendPort,
+                   "The TLS friend service's port (friends, party, chat, matchmaking); 0 takes a free one")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--relay-port", options.relayPort,
+                   "The UDP port of the relay started in this process; 0 takes a free one")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_option("--relay-region", options.relayRegion, "The region code under which the relay lists itself")
+        ->type_name("CODE")
+        ->capture_default_str();
+    app.add_flag("--no-relay", noRelay, "Start no relay: online matches then need a stravelle-relay of their own");
+    app.add_option("--bot-match-wait", botMatchWaitSeconds,
+                   "Seconds a player waits for others before a match against bots")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--online-match-players", options.matchmaking.playersForOnlineMatch,
+                   "Players of one mode that make an online match at once")
+        ->type_name("N")
+        ->check(CLI::Range(2, 8))
+        ->capture_default_str();
+    app.add_option("--team-size", options.matchmaking.teamSize, "Seats of a team; bots fill those that players leave")
+        ->type_name("N")
+        ->check(CLI::Range(1, 4))
         ->capture_default_str();
     app.add_option("--content-dir", options.contentDir, "The game content; by default assets/server")->type_name("DIR");
     app.add_option("--assets-dir", options.assetsDir, "The authored assets; by default the assets folder found")
@@ -59,6 +89,8 @@ int main(int argc, char** argv) {
         for (const std::string& route : server::LocalServer::routes()) std::printf("%s\n", route.c_str());
         return 0;
     }
+    options.startRelay = !noRelay;
+    options.matchmaking.botMatchWait = std::chrono::milliseconds(std::int64_t(botMatchWaitSeconds * 1000));
     if (options.dataDir.empty()) {
         std::fprintf(stderr, "--data-dir is required\nRun with --help for more information.\n");
         return 106;
@@ -66,8 +98,8 @@ int main(int argc, char** argv) {
     try {
         server::LocalServer local(options);
         // One line that scripts and tests read.
-        std::printf("listening game=%d replay=%d ca=%s\n", local.gamePort(), local.replayPort(),
-                    local.caFile().c_str());
+        std::printf("listening game=%d replay=%d ca=%s friends=%d relay=%d\n", local.gamePort(), local.replayPort(),
+                    local.caFile().c_str(), local.friendPort(), local.relayPort());
         std::fflush(stdout);
         for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
         while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));

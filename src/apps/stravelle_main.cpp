@@ -9,6 +9,7 @@
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
+#include "menus/registration.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(problem);
         }
         game::startUp();
+        menus::registerMenuTypes();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
             Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });

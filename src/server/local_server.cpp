@@ -6,6 +6,8 @@
 
 #include "core/errors.h"
 #include "core/fields/assets_folder.h"
+#include "platform/relay/server/server_thread.h"
+#include "server/friends/friend_service.h"
 #include "server/game/game_service.h"
 #include "server/http/https_listener.h"
 #include "server/replays/replay_sink.h"
@@ -33,6 +35,8 @@ struct LocalServer::State {
     std::unique_ptr<GameService> game;
     std::unique_ptr<ReplaySink> replays;
     std::unique_ptr<HttpsListener> https;
+    std::unique_ptr<FriendService> friends;
+    std::unique_ptr<corvex::RelayServerThread> relay;
     bool stopped = false;
 };
 
@@ -46,18 +50,41 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         const std::filesystem::path assets =
             options.assetsDir.empty() ? std::filesystem::path(locateAssetsFolder()) : options.assetsDir;
         const std::filesystem::path content = options.contentDir.empty() ? assets / "server" : options.contentDir;
-        auto gameContent = GameContent::load(content, assets);
+        std::shared_ptr<const GameContent> gameContent = GameContent::load(content, assets);
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
 
-        state.game = std::make_unique<GameService>(*state.database, std::move(gameContent),
+        state.game = std::make_unique<GameService>(*state.database, gameContent,
                                                    GameServiceSettings{options.requiredVersion, options.updateLink});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
         sink.idleSeconds = 15 * 60;
         state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
-        state.game->announcePorts(state.replays->port(), 0);
+        if (options.startRelay) {
+            corvex::ServerSettings relay;
+            relay.bind = {options.host, std::uint16_t(options.relayPort)};
+            const auto code = parseEnum<corvex::CloudRegionCode>(options.relayRegion);
+            if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
+            relay.regions = {{code.get(), "default", ""}};
+            relay.logEvents = options.logRequests;
+            state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
+        }
+        FriendServiceOptions friends;
+        friends.host = options.host;
+        friends.port = options.friendPort;
+        friends.pingPeriodMs = gameContent->friendServicePingPeriodMs;
+        // A client pings every period; three missed in a row end its connection.
+        friends.idleSeconds = int(std::max<std::uint32_t>(3 * gameContent->friendServicePingPeriodMs / 1000, 10));
+        friends.requiredVersion = options.requiredVersion;
+        friends.maxQueuedBytes = options.friendQueueBytes;
+        friends.matchmaking = options.matchmaking;
+        friends.regions = {options.relayRegion};
+        state.friends =
+            std::make_unique<FriendService>(*state.game, *state.database, gameContent, state.certificates, friends);
+        state.game->announcePorts(state.replays->port(), state.friends->port());
+        state.game->onPlayerChanged(
+            [friends = state.friends.get()](const std::string& userId) { friends->playerChanged(userId); });
 
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
         state.https = std::make_unique<HttpsListener>(
@@ -68,14 +95,19 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         stop();
         fail<InvalidOperationException>("The local server cannot start: {0}", error.message());
     }
-    logLine(LogSeverity::Info, format("Game server on https://localhost:{0}, replay sink on port {1}, data in {2}",
-                                      gamePort(), replayPort(), dataDir.string()));
+    logLine(
+        LogSeverity::Info,
+        format("Game server on https://localhost:{0}, replay sink on port {1}, friend service on port {2}, relay on "
+               "UDP port {3}, data in {4}",
+               gamePort(), replayPort(), friendPort(), relayPort(), dataDir.string()));
 }
 
 LocalServer::~LocalServer() { stop(); }
 
 int LocalServer::gamePort() const { return state_->https ? state_->https->port() : 0; }
 int LocalServer::replayPort() const { return state_->replays ? state_->replays->port() : 0; }
+int LocalServer::friendPort() const { return state_->friends ? state_->friends->port() : 0; }
+int LocalServer::relayPort() const { return state_->relay ? state_->relay->endpoint().port : 0; }
 std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
 std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }
 std::filesystem::path LocalServer::databaseFile() const { return state_->options.dataDir / databaseName; }
@@ -85,6 +117,8 @@ void LocalServer::stop() {
     state_->stopped = true;
     if (state_->https) state_->https->stop();
     if (state_->replays) state_->replays->stop();
+    if (state_->friends) state_->friends->stop();
+    state_->relay.reset();
 }
 
 const std::vector<std::string>& LocalServer::routes() { return GameService::routes(); }

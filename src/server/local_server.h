@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/base.h"
+#include "server/matchmaking/matchmaker.h"
 
 namespace server {
 
@@ -23,6 +24,18 @@ struct LocalServerOptions {
     int gamePort = 0;
     /// TLS replay sink; 0 takes a free port.
     int replayPort = 0;
+    /// TLS friend service (friends, party, chat, matchmaking); 0 takes a free port.
+    int friendPort = 0;
+    /// A friend-service client whose unsent lines exceed this many bytes is disconnected.
+    std::size_t friendQueueBytes = 4 << 20;
+    /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
+    bool startRelay = true;
+    /// The relay's UDP port; 0 takes a free one.
+    int relayPort = 0;
+    /// The region code under which the relay lists itself.
+    std::string relayRegion = "eu";
+    /// How long a player waits for others before a match against bots, and how many make an online match.
+    MatchmakingOptions matchmaking = {};
     /// Requests that exceed this many bytes of body are refused.
     std::size_t maxBodyBytes = 1 << 20;
     /// One line a request (route, status, milliseconds) at INFO.
@@ -48,6 +61,9 @@ public:
 
     int gamePort() const;
     int replayPort() const;
+    int friendPort() const;
+    /// 0 when the relay does not run in this process.
+    int relayPort() const;
 
     /// For example `https://localhost:4711`, which the certificate names.
     std::string gameUrl() const;

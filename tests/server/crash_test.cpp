@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/json/json.h"
+#include "server/friends/line_client.h"
 #include "server_fixture.h"
 #include "support/child_process.h"
 
@@ -18,19 +19,22 @@ namespace {
 /// `stravelle-server` as its own process, on free ports.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& dataDir) {
+    /// On free ports, or on those given.
+    explicit ServerProcess(const std::filesystem::path& dataDir, int game = 0, int friends = 0) {
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
-        pid_ = support::startProcess({STRAVELLE_SERVER_PROGRAM, "--data-dir", dataDir.string(), "--game-port", "0",
-                                      "--replay-port", "0", "--quiet"},
-                                     {}, output[1]);
+        pid_ = support::startProcess(
+            {STRAVELLE_SERVER_PROGRAM, "--data-dir", dataDir.string(), "--game-port", std::to_string(game),
+             "--replay-port", "0", "--friend-port", std::to_string(friends), "--relay-port", "0", "--quiet"},
+            {}, output[1]);
         ::close(output[1]);
         // Kept open while the server runs, so that its log lines never meet a closed pipe.
         output_ = ::fdopen(output[0], "r");
         char line[4096] = {};
         char ca[4096] = {};
         while (std::fgets(line, sizeof line, output_)) {
-            if (std::sscanf(line, "listening game=%d replay=%*d ca=%4095s", &gamePort, ca) == 2) break;
+            if (std::sscanf(line, "listening game=%d replay=%*d ca=%4095s friends=%d", &gamePort, ca, &friendPort) == 3)
+                break;
         }
         if (gamePort == 0) throw InvalidOperationException("The server did not say where it listens");
         caFile = ca;
@@ -48,6 +52,7 @@ public:
     }
 
     int gamePort = 0;
+    int friendPort = 0;
     std::filesystem::path caFile;
 
 private:
@@ -120,6 +125,51 @@ TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
     EXPECT_GE(integerAt(state, "state.user.doublers"), doublers + bought);
     EXPECT_LE(integerAt(state, "state.user.doublers"), doublers + bought + writers);
     EXPECT_LT(acknowledged.load(), writers * perWriter) << "the kill came after the burst";
+}
+
+/// A killed server, started again on its ports, takes the clients back at once with their friends.
+TEST(ServerCrash, FriendsOutliveAKillAndClientsAreBackWithinTwoSeconds) {
+    using namespace std::chrono_literals;
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    auto process = std::make_unique<ServerProcess>(data.path());
+    const int gamePort = process->gamePort;
+    const int friendPort = process->friendPort;
+    GameClient alpha("localhost", gamePort, process->caFile), bravo("localhost", gamePort, process->caFile);
+    alpha.login();
+    bravo.login();
+    const auto connect = [&](GameClient& player) {
+        auto line = std::make_unique<LineClient>("localhost", friendPort, process->caFile);
+        line->send("auth", JsonObject{{"sessionToken", player.sessionToken},
+                                      {"status", "online"},
+                                      {"gameVersion", "1.0"},
+                                      {"clientPlatform", "devel"}});
+        return line;
+    };
+    auto alphaLine = connect(alpha);
+    auto bravoLine = connect(bravo);
+    ASSERT_FALSE(alphaLine->waitFor("login", 5s).isNull());
+    ASSERT_FALSE(bravoLine->waitFor("login", 5s).isNull());
+    alphaLine->send("send-friend-req", JsonObject{{"msgId", "AAAAAAAAAAAAAAAAAAAAA1"}, {"to", bravo.userId}});
+    ASSERT_FALSE(alphaLine->waitFor("msg-conf", 5s).isNull());
+    bravoLine->send("accept-friend-req", JsonObject{{"msgId", "AAAAAAAAAAAAAAAAAAAAA2"}, {"from", alpha.userId}});
+    ASSERT_FALSE(bravoLine->waitFor("msg-conf", 5s).isNull());
+
+    process->kill9();
+    // The old connection ends with the process.
+    while (alphaLine->readLine(5s)) {
+    }
+    EXPECT_TRUE(alphaLine->ended());
+    const auto restartedAt = std::chrono::steady_clock::now();
+    process = std::make_unique<ServerProcess>(data.path(), gamePort, friendPort);
+    alphaLine = connect(alpha);
+    const JsonNode login = alphaLine->waitFor("login", 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - restartedAt, 2s);
+    ASSERT_FALSE(login.isNull());
+    const JsonList& friends = *at(login, "data.friends").asList();
+    ASSERT_EQ(friends.size(), 1u);
+    EXPECT_EQ(textAt(friends[0], "friend.id"), bravo.userId);
+    EXPECT_EQ(textAt(friends[0], "status"), "offline");
 }
 
 } // namespace

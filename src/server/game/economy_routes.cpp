@@ -2,10 +2,9 @@
 #include <cmath>
 #include <optional>
 
-#include "core/exts/encodings.h"
 #include "core/values/guid.h"
+#include "server/game/matched.h"
 #include "server/game/routes.h"
-#include "sim/values/byte_tools.h"
 
 namespace server {
 namespace {
@@ -290,42 +289,6 @@ JsonNode getChestKeysForAdWatched(RouteContext& c) {
     return JsonObject{{"keys", c.state.chestKeys.toJson()}};
 }
 
-JsonNode botJson(const GameContent& content, const CampaignBot& bot) {
-    JsonObject weaponTechnologies;
-    weaponTechnologies.set(bot.weapon, content.emptyTechnologyValues());
-    return JsonObject{
-        {"skinnedCharacter", JsonObject{{"character", bot.character}, {"skinItems", JsonList{}}}},
-        {"name", bot.name},
-        {"characterTechnologies", content.emptyTechnologyValues()},
-        {"weaponTechnologies", std::move(weaponTechnologies)},
-        {"startingWeapon", bot.weapon},
-        {"botDifficulty", bot.difficulty},
-        {"pastSeasonFrame", nullptr},
-        {"mmr", bot.mmr},
-        {"overridenTechValues",
-         JsonObject{
-             {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
-}
-
-JsonNode playerJson(RouteContext& c, const std::string& nonce) {
-    const auto weapon = c.state.selectedStartingWeapons.find(c.state.character);
-    const std::string startingWeapon = weapon == c.state.selectedStartingWeapons.end() ? "" : weapon->second;
-    JsonObject weaponTechnologies;
-    if (!startingWeapon.empty()) weaponTechnologies.set(startingWeapon, c.content.emptyTechnologyValues());
-    const auto nonceBytes = Base64::decode(nonce);
-    const auto digest = detrix::CryptoHash::sha256(nonceBytes);
-    return JsonObject{{"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
-                      {"skinnedCharacter", JsonObject{{"character", c.state.character}, {"skinItems", JsonList{}}}},
-                      {"name", c.state.nickname ? c.state.nickname.unsafeGet() : std::string("Player")},
-                      {"characterTechnologies", c.content.emptyTechnologyValues()},
-                      {"weaponTechnologies", std::move(weaponTechnologies)},
-                      {"startingWeapon", startingWeapon},
-                      {"botDifficulty", 0u},
-                      {"level", playerLevel(c.content, c.state)},
-                      {"pastSeasonFrame", nullptr},
-                      {"glicko", JsonObject{{"ranking", c.state.mmr}}}};
-}
-
 JsonNode launchCampaign(RouteContext& c) {
     const std::uint32_t stage = c.body.u32("stage");
     if (stage >= c.content.campaign.size() || stage > c.state.campaignStage) throw RefusedException("stage-locked");
@@ -335,9 +298,9 @@ JsonNode launchCampaign(RouteContext& c) {
     const CampaignStage& definition = c.content.campaign[stage];
     const auto team = [&](const std::vector<std::string>& bots, bool withPlayer, const std::string& nonce) {
         JsonObject users, botMap;
-        if (withPlayer) users.set(c.userId, playerJson(c, nonce));
+        if (withPlayer) users.set(c.userId, matchedUserJson(c.content, c.state, nonce));
         for (const std::string& name : bots)
-            botMap.set(randomId(), botJson(c.content, c.content.campaignBots.at(name)));
+            botMap.set(randomId(), matchedBotJson(c.content, c.content.campaignBots.at(name)));
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
     };
     const std::string nonce = randomNonce();

@@ -94,7 +94,8 @@ struct GameService::State {
     JsonNode login(const JsonFields& body);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
-    HttpReply session(const Route& route, const JsonFields& body);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    std::function<void(const std::string&)> changeListener;
 };
 
 JsonNode GameService::State::login(const JsonFields& body) {
@@ -165,7 +166,7 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     return reply;
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body) {
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
     const JsonNode* token = body.members().find("sessionToken");
     const JsonNode* version = body.members().find("ver");
     if (!token || !token->asText() || !isGuidText(*token->asText())) return {200, std::string(badSessionToken)};
@@ -181,6 +182,7 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     const JsonNode reply = route.handler(context);
     accounts.save(userId, state);
     transaction.commit();
+    changed = userId;
     return {200, Json::Serialize(reply)};
 }
 
@@ -203,9 +205,15 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
     try {
         const JsonNode parsed = Json::Deserialize(body);
         const JsonFields fields(parsed, "");
-        const std::lock_guard lock(state_->database.mutex());
-        if (!found) return {200, Json::Serialize(state_->login(fields))};
-        return state_->session(*found, fields);
+        std::string changed;
+        HttpReply reply;
+        {
+            const std::lock_guard lock(state_->database.mutex());
+            if (!found) return {200, Json::Serialize(state_->login(fields))};
+            reply = state_->session(*found, fields, changed);
+        }
+        if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
+        return reply;
     } catch (const FieldException& error) {
         logLine(LogSeverity::Info, format("Refused a request to {0}: {1}", route, error.message()));
         return errorReply(400, "invalid-request");
@@ -266,6 +274,10 @@ void GameService::announcePorts(int replayPort, int friendPort) {
     const std::lock_guard lock(state_->database.mutex());
     state_->settings.replayPort = replayPort;
     state_->settings.friendPort = friendPort;
+}
+
+void GameService::onPlayerChanged(std::function<void(const std::string& userId)> listener) {
+    state_->changeListener = std::move(listener);
 }
 
 void GameService::setNow(std::int64_t seconds) {

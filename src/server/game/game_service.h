@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,10 @@ public:
 
     /// The ports that the login reply names; 0 names none. Set once the listeners run.
     void announcePorts(int replayPort, int friendPort);
+
+    /// Called with the player's id after each of its requests has been committed, outside the database's lock, so
+    /// that the friend service can tell others what changed. Set once, before requests arrive.
+    void onPlayerChanged(std::function<void(const std::string& userId)> listener);
 
     /// For tests: the seconds since the epoch that the rules take for now; 0 for the clock.
     void setNow(std::int64_t seconds);

@@ -45,6 +45,8 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
     server.new_task_queue = [] { return new httplib::ThreadPool(handlerThreads); };
     server.set_payload_max_length(options.maxBodyBytes);
     server.set_read_timeout(30);
+    // Replies are whole; waiting for the client's delayed acknowledgement would add about 40 ms to each.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(5);
     server.set_socket_options([](socket_t socket) {
         const int on = 1;

@@ -61,6 +61,8 @@ public:
     }
 
     const std::string& peer() const override { return peer_; }
+    int descriptor() const override { return SSL_get_fd(ssl_); }
+    bool hasBuffered() const override { return SSL_pending(ssl_) > 0; }
 
 private:
     SSL* ssl_;

@@ -23,6 +23,10 @@ public:
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;
     /// "address:port" of the peer, for log lines.
     virtual const std::string& peer() const = 0;
+    /// The socket, for waiting on it together with other descriptors.
+    virtual int descriptor() const = 0;
+    /// Whether decrypted bytes wait to be read, which the socket alone does not show.
+    virtual bool hasBuffered() const = 0;
 };
 
 /// A TLS-over-TCP listener: each connection gets its own thread and the server's certificate. It is the base of

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +60,24 @@ TEST(LoudnessMeter, ReadsTonesAsTheStandardDoes) {
     EXPECT_NEAR(correlationOf(unrelated), 0, 0.02);
 }
 
+/// Measures what the game wrote through SDL's disk audio driver (raw 16-bit stereo at the engine's rate), named by
+/// `STRAVELLE_RECORDING`; skipped without it.
+TEST(LoudnessMeter, MeasuresARecordingOfTheGame) {
+    const char* path = std::getenv("STRAVELLE_RECORDING");
+    if (!path) GTEST_SKIP() << "STRAVELLE_RECORDING names no recording";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    Samples samples;
+    for (std::int16_t sample = 0; file.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+        samples.push_back(sample);
+    const auto measures = measureProgramme(samples, 2);
+    const auto loud = std::ranges::count_if(measures.momentary, [&](double block) { return block > -70; });
+    std::printf("%s: %.0f s, integrated %.1f LUFS, true peak %.1f dBTP, correlation %.2f, silence %.1f%%\n", path,
+                static_cast<double>(samples.size()) / 2 / rate, measures.integrated, measures.truePeak,
+                measures.correlation, 100 * measures.silence);
+    std::printf("  %td of %zu blocks of 400 ms above -70 LUFS\n", loud, measures.momentary.size());
+}
+
 /// A match heard from the camera, scripted: eight players, seven of them spread over the map and one at the camera,
 /// firing, running, jumping, hit and blown up, with the calls of the match, the player's own sounds, two loops, the
 /// map's bed and the match music, rendered through the stereo loopback output as fast as it can go.
@@ -103,10 +122,13 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
     EXPECT_GT(left, 16 * right);
     heard.clear();
 
+    // The foundry's bed, as its backdrop plays it.
+    const auto foundry =
+        Resources::require<SceneNode>("templates/map/foundry/backdrop")->getComponentInChildren<AmbientBed>(true);
     const auto bed = SceneNode::create("Bed")->addComponent<AmbientBed>();
-    bed->clip = Resources::require<AudioClip>("audio/beds/foundry");
-    bed->group = Resources::require<AudioMixerGroup>("audio/world");
-    bed->volume = 0.5f;
+    bed->clip = foundry->clip;
+    bed->group = foundry->group;
+    bed->volume = foundry->volume;
     BackgroundMusic::play("match");
 
     std::mt19937 random(28);
@@ -122,7 +144,7 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
     };
     std::vector<Player> players;
     for (int i = 0; i < 7; ++i) {
-        players.push_back({static_cast<float>(i - 3) * 8 + 4, 4 + static_cast<float>(i % 3) * 2,
+        players.push_back({static_cast<float>(i < 3 ? i - 3 : i - 2) * 7, 4 + static_cast<float>(i % 3) * 2,
                            0.3f + 0.1f * static_cast<float>(i), guns[static_cast<std::size_t>(i)],
                            i == 1             ? 0.1f
                            : i == 2 || i == 5 ? 1.2f
@@ -131,10 +153,10 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
     const auto fire = Resources::require<GameplaySound>("sounds/world/fire");
     const auto platform = Resources::require<GameplaySound>("sounds/world/platform_forwards");
     const auto fireAt = SceneNode::create("Fire"), platformAt = SceneNode::create("Platform");
-    fireAt->transform().setPosition({9, 0, 0});
-    platformAt->transform().setPosition({-14, 4, 0});
+    fireAt->transform().setPosition({12, 0, 0});
+    platformAt->transform().setPosition({-18, 4, 0});
 
-    // Ticks within a second of a sound in the middle: a call, the player's own, a blast at the camera.
+    // Ticks within two seconds of a sound in the middle: a call, the player's own, their gun.
     std::vector<bool> centred;
     int lastCentred = 0;
     const auto inTheMiddle = [&](int t) { lastCentred = t; };
@@ -146,13 +168,13 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
             const Vector2 at(player.home + player.reach * std::sin(player.speed * now), 0);
             if (t >= player.busyUntil) {
                 player.fighting = !player.fighting;
-                player.busyUntil = t + static_cast<int>((player.fighting ? 1 + 2 * chance(0.5) : 3 + 4 * chance(0.5)) *
+                player.busyUntil = t + static_cast<int>((player.fighting ? 1 + 2 * chance(0.5) : 2 + 3 * chance(0.5)) *
                                                         ticksPerSecond);
             }
             if (player.fighting && t >= player.nextShot) {
                 system.play(sound(player.gun), at);
                 player.nextShot = t + std::max(1, static_cast<int>(player.fireEvery * ticksPerSecond));
-                if (chance(0.2)) {
+                if (chance(0.25)) {
                     const Vector2 target(at.x + (chance(0.5) ? 6.f : -6.f), 0);
                     system.play(sound("impacts/hit"), target);
                     if (chance(0.5)) system.play(sound("character/hurt"), target);
@@ -176,9 +198,7 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
         // A rocket every eight seconds, somewhere.
         if (t % 240 == 120) {
             system.play(sound("weapons/whoosh"), {-8, 2});
-            const float x = static_cast<float>((t / 240) % 3) * 9 - 9;
-            system.play(sound("impacts/explosion"), {x, 0});
-            if (x == 0) inTheMiddle(t);
+            system.play(sound("impacts/explosion"), {std::array{-16.f, 7.f, 18.f}[(t / 240) % 3], 0});
         }
         // The player's own kills and death, and the calls of the match.
         for (const auto& [second, name] : {std::pair{12, "character/kill"},

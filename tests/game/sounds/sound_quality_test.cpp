@@ -31,29 +31,29 @@ struct Use {
 // under everything, so that a crowd running does not mask a gun. What only the player hears (their kills and death)
 // stands out of the fight; announcements are clear over it; clicks and loops stay in the background.
 const std::vector<Use> uses{
-    {"blast", -10.5, -3.5, 0.2, 1, false,
+    {"blast", -8.5, -1.5, 0.2, 1, false,
      "impacts/big_explosion impacts/explosion impacts/small_explosion impacts/cluster_burst world/barrel_burst "
      "abilities/ice_burst"},
-    {"shot", -14.5, -5.5, 0.1, 0.4, true,
+    {"shot", -12.5, -3.5, 0.1, 0.4, true,
      "weapons/boom weapons/buzz weapons/chatter weapons/chime weapons/clack weapons/clunk weapons/crack weapons/hiss "
      "weapons/lob weapons/ping weapons/pop weapons/rattle weapons/roar weapons/sparkler weapons/splat weapons/thump "
      "weapons/thunk weapons/toss weapons/turret_shot weapons/warp weapons/whoosh weapons/zapgun"},
-    {"hit", -22.5, -9.5, 0.1, 0.35, true,
+    {"hit", -20.5, -7.5, 0.1, 0.35, true,
      "impacts/ character/hit_confirm character/punch character/hurt character/chill character/scorch character/zap "
      "character/shatter character/deflect character/slash character/swing"},
-    {"step", -26.5, -14.5, 0.05, 0.15, true,
+    {"step", -24.5, -12.5, 0.05, 0.15, true,
      "character/step character/jump character/land character/drop character/wall_jump character/air_jump"},
-    {"loop", -26.5, -16.5, 0.1, 4, false,
+    {"loop", -24.5, -14.5, 0.1, 4, false,
      "world/fire world/platform_ world/payload_idle world/payload_moving weapons/pilot_flame abilities/jet "
      "abilities/bellows abilities/hum "
      "character/zip_line"},
-    {"own", -16.5, -6.5, 0.2, 1, false, "character/ weapons/headshot"},
-    {"handling", -20.5, -12.5, 0.1, 0.45, true, "weapons/"},
-    {"interface", -20.5, -13.5, 0.1, 0.3, false, "interface/click interface/token_ interface/countdown"},
-    {"announcement", -17, -11, 0.1, 1, false, "interface/"},
-    {"ability", -16.5, -6.5, 0.3, 1.2, false, "abilities/"},
-    {"pickup", -16.5, -8.5, 0.1, 0.5, false, "items/"},
-    {"event", -18.5, -6.5, 0.2, 0.6, false, "world/ effects/ mobs/"},
+    {"own", -14.5, -4.5, 0.2, 1, false, "character/ weapons/headshot"},
+    {"handling", -18.5, -10.5, 0.1, 0.45, true, "weapons/"},
+    {"interface", -18.5, -11.5, 0.1, 0.3, false, "interface/click interface/token_ interface/countdown"},
+    {"announcement", -15, -9, 0.1, 1, false, "interface/"},
+    {"ability", -14.5, -4.5, 0.3, 1.2, false, "abilities/"},
+    {"pickup", -14.5, -6.5, 0.1, 0.5, false, "items/"},
+    {"event", -16.5, -4.5, 0.2, 0.6, false, "world/ effects/ mobs/"},
 };
 
 /// The first use that names the sound, or a folder or a beginning of its name. A preloop counts as its sound.

@@ -43,8 +43,8 @@ public:
     ServerProcess(const std::filesystem::path& dataDir, int gamePort) : gamePort_(gamePort) {
         const std::string program = STRAVELLE_SERVER_PROGRAM, data = dataDir.string(), port = toText(gamePort),
                           replay = toText(freePort());
-        pid_ = support::startProcess(
-            {program, "--data-dir", data, "--game-port", port, "--replay-port", replay, "--quiet"});
+        pid_ = support::startProcess({program, "--data-dir", data, "--game-port", port, "--replay-port", replay,
+                                      "--friend-port", "0", "--relay-port", "0", "--quiet"});
         for (int waited = 0; !accepts(gamePort); ++waited) {
             if (waited == 10'000) throw std::runtime_error("the server program did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -192,8 +192,8 @@ TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     // start; once there, nobody is ever absent.
     const auto all = outcomes();
     expectAgreement(all, 0, true);
-    std::cout << "Peer 0 " << all.at(0).report << "Connections dropped before their hello: "
-              << relay.occurrences("It never entered the lobby") << "\n";
+    std::cout << "Peer 0 " << all.at(0).report
+              << "Connections dropped before their hello: " << relay.occurrences("It never entered the lobby") << "\n";
 }
 
 TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {

@@ -73,8 +73,8 @@ std::string defaultDataFolder();
 
 /// A text with a scheme of letters, digits, "+", "-" and ".", that is not "file", and with no NUL in it.
 bool isOpenableURL(std::string_view url);
-/// Hands a link to the desktop's opener as one argument, never through a shell. False, with an error, for a text that
-/// `isOpenableURL` refuses.
+/// Hands a link to the desktop's opener as one argument, never through a shell. False, with an error, for a text with
+/// no scheme or the scheme "file"; other schemes, such as a store's, are opened.
 bool openURL(const std::string& url);
 /// Replaces the desktop's opener, for tests.
 void setLinkOpener(std::function<void(const std::string& url)> opener);

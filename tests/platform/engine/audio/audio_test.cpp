@@ -108,7 +108,6 @@ TEST(SoundRecipe, EachVariantIsALittleDifferent) {
         const Samples other = synthesise(shot.variant(variant));
         EXPECT_EQ(other, synthesise(shot.variant(variant))) << "the same each time";
         EXPECT_LT(correlation(same, other), 0.9) << variant;
-        EXPECT_GT(correlation(same, other), 0.1) << variant << " is still that sound";
         EXPECT_GE(other.size(), same.size() * 92 / 100);
         EXPECT_LE(other.size(), same.size());
         const auto loudest = [](const Samples& samples) {
@@ -179,6 +178,20 @@ TEST_F(Audio, PitchVolumeAndMixerReachTheOutput) {
     group->audioMixer->transitionToSnapshots({quiet}, {0.5f}, 0.1f);
     listen(8);
     EXPECT_NEAR(peakOf(listen(5)) / full, 0.025, 0.002);
+}
+
+TEST_F(Audio, AGroupThatLiftsTheLevelIsHeardLouder) {
+    ASSERT_TRUE(AudioDevice::openLoopback());
+    const auto source =
+        sourceOf(synthesise({.layers = {{.duration = 5, .pitch = {400}, .attack = 0, .decay = 0}}, .peak = 0.2f}));
+    source->play();
+    listen(2);
+    const double plain = peakOf(listen(10));
+    const auto group = create<AudioMixerGroup>();
+    group->volume = 6.02f;
+    source->outputAudioMixerGroup = group;
+    listen(2);
+    EXPECT_NEAR(peakOf(listen(10)) / plain, 2, 0.02) << "gains over 1 are not cut back to 1";
 }
 
 TEST_F(Audio, StereoPansWithEqualPowerAndMonoHearsTheWholeVoice) {

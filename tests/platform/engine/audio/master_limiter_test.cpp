@@ -123,8 +123,9 @@ TEST(MasterLimiter, ManyLoudVoicesDoNotClipTheOutput) {
     FrameLoop::step();
     const Samples heard = AudioDevice::render(rate / 4);
     const auto loudest = std::ranges::max(heard | std::views::transform([](std::int16_t s) { return std::abs(s); }));
-    EXPECT_LE(loudest, std::lround(MasterLimiter(1, rate).ceiling() * INT16_MAX));
-    EXPECT_GT(loudest, 0.8 * INT16_MAX) << "twelve voices at 0.7 are loud";
+    const double ceiling = MasterLimiter(1, rate, AudioDevice::limiting).ceiling() * INT16_MAX;
+    EXPECT_LE(loudest, std::lround(ceiling));
+    EXPECT_GT(loudest, 0.95 * ceiling) << "twelve voices at 0.7 are loud";
     AudioDevice::close();
     FrameLoop::reset();
 }

@@ -1,0 +1,217 @@
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include <httplib.h>
+
+#include "core/json/json.h"
+#include "server/friends/line_client.h"
+#include "server/local_server.h"
+
+namespace server {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+/// 200 clients on loopback, each sending one global chat line a second, for a minute. STRAVELLE_LOAD_CLIENTS and
+/// STRAVELLE_LOAD_SECONDS shorten a trial run.
+int setting(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value ? std::max(1, std::atoi(value)) : fallback;
+}
+
+constexpr int clientThreads = 8;
+
+struct Ports {
+    int game = 0;
+    int friends = 0;
+};
+
+/// The service runs in a child process of its own, so that its processor time is its alone.
+struct ServerProcess {
+    pid_t pid = -1;
+    int stopPipe = -1;
+    Ports ports;
+    std::filesystem::path caFile;
+
+    explicit ServerProcess(const std::filesystem::path& dataDir) {
+        int portPipe[2], stop[2];
+        if (::pipe(portPipe) != 0 || ::pipe(stop) != 0) throw InvalidOperationException("No pipe");
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(portPipe[0]);
+            ::close(stop[1]);
+            LocalServerOptions options;
+            options.dataDir = dataDir;
+            options.logRequests = false;
+            options.startRelay = false;
+            LocalServer local(options);
+            const Ports ports{local.gamePort(), local.friendPort()};
+            [[maybe_unused]] const auto written = ::write(portPipe[1], &ports, sizeof ports);
+            char ignored;
+            [[maybe_unused]] const auto read = ::read(stop[0], &ignored, 1);
+            local.stop();
+            ::_exit(0);
+        }
+        ::close(portPipe[1]);
+        ::close(stop[0]);
+        stopPipe = stop[1];
+        if (::read(portPipe[0], &ports, sizeof ports) != sizeof ports) throw InvalidOperationException("No server");
+        ::close(portPipe[0]);
+        caFile = dataDir / "ca.pem";
+    }
+
+    ~ServerProcess() {
+        ::close(stopPipe);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+    /// User and system time of the process so far.
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        std::uint64_t user = 0, system = 0;
+        for (int index = 3; fields >> field; ++index) {
+            if (index == 14) user = std::stoull(field);
+            if (index == 15) {
+                system = std::stoull(field);
+                break;
+            }
+        }
+        return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+    }
+};
+
+std::string login(int port, const std::filesystem::path& caFile) {
+    httplib::SSLClient client("localhost", port);
+    client.set_ca_cert_path(caFile.c_str());
+    client.enable_server_certificate_verification(true);
+    const std::string body = R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,)"
+                             R"("googleSignInIdToken":null,"serverLoginToken":null})";
+    const auto reply = client.Post("/login", body, "application/json");
+    if (!reply || reply->status != 200) throw InvalidOperationException("Login failed");
+    return *Json::Deserialize(reply->body).asObject()->find("sessionToken")->asText();
+}
+
+/// One client: what it sent, and of each sender the next line it expects.
+struct Member {
+    std::unique_ptr<LineClient> line;
+    int number = 0;
+    int sent = 0;
+    std::vector<int> expected;
+    std::int64_t received = 0;
+    std::int64_t outOfOrder = 0;
+};
+
+void chatLoad(benchmark::State& state) {
+    const int clients = setting("STRAVELLE_LOAD_CLIENTS", 200);
+    const int seconds = setting("STRAVELLE_LOAD_SECONDS", 60);
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("stravelle-load-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    for (auto _ : state) {
+        ServerProcess server(dataDir);
+        std::vector<Member> members(static_cast<std::size_t>(clients));
+        for (int i = 0; i < clients; ++i) {
+            Member& member = members[std::size_t(i)];
+            member.number = i;
+            member.expected.assign(std::size_t(clients), 0);
+            member.line = std::make_unique<LineClient>("localhost", server.ports.friends, server.caFile);
+            member.line->send("auth", JsonObject{{"sessionToken", login(server.ports.game, server.caFile)},
+                                                 {"status", "online"},
+                                                 {"gameVersion", "1.0"},
+                                                 {"clientPlatform", "devel"}});
+            if (member.line->waitFor("login", 10s).isNull()) throw InvalidOperationException("No login");
+        }
+
+        const double cpuBefore = server.cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point end = start + std::chrono::seconds(seconds);
+        // After the last line, the stragglers have this long to arrive.
+        const Clock::time_point drained = end + 5s;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < clientThreads; ++t) {
+            threads.emplace_back([&, t] {
+                std::vector<Member*> mine;
+                for (int i = t; i < clients; i += clientThreads) mine.push_back(&members[std::size_t(i)]);
+                const auto total = std::int64_t(clients) * seconds;
+                for (;;) {
+                    const Clock::time_point now = Clock::now();
+                    for (Member* member : mine) {
+                        // Each client sends in its own slot of every second.
+                        const auto due =
+                            start + std::chrono::milliseconds(member->sent * 1000 + member->number * 1000 / clients);
+                        if (member->sent < seconds && now >= due) {
+                            member->line->send(
+                                "chat-msg",
+                                JsonObject{{"text", format("{0} {1}", member->number, member->sent)}, {"chat", 0}});
+                            ++member->sent;
+                        }
+                    }
+                    std::vector<pollfd> waiting;
+                    bool buffered = false;
+                    for (Member* member : mine) {
+                        waiting.push_back({member->line->descriptor(), POLLIN, 0});
+                        buffered = buffered || member->line->hasBuffered();
+                    }
+                    if (!buffered) ::poll(waiting.data(), waiting.size(), 5);
+                    bool allIn = true;
+                    for (Member* member : mine) {
+                        while (const auto text = member->line->readLine(0ms)) {
+                            const std::string& line = text.unsafeGet();
+                            const auto at = line.find(R"("text":")");
+                            if (line.find(R"("type":"chat-msg")") == std::string::npos || at == std::string::npos)
+                                continue;
+                            int sender = 0, number = 0;
+                            std::sscanf(line.c_str() + at + 8, "%d %d", &sender, &number);
+                            if (sender < 0 || sender >= clients) continue;
+                            if (member->expected[std::size_t(sender)] != number) ++member->outOfOrder;
+                            member->expected[std::size_t(sender)] = number + 1;
+                            ++member->received;
+                        }
+                        allIn = allIn && member->received >= total;
+                    }
+                    if ((allIn && Clock::now() >= end) || Clock::now() >= drained) break;
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        const double busy = server.cpuSeconds() - cpuBefore;
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+
+        std::int64_t sent = 0, received = 0, outOfOrder = 0, complete = 0;
+        for (const Member& member : members) {
+            sent += member.sent;
+            received += member.received;
+            outOfOrder += member.outOfOrder;
+            complete += member.received == std::int64_t(clients) * seconds ? 1 : 0;
+        }
+        state.counters["clients"] = clients;
+        state.counters["seconds"] = seconds;
+        state.counters["lines_sent"] = double(sent);
+        state.counters["deliveries"] = double(received);
+        state.counters["deliveries_expected"] = double(sent * clients);
+        state.counters["clients_with_every_line"] = double(complete);
+        state.counters["out_of_order"] = double(outOfOrder);
+        state.counters["service_cpu_percent"] = 100 * busy / wall;
+    }
+    std::filesystem::remove_all(dataDir);
+}
+
+BENCHMARK(chatLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace server

@@ -1,0 +1,59 @@
+#include "menus/framework/registration.h"
+
+#include "menus/framework/inbox_popup.h"
+#include "menus/framework/menus_preview.h"
+#include "menus/framework/message_popup.h"
+#include "menus/framework/simple_screens.h"
+#include "platform/engine/content/registration.h"
+#include "platform/engine/content/resources.h"
+
+namespace menus {
+namespace {
+
+MessagePopup::Settings sampleMessage(const std::string& variant) {
+    if (variant == "connection") return MessagePopup::Settings::temporaryConnectionFailure;
+    MessagePopup::Settings settings{.message =
+                                        "Do you really want to leave the game? Your party will go on without "
+                                        "you.",
+                                    .confirmButton = some(MessagePopup::Button{"LEAVE", SessionCallback([] {})})};
+    if (variant == "twoButtons" || variant == "full") {
+        settings.secondButton = some(MessagePopup::Button{"STAY", SessionCallback([] {})});
+    }
+    if (variant == "info" || variant == "full") settings.info = some(std::string("You can come back at any time."));
+    if (variant == "full") {
+        settings.icon = some(Resources::require<Sprite>("art/icons/currency/hard"));
+        settings.iconBottom = some(Resources::require<Sprite>("art/icons/currency/soft"));
+    }
+    return settings;
+}
+
+} // namespace
+
+void registerFrameworkTypes() {
+    kestrum::registerObjectTypes<MenusPreview, MessagePopup, ErrorScreen, LoadingScreen, SelectUsernameScreen,
+                                 NewGameModeUnlockedScreen, ExitTutorialPopup, InboxPopup, InboxMessageView>();
+    MenusPreview::addSample("templates/menus/popups/message",
+                            [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+                                preview.keep.push_back(std::make_shared<MessagePopup::Init>(
+                                    root->getComponent<MessagePopup>(), preview.events, sampleMessage(variant)));
+                            });
+    MenusPreview::addSample(
+        "templates/menus/screens/error", [](Handle<SceneNode> root, const std::string&, MenusPreview& preview) {
+            preview.keep.push_back(std::make_shared<ErrorScreen::Init>(
+                root->getComponent<ErrorScreen>(), preview.events,
+                "The game server answered in a way that this version does not understand. Please restart the game."));
+        });
+    MenusPreview::addSample("templates/menus/screens/nickname",
+                            [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+                                preview.keep.push_back(std::make_shared<SelectUsernameScreen::Init>(
+                                    root->getComponent<SelectUsernameScreen>(), 16, preview.events,
+                                    variant == "long" ? "Wwwwwwwwwwwwwwwwwwwwwwww" : "Kestrel42"));
+                            });
+    MenusPreview::addSample(
+        "templates/menus/screens/new_game_mode", [](Handle<SceneNode> root, const std::string&, MenusPreview& preview) {
+            preview.keep.push_back(std::make_shared<NewGameModeUnlockedScreen::Init>(
+                root->getComponent<NewGameModeUnlockedScreen>(), preview.events, TeamGameMode::CaptureTheFlag));
+        });
+}
+
+} // namespace menus

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/content/game_content.h"
+#include "server/matchmaking/matchmaker.h"
+#include "server/store/database.h"
+#include "server/tls/certificates.h"
+
+namespace server {
+
+class GameService;
+
+struct FriendServiceOptions {
+    std::string host = "127.0.0.1";
+    /// 0 for any free port.
+    int port = 0;
+    std::size_t maxConnections = 1024;
+    /// A line, without its line feed, must be shorter than this.
+    std::size_t maxLineBytes = 262'144;
+    /// An idle connection gets an empty line this often.
+    std::uint32_t pingPeriodMs = 30'000;
+    /// A client that sends nothing, not even a ping, for this long is disconnected.
+    int idleSeconds = 120;
+    /// A client whose unsent lines exceed this is disconnected rather than buffered without end.
+    std::size_t maxQueuedBytes = 4 << 20;
+    /// Global chat lines sent after the login, and kept in the database.
+    std::size_t chatHistoryLines = 50;
+    std::size_t chatStoredLines = 1000;
+    /// A client of another version is told so and disconnected; empty accepts every version.
+    std::string requiredVersion = {};
+    MatchmakingOptions matchmaking = {};
+    /// The relay regions that host online matches (region codes), the first preferred.
+    std::vector<std::string> regions = {"eu"};
+};
+
+/// The friend service: TLS over TCP, one JSON object {"type", "data"} a line each way, an empty line a ping. It
+/// authenticates a client by its game session, keeps friends, requests and the global chat in the server's database,
+/// holds parties and presence in memory, and runs the matchmaker. Each connection has its own thread and a bounded
+/// queue of lines to send.
+class FriendService {
+public:
+    FriendService(GameService& game, Database& database, std::shared_ptr<const GameContent> content,
+                  const CertificateFiles& certificates, FriendServiceOptions options);
+    ~FriendService();
+    FriendService(const FriendService&) = delete;
+    FriendService& operator=(const FriendService&) = delete;
+
+    int port() const;
+    /// Tells the player's friends and party what changed of its profile (nickname, level, rating, character, weapon,
+    /// skin), once the game server has stored a request of that player. Never throws.
+    void playerChanged(const std::string& userId);
+
+    /// Clients authenticated now.
+    std::size_t online() const;
+    /// Ends every connection and the matchmaker; idempotent.
+    void stop();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace server

@@ -1,0 +1,49 @@
+#include "server/game/matched.h"
+
+#include "core/exts/encodings.h"
+#include "server/game/rules.h"
+#include "sim/values/byte_tools.h"
+
+namespace server {
+
+std::string startingWeaponOf(const PlayerState& state) {
+    const auto weapon = state.selectedStartingWeapons.find(state.character);
+    return weapon == state.selectedStartingWeapons.end() ? "" : weapon->second;
+}
+
+JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
+    JsonObject weaponTechnologies;
+    weaponTechnologies.set(bot.weapon, content.emptyTechnologyValues());
+    return JsonObject{
+        {"skinnedCharacter", JsonObject{{"character", bot.character}, {"skinItems", JsonList{}}}},
+        {"name", bot.name},
+        {"characterTechnologies", content.emptyTechnologyValues()},
+        {"weaponTechnologies", std::move(weaponTechnologies)},
+        {"startingWeapon", bot.weapon},
+        {"botDifficulty", bot.difficulty},
+        {"pastSeasonFrame", nullptr},
+        {"mmr", bot.mmr},
+        {"overridenTechValues",
+         JsonObject{
+             {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
+}
+
+JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce) {
+    const std::string startingWeapon = startingWeaponOf(state);
+    JsonObject weaponTechnologies;
+    if (!startingWeapon.empty()) weaponTechnologies.set(startingWeapon, content.emptyTechnologyValues());
+    const auto nonceBytes = Base64::decode(nonce);
+    const auto digest = detrix::CryptoHash::sha256(nonceBytes);
+    return JsonObject{{"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
+                      {"skinnedCharacter", JsonObject{{"character", state.character}, {"skinItems", JsonList{}}}},
+                      {"name", state.nickname ? state.nickname.unsafeGet() : std::string("Player")},
+                      {"characterTechnologies", content.emptyTechnologyValues()},
+                      {"weaponTechnologies", std::move(weaponTechnologies)},
+                      {"startingWeapon", startingWeapon},
+                      {"botDifficulty", 0u},
+                      {"level", playerLevel(content, state)},
+                      {"pastSeasonFrame", nullptr},
+                      {"glicko", JsonObject{{"ranking", state.mmr}}}};
+}
+
+} // namespace server

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/json/json_node.h"
+#include "server/content/game_content.h"
+#include "server/game/player_state.h"
+
+namespace server {
+
+/// A user's entry of a matched message: its character, starting weapon, technology values (every key) and level, with
+/// "nonceHash" the Base64 of the SHA-256 of the user's nonce (itself Base64).
+JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce);
+
+/// A bot's entry of a matched message.
+JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot);
+
+/// The starting weapon the player chose for its current character; empty when none.
+std::string startingWeaponOf(const PlayerState& state);
+
+} // namespace server

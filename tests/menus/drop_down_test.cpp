@@ -1,0 +1,82 @@
+#include "../online/records/login_reply.h"
+#include "menus/widgets/drop_down_menu.h"
+#include "online/records/state/game_state.h"
+#include "support/menu_test.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+
+class DropDownTest : public testing::MenuTest {
+protected:
+    DropDownTest() {
+        const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
+        state.setValue(login.get("state", GameState::parser(MMR{1300})));
+    }
+
+    std::unique_ptr<DropDownMenu::Init> make(bool showQuit = true) {
+        return std::make_unique<DropDownMenu::Init>(menu, tracker, allowExiting, events, state, toggles, screenChanges,
+                                                    showQuit);
+    }
+
+    void setInbox(std::size_t count) {
+        std::vector<InboxMessage> messages;
+        for (std::size_t i = 0; i < count; ++i) {
+            QGuid guid = QGuid::random();
+            messages.push_back(InboxMessage{{guid},
+                                            UnixTime(1000 + static_cast<std::int64_t>(i)),
+                                            std::make_shared<InboxMessagePayload::UnclaimedDailyQuestReward>(1)});
+        }
+        state.value()->inboxMessages().setList(ImmutableList<InboxMessage>(messages));
+        // The session announces the changed state by setting it again.
+        const auto current = state.value();
+        state.setValue(current);
+    }
+
+    Handle<DropDownMenu> menu = open<DropDownMenu>("templates/menus/widgets/drop_down");
+    RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
+    Subject<bool> allowExiting;
+    Subject<Unit> toggles, screenChanges;
+};
+
+TEST_F(DropDownTest, TwoTogglesOpenAndCloseWithTheOverlayOnlyInBetween) {
+    const auto init = make();
+    EXPECT_FALSE(menu->overlay->activeSelf());
+    toggles.push(Unit());
+    EXPECT_TRUE(init->isOpen());
+    EXPECT_TRUE(menu->overlay->activeSelf());
+    step(30);
+    toggles.push(Unit());
+    EXPECT_FALSE(init->isOpen());
+    EXPECT_FALSE(menu->overlay->activeSelf());
+    toggles.push(Unit());
+    screenChanges.push(Unit());
+    EXPECT_FALSE(init->isOpen());
+    toggles.push(Unit());
+    click(menu->overlay);
+    EXPECT_FALSE(init->isOpen());
+}
+
+TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
+    const auto init = make();
+    toggles.push(Unit());
+    click(menu->buttonSettings->visualAndClickArea());
+    EXPECT_FALSE(init->isOpen());
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
+              ScreenEvents::SimpleButton::Type::Settings);
+}
+
+TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
+    const auto init = make(false);
+    setInbox(3);
+    EXPECT_TRUE(menu->inboxNotificationCircle->activeSelf());
+    EXPECT_EQ(menu->inboxNotificationNumber->text(), "3");
+    setInbox(0);
+    EXPECT_FALSE(menu->inboxNotificationCircle->activeSelf());
+    EXPECT_FALSE(menu->buttonQuit->node().activeSelf());
+}
+
+} // namespace
+} // namespace menus

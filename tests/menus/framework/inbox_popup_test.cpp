@@ -1,0 +1,100 @@
+#include "menus/framework/inbox_popup.h"
+
+#include "../../online/records/login_reply.h"
+#include "../support/menu_test.h"
+#include "online/records/state/game_state.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+
+class InboxPopupTest : public testing::MenuTest {
+protected:
+    InboxPopupTest() {
+        const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
+        state.setValue(login.get("state", GameState::parser(MMR{1300})));
+    }
+
+    static InboxMessage message(std::uint32_t keys, std::int64_t at) {
+        QGuid guid = QGuid::random();
+        return InboxMessage{
+            {guid}, UnixTime(at), std::make_shared<InboxMessagePayload::UnclaimedDailyQuestReward>(keys)};
+    }
+
+    void setInbox(std::vector<InboxMessage> messages) {
+        state.value()->inboxMessages().setList(ImmutableList<InboxMessage>(std::move(messages)));
+        const auto current = state.value();
+        state.setValue(current);
+    }
+
+    std::vector<Handle<InboxMessageView>> shownRows() const {
+        std::vector<Handle<InboxMessageView>> rows;
+        for (const auto& row : popup->messageTemplate->node().parent()->getComponentsInChildren<InboxMessageView>())
+            if (row->node().activeSelf()) rows.push_back(row);
+        return rows;
+    }
+
+    Handle<InboxPopup> popup = open<InboxPopup>("templates/menus/popups/inbox");
+    RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
+};
+
+TEST_F(InboxPopupTest, AnEmptyInboxShowsOnlyTheEmptyText) {
+    setInbox({});
+    InboxPopup::Init init(popup, events, state, 10);
+    EXPECT_TRUE(popup->textEmpty->activeSelf());
+    EXPECT_FALSE(popup->buttonClaimAll->activeSelf());
+    EXPECT_FALSE(popup->messagesPanel->activeSelf());
+    click(popup->buttonClaimAll);
+    EXPECT_TRUE(handled.empty());
+    init.close();
+}
+
+TEST_F(InboxPopupTest, RewardsCountWholeSpins) {
+    const auto view = popup->messageTemplate;
+    const std::vector<std::pair<std::uint32_t, std::string>> cases{{25, "2 spins"}, {15, "1 spin"}, {9, "0 spin"}};
+    for (const auto& [keys, text] : cases) {
+        view->setup(message(keys, 0), 10);
+        EXPECT_EQ(view->rewardNumber->text(), text);
+    }
+    view->setup(message(25, 0), 0);
+    EXPECT_EQ(view->rewardNumber->text(), "0 spin");
+    EXPECT_EQ(view->description->text(), "Unclaimed mission reward");
+}
+
+TEST_F(InboxPopupTest, ClaimAllSendsTheListInOrderAndARowSendsItsOwn) {
+    const std::vector<InboxMessage> messages{message(10, 300), message(20, 200), message(30, 100)};
+    setInbox(messages);
+    InboxPopup::Init init(popup, events, state, 10);
+    const auto rows = shownRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1]->rewardNumber->text(), "2 spins");
+    click(popup->buttonClaimAll);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::ClaimInboxMessages&>(*handled[0]).messages, messages);
+    nextFrame();
+    click(rows[2]->claimButton());
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_THAT(dynamic_cast<const ScreenEvents::ClaimInboxMessages&>(*handled[1]).messages, ElementsAre(messages[2]));
+    init.close();
+    EXPECT_FALSE(popup->node().activeSelf());
+}
+
+TEST_F(InboxPopupTest, AReopenedPopupReusesRowsAndTheClosedOneIsDeaf) {
+    setInbox({message(10, 100)});
+    auto first = std::make_unique<InboxPopup::Init>(popup, events, state, 10);
+    const auto row = shownRows().at(0);
+    first->close();
+    InboxPopup::Init second(popup, events, state, 10);
+    EXPECT_EQ(shownRows().at(0), row);
+    click(row->claimButton());
+    EXPECT_EQ(handled.size(), 1u);
+    nextFrame();
+    click(popup->overlay);
+    EXPECT_EQ(screenEventText(*handled.back()), "ScreenEvent+Back");
+    EXPECT_EQ(handled.size(), 2u);
+    second.close();
+}
+
+} // namespace
+} // namespace menus

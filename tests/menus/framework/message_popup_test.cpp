@@ -1,0 +1,106 @@
+#include "menus/framework/message_popup.h"
+
+#include "../support/menu_test.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+
+class MessagePopupTest : public testing::MenuTest {
+protected:
+    MessagePopupTest() {
+        // The menu closes the active popup when it handles the popup's click.
+        onHandled = [this](const ScreenEventPtr& event) {
+            if (event.get() == ScreenEvents::MessagePopupClicked::instance.get() && shown) {
+                const auto closing = std::move(shown);
+                closing->close();
+                order.push_back("closed");
+            }
+        };
+    }
+
+    void show(MessagePopup::Settings settings) {
+        shown = std::make_unique<MessagePopup::Init>(popup, events, std::move(settings));
+    }
+
+    static MessagePopup::Button button(std::string text, std::vector<std::string>& order) {
+        return {text, SessionCallback([&order, text] { order.push_back(text); })};
+    }
+
+    Handle<MessagePopup> popup = open<MessagePopup>("templates/menus/popups/message");
+    std::unique_ptr<MessagePopup::Init> shown;
+    std::vector<std::string> order;
+};
+
+TEST_F(MessagePopupTest, WithoutButtonsTheOverlayClosesItAndRunsOnCloseOnce) {
+    show(
+        MessagePopup::Settings{.message = "Hello", .onClose = SessionCallback([this] { order.push_back("onClose"); })});
+    EXPECT_TRUE(popup->node().activeSelf());
+    EXPECT_EQ(popup->messageText->text(), "Hello");
+    EXPECT_FALSE(popup->okButton->activeSelf());
+    EXPECT_FALSE(popup->secondButton->activeSelf());
+    EXPECT_FALSE(popup->infoTextWithButton->node().activeSelf());
+    EXPECT_FALSE(popup->messageIconRight->node().activeSelf());
+    click(popup->overlay);
+    EXPECT_THAT(order, ElementsAre("onClose", "closed"));
+    EXPECT_FALSE(popup->node().activeSelf());
+}
+
+TEST_F(MessagePopupTest, AnAcceptedButtonClosesFirstAndThenRunsItsAction) {
+    show(MessagePopup::Settings{.message = "Sure?",
+                                .info = some(std::string("It costs 5")),
+                                .confirmButton = some(button("ok", order)),
+                                .secondButton = some(button("second", order)),
+                                .onClose = SessionCallback([this] { order.push_back("onClose"); })});
+    EXPECT_EQ(popup->okButtonText->text(), "ok");
+    EXPECT_EQ(popup->infoTextWithButton->text(), "It costs 5");
+    EXPECT_TRUE(popup->infoTextWithButton->node().activeSelf());
+    click(popup->okButton);
+    EXPECT_THAT(order, ElementsAre("onClose", "closed", "ok"));
+}
+
+TEST_F(MessagePopupTest, ARefusedClickLeavesThePopupAndSkipsTheAction) {
+    show(MessagePopup::Settings{.message = "Sure?", .confirmButton = some(button("ok", order))});
+    events.push(ScreenEvents::Back::instance);
+    click(popup->okButton);
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(popup->node().activeSelf());
+    nextFrame();
+    click(popup->okButton);
+    EXPECT_THAT(order, ElementsAre("closed", "ok"));
+}
+
+TEST_F(MessagePopupTest, AScaleOutTargetShrinksThePanelAndANewMessageStopsIt) {
+    const auto target = SceneNode::create("Target");
+    target->transform().setPosition({300, 200, 0});
+    show(MessagePopup::Settings{.message = "First", .scaleOutTarget = some(Handle<Transform>(&target->transform()))});
+    click(popup->closeButton);
+    EXPECT_TRUE(popup->node().activeSelf());
+    step(3);
+    EXPECT_LT(popup->messagePanel->localScale().x, 1.f);
+    show(MessagePopup::Settings{.message = "Second"});
+    step(20);
+    EXPECT_TRUE(popup->node().activeSelf());
+    EXPECT_EQ(popup->messagePanel->localScale(), Vector3::one);
+    EXPECT_EQ(popup->messagePanel->anchoredPosition(), Vector2::zero);
+    EXPECT_EQ(popup->messageText->text(), "Second");
+}
+
+TEST_F(MessagePopupTest, TheScaleOutEndsInactiveAfterItsDuration) {
+    const auto target = SceneNode::create("Target");
+    show(MessagePopup::Settings{.message = "Bye", .scaleOutTarget = some(Handle<Transform>(&target->transform()))});
+    click(popup->overlay);
+    step(12);
+    EXPECT_FALSE(popup->node().activeSelf());
+}
+
+TEST_F(MessagePopupTest, TheConnectionFailureHasItsFixedMessageAndNoButtons) {
+    show(MessagePopup::Settings::temporaryConnectionFailure);
+    EXPECT_EQ(popup->messageText->text(), "Connection failure, please try again.");
+    EXPECT_FALSE(popup->okButton->activeSelf());
+    EXPECT_THAT(MessagePopup::Button("a", SessionCallback()).ToString(), "Button(text: a, onClick: Action)");
+}
+
+} // namespace
+} // namespace menus

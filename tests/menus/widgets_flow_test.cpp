@@ -1,0 +1,188 @@
+#include <deque>
+
+#include "menus/widgets/matchmaking_state_display.h"
+#include "menus/widgets/slideshow.h"
+#include "menus/widgets/tabs.h"
+#include "menus/widgets/tutorial_click_button.h"
+#include "support/menu_test.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+using Type = ScreenEvents::SimpleButton::Type;
+
+class TutorialButtonTest : public testing::MenuTest {
+protected:
+    static Handle<UiTutorialClickButton> highlight(Handle<SceneNode> parent) {
+        const auto node =
+            instantiate(Resources::require<SceneNode>("templates/menus/widgets/tutorial_highlight"), parent);
+        return node->getComponent<UiTutorialClickButton>();
+    }
+
+    Handle<SceneNode> canvas = instantiate(Resources::require<SceneNode>("templates/menus/widgets/gallery"));
+    Handle<UiTutorialClickButton> button = highlight(canvas);
+};
+
+TEST_F(TutorialButtonTest, WhileShownOnlyItsOwnEventGetsThroughAndThenItCloses) {
+    std::vector<std::string> order;
+    UiTutorialClickButton::Init init(button, Either<ScreenEventPtr, std::function<void()>>::Left(toEvent(Type::Shop)),
+                                     tracker, events);
+    init.onClose().subscribe(tracker, [&](Unit) { order.push_back("closed after " + toText(handled.size())); });
+    EXPECT_FALSE(button->node().activeSelf());
+    init.show();
+    EXPECT_FALSE(events.push(toEvent(Type::Armory)));
+    click(button->clickReceiver->node());
+    EXPECT_FALSE(button->node().activeSelf());
+    EXPECT_THAT(order, ElementsAre("closed after 1"));
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, Type::Shop);
+    nextFrame();
+    EXPECT_TRUE(events.push(toEvent(Type::Armory)));
+    // Later clicks do nothing.
+    button->node().setActive(true);
+    click(button->clickReceiver->node());
+    EXPECT_EQ(order.size(), 1u);
+}
+
+TEST_F(TutorialButtonTest, HidingFromOutsideReleasesTheBlockWithoutClosing) {
+    int closes = 0, runs = 0;
+    UiTutorialClickButton::Init init(button, Either<ScreenEventPtr, std::function<void()>>::Right([&runs] { ++runs; }),
+                                     tracker, events);
+    init.onClose().subscribe(tracker, [&](Unit) { ++closes; });
+    init.show();
+    EXPECT_TRUE(events.blockEvents.activated().value());
+    button->node().setActive(false);
+    EXPECT_FALSE(events.blockEvents.activated().value());
+    EXPECT_TRUE(events.push(toEvent(Type::Armory)));
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(TutorialButtonTest, OneClickReachesEveryPartOnTheComponent) {
+    int first = 0, second = 0;
+    UiTutorialClickButton::Init a(button, Either<ScreenEventPtr, std::function<void()>>::Right([&] { ++first; }),
+                                  tracker, events);
+    UiTutorialClickButton::Init b(button, Either<ScreenEventPtr, std::function<void()>>::Right([&] { ++second; }),
+                                  tracker, events);
+    b.show();
+    click(button->clickReceiver->node());
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+class MatchmakingDisplayTest : public testing::MenuTest {
+protected:
+    Handle<MatchmakingStateDisplay> display =
+        instantiate(Resources::require<SceneNode>("templates/menus/widgets/gallery"))
+            ->find("Indicator")
+            ->getComponent<MatchmakingStateDisplay>();
+};
+
+TEST_F(MatchmakingDisplayTest, TheCounterWritesMinutesAndSeconds) {
+    using Progress = MatchmakingStateDisplay::ProgressTime;
+    const std::vector<std::pair<Progress, std::string>> cases{
+        {{83, None}, "Searching... 1:23"},
+        {{5, some(std::int32_t{0})}, "Searching... 0:05 ETA 0:00"},
+        {{3600, some(std::int32_t{125})}, "Searching... 60:00 ETA 2:05"},
+    };
+    for (const auto& [progress, text] : cases) EXPECT_EQ(matchmakingCounterText(*display, progress), text);
+}
+
+TEST_F(MatchmakingDisplayTest, ThePanelSlidesInWithProgressAndOutWithout) {
+    MatchmakingStateDisplay::Init init(display, tracker);
+    EXPECT_FALSE(display->visuals->node().activeSelf());
+    init.updateState(some(MatchmakingStateDisplay::ProgressTime{61, None}));
+    step(1);
+    EXPECT_TRUE(display->visuals->node().activeSelf());
+    EXPECT_TRUE(init.isVisible().value());
+    step(60);
+    EXPECT_EQ(display->visuals->anchoredPosition(), Vector2::zero);
+    EXPECT_EQ(display->text->text(), "Searching... 1:01");
+    init.updateState(None);
+    step(60);
+    EXPECT_FALSE(display->visuals->node().activeSelf());
+    EXPECT_FALSE(init.isVisible().value());
+    EXPECT_EQ(display->text->text(), "Searching... 1:01");
+}
+
+class ScrollWithTabsTest : public testing::MenuTest {
+protected:
+    ScrollWithTabsTest() {
+        const auto root = spawn(R"(
+Canvas:
+CanvasScaler: {referenceResolution: [1000, 1000]}
+children:
+  View:
+    size: [400, 400]
+    HitArea:
+    RectClip:
+    ScrollView: {content: Content, inertia: false, elastic: false}
+    ScrollWithTabs: {_scrollRect: .:ScrollView, _scrollDuration: 0.2, _scrollEase: Linear}
+    children:
+      Content:
+        anchor: TopEdge
+        pivot: Top
+        size: [0, 2000]
+        children:
+          A: {anchor: Top, pivot: Top, size: [400, 500], position: [0, 0]}
+          B: {anchor: Top, pivot: Top, size: [400, 500], position: [0, -600]}
+          C: {anchor: Top, pivot: Top, size: [400, 500], position: [0, -1200]}
+)");
+        scroll = root->find("View")->getComponent<ScrollWithTabs>();
+        for (const char* name : {"A", "B", "C"}) {
+            const auto section = root->find(std::string("View/Content/") + name)->getComponent<RectTransform>();
+            clicks.emplace_back();
+            tabs.push_back({[section] { return section; },
+                            [this, name = std::string(name)](bool on) { states.push_back(name + (on ? "+" : "-")); },
+                            clicks.back()});
+        }
+    }
+
+    Handle<ScrollWithTabs> scroll;
+    std::deque<Subject<Unit>> clicks;
+    std::vector<ScrollWithTabs::InitTab> tabs;
+    std::vector<std::string> states;
+};
+
+TEST_F(ScrollWithTabsTest, AClickGlidesAndTheNearestSectionsTabBecomesActive) {
+    scroll->init(tracker, tabs);
+    EXPECT_THAT(states, ElementsAre("A-", "B-", "C-", "A+"));
+    states.clear();
+    clicks[2].push(Unit());
+    step(30);
+    EXPECT_FLOAT_EQ(scroll->scrollRect->content->localPosition().y, 1200);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), "C+");
+    // Half way between A and B the earlier one wins.
+    states.clear();
+    auto position = scroll->scrollRect->content->localPosition();
+    position.y = 300;
+    scroll->scrollRect->content->setLocalPosition(position);
+    step(1);
+    EXPECT_THAT(states, ElementsAre("C-", "A+"));
+}
+
+class SlideshowTest : public testing::MenuTest {};
+
+TEST_F(SlideshowTest, ItHidesAndCompletesAtTheEndOfItsSlides) {
+    const auto root = spawn(R"(
+active: false
+Slideshow: {_director: .:TimelinePlayer}
+TimelinePlayer: {asset: timelines/menus/slideshow_sample, playOnAwake: false}
+children:
+  Slide1: {CanvasGroup: {}}
+  Slide2: {CanvasGroup: {}}
+)");
+    const auto future = root->getComponent<Slideshow>()->play();
+    EXPECT_TRUE(root->activeSelf());
+    step(60);
+    EXPECT_FALSE(future.isCompleted());
+    EXPECT_TRUE(root->find("Slide1")->activeSelf());
+    step(150);
+    EXPECT_TRUE(future.isCompleted());
+    EXPECT_FALSE(root->activeSelf());
+}
+
+} // namespace
+} // namespace menus

@@ -1,0 +1,670 @@
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "platform/relay/client/relay_client.h"
+#include "platform/relay/client/udp_pinger.h"
+#include "server/content/game_content.h"
+#include "server/friends/line_client.h"
+#include "server_fixture.h"
+#include "sim/values/byte_tools.h"
+
+namespace server::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a slow sanitized build; a passing test never waits it out.
+constexpr auto patience = 20s;
+constexpr std::size_t maxLine = 262'144;
+constexpr std::string_view version = "1.0";
+
+LocalServerOptions friendOptions() {
+    LocalServerOptions options = quiet();
+    options.requiredVersion = std::string(version);
+    options.matchmaking.botMatchWait = 300ms;
+    return options;
+}
+
+/// A request id as the client makes them: 22 characters of Base64.
+std::string msgId(int n) {
+    std::string id = std::to_string(n);
+    return std::string(22 - id.size(), 'A') + id;
+}
+
+std::string typeOf(const JsonNode& message) {
+    const JsonObject* object = message.asObject();
+    const JsonNode* type = object ? object->find("type") : nullptr;
+    if (type && type->asText()) return *type->asText();
+    if (object && object->find("error")) return "error";
+    return message.isNull() ? "(nothing)" : "(other)";
+}
+
+/// A logged-in player with a raw line connection to the friend service.
+struct Player {
+    Player(const ServerFixture& fixture, std::string_view nickname) : fixture(fixture), game(fixture.client()) {
+        game.login();
+        EXPECT_EQ(game.action("set-nickname", {{"nickname", std::string(nickname)}}).body, "\"OK\"");
+        id = game.userId;
+    }
+
+    /// Connects and authenticates; the login message.
+    JsonNode connect() {
+        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
+                                      {"status", "online"},
+                                      {"gameVersion", std::string(version)},
+                                      {"clientPlatform", "devel"}});
+        return expect("login");
+    }
+
+    void send(std::string_view type, JsonObject data = {}) { ASSERT_TRUE(line->send(type, std::move(data))); }
+    JsonNode next() { return line->readMessage(patience); }
+    /// The next message, which must be of this type; its "data".
+    JsonNode expect(std::string_view type) {
+        const JsonNode message = next();
+        EXPECT_EQ(typeOf(message), type);
+        const JsonObject* object = message.asObject();
+        const JsonNode* data = object ? object->find("data") : nullptr;
+        return data ? *data : JsonNode();
+    }
+    void expectConfirmation(int n) { EXPECT_EQ(textAt(expect("msg-conf"), "msgId"), msgId(n)); }
+    /// Nothing arrives for a while.
+    void expectQuiet(std::chrono::milliseconds wait = 200ms) {
+        const JsonNode message = line->readMessage(wait);
+        EXPECT_TRUE(message.isNull()) << Json::Serialize(message);
+    }
+
+    const ServerFixture& fixture;
+    GameClient game;
+    std::string id;
+    std::unique_ptr<LineClient> line;
+};
+
+const JsonList& listAt(const JsonNode& node, std::string_view path) { return *at(node, path).asList(); }
+
+void befriend(Player& a, Player& b) {
+    a.send("send-friend-req", {{"msgId", msgId(1)}, {"to", b.id}});
+    a.expectConfirmation(1);
+    b.expect("req-incoming");
+    b.send("accept-friend-req", {{"msgId", msgId(2)}, {"from", a.id}});
+    b.expectConfirmation(2);
+    b.expect("friendship-established");
+    a.expect("friendship-established");
+}
+
+TEST(FriendService, LoginReplyAnnouncesItsPortAndTheRelayAnswersPings) {
+    ServerFixture fixture(friendOptions());
+    GameClient client = fixture.client();
+    EXPECT_EQ(integerAt(client.login(), "friendServiceConfig.port"), fixture.server->friendPort());
+    ASSERT_GT(fixture.server->relayPort(), 0);
+
+    // The region answers pings where it takes connections, and lists itself to a name-server client.
+    corvex::UdpPinger pinger;
+    pinger.startPing({"127.0.0.1", std::uint16_t(fixture.server->relayPort())});
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!pinger.done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(pinger.successful());
+
+    corvex::RelayClient relay({.nameServer = {"127.0.0.1", std::uint16_t(fixture.server->relayPort())}, .appId = "t"});
+    ASSERT_TRUE(relay.connectToNameServer());
+    while (relay.state() != corvex::ClientState::ConnectedToNameServer && std::chrono::steady_clock::now() < deadline) {
+        relay.service();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(relay.requestRegions());
+    while (!relay.availableRegions() && std::chrono::steady_clock::now() < deadline) {
+        relay.service();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(relay.availableRegions());
+    ASSERT_EQ(relay.availableRegions().get().size(), 1u);
+    EXPECT_EQ(relay.availableRegions().get()[0].code, corvex::CloudRegionCode::eu);
+}
+
+TEST(FriendService, TwoPlayersFindBefriendSeeStatusAndChat) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    EXPECT_EQ(Json::Serialize(alpha.connect()), R"({"friends":[],"maybeParty":null})");
+    bravo.connect();
+
+    alpha.send("find-friend", {{"nameStartsWith", "br"}});
+    const JsonNode found = alpha.expect("find-friend");
+    ASSERT_EQ(listAt(found, "users").size(), 1u);
+    EXPECT_EQ(textAt(listAt(found, "users")[0], "id"), bravo.id);
+    EXPECT_EQ(textAt(listAt(found, "users")[0], "name"), "Bravo");
+
+    alpha.send("send-friend-req", {{"msgId", msgId(1)}, {"to", bravo.id}});
+    alpha.expectConfirmation(1);
+    const JsonNode request = bravo.expect("req-incoming");
+    EXPECT_EQ(textAt(request, "friend.id"), alpha.id);
+    EXPECT_EQ(textAt(request, "friend.name"), "Alpha");
+    EXPECT_TRUE(at(request, "friend.character").asText());
+
+    bravo.send("accept-friend-req", {{"msgId", msgId(2)}, {"from", alpha.id}});
+    bravo.expectConfirmation(2);
+    const JsonNode toBravo = bravo.expect("friendship-established");
+    EXPECT_EQ(textAt(toBravo, "friend.friend.id"), alpha.id);
+    EXPECT_EQ(textAt(toBravo, "friend.status"), "online");
+    EXPECT_EQ(textAt(alpha.expect("friendship-established"), "friend.friend.id"), bravo.id);
+
+    // In a match, then the global chat, then gone.
+    alpha.send("update-status", {{"status", JsonList{600u, 120000}}});
+    const JsonNode inMatch = bravo.expect("status-update");
+    EXPECT_EQ(textAt(inMatch, "userId"), alpha.id);
+    EXPECT_EQ(Json::Serialize(at(inMatch, "status")), "[600,120000]");
+
+    alpha.send("chat-msg", {{"text", "hello <b>all</b>"}, {"chat", 0}});
+    for (Player* player : {&alpha, &bravo}) {
+        const JsonNode chat = player->expect("chat-msg");
+        EXPECT_EQ(textAt(chat, "name"), "Alpha");
+        EXPECT_EQ(textAt(chat, "text"), "hello <b>all</b>");
+        EXPECT_EQ(integerAt(chat, "chat"), 0);
+        EXPECT_GT(integerAt(chat, "on"), 0);
+    }
+
+    bravo.line->cut();
+    const JsonNode offline = alpha.expect("status-update");
+    EXPECT_EQ(textAt(offline, "userId"), bravo.id);
+    EXPECT_EQ(textAt(offline, "status"), "offline");
+
+    // Unfriending reaches the other side.
+    bravo.connect();
+    bravo.expect("global-chat-history");
+    alpha.expect("status-update");
+    alpha.send("unfriend", {{"msgId", msgId(3)}, {"id", bravo.id}});
+    alpha.expectConfirmation(3);
+    EXPECT_EQ(textAt(bravo.expect("unfriended"), "userId"), alpha.id);
+}
+
+TEST(FriendService, AnswersEachRequestOfAPlayerOutsideAParty) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    const JsonObject regions{{"eu", 40}};
+    const JsonNode teamModes = JsonObject{{"type", "team"}, {"modes", JsonList{"payload", "conquest"}}};
+    const struct {
+        const char* type;
+        JsonObject data;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"update-regions", {{"regions", regions}}, {}},
+        {"update-status", {{"status", "online"}}, {}},
+        {"find-friend", {{"nameStartsWith", "Nobody"}}, {"find-friend"}},
+        {"send-friend-req", {{"msgId", msgId(1)}, {"to", bravo.id}}, {"msg-conf"}},
+        {"unfriend", {{"msgId", msgId(2)}, {"id", bravo.id}}, {"msg-conf"}},
+        {"accept-friend-req", {{"msgId", msgId(3)}, {"from", bravo.id}}, {"msg-conf"}},
+        {"invite-to-party", {{"msgId", msgId(4)}, {"userId", bravo.id}}, {"msg-conf"}},
+        {"decline-party-invitation", {{"from", bravo.id}}, {}},
+        {"accept-party-invitation", {{"from", bravo.id}, {"regions", nullptr}}, {"join-party-failed"}},
+        {"set-ready", {{"msgId", msgId(5)}, {"regions", regions}}, {"msg-conf"}},
+        {"set-not-ready", {{"msgId", msgId(6)}}, {"msg-conf"}},
+        {"leave-party", {{"msgId", msgId(7)}}, {"msg-conf"}},
+        {"set-game-modes", {{"msgId", msgId(8)}, {"gameModes", teamModes}}, {"msg-conf", "game-modes-set"}},
+        {"set-open-party", {{"msgId", msgId(9)}, {"openParty", false}}, {"msg-conf"}},
+        {"set-matchmaking-settings",
+         {{"msgId", msgId(10)}, {"settings", JsonObject{{"pvpMode", true}}}},
+         {"msg-conf", "matchmaking-settings-set"}},
+        {"search-open-party", {{"msgId", msgId(11)}, {"regions", regions}}, {"msg-conf-s"}},
+        {"chat-msg", {{"text", "only me"}, {"chat", 1}}, {}},
+        {"cancel-single-matchmaking", {}, {}},
+    };
+    for (const auto& [type, data, answers] : cases) {
+        SCOPED_TRACE(type);
+        alpha.send(type, data);
+        for (const std::string& answer : answers) {
+            const JsonNode message = alpha.next();
+            ASSERT_EQ(typeOf(message), answer);
+            // A confirmation names the request it answers.
+            if (const JsonNode* id = at(message, "data").asObject()->find("msgId")) {
+                EXPECT_EQ(*id, *data.find("msgId"));
+            }
+        }
+        alpha.expectQuiet(50ms);
+    }
+
+    // Two searches in a row are answered in order; a ping between them changes nothing.
+    alpha.send("find-friend", {{"nameStartsWith", "Brav"}});
+    ASSERT_TRUE(alpha.line->sendLine(""));
+    alpha.send("find-friend", {{"nameStartsWith", "Zed"}});
+    EXPECT_EQ(listAt(alpha.expect("find-friend"), "users").size(), 1u);
+    EXPECT_EQ(listAt(alpha.expect("find-friend"), "users").size(), 0u);
+}
+
+TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+
+    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(3);
+    EXPECT_EQ(textAt(bravo.expect("invited-to-party"), "userId"), alpha.id);
+    bravo.send("decline-party-invitation", {{"from", alpha.id}});
+    EXPECT_EQ(textAt(alpha.expect("party-invitation-declined"), "userId"), bravo.id);
+
+    alpha.send("invite-to-party", {{"msgId", msgId(4)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(4);
+    bravo.expect("invited-to-party");
+    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", JsonObject{{"eu", 30}}}});
+    const JsonNode joined = bravo.expect("you-joined-party");
+    EXPECT_EQ(textAt(joined, "invitationFrom"), alpha.id);
+    EXPECT_EQ(textAt(joined, "partyId").size(), 22u);
+    const JsonList& users = listAt(joined, "state.users");
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(textAt(users[0], "userId"), alpha.id);
+    EXPECT_EQ(textAt(users[1], "name"), "Bravo");
+    EXPECT_EQ(textAt(users[1], "lobbyState"), "notReady");
+    EXPECT_FALSE(at(joined, "state.openParty").asBool().get());
+    EXPECT_FALSE(at(joined, "state.matchmakingSettings.pvpMode").asBool().get());
+    const JsonNode created = alpha.expect("party-created-from-your-invite");
+    EXPECT_EQ(textAt(created, "invitedUser"), bravo.id);
+    EXPECT_EQ(textAt(created, "partyId"), textAt(joined, "partyId"));
+
+    bravo.send("chat-msg", {{"text", "party line"}, {"chat", 1}});
+    for (Player* player : {&alpha, &bravo}) EXPECT_EQ(textAt(player->expect("chat-msg"), "text"), "party line");
+
+    alpha.send("set-game-modes",
+               {{"msgId", msgId(5)}, {"gameModes", JsonObject{{"type", "team"}, {"modes", JsonList{"payload"}}}}});
+    alpha.expectConfirmation(5);
+    for (Player* player : {&alpha, &bravo})
+        EXPECT_EQ(Json::Serialize(player->expect("game-modes-set")),
+                  R"({"gameModes":{"type":"team","modes":["payload"]}})");
+    alpha.send("set-open-party", {{"msgId", msgId(6)}, {"openParty", true}});
+    alpha.expectConfirmation(6);
+    EXPECT_TRUE(at(bravo.expect("open-party-set"), "openParty").asBool().get());
+
+    // Ready both: the party is queued, and alone it plays online with bots after the wait.
+    alpha.send("set-ready", {{"msgId", msgId(7)}, {"regions", JsonObject{{"eu", 20}}}});
+    alpha.expectConfirmation(7);
+    const JsonNode ready = bravo.expect("lobby-status-changed");
+    EXPECT_EQ(textAt(ready, "userId"), alpha.id);
+    EXPECT_EQ(textAt(ready, "status"), "ready");
+    bravo.send("set-ready", {{"msgId", msgId(8)}, {"regions", JsonObject{{"eu", 20}}}});
+    bravo.expectConfirmation(8);
+    alpha.expect("lobby-status-changed");
+    std::string room;
+    for (Player* player : {&alpha, &bravo}) {
+        player->expect("matchmaking-started");
+        const JsonNode matched = player->expect("matchmaking-matched");
+        EXPECT_EQ(textAt(matched, "response.sessionMode.type"), "online");
+        EXPECT_EQ(textAt(matched, "response.gameModeWithTeams.gameMode"), "payload");
+        if (room.empty()) room = textAt(matched, "response.sessionMode.roomId");
+        EXPECT_EQ(textAt(matched, "response.sessionMode.roomId"), room);
+        // The party keeps to one team.
+        EXPECT_EQ(at(matched, "response.gameModeWithTeams.teamA.users").asObject()->size() +
+                      at(matched, "response.gameModeWithTeams.teamB.users").asObject()->size(),
+                  2u);
+    }
+
+    // Back to not ready once the match is made.
+    for (Player* player : {&alpha, &bravo}) {
+        for (const std::string& id : {alpha.id, bravo.id}) {
+            const JsonNode reset = player->expect("lobby-status-changed");
+            EXPECT_EQ(textAt(reset, "userId"), id);
+            EXPECT_EQ(textAt(reset, "status"), "notReady");
+        }
+    }
+    bravo.send("leave-party", {{"msgId", msgId(9)}});
+    bravo.expectConfirmation(9);
+    alpha.expect("party-dismantled");
+
+    // An invitation from a player who has gone since.
+    alpha.send("invite-to-party", {{"msgId", msgId(10)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(10);
+    bravo.expect("invited-to-party");
+    alpha.line->cut();
+    EXPECT_EQ(textAt(bravo.expect("status-update"), "status"), "offline");
+    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    const JsonNode failed = bravo.expect("join-party-failed");
+    EXPECT_EQ(textAt(failed, "invitationFrom"), alpha.id);
+    EXPECT_EQ(textAt(failed, "reason"), "inviter-offline");
+}
+
+TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+
+    ASSERT_EQ(bravo.game.action("set-nickname", {{"nickname", "Bravissimo"}}).body, "\"OK\"");
+    const JsonNode nick = alpha.expect("nick-changed");
+    EXPECT_EQ(textAt(nick, "userId"), bravo.id);
+    EXPECT_EQ(textAt(nick, "nick"), "Bravissimo");
+    bravo.expectQuiet(50ms);
+
+    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(3);
+    bravo.expect("invited-to-party");
+    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    bravo.expect("you-joined-party");
+    alpha.expect("party-created-from-your-invite");
+
+    // A friend in the party hears it once, and the player itself too, for its own party entry.
+    const std::string marlo = assetGuid("characters/marlo");
+    ASSERT_EQ(bravo.game.action("select-character", {{"id", marlo}}).body, "\"OK\"");
+    for (Player* player : {&alpha, &bravo}) {
+        const JsonNode changed = player->expect("character-changed");
+        EXPECT_EQ(textAt(changed, "userId"), bravo.id);
+        EXPECT_EQ(textAt(changed, "character"), marlo);
+        EXPECT_EQ(textAt(changed, "startingWeapon").size(), 36u);
+        player->expectQuiet(50ms);
+    }
+    // One skin part at a time reaches the party as such: first on a bare slot, then in place of the first.
+    const std::string hats[] = {"11111111-2222-4333-8444-555555555555", "66666666-2222-4333-8444-555555555555"};
+    for (const std::string& hat : hats) {
+        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", marlo}, {"kind", "hat"}, {"id", hat}}).body,
+                  "\"OK\"");
+        for (Player* player : {&alpha, &bravo}) {
+            const JsonNode part = player->expect("skin-part-changed");
+            EXPECT_EQ(textAt(part, "userId"), bravo.id);
+            EXPECT_EQ(textAt(part, "activated"), hat);
+            EXPECT_EQ(Json::Serialize(at(part, "deactivated")),
+                      hat == hats[0] ? "null" : Json::Serialize(JsonNode(hats[0])));
+        }
+    }
+    // Chat lines carry the new name.
+    bravo.send("chat-msg", {{"text", "renamed"}, {"chat", 1}});
+    EXPECT_EQ(textAt(alpha.expect("chat-msg"), "name"), "Bravissimo");
+}
+
+TEST(FriendService, TwoSearchersMakeAnOpenParty) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    for (Player* player : {&alpha, &bravo}) {
+        player->send("search-open-party", {{"msgId", msgId(1)}, {"regions", JsonObject{{"eu", 10}}}});
+        EXPECT_TRUE(at(player->expect("msg-conf-s"), "success").asBool().get());
+    }
+    const JsonNode leader = alpha.expect("you-joined-party");
+    EXPECT_TRUE(at(leader, "invitationFrom").isNull());
+    EXPECT_TRUE(at(leader, "state.openParty").asBool().get());
+    EXPECT_FALSE(at(alpha.expect("user-joined-party"), "fromYourInvitation").asBool().get());
+    EXPECT_EQ(listAt(bravo.expect("you-joined-party"), "state.users").size(), 2u);
+    // In a party, a search is refused.
+    bravo.send("search-open-party", {{"msgId", msgId(2)}, {"regions", JsonObject{{"eu", 10}}}});
+    EXPECT_FALSE(at(bravo.expect("msg-conf-s"), "success").asBool().get());
+}
+
+TEST(FriendService, FriendsRequestsAndChatHistoryOutliveARestart) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+    alpha.send("send-friend-req", {{"msgId", msgId(5)}, {"to", charlie.id}});
+    alpha.expectConfirmation(5);
+    alpha.send("chat-msg", {{"text", "remember me"}, {"chat", 0}});
+    alpha.expect("chat-msg");
+    alpha.line.reset();
+    bravo.line.reset();
+
+    fixture.restart();
+    const JsonNode login = alpha.connect();
+    const JsonList& friends = listAt(login, "friends");
+    ASSERT_EQ(friends.size(), 2u);
+    EXPECT_EQ(textAt(friends[0], "friend.id"), bravo.id);
+    EXPECT_EQ(textAt(friends[0], "friend.name"), "Bravo");
+    EXPECT_EQ(textAt(friends[0], "status"), "offline");
+    EXPECT_EQ(textAt(friends[1], "friend.id"), charlie.id);
+    EXPECT_EQ(textAt(friends[1], "status"), "pendingOut");
+    const JsonNode historyMessage = alpha.expect("global-chat-history");
+    const JsonList& history = listAt(historyMessage, "msgs");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(textAt(history[0], "text"), "remember me");
+    EXPECT_EQ(textAt(history[0], "name"), "Alpha");
+
+    const JsonNode charlieLogin = charlie.connect();
+    EXPECT_EQ(textAt(listAt(charlieLogin, "friends")[0], "status"), "pendingIn");
+}
+
+TEST(FriendService, HostileLinesNeverStopTheService) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha");
+    const std::string search = R"({"type":"find-friend","data":{"nameStartsWith":"A"}})";
+    const auto padded = [&](std::size_t bytes) {
+        // Spaces inside the object keep it valid JSON of the wanted length.
+        return search.substr(0, search.size() - 1) + std::string(bytes - search.size(), ' ') + "}";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        /// What answers: a find-friend result when the line was read or skipped, an error then the end when not.
+        bool kept;
+    } cases[] = {
+        {"at the limit", padded(maxLine - 1) + "\n", true},
+        {"one byte over", padded(maxLine) + "\n", false},
+        {"invalid JSON", "{\"type\": nope\n", true},
+        {"a list", "[1,2]\n", true},
+        {"unknown type",
+         R"({"type":"find-enemy","data":{}})"
+         "\n",
+         false},
+        {"data not an object",
+         R"({"type":"find-friend","data":[]})"
+         "\n",
+         false},
+        {"data missing",
+         R"({"type":"find-friend"})"
+         "\n",
+         false},
+        {"a user id that is none",
+         R"({"type":"unfriend","data":{"msgId":"AAAAAAAAAAAAAAAAAAAAAA","id":"x"}})"
+         "\n",
+         false},
+    };
+    for (const auto& [name, bytes, kept] : cases) {
+        SCOPED_TRACE(name);
+        alpha.connect();
+        ASSERT_TRUE(alpha.line->sendRaw(bytes));
+        ASSERT_TRUE(alpha.line->sendLine(search) || !kept);
+        if (kept) {
+            if (bytes.starts_with("{\"type\":\"find-friend\"")) alpha.expect("find-friend");
+            alpha.expect("find-friend");
+        } else {
+            EXPECT_EQ(typeOf(alpha.next()), "error");
+            EXPECT_FALSE(alpha.line->readLine(patience));
+            EXPECT_TRUE(alpha.line->ended());
+        }
+    }
+
+    // Before the authentication, and with a session that is not one.
+    for (const std::string& first :
+         {search, std::string(R"({"type":"auth","data":{"sessionToken":"00000000-0000-4000-8000-000000000000",)"
+                              R"("status":"online","gameVersion":"1.0","clientPlatform":"devel"}})")}) {
+        LineClient stranger("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        stranger.sendLine(first);
+        EXPECT_EQ(typeOf(stranger.readMessage(patience)), "error");
+        EXPECT_FALSE(stranger.readLine(patience));
+    }
+
+    // Another version is told so.
+    LineClient outdated("localhost", fixture.server->friendPort(), fixture.server->caFile());
+    outdated.send("auth", JsonObject{{"sessionToken", alpha.game.sessionToken},
+                                     {"status", "online"},
+                                     {"gameVersion", "0.9"},
+                                     {"clientPlatform", "devel"}});
+    EXPECT_EQ(typeOf(outdated.readMessage(patience)), "version-mismatch");
+    EXPECT_FALSE(outdated.readLine(patience));
+
+    // A connection cut mid-line leaves the others served.
+    Player bravo(fixture, "Bravo");
+    bravo.connect();
+    alpha.connect();
+    ASSERT_TRUE(bravo.line->sendRaw(R"({"type":"chat-msg","data":{"te)"));
+    bravo.line->cut();
+    alpha.send("find-friend", {{"nameStartsWith", "Bravo"}});
+    EXPECT_EQ(listAt(alpha.expect("find-friend"), "users").size(), 1u);
+}
+
+TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
+    LocalServerOptions options = friendOptions();
+    options.friendQueueBytes = 1 << 20;
+    ServerFixture fixture(options);
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
+    alpha.connect();
+    bravo.connect();
+    charlie.connect();
+    befriend(alpha, bravo);
+    befriend(alpha, charlie);
+    for (Player* member : {&bravo, &charlie}) {
+        alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", member->id}});
+        alpha.expectConfirmation(3);
+        member->expect("invited-to-party");
+        member->send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+        member->expect("you-joined-party");
+        alpha.expect(member == &bravo ? "party-created-from-your-invite" : "user-joined-party");
+    }
+    bravo.expect("user-joined-party");
+
+    // Ten thousand lines in one burst; Charlie never reads.
+    constexpr int burst = 10'000;
+    std::string lines;
+    for (int i = 0; i < burst; ++i)
+        lines += Json::Serialize(JsonObject{
+                     {"type", "chat-msg"},
+                     {"data", JsonObject{{"text", std::to_string(i) + std::string(1500, '.')}, {"chat", 1}}}}) +
+                 "\n";
+    // Each reader gets every line in order; other messages may come between them.
+    const auto readBurst = [&](Player& player, std::vector<JsonNode>& others) {
+        for (int i = 0; i < burst;) {
+            const JsonNode message = player.next();
+            if (typeOf(message) != "chat-msg") {
+                if (message.isNull()) return ADD_FAILURE() << "only " << i << " lines came";
+                others.push_back(message);
+                continue;
+            }
+            const JsonNode* text = at(message, "data").asObject()->find("text");
+            if (!text || !text->asText() || !text->asText()->starts_with(std::to_string(i) + "."))
+                return ADD_FAILURE() << "line " << i << " came as " << Json::Serialize(message).substr(0, 100);
+            ++i;
+        }
+    };
+    std::vector<JsonNode> toAlpha, toBravo;
+    std::thread reader([&] { readBurst(bravo, toBravo); });
+    ASSERT_TRUE(alpha.line->sendRaw(lines));
+    readBurst(alpha, toAlpha);
+    reader.join();
+
+    // Charlie's queue overflowed: it was disconnected, left the party, and its friend saw it go.
+    for (JsonNode more = alpha.line->readMessage(500ms); !more.isNull(); more = alpha.line->readMessage(500ms))
+        toAlpha.push_back(more);
+    std::vector<std::string> seen;
+    for (const JsonNode& message : toAlpha)
+        seen.push_back(typeOf(message) + " " + Json::Serialize(at(message, "data")));
+    const std::string left = "user-left-party {\"name\":\"Charlie\"";
+    const std::string offline =
+        "status-update " + Json::Serialize(JsonObject{{"userId", charlie.id}, {"status", "offline"}});
+    EXPECT_TRUE(std::ranges::any_of(seen, [&](const std::string& m) { return m.starts_with(left); }));
+    EXPECT_TRUE(std::ranges::find(seen, offline) != seen.end());
+    ASSERT_EQ(toBravo.size(), 1u);
+    EXPECT_EQ(typeOf(toBravo[0]), "user-left-party");
+}
+
+/// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.
+void checkMatched(const JsonNode& response, const std::string& ownId) {
+    std::vector<const JsonNode*> teams;
+    const JsonNode& modes = at(response, "gameModeWithTeams");
+    if (textAt(modes, "type") == "teamBased") {
+        teams = {&at(modes, "teamA"), &at(modes, "teamB")};
+    } else {
+        teams = {&at(modes, "team")};
+    }
+    const auto checkValues = [](const JsonNode& values) {
+        EXPECT_EQ(values.asObject()->size(), 65u);
+        for (const JsonMember& member : *values.asObject()) {
+            EXPECT_TRUE(member.Value.asText() || member.Value.asBool() || member.Value.asUnsigned()) << member.Key;
+        }
+    };
+    bool ownFound = false;
+    for (const JsonNode* team : teams) {
+        for (const std::string_view kind : {"users", "bots"}) {
+            for (const JsonMember& member : *at(*team, kind).asObject()) {
+                checkValues(at(member.Value, "characterTechnologies"));
+                for (const JsonMember& weapon : *at(member.Value, "weaponTechnologies").asObject())
+                    checkValues(weapon.Value);
+                if (kind == "bots") {
+                    EXPECT_EQ(at(member.Value, "overridenTechValues").asObject()->size(), 6u);
+                    continue;
+                }
+                EXPECT_TRUE(at(member.Value, "glicko.ranking").asSigned() ||
+                            at(member.Value, "glicko.ranking").asUnsigned());
+                if (member.Key != ownId) continue;
+                ownFound = true;
+                const auto digest = detrix::CryptoHash::sha256(Base64::decode(textAt(response, "nonce")));
+                EXPECT_EQ(textAt(member.Value, "nonceHash"), Base64::encode(std::span<const std::uint8_t>(digest)));
+            }
+        }
+    }
+    EXPECT_TRUE(ownFound);
+    EXPECT_TRUE(at(response, "map").asText());
+    EXPECT_TRUE(at(response, "rngSeed").asSigned() || at(response, "rngSeed").asUnsigned());
+    EXPECT_TRUE(at(response, "pointsLimitOverride").isNull());
+    EXPECT_TRUE(at(response, "timeLimitOverride").isNull());
+}
+
+JsonObject matchRequest(std::string_view mode) {
+    return {{"request", JsonObject{{"regions", JsonObject{{"eu", 25}, {"us", 90}}},
+                                   {"gameModes", JsonList{std::string(mode)}},
+                                   {"settings", JsonObject{{"pvpMode", false}}}}}};
+}
+
+TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+
+    // Two of one mode: an online match in one room of the relay's region.
+    alpha.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    const JsonNode started = alpha.expect("matchmaking-started");
+    EXPECT_GT(integerAt(started, "at"), 0);
+    EXPECT_EQ(integerAt(started, "eta"), 300);
+    bravo.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    bravo.expect("matchmaking-started");
+    const JsonNode forAlpha = at(alpha.expect("matchmaking-matched"), "response");
+    const JsonNode forBravo = at(bravo.expect("matchmaking-matched"), "response");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.type"), "online");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.region"), "eu");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.roomId"), textAt(forBravo, "sessionMode.roomId"));
+    EXPECT_EQ(textAt(forAlpha, "gameModeWithTeams.gameMode"), "capture-the-flag");
+    EXPECT_NE(textAt(forAlpha, "nonce"), textAt(forBravo, "nonce"));
+    EXPECT_EQ(Json::Serialize(at(forAlpha, "gameModeWithTeams")), Json::Serialize(at(forBravo, "gameModeWithTeams")));
+    checkMatched(forAlpha, alpha.id);
+    checkMatched(forBravo, bravo.id);
+    // One a team, each with two bots.
+    EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamA.users").asObject()->size(), 1u);
+    EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamB.bots").asObject()->size(), 2u);
+
+    // Alone: offline against bots once the wait is over.
+    const auto before = std::chrono::steady_clock::now();
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    alpha.expect("matchmaking-started");
+    const JsonNode offline = at(alpha.expect("matchmaking-matched"), "response");
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+    EXPECT_EQ(textAt(offline, "sessionMode.type"), "offline");
+    EXPECT_EQ(at(offline, "gameModeWithTeams.teamB.bots").asObject()->size(), 3u);
+    checkMatched(offline, alpha.id);
+
+    // Cancel, also straight after the request, ends the search: no match follows.
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    alpha.send("cancel-single-matchmaking");
+    alpha.expect("matchmaking-started");
+    alpha.expect("matchmaking-cancelled");
+    alpha.expectQuiet(600ms);
+    // Different modes do not meet.
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    bravo.send("start-single-matchmaking", matchRequest("conquest"));
+    alpha.expect("matchmaking-started");
+    bravo.expect("matchmaking-started");
+    EXPECT_EQ(textAt(alpha.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
+    EXPECT_EQ(textAt(bravo.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
+}
+
+} // namespace
+} // namespace server::testing
