@@ -194,8 +194,9 @@ void MatchmakingManager::matchmakingStateChanged(const MatchmakingState& state) 
                         self.onMatchmakingReply(state, reply);
                     }));
             } else if constexpr (std::is_same_v<C, MatchmakingCase::IMatched>) {
-                if (const auto* online = std::get_if<MatchmakingCase::MatchedOnline>(&c.v))
-                    onMatchedOnlineStage(state, *online);
+                MatchmakingCase::IMatchedMatcher::voidMatch(
+                    c, [](const MatchmakingCase::MatchedOffline&) {},
+                    [&](const MatchmakingCase::MatchedOnline& online) { onMatchedOnlineStage(state, online); });
             }
         },
         state.state.v);

@@ -76,6 +76,24 @@ struct Canceling {
     QEL_RECORD(Canceling)
 };
 
+/// Runs the action, or returns the result, of the matched case.
+namespace IMatchedMatcher {
+
+template <class OnOffline, class OnOnline>
+void voidMatch(const IMatched& matched, OnOffline offline, OnOnline online) {
+    if (const auto* off = std::get_if<MatchedOffline>(&matched.v)) offline(*off);
+    if (const auto* on = std::get_if<MatchedOnline>(&matched.v)) online(*on);
+}
+
+template <class OnOffline, class OnOnline>
+auto match(const IMatched& matched, OnOffline offline, OnOnline online) {
+    if (const auto* off = std::get_if<MatchedOffline>(&matched.v)) return offline(*off);
+    if (const auto* on = std::get_if<MatchedOnline>(&matched.v)) return online(*on);
+    throw ArgumentOutOfRangeException("Should never reach this", "obj", toText(matched));
+}
+
+} // namespace IMatchedMatcher
+
 /// One of the four, in this order.
 struct Any {
     std::variant<PingGathering, Matchmaking, IMatched, Canceling> v;
