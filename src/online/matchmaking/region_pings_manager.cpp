@@ -25,6 +25,17 @@ std::string pingsText(const Regions& regions) {
 
 } // namespace
 
+corvex::ClientSettings& RegionPingsManager::processSettings() {
+    static auto& settings = *new corvex::ClientSettings();
+    return settings;
+}
+
+RegionPingsManager& RegionPingsManager::instance() {
+    // Never destroyed: measurements may complete while the process ends.
+    static auto& manager = *new RegionPingsManager(processSettings());
+    return manager;
+}
+
 RegionPingsManager::RegionPingsManager(corvex::ClientSettings settings)
     : RegionPingsManager([settings = std::move(settings)](ILog& log) { return collectRegionPings(settings, log); }) {}
 

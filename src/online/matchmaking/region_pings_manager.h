@@ -28,6 +28,11 @@ public:
     RegionPingsManager(const RegionPingsManager&) = delete;
     RegionPingsManager& operator=(const RegionPingsManager&) = delete;
 
+    /// The process's one manager, made at first use with `processSettings`.
+    static RegionPingsManager& instance();
+    /// The relay that the process's manager measures, and the relay service's application id; set before first use.
+    static corvex::ClientSettings& processSettings();
+
     RxVal<Option<Regions>> lastRegions() const { return lastRegions_; }
 
     /// Starts a measurement when the last one has been over for long enough.

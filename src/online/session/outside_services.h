@@ -5,12 +5,13 @@
 #include "game/networking/corvex/region_pings.h"
 #include "game/networking/server_address.h"
 #include "online/base.h"
+#include "online/matchmaking/region_pings_manager.h"
 #include "online/records/match/matchmaking_values.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 
-// What the logged-in session opens but does not build: the friend-service connection, the rewarded-video ads and the
-// relay region pings. Each is an interface with a plain stand-in, which the parts that build them replace.
+// What the logged-in session opens but does not build: the friend-service connection and the rewarded-video ads, each
+// an interface with a plain stand-in, which the parts that build them replace. The region pings are matchmaking's.
 
 namespace online {
 
@@ -105,18 +106,5 @@ using Factory = std::function<std::shared_ptr<IRewardedVideoAds>(const UserId&, 
 Factory& factory();
 std::shared_ptr<IRewardedVideoAds> init(const UserId& userId, IGameAnalytics& analytics);
 } // namespace IronSourceFactory
-
-/// The process's last measured relay regions.
-class RegionPingsManager {
-public:
-    /// Made at first use.
-    static RegionPingsManager& instance();
-
-    RxVal<Option<Regions>> lastRegions() const { return lastRegions_; }
-    void setLastRegions(Option<Regions> regions) { lastRegions_.setValue(std::move(regions)); }
-
-private:
-    RxRef<Option<Regions>> lastRegions_{None};
-};
 
 } // namespace online
