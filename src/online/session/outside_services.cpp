@@ -29,9 +29,4 @@ std::shared_ptr<IRewardedVideoAds> IronSourceFactory::init(const UserId& userId,
     return factory()(userId, analytics);
 }
 
-RegionPingsManager& RegionPingsManager::instance() {
-    static RegionPingsManager manager;
-    return manager;
-}
-
 } // namespace online

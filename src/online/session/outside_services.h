@@ -6,13 +6,13 @@
 #include "game/networking/server_address.h"
 #include "online/base.h"
 #include "online/friends/friend_service_manager.h"
+#include "online/matchmaking/region_pings_manager.h"
 #include "online/records/match/matchmaking_values.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 
-// What the logged-in session opens but does not build: the friend-service manager, the rewarded-video ads and the
-// relay region pings. The ads and the pings are interfaces with a plain stand-in, which the parts that build them
-// replace.
+// What the logged-in session opens but does not build here: the friend-service manager is online/friends', the region
+// pings are matchmaking's, and the rewarded-video ads are an interface with a plain stand-in until they are built.
 
 namespace online {
 
@@ -49,18 +49,5 @@ using Factory = std::function<std::shared_ptr<IRewardedVideoAds>(const UserId&, 
 Factory& factory();
 std::shared_ptr<IRewardedVideoAds> init(const UserId& userId, IGameAnalytics& analytics);
 } // namespace IronSourceFactory
-
-/// The process's last measured relay regions.
-class RegionPingsManager {
-public:
-    /// Made at first use.
-    static RegionPingsManager& instance();
-
-    RxVal<Option<Regions>> lastRegions() const { return lastRegions_; }
-    void setLastRegions(Option<Regions> regions) { lastRegions_.setValue(std::move(regions)); }
-
-private:
-    RxRef<Option<Regions>> lastRegions_{None};
-};
 
 } // namespace online

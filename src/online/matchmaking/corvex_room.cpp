@@ -1,0 +1,164 @@
+#include "online/matchmaking/corvex_room.h"
+
+#include "game/data/database/kestrum_db.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/detrix_runner.h"
+#include "game/networking/corvex/corvex_catalogue.h"
+#include "platform/engine/loop/time.h"
+#include "toolkit/async/async.h"
+
+namespace online {
+
+std::shared_ptr<CorvexRoom> CorvexRoom::create(corvex::RelayClient& relay, RestartGame restartGame, Launch launch) {
+    std::shared_ptr<CorvexRoom> room(new CorvexRoom(relay, std::move(restartGame), std::move(launch)));
+    room->self_ = room;
+    room->handler_ = relay.addEventHandler(
+        [weak = std::weak_ptr(room)](std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
+            // Held for the call: a restart may drop the last other owner.
+            if (const auto held = weak.lock()) held->onEvent(code, content, sender);
+        });
+    return room;
+}
+
+CorvexRoom::CorvexRoom(corvex::RelayClient& relay, RestartGame restartGame, Launch launch)
+    : relay_(&relay), restartGame_(std::move(restartGame)), launch_(std::move(launch)) {
+    if (!launch_) launch_ = &MapLoadingController::loadMapAndLaunchGameAndLog;
+}
+
+CorvexRoom::~CorvexRoom() {
+    relay_->removeEventHandler(handler_);
+    if (waitRoutine_) waitRoutine_->stop();
+    if (hasFrameRoutine_) hasFrameRoutine_->stop();
+}
+
+void CorvexRoom::startRoom(StartDetrixData data) {
+    if (relay_->isMasterClient()) {
+        startDetrix(None, data);
+    } else if (masterHasFrame()) {
+        askMasterForFrame(std::move(data));
+    } else {
+        startDetrix(None, data);
+    }
+}
+
+bool CorvexRoom::masterHasFrame() const {
+    const auto* room = relay_->room();
+    if (!room || room->players.empty()) return false;
+    return CorvexLogic::getProperty(room->masterClient().properties, CorvexLogic::PROP_HAS_FRAME).getOrElse(false);
+}
+
+void CorvexRoom::askMasterForFrame(StartDetrixData data) {
+    waitForSnapshot_ = some(std::move(data));
+    waitRoom_ = relay_->roomsJoined();
+    waitSince_ = Time::realtimeSinceStartup();
+    CorvexLogic::EVENT_STATE_REQUEST().raise(*relay_, corvex::SendOptions::toMasterClient());
+    if (waitRoutine_) waitRoutine_->stop();
+    waitRoutine_ = ASync::EveryFrame([weak = self_] {
+        const auto held = weak.lock();
+        return held && held->watchSnapshotWait();
+    });
+}
+
+bool CorvexRoom::watchSnapshotWait() {
+    if (!waitForSnapshot_) return false;
+    if (!relay_->inRoom() || relay_->roomsJoined() != waitRoom_) {
+        Log::d().info("Left the room while waiting for the master's frame.");
+        waitForSnapshot_ = None;
+        return false;
+    }
+    if (Time::realtimeSinceStartup() - waitSince_ < snapshotWaitSeconds) return true;
+    Log::d().error(format("No frame came from the master within {0} s.", snapshotWaitSeconds));
+    waitForSnapshot_ = None;
+    restartGame_(std::make_shared<PendingAction::FatalError>(roomFailure));
+    return false;
+}
+
+void CorvexRoom::onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
+    if (CorvexLogic::EVENT_STATE_REQUEST().match(code)) {
+        respondToSnapshotRequest(sender);
+        return;
+    }
+    if (code != CorvexLogic::EVENT_STATE_RESPONSE().eventId) return;
+    // A frame is taken only as the answer to this client's own request, and only from the master it asked.
+    const auto* room = relay_->room();
+    if (!waitForSnapshot_) {
+        Log::d().warn(format("Ignored a frame from actor {0}: none was asked for.", sender));
+        return;
+    }
+    if (!room || room->players.empty() || room->masterClient().actor != sender) {
+        Log::d().warn(format("Ignored a frame from actor {0}, who is not the master client.", sender));
+        return;
+    }
+    for (const auto& snapshot : CorvexLogic::EVENT_STATE_RESPONSE().match(code, content)) {
+        startDetrixFromSnapshot(snapshot, sender);
+    }
+}
+
+Option<SerializableFrame> CorvexRoom::verifiedSnapshot() {
+    const auto runner = DetrixRunner::Default();
+    if (!runner || !runner->hasSession()) return None;
+    const auto* frame = static_cast<const Frame*>(runner->Session().verifiedFrame());
+    if (!frame) return None;
+    const auto map = KestrumDB::FindAsset<MapAsset>(frame->state().globals.map.id);
+    if (!map) return None;
+    return some(SerializableFrame{frame->Number(), frame->Serialize(), map->guid.asString()});
+}
+
+void CorvexRoom::respondToSnapshotRequest(std::int32_t sender) {
+    const auto snapshot = verifiedSnapshot();
+    if (!snapshot) {
+        Log::d().error("Frame was requested, but I don't have one. ¯\\_(ツ)_/¯");
+        return;
+    }
+    CorvexLogic::EVENT_STATE_RESPONSE().raise(*relay_, snapshot.get(), corvex::SendOptions::toActors({sender}));
+}
+
+void CorvexRoom::startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender) {
+    const StartDetrixData data = std::move(waitForSnapshot_.get());
+    waitForSnapshot_ = None;
+    if (waitRoutine_) waitRoutine_->stop();
+    try {
+        startDetrix(some(snapshot), data);
+    } catch (const std::exception& error) {
+        // The master's bytes name the map; one this client lacks cannot be played.
+        Log::d().error(format("Could not start from the frame of actor {0}: {1}", sender, error.what()));
+        restartGame_(std::make_shared<PendingAction::FatalError>(roomFailure));
+    }
+}
+
+void CorvexRoom::startDetrix(const Option<SerializableFrame>& snapshot, const StartDetrixData& data) {
+    if (hasFrameRoutine_) hasFrameRoutine_->stop();
+    hasFrameRoutine_ = ASync::EveryFrame([weak = self_] {
+        const auto held = weak.lock();
+        if (!held) return false;
+        const auto runner = DetrixRunner::Default();
+        if (!runner || !runner->hasSession() || !runner->Session().verifiedFrame()) return true;
+        held->relay_->setLocalProperties(
+            CorvexLogic::setProperty(corvex::Properties(), CorvexLogic::PROP_HAS_FRAME, true));
+        return false;
+    });
+    Handle<MapAsset> map = data.map;
+    Option<RunningFrame> running;
+    if (snapshot) {
+        const auto& frame = snapshot.get();
+        map = findMapAsset(frame.mapGuid).rightOrThrow();
+        running = some(RunningFrame{frame.frameNumber, std::make_shared<const Bytes>(frame.serializedFrame)});
+    }
+    const auto config = std::make_shared<Multiplayer>(data.rngSeed, map, data.localPlayer, running, data.serverGameData,
+                                                      data.inputRecorder);
+    launch_(config, data.matchSettings);
+}
+
+Either<std::string, Handle<MapAsset>> CorvexRoom::findMapAsset(std::string_view guid) {
+    KestrumDB::Init();
+    for (const auto& map : KestrumDB::AllOf<MapAsset>()) {
+        if (map->guid.asString() == guid) return Either<std::string, Handle<MapAsset>>::Right(map);
+    }
+    return Either<std::string, Handle<MapAsset>>::Left(format("Can't find {0} with guid '{1}'!", "MapAsset", guid));
+}
+
+CorvexCallbacks::CorvexCallbacks(corvex::RelayClient& relay) : relay_(&relay) { relay.addListener(*this); }
+
+CorvexCallbacks::~CorvexCallbacks() { relay_->removeListener(*this); }
+
+} // namespace online

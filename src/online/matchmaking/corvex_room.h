@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "game/data/assets/map_asset.h"
+#include "game/match/session/match_settings.h"
+#include "game/match/session/replay_recorder.h"
+#include "game/match/session/session_config.h"
+#include "game/networking/serializable_frame.h"
+#include "online/base.h"
+#include "online/session/pending_action.h"
+#include "platform/relay/client/relay_client.h"
+#include "reactive/streams/subject.h"
+#include "sim/data/match/runtime_player.h"
+#include "toolkit/async/frame_routine.h"
+
+namespace online {
+
+/// What starting the match in the relay room needs.
+struct StartDetrixData {
+    RuntimePlayer localPlayer;
+    MatchSettings matchSettings;
+    IServerGameData::Ptr serverGameData;
+    Handle<MapAsset> map;
+    RngSeed rngSeed;
+    std::shared_ptr<control::ReplayRecorder> inputRecorder;
+    QEL_RECORD(StartDetrixData, localPlayer, matchSettings, serverGameData, map, rngSeed, inputRecorder)
+};
+
+/// Starts the match once the player is in the room: the master client from scratch, another player from the master's
+/// snapshot when the master marks that it holds a verified frame. Answers frame requests for as long as it lives, and
+/// marks "HasFrame" on the local player once its own simulation has a verified frame. Main thread only.
+class CorvexRoom {
+public:
+    /// Loads the map and launches the session.
+    using Launch = std::function<void(IDetrixSessionConfig::Ptr config, MatchSettings settings)>;
+    /// Signs out, stores the pending action and reloads the menu.
+    using RestartGame = std::function<void(PendingActionPtr action)>;
+
+    /// How long a late joiner waits for the master's snapshot, in real seconds.
+    static constexpr float snapshotWaitSeconds = 10;
+    static constexpr const char* roomFailure = "Could not join or create a room";
+
+    /// `relay` must outlive it. `launch` defaults to the map loader's.
+    static std::shared_ptr<CorvexRoom> create(corvex::RelayClient& relay, RestartGame restartGame,
+                                              Launch launch = nullptr);
+    ~CorvexRoom();
+    CorvexRoom(const CorvexRoom&) = delete;
+    CorvexRoom& operator=(const CorvexRoom&) = delete;
+
+    void startRoom(StartDetrixData data);
+    /// From the snapshot when one is given.
+    void startDetrix(const Option<SerializableFrame>& snapshot, const StartDetrixData& data);
+    /// The master client's "HasFrame"; a missing or mistyped one is false.
+    bool masterHasFrame() const;
+    /// Keeps `data` and asks the master client alone for its verified frame.
+    void askMasterForFrame(StartDetrixData data);
+
+    /// Set from the request until the snapshot is used, the room is left or the wait runs out.
+    const Option<StartDetrixData>& waitForSnapshot() const { return waitForSnapshot_; }
+
+    /// The first map asset with that guid.
+    static Either<std::string, Handle<MapAsset>> findMapAsset(std::string_view guid);
+    /// The verified frame of the default runner's game, as a snapshot; none without one.
+    static Option<SerializableFrame> verifiedSnapshot();
+
+private:
+    CorvexRoom(corvex::RelayClient& relay, RestartGame restartGame, Launch launch);
+    void onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender);
+    void respondToSnapshotRequest(std::int32_t sender);
+    void startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender);
+    /// Per frame while a snapshot is awaited: gives up when the room is left or the time is up.
+    bool watchSnapshotWait();
+
+    corvex::RelayClient* relay_;
+    RestartGame restartGame_;
+    Launch launch_;
+    corvex::RelayClient::HandlerId handler_ = 0;
+    Option<StartDetrixData> waitForSnapshot_;
+    /// The room stay and real time of the request.
+    std::uint32_t waitRoom_ = 0;
+    float waitSince_ = 0;
+    FrameRoutinePtr waitRoutine_, hasFrameRoutine_;
+    std::weak_ptr<CorvexRoom> self_;
+};
+
+/// Two of the relay's notifications as streams, which the menu flow follows for the life of the process.
+class CorvexCallbacks final : public corvex::RelayListener {
+public:
+    /// Listens to `relay`, which must outlive it.
+    explicit CorvexCallbacks(corvex::RelayClient& relay);
+    ~CorvexCallbacks() override;
+    CorvexCallbacks(const CorvexCallbacks&) = delete;
+    CorvexCallbacks& operator=(const CorvexCallbacks&) = delete;
+
+    /// The relay's limit of concurrent users was reached.
+    Observable<Unit> onCorvexMaxCccuReached() const { return maxCcuReached_; }
+    Observable<corvex::DisconnectCause> onConnectionFail() const { return connectionFail_; }
+
+    void onMaxCcuReached() override { maxCcuReached_.push(Unit()); }
+    void onFailedToConnect(corvex::DisconnectCause cause) override { connectionFail_.push(cause); }
+
+private:
+    corvex::RelayClient* relay_;
+    Subject<Unit> maxCcuReached_;
+    Subject<corvex::DisconnectCause> connectionFail_;
+};
+
+} // namespace online

@@ -1,0 +1,104 @@
+#include "online/matchmaking/region_pings_manager.h"
+
+#include "platform/engine/loop/time.h"
+
+namespace online {
+
+struct RegionPingsManager::State {
+    ScopedLog log = ScopedLogExts::withScope(Log::d(), "RegionPingsManager");
+    /// Real seconds since start-up; 0 before the first measurement has ended.
+    float lastTryCompletedAt = 0;
+};
+
+namespace {
+
+std::string pingsText(const Regions& regions) {
+    std::string text = "[\n  ";
+    bool first = true;
+    for (const auto& region : regions.regions.a()) {
+        if (!first) text += ",\n  ";
+        first = false;
+        text += toText(region);
+    }
+    return text + "\n]";
+}
+
+} // namespace
+
+corvex::ClientSettings& RegionPingsManager::processSettings() {
+    static auto& settings = *new corvex::ClientSettings();
+    return settings;
+}
+
+RegionPingsManager& RegionPingsManager::instance() {
+    // Never destroyed: measurements may complete while the process ends.
+    static auto& manager = *new RegionPingsManager(processSettings());
+    return manager;
+}
+
+RegionPingsManager::RegionPingsManager(corvex::ClientSettings settings)
+    : RegionPingsManager([settings = std::move(settings)](ILog& log) { return collectRegionPings(settings, log); }) {}
+
+RegionPingsManager::RegionPingsManager(Measure measure)
+    : measure_(std::move(measure)), state_(std::make_shared<State>()), lastRegions_(Option<Regions>()) {}
+
+void RegionPingsManager::update() {
+    const char* reason = "no future";
+    float interval = failureRefreshSeconds;
+    if (maybeRegionPingsFuture_) {
+        const auto value = maybeRegionPingsFuture_.get().value();
+        if (!value) return;
+        if (value.get().isRight()) {
+            reason = "completed with success";
+            interval = successRefreshSeconds;
+        } else {
+            reason = "completed with failure";
+        }
+    }
+    const float now = Time::realtimeSinceStartup();
+    if (now - state_->lastTryCompletedAt < interval) return;
+    auto& log = state_->log;
+    if (log.isDebug()) {
+        log.debug(format("initiating refresh from {0} because of {1}, now={2}, ", "update", reason, now) +
+                  format("last try completed at {0}, refresh interval={1}", state_->lastTryCompletedAt, interval));
+    }
+    startMeasurement();
+}
+
+Future<RegionPingsManager::Result> RegionPingsManager::getOrUpdateRegionPings() {
+    if (const auto& last = lastRegions_.value()) return Future<Result>::successful(Result::Right(last.get()));
+    if (maybeRegionPingsFuture_) {
+        const auto& future = maybeRegionPingsFuture_.get();
+        const auto value = future.value();
+        if (!value || value.get().isRight()) {
+            state_->log.debug("Returning previously collected region pings.");
+            return future;
+        }
+    }
+    return startMeasurement();
+}
+
+Future<RegionPingsManager::Result> RegionPingsManager::startMeasurement() {
+    state_->log.debug("Collecting region pings");
+    const auto measured = measure_(state_->log).map([](const RegionPings& pings) -> Result {
+        if (pings.isLeft()) return Result::Left(pings.unsafeGetLeft());
+        const auto& list = pings.unsafeGetRight();
+        if (list.empty()) return Result::Left(std::string("Collect region pings returned empty region list!"));
+        return Result::Right(Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))});
+    });
+    measured.onComplete([state = std::weak_ptr(state_), cell = lastRegions_](const Result& result) {
+        const auto held = state.lock();
+        if (!held) return;
+        if (result.isLeft()) {
+            held->log.debug(format("ping collector error: {0}", result.unsafeGetLeft()));
+        } else {
+            held->log.debug(format("pings: {0}", pingsText(result.unsafeGetRight())));
+            cell.setValue(some(result.unsafeGetRight()));
+        }
+        held->lastTryCompletedAt = Time::realtimeSinceStartup();
+    });
+    maybeRegionPingsFuture_ = some(measured);
+    return measured;
+}
+
+} // namespace online

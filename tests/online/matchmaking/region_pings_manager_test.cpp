@@ -1,0 +1,99 @@
+#include "online/matchmaking/region_pings_manager.h"
+
+#include "online/support/online_test.h"
+#include "platform/engine/loop/time.h"
+
+namespace online {
+namespace {
+
+using corvex::CloudRegionCode;
+
+/// Each measurement waits for the test to complete it.
+class RegionPingsManagerTest : public OnlineTest {
+protected:
+    std::vector<Promise<RegionPings>> started;
+    RegionPingsManager manager{[this](ILog&) {
+        Promise<RegionPings> promise;
+        const auto future = Future<RegionPings>::async(promise);
+        started.push_back(promise);
+        return future;
+    }};
+
+    static RegionPings pings(std::vector<RegionAndPing> list) { return RegionPings::Right(std::move(list)); }
+    static RegionPings failure(std::string text) { return RegionPings::Left(std::move(text)); }
+    static Regions regions(std::vector<RegionAndPing> list) {
+        return {NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))};
+    }
+    /// Real seconds pass with the frames.
+    void waitSeconds(float seconds) { step(static_cast<int>(seconds * 10), 0.1f); }
+};
+
+TEST_F(RegionPingsManagerTest, FirstMeasuresOneSecondAfterStartAndRefreshesAfterTwoMinutes) {
+    while (Time::realtimeSinceStartup() < 0.9f) {
+        manager.update();
+        step(1, 0.1f);
+    }
+    EXPECT_THAT(started, testing::IsEmpty());
+    waitSeconds(0.2f);
+    manager.update();
+    ASSERT_EQ(started.size(), 1u);
+    manager.update(); // still running
+    EXPECT_FALSE(manager.getOrUpdateRegionPings().isCompleted());
+    EXPECT_EQ(started.size(), 1u);
+
+    started[0].complete(pings({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}));
+    EXPECT_EQ(toText(manager.lastRegions().value()),
+              toText(some(regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}))));
+    waitSeconds(119);
+    manager.update();
+    EXPECT_EQ(started.size(), 1u);
+    waitSeconds(1.5f);
+    manager.update();
+    EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(RegionPingsManagerTest, GetReturnsTheRunningMeasurementAndAfterASuccessTheLastValue) {
+    const auto first = manager.getOrUpdateRegionPings();
+    const auto again = manager.getOrUpdateRegionPings();
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(first.heapFuture(), again.heapFuture());
+    started[0].complete(pings({{CloudRegionCode::jp, 7}}));
+    EXPECT_EQ(toText(first.value()),
+              toText(some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}})))));
+
+    // A later refresh that fails changes nothing for callers.
+    waitSeconds(121);
+    manager.update();
+    ASSERT_EQ(started.size(), 2u);
+    started[1].complete(failure("All region pings == timeout!"));
+    const auto last = manager.getOrUpdateRegionPings();
+    EXPECT_EQ(toText(last.value()),
+              toText(some(RegionPingsManager::Result::Right(regions({{CloudRegionCode::jp, 7}})))));
+    EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(RegionPingsManagerTest, AFailureOrAnEmptyListIsRetriedOneSecondLater) {
+    for (const auto& [result, error] : std::vector<std::pair<RegionPings, std::string>>{
+             {failure("name server unreachable"), "name server unreachable"},
+             {pings({}), "Collect region pings returned empty region list!"}}) {
+        const auto future = manager.getOrUpdateRegionPings();
+        started.back().complete(result);
+        EXPECT_EQ(future.value(), some(RegionPingsManager::Result::Left(error)));
+        EXPECT_EQ(manager.lastRegions().value(), None);
+        const auto count = started.size();
+        waitSeconds(0.5f);
+        manager.update();
+        EXPECT_EQ(started.size(), count);
+        waitSeconds(0.6f);
+        manager.update();
+        EXPECT_EQ(started.size(), count + 1);
+        started.back().complete(failure("again"));
+        // With no success yet, asking starts a new measurement at once.
+        manager.getOrUpdateRegionPings();
+        EXPECT_EQ(started.size(), count + 2);
+        started.back().complete(failure("again"));
+    }
+}
+
+} // namespace
+} // namespace online
