@@ -64,7 +64,7 @@ TEST(FriendRecordsTest, StatusesReadAsTheirWordsOrAsAMatchList) {
 
     const IFriendStatus inMatch = parsed(IFriendStatus::parser(), "[600, 120000]");
     EXPECT_EQ(inMatch, parsed(IFriendStatus::parser(), "[600, 120000]"));
-    const auto& match = std::get<FriendStatus::InMatch>(inMatch.asInMatch().get().v);
+    const auto match = std::get<FriendStatus::InMatch>(inMatch.asInMatch().get().v);
     EXPECT_EQ(match.overtimeEndsAt(), UnixTime(720));
     EXPECT_FALSE(match.inOvertime(UnixTime(600)));
     EXPECT_TRUE(match.inOvertime(UnixTime(601)));
@@ -135,7 +135,7 @@ TEST(PartyRecordsTest, UsersReadTwoToFourLeaderFirst) {
 
     const auto ready = four.modify(
         userId(3), [](const PartyUserState& u) { return u.copy(None, None, some(PartyLobbyState::Ready)); });
-    const auto& changed = std::get<PartyUsers::Four>(ready.rightOrThrow().v);
+    const auto changed = std::get<PartyUsers::Four>(ready.rightOrThrow().v);
     EXPECT_EQ(changed.member2.lobbyState, PartyLobbyState::Ready);
     EXPECT_EQ(changed.member1, user(2));
     EXPECT_EQ(changed.member3, user(4));
