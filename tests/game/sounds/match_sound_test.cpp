@@ -175,15 +175,16 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     EXPECT_GT(loudSeconds, 10u) << "shots, steps and hits at the camera are heard";
     EXPECT_LE(peak, std::lround(kestrum::MasterLimiter(1, kestrum::audioSampleRate).ceiling() * INT16_MAX) / 32768.0);
     // A match is as loud as a phone's games (a real map, from an idle player's view; the test map is crowded), and the
-    // limiter takes more than a decibel in at most half the ticks.
-    if (std::string_view(GetParam()) != "maps/test_range") {
+    // limiter takes more than a decibel in at most a tenth of the ticks (three tenths on the crowded map).
+    const bool crowded = std::string_view(GetParam()) == "maps/test_range";
+    if (!crowded) {
         EXPECT_NEAR(programme.integrated, -16, 2);
     }
     EXPECT_LE(programme.truePeak, -1);
     EXPECT_LT(programme.correlation, 0.9);
     EXPECT_LT(programme.silence, 0.05);
-    EXPECT_LT(deepTicks, 30 * seconds / 2);
-    EXPECT_GT(lowestGain, 0.2f);
+    EXPECT_LT(deepTicks, 30 * seconds * (crowded ? 3 : 1) / 10);
+    EXPECT_GT(lowestGain, 0.25f);
     for (const auto& [group, energy] : energyOf) EXPECT_LT(energy / total, 0.5) << group << " drowns the rest";
     EXPECT_LT(loudest.front().first / total, 0.25) << loudest.front().second << " drowns the rest";
 
