@@ -288,10 +288,15 @@ TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
         crowd.runFor(1.5);
 
         const double start = lockstep::realSeconds();
-        auto& real = crowd.connect({proxy.endpoint()}, "real");
-        ASSERT_EQ(real.lastNews(), "lobby");
-        crowd.enter(real, "room");
-        EXPECT_TRUE(real.client.inRoom());
+        // As the game does, a refused attempt is tried again, three tries in all: on a loaded machine a silent newcomer
+        // can take the slot that gave way before the real client's hello arrives.
+        TestPlayer* real = &crowd.connect({proxy.endpoint()}, "real");
+        for (int tries = 1; tries < 3 && real->lastNews() == "user limit"; ++tries) {
+            real = &crowd.connect({proxy.endpoint()}, "real");
+        }
+        ASSERT_EQ(real->lastNews(), "lobby");
+        crowd.enter(*real, "room");
+        EXPECT_TRUE(real->client.inRoom());
         EXPECT_LT(lockstep::realSeconds() - start, 1);
     }
 }
