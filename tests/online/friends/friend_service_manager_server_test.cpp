@@ -1,13 +1,7 @@
-#include <atomic>
-#include <filesystem>
-
-#include <unistd.h>
-
 #include "online/api/connected_server_api.h"
 #include "online/api/login.h"
 #include "online/friends/friend_service_manager.h"
-#include "online/support/online_test.h"
-#include "server/local_server.h"
+#include "online/support/local_friend_server.h"
 
 namespace online {
 namespace {
@@ -15,28 +9,10 @@ namespace {
 using namespace std::chrono_literals;
 using Manager = FriendServiceManager;
 
-std::atomic<int> folders = 0;
-
 /// Two players of the local server, each with a manager over real clients.
-struct FriendServiceManagerServerTest : OnlineTest {
-    FriendServiceManagerServerTest() {
-        std::filesystem::remove_all(dataDir);
-        server::LocalServerOptions options;
-        options.dataDir = dataDir;
-        options.logRequests = false;
-        options.startRelay = false;
-        local = std::make_unique<server::LocalServer>(options);
-        ServerAPI::Options trusting;
-        trusting.caFile = local->caFile().string();
-        api = std::make_shared<ServerAPI>(
-            ServerUrl{{{"localhost"}, {static_cast<std::uint16_t>(local->gamePort())}}, false}, trusting);
-    }
-
+struct FriendServiceManagerServerTest : LocalFriendServerTest {
     ~FriendServiceManagerServerTest() override {
         for (const auto& manager : managers) manager->Dispose();
-        local.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
     }
 
     std::shared_ptr<Manager> player(std::string_view nickname) {
@@ -78,10 +54,6 @@ struct FriendServiceManagerServerTest : OnlineTest {
         return manager.connectedAndLoggedInRx.value().get().connected;
     }
 
-    const std::filesystem::path dataDir = std::filesystem::path(testing::TempDir()) /
-                                          format("stravelle-friends-manager-{0}-{1}", ::getpid(), folders.fetch_add(1));
-    std::unique_ptr<server::LocalServer> local;
-    std::shared_ptr<ServerAPI> api;
     std::vector<std::shared_ptr<Manager>> managers;
     DisposableTracker tracker;
 };

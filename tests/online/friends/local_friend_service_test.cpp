@@ -1,46 +1,19 @@
-#include <atomic>
-#include <filesystem>
-
-#include <unistd.h>
-
 #include "online/api/connected_server_api.h"
 #include "online/api/login.h"
 #include "online/friends/friend_service_client.h"
-#include "online/support/online_test.h"
-#include "server/local_server.h"
+#include "online/support/local_friend_server.h"
 
 namespace online {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::atomic<int> folders = 0;
-
 /// The local server on free loopback ports, and players that log in to it and then to its friend service.
-struct LocalFriendServiceTest : OnlineTest {
+struct LocalFriendServiceTest : LocalFriendServerTest {
     struct Player {
         LoginResult login;
         std::shared_ptr<FriendServiceClient> client;
     };
-
-    LocalFriendServiceTest() {
-        std::filesystem::remove_all(dataDir);
-        server::LocalServerOptions options;
-        options.dataDir = dataDir;
-        options.logRequests = false;
-        options.startRelay = false;
-        local = std::make_unique<server::LocalServer>(options);
-        ServerAPI::Options trusting;
-        trusting.caFile = local->caFile().string();
-        api = std::make_shared<ServerAPI>(
-            ServerUrl{{{"localhost"}, {static_cast<std::uint16_t>(local->gamePort())}}, false}, trusting);
-    }
-
-    ~LocalFriendServiceTest() override {
-        local.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-    }
 
     Player player(std::string_view nickname) {
         const auto result = await(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None}));
@@ -74,11 +47,6 @@ struct LocalFriendServiceTest : OnlineTest {
         ADD_FAILURE() << "no " << typeid(M).name() << " arrived";
         return M{};
     }
-
-    const std::filesystem::path dataDir = std::filesystem::path(testing::TempDir()) /
-                                          format("stravelle-friends-{0}-{1}", ::getpid(), folders.fetch_add(1));
-    std::unique_ptr<server::LocalServer> local;
-    std::shared_ptr<ServerAPI> api;
 };
 
 TEST_F(LocalFriendServiceTest, TwoPlayersLogInBefriendEachOtherAndChat) {
