@@ -99,32 +99,10 @@ TEST_F(OnlineServerTest, AnotherAuthorityIsARequestErrorAndChangesNothing) {
     EXPECT_FALSE(session->hasLoginToken());
 }
 
-/// A friend-service client that never connects, for a session whose token the friend service would refuse.
-class SilentFriendLink final : public FriendServiceLink {
-public:
-    void sendThreadSafe(const IOutMsg&) override {}
-    bool tryPopMessage(Option<IInMsg>& msg) override {
-        msg = None;
-        return false;
-    }
-    bool closed() const override { return false; }
-    void Dispose() override {}
-};
-
 TEST_F(OnlineServerTest, ABadSessionTokenHaltsTheQueueAndReachesTheNextSubscriberOnce) {
     auto session = makeSession();
     const LoggedInSessionPtr real = loggedIn(*session);
-    FriendServiceManagers::Factory silent = [](FriendServiceManager::Args args) {
-        return FriendServiceManager::create(std::move(args),
-                                            [](const FriendServiceClient::Args&, const IFriendStatusOnline&) {
-                                                return std::make_shared<SilentFriendLink>();
-                                            });
-    };
-    // Put back however the test ends.
-    struct Restore {
-        FriendServiceManagers::Factory opens;
-        ~Restore() { FriendServiceManagers::factory() = std::move(opens); }
-    } restore{std::exchange(FriendServiceManagers::factory(), std::move(silent))};
+    const SilentFriendService silent;
     const auto impostor = LoggedInSession::create({
         .globalSession = session.get(),
         .userId = real->userId(),

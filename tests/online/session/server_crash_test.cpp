@@ -67,6 +67,8 @@ private:
 class ServerCrashTest : public SessionFixture {};
 
 TEST_F(ServerCrashTest, KillingTheServerProgramLosesNoAcknowledgedAction) {
+    // The friend service dies with the program too; only the game server's actions are looked at here.
+    const SilentFriendService silent;
     // The in-process server made the data folder with its authority; the program takes it over on its own port.
     stopServer();
     const int port = freePort();
