@@ -1,0 +1,10 @@
+#include "flow/scene/registration.h"
+
+#include "flow/scene/main_entry_point.h"
+#include "platform/engine/content/registration.h"
+
+namespace flow {
+
+void registerSceneTypes() { kestrum::registerObjectTypes<MainEntryPoint>(); }
+
+} // namespace flow
