@@ -4,12 +4,12 @@
 #include <CLI/CLI.hpp>
 
 #include "core/fields/assets_folder.h"
+#include "flow/registration.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/match_choice.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
-#include "menus/registration.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(problem);
         }
         game::startUp();
-        menus::registerMenuTypes();
+        flow::registerFlowTypes();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
             Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });
