@@ -186,9 +186,12 @@ TEST_F(FriendServiceManagerServerTest, AfterTheServerRestartsEveryClientIsBackWi
     befriend(*alice, *bob);
     befriend(*carol, *alice);
 
+    int lost = 0;
+    for (const auto& manager : managers)
+        (void)manager->connectedAndLoggedInBoolRx.subscribeWithoutEmit(tracker, [&](bool up) { lost += up ? 0 : 1; });
     restartServer();
     const auto restarted = std::chrono::steady_clock::now();
-    until([&] { return !alice->connectedAndLoggedInBoolRx.value(); }, "alice notices the lost connection");
+    until([&] { return lost == 3; }, "every client notices the lost connection");
     until([&] { return allLoggedIn(); }, "all logged in again");
     EXPECT_LT(std::chrono::steady_clock::now() - restarted, 2s);
     until(
