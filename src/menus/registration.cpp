@@ -2,6 +2,7 @@
 
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/main/registration.h"
 #include "menus/modes/registration.h"
 #include "menus/widgets/registration.h"
 
@@ -12,6 +13,7 @@ void registerMenuTypes() {
     registerWidgetTypes();
     registerBarTypes();
     registerModeTypes();
+    registerMainTypes();
 }
 
 } // namespace menus
