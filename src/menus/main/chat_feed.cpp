@@ -46,7 +46,8 @@ MainScreenChats::MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<Fr
         }
         partyChat.addChatMessage(event, false);
     });
-    globalChat.onInput.subscribe(tracker, [this](const std::string& text) { send(globalChat, text, ChatType::Global); });
+    globalChat.onInput.subscribe(tracker,
+                                 [this](const std::string& text) { send(globalChat, text, ChatType::Global); });
     partyChat.onInput.subscribe(tracker, [this](const std::string& text) { send(partyChat, text, ChatType::Party); });
 }
 

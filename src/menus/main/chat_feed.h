@@ -1,8 +1,8 @@
 #pragma once
 
-#include "menus/base.h"
 #include <deque>
 
+#include "menus/base.h"
 #include "online/friends/chat.h"
 #include "online/friends/friend_service_manager.h"
 #include "reactive/streams/observable.h"

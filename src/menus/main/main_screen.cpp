@@ -1,7 +1,7 @@
 #include "menus/main/main_screen.h"
 
-#include "core/functional/f.h"
 #include "core/exts/number_exts.h"
+#include "core/functional/f.h"
 #include "core/text/utf8.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/metagame/client_identity.h"
@@ -27,7 +27,7 @@ struct KeyboardQuery {
 
 void MainScreen::setCampaignOn(bool active) {
     mainCharacter->node().getComponent<RectTransform>()->setAnchoredPosition(active ? mainCharacterPositionCampaign
-                                                                       : mainCharacterPositionMultiplayer);
+                                                                                    : mainCharacterPositionMultiplayer);
     onCampaign.apply(active);
 }
 
@@ -110,14 +110,15 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     backing->devButtonsPanel->setActive(session.isDebugBuild);
 
     // 2. Plain buttons.
-    const std::array<std::pair<Handle<SceneNode>, Type>, 8> buttons{{{backing->buttonCustomize, Type::CustomizeCharacter},
-                                                                     {backing->buttonSwitch, Type::SwitchCharacter},
-                                                                     {backing->buttonMyCharacter, Type::SwitchCharacter},
-                                                                     {backing->buttonSignOut, Type::SignOut},
-                                                                     {backing->buttonGameModes, Type::GameModes},
-                                                                     {backing->clickZoneBelowPlayButton, Type::GameModes},
-                                                                     {backing->buttonUpgrades, Type::CharacterUpgrades},
-                                                                     {backing->buttonReplays, Type::Replays}}};
+    const std::array<std::pair<Handle<SceneNode>, Type>, 8> buttons{
+        {{backing->buttonCustomize, Type::CustomizeCharacter},
+         {backing->buttonSwitch, Type::SwitchCharacter},
+         {backing->buttonMyCharacter, Type::SwitchCharacter},
+         {backing->buttonSignOut, Type::SignOut},
+         {backing->buttonGameModes, Type::GameModes},
+         {backing->clickZoneBelowPlayButton, Type::GameModes},
+         {backing->buttonUpgrades, Type::CharacterUpgrades},
+         {backing->buttonReplays, Type::Replays}}};
     for (const auto& [node, type] : buttons) {
         UIExts::uiClick(node).subscribe(tracker, [events = events, type](Unit) { events.push(toEvent(type)); });
     }
@@ -181,8 +182,8 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
         });
 
     // 15. No replays in a party.
-    friends.maybePartyRx.subscribe(tracker,
-                                   [backing](const Option<Party>& party) { backing->buttonReplays->setActive(party.isNone()); });
+    friends.maybePartyRx.subscribe(
+        tracker, [backing](const Option<Party>& party) { backing->buttonReplays->setActive(party.isNone()); });
 
     // 16. The invite popup: every empty seat's add button opens it, and a full party closes it.
     backing->inviteToPartyPopup->setActive(false);
@@ -195,7 +196,9 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
 
     // 17. The battle-token pool and its refill rate.
     RxValOps::zip(session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
-                  [](ChestKeys current, MaxChestKeys max) { return std::pair{current.keys, max.v}; })
+                  [](ChestKeys current, MaxChestKeys max) {
+                      return std::pair{current.keys, max.v};
+                  })
         .subscribe(tracker, [backing](const std::pair<std::uint32_t, std::uint32_t>& pool) {
             backing->tokenPoolText->setText(format("{0}/{1}", pool.first, pool.second));
         });
@@ -275,9 +278,9 @@ void MainScreen::Init::armPlayTutorial(IDisposableTracker& tracker, const RxVal<
                                        const RxVal<bool>& isPopupActive) {
     const bool noDiscordMessage = utf8::trim(session.serverGameConfig->discordExclusiveMessage).empty();
     const RxVal<bool> discordGate =
-        noDiscordMessage ? RxVal<bool>::constant(true)
-                         : RxValOps::zip(joinDiscordDisplayed, isPopupActive.map([](bool active) { return !active; }),
-                                         F::and2);
+        noDiscordMessage
+            ? RxVal<bool>::constant(true)
+            : RxValOps::zip(joinDiscordDisplayed, isPopupActive.map([](bool active) { return !active; }), F::and2);
     const auto hasNickname = session.gameStateRx.map(
         [](const std::shared_ptr<GameState>& state) { return state->user()->nickname.isSome(); });
     Observable<bool>(RxValOps::zip(session.firstTimePlayTutorialShouldStart, discordGate, hasNickname, F::and3))
@@ -311,18 +314,21 @@ void MainScreen::Init::bindPlayArea(IDisposableTracker& tracker,
         bool leaving;
         bool displayVisible;
     };
-    const auto party = RxValOps::zip(friends.inPartyRx, friends.maybePartyRx.map([](const Option<Party>& p) {
-        return p.isSome();
-    }), [](bool inParty, bool hasParty) { return std::pair{inParty, hasParty}; });
-    const auto shown = RxValOps::zip(leavingPartyRx, matchmakingDisplay->isVisible(),
-                                     [](bool leaving, bool visible) { return std::pair{leaving, visible}; });
+    const auto party =
+        RxValOps::zip(friends.inPartyRx, friends.maybePartyRx.map([](const Option<Party>& p) { return p.isSome(); }),
+                      [](bool inParty, bool hasParty) {
+                          return std::pair{inParty, hasParty};
+                      });
+    const auto shown = RxValOps::zip(leavingPartyRx, matchmakingDisplay->isVisible(), [](bool leaving, bool visible) {
+        return std::pair{leaving, visible};
+    });
     const Handle<MainScreen> b = backing;
-    RxValOps::zip(ownReady, readyAllowed, matchmakingState, party, shown,
-                  [](const Option<bool>& ready, bool allowed, const Option<MatchmakingState>& mm,
-                     const std::pair<bool, bool>& p, const std::pair<bool, bool>& s) {
-                      return std::make_shared<const Inputs>(Inputs{ready, allowed, mm, p.first, p.second, s.first,
-                                                                   s.second});
-                  })
+    RxValOps::zip(
+        ownReady, readyAllowed, matchmakingState, party, shown,
+        [](const Option<bool>& ready, bool allowed, const Option<MatchmakingState>& mm, const std::pair<bool, bool>& p,
+           const std::pair<bool, bool>& s) {
+            return std::make_shared<const Inputs>(Inputs{ready, allowed, mm, p.first, p.second, s.first, s.second});
+        })
         .subscribe(tracker, [b](const std::shared_ptr<const Inputs>& in) {
             const bool mmEmpty = in->matchmaking.isNone();
             b->buttonPlay->setActive(in->ownReady.isNone() && mmEmpty);

@@ -51,15 +51,15 @@ public:
     Handle<StageSelector> stageSelector;
     Handle<SceneNode> devButtonsPanel, buttonRewards, buttonSignOut;
     Handle<Text> addDev;
-    QEL_FIELDS(restartGameShortcut, buttonMyCharacter, buttonPlay, buttonReady, readyRequestOutgoing,
-               buttonCancelReady, matchStartingIndicator, buttonCustomize, buttonSwitch, buttonUpgrades,
-               buttonLeaveParty, leavingPartyIndicator, buttonGameModes, buttonCancelMatchmaking, buttonReplays,
-               clickZoneBelowPlayButton, clickZonePoolTokens, buttonSwitchNotification, buttonCustomizeNotification,
-               canUnlockGameMode, mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight,
-               mainCharacterLevel, chatPanel, missionsBar, inviteToPartyPopup, tokenPoolText, tokenRateText,
-               matchmakingStateDisplay, gameModesTextPattern, gameModesButtonText, gameModeCategoryText,
-               playButtonTutorial, onCampaign, mainCharacterPositionCampaign, mainCharacterPositionMultiplayer,
-               stageSelector, devButtonsPanel, buttonRewards, buttonSignOut, addDev)
+    QEL_FIELDS(restartGameShortcut, buttonMyCharacter, buttonPlay, buttonReady, readyRequestOutgoing, buttonCancelReady,
+               matchStartingIndicator, buttonCustomize, buttonSwitch, buttonUpgrades, buttonLeaveParty,
+               leavingPartyIndicator, buttonGameModes, buttonCancelMatchmaking, buttonReplays, clickZoneBelowPlayButton,
+               clickZonePoolTokens, buttonSwitchNotification, buttonCustomizeNotification, canUnlockGameMode,
+               mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight, mainCharacterLevel, chatPanel,
+               missionsBar, inviteToPartyPopup, tokenPoolText, tokenRateText, matchmakingStateDisplay,
+               gameModesTextPattern, gameModesButtonText, gameModeCategoryText, playButtonTutorial, onCampaign,
+               mainCharacterPositionCampaign, mainCharacterPositionMultiplayer, stageSelector, devButtonsPanel,
+               buttonRewards, buttonSignOut, addDev)
 
     /// Places the character and applies `onCampaign` (inverted for multiplayer).
     void setCampaignOn(bool active);

@@ -1,13 +1,13 @@
-#include "menus/main/main_screen.h"
-
 #include "menus/framework/screen_events.h"
+#include "menus/main/main_screen.h"
 #include "reactive/log/get_or_log.h"
 #include "reactive/values/rx_val_ops.h"
 
 // The party half of the main screen: the four character places, leaving, ready, and the chat panel's party settings.
 namespace menus {
 
-void MainScreen::Init::bindParty(IDisposableTracker& tracker, const RxVal<CharacterDataAsset::Init>& selectedCharacter) {
+void MainScreen::Init::bindParty(IDisposableTracker& tracker,
+                                 const RxVal<CharacterDataAsset::Init>& selectedCharacter) {
     const auto& friends = *session.friendService;
     const UserId you = session.userId;
     maybePartyStateViewRx = friends.maybePartyRx.map([you, log = &log_](const Option<Party>& party) {
@@ -31,11 +31,11 @@ void MainScreen::Init::bindParty(IDisposableTracker& tracker, const RxVal<Charac
             return member.map([&](const PartyUserStateYourView& m) { return panelData(m, view.get().you.isLeader); });
         });
     };
-    const auto mine = maybePartyStateViewRx.flatMap([alone = mainPlayerNotInPartySomeRx](
-                                                        const Option<PartyUsersYourView>& view) {
-        if (view.isNone()) return alone;
-        return RxVal<Option<PartySlot::Data>>::constant(some(panelData(view.get().you, view.get().you.isLeader)));
-    });
+    const auto mine =
+        maybePartyStateViewRx.flatMap([alone = mainPlayerNotInPartySomeRx](const Option<PartyUsersYourView>& view) {
+            if (view.isNone()) return alone;
+            return RxVal<Option<PartySlot::Data>>::constant(some(panelData(view.get().you, view.get().you.isLeader)));
+        });
     backing->mainCharacter->init(tracker, mine, true);
     backing->characterOnLeft->init(tracker, seat([](const PartyUsersYourView& v) { return v.onYourLeft; }), false);
     backing->characterOnRight->init(tracker, seat([](const PartyUsersYourView& v) { return some(v.onYourRight); }),
@@ -98,25 +98,26 @@ void MainScreen::Init::searchForPartyClicked() {
         connection->setOpenParty(OpenParty{false}).onComplete([ongoing](const auto&) { ongoing.setValue(false); });
         return;
     }
-    session.regionPings().onComplete([ongoing, showPopup = showPopup_, friendService = std::weak_ptr(session.friendService)](
-                                         const RegionPingsManager::Result& regions) {
-        if (regions.isLeft()) {
-            showPopup(MessagePopup::Settings::temporaryConnectionFailure);
-            ongoing.setValue(false);
-            return;
-        }
-        const auto manager = friendService.lock();
-        FriendServiceManager::ConnectedPtr now;
-        Option<FriendServiceManager::State> nowState;
-        if (!manager || !manager->connectedAndLoggedIn_out(now, nowState)) {
-            ongoing.setValue(false);
-            showPopup(MessagePopup::Settings::temporaryConnectionFailure);
-            return;
-        }
-        now->setSearchingForOpenParty(regions.unsafeGetRight()).onComplete([ongoing](const auto&) {
-            ongoing.setValue(false);
+    session.regionPings().onComplete(
+        [ongoing, showPopup = showPopup_,
+         friendService = std::weak_ptr(session.friendService)](const RegionPingsManager::Result& regions) {
+            if (regions.isLeft()) {
+                showPopup(MessagePopup::Settings::temporaryConnectionFailure);
+                ongoing.setValue(false);
+                return;
+            }
+            const auto manager = friendService.lock();
+            FriendServiceManager::ConnectedPtr now;
+            Option<FriendServiceManager::State> nowState;
+            if (!manager || !manager->connectedAndLoggedIn_out(now, nowState)) {
+                ongoing.setValue(false);
+                showPopup(MessagePopup::Settings::temporaryConnectionFailure);
+                return;
+            }
+            now->setSearchingForOpenParty(regions.unsafeGetRight()).onComplete([ongoing](const auto&) {
+                ongoing.setValue(false);
+            });
         });
-    });
 }
 
 void MainScreen::Init::publicPartyClicked() {

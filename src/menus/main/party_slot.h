@@ -1,9 +1,9 @@
 #pragma once
 
-#include "menus/base.h"
 #include "game/character/display/character_display.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/weapon_data_asset.h"
+#include "menus/base.h"
 #include "menus/framework/event_stream.h"
 #include "online/friends/party_records.h"
 #include "platform/engine/text/text.h"

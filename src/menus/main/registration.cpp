@@ -14,8 +14,12 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
     const auto& characters = GameConfigAsset::instance()->charactersData.characters;
     const auto& weapons = GameConfigAsset::instance()->weapons.allWeapons();
     const auto data = [&](std::size_t i, Option<PartySlot::PartyData> party) {
-        return some(PartySlot::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)}, characters[i % characters.size()],
-                                    weapons.empty() ? nullptr : weapons[i % weapons.size()], {}, UserId(), party});
+        return some(PartySlot::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)},
+                                    characters[i % characters.size()],
+                                    weapons.empty() ? nullptr : weapons[i % weapons.size()],
+                                    {},
+                                    UserId(),
+                                    party});
     };
     const bool party = variant == "party";
     const auto member = [&](std::string name, bool leader, PartyLobbyState state) {

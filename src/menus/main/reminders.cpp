@@ -22,16 +22,18 @@ MainScreenReminders::MainScreenReminders(IDisposableTracker& tracker, const Sour
                       return secondsUntilPoolFull(current, max, rate);
                   })
         .subscribe(tracker, [this](const Option<std::int64_t>& seconds) {
-            reschedule(poolFull, seconds.map([this](std::int64_t s) { return UnixTime(static_cast<std::int64_t>(now_()) + s); }));
+            reschedule(poolFull,
+                       seconds.map([this](std::int64_t s) { return UnixTime(static_cast<std::int64_t>(now_()) + s); }));
         });
     sources.gameStateRx.subscribe(
         tracker, [this, freeShopOffers = sources.hasFreeShopOffersRx](const std::shared_ptr<GameState>& state) {
             const auto& user = *state->user();
             reschedule(newMissions, some(user.dailyQuestRefresh));
             reschedule(freeOffers, some(user.nextOffersRefresh));
-            reschedule(freeOffersSoon, freeShopOffers.value()
-                                           ? some(UnixTime(static_cast<std::int64_t>(user.nextOffersRefresh) - freeOffersSoonSeconds))
-                                           : Option<UnixTime>(None));
+            reschedule(freeOffersSoon,
+                       freeShopOffers.value()
+                           ? some(UnixTime(static_cast<std::int64_t>(user.nextOffersRefresh) - freeOffersSoonSeconds))
+                           : Option<UnixTime>(None));
         });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "menus/base.h"
 #include "core/time/unix_time.h"
+#include "menus/base.h"
 #include "online/records/config/chests_config.h"
 #include "online/session/player_values.h"
 #include "online/session/push_messaging.h"

@@ -73,13 +73,15 @@ TEST_F(ChatFeedTest, TheLastTwentyGlobalLinesOutliveTheScreenAndAReconnectNeverD
 }
 
 TEST_F(ChatFeedTest, APartyThatStartsClearsThePartyChatAndOtherLinesAreAdded) {
-    friends.login();
+    friends.login(FakeFriends::partyJson({2, 1}));
     DisposableTracker own;
     const auto chats = make(own);
     friends.frame(some(FakeFriends::message("chat-msg", chatMsg(2, 1))));
     EXPECT_EQ(party.lines, std::vector<std::string>{"p2: line 2"});
-    friends.frame(some(FakeFriends::message("you-joined-party", format(R"({{"invitationFrom": null, "partyId": "3b000000-0000-4000-8000-000000000001", "state": {0}}})",
-                                                                        FakeFriends::partyJson({2, 1})))));
+    friends.frame(some(FakeFriends::message("party-dismantled", "{}")));
+    friends.frame(some(FakeFriends::message(
+        "you-joined-party", format(R"({{"invitationFrom": null, "partyId": "AAAAAAAAAAAAAAAAAAAAAQ", "state": {0}}})",
+                                   FakeFriends::partyJson({3, 1})))));
     ASSERT_EQ(party.lines.size(), 1u);
     EXPECT_EQ(party.lines[0], ": <b>Party joined</b>");
     own.Dispose();
@@ -89,7 +91,8 @@ TEST_F(ChatFeedTest, TypedLinesAreSentOnlyWhenThereIsTextAndAConnection) {
     DisposableTracker own;
     const auto chats = make(own);
     global.input.push("hello");
-    EXPECT_EQ(global.lines, std::vector<std::string>{std::string(": ") + std::string(MainScreenChats::disconnectedText)});
+    EXPECT_EQ(global.lines,
+              std::vector<std::string>{std::string(": ") + std::string(MainScreenChats::disconnectedText)});
     friends.login();
     global.lines.clear();
     global.input.push("   ");

@@ -52,10 +52,13 @@ struct FakeFriends {
     static online::UserId userId(int n) {
         return online::UserId{QGuid::fromStringAllocatingThrowing(format("3a000000-0000-4000-8000-00000000000{0}", n))};
     }
+    /// What the party's members play; tests that show them set real ones.
+    static inline std::string character = "3c000000-0000-4000-8000-000000000009", weapon = character;
+
     static std::string userJson(int n, std::string_view lobbyState = "notReady") {
         return format(R"({{"userId": "{0}", "name": "p{1}", "level": 3, "lobbyState": "{2}", "character": "{3}",
-                         "startingWeapon": "{3}", "skinParts": []}})",
-                      userId(n).asString(), n, lobbyState, "3c000000-0000-4000-8000-000000000009");
+                         "startingWeapon": "{4}", "skinParts": []}})",
+                      userId(n).asString(), n, lobbyState, character, weapon);
     }
     /// The first player leads. `modes` is the JSON of the party's game modes.
     static std::string partyJson(std::initializer_list<int> players,

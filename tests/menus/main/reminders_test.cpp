@@ -18,7 +18,8 @@ protected:
     ~RemindersTest() override { GameNotifications::resetForTests(); }
 
     std::unique_ptr<MainScreenReminders> make() {
-        return std::make_unique<MainScreenReminders>(tracker, MainScreenReminders::Sources{pool, max, rate, state, free},
+        return std::make_unique<MainScreenReminders>(tracker,
+                                                     MainScreenReminders::Sources{pool, max, rate, state, free},
                                                      GameNotifications::instance(), [this] { return now; });
     }
     void refreshes(std::int64_t dailyQuest, std::int64_t offers) {
