@@ -2,6 +2,8 @@
 
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/main/registration.h"
+#include "menus/modes/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -10,6 +12,8 @@ void registerMenuTypes() {
     registerFrameworkTypes();
     registerWidgetTypes();
     registerBarTypes();
+    registerModeTypes();
+    registerMainTypes();
 }
 
 } // namespace menus
