@@ -6,6 +6,6 @@
 
 namespace flow {
 
-void registerSceneTypes() { kestrum::registerObjectTypes<MainEntryPoint, ScreenTransitions>(); }
+void registerSceneTypes() { kestrum::registerObjectTypes<MainEntryPoint, Screens, ScreensData, ScreenTransitions>(); }
 
 } // namespace flow
