@@ -1,10 +1,11 @@
 #include "flow/scene/registration.h"
 
 #include "flow/scene/main_entry_point.h"
+#include "menus/framework/screen_transitions.h"
 #include "platform/engine/content/registration.h"
 
 namespace flow {
 
-void registerSceneTypes() { kestrum::registerObjectTypes<MainEntryPoint>(); }
+void registerSceneTypes() { kestrum::registerObjectTypes<MainEntryPoint, ScreenTransitions>(); }
 
 } // namespace flow
