@@ -1,7 +1,10 @@
 #include "menus/registration.h"
 
 #include "menus/bars/registration.h"
+#include "menus/boards/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/settings/registration.h"
+#include "menus/social/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -10,6 +13,9 @@ void registerMenuTypes() {
     registerFrameworkTypes();
     registerWidgetTypes();
     registerBarTypes();
+    registerSocialTypes();
+    registerSettingsTypes();
+    registerBoardTypes();
 }
 
 } // namespace menus
