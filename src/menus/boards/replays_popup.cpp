@@ -41,7 +41,7 @@ ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, ListR
     // A reply after `close` finds the flag down and builds nothing.
     listReplays().onComplete([this, alive, userId](const Reply& reply) {
         if (!*alive) return;
-        backing->loadingStates.invertedApply();
+        this->backing->loadingStates.invertedApply();
         if (reply.isLeft()) {
             Log::d().error(toText(reply.unsafeGetLeft()));
             return;
