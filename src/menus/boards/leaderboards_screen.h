@@ -111,6 +111,8 @@ public:
 
     /// Shows the ranked board afresh.
     void onEnter() override;
+    /// Its subscriptions end with the menu scene's tracker.
+    void Dispose() override {}
     void rankedSelected() { select(true); }
     void casualSelected() { select(false); }
 

@@ -95,6 +95,8 @@ public:
     void onEnter() override;
     /// The press is left to the screen controller, which goes back.
     bool handleBack() override { return false; }
+    /// Its subscriptions end with the menu scene's tracker.
+    void Dispose() override {}
 
     /// Full screen at the display's size, or a window of half of it.
     static void switchFullScreen(bool fullScreen);

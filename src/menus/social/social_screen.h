@@ -68,6 +68,8 @@ public:
     Init& openSearch(const std::string& searchText);
     /// Back to the main screen.
     bool handleBack() override;
+    /// Its subscriptions end with the menu scene's tracker.
+    void Dispose() override {}
 
     /// Pending requests, online friends, those in or around a match, offline friends, outgoing requests; by
     /// lower-case name within each. Stable.
