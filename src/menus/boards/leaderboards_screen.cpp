@@ -44,16 +44,16 @@ Future<LeaderboardsScreen::Result> asRows(const Future<Either<ServerAPI::Request
 
 } // namespace
 
-void LeaderboardsPlayerRow::setup(const SetupData& data, const game::GameConfigAsset& gameConfig,
-                                  bool isCurrentPlayer, IDisposableTracker& tracker, const EventStream& events,
+void LeaderboardsPlayerRow::setup(const SetupData& data, const game::GameConfigAsset& gameConfig, bool isCurrentPlayer,
+                                  IDisposableTracker& tracker, const EventStream& events,
                                   const MMRRankTable& mmrRanks) {
     userData->level->node().setActive(data.maybeLevel.isSome());
     const Handle<game::CharacterDataAsset> character = UpgradableGuidU::getCharacterKestrumAsset(data.character);
     const Handle<Sprite> icon = character ? character->icon : Handle<Sprite>();
     const std::string name = gameConfig.playerName(data.playerName);
     if (data.maybeLevel.isSome()) {
-        const auto level = static_cast<std::int32_t>(std::min<std::uint32_t>(
-            data.maybeLevel.get().oneBased(), std::numeric_limits<std::int32_t>::max()));
+        const auto level = static_cast<std::int32_t>(
+            std::min<std::uint32_t>(data.maybeLevel.get().oneBased(), std::numeric_limits<std::int32_t>::max()));
         userData->set(icon, name, level, data.userId.discriminator());
     } else {
         userData->set(icon, name, data.userId.discriminator());
@@ -109,8 +109,9 @@ LeaderboardsScreen::Init::Init(Handle<LeaderboardsScreen> backing, IDisposableTr
     const RxVal<Rows> rows = resultsRx.map([](const Option<Result>& result) {
         return result.isSome() && result.get().isRight() ? result.get().unsafeGetRight() : Rows();
     });
-    RxValOps::zip(isRankedRx, rows, [](bool ranked, const Rows& list) { return ranked && list.empty(); })
-        .subscribe(tracker, [backing](bool notice) { backing->showNoRankNotice.apply(notice); });
+    RxValOps::zip(isRankedRx, rows, [](bool ranked, const Rows& list) {
+        return ranked && list.empty();
+    }).subscribe(tracker, [backing](bool notice) { backing->showNoRankNotice.apply(notice); });
 
     backing->rowTemplate->node().setActive(false);
     UIExts::uiClick(Handle<SceneComponent>(backing->casual)).subscribe(tracker, [this](Unit) { casualSelected(); });
@@ -122,7 +123,7 @@ LeaderboardsScreen::Init::Init(Handle<LeaderboardsScreen> backing, IDisposableTr
         return ComponentExts::clone(original, {.parent = original->node().parent()});
     }));
     layout_ = std::make_unique<DynamicVerticalLayout::Init>(backing->verticalLayout,
-                                                              std::vector<DynamicVerticalLayout::ElementPtr>{});
+                                                            std::vector<DynamicVerticalLayout::ElementPtr>{});
     rows.subscribe(tracker, [this](const Rows& list) { fill(list); });
 }
 

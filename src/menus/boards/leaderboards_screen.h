@@ -87,8 +87,9 @@ public:
     Handle<DynamicVerticalLayout> verticalLayout;
     Handle<LeaderboardsRow> rowTemplate;
     float rowHeight = 120;
-    QEL_FIELDS(storedAs(loading, "_loading"), storedAs(error, "_error"), storedAs(showNoRankNotice, "_showNoRankNotice"),
-               storedAs(casual, "_casual"), storedAs(ranked, "_ranked"), storedAs(valueHeader, "_valueHeader"),
+    QEL_FIELDS(storedAs(loading, "_loading"), storedAs(error, "_error"),
+               storedAs(showNoRankNotice, "_showNoRankNotice"), storedAs(casual, "_casual"),
+               storedAs(ranked, "_ranked"), storedAs(valueHeader, "_valueHeader"),
                storedAs(casualValueHeader, "_casualValueHeader"), storedAs(rankedValueHeader, "_rankedValueHeader"),
                storedAs(verticalLayout, "_verticalLayout"), storedAs(rowTemplate, "_rowTemplate"),
                storedAs(rowHeight, "_rowHeight"))

@@ -5,6 +5,7 @@
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
 #include "menus/framework/menus_preview.h"
+#include "menus/social/sample_friends.h"
 #include "platform/engine/content/registration.h"
 
 namespace menus {
@@ -42,20 +43,25 @@ void registerBoardTypes() {
     kestrum::registerObjectTypes<LeaderboardsPlayerRow, LeaderboardsRow, LeaderboardsScreen, ReplaysPopupButton,
                                  ReplaysPopup>();
 
-    MenusPreview::addSample("templates/menus/boards/leaderboards", [](Handle<SceneNode> root,
-                                                                      const std::string& variant,
-                                                                      MenusPreview& preview) {
-        const int count = variant == "empty" ? 0 : 24;
-        LeaderboardsSource source{
-            [count] { return Future<LeaderboardsScreen::Result>::successful(LeaderboardsScreen::Result::Right(sampleRows(true, count))); },
-            [count] { return Future<LeaderboardsScreen::Result>::successful(LeaderboardsScreen::Result::Right(sampleRows(false, count))); }};
-        const auto screen = std::make_shared<LeaderboardsScreen::Init>(
-            root->getComponent<LeaderboardsScreen>(), preview.tracker, std::move(source),
-            game::GameConfigAsset::instance(), sampleYou, MMRRankTable(), preview.events);
-        screen->onEnter();
-        if (variant == "casual") screen->casualSelected();
-        preview.keep.push_back(screen);
-    });
+    MenusPreview::addSample(
+        "templates/menus/boards/leaderboards",
+        [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+            const int count = variant == "empty" ? 0 : 24;
+            LeaderboardsSource source{[count] {
+                                          return Future<LeaderboardsScreen::Result>::successful(
+                                              LeaderboardsScreen::Result::Right(sampleRows(true, count)));
+                                      },
+                                      [count] {
+                                          return Future<LeaderboardsScreen::Result>::successful(
+                                              LeaderboardsScreen::Result::Right(sampleRows(false, count)));
+                                      }};
+            const auto screen = std::make_shared<LeaderboardsScreen::Init>(
+                root->getComponent<LeaderboardsScreen>(), preview.tracker, std::move(source),
+                game::GameConfigAsset::instance(), sampleYou, SampleFriends::rankTable(), preview.events);
+            screen->onEnter();
+            if (variant == "casual") screen->casualSelected();
+            preview.keep.push_back(screen);
+        });
     MenusPreview::addSample("templates/menus/boards/replays", [](Handle<SceneNode> root, const std::string& variant,
                                                                  MenusPreview& preview) {
         const auto map = game::GameConfigAsset::instance()->playgroundMap;
@@ -77,7 +83,9 @@ void registerBoardTypes() {
         ListFeaturedReplays::Response response{ImmutableArray<ListFeaturedReplays::Replay>(std::move(replays))};
         const auto popup = std::make_shared<ReplaysPopup::Init>(
             root->getComponent<ReplaysPopup>(), preview.events,
-            [response] { return Future<ReplaysPopup::Init::Reply>::successful(ReplaysPopup::Init::Reply::Right(response)); },
+            [response] {
+                return Future<ReplaysPopup::Init::Reply>::successful(ReplaysPopup::Init::Reply::Right(response));
+            },
             sampleYou);
         preview.keep.push_back(popup);
     });

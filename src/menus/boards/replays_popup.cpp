@@ -26,8 +26,9 @@ void ReplaysPopupButton::setup(const ListFeaturedReplays::Replay& replay, const 
 }
 
 ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, const LoggedInSession& session)
-    : Init(backing, std::move(events), [api = session.serverApi()] { return api->listFeaturedReplays(); },
-           session.userId()) {}
+    : Init(
+          backing, std::move(events), [api = session.serverApi()] { return api->listFeaturedReplays(); },
+          session.userId()) {}
 
 ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, ListReplays listReplays, UserId userId)
     : backing(backing), events_(std::move(events)) {

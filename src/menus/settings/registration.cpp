@@ -12,7 +12,7 @@ void registerSettingsTypes() {
     kestrum::registerObjectTypes<SettingsScreen, FeedbackButton, FeedbackPopup>();
 
     MenusPreview::addSample("templates/menus/settings/screen", [](Handle<SceneNode> root, const std::string& variant,
-                                                                   MenusPreview& preview) {
+                                                                  MenusPreview& preview) {
         SettingsScreen::Init::Build build{.isMobile = variant == "phone",
                                           .isStandalone = variant != "phone",
                                           .isGooglePlay = variant == "phone",
@@ -29,7 +29,7 @@ void registerSettingsTypes() {
         preview.keep.push_back(screen);
     });
     MenusPreview::addSample("templates/menus/settings/feedback", [](Handle<SceneNode> root, const std::string& variant,
-                                                                     MenusPreview& preview) {
+                                                                    MenusPreview& preview) {
         Feedback texts;
         texts.title = "How do you like Stravelle?";
         texts.description = "Tell us what you think of the game so far. It helps us make it better.";

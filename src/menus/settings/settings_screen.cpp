@@ -12,11 +12,11 @@
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/node_exts.h"
 #include "toolkit/nodes/ui_exts.h"
-#include "reactive/values/rx_val_ops.h"
 
 namespace menus {
 
@@ -158,8 +158,7 @@ SettingsScreen::Init::Init(Handle<SettingsScreen> backing, IDisposableTracker& t
             dimWhen(*backing->changeNickname->group, utf8::trim(backing->changeNickname->inputField->text()).empty());
         };
         dim();
-        KestrumEventExts::subscribe(nickname.inputField->onValueChanged, tracker,
-                                    [dim](const std::string&) { dim(); });
+        KestrumEventExts::subscribe(nickname.inputField->onValueChanged, tracker, [dim](const std::string&) { dim(); });
         nickname.click->onClick().subscribe(tracker, [backing, events = events_](Unit) {
             const Handle<InputField> field = backing->changeNickname->inputField;
             const std::string trimmed(utf8::trim(field->text()));
@@ -194,10 +193,9 @@ SettingsScreen::Init::Init(Handle<SettingsScreen> backing, IDisposableTracker& t
             backing->framerate->valueText->setText(format("{0} FPS", sixty ? 60 : 30));
             backing->framerate->slider->setValueWithoutNotify(sixty ? 1.f : 0.f);
         });
-        KestrumEventExts::subscribe(rate.slider->onValueChanged, tracker,
-                                    [pref = &gameSettings._60fps](float value) {
-                                        pref->setValue(math::roundToInt(value) == 1);
-                                    });
+        KestrumEventExts::subscribe(rate.slider->onValueChanged, tracker, [pref = &gameSettings._60fps](float value) {
+            pref->setValue(math::roundToInt(value) == 1);
+        });
     }
 
     const auto activate = [backing](std::size_t active) {
@@ -211,9 +209,8 @@ SettingsScreen::Init::Init(Handle<SettingsScreen> backing, IDisposableTracker& t
             item->initialize(tracker);
             shown.push_back(item->active);
         }
-        RxValOps::anyOf(shown).subscribe(tracker, [node = Handle<SceneNode>(&tab.tab->node())](bool any) {
-            node->setActive(any);
-        });
+        RxValOps::anyOf(shown).subscribe(
+            tracker, [node = Handle<SceneNode>(&tab.tab->node())](bool any) { node->setActive(any); });
     }
     activate(0);
 }
@@ -225,8 +222,7 @@ void SettingsScreen::Init::onEnter() {
 
 void SettingsScreen::Init::bindToggle(IDisposableTracker& tracker, SettingsToggle& toggle, PrefVal<bool>& pref) {
     pref.subscribe(tracker, [t = toggle.toggle](bool on) { t->setIsOnWithoutNotify(on); });
-    KestrumEventExts::subscribe(toggle.toggle->onValueChanged, tracker,
-                                [p = &pref](bool on) { p->setValue(on); });
+    KestrumEventExts::subscribe(toggle.toggle->onValueChanged, tracker, [p = &pref](bool on) { p->setValue(on); });
 }
 
 void SettingsScreen::Init::bindPercentage(IDisposableTracker& tracker, Handle<SettingsSlider> slider,

@@ -40,16 +40,16 @@ const SceneNodePoolPtr<Handle<ChatMessage>>& Chat::pool() {
         using Pool = SceneNodePool<Handle<ChatMessage>>;
         const auto original = messageTemplate;
         const Handle<SceneNode> container(&messagesContainer->node());
-        pool_ = Pool::a(Pool::Init::noReparenting("chat messages", [original, container] {
-            return ComponentExts::clone(original, {.parent = container});
-        }));
+        pool_ = Pool::a(Pool::Init::noReparenting(
+            "chat messages", [original, container] { return ComponentExts::clone(original, {.parent = container}); }));
     }
     return pool_;
 }
 
 void Chat::awake() {
     messageTemplate->node().setActive(false);
-    submitListener_ = KestrumEventExts::subscribe(inputField->onSubmit, [this](const std::string& text) { submitted(text); });
+    submitListener_ =
+        KestrumEventExts::subscribe(inputField->onSubmit, [this](const std::string& text) { submitted(text); });
 }
 
 void Chat::submitted(const std::string& text) {
@@ -125,12 +125,14 @@ ChatPanel::Init::Init(Handle<ChatPanel> backing, IDisposableTracker& tracker, Rx
     tabClicks(backing->partyChatTab, Tab::PartyChat);
     tabClicks(backing->partySettingsTab, Tab::PartySettings);
 
-    inCampaignRx.subscribe(tracker, [backing](bool inCampaign) { backing->partyChatTab->node().setActive(!inCampaign); });
-    RxValOps::zip(inPartyRx, inCampaignRx, [](bool inParty, bool inCampaign) { return inParty && !inCampaign; })
-        .subscribe(tracker, [this, backing](bool partyChat) {
-            backing->inParty.apply(partyChat);
-            setActiveTab(partyChat ? Tab::PartyChat : Tab::GlobalChat);
-        });
+    inCampaignRx.subscribe(tracker,
+                           [backing](bool inCampaign) { backing->partyChatTab->node().setActive(!inCampaign); });
+    RxValOps::zip(inPartyRx, inCampaignRx, [](bool inParty, bool inCampaign) {
+        return inParty && !inCampaign;
+    }).subscribe(tracker, [this, backing](bool partyChat) {
+        backing->inParty.apply(partyChat);
+        setActiveTab(partyChat ? Tab::PartyChat : Tab::GlobalChat);
+    });
 
     ObservableOps::zip(Observable<bool>(searchingForParty),
                        FrameObservables::interval(backing->searchingForPartyTextSwitchDuration),

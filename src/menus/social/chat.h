@@ -123,8 +123,8 @@ public:
     enum class Tab : std::uint8_t { GlobalChat, PartyChat, PartySettings };
 
     Init(Handle<ChatPanel> backing, IDisposableTracker& tracker, RxVal<bool> inPartyRx, RxVal<bool> inCampaignRx,
-         RxVal<bool> searchForPartyRequestOngoing, RxVal<bool> publicPartyRequestOngoing,
-         RxVal<bool> searchingForParty, RxVal<bool> publicPartyRx);
+         RxVal<bool> searchForPartyRequestOngoing, RxVal<bool> publicPartyRequestOngoing, RxVal<bool> searchingForParty,
+         RxVal<bool> publicPartyRx);
 
     Observable<Unit> onInviteToPartyClicked, onSearchForPartyClicked, onPublicPartyClicked;
 

@@ -117,17 +117,20 @@ InviteToPartyPopup::Init::Init(IDisposableTracker& tracker, Handle<InviteToParty
 
     KestrumBind::bindEnumerable(
         backing->pool(), Observable<std::vector<Row>>(rows), tracker,
-        [friendService, requests = requestTracker, invitations = invitationTracker,
-         icons = std::move(getIconForRank)](Handle<InviteToPartyPopupEntry> entry, const Row& row) -> DisposablePtr {
+        [friendService, requests = requestTracker, invitations = invitationTracker, icons = std::move(getIconForRank)](
+            Handle<InviteToPartyPopupEntry> entry, const Row& row) -> DisposablePtr {
             entry->setup(row, icons);
             return entry->inviteToPartyClicked().subscribe(
-                NoOpDisposableTracker::instance(), [friendService, requests, invitations, id = row.friend_.friend_.id](Unit) {
+                NoOpDisposableTracker::instance(),
+                [friendService, requests, invitations, id = row.friend_.friend_.id](Unit) {
                     const auto answered = friendService->whenConnectedAndLoggedInF(
                         [requests, id](const FriendServiceManager::ConnectedWithState& c) {
                             const auto confirmed = c.connected->inviteToParty(id);
                             trackRequest(requests, id, confirmed);
                             return confirmed.flatMap(
-                                [](const FriendServiceManager::Connected::ConfirmationFuture& answer) { return answer; });
+                                [](const FriendServiceManager::Connected::ConfirmationFuture& answer) {
+                                    return answer;
+                                });
                         });
                     trackRequest(invitations, id, answered);
                 });

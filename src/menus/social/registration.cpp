@@ -15,9 +15,8 @@ namespace {
 
 GetIconForRank sampleRankIcons() {
     const auto config = game::GameConfigAsset::instance();
-    return [config](MMR mmr) {
-        return config->getIconForRank(static_cast<std::uint32_t>(std::max(0, mmr.mmr - 800) / 500));
-    };
+    return
+        [config, ranks = SampleFriends::rankTable()](MMR mmr) { return config->getIconForRank(ranks.getIndex(mmr)); };
 }
 
 /// The sample's friend service, kept and updated for as long as the preview lives.
@@ -38,41 +37,38 @@ void registerSocialTypes() {
     kestrum::registerObjectTypes<FriendStatusEntry, SocialScreenEntry, SocialScreen, InviteToPartyPopupEntry,
                                  InviteToPartyPopup, PartyNotification, ChatMessage, Chat, ChatPanel>();
 
-    MenusPreview::addSample("templates/menus/social/social_screen", [](Handle<SceneNode> root,
-                                                                       const std::string& variant,
-                                                                       MenusPreview& preview) {
-        const int count = variant == "empty" ? 0 : variant == "few" ? 5 : 200;
-        const auto service = sampleService(preview, count);
-        const auto screen = std::make_shared<SocialScreen::Init>(
-            root->getComponent<SocialScreen>(), preview.tracker,
-            SocialSession{service, RxVal<std::string>::constant("Kestrel"), UserId{QGuid(0x5a17, 1)}},
-            [](const MessagePopup::Settings&) {}, preview.events, sampleRankIcons());
-        if (variant == "add") screen->openSearch("zzz");
-        screen->onEnter();
-        preview.keep.push_back(screen);
-    });
-    MenusPreview::addSample("templates/menus/social/invite_popup", [](Handle<SceneNode> root,
-                                                                      const std::string& variant,
-                                                                      MenusPreview& preview) {
-        const auto service = sampleService(preview, variant == "empty" ? 0 : 12);
-        const auto popup = std::make_shared<InviteToPartyPopup::Init>(
-            preview.tracker, root->getComponent<InviteToPartyPopup>(), service, preview.events, [] {},
-            sampleRankIcons());
-        popup->show();
-        preview.keep.push_back(popup);
-    });
+    MenusPreview::addSample(
+        "templates/menus/social/social_screen",
+        [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+            const int count = variant == "empty" ? 0 : variant == "few" ? 5 : 200;
+            const auto service = sampleService(preview, count);
+            const auto screen = std::make_shared<SocialScreen::Init>(
+                root->getComponent<SocialScreen>(), preview.tracker,
+                SocialSession{service, RxVal<std::string>::constant("Kestrel"), UserId{QGuid(0x5a17, 1)}},
+                [](const MessagePopup::Settings&) {}, preview.events, sampleRankIcons());
+            if (variant == "add") screen->openSearch("zzz");
+            screen->onEnter();
+            preview.keep.push_back(screen);
+        });
+    MenusPreview::addSample("templates/menus/social/invite_popup",
+                            [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+                                const auto service = sampleService(preview, variant == "empty" ? 0 : 12);
+                                const auto popup = std::make_shared<InviteToPartyPopup::Init>(
+                                    preview.tracker, root->getComponent<InviteToPartyPopup>(), service, preview.events,
+                                    [] {}, sampleRankIcons());
+                                popup->show();
+                                preview.keep.push_back(popup);
+                            });
     MenusPreview::addSample("templates/menus/social/party_banner",
                             [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
                                 const auto banner = root->getComponent<PartyNotification>();
                                 banner->init(preview.tracker);
-                                const auto& characters =
-                                    game::GameConfigAsset::instance()->charactersData.characters;
+                                const auto& characters = game::GameConfigAsset::instance()->charactersData.characters;
                                 banner->show(variant == "long" ? "Wwwwwwwwwwwwwwww" : "Borealis", Level(41),
                                              characters.front());
                                 if (variant == "joining") banner->setRequestPending();
                             });
-    MenusPreview::addSample("templates/menus/social/chat_panel", [](Handle<SceneNode> root,
-                                                                    const std::string& variant,
+    MenusPreview::addSample("templates/menus/social/chat_panel", [](Handle<SceneNode> root, const std::string& variant,
                                                                     MenusPreview& preview) {
         const auto panel = root->getComponent<ChatPanel>();
         const bool party = variant == "party";

@@ -42,8 +42,8 @@ private:
 
 ImmutableList<FriendWithStatus> friends(int count, UnixTime now) {
     static constexpr std::array<std::string_view, 16> names{"Kestrel", "alice", "Borealis", "Zed",   "mira",  "Ondra",
-                                                           "Tamsin",  "Quill", "juniper",  "Rook",  "Sable", "Wren",
-                                                           "Ember",   "fox",   "Lumen",    "Vesper"};
+                                                            "Tamsin",  "Quill", "juniper",  "Rook",  "Sable", "Wren",
+                                                            "Ember",   "fox",   "Lumen",    "Vesper"};
     const auto& characters = game::GameConfigAsset::instance()->charactersData.characters;
     std::vector<FriendWithStatus> list;
     for (int i = 0; i < count; ++i) {
@@ -57,7 +57,9 @@ ImmutableList<FriendWithStatus> friends(int count, UnixTime now) {
         switch (i % 8) {
             case 0: status = FriendStatus::InvitationPendingIncoming{}; break;
             case 1: status = FriendStatus::Online{}; break;
-            case 2: status = FriendStatus::InMatch{UnixTime(now.secondsSinceEpoch + 75 + i), qel::lib::Duration(60000)}; break;
+            case 2:
+                status = FriendStatus::InMatch{UnixTime(now.secondsSinceEpoch + 75 + i), qel::lib::Duration(60000)};
+                break;
             case 3: status = FriendStatus::MatchStarting{}; break;
             case 4: status = FriendStatus::InNotTimedMatch{}; break;
             case 5: status = FriendStatus::Offline{}; break;
@@ -67,6 +69,13 @@ ImmutableList<FriendWithStatus> friends(int count, UnixTime now) {
         list.push_back({f, status});
     }
     return ImmutableList<FriendWithStatus>(std::move(list));
+}
+
+MMRRankTable rankTable() {
+    std::vector<URange> ranks;
+    for (std::uint32_t rank = 0; rank < 5; ++rank)
+        ranks.emplace_back(rank == 0 ? 0 : 800 + rank * 500, 1299 + rank * 500);
+    return {ImmutableList<URange>(std::move(ranks))};
 }
 
 std::shared_ptr<FriendServiceManager> service(ImmutableList<FriendWithStatus> friends, UserId you,

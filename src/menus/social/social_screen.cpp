@@ -77,8 +77,8 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
       showMessagePopup_(std::move(showMessagePopup)),
       getIconForRank_(std::move(getIconForRank)) {
     const auto service = session_.friendService;
-    const RxVal<Friends> friends =
-        service->state().map([](const Option<FriendsState>& state) { return state.isSome() ? state.get().friends : Friends(); });
+    const RxVal<Friends> friends = service->state().map(
+        [](const Option<FriendsState>& state) { return state.isSome() ? state.get().friends : Friends(); });
 
     service->hasIncomingFriendRequests.subscribe(
         tracker, [backing](bool incoming) { backing->friendsNotification->setState(incoming); });
@@ -93,15 +93,17 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
         backing->searchPanel->setActive(addFriends);
         backing->mainPanel->setOffsetMax(addFriends ? initial : Vector2::zero);
     });
-    UIExts::uiClick(Handle<SceneComponent>(backing->tabAddFriends))
-        .subscribe(tracker, [in = inAddFriendsRx](Unit) { in.setValue(true); });
-    UIExts::uiClick(Handle<SceneComponent>(backing->tabMyFriends))
-        .subscribe(tracker, [in = inAddFriendsRx](Unit) { in.setValue(false); });
+    UIExts::uiClick(Handle<SceneComponent>(backing->tabAddFriends)).subscribe(tracker, [in = inAddFriendsRx](Unit) {
+        in.setValue(true);
+    });
+    UIExts::uiClick(Handle<SceneComponent>(backing->tabMyFriends)).subscribe(tracker, [in = inAddFriendsRx](Unit) {
+        in.setValue(false);
+    });
 
     nickNameTemplate_ = format("{{0}}<color=#{0}>#{{1}}", hexColour(backing->hashTagColor));
     session_.playerNickname.subscribe(
-        tracker, [backing, nameFormat = nickNameTemplate_, discriminator = session_.userId.discriminator()](
-                     const std::string& name) {
+        tracker, [backing, nameFormat = nickNameTemplate_,
+                  discriminator = session_.userId.discriminator()](const std::string& name) {
             backing->nickname->setText(format(nameFormat, RichText::literal(name), discriminator));
         });
 
@@ -115,11 +117,11 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
                                 [in = inAddFriendsRx, mine = friendFilterText, added = addFriendFilterText](
                                     const std::string& text) { (in.value() ? added : mine).setValue(text); });
 
-    addFriendFilterText.subscribe(tracker, [searching = searchingRx, results = addFriendSearchResultsRx](
-                                               const std::string& text) {
-        searching.setValue(!text.empty());
-        if (text.empty()) results.setValue(ImmutableArray<FindFriendUser>());
-    });
+    addFriendFilterText.subscribe(
+        tracker, [searching = searchingRx, results = addFriendSearchResultsRx](const std::string& text) {
+            searching.setValue(!text.empty());
+            if (text.empty()) results.setValue(ImmutableArray<FindFriendUser>());
+        });
     ObservableOps::lastWithinTimeout(Observable<std::string>(addFriendFilterText), backing->searchTypingTimeout)
         .subscribe(tracker, [service, filter = addFriendFilterText, results = addFriendSearchResultsRx,
                              searching = searchingRx](const std::string& text) {
@@ -171,20 +173,21 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
             }
             return rows;
         });
-    const RxVal<std::vector<Row>> friendRows = RxValOps::zip(
-        friends, requestTracker.rx(), friendFilterText,
-        [](const Friends& list, const ImmutableHashSet<UserId>& busy, const std::string& filter) {
-            const std::string prefix = lower(filter);
-            std::vector<FriendWithStatus> kept;
-            for (const auto& f : list)
-                if (prefix.empty() || lowerName(f.friend_.name).starts_with(prefix)) kept.push_back(f);
-            std::stable_sort(kept.begin(), kept.end(), &friendListComparer);
-            std::vector<Row> rows;
-            rows.reserve(kept.size());
-            for (const auto& f : kept) rows.push_back(Row::Right({f, busy.contains(f.friend_.id)}));
-            return rows;
-        });
-    rows = inAddFriendsRx.flatMap([searchRows, friendRows](bool addFriends) { return addFriends ? searchRows : friendRows; });
+    const RxVal<std::vector<Row>> friendRows =
+        RxValOps::zip(friends, requestTracker.rx(), friendFilterText,
+                      [](const Friends& list, const ImmutableHashSet<UserId>& busy, const std::string& filter) {
+                          const std::string prefix = lower(filter);
+                          std::vector<FriendWithStatus> kept;
+                          for (const auto& f : list)
+                              if (prefix.empty() || lowerName(f.friend_.name).starts_with(prefix)) kept.push_back(f);
+                          std::stable_sort(kept.begin(), kept.end(), &friendListComparer);
+                          std::vector<Row> rows;
+                          rows.reserve(kept.size());
+                          for (const auto& f : kept) rows.push_back(Row::Right({f, busy.contains(f.friend_.id)}));
+                          return rows;
+                      });
+    rows = inAddFriendsRx.flatMap(
+        [searchRows, friendRows](bool addFriends) { return addFriends ? searchRows : friendRows; });
 
     KestrumBind::bindEnumerable(
         "SocialScreenEntry", backing->entryTemplate, Observable<std::vector<Row>>(rows), tracker,
@@ -209,12 +212,14 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
                                           })));
                 });
             entry->acceptIncomingRequestClicked().subscribe(*subscriptions, [=](Unit) {
-                whenConnected([&](FriendServiceManager::Connected& c) { trackRequest(tracker, id, c.acceptFriendRequest(id)); });
+                whenConnected(
+                    [&](FriendServiceManager::Connected& c) { trackRequest(tracker, id, c.acceptFriendRequest(id)); });
             });
             if (row.isLeft()) {
                 entry->requestFriendshipClicked().subscribe(*subscriptions, [=, user = row.unsafeGetLeft().user](Unit) {
-                    whenConnected(
-                        [&](FriendServiceManager::Connected& c) { trackRequest(tracker, id, c.sendFriendRequest(user)); });
+                    whenConnected([&](FriendServiceManager::Connected& c) {
+                        trackRequest(tracker, id, c.sendFriendRequest(user));
+                    });
                 });
             }
             return subscriptions;

@@ -35,12 +35,12 @@ public:
     Handle<SceneNode> searchPanel;
     /// Its upper right offset as laid out is used with the search panel; the friends list takes the room otherwise.
     Handle<RectTransform> mainPanel;
-    std::vector<SceneNodeState> notConnected, noFriends, addFriendsSearchIsOngoing,
-        addFriendsSearchIsEmptyNotification, addFriendsNoResultsNotification;
+    std::vector<SceneNodeState> notConnected, noFriends, addFriendsSearchIsOngoing, addFriendsSearchIsEmptyNotification,
+        addFriendsNoResultsNotification;
     Handle<SocialScreenEntry> entryTemplate;
     Handle<RedDotNotification> friendsNotification;
-    QEL_FIELDS(searchTypingTimeout, nickname, hashTagColor, search, tabMyFriends, tabAddFriends, searchPanel,
-               mainPanel, notConnected, noFriends, addFriendsSearchIsOngoing, addFriendsSearchIsEmptyNotification,
+    QEL_FIELDS(searchTypingTimeout, nickname, hashTagColor, search, tabMyFriends, tabAddFriends, searchPanel, mainPanel,
+               notConnected, noFriends, addFriendsSearchIsOngoing, addFriendsSearchIsEmptyNotification,
                addFriendsNoResultsNotification, entryTemplate, friendsNotification)
 };
 

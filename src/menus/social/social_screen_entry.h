@@ -56,8 +56,8 @@ public:
     static std::string shownName(const Row& data);
 
 private:
-    Option<Observable<Unit>> requestFriendshipClicked_, cancelFriendshipRequestClicked_,
-        cancelIncomingRequestClicked_, acceptIncomingRequestClicked_, removeFriendClicked_;
+    Option<Observable<Unit>> requestFriendshipClicked_, cancelFriendshipRequestClicked_, cancelIncomingRequestClicked_,
+        acceptIncomingRequestClicked_, removeFriendClicked_;
 };
 
 } // namespace menus
