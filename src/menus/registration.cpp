@@ -1,5 +1,6 @@
 #include "menus/registration.h"
 
+#include "menus/armory/registration.h"
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
 #include "menus/widgets/registration.h"
@@ -10,6 +11,7 @@ void registerMenuTypes() {
     registerFrameworkTypes();
     registerWidgetTypes();
     registerBarTypes();
+    registerArmoryTypes();
 }
 
 } // namespace menus

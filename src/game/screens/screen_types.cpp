@@ -10,7 +10,8 @@
 namespace game {
 
 void registerScreenTypes() {
-    registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText>();
+    registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText,
+                        LevelAndProgress>();
     registerObjectTypes<Doubler, RewardStepRank, RewardParticle, ParticleTokenController>();
     registerObjectTypes<VictoryScreen, VictoryCharacterPanel, VictoryScreenPreview>();
 }

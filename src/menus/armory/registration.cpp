@@ -1,0 +1,15 @@
+#include "menus/armory/registration.h"
+
+#include "menus/armory/armory_screen.h"
+#include "menus/armory/character_screens.h"
+#include "platform/engine/content/registration.h"
+
+namespace menus {
+
+void registerArmoryTypes() {
+    kestrum::registerObjectTypes<ArmoryButton, GridButtonsArmory, ArmoryGrids, ArmoryScreen, CharacterSelectionButton,
+                                 CharacterSelectionScreen, CustomizationItemButton, CustomizationScreenGroup,
+                                 CustomizationTabButton, CharacterCustomizationScreen>();
+}
+
+} // namespace menus
