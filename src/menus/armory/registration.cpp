@@ -1,7 +1,9 @@
 #include "menus/armory/registration.h"
 
 #include "menus/armory/armory_screen.h"
+#include "menus/armory/character_panel.h"
 #include "menus/armory/character_screens.h"
+#include "menus/armory/playground_armory.h"
 #include "platform/engine/content/registration.h"
 
 namespace menus {
@@ -9,7 +11,9 @@ namespace menus {
 void registerArmoryTypes() {
     kestrum::registerObjectTypes<ArmoryButton, GridButtonsArmory, ArmoryGrids, ArmoryScreen, CharacterSelectionButton,
                                  CharacterSelectionScreen, CustomizationItemButton, CustomizationScreenGroup,
-                                 CustomizationTabButton, CharacterCustomizationScreen>();
+                                 CustomizationTabButton, CharacterCustomizationScreen, CharacterPanel,
+                                 PlaygroundArmoryButton, PlaygroundArmoryButtonsGrid, PlaygroundArmoryScreen>();
+    PlaygroundArmoryScreen::registerHook();
 }
 
 } // namespace menus
