@@ -4,6 +4,7 @@
 #include "menus/armory/character_panel.h"
 #include "menus/armory/character_screens.h"
 #include "menus/armory/playground_armory.h"
+#include "menus/armory/preview_samples.h"
 #include "platform/engine/content/registration.h"
 
 namespace menus {
@@ -14,6 +15,7 @@ void registerArmoryTypes() {
                                  CustomizationTabButton, CharacterCustomizationScreen, CharacterPanel,
                                  PlaygroundArmoryButton, PlaygroundArmoryButtonsGrid, PlaygroundArmoryScreen>();
     PlaygroundArmoryScreen::registerHook();
+    registerArmoryPreviewSamples();
 }
 
 } // namespace menus
