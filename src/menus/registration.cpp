@@ -3,6 +3,7 @@
 #include "menus/armory/registration.h"
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/skills/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -12,6 +13,7 @@ void registerMenuTypes() {
     registerWidgetTypes();
     registerBarTypes();
     registerArmoryTypes();
+    registerSkillTypes();
 }
 
 } // namespace menus

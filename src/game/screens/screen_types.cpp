@@ -10,8 +10,7 @@
 namespace game {
 
 void registerScreenTypes() {
-    registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText,
-                        LevelAndProgress>();
+    registerObjectTypes<ProgressBarFill, ProgressBarStretch, ProgressBarFillWithText, ProgressBarStretchWithText>();
     registerObjectTypes<Doubler, RewardStepRank, RewardParticle, ParticleTokenController>();
     registerObjectTypes<VictoryScreen, VictoryCharacterPanel, VictoryScreenPreview>();
 }

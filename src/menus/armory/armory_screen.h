@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/rewards/progress_bars.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/armory/grid_buttons.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"

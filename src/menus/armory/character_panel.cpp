@@ -47,7 +47,7 @@ void CharacterPanel::set(const Option<Data>& maybeData, bool hideAddButton) {
         SceneNodeStateExts::apply(onNotReady);
         return;
     }
-    for (const auto& indicator : levelIndicators) indicator->bar->setProgress(party.get().nickname, 0);
+    for (const auto& indicator : levelIndicators) indicator->progress->setProgress(party.get().nickname, 0);
     switch (party.get().lobbyState) {
         case PartyLobbyState::Offline: SceneNodeStateExts::apply(onOffline); break;
         case PartyLobbyState::InGame: SceneNodeStateExts::apply(onInGame); break;

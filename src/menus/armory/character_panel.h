@@ -2,7 +2,7 @@
 
 #include "core/collections/immutable_set.h"
 #include "game/character/display/character_display.h"
-#include "game/screens/rewards/progress_bars.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/framework/event_stream.h"
 #include "online/friends/party_records.h"
 #include "toolkit/references/scene_node_state.h"

@@ -2,7 +2,7 @@
 
 #include "game/character/display/character_display.h"
 #include "game/character/display/skin_item_display.h"
-#include "game/screens/rewards/progress_bars.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"
 #include "menus/widgets/small_widgets.h"

@@ -10,17 +10,6 @@ void stretch(RectTransform& rect, float amount) { rect.setAnchorMax({amount, rec
 void ProgressBarStretch::setFillAmount(float amount) { stretch(*progress, amount); }
 void ProgressBarStretchWithText::setFillAmount(float amount) { stretch(*progress, amount); }
 
-void LevelAndProgress::setXPAndLevel(const XpAndLevel& xpAndLevel) {
-    ProgressBarUtills::setProgressLevelText(*level, xpAndLevel.level);
-    // A level that costs nothing shows as full.
-    if (xpAndLevel.xpForNextLevel.value == 0) {
-        bar->setFillAmount(1);
-        bar->setText(xpAndLevel.xp.value, 0);
-    } else {
-        bar->setProgress(xpAndLevel.xp.value, xpAndLevel.xpForNextLevel.value);
-    }
-}
-
 void ProgressBarWithText::setText(std::uint32_t current, std::uint32_t total) const {
     ProgressBarUtills::setProgressText(*text_, current, total);
 }

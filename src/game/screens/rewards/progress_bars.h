@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/base.h"
-#include "game/metagame/economy/level_formula.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
@@ -77,18 +76,6 @@ public:
 
     void setFillAmount(float amount) override;
     float getFillAmount() const override { return progress->anchorMax().x; }
-};
-
-/// A level with the progress toward the next one: "LVL n" and a bar labelled "xp/cost".
-class LevelAndProgress final : public SceneComponent {
-public:
-    Handle<Text> level;
-    Handle<ProgressBarWithText> bar;
-    QEL_FIELDS(storedAs(level, "_level"), storedAs(bar, "_bar"))
-
-    /// The level that `xp` reaches by `formula`, and the part of the next level earned.
-    void setXP(const LevelFormula& formula, XP xp) { setXPAndLevel(formula.apply(xp)); }
-    void setXPAndLevel(const XpAndLevel& xpAndLevel);
 };
 
 /// The labels of the bars.
