@@ -1,11 +1,13 @@
 #include "menus/registration.h"
 
+#include "menus/armory/registration.h"
 #include "menus/bars/registration.h"
 #include "menus/boards/registration.h"
 #include "menus/framework/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
 #include "menus/settings/registration.h"
+#include "menus/skills/registration.h"
 #include "menus/social/registration.h"
 #include "menus/widgets/registration.h"
 
@@ -20,6 +22,8 @@ void registerMenuTypes() {
     registerSocialTypes();
     registerSettingsTypes();
     registerBoardTypes();
+    registerArmoryTypes();
+    registerSkillTypes();
 }
 
 } // namespace menus
