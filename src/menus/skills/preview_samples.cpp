@@ -29,7 +29,7 @@ std::shared_ptr<GameState> sampleState(const TechnologyFor& owner, std::uint32_t
     return state;
 }
 
-SkillTreeScreenSession sampleSession(GameStateRx state) {
+SkillTreeScreenSession sampleSession(RxRef<std::shared_ptr<GameState>> state) {
     return {
         .gameStateRx = state,
         .technologyCostLadder =
@@ -41,7 +41,12 @@ SkillTreeScreenSession sampleSession(GameStateRx state) {
                  .techsCanBeAdditiveCampaign = {true},
                  .researchTalentTutorialOpt = RxVal<Option<ResearchTalentTutorial>>::constant(None),
                  .activeUiTutorialOpt = RxRef<Option<UiTutorial>>(None),
-                 .editState = [state](const std::function<void(GameState&)>& edit) { edit(*state.value()); },
+                 .editState =
+                     [state](const std::function<void(GameState&)>& edit) {
+                         const auto current = state.value();
+                         edit(*current);
+                         state.setValue(current);
+                     },
                  .queueAction = [](SessionActionPtr) {}},
         .setTechnologiesNotificationSeen = nullptr,
     };
