@@ -2,6 +2,7 @@
 
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/rewards/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -10,6 +11,7 @@ void registerMenuTypes() {
     registerFrameworkTypes();
     registerWidgetTypes();
     registerBarTypes();
+    registerRewardTypes();
 }
 
 } // namespace menus
