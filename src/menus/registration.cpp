@@ -6,6 +6,7 @@
 #include "menus/framework/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
+#include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
 #include "menus/social/registration.h"
@@ -24,6 +25,7 @@ void registerMenuTypes() {
     registerBoardTypes();
     registerArmoryTypes();
     registerSkillTypes();
+    registerRewardTypes();
 }
 
 } // namespace menus
