@@ -182,7 +182,8 @@ std::map<std::string, std::int64_t> readRegions(const JsonFields& data, std::str
         std::string code = member.Key;
         std::ranges::transform(code, code.begin(),
                                [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-        regions[code] = object.i32(member.Key);
+        // "EU" and "eu" are one region: a second ping for it would silently replace the first.
+        if (!regions.emplace(code, object.i32(member.Key)).second) object.fail(member.Key, "a region named twice");
     }
     return regions;
 }
@@ -537,8 +538,7 @@ void FriendService::State::dispatchMatches() {
             }
         }
         try {
-            for (const auto& [user, reply] :
-                 assembleMatch(*content, match, players, matchmaker.options(), random)) {
+            for (const auto& [user, reply] : assembleMatch(*content, match, players, matchmaker.options(), random)) {
                 sendTo(user, line("matchmaking-matched", JsonObject{{"response", reply}}));
             }
         } catch (const Exception& error) {
