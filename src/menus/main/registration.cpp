@@ -12,26 +12,27 @@ namespace {
 void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusPreview&) {
     const auto screen = root->getComponent<MainScreen>();
     const auto& characters = GameConfigAsset::instance()->charactersData.characters;
-    const auto& weapons = GameConfigAsset::instance()->weapons.allWeapons();
-    const auto data = [&](std::size_t i, Option<PartySlot::PartyData> party) {
-        return some(PartySlot::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)},
-                                    characters[i % characters.size()],
-                                    weapons.empty() ? nullptr : weapons[i % weapons.size()],
-                                    {},
-                                    UserId(),
-                                    party});
+    const auto weapons = GameConfigAsset::instance()->weapons.allWeapons();
+    const auto data = [&](std::size_t i, Option<CharacterPanel::PartyData> party) {
+        return some(CharacterPanel::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)},
+                                         characters[i % characters.size()],
+                                         {},
+                                         weapons.empty() ? nullptr : weapons[i % weapons.size()],
+                                         UserId(),
+                                         party});
     };
     const bool party = variant == "party";
     const auto member = [&](std::string name, bool leader, PartyLobbyState state) {
-        return party ? some(PartySlot::PartyData{std::move(name), leader, false, state}) : None;
+        return party ? some(CharacterPanel::PartyData{std::move(name), leader, false, state})
+                     : Option<CharacterPanel::PartyData>(None);
     };
-    screen->mainCharacter->show(data(0, member("Wanderer", false, PartyLobbyState::NotReady)), true);
-    screen->characterOnLeft->show(party ? data(1, member("<b>Brightspark</b>", true, PartyLobbyState::Ready)) : None,
-                                  false);
-    screen->characterOnRight->show(party ? data(2, member("Quillfeather", false, PartyLobbyState::Ready)) : None, true);
-    screen->characterOnFarRight->show(party ? data(3, member("Tin", false, PartyLobbyState::NotReady)) : None, false);
+    screen->mainCharacter->set(data(0, member("Wanderer", false, PartyLobbyState::NotReady)), true);
+    screen->characterOnLeft->set(party ? data(1, member("<b>Brightspark</b>", true, PartyLobbyState::Ready)) : None,
+                                 false);
+    screen->characterOnRight->set(party ? data(2, member("Quillfeather", false, PartyLobbyState::Ready)) : None, true);
+    screen->characterOnFarRight->set(party ? data(3, member("Tin", false, PartyLobbyState::InGame)) : None, false);
     screen->setCampaignOn(variant == "campaign");
-    screen->mainCharacterLevel->setProgress("LVL 5", 0.6f);
+    screen->mainCharacterLevel->setXPAndLevel(XpAndLevel{XP{60}, XP{100}, Level{4}});
     screen->buttonPlay->setActive(!party && variant != "matchmaking");
     screen->buttonReady->setActive(party);
     screen->buttonLeaveParty->setActive(party);
@@ -51,7 +52,7 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
 } // namespace
 
 void registerMainTypes() {
-    kestrum::registerObjectTypes<MainScreen, PartySlot>();
+    kestrum::registerObjectTypes<MainScreen>();
     MenusPreview::addSample("templates/menus/main/main_screen", mainScreenSample);
 }
 
