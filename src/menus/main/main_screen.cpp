@@ -129,8 +129,10 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     UIExts::uiClick(backing->clickZonePoolTokens).subscribe(tracker, [events = events](Unit) {
         events.push(makeEvent<ScreenEvents::InformationMessage>(ScreenEvents::InformationMessage::Type::PoolTokens));
     });
-    // 5.
-    campaignSelected_.subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
+    // 5. A party never plays the campaign: its members stay in view whatever the stored choice says.
+    RxValOps::zip(campaignSelected_, friends.inPartyRx, [](bool campaign, bool inParty) {
+        return campaign && !inParty;
+    }).subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
     // 7. Leave party, and the unlock mark of the game-modes button.
     UIExts::uiClick(backing->buttonLeaveParty).subscribe(tracker, [this](Unit) { leavePartyClicked(); });
     canUnlockGameMode.subscribe(tracker, [backing](bool can) { backing->canUnlockGameMode->setState(can); });

@@ -1,6 +1,8 @@
 #include "menus/main/registration.h"
 
 #include "game/data/assets/game_config_asset.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/main/main_screen.h"
 #include "platform/engine/content/registration.h"
@@ -49,11 +51,37 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
     screen->canUnlockGameMode->setState(!party);
 }
 
+/// The main screen with the bars over it.
+void homeSample(Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+    mainScreenSample(root->find("Screen"), variant, preview);
+    const auto bar = root->find("SideBar")->getComponent<Sidebar>();
+    for (const auto& tab : bar->allTabs()) tab->setActive(tab == bar->battle);
+    bar->spinsCountText->setText("2");
+    bar->shopTimer->setText("3h 12m");
+    bar->buttonChestsNotification->setState(true);
+    bar->buttonArmoryNotification->setState(false);
+    bar->buttonSocialNotification->setState(variant == "party");
+    bar->shopNotification->setState(false);
+    const auto top = root->find("TopBar")->getComponent<TopBar>();
+    top->nicknameText->setText("Wanderer");
+    top->discriminatorText->setText("#4821");
+    top->levelText->setText("LVL 12");
+    top->softText->setText("12840");
+    top->hardText->setText("315");
+    top->researchTokensText->setText("42");
+    top->skinTokensText->setText("7");
+    top->doublersNumber->setText("3");
+    top->backButton->setActive(false);
+    top->menuButtonNotificationDot->setState(true);
+    top->menu->node().setActive(false);
+}
+
 } // namespace
 
 void registerMainTypes() {
     kestrum::registerObjectTypes<MainScreen>();
     MenusPreview::addSample("templates/menus/main/main_screen", mainScreenSample);
+    MenusPreview::addSample("templates/menus/main/home_preview", homeSample);
 }
 
 } // namespace menus
