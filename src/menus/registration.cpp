@@ -4,6 +4,7 @@
 #include "menus/bars/registration.h"
 #include "menus/framework/registration.h"
 #include "menus/skills/registration.h"
+#include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -14,6 +15,7 @@ void registerMenuTypes() {
     registerBarTypes();
     registerArmoryTypes();
     registerSkillTypes();
+    registerStatsTypes();
 }
 
 } // namespace menus
