@@ -366,12 +366,12 @@ const detrix::CharacterAbility& abilityOf(const CharacterDataAsset& character) {
 
 float meleeDamage(const detrix::MeleeWeaponDataLink& melee) { return static_cast<float>(melee->attack->damage.to); }
 
+} // namespace
+
 float perSecond(std::uint16_t everyXFrames, FP amount) {
     const std::int32_t times = everyXFrames == 0 ? 0 : 60 / everyXFrames;
     return (amount * times).asFloat();
 }
-
-} // namespace
 
 float meleeCastTypeRange(const detrix::MeleeWeaponData& melee) {
     switch (melee.castType) {

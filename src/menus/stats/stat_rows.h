@@ -137,6 +137,8 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown);
 /// The rows of a character and of its ability.
 namespace CharacterStats {
 
+/// Whole repeats a second of something done every `everyXFrames` (none for 0), times `amount`.
+float perSecond(std::uint16_t everyXFrames, FP amount);
 /// The radius of a circle cast, the larger offset of a box cast.
 float meleeCastTypeRange(const detrix::MeleeWeaponData& melee);
 void addRows(StatRowBuilder& rows, Handle<CharacterDataAsset> shown);

@@ -159,10 +159,16 @@ void StatsPopup::Init::characterHeader(Handle<CharacterDataAsset> character) {
 }
 
 Handle<game::TechnologyIcon> StatsPopup::Init::iconOf(const Technology& technology) const {
+    const auto& icons = backing_->icons->icons;
     const std::string& name = technology.meta().iconName;
-    if (name.empty()) return technology.iconTemplate.get();
-    const auto* icon = backing_->icons->icons.find(name);
-    return icon ? icon->get() : nullptr;
+    if (!name.empty()) {
+        const auto* icon = icons.find(name);
+        return icon ? icon->get() : nullptr;
+    }
+    // A kind whose data brings its own icon falls back to the one named after the kind, as the skill tree does.
+    if (technology.iconTemplate) return technology.iconTemplate.get();
+    const auto* byKind = icons.find(toText(technology.type));
+    return byKind ? byKind->get() : nullptr;
 }
 
 Option<std::string> StatsPopup::Init::descriptionForTechType(const std::vector<const TechnologySlot*>& active,
