@@ -10,6 +10,7 @@
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
 #include "menus/social/registration.h"
+#include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -26,6 +27,7 @@ void registerMenuTypes() {
     registerArmoryTypes();
     registerSkillTypes();
     registerRewardTypes();
+    registerStatsTypes();
 }
 
 } // namespace menus
