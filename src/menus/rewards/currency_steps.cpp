@@ -30,7 +30,7 @@ CurrencyStep::Init::Init(Handle<CurrencyStep> backing, Option<TokenItem> soft, O
       skins_(skins),
       tracker_(&tracker),
       targets_(std::move(targets)) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 const std::vector<std::unique_ptr<Slot>>& CurrencyStep::Init::inits() {
@@ -106,7 +106,7 @@ ChestsStep::Init::Init(Handle<ChestsStep> backing, const ChestAndCount& chestAnd
     : RewardStepAnimated::Init(backing) {
     backing->image->setSprite(chestAndCount.chest.sprite);
     backing->title->setText(chestAndCount.chest.displayName(chestAndCount.count));
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 ChestButton::Init::Init(IDisposableTracker& tracker, Handle<ChestButton> backing, ChestIdx chestIdx,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/screens/rewards/progress_bars.h"
+#include "game/screens/rewards/reward_step.h"
 #include "game/screens/rewards/timeline_players.h"
 #include "game/sounds/gameplay_sound.h"
 #include "menus/base.h"
@@ -159,5 +160,17 @@ public:
     const T toGive;
     const T initial;
 };
+
+} // namespace menus
+
+namespace menus {
+
+/// Ends `step` when `tracker` is disposed: it hides the step, unless the step's scene has gone first.
+template <class Step>
+void disposeWith(IDisposableTracker& tracker, Step& step, Handle<game::RewardStep> backing) {
+    tracker.track([&step, backing] {
+        if (!backing.isDestroyed()) step.Dispose();
+    });
+}
 
 } // namespace menus

@@ -127,7 +127,7 @@ FillBarStepCharacter::Init::Init(Handle<FillBarStepCharacter> backing, std::stri
                               text->setText(format("+{0}", researchTokensPerLevelUp.calculate(level)));
                           }),
       character_(backing) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 void FillBarStepCharacter::Init::start() {
@@ -182,7 +182,7 @@ WeaponsXPStep::Init::Init(Handle<WeaponsXPStep> backing, std::vector<WeaponWithX
       weaponXps_(std::move(weaponXps)),
       isDoubled_(isDoubled),
       tracker_(&tracker) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 void WeaponsXPStep::Init::reset() {

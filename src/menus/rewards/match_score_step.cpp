@@ -88,7 +88,7 @@ MatchScoreStep::Init::Init(Handle<MatchScoreStep> backing, MatchRewards info, Ar
       info(std::move(info)),
       score_(backing),
       rewardDt_(&rewardDt) {
-    rewardDt.track([this] { Dispose(); });
+    disposeWith(rewardDt, *this, backing);
     setKeys(0);
     updateProgressBars(0, percentageOfScore(static_cast<float>(this->args.baseScore.score)));
     std::vector<SeparatorData> minor, major;

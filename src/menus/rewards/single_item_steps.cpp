@@ -26,7 +26,7 @@ SingleItemWithTextStep::Init::Init(Handle<SingleItemWithTextStep> backing, std::
       itemsOwn(itemsOwn),
       maybeOwningText(std::move(maybeOwningText)),
       item_(backing) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
     item_->container->setActive(true);
     updateAddedCountText(itemsToGive);
     updateOwningCountText(itemsOwn);

@@ -43,7 +43,7 @@ TokensStep::Init::Init(Handle<TokensStep> backing, std::vector<UpgradableTokenIt
       tokens_(backing),
       tokenItems_(std::move(tokenItems)),
       tracker_(&tracker) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
     tokens_->leftWeaponImage->node().setActive(false);
     tokens_->character->node().setActive(false);
     tokens_->bar->node().setActive(false);
