@@ -174,3 +174,24 @@ void disposeWith(IDisposableTracker& tracker, Step& step, Handle<game::RewardSte
 }
 
 } // namespace menus
+
+namespace menus {
+
+/// Holds routines started beside a step, such as those of `RewardStep::playAllWithDelay`, and stops them when the
+/// holder goes, so that a step stopped half-way leaves none of its parts running.
+class StopWhenGone {
+public:
+    explicit StopWhenGone(FrameRoutinePtr routine) : routine_(std::move(routine)) {}
+    StopWhenGone(const StopWhenGone&) = delete;
+    StopWhenGone& operator=(const StopWhenGone&) = delete;
+    ~StopWhenGone() {
+        if (routine_ && !routine_->finished()) routine_->stop();
+    }
+
+    const FrameRoutinePtr& get() const { return routine_; }
+
+private:
+    FrameRoutinePtr routine_;
+};
+
+} // namespace menus

@@ -104,18 +104,14 @@ Screen::MatchRewardsDataOrRewardsData data(std::string_view variant) {
     return {Screen::RewardsDatas{ImmutableList<Screen::RewardsData>(std::move(entries))}};
 }
 
-std::shared_ptr<Screen::Init> open(Handle<SceneNode> root, std::string_view variant, Handle<SceneNode> topBar) {
-    game::KestrumDB::Init();
-    const auto screen = root->getComponent<MatchRewardScreen>();
-    Screen::CounterTexts texts;
-    Screen::CurrencyParticles particles;
-    if (topBar) {
-        const auto amount = [&](std::string_view balance) {
-            return topBar->find(format("Bar/Balances/{0}/Amount", balance))->getComponent<Text>();
-        };
-        texts = {amount("Doublers"), amount("Soft"), amount("Hard"), amount("Research"), amount("Skin")};
-    }
-    const auto& from = screen->particleStartPositions();
+Screen::CounterTexts counterTexts(Handle<SceneNode> topBar) {
+    const auto amount = [&](std::string_view balance) {
+        return topBar->find(format("Bar/Balances/{0}/Amount", balance))->getComponent<Text>();
+    };
+    return {amount("Doublers"), amount("Soft"), amount("Hard"), amount("Research"), amount("Skin")};
+}
+
+Screen::CurrencyParticles currencyParticles(const MatchRewardScreen& screen, const Screen::CounterTexts& texts) {
     const auto particle = [](Handle<RectTransform> start, Handle<Text> end) {
         game::TokenParticle p;
         p.startPosition = start;
@@ -129,13 +125,19 @@ std::shared_ptr<Screen::Init> open(Handle<SceneNode> root, std::string_view vari
         }
         return p;
     };
-    particles = {particle(from.softCurrencyPosition(), texts.soft), particle(from.hardCurrencyPosition(), texts.hard),
-                 particle(from.doublersPosition(), texts.doublers),
-                 particle(from.skinTokensPosition(), texts.skinTokens),
-                 particle(from.researchTokensPosition(), texts.researchTokens)};
+    const auto& from = screen.particleStartPositions();
+    return {particle(from.softCurrencyPosition(), texts.soft), particle(from.hardCurrencyPosition(), texts.hard),
+            particle(from.doublersPosition(), texts.doublers), particle(from.skinTokensPosition(), texts.skinTokens),
+            particle(from.researchTokensPosition(), texts.researchTokens)};
+}
+
+std::shared_ptr<Screen::Init> open(Handle<SceneNode> root, std::string_view variant, Handle<SceneNode> topBar) {
+    game::KestrumDB::Init();
+    const auto screen = root->getComponent<MatchRewardScreen>();
+    const auto texts = topBar ? counterTexts(topBar) : Screen::CounterTexts{};
     const bool doubled = variant.empty() || variant == "match";
-    auto init = std::make_shared<Screen::Init>(screen, data(variant), texts, particles, doubled, rankTable(),
-                                               game::GameConfigAsset::instance(), true);
+    auto init = std::make_shared<Screen::Init>(screen, data(variant), texts, currencyParticles(*screen, texts), doubled,
+                                               rankTable(), game::GameConfigAsset::instance(), true);
     root->setActive(true);
     init->onEnter();
     return init;

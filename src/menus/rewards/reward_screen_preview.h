@@ -13,6 +13,11 @@ namespace RewardScreenSamples {
 MatchRewardScreen::MatchRewardsDataOrRewardsData data(std::string_view variant);
 /// The rating ranks of the samples.
 MMRRankTable rankTable();
+/// The top bar's five counters, from an instance of its template.
+MatchRewardScreen::CounterTexts counterTexts(Handle<SceneNode> topBar);
+/// From the screen's slots to the counters, each landing on a marker of its own; to the slot itself without one.
+MatchRewardScreen::CurrencyParticles currencyParticles(const MatchRewardScreen& screen,
+                                                       const MatchRewardScreen::CounterTexts& texts);
 /// Shows the screen as its screen controller would; the top bar's counters become the currencies' targets when
 /// `topBar` is given.
 std::shared_ptr<MatchRewardScreen::Init> open(Handle<SceneNode> root, std::string_view variant,
