@@ -91,7 +91,7 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
     auto& step = *tokens_;
     reset();
     step.container->setActive(true);
-    step.setStartInAnimationDone();
+    step.token().setStartInAnimationDone();
     step.token().start();
     step.bar->progressText().setText("");
     shown_.clear();

@@ -150,7 +150,9 @@ TEST_F(MatchRewardScreenTest, PlainRewardsPlayTheirStepsAndAChestAloneShowsNone)
     for (int frame = 0; frame < 60 * 60 && !rewards->onFinish().isCompleted(); ++frame, step()) {
         chest |= rewards->backing->chestsStep->container->activeSelf();
         currencies |= rewards->backing->currenciesStep->container->activeSelf() && chest;
-        tokens |= rewards->backing->tokensStep->container->activeSelf() && currencies;
+        // Shown, not merely active.
+        tokens |= rewards->backing->tokensStep->container->activeSelf() &&
+                  rewards->backing->tokensStep->container->getComponent<CanvasGroup>()->alpha() == 1 && currencies;
     }
     EXPECT_TRUE(rewards->onFinish().isCompleted());
     EXPECT_TRUE(chest && currencies && tokens);
