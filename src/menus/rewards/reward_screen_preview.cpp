@@ -97,7 +97,10 @@ Screen::MatchRewardsDataOrRewardsData data(std::string_view variant) {
     } else if (variant == "currencies") {
         entries.push_back(currencies(1));
     } else if (variant == "flight") {
-        entries.push_back(currencies(10));
+        // Enough soft currency for every token of the limit, all in the air at once.
+        Screen::RewardsData entry;
+        entry.soft = {3000, 2400};
+        entries.push_back(entry);
     } else {
         throw ArgumentException(format("No reward sample named {0}", variant));
     }

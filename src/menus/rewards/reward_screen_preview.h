@@ -7,7 +7,7 @@ namespace menus {
 /// Sample rewards for looking at the reward screen and for timing it. The variant picks what is given:
 /// "match" (the default: a rated match with experience, three weapons and keys), "rewards" (a chest, currencies and
 /// a character's tokens), "tokens" (a character's and a weapon's tokens), "currencies" (all five currencies), and
-/// "flight" (thirty currency tokens at once).
+/// "flight" (thirty tokens of soft currency in the air at once).
 namespace RewardScreenSamples {
 
 MatchRewardScreen::MatchRewardsDataOrRewardsData data(std::string_view variant);
