@@ -60,6 +60,11 @@ Option<CharacterDataAsset::Init> EventStreamHandling::characterById(const std::s
 void EventStreamHandling::rewardDisplay(const Rewards& rewards, EditState finish) {
     const RewardScreenPtr screen = host_.chestRewards({RewardsWithMaybeChest{None, rewards}});
     if (!finish) finish = [rewards](GameState& state) { state.claimReward(rewards); };
+    // Without the screen the rewards are still granted.
+    if (!available(screen.get(), "chest rewards screen")) {
+        session().editState(finish);
+        return;
+    }
     screen->show(sc(), whileAlive([this, finish] { session().editState(finish); }));
 }
 
@@ -156,7 +161,12 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
                 applyState();
                 return;
             }
-            host_.chestRewards({RewardsWithMaybeChest{None, shown.get()}})->show(sc(), whileAlive(applyState));
+            const RewardScreenPtr screen = host_.chestRewards({RewardsWithMaybeChest{None, shown.get()}});
+            if (!available(screen.get(), "chest rewards screen")) {
+                applyState();
+                return;
+            }
+            screen->show(sc(), whileAlive(applyState));
         }));
     };
 
@@ -196,7 +206,7 @@ void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
         return;
     }
     if (!event.lockedState.isLocked()) {
-        sc().goToNextScreen(host_.weaponSkillTree(weapon));
+        pushScreen(host_.weaponSkillTree(weapon));
         return;
     }
     if (const auto lack = NotEnoughResources::check(*session().gameState(), IUnlockCostShopOffer(weapon->unlockCost))) {
@@ -389,7 +399,7 @@ void EventStreamHandling::viewAdToDoubleSpinReward() {
         }).onComplete(whileAlive([this](const ServerAPI::Success&) {
             if (!host_.spinWheelScreenCreated()) return;
             session().analytics().logEvent(GameEvent::RewardedAd{"rewardDoubled", "DoubleWheelReward"});
-            host_.spinWheelScreen().rewardDoubled();
+            if (ISpinWheelScreen* wheel = host_.spinWheelScreen()) wheel->rewardDoubled();
         }));
     }));
 }

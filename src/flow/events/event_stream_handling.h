@@ -164,6 +164,12 @@ private:
     UpgradableGuid firstUnlockedStartingWeapon();
     Option<CharacterDataAsset::Init> characterById(const std::string& id);
     void queue(SessionActionPtr action);
+    // Navigation; a screen that this build lacks is logged and changes nothing.
+    void pushScreen(const MenuScreenPtr& screen);
+    void replaceScreen(const MenuScreenPtr& screen);
+    void backToScreen(const MenuScreenPtr& screen);
+    bool available(const void* part, std::string_view what);
+    void showPrepared(const PreparedPopup& popup, std::string_view what);
     LoggedInSession& session() { return host_.session(); }
     GameScreenController& sc() { return host_.screenController(); }
 

@@ -144,7 +144,7 @@ void EventStreamHandling::setNickname(const std::string& nickname) {
                      [nickname](ConnectedServerAPI& api) { return api.setNickname(nickname); },
                      [nickname](GameState& state) { state.user()->nickname = some(nickname); })
                      .onComplete(whileAlive([this](const ServerAPI::Success&) {
-                         host_.doTransition(whileAlive([this] { sc().backTo(host_.screen(MenuScreen::Main)); }),
+                         host_.doTransition(whileAlive([this] { backToScreen(host_.screen(MenuScreen::Main)); }),
                                             TransitionType::ShadeInOut);
                          host_.normalInitNicknameSet();
                      }));
@@ -216,7 +216,7 @@ void EventStreamHandling::claimPromoCode(const ScreenEvents::ClaimPromoCode& eve
                             host_.log().error(format("Item with guid {0} not found!", part));
                         }
                     }
-                    sc().backTo(host_.screen(MenuScreen::Main));
+                    backToScreen(host_.screen(MenuScreen::Main));
                 }))));
         }
     }));
