@@ -12,6 +12,40 @@ using namespace ScreenEvents;
 
 class PopupsTest : public EventsTest {};
 
+/// Ready at once; the test raises its events.
+class RaisingCloudMessaging final : public ICloudMessagingService {
+public:
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> onStatus) override {
+        onStatus(DependencyStatus::Available);
+    }
+    void onTokenReceived(std::function<void(TokenReceivedEvent)> handler) override { tokens = std::move(handler); }
+    void onMessageReceived(std::function<void(MessageReceivedEvent)>) override {}
+    void recordNonFatal(const FirebaseLog&) override {}
+    void setUserId(const std::string&) override {}
+
+    std::function<void(TokenReceivedEvent)> tokens;
+};
+
+TEST_F(PopupsTest, APushTokenThatCameWhilePausedIsRegisteredOnResume) {
+    const auto cloud = std::make_shared<RaisingCloudMessaging>();
+    FirebaseInit::resetForTests();
+    FirebaseInit::service() = cloud;
+    const RxRef<bool> paused{true};
+    handling->setupPushHandling(paused);
+    stepUntil([] { return FirebaseInit::firebase().isCompleted(); });
+    settle();
+    cloud->tokens({"device-token"});
+    step();
+    EXPECT_EQ(s->actionQueue().pendingCount(), 0u) << "nothing while paused";
+    paused.setValue(false);
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u) << "the kept token, queued as a player action";
+    paused.setValue(true);
+    cloud->tokens({"second"});
+    step();
+    EXPECT_EQ(s->actionQueue().pendingCount() + (s->actionQueue().executingAction() ? 1 : 0), 1u);
+    FirebaseInit::resetForTests();
+}
+
 TEST_F(PopupsTest, ANewMessageClosesTheOldOneFirstSoThatItStaysOnScreen) {
     handling->showMessagePopup(
         {.message = "first", .onClose = SessionCallback([this] { handling->showGameModesPopup(); })});
@@ -128,7 +162,7 @@ TEST_F(PopupsTest, ANicknameIsAskedForThenSetAndTheMenuGoesOn) {
 
 TEST_F(PopupsTest, ANicknameChangeWithoutTheGemsLeadsToTheShop) {
     s->editState([](GameState& state) { state.user()->hardCurrency = 0; });
-    if (s->serverGameConfig().changeNicknameCost.hardCurrency == 0) GTEST_SKIP() << "a free change";
+    ASSERT_GT(s->serverGameConfig().changeNicknameCost.hardCurrency, 0u);
     EXPECT_TRUE(push(makeEvent<ChangeNickname>("Rue")));
     EXPECT_TRUE(popupShows("Not enough gems"));
     EXPECT_THAT(host->unlockPopups, IsEmpty());
