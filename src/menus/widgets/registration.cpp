@@ -2,6 +2,7 @@
 
 #include "menus/framework/menus_preview.h"
 #include "menus/widgets/drop_down_menu.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "menus/widgets/settings_controls.h"
 #include "menus/widgets/slideshow.h"
@@ -16,7 +17,8 @@ namespace menus {
 void registerWidgetTypes() {
     kestrum::registerObjectTypes<RedDotNotification, UserNameLevelAndIcon, PlayerInfoBar, SimpleToggleButton,
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
-                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow>();
+                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow,
+                                 LevelAndProgress>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
     // A name with markup in it shows as typed; a long one is cut.

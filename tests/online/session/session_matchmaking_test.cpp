@@ -1,7 +1,11 @@
 #include "online/session/session_matchmaking.h"
 
 #include "game/match/session/corvex_client.h"
+#include "game/match/session/detrix_session.h"
 #include "online/session/session_fixture.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/commands.h"
+#include "sim/systems/detrix_game.h"
 
 namespace online {
 namespace {
@@ -14,6 +18,7 @@ class SessionMatchmakingTest : public SessionFixture {
 protected:
     SessionMatchmakingTest() {
         matchmaking.botMatchWait = 300ms;
+        matchmaking.timeLimitFrames = 300;
         stopServer();
         startServer();
         session = makeSession();
@@ -51,7 +56,7 @@ protected:
                 if (logged->gameState()->getStartingWeapon(UpgradableGuid(character->guid)).isRight()) return character;
             throw std::runtime_error("no character has a starting weapon");
         };
-        c.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::Payload); };
+        c.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::TeamDeathmatch); };
         return c;
     }
 
@@ -85,7 +90,7 @@ protected:
     std::vector<LocalMatchArgs> localMatches;
 };
 
-TEST_F(SessionMatchmakingTest, PlayAloneEndsInAMatchAgainstBotsCountedAndAnnounced) {
+TEST_F(SessionMatchmakingTest, PlayAloneEndsInAMatchAgainstBotsCountedAnnouncedAndPlayedToItsEnd) {
     until([&] { return connected(); });
     mm->startGameClicked();
     until([&] { return !localMatches.empty() || !fatalErrors.empty(); });
@@ -101,6 +106,30 @@ TEST_F(SessionMatchmakingTest, PlayAloneEndsInAMatchAgainstBotsCountedAndAnnounc
     EXPECT_GT(match.serverGameData->botCount(), 0);
     EXPECT_EQ(logged->matchesStarted.value(), 1);
     EXPECT_EQ(logged->friendService()->status.value().type(), FriendStatus::Type::OnlineInMatch);
+
+    // As the menu's local match does with them.
+    const auto config =
+        std::make_shared<game::Local>(match.rngSeed, true, match.map, RuntimePlayer{logged->userId(), match.nonce},
+                                      match.serverGameData, game::DetrixSessionConfig::toOneOf(some(match.recorder)));
+    game::DetrixSession played(config, nullptr);
+    const auto verified = [] {
+        const auto runner = game::DetrixRunner::Default();
+        return runner && runner->hasSession() ? static_cast<const game::Frame*>(runner->Session().verifiedFrame())
+                                              : nullptr;
+    };
+    for (int frame = 0; frame < 600 && !played.detrix().isCompleted(); ++frame) step(1, 1 / 30.f);
+    ASSERT_TRUE(played.detrix().isCompleted());
+    const auto runner = played.runner();
+    runner->Game().SendCommand(game::PerformanceStabilized());
+    for (int frame = 0; frame < 30 * 60 && !(verified() && game::FrameExts::matchEnded(*verified())); ++frame)
+        step(1, 1 / 30.f);
+    ASSERT_NE(verified(), nullptr);
+    EXPECT_TRUE(game::FrameExts::matchEnded(*verified())) << "not ended by frame " << verified()->Number();
+    // The one user of the match is this player; the others were the server's bots.
+    EXPECT_EQ(verified()->PlayerCount(), 1);
+    played.Dispose();
+    runner->Shutdown();
+    step();
 }
 
 TEST_F(SessionMatchmakingTest, CancelStopsTheSearchWhetherOrNotThePingsHadCompleted) {

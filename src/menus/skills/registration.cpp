@@ -1,0 +1,15 @@
+#include "menus/skills/registration.h"
+
+#include "menus/skills/skill_tree_screen.h"
+#include "platform/engine/content/registration.h"
+
+namespace menus {
+
+void registerSkillTypes() {
+    kestrum::registerObjectTypes<game::TechnologyIcon, SkillButton, SkillTreeArrow, SkillTreeLevelRequirement,
+                                 SkillTreeTutorial, SkillTreePopup, SkillTreeUnlockRandomPopup, SkillTree,
+                                 SkillTreeScreen>();
+    addSkillSamples();
+}
+
+} // namespace menus
