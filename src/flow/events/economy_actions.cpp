@@ -1,4 +1,5 @@
 #include "flow/events/event_stream_handling.h"
+#include "menus/skills/technology_with_floor.h"
 #include "online/records/state/game_state.h"
 
 namespace flow {
@@ -28,6 +29,8 @@ bool EventStreamHandling::handleEconomyEvent(const ScreenEvent& event) {
         unlockPopupBuyClicked(*e);
     } else if (const auto* e = dynamic_cast<const ArmoryItemClicked*>(&event)) {
         armoryItemClicked(*e);
+    } else if (const auto* e = dynamic_cast<const TechnologyAction*>(&event)) {
+        technologyAction(*e);
     } else if (const auto* e = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(&event)) {
         unlockRandomTechnology(*e);
     } else if (const auto* e = dynamic_cast<const ExpandStorage*>(&event)) {
@@ -218,6 +221,25 @@ void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
                                                   queue(std::make_shared<SessionAction::SelectStartingWeapon>(
                                                       session().gameState()->user()->characterGuid, weapon->guid));
                                               }))));
+}
+
+void EventStreamHandling::technologyAction(const TechnologyAction& event) {
+    if (const auto lack = NotEnoughResources::checkResearchTokens(*session().gameState(), event.unlockCost)) {
+        onNotEnoughResources(lack.get());
+        return;
+    }
+    const TechnologyWithFloor& technology = event.technology;
+    queue(std::make_shared<SessionAction::UnlockTechnology>(event.upgradable, technology.slot(), event.unlockCost));
+    queue(std::make_shared<SessionAction::ActivateTechnology>(technology.slots.get(), technology.row));
+    const auto counter = [&]() -> StoredAnalyticsCounter& {
+        switch (event.type) {
+            case UpgradableType::Weapon: return *session().technologyFloorReachedWeapon;
+            case UpgradableType::StartingWeapon: return *session().technologyFloorReachedStarterWeapon;
+            case UpgradableType::Character: return *session().technologyFloorReachedCharacter;
+        }
+        fail<ArgumentOutOfRangeException>(format("UpgradableType {0}", static_cast<int>(event.type)));
+    };
+    counter().setValueIfBigger(static_cast<std::int32_t>(technology.floor.floor));
 }
 
 void EventStreamHandling::unlockRandomTechnology(const ScreenEvents::UnlockRandomTechnology& event) {

@@ -10,6 +10,10 @@
 #include "online/session/push_messaging.h"
 #include "reactive/trackers/disposable_tracker.h"
 
+namespace menus::ScreenEvents {
+struct TechnologyAction;
+}
+
 namespace flow {
 
 /// What `playTutorial` runs: a tutorial of the game's progress, the tutorial that unlocks a team mode, or the
@@ -122,6 +126,7 @@ private:
     void unlockPopupBuyClicked(const ScreenEvents::UnlockPopupBuyClicked& event);
     void lockedCharacterClicked(Handle<CharacterDataAsset> character);
     void armoryItemClicked(const ScreenEvents::ArmoryItemClicked& event);
+    void technologyAction(const ScreenEvents::TechnologyAction& event);
     void unlockRandomTechnology(const ScreenEvents::UnlockRandomTechnology& event);
     void expandStorage(const ScreenEvents::ExpandStorage& event);
     void claimDailyQuestReward(const ScreenEvents::ClaimDailyQuestReward& event);

@@ -1,5 +1,6 @@
 // Purchases, unlocks, quest and inbox claims, level rewards, the not-enough popups and the wheel of fortune.
 #include "events_fixture.h"
+#include "menus/skills/technology_with_floor.h"
 #include "online/records/state/game_state.h"
 
 namespace flow::testing {
@@ -129,6 +130,27 @@ TEST_F(EconomyTest, ArmoryTilesAskForALevelOfferAnUnlockOrOpenTheSkillTree) {
     ASSERT_EQ(host->unlockPopups.size(), 1u);
     ASSERT_TRUE(host->unlockPopups[0].buySoft.isSome());
     EXPECT_EQ(host->unlockPopups[0].buySoft.get().cost, weapon->unlockCost);
+}
+
+TEST_F(EconomyTest, ATechnologyIsUnlockedActivatedAndCountedByItsFloor) {
+    const auto character = s->gameConfig()->charactersData.characters.at(0);
+    const auto& levels = character->technologies.levels;
+    ASSERT_GE(levels.size(), 2u);
+    const TechnologyWithFloor technology{TechnologySlotsRef{&levels[1]}, TechRow::_1, TechFloor{1}};
+    const auto event = makeEvent<TechnologyAction>(character->guid, technology, UpgradableType::Character,
+                                                   UnlockCostResearchTokens{5}, EventAction());
+    setBalances(4);
+    EXPECT_TRUE(push(event));
+    EXPECT_TRUE(popupShows("Not enough vials"));
+    EXPECT_EQ(s->gameState()->technologyStateWoDefaultTechs(technology.slot()), TechnologyStateKind::Locked);
+
+    setBalances(5);
+    const auto floorBefore = s->technologyFloorReachedCharacter->value();
+    EXPECT_TRUE(push(event));
+    EXPECT_EQ(s->gameState()->technologyStateWoDefaultTechs(technology.slot()), TechnologyStateKind::Active);
+    EXPECT_EQ(user().researchTokens, 0);
+    EXPECT_EQ(s->technologyFloorReachedCharacter->value(), std::max(floorBefore, 1));
+    EXPECT_EQ(s->technologyFloorReachedWeapon->value(), 0) << "only the character's counter";
 }
 
 TEST_F(EconomyTest, ExpandingTheStorageAsksFirstAndChangesNothingWhenTheServerRefuses) {
