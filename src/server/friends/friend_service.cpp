@@ -538,7 +538,7 @@ void FriendService::State::dispatchMatches() {
         }
         try {
             for (const auto& [user, reply] :
-                 assembleMatch(*content, match, players, matchmaker.options().teamSize, random)) {
+                 assembleMatch(*content, match, players, matchmaker.options(), random)) {
                 sendTo(user, line("matchmaking-matched", JsonObject{{"response", reply}}));
             }
         } catch (const Exception& error) {

@@ -1,5 +1,6 @@
 #include "core/values/rng.h"
 #include "game/analytics/game_analytics.h"
+#include "game/components/items/item_spawner.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
@@ -186,6 +187,18 @@ void GameController::Init::buildHud() {
             if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
         }
     });
+    // The playground's weapon picker comes from the menus, which this layer does not include.
+    const auto& makePicker = PlaygroundArmoryHook::factory();
+    if (makePicker && gameConfigAsset_ && gameMapData_->basicData &&
+        gameMapData_->basicData == gameConfigAsset_->playgroundMap) {
+        const auto spawners = components::ItemSpawner::active().snapshot();
+        if (spawners.empty()) {
+            log_.warn("The playground has no item spawner for its weapon picker.");
+        } else if (const auto picker =
+                       makePicker(Handle<SceneNode>(&window->node()), tracker_, *game_, spawners.front())) {
+            hud_->offerArmory(picker.get());
+        }
+    }
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,

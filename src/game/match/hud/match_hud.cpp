@@ -143,6 +143,17 @@ MatchHud::~MatchHud() {
     }
 }
 
+void MatchHud::offerArmory(const PlaygroundArmoryHook::Picker& picker) {
+    if (!match_.parts || !match_.parts->settingsUI) return;
+    match_.parts->settingsUI->offerArmory([open = settingsOpen_, show = picker.open] {
+        open.setValue(false);
+        show();
+    });
+    RxValOps::zip(picker.isActive, picker.exitTutorialPopupActive, [](bool shown, bool popup) {
+        return shown || popup;
+    }).subscribe(tracker_, [hold = holdInput()](bool held) { hold.setValue(held); });
+}
+
 void MatchHud::onUpdate(const Frame* current) {
     if (current) statusMessages_->update(*current);
     indicators_->update();

@@ -130,6 +130,8 @@ public:
     /// Null until `connect`.
     HudReactions* reactions() { return reactions_.get(); }
     RxVal<bool> settingsOpen() const { return settingsOpen_; }
+    /// The settings offer the picker, which closes them to open; the input waits while it or its popup shows.
+    void offerArmory(const PlaygroundArmoryHook::Picker& picker);
     void setSettingsOpen(bool open) const { settingsOpen_.setValue(open); }
 
 private:
