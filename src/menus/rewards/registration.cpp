@@ -11,7 +11,7 @@ void registerRewardTypes() {
                                  WeaponsXPStep>();
     kestrum::registerObjectTypes<SingleItemWithTextStep, SingleItemWithBarStep, CurrencyStep, ChestsStep, ChestButton,
                                  CurrencyBar, TokensStep, TokenPoolDisplay>();
-    kestrum::registerObjectTypes<MatchScoreSeparator, MatchScoreStep, RankStep, LevelAndProgress, MatchRewardScreen>();
+    kestrum::registerObjectTypes<MatchScoreSeparator, MatchScoreStep, RankStep, MatchRewardScreen>();
 }
 
 } // namespace menus

@@ -16,6 +16,8 @@ public:
     void setXP(const LevelFormula& formula, XP xp) const { setXPAndLevel(formula.apply(xp)); }
     /// "LVL n" counted from 1, and "earned/needed" on a bar that is full when nothing is needed.
     void setXPAndLevel(const XpAndLevel& xpAndLevel) const;
+    /// "LVL n" with the number as it is.
+    void setLevel(std::int32_t number) const { game::ProgressBarUtills::setProgressLevelText(*level, number); }
 };
 
 } // namespace menus
