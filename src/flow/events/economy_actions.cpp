@@ -78,12 +78,12 @@ void EventStreamHandling::purchaseForHardCurrency(const PurchaseForHardCurrencyC
         return;
     }
     const auto action = event.action;
-    showUnlockPopup(UnlockPopupConfig::iconAndLabel(some(event.icon), action->text(), UnlockCostHard{price},
-                                                    SessionCallback(whileAlive([this, action] {
-                                                        queue(action);
-                                                        rewardDisplay(action->rewards());
-                                                    })),
-                                                    true, None));
+    showUnlockPopup(UnlockPopupConfig(some(event.icon), action->text(), UnlockCostHard{price},
+                                      SessionCallback(whileAlive([this, action] {
+                                          queue(action);
+                                          rewardDisplay(action->rewards());
+                                      })),
+                                      true, None));
 }
 
 void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
@@ -178,8 +178,8 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
         buyOffer(None);
         return;
     }
-    showUnlockPopup(UnlockPopupConfig::shopOffer(
-        offer, SessionCallback(whileAlive([buyOffer, price] { buyOffer(some(price)); })), getEquipAction()));
+    showUnlockPopup(UnlockPopupConfig(offer, SessionCallback(whileAlive([buyOffer, price] { buyOffer(some(price)); })),
+                                      getEquipAction()));
 }
 
 void EventStreamHandling::unlockPopupBuyClicked(const UnlockPopupBuyClicked& event) {
@@ -196,10 +196,10 @@ void EventStreamHandling::unlockPopupBuyClicked(const UnlockPopupBuyClicked& eve
 }
 
 void EventStreamHandling::lockedCharacterClicked(Handle<CharacterDataAsset> character) {
-    showUnlockPopup(UnlockPopupConfig::character(
-        character, character->unlockCost, SessionCallback(whileAlive([this, character] {
-            queue(std::make_shared<SessionAction::UnlockCharacter>(character, firstUnlockedStartingWeapon()));
-        }))));
+    showUnlockPopup(UnlockPopupConfig(character, character->unlockCost, SessionCallback(whileAlive([this, character] {
+                                          queue(std::make_shared<SessionAction::UnlockCharacter>(
+                                              character, firstUnlockedStartingWeapon()));
+                                      }))));
 }
 
 void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
@@ -216,11 +216,11 @@ void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
         onNotEnoughResources(lack.get());
         return;
     }
-    showUnlockPopup(UnlockPopupConfig::weapon(weapon, weapon->unlockCost, SessionCallback(whileAlive([this, weapon] {
-                                                  queue(std::make_shared<SessionAction::UnlockStartingWeapon>(weapon));
-                                                  queue(std::make_shared<SessionAction::SelectStartingWeapon>(
-                                                      session().gameState()->user()->characterGuid, weapon->guid));
-                                              }))));
+    showUnlockPopup(UnlockPopupConfig(weapon, weapon->unlockCost, SessionCallback(whileAlive([this, weapon] {
+                                          queue(std::make_shared<SessionAction::UnlockStartingWeapon>(weapon));
+                                          queue(std::make_shared<SessionAction::SelectStartingWeapon>(
+                                              session().gameState()->user()->characterGuid, weapon->guid));
+                                      }))));
 }
 
 void EventStreamHandling::technologyAction(const TechnologyAction& event) {
@@ -341,10 +341,10 @@ void EventStreamHandling::collectLevelReward(const CollectLevelReward& event) {
                         setLevelRewardClaimed(state);
                     });
                     if (asset) {
-                        showUnlockPopup(UnlockPopupConfig::characterEquip(
-                            asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
-                                queue(std::make_shared<SessionAction::SelectCharacter>(id));
-                            }))));
+                        showUnlockPopup(
+                            UnlockPopupConfig(asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
+                                                  queue(std::make_shared<SessionAction::SelectCharacter>(id));
+                                              }))));
                     }
                 } else if (asset) {
                     showRewards(Rewards{.softCurrency = asset.get()->unlockCost.softCurrency});
@@ -359,11 +359,11 @@ void EventStreamHandling::collectLevelReward(const CollectLevelReward& event) {
                         setLevelRewardClaimed(state);
                     });
                     if (asset) {
-                        showUnlockPopup(UnlockPopupConfig::weaponEquip(
-                            asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
-                                queue(std::make_shared<SessionAction::SelectStartingWeapon>(
-                                    session().gameState()->user()->characterGuid, id));
-                            }))));
+                        showUnlockPopup(
+                            UnlockPopupConfig(asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
+                                                  queue(std::make_shared<SessionAction::SelectStartingWeapon>(
+                                                      session().gameState()->user()->characterGuid, id));
+                                              }))));
                     }
                 } else if (asset) {
                     showRewards(Rewards{.softCurrency = asset.get()->unlockCost.softCurrency});

@@ -159,7 +159,7 @@ void EventStreamHandling::changeNickname(const std::string& nickname) {
     }
     const std::string label =
         format("Change nickname from \"{0}\" ", session().playerNickname.value()) + format("to \"{0}\"?", nickname);
-    showUnlockPopup(UnlockPopupConfig::iconAndLabel(
+    showUnlockPopup(UnlockPopupConfig(
         None, label, cost, SessionCallback(whileAlive([this, nickname, cost] {
             requestAndWaitForResponse<ServerAPI::Success>(
                 [nickname](ConnectedServerAPI& api) { return api.setNickname(nickname); },
@@ -204,8 +204,9 @@ void EventStreamHandling::claimPromoCode(const ScreenEvents::ClaimPromoCode& eve
                 return;
             }
             const CharacterDataAsset::Init init = character.get();
-            showUnlockPopup(UnlockPopupConfig::skinPartsEquip(
-                {init, rewards.parts}, SessionCallback(whileAlive([this, init, rewards] {
+            showUnlockPopup(UnlockPopupConfig(
+                UnlockPopupConfig::CharacterSkinParts(init.asset, rewards.parts),
+                SessionCallback(whileAlive([this, init, rewards] {
                     if (!(host_.selectedCharacter() == init))
                         queue(std::make_shared<SessionAction::SelectCharacter>(rewards.character));
                     for (const QGuid& part : rewards.parts) {

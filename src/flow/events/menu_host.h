@@ -17,6 +17,7 @@
 #include "menus/framework/message_popup.h"
 #include "menus/framework/popup.h"
 #include "menus/framework/screen_transitions.h"
+#include "menus/skills/unlock_popup.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/progress/not_enough_resources.h"
 #include "online/records/match/pre_match_start.h"
@@ -114,44 +115,7 @@ public:
     virtual RxVal<bool> shown() const = 0;
 };
 
-/// What the unlock popup shows and which purchase buttons it offers.
-struct UnlockPopupConfig {
-    struct CharacterSkinParts {
-        CharacterDataAsset::Init character;
-        ImmutableHashSet<QGuid> parts;
-    };
-    struct IconAndLabel {
-        Option<Handle<Sprite>> icon;
-        std::string label;
-    };
-    using Data = std::variant<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>, CharacterSkinParts,
-                              ConcreteShopOffer, IconAndLabel>;
-    template <class Cost>
-    struct Buy {
-        Cost cost;
-        SessionCallback onClick;
-    };
-
-    Data data;
-    Option<Buy<UnlockCostSoft>> buySoft;
-    Option<Buy<UnlockCostHard>> buyHard;
-    Option<Buy<UnlockCostSkinTokens>> buySkin;
-    Option<SessionCallback> equip;
-    bool autoClose = true;
-    Option<std::string> infoPopupText;
-
-    static UnlockPopupConfig character(Handle<CharacterDataAsset> character, UnlockCostSoft cost,
-                                       SessionCallback click);
-    static UnlockPopupConfig weapon(Handle<RangedWeaponDataAsset> weapon, UnlockCostSoft cost, SessionCallback click);
-    /// One buy button, of the offer's price kind.
-    static UnlockPopupConfig shopOffer(const ConcreteShopOffer& offer, SessionCallback click,
-                                       Option<SessionCallback> equip);
-    static UnlockPopupConfig weaponEquip(Handle<RangedWeaponDataAsset> weapon, SessionCallback equip);
-    static UnlockPopupConfig characterEquip(Handle<CharacterDataAsset> character, SessionCallback equip);
-    static UnlockPopupConfig skinPartsEquip(CharacterSkinParts parts, SessionCallback equip);
-    static UnlockPopupConfig iconAndLabel(Option<Handle<Sprite>> icon, std::string label, UnlockCostHard cost,
-                                          SessionCallback click, bool autoClose, Option<std::string> infoText);
-};
+using UnlockPopupConfig = UnlockPopup::UnlockPopupConfig;
 
 using TransitionType = ScreenTransitions::TransitionType;
 

@@ -5,53 +5,6 @@
 
 namespace flow {
 
-UnlockPopupConfig UnlockPopupConfig::character(Handle<CharacterDataAsset> character, UnlockCostSoft cost,
-                                               SessionCallback click) {
-    return {.data = character, .buySoft = some(Buy<UnlockCostSoft>{cost, std::move(click)})};
-}
-
-UnlockPopupConfig UnlockPopupConfig::weapon(Handle<RangedWeaponDataAsset> weapon, UnlockCostSoft cost,
-                                            SessionCallback click) {
-    return {.data = weapon, .buySoft = some(Buy<UnlockCostSoft>{cost, std::move(click)})};
-}
-
-UnlockPopupConfig UnlockPopupConfig::shopOffer(const ConcreteShopOffer& offer, SessionCallback click,
-                                               Option<SessionCallback> equip) {
-    UnlockPopupConfig config{.data = offer, .equip = std::move(equip)};
-    std::visit(
-        [&]<class Cost>(const Cost& cost) {
-            if constexpr (std::is_same_v<Cost, UnlockCostHard>) {
-                config.buyHard = some(Buy<UnlockCostHard>{cost, click});
-            } else if constexpr (std::is_same_v<Cost, UnlockCostSkinTokens>) {
-                config.buySkin = some(Buy<UnlockCostSkinTokens>{cost, click});
-            } else {
-                config.buySoft = some(Buy<UnlockCostSoft>{cost, click});
-            }
-        },
-        offer.price());
-    return config;
-}
-
-UnlockPopupConfig UnlockPopupConfig::weaponEquip(Handle<RangedWeaponDataAsset> weapon, SessionCallback equip) {
-    return {.data = weapon, .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::characterEquip(Handle<CharacterDataAsset> character, SessionCallback equip) {
-    return {.data = character, .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::skinPartsEquip(CharacterSkinParts parts, SessionCallback equip) {
-    return {.data = std::move(parts), .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::iconAndLabel(Option<Handle<Sprite>> icon, std::string label, UnlockCostHard cost,
-                                                  SessionCallback click, bool autoClose, Option<std::string> infoText) {
-    return {.data = IconAndLabel{icon, std::move(label)},
-            .buyHard = some(Buy<UnlockCostHard>{cost, std::move(click)}),
-            .autoClose = autoClose,
-            .infoPopupText = std::move(infoText)};
-}
-
 // The four popups below share components with others: the old one is closed before the new one is built, so that
 // closing it cannot hide the new one, and a popup that its close opened is closed too.
 void EventStreamHandling::showUnlockPopup(const UnlockPopupConfig& config) {

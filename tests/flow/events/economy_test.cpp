@@ -80,10 +80,10 @@ TEST_F(EconomyTest, AHardCurrencyPurchaseGrantsItsGoodsOnlyWhenTheRewardScreenEn
     EXPECT_TRUE(push(makeEvent<PurchaseForHardCurrencyClick>(goldFor(60, 1000), Handle<Sprite>())));
     ASSERT_EQ(host->unlockPopups.size(), 1u);
     const auto& config = host->unlockPopups[0];
-    ASSERT_TRUE(config.buyHard.isSome());
-    EXPECT_EQ(config.buyHard.get().cost, UnlockCostHard{60});
-    EXPECT_TRUE(config.autoClose);
-    config.buyHard.get().onClick();
+    ASSERT_TRUE(config.buyHard().isSome());
+    EXPECT_EQ(config.buyHard().get()._1, UnlockCostHard{60});
+    EXPECT_TRUE(config.autoClose());
+    config.buyHard().get()._2();
     EXPECT_EQ(user().hardCurrency, 40) << "the price goes at once";
     EXPECT_EQ(user().softCurrency, 100) << "the gold waits for the screen";
     EXPECT_EQ(host->current(), "Rewards");
@@ -101,7 +101,7 @@ TEST_F(EconomyTest, TheUnlockPopupsBuyButtonChecksThePriceThenEquipsOrCloses) {
     EXPECT_TRUE(popupShows("Not enough gold"));
     EXPECT_THAT(order, IsEmpty());
 
-    handling->showUnlockPopup(UnlockPopupConfig::characterEquip(Handle<CharacterDataAsset>(), SessionCallback()));
+    handling->showUnlockPopup(UnlockPopupConfig(Handle<CharacterDataAsset>(), SessionCallback()));
     EXPECT_TRUE(push(makeEvent<UnlockPopupBuyClicked>(IUnlockCostBase(IUnlockCostShopOffer(UnlockCostSoft{10})),
                                                       success, some(EventAction([&] { order.push_back("equip"); })),
                                                       EventAction(), true)));
@@ -128,8 +128,8 @@ TEST_F(EconomyTest, ArmoryTilesAskForALevelOfferAnUnlockOrOpenTheSkillTree) {
     setBalances(1'000'000);
     EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(weapon, LockedState{Either<bool, Level>::Left(true)})));
     ASSERT_EQ(host->unlockPopups.size(), 1u);
-    ASSERT_TRUE(host->unlockPopups[0].buySoft.isSome());
-    EXPECT_EQ(host->unlockPopups[0].buySoft.get().cost, weapon->unlockCost);
+    ASSERT_TRUE(host->unlockPopups[0].buySoft().isSome());
+    EXPECT_EQ(host->unlockPopups[0].buySoft().get()._1, weapon->unlockCost);
 }
 
 TEST_F(EconomyTest, ATechnologyIsUnlockedActivatedAndCountedByItsFloor) {

@@ -64,7 +64,7 @@ TEST_F(PopupsTest, TheOtherOpenersCloseEveryOpenPopupBeforeBuilding) {
     host->setActivePopup(std::make_shared<NotedPopup>("stats", host->calls));
     handling->showInboxPopup();
     handling->showReplaysPopup();
-    handling->showUnlockPopup(UnlockPopupConfig::characterEquip(Handle<CharacterDataAsset>(), SessionCallback()));
+    handling->showUnlockPopup(UnlockPopupConfig(Handle<CharacterDataAsset>(), SessionCallback()));
     EXPECT_THAT(host->calls, ElementsAre("closed stats", "closed inbox", "closed replays"));
     EXPECT_EQ(host->activePopupName(), "unlock");
 }
