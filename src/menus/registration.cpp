@@ -4,6 +4,7 @@
 #include "menus/bars/registration.h"
 #include "menus/boards/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/levels/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
 #include "menus/rewards/registration.h"
@@ -26,6 +27,7 @@ void registerMenuTypes() {
     registerBoardTypes();
     registerArmoryTypes();
     registerSkillTypes();
+    registerLevelTypes();
     registerRewardTypes();
     registerStatsTypes();
 }
