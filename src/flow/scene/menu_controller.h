@@ -70,6 +70,8 @@ public:
 
     /// The active screen, none before the first.
     RxVal<Option<std::shared_ptr<IUsableGameScreen>>> activeScreen() const { return activeScreen_; }
+    /// Whether `start` has run.
+    bool started() const { return started_; }
     /// Whether the waiting spinner should show now.
     RxVal<bool> spinnerShouldShow() const { return spinnerShouldShow_; }
 
@@ -154,6 +156,7 @@ private:
     std::shared_ptr<TimelinePlayer> spinnerTimeline_;
     ListenerId updateListener_ = 0;
     bool disposed_ = false;
+    bool started_ = false;
     /// Tells late callbacks that the controller is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

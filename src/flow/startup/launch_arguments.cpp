@@ -14,7 +14,8 @@ void LaunchArguments::apply() {
     if (const auto action = GlobalSession::getCommandLineArgument(ARGUMENT_LAUNCH_ACTION)) device.launchAction = action;
     if (const auto data = GlobalSession::getCommandLineArgument(ARGUMENT_LAUNCH_DATA)) device.launchData = data;
     // This build links no cloud messaging service: the offline one stands in, ready at once and silent.
-    if (!online::FirebaseInit::service()) online::FirebaseInit::service() = std::make_shared<online::OfflineCloudMessaging>();
+    if (!online::FirebaseInit::service())
+        online::FirebaseInit::service() = std::make_shared<online::OfflineCloudMessaging>();
 }
 
 } // namespace flow
