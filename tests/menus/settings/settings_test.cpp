@@ -1,0 +1,121 @@
+#include "../support/menu_test.h"
+#include "game/data/assets/game_config_asset.h"
+#include "menus/settings/feedback_popup.h"
+#include "menus/settings/settings_screen.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+
+class SettingsTest : public testing::MenuTest {
+protected:
+    SettingsTest() { KestrumDB::Init(); }
+
+    std::unique_ptr<SettingsScreen::Init> openScreen(SettingsScreen::Init::Build build) {
+        backing = open<SettingsScreen>("templates/menus/settings/screen");
+        return std::make_unique<SettingsScreen::Init>(
+            backing, tracker, settings, *config,
+            SettingsSession{true, "https://stravelle.example/chat", UnlockCostHard{50}, signedIn}, events, build);
+    }
+
+    game::GameSettings settings;
+    Handle<game::GameConfigAsset> config = game::GameConfigAsset::instance();
+    RxRef<bool> signedIn{false};
+    Handle<SettingsScreen> backing;
+    DisposableTracker tracker;
+};
+
+const SettingsScreen::Init::Build desktop{
+    .isMobile = false, .isStandalone = true, .isGooglePlay = false, .version = "1.2.3"};
+const SettingsScreen::Init::Build phone{
+    .isMobile = true, .isStandalone = false, .isGooglePlay = true, .version = "1.2.3"};
+
+TEST_F(SettingsTest, ANicknameOfBlanksLooksDimmedAndSendsNothingWhileATrimmedNameIsSent) {
+    const auto screen = openScreen(desktop);
+    // Clicks reach only the shown page.
+    for (std::size_t i = 0; i < backing->tabs.size(); ++i) backing->tabs[i].setState(i == 3);
+    const auto& nickname = *backing->changeNickname;
+    nickname.inputField->setText("   ");
+    EXPECT_FLOAT_EQ(nickname.group->alpha(), 0.5f);
+    click(Handle<SceneNode>(&nickname.click->node()));
+    EXPECT_TRUE(handled.empty());
+    nickname.inputField->setText("  Kestrel ");
+    EXPECT_FLOAT_EQ(nickname.group->alpha(), 1);
+    click(Handle<SceneNode>(&nickname.click->node()));
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::ChangeNickname&>(*handled[0]).nickname, "Kestrel");
+    EXPECT_EQ(nickname.inputField->text(), "");
+
+    nextFrame();
+    backing->claimPromoCode->inputField->setText("spring24");
+    click(Handle<SceneNode>(&backing->claimPromoCode->click->node()));
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::ClaimPromoCode&>(*handled[1]).code.asString(), "SPRING24");
+    EXPECT_EQ(backing->versionText->text(), "v 1.2.3");
+}
+
+TEST_F(SettingsTest, TheResolutionSliderRunsOppositeToTheStoredIndexAndVolumesReadAsPercentages) {
+    config->resolutionFactors = {1, 0.75f, 0.5f};
+    const auto screen = openScreen(phone);
+    const auto& resolution = *backing->resolutionFactorSlider;
+    EXPECT_FLOAT_EQ(resolution.slider->value(), 2);
+    EXPECT_EQ(resolution.valueText->text(), "100%");
+    resolution.slider->setValue(0);
+    EXPECT_EQ(settings.resolutionFactorIndexOverride.value(), 2u);
+    EXPECT_EQ(resolution.valueText->text(), "50%");
+    settings.musicLevel.setValue(0.456f);
+    EXPECT_EQ(backing->musicSlider->valueText->text(), "46%");
+    settings._60fps.setValue(false);
+    EXPECT_EQ(backing->framerate->valueText->text(), "30 FPS");
+    // A phone shows the touch controls and hides the desktop's.
+    EXPECT_TRUE(backing->vibrateOnMove->active.value());
+    EXPECT_FALSE(backing->fullScreen->active.value());
+    EXPECT_FALSE(backing->keyboardScheme->active.value());
+}
+
+TEST_F(SettingsTest, TheInterfaceScaleHasThreeStepsAndAnUnknownScaleReadsNormal) {
+    settings.inGameInterfaceScale.setValue(0.6f);
+    const auto screen = openScreen(desktop);
+    EXPECT_EQ(backing->inGameInterfaceScale->valueText->text(), "Normal");
+    backing->inGameInterfaceScale->slider->setValue(2);
+    EXPECT_FLOAT_EQ(settings.inGameInterfaceScale.value(), 1);
+    EXPECT_EQ(backing->inGameInterfaceScale->valueText->text(), "Big");
+    // The game's input settings force touch controls, so a desktop shows them beside its own.
+    ASSERT_TRUE(backing->localInput->forceTouchInput());
+    EXPECT_TRUE(backing->vibrateOnMove->active.value());
+    EXPECT_TRUE(backing->fullScreen->active.value());
+    EXPECT_FALSE(backing->hdParticleEffects->active.value());
+}
+
+TEST_F(SettingsTest, FeedbackRatingsToggleEmptyTheCommentAndAForcedPopupOnlySubmits) {
+    Feedback texts;
+    texts.textGood = "GOOD";
+    const auto backing = open<FeedbackPopup>("templates/menus/settings/feedback");
+    FeedbackPopup::Init popup(backing, events, tracker, texts);
+    popup.show(false);
+    click(Handle<SceneNode>(&backing->buttonGood->node()));
+    EXPECT_FALSE(backing->buttonBad->node().activeSelf());
+    backing->inputField->setText("fun");
+    click(Handle<SceneNode>(&backing->buttonGood->node()));
+    EXPECT_TRUE(backing->buttonBad->node().activeSelf());
+    EXPECT_EQ(backing->inputField->text(), "");
+    click(backing->overlay);
+    EXPECT_TRUE(handled.empty());
+    // A layout that shows the submit button before a rating is chosen sends "meh".
+    backing->submitButton->setActive(true);
+    click(backing->submitButton);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::CollectFeedback&>(*handled[0]).rating, FeedbackPopup::Rating::Meh);
+    nextFrame();
+    click(Handle<SceneNode>(&backing->buttonBad->node()));
+    backing->inputField->setText("too hard");
+    click(backing->submitButton);
+    ASSERT_EQ(handled.size(), 2u);
+    const auto& sent = dynamic_cast<const ScreenEvents::CollectFeedback&>(*handled[1]);
+    EXPECT_EQ(sent.rating, FeedbackPopup::Rating::Bad);
+    EXPECT_EQ(sent.feedback, "too hard");
+}
+
+} // namespace
+} // namespace menus

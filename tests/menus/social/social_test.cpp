@@ -1,0 +1,161 @@
+#include "../support/menu_test.h"
+#include "menus/social/chat.h"
+#include "menus/social/party_invitations.h"
+#include "menus/social/sample_friends.h"
+#include "menus/social/social_screen.h"
+#include "platform/engine/text/rich_text.h"
+
+namespace menus {
+namespace {
+
+using ::testing::ElementsAre;
+
+FriendWithStatus friendNamed(int id, Option<std::string> name, IFriendStatus status) {
+    return {Friend{UserId{QGuid(7, id)}, std::move(name), Level(3), UpgradableGuid(), MMR(1000)}, std::move(status)};
+}
+
+class SocialTest : public testing::MenuTest {
+protected:
+    SocialTest() { KestrumDB::Init(); }
+
+    std::shared_ptr<SocialScreen::Init> openScreen(ImmutableList<FriendWithStatus> friends) {
+        service = SampleFriends::service(std::move(friends), UserId{QGuid(7, 0)});
+        service->update();
+        screenBacking = open<SocialScreen>("templates/menus/social/social_screen");
+        return std::make_shared<SocialScreen::Init>(
+            screenBacking, tracker, SocialSession{service, RxVal<std::string>::constant("Me"), UserId{QGuid(7, 0)}},
+            [this](const MessagePopup::Settings& settings) { popups.push_back(settings); }, events,
+            [](MMR) { return Handle<Sprite>(); });
+    }
+
+    std::vector<std::string> shownNames(const SocialScreen::Init& screen) const {
+        std::vector<std::string> names;
+        for (const auto& row : screen.rows.value()) names.push_back(SocialScreenEntry::shownName(row));
+        return names;
+    }
+
+    std::shared_ptr<FriendServiceManager> service;
+    Handle<SocialScreen> screenBacking;
+    std::vector<MessagePopup::Settings> popups;
+    DisposableTracker tracker;
+};
+
+TEST_F(SocialTest, FriendsSortByStatusThenLowerCaseNameAndFilterByPrefix) {
+    const auto screen = openScreen(ImmutableList<FriendWithStatus>({
+        friendNamed(1, some(std::string("zoe")), FriendStatus::Online{}),
+        friendNamed(2, some(std::string("Zed")), FriendStatus::Online{}),
+        friendNamed(3, some(std::string("alice")), FriendStatus::Online{}),
+        friendNamed(4, some(std::string("Out")), FriendStatus::InvitationPendingOutgoing{}),
+        friendNamed(5, some(std::string("Off")), FriendStatus::Offline{}),
+        friendNamed(6, some(std::string("Alan")), FriendStatus::InNotTimedMatch{}),
+        friendNamed(7, some(std::string("In")), FriendStatus::InvitationPendingIncoming{}),
+        friendNamed(8, None, FriendStatus::Online{}),
+        friendNamed(9, some(std::string("kal")), FriendStatus::Offline{}),
+    }));
+    EXPECT_THAT(shownNames(*screen), ElementsAre("In", "alice", "not set", "Zed", "zoe", "Alan", "kal", "Off", "Out"));
+    screen->friendFilterText.setValue("AL");
+    EXPECT_THAT(shownNames(*screen), ElementsAre("alice", "Alan"));
+    screen->friendFilterText.setValue("not");
+    EXPECT_THAT(shownNames(*screen), ElementsAre("not set"));
+    int shown = 0;
+    for (const auto& node : screenBacking->entryTemplate->node().parent()->children()) shown += node->activeSelf();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SocialTest, EndingAFriendshipAsksWithTheNameShownLiterallyAndTracksTheRequest) {
+    const std::string tagged = "<color=#ff0000><size=300%>Boss";
+    const auto screen =
+        openScreen(ImmutableList<FriendWithStatus>({friendNamed(1, some(tagged), FriendStatus::Online{})}));
+    const auto row = screenBacking->entryTemplate->node().parent()->child(1).getComponent<SocialScreenEntry>();
+    ASSERT_TRUE(row->removeFriend->activeSelf());
+    click(row->removeFriend);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].message, "Do you want to unfriend " + RichText::literal(tagged) + "?");
+    RichText parsed;
+    parsed.parse(popups[0].message);
+    EXPECT_EQ(parsed.chars.size(), std::string("Do you want to unfriend ?").size() + tagged.size());
+    EXPECT_EQ(SocialScreen::Init::unfriendQuestion("alice", {}).message, "Do you want to unfriend alice?");
+
+    popups[0].confirmButton.get().onClick();
+    EXPECT_TRUE(screen->requestTracker.rx().value().contains(UserId{QGuid(7, 1)}));
+    EXPECT_TRUE(screen->rows.value()[0].unsafeGetRight().requestOngoing);
+    service->update();
+    EXPECT_TRUE(screen->requestTracker.rx().value().size() == 0);
+    EXPECT_TRUE(screen->rows.value().empty());
+}
+
+TEST_F(SocialTest, ACardReusedForAFriendInAMatchWithoutTimeShowsInMatchAndTheTimeLeft) {
+    const auto card = open<FriendStatusEntry>("templates/menus/social/friend_card");
+    card->setup(friendNamed(1, some(std::string("a")), FriendStatus::Offline{}), [](MMR) { return Handle<Sprite>(); });
+    EXPECT_EQ(card->statusText->text(), card->strOffline);
+    card->setFriendStatus(FriendStatus::Type::OnlineInNotTimedMatch);
+    EXPECT_EQ(card->statusText->text(), card->strInMatch);
+    EXPECT_FALSE(card->textMatchTime->node().activeSelf());
+
+    const UnixTime now(1'000'000);
+    const auto inMatch = [&](std::int64_t left) {
+        return friendNamed(3, some(std::string("c")),
+                           FriendStatus::InMatch{UnixTime(now.secondsSinceEpoch + left), qel::lib::Duration(30000)});
+    };
+    card->setup(inMatch(75), [](MMR) { return Handle<Sprite>(); });
+    card->refreshMatchTime(now);
+    EXPECT_EQ(card->textMatchTime->text(), "1 min left");
+    card->refreshMatchTime(UnixTime(now.secondsSinceEpoch + 16));
+    EXPECT_EQ(card->textMatchTime->text(), "59s left");
+    EXPECT_FALSE(card->textOvertime->node().activeSelf());
+    card->refreshMatchTime(UnixTime(now.secondsSinceEpoch + 80));
+    EXPECT_TRUE(card->textOvertime->node().activeSelf());
+    EXPECT_EQ(card->textMatchTime->text(), "25s left");
+}
+
+TEST_F(SocialTest, TheSearchWaitsForQuietTypingAndBackLeadsToTheMainScreen) {
+    const auto screen = openScreen(ImmutableList<FriendWithStatus>());
+    screen->inAddFriendsRx.setValue(true);
+    screenBacking->search->setText("ab");
+    EXPECT_EQ(screen->addFriendFilterText.value(), "ab");
+    EXPECT_TRUE(screen->searchingRx.value());
+    screenBacking->search->setText("");
+    EXPECT_FALSE(screen->searchingRx.value());
+    EXPECT_TRUE(screenBacking->addFriendsSearchIsEmptyNotification[0].sceneNode->activeSelf());
+    screen->inAddFriendsRx.setValue(false);
+    EXPECT_TRUE(screenBacking->noFriends[0].sceneNode->activeSelf());
+
+    EXPECT_TRUE(screen->handleBack());
+    EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
+              ScreenEvents::SimpleButton::Type::Battle);
+}
+
+TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayers) {
+    service =
+        SampleFriends::service(ImmutableList<FriendWithStatus>({
+                                   friendNamed(3, some(std::string("c")), FriendStatus::InvitationPendingIncoming{}),
+                                   friendNamed(4, some(std::string("d")), FriendStatus::InvitationPendingOutgoing{}),
+                               }),
+                               UserId{QGuid(7, 0)});
+    service->update();
+    bool closed = false;
+    InviteToPartyPopup::Init popup(
+        tracker, open<InviteToPartyPopup>("templates/menus/social/invite_popup"), service, events,
+        [&] { closed = true; }, [](MMR) { return Handle<Sprite>(); });
+    EXPECT_TRUE(popup.rows.value().empty());
+    EXPECT_TRUE(popup.backing->noFriendsPanel->activeSelf());
+    click(popup.backing->addFriendsButton);
+    EXPECT_TRUE(closed);
+    EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
+}
+
+TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    Chat::Init chat(panel->globalChat);
+    chat.addChatMessage(IChatEvent(ChatEvent::UserMessage("bob", "<b>hi</b>")), true);
+    chat.addChatMessage(IChatEvent(PartyChatEvent::PartyCreated::instance()), true);
+    ASSERT_EQ(chat.messageInstances().size(), 2u);
+    EXPECT_FALSE(chat.messageInstances()[0]->text->richText());
+    EXPECT_TRUE(chat.messageInstances()[1]->text->richText());
+    chat.clearChatMessages();
+    EXPECT_TRUE(chat.messageInstances().empty());
+}
+
+} // namespace
+} // namespace menus
