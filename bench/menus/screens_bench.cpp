@@ -3,7 +3,7 @@
 // `Present` phase, where the driver finishes drawing). One screen a run, since the engine starts once a process:
 //
 //     for s in armory characters customization stats; do
-//         SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=$s; done
+//         SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=screen/$s; done
 //
 // The last frame of each is kept in /tmp/stravelle_menus_bench_<name>.png.
 #include <chrono>

@@ -92,7 +92,7 @@ TEST_F(CharacterPanelTest, AnEmptySlotOffersTheAddButtonAndIgnoresClicks) {
 
 TEST_F(CharacterPanelTest, TheLobbyStateChoosesTheTintAndTheStates) {
     panel->set(some(data(None)), false);
-    EXPECT_EQ(panel->levelIndicators[0]->level->text(), "LVL 5");
+    EXPECT_EQ(panel->levelIndicators[0]->text().text(), "LVL 5");
     EXPECT_TRUE(on("NotReady")) << "the own panel outside a party";
     EXPECT_FALSE(on("Party"));
     ASSERT_TRUE(panel->characterDisplay->currentChar().isSome());
@@ -104,7 +104,7 @@ TEST_F(CharacterPanelTest, TheLobbyStateChoosesTheTintAndTheStates) {
     EXPECT_TRUE(on("Party"));
     EXPECT_TRUE(on("Crown")) << "the member leads";
     EXPECT_EQ(panel->characterDisplay->currentChar().get().view->animation->skeleton().color, panel->notInLobbyColor);
-    EXPECT_EQ(panel->levelIndicators[0]->progress->text().text(), "Mate");
+    EXPECT_EQ(panel->levelIndicators[0]->bar().text().text(), "Mate");
 }
 
 } // namespace

@@ -101,8 +101,7 @@ TEST_F(ProgressTest, ACharacterThatCostsMoreThanTheBalanceStaysLocked) {
     const auto lacking = NotEnoughResources::check(*session->gameState(), cost);
     ASSERT_TRUE(lacking.isSome());
     EXPECT_EQ(lacking.get().kind, NotEnoughResources::Kind::SoftCurrency);
-    EXPECT_EQ(lacking.get().missing,
-              floe.asset->unlockCost.softCurrency - static_cast<std::uint32_t>(session->softCurrency()));
+    EXPECT_EQ(lacking.get().needed, floe.asset->unlockCost.softCurrency) << "the full price";
     click(Handle<SceneNode>(&cardOf("db/characters/floe")->node()));
     EXPECT_FALSE(buy(floe.asset));
     EXPECT_TRUE(cardOf("db/characters/floe")->panelLocked->activeSelf());
