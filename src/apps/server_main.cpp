@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 4))
         ->capture_default_str();
+    app.add_option("--match-frames", options.matchmaking.timeLimitFrames,
+                   "The time limit of every matched match in frames, 60 a second; 0 keeps the map's")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     app.add_option("--content-dir", options.contentDir, "The game content; by default assets/server")->type_name("DIR");
     app.add_option("--assets-dir", options.assetsDir, "The authored assets; by default the assets folder found")
         ->type_name("DIR");

@@ -4,12 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include "core/fields/assets_folder.h"
+#include "flow/registration.h"
+#include "flow/startup/launch_arguments.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/match_choice.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
-#include "menus/registration.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
@@ -96,7 +97,7 @@ void describeOptions(CLI::App& app, LaunchOptions& options) {
 
 constexpr int badArguments = 2;
 
-/// Until the game has menus, it starts a match of four against four.
+/// The tester's match: four against four.
 const game::MatchChoice defaultMatch{
     some(std::string("foundry")), some(std::string("TeamDeathmatch")), some(8), {}, {}};
 
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
     std::string replay;
     std::int32_t matches = 0;
     describeMatch(app, choice, replay, matches);
+    bool tester = false;
+    app.add_flag("--tester", tester, "Starts in the map tester, which plays matches against bots without a login");
     CLI11_PARSE(app, argc, argv);
     for (const auto& extra : app.remaining()) {
         if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
@@ -163,6 +166,9 @@ int main(int argc, char** argv) {
     }
     if (!match) return badArguments;
     if (!replay.empty() && options.scene.empty()) options.scene = "replay_runner";
+    // Scripts that count frames or matches play in the tester, as do the options of its match.
+    const bool matchChosen = choice.map || choice.mode || choice.players || choice.character || choice.weapon;
+    if (options.scene.empty() && (tester || options.frames > 0 || matches > 0 || matchChosen)) options.scene = "tester";
     // A run of so many frames plays one match unless more are asked for, and leaves each finish screen by itself.
     if (options.frames > 0 && matches == 0) matches = 1;
     game::MapLoadingTester::matchesBeforeQuit() = matches;
@@ -175,7 +181,8 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(problem);
         }
         game::startUp();
-        menus::registerMenuTypes();
+        flow::registerFlowTypes();
+        flow::LaunchArguments::apply();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {
             Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });

@@ -38,7 +38,8 @@ public:
                     std::function<int()> frameCount = nullptr, ILog* log = nullptr);
 
     bool push(const ScreenEventPtr& event);
-    void forcePush(const ScreenEventPtr& event) { handle(event); }
+    /// Past the gates; whether the event was handled.
+    bool forcePush(const ScreenEventPtr& event) { return handle(event); }
     /// A stream over this gate; the gate must outlive it.
     EventStream stream();
 

@@ -40,6 +40,15 @@ struct ClaimDailyMissionTutorial {
 };
 QEL_ENUM_NAMES(ClaimDailyMissionTutorial::State, ClaimMissionReward, Finished)
 
+/// The highlight over the play button of a player's first session.
+struct FirstTimePlayTutorial {
+    enum class State : std::uint8_t { ClickPlay, Finished };
+    State state{};
+    QEL_RECORD(FirstTimePlayTutorial, state)
+    bool isFinished() const { return state == State::Finished; }
+};
+QEL_ENUM_NAMES(FirstTimePlayTutorial::State, ClickPlay, Finished)
+
 struct BuyStartingWeaponTutorial {
     enum class State : std::uint8_t { PickFirstLockedStarterWeapon, BuyFirstLockedStarterWeapon, Finished };
     State state{};
@@ -52,7 +61,7 @@ QEL_ENUM_NAMES(BuyStartingWeaponTutorial::State, PickFirstLockedStarterWeapon, B
 class UiTutorial {
 public:
     using Kind = std::variant<SpinWheelOfFortuneTutorial, ResearchTalentTutorial, LevelRewardCharacterTutorial,
-                              ClaimDailyMissionTutorial, BuyStartingWeaponTutorial>;
+                              ClaimDailyMissionTutorial, BuyStartingWeaponTutorial, FirstTimePlayTutorial>;
 
     UiTutorial() = default;
     template <class T>

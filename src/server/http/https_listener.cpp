@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "server/game/game_service.h"
 
@@ -33,6 +36,40 @@ struct HttpsListener::State {
     std::atomic<bool> ended = false;
     std::atomic<bool> stopped = false;
     std::thread thread;
+    /// The sockets of connections that have sent a request, and those of them whose request runs now. A kept-alive
+    /// connection waits for its next request for up to the keep-alive time, so `stop` ends the idle ones itself.
+    std::mutex mutex;
+    std::set<int> sockets, busy;
+
+    void requestStarted(const httplib::Request& request) {
+        if (!request.ssl) return;
+        const int socket = SSL_get_fd(request.ssl);
+        const std::lock_guard lock(mutex);
+        sockets.insert(socket);
+        busy.insert(socket);
+    }
+    void requestEnded(const httplib::Request& request) {
+        if (!request.ssl) return;
+        const std::lock_guard lock(mutex);
+        busy.erase(SSL_get_fd(request.ssl));
+    }
+    /// Shuts down the idle connections that are still this listener's: a closed socket's number may have been given
+    /// to another file since, which then has another local port or none.
+    void endIdleConnections() {
+        const std::lock_guard lock(mutex);
+        for (const int socket : sockets) {
+            if (busy.contains(socket) || localPort(socket) != port) continue;
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    static int localPort(int socket) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
+        if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+        if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        return -1;
+    }
 };
 
 HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options& options, Handler handler)
@@ -52,18 +89,20 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
         const int on = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server.set_pre_routing_handler([state = state_.get()](const httplib::Request& request, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
+        state->requestStarted(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    if (options.logRequests) {
-        server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            const auto elapsed =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart);
-            logLine(LogSeverity::Info, format("{0} {1} {2} {3:F1} ms", request.method, routeOf(request),
-                                              response.status, elapsed.count()));
-        });
-    }
+    // Called once the reply is written, for every request.
+    server.set_logger([state = state_.get(), log = options.logRequests](const httplib::Request& request,
+                                                                        const httplib::Response& response) {
+        state->requestEnded(request);
+        if (!log) return;
+        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart);
+        logLine(LogSeverity::Info,
+                format("{0} {1} {2} {3:F1} ms", request.method, routeOf(request), response.status, elapsed.count()));
+    });
     server.Post(R"(/([a-z0-9-]+))", [handler = std::move(handler)](const httplib::Request& in, httplib::Response& out) {
         const HttpReply reply = handler(std::string_view(in.matches[1].first, in.matches[1].second), in.body);
         out.status = reply.status;
@@ -95,6 +134,8 @@ int HttpsListener::port() const { return state_->port; }
 void HttpsListener::stop() {
     if (state_->stopped.exchange(true)) return;
     state_->server->stop();
+    // A connection ends once its request is answered; an idle one would wait out the keep-alive time.
+    state_->endIdleConnections();
     state_->thread.join();
 }
 

@@ -40,7 +40,9 @@ std::vector<std::string> playableModes(const GameContent& content) {
 
 std::vector<std::pair<std::string, JsonNode>> assembleMatch(const GameContent& content, const PlannedMatch& match,
                                                             const std::map<std::string, PlayerState>& players,
-                                                            std::size_t teamSize, std::mt19937_64& random) {
+                                                            const MatchmakingOptions& options,
+                                                            std::mt19937_64& random) {
+    const std::size_t teamSize = options.teamSize;
     const bool teamBased = match.mode != nonTeamMode;
     const std::size_t teams = teamBased ? 2 : 1;
     const std::size_t seats = teamBased ? teamSize : 2 * teamSize;
@@ -96,13 +98,15 @@ std::vector<std::pair<std::string, JsonNode>> assembleMatch(const GameContent& c
     std::vector<std::pair<std::string, JsonNode>> replies;
     for (const auto& team : members) {
         for (const std::string& user : team) {
-            replies.emplace_back(user, JsonObject{{"sessionMode", sessionMode},
-                                                  {"gameModeWithTeams", gameModeWithTeams},
-                                                  {"nonce", nonces[user]},
-                                                  {"map", map},
-                                                  {"rngSeed", seed},
-                                                  {"pointsLimitOverride", nullptr},
-                                                  {"timeLimitOverride", nullptr}});
+            replies.emplace_back(
+                user, JsonObject{{"sessionMode", sessionMode},
+                                 {"gameModeWithTeams", gameModeWithTeams},
+                                 {"nonce", nonces[user]},
+                                 {"map", map},
+                                 {"rngSeed", seed},
+                                 {"pointsLimitOverride", nullptr},
+                                 {"timeLimitOverride",
+                                  options.timeLimitFrames > 0 ? JsonNode(options.timeLimitFrames) : JsonNode()}});
         }
     }
     return replies;

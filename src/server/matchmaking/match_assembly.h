@@ -20,9 +20,9 @@ std::vector<std::string> playableModes(const GameContent& content);
 /// The reply of each player of a planned match, as "matchmaking-matched" carries it under "response": the session
 /// mode (a relay room named by a new id, or offline), then the whole matched match with every user and bot, the
 /// player's own nonce and, in each user's entry, the SHA-256 of that user's nonce. Parties keep to one team where
-/// they fit; bots fill the seats left.
+/// they fit; bots fill the seats left. The options give the team size and the time limit.
 std::vector<std::pair<std::string, JsonNode>> assembleMatch(const GameContent& content, const PlannedMatch& match,
                                                             const std::map<std::string, PlayerState>& players,
-                                                            std::size_t teamSize, std::mt19937_64& random);
+                                                            const MatchmakingOptions& options, std::mt19937_64& random);
 
 } // namespace server

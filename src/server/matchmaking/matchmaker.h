@@ -18,6 +18,8 @@ struct MatchmakingOptions {
     std::size_t teamSize = 3;
     /// After this wait without enough players, a lone player plays offline against bots and a party online alone.
     std::chrono::milliseconds botMatchWait{5000};
+    /// The time limit of every match, in the match's frames (60 a second); 0 keeps the map's own.
+    std::int32_t timeLimitFrames = 0;
 };
 
 /// One player, or one party, waiting for a match.

@@ -39,6 +39,14 @@ struct LocalServerLoginTest : OnlineTest {
     std::shared_ptr<ServerAPI> api;
 };
 
+TEST_F(LocalServerLoginTest, StopsAtOnceWhileTheClientKeepsItsConnectionAlive) {
+    ASSERT_TRUE(await(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None})).isC());
+    const auto start = std::chrono::steady_clock::now();
+    local.reset();
+    // The client's idle connection would hold the stop for the keep-alive time of 5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+}
+
 TEST_F(LocalServerLoginTest, TheLocalServersReplyReadsWholeAndItsRoutesAnswer) {
     const LoginRequest request{{"1.0"}, ClientPlatform::devel, None, None, None};
     const auto first = await(login(*api, request));

@@ -2,6 +2,7 @@
 #include "online/api/login.h"
 #include "online/friends/friend_service_manager.h"
 #include "online/support/local_friend_server.h"
+#include "online/support/server_program.h"
 
 namespace online {
 namespace {
@@ -30,6 +31,7 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
                        ClientVersion{"1.0"},
                        ClientPlatform::devel};
         args.yourId = login.userId;
+        nicknames.set(login.userId, std::string(nickname));
         managers.push_back(Manager::create(std::move(args)));
         return managers.back();
     }
@@ -50,11 +52,29 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
         return future.value().get();
     }
 
+    /// Befriends two logged-in players through the service.
+    void befriend(Manager& from, Manager& to) {
+        const auto found = completed(connection(from)->findFriends(nicknames.at(to.args().yourId)), "find-friend");
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(completed(connection(from)->sendFriendRequest(found[0]), "friend request confirmed"), None);
+        until([&] { return to.hasIncomingFriendRequests.value(); }, "the request arrives");
+        ASSERT_EQ(completed(connection(to)->acceptFriendRequest(from.args().yourId), "accept confirmed"), None);
+        until([&] { return isOnline(from, to.args().yourId) && isOnline(to, from.args().yourId); },
+              "both see the other");
+    }
+    static bool isOnline(Manager& manager, const UserId& friendId) {
+        return manager.friendStatusFor(friendId).value().type() == FriendStatus::Type::OnlineNotInMatch;
+    }
+    bool allLoggedIn() const {
+        return std::ranges::all_of(managers, [](const auto& m) { return m->connectedAndLoggedInBoolRx.value(); });
+    }
+
     static Manager::ConnectedPtr connection(const Manager& manager) {
         return manager.connectedAndLoggedInRx.value().get().connected;
     }
 
     std::vector<std::shared_ptr<Manager>> managers;
+    Dictionary<UserId, std::string> nicknames;
     DisposableTracker tracker;
 };
 
@@ -104,6 +124,94 @@ TEST_F(FriendServiceManagerServerTest, TwoPlayersBefriendSeeEachOthersStatusChat
     connection(*bob)->sendChatMsg("ready?", ChatType::Party);
     until([&] { return std::find(partyLines.begin(), partyLines.end(), "ready?") != partyLines.end(); },
           "alice hears bob in the party");
+}
+
+TEST_F(FriendServiceManagerServerTest, AFriendGoesIntoAMatchOutOfItAndOfflineAndPartyMembersSetReady) {
+    const auto alice = player("alice");
+    const auto bob = player("bob");
+    until([&] { return allLoggedIn(); }, "both logged in");
+    befriend(*alice, *bob);
+    const UserId bobId = bob->args().yourId;
+    const auto seenByAlice = [&] { return alice->friendStatusFor(bobId).value().type(); };
+
+    bob->status.setValue(
+        IFriendStatusOnline(FriendStatus::InMatch{UnixTime::now() + 300, qel::lib::Duration::fromSeconds(120)}));
+    until([&] { return seenByAlice() == FriendStatus::Type::OnlineInMatch; }, "alice sees bob in a match");
+    bob->status.setValue(IFriendStatusOnline(FriendStatus::Online{}));
+    until([&] { return seenByAlice() == FriendStatus::Type::OnlineNotInMatch; }, "alice sees bob back");
+
+    const auto invitation = connection(*alice)->inviteToParty(bobId);
+    Manager::PendingPartyInvitation shown;
+    until([&] { return connection(*bob)->tryDequeuePendingInvitation(shown); }, "bob is shown the invitation");
+    ASSERT_TRUE(completed(connection(*bob)->acceptPartyInvitation(alice->args().yourId, None), "bob joins").isC());
+    shown.processed();
+    until([&] { return alice->inPartyRx.value() && bob->inPartyRx.value(); }, "both in the party");
+    const auto lobbyStateOf = [](const Manager& manager, const UserId& id) {
+        for (const auto& user : manager.maybePartyUsersRx.value().get().users())
+            if (user.userId == id) return some(user.lobbyState);
+        return Option<PartyLobbyState>();
+    };
+    const Regions regions{
+        NonEmpty<>::toNonEmpty(ImmutableArray<RegionAndPing>{{corvex::CloudRegionCode::eu, 20}}).get()};
+    EXPECT_EQ(completed(connection(*bob)->setReady(regions), "bob is ready"), None);
+    EXPECT_EQ(completed(connection(*alice)->setReady(regions), "alice is ready"), None);
+    until([&] { return lobbyStateOf(*alice, bobId) == some(PartyLobbyState::Ready); }, "alice sees bob ready");
+    until([&] { return lobbyStateOf(*bob, alice->args().yourId) == some(PartyLobbyState::Ready); },
+          "bob sees alice ready");
+    EXPECT_EQ(completed(connection(*bob)->setNotReady(), "bob is not ready"), None);
+    until([&] { return lobbyStateOf(*alice, bobId) == some(PartyLobbyState::NotReady); }, "alice sees bob not ready");
+
+    // Bob's client goes away.
+    bob->Dispose();
+    std::erase(managers, bob);
+    until([&] { return seenByAlice() == FriendStatus::Type::Offline; }, "alice sees bob offline");
+}
+
+TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEveryClientIsBackWithinTwoSeconds) {
+    const auto alice = player("alice");
+    const auto bob = player("bob");
+    const auto carol = player("carol");
+    until([&] { return allLoggedIn(); }, "all logged in");
+    befriend(*alice, *bob);
+    befriend(*carol, *alice);
+
+    // The server program takes over the data and the ports, then dies with no chance to close a connection.
+    const int gamePort = local->gamePort(), friendPort = local->friendPort();
+    local.reset();
+    auto program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    until([&] { return allLoggedIn(); }, "all logged in to the program");
+    int lost = 0;
+    for (const auto& manager : managers)
+        (void)manager->connectedAndLoggedInBoolRx.subscribeWithoutEmit(tracker, [&](bool up) { lost += up ? 0 : 1; });
+    program->kill9();
+    until([&] { return lost == 3; }, "every client notices the lost connection");
+    // A new connection counts as logged in at once, on the friends list of the last; its login message replaces it.
+    std::vector<ImmutableList<FriendWithStatus>> before;
+    for (const auto& manager : managers) before.push_back(manager->state().value().get().friends);
+    const auto loggedInAnew = [&] {
+        for (std::size_t i = 0; i < managers.size(); ++i)
+            if (!managers[i]->connectedAndLoggedInBoolRx.value() ||
+                managers[i]->state().value().get().friends == before[i])
+                return false;
+        return true;
+    };
+    program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    const auto restarted = std::chrono::steady_clock::now();
+    until(loggedInAnew, "every client's login message again");
+    EXPECT_LT(std::chrono::steady_clock::now() - restarted, 2s);
+    until(
+        [&] {
+            return isOnline(*alice, bob->args().yourId) && isOnline(*alice, carol->args().yourId) &&
+                   isOnline(*bob, alice->args().yourId) && isOnline(*carol, alice->args().yourId);
+        },
+        "the friends are online again");
+    EXPECT_EQ(alice->state().value().get().friends.size(), 2u);
+    EXPECT_EQ(bob->state().value().get().friends.size(), 1u);
+    // The new connections work: chat reaches a friend.
+    std::vector<std::string> heard;
+    (void)bob->onGlobalChatEvent.subscribe(tracker, [&](const ChatEvent::UserMessage& m) { heard.push_back(m.text); });
+    connection(*alice)->sendChatMsg("back", ChatType::Global);
+    until([&] { return std::ranges::find(heard, "back") != heard.end(); }, "bob hears alice after the restart");
 }
 
 } // namespace

@@ -30,8 +30,11 @@ TestServer::~TestServer() {
 }
 
 void TestServer::start(int wantedGamePort, int wantedReplayPort) {
-    server = std::make_unique<server::LocalServer>(server::LocalServerOptions{
-        .dataDir = dataDir, .gamePort = wantedGamePort, .replayPort = wantedReplayPort, .logRequests = false});
+    server = std::make_unique<server::LocalServer>(server::LocalServerOptions{.dataDir = dataDir,
+                                                                              .gamePort = wantedGamePort,
+                                                                              .replayPort = wantedReplayPort,
+                                                                              .matchmaking = matchmaking,
+                                                                              .logRequests = false});
     gamePort = server->gamePort();
     replayPort = server->replayPort();
 }

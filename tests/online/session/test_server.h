@@ -30,6 +30,8 @@ struct TestServer {
     std::unique_ptr<Session> makeSession(std::string caFile = {}) const;
 
     std::filesystem::path dataDir;
+    /// Used by every `start`.
+    server::MatchmakingOptions matchmaking;
     std::unique_ptr<server::LocalServer> server;
     int gamePort = 0, replayPort = 0;
     std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();

@@ -1,5 +1,6 @@
 #include "core/values/rng.h"
 #include "game/analytics/game_analytics.h"
+#include "game/components/items/item_spawner.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/data/assets/game_config_asset.h"
@@ -186,6 +187,30 @@ void GameController::Init::buildHud() {
             if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
         }
     });
+    // The playground's weapon picker comes from the menus, which this layer does not include.
+    const auto& makePicker = PlaygroundArmoryHook::factory();
+    if (makePicker && gameConfigAsset_ && gameMapData_->basicData &&
+        gameMapData_->basicData == gameConfigAsset_->playgroundMap) {
+        // A map built from its source has no spawner views: the first weapon spawner of the match stands in.
+        const Handle<SceneNode> holder = SceneNode::create("PlaygroundItemSpawner");
+        holder->transform().setParent(&window->transform());
+        const Handle<BakedDetrixObject> standIn = holder->addComponent<BakedDetrixObject>();
+        DetrixGame* const match = game_;
+        const auto firstSpawner = [standIn, match]() -> Handle<BakedDetrixObject> {
+            if (const auto views = components::ItemSpawner::active().snapshot(); !views.empty()) return views.front();
+            const Frame* current = match->Frames().Current;
+            if (!current || !standIn) return nullptr;
+            const auto& spawners = current->Global().itemSpawnerState;
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(spawners.size()); ++i) {
+                if (!spawners[i].isWeapon) continue;
+                standIn->bakedInstanceId = i;
+                return standIn;
+            }
+            return nullptr;
+        };
+        if (const auto picker = makePicker(Handle<SceneNode>(&window->node()), tracker_, *game_, firstSpawner))
+            hud_->offerArmory(picker.get());
+    }
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,

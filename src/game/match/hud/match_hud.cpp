@@ -143,12 +143,25 @@ MatchHud::~MatchHud() {
     }
 }
 
+void MatchHud::offerArmory(const PlaygroundArmoryHook::Picker& picker) {
+    if (!match_.parts || !match_.parts->settingsUI) return;
+    // Escape belongs to the picker's leave-the-tutorial popup from now on; the settings button still opens these.
+    escapeOpensSettings_ = false;
+    match_.parts->settingsUI->offerArmory([open = settingsOpen_, show = picker.open] {
+        open.setValue(false);
+        show();
+    });
+    RxValOps::zip(picker.isActive, picker.exitTutorialPopupActive, [](bool shown, bool popup) {
+        return shown || popup;
+    }).subscribe(tracker_, [hold = holdInput()](bool held) { hold.setValue(held); });
+}
+
 void MatchHud::onUpdate(const Frame* current) {
     if (current) statusMessages_->update(*current);
     indicators_->update();
     // Escape opens the settings over the match, and closes them again.
-    if (connected_ && !disposed_ && match_.parts && match_.parts->settingsUI && Input::getKeyDown(KeyCode::Escape) &&
-        match_.inGame.value())
+    if (connected_ && !disposed_ && escapeOpensSettings_ && match_.parts && match_.parts->settingsUI &&
+        Input::getKeyDown(KeyCode::Escape) && match_.inGame.value())
         settingsOpen_.setValue(!settingsOpen_.value());
 }
 

@@ -130,6 +130,8 @@ public:
     /// Null until `connect`.
     HudReactions* reactions() { return reactions_.get(); }
     RxVal<bool> settingsOpen() const { return settingsOpen_; }
+    /// The settings offer the picker, which closes them to open; the input waits while it or its popup shows.
+    void offerArmory(const PlaygroundArmoryHook::Picker& picker);
     void setSettingsOpen(bool open) const { settingsOpen_.setValue(open); }
 
 private:
@@ -159,6 +161,7 @@ private:
     Match match_;
     std::unique_ptr<HudReactions> reactions_;
     RxRef<bool> settingsOpen_{false};
+    bool escapeOpensSettings_ = true;
     /// Each hides the touch controls while set; all are let go with the HUD.
     std::vector<Ref<bool>> inputHolds_;
     bool connected_ = false, disposed_ = false;

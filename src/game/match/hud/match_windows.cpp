@@ -127,6 +127,18 @@ PrefVal<std::int32_t>& SettingsWindow::mouseSensitivityVal() {
     return *value;
 }
 
+PlaygroundArmoryHook::Factory& PlaygroundArmoryHook::factory() {
+    static auto* factory = new Factory;
+    return *factory;
+}
+
+void SettingsWindow::offerArmory(std::function<void()> open) {
+    if (!armory) return;
+    if (armoryToken_) armory->onClick.remove(armoryToken_);
+    armory->node().setActive(true);
+    armoryToken_ = armory->onClick.add(std::move(open));
+}
+
 void SettingsWindow::awake() {
     if (resume) resumeToken_ = resume->onClick.add([subject = onResumeClick_] { subject.push(Unit()); });
     if (_mouseSensitivity) {
@@ -149,6 +161,7 @@ void SettingsWindow::update() {
 
 void SettingsWindow::onDestroy() {
     if (resume) resume->onClick.remove(resumeToken_);
+    if (armory && armoryToken_) armory->onClick.remove(armoryToken_);
     if (_mouseSensitivity) _mouseSensitivity->onValueChanged.remove(sliderToken_);
     tracker_.Dispose();
 }

@@ -2,6 +2,7 @@
 
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/hud/team_score_list.h"
+#include "game/match/world/baked_entities.h"
 #include "game/metagame/win_status.h"
 #include "game/screens/victory/victory_screen.h"
 #include "reactive/streams/subject.h"
@@ -90,13 +91,36 @@ public:
     void setProgress(float progress);
 };
 
-/// The in-match settings: mouse sensitivity and a resume button.
+/// What the menus add to a playground match: its weapon picker, which this layer cannot build. Empty until the menus
+/// set it.
+struct PlaygroundArmoryHook {
+    struct Picker {
+        /// Shows the picker.
+        std::function<void()> open;
+        /// While either holds, the local player's input waits.
+        RxVal<bool> isActive, exitTutorialPopupActive;
+    };
+    /// The map's item spawner that receives the weapon, or null; asked each time the picker opens, since the map's
+    /// views may come after the HUD.
+    using FindItemSpawner = std::function<Handle<BakedDetrixObject>()>;
+    /// The picker under `parent` for `game`; its subscriptions end with `tracker`.
+    using Factory = std::function<Option<Picker>(Handle<SceneNode> parent, IDisposableTracker& tracker,
+                                                 DetrixGame& game, FindItemSpawner itemSpawner)>;
+    static Factory& factory();
+};
+
+/// The in-match settings: mouse sensitivity, a resume button and, on the playground, the weapon picker's button.
 class SettingsWindow final : public SceneComponent {
 public:
     Handle<kestrum::Button> resume;
     Handle<Slider> _mouseSensitivity;
     Handle<Text> mouseSensitivityValue;
-    QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue)
+    /// Hidden in the template unless the match has a weapon picker; may be null.
+    Handle<kestrum::Button> armory;
+    QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue, armory)
+
+    /// Shows `armory`, whose clicks run `open` from now on.
+    void offerArmory(std::function<void()> open);
 
     /// The stored "mouse-sensitivity", 40 by default.
     static PrefVal<std::int32_t>& mouseSensitivityVal();
@@ -111,7 +135,7 @@ private:
     void onDestroy() override;
 
     Subject<Unit> onResumeClick_;
-    std::uint64_t resumeToken_ = 0, sliderToken_ = 0;
+    std::uint64_t resumeToken_ = 0, sliderToken_ = 0, armoryToken_ = 0;
     DisposableTracker tracker_;
 };
 

@@ -1,0 +1,152 @@
+#include "core/exts/number_exts.h"
+#include "flow/events/event_stream_handling.h"
+#include "game/data/assets/map_asset.h"
+#include "game/data/database/kestrum_db.h"
+#include "game/entry/main_entry_point.h"
+#include "online/records/state/game_state.h"
+#include "platform/relay/disconnect_cause.h"
+
+namespace flow {
+
+void EventStreamHandling::processPendingError(const IPendingError& error) {
+    game::MainEntryPoint::cleanUpAfterMatch();
+    IPendingErrorMatcher::voidMatch(
+        error,
+        [this](const PendingAction::FatalError& fatal) {
+            showErrorScreenForUnhandledErrorAndRestartGame(fatal.error, false);
+        },
+        [this](const PendingAction::CorvexConnectionError& corvex) {
+            showErrorScreenForUnhandledErrorAndRestartGame(format("Corvex error: {0}", corvex.cause), true);
+        });
+}
+
+Future<Unit> EventStreamHandling::processPendingRewards(const IPendingRewards& rewards) {
+    return IPendingRewardsMatcher::match(
+        rewards, [this](const PendingAction::NormalMatchRewards& normal) { return normalMatchRewards(normal); },
+        [this](const PendingAction::TutorialMatchRewards& tutorial) { return tutorialRewards(tutorial); });
+}
+
+Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {
+    const RewardScreenPtr screen = build();
+    if (!available(screen.get(), "reward screen")) return Future<Unit>::successful(Unit());
+    Promise<Unit> done;
+    const Future<Unit> result = Future<Unit>::async(done);
+    screen->onFinish().onComplete(whileAlive([this, done](const Unit&) {
+        host_.doTransition(whileAlive([this] { sc().back(); }), TransitionType::ShadeInOut)
+            .onComplete([done](const Unit&) { done.tryComplete(Unit()); });
+    }));
+    pushScreen(screen->screen());
+    if (const auto keys = screen->afterRewardsAnimationData()) sc().setPendingKeysToChestAnimation(keys.get());
+    host_.doTransition([] {}, TransitionType::ShadeOut);
+    return result;
+}
+
+Future<Unit> EventStreamHandling::tutorialRewards(const PendingAction::TutorialMatchRewards& pending) {
+    host_.initTopBar();
+    host_.setTransitionAlpha(1);
+    const Rewards rewards = pending.rewards;
+    const Future<Unit> shown = showRewardScreen([this, rewards] {
+        host_.log().debug(format("Creating tutorial rewards screen for {0}", rewards));
+        return host_.chestRewards({RewardsWithMaybeChest{None, rewards}});
+    });
+    shown.onComplete(whileAlive([this, rewards](const Unit&) {
+        session().editState([&rewards](GameState& state) { state.claimReward(rewards); });
+    }));
+    return shown;
+}
+
+Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::NormalMatchRewards& pending) {
+    const QGuid userId = session().userId().id;
+    const auto maybeStats = pending.results->getPlayerStats(userId);
+    if (maybeStats.isNone()) {
+        host_.log().error(format("Could not find user '{0}' in match results", session().userId()));
+        return Future<Unit>::successful(Unit());
+    }
+    const MatchResults::PlayerStats stats = maybeStats.get();
+    const online::MatchFinished::Response& response = pending.response;
+    const bool won = pending.results->isWinner(userId) || pending.results->isDraw();
+    const float multiplier = won ? response.teamPointsMultiplier : 1.0f;
+
+    session().maxScoreReached->setValueIfBigger(
+        Extensions::FloatExts::roundToInt(static_cast<float>(stats.teamPoints) * multiplier));
+
+    // Analytics only when the map, the character and its starting weapon are all known.
+    const auto map = KestrumDB2::FindAsset<MapAsset>(pending.map.asString());
+    const auto character = KestrumDB2::FindAsset<CharacterDataAsset>(stats.character.guid);
+    if (map.isLeft()) host_.log().error(map.unsafeGetLeft());
+    if (character.isLeft()) host_.log().error(character.unsafeGetLeft());
+    if (map.isRight() && character.isRight()) {
+        const auto weapon = session().gameState()->getStartingWeapon(UpgradableGuid(stats.character));
+        if (weapon.isRight()) {
+            session().analytics().logEvent(GameEvent::MatchFinished{
+                .character = character.unsafeGetRight(),
+                .weapon = weapon.unsafeGetRight(),
+                .won = won,
+                .score = static_cast<std::int32_t>(std::min<std::uint32_t>(stats.teamPoints, INT32_MAX)),
+                .map = map.unsafeGetRight(),
+                .online = pending.online,
+                .gameMode = pending.gameMode,
+                .maybeCampaignStage = pending.maybeCampaignStage});
+        }
+    }
+
+    const MatchScore baseScore{stats.teamPoints};
+    const MatchScore totalScore = won ? baseScore * response.teamPointsMultiplier : baseScore;
+    const ChestKeys keysInPool = session().currentPoolKeysRx.value();
+    const ChestKeys keysGiven = session().serverGameConfig().matchCompletedInfo.keysFor(totalScore, keysInPool.keys);
+
+    MatchRewardScreenArgs args;
+    args.baseScore = baseScore.score;
+    args.totalScore = totalScore.score;
+    args.keysInPool = keysInPool;
+    args.winStatus = response.winStatus;
+    args.myStats = std::make_shared<const MatchResults::PlayerStats>(stats.copy(some(MatchResults::WeaponXps{})));
+    args.charXPtoGive = response.characterXP;
+    args.totalKeysGiven = keysGiven;
+    args.isDoubled = response.isDouble;
+    args.researchTokensPerLevelUp = session().serverGameConfig().characterLevelUpResearchTokens;
+    args.maybeMmrChange = response.maybeMmrChange;
+
+    const auto pendingCopy = std::make_shared<const PendingAction::NormalMatchRewards>(pending);
+    const Future<Unit> shown = showRewardScreen([this, args] {
+        host_.log().debug(format("Creating match rewards screen for score {0} of {1}, {2} keys", args.totalScore,
+                                 args.baseScore, args.totalKeysGiven));
+        return host_.matchRewards(args);
+    });
+    shown.onComplete(whileAlive([this, pendingCopy, stats](const Unit&) {
+        applyMatchToState(*pendingCopy, stats);
+        if (!session().feedbackWasAsked.value() && session().serverGameConfig().feedback.showFeedbackPopupAfterMatch)
+            showFeedbackPopup(false);
+    }));
+    return shown;
+}
+
+void EventStreamHandling::applyMatchToState(const PendingAction::NormalMatchRewards& pending,
+                                            const MatchResults::PlayerStats& stats) {
+    const online::MatchFinished::Response& response = pending.response;
+    const std::uint32_t factor = response.isDouble ? 2 : 1;
+    ILog& log = host_.log();
+    session().editState([&](GameState& state) {
+        const UpgradableGuid character(stats.character);
+        state.updateUpgradableState(state.upgradableState(character).addXP(XP{response.characterXP * factor}));
+        auto& user = *state.user();
+        if (response.isDouble) user.doublers -= 1;
+        for (const auto& [weapon, xp] : stats.weaponXPs.map) {
+            const UpgradableGuid guid(weapon);
+            state.updateUpgradableState(state.upgradableState(guid).addXP(XP{xp * factor}));
+        }
+        if (response.maybeMmrChange) user.mmr = response.maybeMmrChange.get().current;
+        user.dailyQuests = response.dailyQuests;
+        user.chestKeys = response.chestKeys;
+        std::int64_t added = response.researchTokensAdded;
+        if (added > INT32_MAX) {
+            log.error(format("Research tokens added {0} is out of range, using {1}", added, INT32_MAX));
+            added = INT32_MAX;
+        }
+        user.researchTokens =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{user.researchTokens} + added, INT32_MAX));
+        user.campaignStage = CampaignStage{std::max(user.campaignStage.s, response.unlockedCampaignStage.s)};
+    });
+}
+
+} // namespace flow

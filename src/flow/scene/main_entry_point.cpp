@@ -1,0 +1,357 @@
+#include "flow/scene/main_entry_point.h"
+
+#include "flow/scene/menu_controller.h"
+#include "flow/startup/test_mode.h"
+#include "game/data/database/kestrum_db.h"
+#include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/corvex_client.h"
+#include "game/metagame/client_identity.h"
+#include "game/sounds/gameplay_sound.h"
+#include "online/session/session_matchmaking.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/system/application.h"
+#include "platform/engine/system/debug.h"
+#include "reactive/futures/future_combinators.h"
+#include "reactive/log/loggers.h"
+#include "toolkit/async/async.h"
+#include "toolkit/console/dconsole.h"
+#include "toolkit/nodes/ui_exts.h"
+
+namespace flow {
+namespace {
+
+ILog& sceneLog() {
+    static auto* const log = new ScopedLog("MainEntryPoint", Log::d());
+    return *log;
+}
+
+/// Holds the pause subscription from one load of the scene to the next.
+std::unique_ptr<DisposableTracker>& staticTracker() {
+    static auto* const tracker = new std::unique_ptr<DisposableTracker>();
+    return *tracker;
+}
+
+/// The live component, for the pause watcher, which outlives it.
+Handle<MainEntryPoint>& current() {
+    static auto* const handle = new Handle<MainEntryPoint>();
+    return *handle;
+}
+
+bool& replayInvokeStarted() {
+    static bool started = false;
+    return started;
+}
+
+/// The developer labels show in debug builds and wherever the stored override asks for them.
+bool developerFlag() {
+    const auto& stored = online::Initializer::devModeOverride().value();
+    return stored ? stored.get() : Application::isDebugBuild();
+}
+
+void setText(const Handle<Text>& label, const std::string& text) {
+    if (label.get()) label->setText(text);
+}
+
+double elapsedSeconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+} // namespace
+
+const SceneName MainEntryPoint::SCENE_NAME{"MainEntryPoint"};
+
+bool& MainEntryPoint::shouldStartNewSession() {
+    static bool value = false;
+    return value;
+}
+
+MainEntryPoint::MainEntryPoint() = default;
+MainEntryPoint::~MainEntryPoint() = default;
+
+DisposableTracker& MainEntryPoint::tracker() {
+    if (!tracker_) tracker_ = std::make_unique<DisposableTracker>();
+    return *tracker_;
+}
+
+void MainEntryPoint::onDestroy() {
+    *alive_ = false;
+    if (controller_) controller_->Dispose();
+    controller_.reset();
+    if (tracker_) tracker_->Dispose();
+    if (current() == Handle<MainEntryPoint>(this)) current() = nullptr;
+}
+
+void MainEntryPoint::start() {
+    startedAt_ = std::chrono::steady_clock::now();
+    Debug::log(format("{0} Start", "MainEntryPoint"));
+    auto& initializer = online::Initializer::instance();
+    current() = Handle<MainEntryPoint>(this);
+    startReplayShortcutWatcher();
+
+    const bool developer = developerFlag();
+    for (const auto& label : {devServerUrlLabel, devErrorLabel}) {
+        if (label.get()) label->node().setActive(developer);
+    }
+    GameplaySound::fallbackAudioMixerGroup = soundSettings.soundsMixerGroup;
+    if (auto& previous = staticTracker()) previous->Dispose();
+    staticTracker() = std::make_unique<DisposableTracker>();
+
+    if (developer) {
+        const auto& override_ = online::Initializer::serverOverride().value();
+        setText(devServerUrlLabel,
+                override_ ? format("{0}\n{1}", format("{0} (overriden)", override_.get().name), override_.get().url())
+                          : format("{0}\n{1}", "localhost", online::Initializer::LOCAL_URL));
+    }
+    game::MainEntryPoint::initInput();
+
+    const std::string testMap = initializer.data()->testModeMap();
+    (void)DConsole::instance().registrarOnShow(tracker(), "Game tests",
+                                               [testMap](DConsole& console, DConsoleRegistrar& registrar) {
+                                                   (void)registrar.register_("Run test mode", [&console, testMap] {
+                                                       console.destroy();
+                                                       TestMode::run(testMap);
+                                                   });
+                                               });
+    KestrumDB::Init();
+
+    startPauseWatcher();
+    if (connectButton.get()) {
+        UIExts::uiClick(connectButton).subscribe(tracker(), [this](Unit) { connectingStep(true); });
+    }
+    connectingStep(false);
+}
+
+void MainEntryPoint::resetViews() {
+    for (const auto* view : {&connectionFailed, &versionMismatch, &versionMismatchSteam, &connecting, &connected})
+        view->invertedApply();
+}
+
+void MainEntryPoint::connectingStep(bool forceReconnect) {
+    ScopedLog log("MainEntryPoint.connecting", Log::d());
+    setText(devErrorLabel, "");
+    resetViews();
+    connecting.apply();
+    const std::weak_ptr<bool> alive = alive_;
+    online::Initializer::instance().connect(forceReconnect).onComplete([this, alive](const LoginOutcome& outcome) {
+        if (alive.expired()) return;
+        ScopedLog log("MainEntryPoint.connecting", Log::d());
+        outcome.voidFold(
+            [&](const ServerAPI::RequestError& error) {
+                resetViews();
+                connectionFailed.apply();
+                const std::string text = toText(error);
+                setText(devErrorLabel, text);
+                log.error(text);
+            },
+            [&](const VersionMismatch& mismatch) {
+                resetViews();
+                (game::ClientPlatform::current().isSteam() ? versionMismatchSteam : versionMismatch).apply();
+                setText(devErrorLabel, format("link={0}\n", mismatch.updateLink) +
+                                           format("required={0}\n", mismatch.requiredVersion) +
+                                           format("current={0}", Session::gameVersion().asString()));
+                if (updateButton.get()) {
+                    const std::string link = mismatch.updateLink.url();
+                    UIExts::uiClick(updateButton).subscribe(tracker(), [link](Unit) { Application::openURL(link); });
+                }
+                if (exitButton.get())
+                    UIExts::uiClick(exitButton).subscribe(tracker(), [](Unit) { Application::quit(); });
+            },
+            [&](const LoggedInSessionPtr& session) { afterLogin(session); });
+    });
+}
+
+void MainEntryPoint::afterLogin(const LoggedInSessionPtr& session) {
+    sceneLog().info(format("Total {0} Start time = {1}", "MainEntryPoint", elapsedSeconds(startedAt_)));
+    auto& pending = PendingActionSlot::maybePendingAction();
+    if (!pending && !TutorialsPassed_::introPassed(session->gameState()->user()->tutorialsPassed)) {
+        pending = some<PendingActionPtr>(std::make_shared<PendingAction::RunTutorial>(
+            std::make_shared<const TutorialDefinition>(session->serverGameConfig().gameProgress.intro),
+            TutorialsPassed::Intro));
+    }
+    if (pending) {
+        if (sceneLog().isDebug()) sceneLog().debug(format("pending action: {0}", pending.get()->ToString()));
+        buildController(session);
+        resetViews();
+        connected.apply();
+        controller_->start();
+        return;
+    }
+    sceneLog().debug("no pending action");
+    buildController(session);
+    const std::weak_ptr<bool> alive = alive_;
+    ASync::AfterXFrames(2, [this, alive] {
+        if (alive.expired()) return;
+        sceneLog().debug("starting first run transition");
+        const auto started = [this, alive] {
+            if (!alive.expired() && controller_) controller_->start();
+        };
+        const auto shade = [this, alive] {
+            if (alive.expired()) return;
+            resetViews();
+            connected.apply();
+        };
+        if (!screenTransitions.get()) {
+            shade();
+            started();
+            return;
+        }
+        const auto routine = screenTransitions->doTransition(shade, ScreenTransitions::TransitionType::ShadeInOut);
+        if (routine->finished()) {
+            started();
+        } else {
+            (void)routine->onFinish(started);
+        }
+    });
+}
+
+void MainEntryPoint::buildController(const LoggedInSessionPtr& session) {
+    controller_ = std::make_unique<Init>(Handle<MainEntryPoint>(this), session, RxVal<bool>(appPaused_),
+                                         online::Initializer::instance());
+    online::Initializer::setAupRunningSettings();
+}
+
+void MainEntryPoint::startPauseWatcher() {
+    const auto appPaused = appPaused_;
+    auto pausedAt = std::make_shared<double>(0);
+    ASync::onAppPause().subscribe(*staticTracker(), [appPaused, pausedAt](bool paused) {
+        if (paused) {
+            appPaused.setValue(true);
+            *pausedAt = Time::realtimeAsDouble();
+            return;
+        }
+        const double minutes = (Time::realtimeAsDouble() - *pausedAt) / 60;
+        if (!isLongPause(minutes)) {
+            appPaused.setValue(false);
+        } else if (current().get()) {
+            Init::restartGame(GlobalSession::maybeSession().get(), None);
+        } else {
+            shouldStartNewSession() = true;
+        }
+    });
+}
+
+void MainEntryPoint::startReplayShortcutWatcher() {
+    if (std::exchange(replayInvokeStarted(), true)) return;
+    // Copies: the watcher outlives this scene.
+    const KeyCodeWithModifiers shortcut = replayRunnerShortcut;
+    const std::string scene = replayRunnerScene._scenePath;
+    if (shortcut.keyCode() == KeyCode::None || scene.empty()) return;
+    struct Keys {
+        bool getKey(KeyCode key) const { return Input::getKey(key); }
+        bool getKeyDown(KeyCode key) const { return Input::getKeyDown(key); }
+        bool getKeyUp(KeyCode key) const { return Input::getKeyUp(key); }
+    };
+    (void)ASync::EveryFrame([shortcut, scene] {
+        if (shortcut.getKeyDown(Keys())) {
+            if (auto& session = GlobalSession::maybeSession()) session->signOut();
+            SceneManager::loadScene(scene);
+        }
+        return true;
+    });
+}
+
+RunServerMatchFinished MainEntryPoint::runServerMatchFinished(const LoggedInSessionPtr& session,
+                                                              const ServerMatchFinishedArgs& args) {
+    const std::weak_ptr<LoggedInSession> weak = session;
+    return [weak, args](const MatchResults& results) -> Future<Unit> {
+        const auto session = weak.lock();
+        if (!session) return Future<Unit>::successful(Unit());
+        online::MatchFinished::Request request;
+        request.results = results;
+        request.questProgress = args.dailyQuestsProgress
+                                    ? args.dailyQuestsProgress
+                                    : qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
+        request.map = MapGuid{args.mapGuid};
+        request.inputs = args.recorder ? args.recorder->localRecorder().base64String() : std::string();
+        auto resultsCopy = std::make_shared<const MatchResults>(results);
+        return session->serverApi()->matchFinished(request).map(
+            [args, resultsCopy](const Either<ServerAPI::RequestError, online::MatchFinished::Response>& reply) {
+                if (reply.isLeft()) {
+                    sceneLog().error(format("Match finished response: {0}", reply.unsafeGetLeft()));
+                    PendingActionSlot::maybePendingAction() =
+                        some<PendingActionPtr>(std::make_shared<PendingAction::FatalError>(
+                            PendingAction::FatalError::matchFinishedFailed(reply.unsafeGetLeft())));
+                } else {
+                    PendingActionSlot::maybePendingAction() =
+                        some<PendingActionPtr>(std::make_shared<PendingAction::NormalMatchRewards>(
+                            reply.unsafeGetRight(), resultsCopy, MapGuid{args.mapGuid}, args.gameMode, args.online,
+                            args.dailyQuestsProgress, args.campaignStage));
+                }
+                return Unit();
+            });
+    };
+}
+
+MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished report) {
+    return MatchSettings::gameFinished([report](const MatchResults& results, const Future<Unit>& finishScreenClosed) {
+        const Future<Unit> reported = report ? report(results) : Future<Unit>::successful(Unit());
+        Futures::sequence(std::vector<Future<Unit>>{reported, finishScreenClosed}).onComplete([](const auto&) {
+            sceneLog().debug("game finished future completed");
+            if (corvex::RelayClient* relay = game::CorvexClient::current(); relay && relay->isConnected())
+                relay->disconnect();
+            SceneManager::loadScene(SCENE_NAME.name);
+        });
+    });
+}
+
+void MainEntryPoint::localMatchInit(const LoggedInSessionPtr& session, const LocalMatchArgs& args) {
+    // The session's values as matchmaking reads them: quests, stats, flags and input.
+    const MatchmakingSession values = matchmakingSessionOf(session);
+    const auto quests = values.dailyQuestsProgress();
+    const auto descriptor =
+        std::make_shared<Local>(Application::isDebugBuild(), args.map, RuntimePlayer{session->userId(), args.nonce},
+                                args.serverGameData, args.rngSeed, ReplayType(args.recorder));
+    const ServerMatchFinishedArgs report{
+        args.map->guid.asString(), args.serverGameData->gameMode(), false, quests, args.recorder, args.campaignStage};
+    const auto friends = std::make_shared<SessionFriendService>(session->friendService());
+    localSessionInit(LocalSession{
+        .descriptor = descriptor,
+        .gameFinished = gameFinished(runServerMatchFinished(session, report)),
+        .analytics = values.analytics,
+        .onMapLoaded = args.onMapLoaded,
+        .dailyQuests = quests,
+        .setFriendStatus = [friends](const IFriendStatus& status) { friends->setOwnStatus(status); },
+        // The two enumerations number their cases alike.
+        .showInGameStats = static_cast<game::ShowInGameStats>(values.showInGameStats),
+        .getIconForRank = args.getIconForRank,
+        .showPlayerLevels = values.showPlayerLevels,
+        .showBotIcons = args.campaignStage.isSome() || values.showBotIcons,
+        .localInputArgs = values.localInputArgs,
+    });
+}
+
+void MainEntryPoint::localSessionInit(LocalSession args) {
+    const auto setStatus = args.setFriendStatus;
+    if (setStatus) setStatus(FriendStatus::MatchStarting{});
+    MatchSettings settings;
+    settings.onGameStarted = MatchSettings::gameStarted([setStatus](const Option<MatchSettings::TimeLimits>& limits) {
+        if (!setStatus) return;
+        if (limits) {
+            const auto overtime =
+                qel::lib::Duration(limits.get().overtimeDuration.frames * 1000 / detrix::Duration::FPS);
+            setStatus(FriendStatus::InMatch{limits.get().matchEndsAt, overtime});
+        } else {
+            setStatus(FriendStatus::InNotTimedMatch{});
+        }
+    });
+    const auto finished = args.gameFinished;
+    settings.onGameFinished =
+        MatchSettings::gameFinished([setStatus, finished](const MatchResults& results, const Future<Unit>& closed) {
+            if (setStatus) setStatus(FriendStatus::MatchEnding{});
+            if (finished) (*finished)(results, closed);
+        });
+    settings.onMapLoaded = args.onMapLoaded ? args.onMapLoaded : MatchSettings::mapLoaded([] {});
+    settings.analytics = args.analytics;
+    settings.isTestMode = false;
+    settings.dailyQuests = args.dailyQuests;
+    settings.showInGameStats = args.showInGameStats;
+    settings.getIconForRank = args.getIconForRank;
+    settings.showLevels = args.showPlayerLevels;
+    settings.showBotIcons = args.showBotIcons;
+    settings.localInputArgs = args.localInputArgs;
+    MapLoadingController::loadMapAndLaunchGameAndLog(args.descriptor, std::move(settings));
+}
+
+} // namespace flow

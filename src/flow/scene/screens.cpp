@@ -1,0 +1,86 @@
+#include "flow/scene/screens.h"
+
+#include "core/values/rng.h"
+#include "game/data/names.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "toolkit/console/dconsole.h"
+#include "toolkit/console/dconsole_registrar.h"
+
+namespace flow {
+namespace {
+
+void keepInSafeAreaOnAllSides(const Handle<ResizeToSafeAreaOffsets>& resizer, const SceneComponent& component) {
+    if (!resizer.get()) return;
+    if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetAll(rect);
+}
+
+/// The main screen as a screen of the history: its node, shown and hidden as the history moves.
+class MainScreenNode final : public GameScreen<Transform> {
+public:
+    explicit MainScreenNode(Handle<Transform> node) : GameScreen(node, GameScreenType::Main) {}
+    bool handleBack() override { return false; }
+    void Dispose() override {}
+};
+
+} // namespace
+
+Handle<MessagePopup> Screens::messagePopup() {
+    if (!messagePopup_.get()) {
+        messagePopup_ = make(messagePopupTemplate);
+        keepInSafeAreaOnAllSides(resizeToSafeAreaOffsets, *messagePopup_);
+    }
+    return messagePopup_;
+}
+
+Handle<InboxPopup> Screens::inboxPopup() {
+    if (!inboxPopup_.get()) inboxPopup_ = make(inboxPopupTemplate);
+    return inboxPopup_;
+}
+
+Screens::Init::Init(Args args)
+    : backing(args.backing),
+      events(args.events),
+      cfg(args.cfg),
+      gameConfig(args.cfg->game),
+      session(args.session),
+      selectedCharacter(args.selectedCharacter),
+      screensData(args.screensData) {
+    auto& tracker = *args.tracker;
+    (void)DConsole::instance().registrarOnShow(tracker, "Customization",
+                                               [testAllItems = testAllItems](DConsole&, DConsoleRegistrar& registrar) {
+                                                   registrar.registerToggle("Test all skin items", testAllItems);
+                                               });
+    if (backing->mainScreen.get()) {
+        backing->mainScreen->setActive(false);
+        mainScreen_ = std::make_shared<MainScreenNode>(&backing->mainScreen->transform());
+    }
+    const Handle<Transform> container = backing->screensContainer;
+    loadingScreen_ = backing->loading.lazyMap(
+        container, [](Handle<LoadingScreen> screen) { return std::make_shared<LoadingScreen::Init>(screen); });
+    errorScreen_ = backing->error.lazyMap(container, [](Handle<ErrorScreen> screen) { return screen; });
+}
+
+std::string Screens::Init::randomNickname() const {
+    const auto [next, number] = Rng::now().nextIntInRangeT(10, 99);
+    (void)next;
+    const auto& names = gameConfig->startingPlayerNames;
+    return names.get() ? names->random() + std::to_string(number) : "Player" + std::to_string(number);
+}
+
+std::shared_ptr<SelectUsernameScreen::Init> Screens::Init::createSelectUsernameScreen(
+    const Option<std::string>& initialName) {
+    const auto screen = backing->selectUsername.instantiate(backing->screensContainer);
+    return std::make_shared<SelectUsernameScreen::Init>(screen, gameConfig->maxNicknameLength, events,
+                                                        initialName ? initialName.get() : randomNickname());
+}
+
+std::shared_ptr<NewGameModeUnlockedScreen::Init> Screens::Init::newGameModeUnlocked(TeamGameMode mode) {
+    const auto screen = backing->newGameModeUnlocked.instantiate(backing->screensContainer);
+    return std::make_shared<NewGameModeUnlockedScreen::Init>(screen, events, mode);
+}
+
+std::shared_ptr<ErrorScreen::Init> Screens::Init::initErrorScreen(const std::string& message) {
+    return std::make_shared<ErrorScreen::Init>(errorScreen_->strict(), events, message);
+}
+
+} // namespace flow

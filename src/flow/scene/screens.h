@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/functional/lazy.h"
+#include "flow/base.h"
+#include "game/data/assets/game_config_asset.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
+#include "menus/framework/event_stream.h"
+#include "menus/framework/inbox_popup.h"
+#include "menus/framework/message_popup.h"
+#include "menus/framework/simple_screens.h"
+#include "menus/widgets/matchmaking_state_display.h"
+#include "online/session/logged_in_session.h"
+#include "platform/engine/scene/component.h"
+#include "toolkit/references/tag_template.h"
+#include "toolkit/widgets/layouts.h"
+
+namespace flow {
+
+/// The menu's screens and popups: the few that are always in the scene and the templates of the others, which are
+/// made on first use under `screensContainer`.
+class Screens final : public SceneComponent {
+public:
+    class Init;
+
+    Handle<Transform> screensContainer;
+    /// The first screen of the menu, always in the scene.
+    Handle<SceneNode> mainScreen;
+    Handle<ResizeToSafeAreaOffsets> resizeToSafeAreaOffsets;
+    Handle<TopBar> topBar;
+    Handle<Sidebar> sideBar;
+    Handle<MatchmakingStateDisplay> matchmakingStateDisplay;
+    SelectUsernameScreenTemplate selectUsername;
+    ErrorScreenTemplate error;
+    LoadingScreenTemplate loading;
+    NewGameModeUnlockedScreenTemplate newGameModeUnlocked;
+    TagTemplate<MessagePopup> messagePopupTemplate;
+    TagTemplate<InboxPopup> inboxPopupTemplate;
+    QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
+               storedAs(resizeToSafeAreaOffsets, "_resizeToSafeAreaOffsets"), storedAs(topBar, "_topBar"),
+               storedAs(sideBar, "_sideBar"), storedAs(matchmakingStateDisplay, "_matchmakingStateDisplay"),
+               storedAs(selectUsername, "_selectUsername"), storedAs(error, "_error"), storedAs(loading, "_loading"),
+               storedAs(newGameModeUnlocked, "_newGameModeUnlocked"), storedAs(messagePopupTemplate, "_messagePopup"),
+               storedAs(inboxPopupTemplate, "_inboxPopup"))
+
+    /// Made on first use; the message popup is also kept inside the safe area on every side.
+    Handle<MessagePopup> messagePopup();
+    Handle<InboxPopup> inboxPopup();
+    /// The party invitation banner shows; a banner not made yet does not.
+    bool partyNotificationShowing() const { return false; }
+
+private:
+    /// Under the container, or at the root when there is none.
+    template <class A>
+    Handle<A> make(const TagTemplate<A>& template_) const {
+        return template_.instantiate(screensContainer);
+    }
+
+    Handle<MessagePopup> messagePopup_;
+    Handle<InboxPopup> inboxPopup_;
+};
+
+/// The shared assets of the menu screens.
+class ScreensData final : public SceneComponent {
+public:
+    QEL_FIELDS()
+};
+
+/// The amounts that the player owns at one point of a reward sequence.
+struct IntermediateUserState {
+    std::int32_t softCurrency = 0, hardCurrency = 0, skinTokens = 0, doublers = 0, researchTokens = 0;
+    QEL_RECORD(IntermediateUserState, softCurrency, hardCurrency, skinTokens, doublers, researchTokens)
+};
+
+/// The runtime part of the screen set, built by the menu controller: every screen's runtime part, most made lazily,
+/// and the factories of the screens that are made anew each time.
+class Screens::Init {
+public:
+    struct Args {
+        IDisposableTracker* tracker = nullptr;
+        Handle<Screens> backing;
+        EventStream events;
+        std::shared_ptr<GameConfigAsset::Init> cfg;
+        LoggedInSessionPtr session;
+        RxVal<Option<CharacterDataAsset::Init>> selectedCharacter;
+        Handle<ScreensData> screensData;
+        RxVal<bool> isPopupActive;
+    };
+
+    explicit Init(Args args);
+
+    /// A new nickname screen, proposing `initialName` or else a random starting name with a number from 10 to 99.
+    std::shared_ptr<SelectUsernameScreen::Init> createSelectUsernameScreen(const Option<std::string>& initialName);
+    /// A random name from the configured starting names, then a number from 10 to 99.
+    std::string randomNickname() const;
+    std::shared_ptr<NewGameModeUnlockedScreen::Init> newGameModeUnlocked(TeamGameMode mode);
+    std::shared_ptr<ErrorScreen::Init> initErrorScreen(const std::string& message);
+    const std::shared_ptr<LoadingScreen::Init>& loadingScreen() { return loadingScreen_->strict(); }
+    const std::shared_ptr<IUsableGameScreen>& mainScreen() const { return mainScreen_; }
+
+    const Handle<Screens> backing;
+    const EventStream events;
+    const std::shared_ptr<GameConfigAsset::Init> cfg;
+    const Handle<GameConfigAsset> gameConfig;
+    const LoggedInSessionPtr session;
+    const RxVal<Option<CharacterDataAsset::Init>> selectedCharacter;
+    /// The customisation screen shows every skin item while true.
+    RxRef<bool> testAllItems{false};
+    const Handle<ScreensData> screensData;
+
+private:
+    std::shared_ptr<IUsableGameScreen> mainScreen_;
+    LazyValPtr<std::shared_ptr<LoadingScreen::Init>> loadingScreen_;
+    LazyValPtr<Handle<ErrorScreen>> errorScreen_;
+};
+
+} // namespace flow

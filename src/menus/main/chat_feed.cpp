@@ -1,0 +1,73 @@
+#include "menus/main/chat_feed.h"
+
+#include "online/friends/in_msg.h"
+
+namespace menus {
+namespace {
+
+/// The local line of a message that could not be sent.
+class DisconnectedLine final : public PartyChatEvent::SystemEvent {
+public:
+    DisconnectedLine() : SystemEvent(std::string(MainScreenChats::disconnectedText)) {}
+};
+
+bool blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+} // namespace
+
+std::deque<ChatEvent::UserMessage>& MainScreenChats::globalChatMessages() {
+    static auto* const messages = new std::deque<ChatEvent::UserMessage>();
+    return *messages;
+}
+
+MainScreenChats::MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<FriendServiceManager> friendService,
+                                 RxVal<std::string> playerNickname, ChatView global, ChatView party)
+    : globalChat(std::move(global)),
+      partyChat(std::move(party)),
+      friendService_(std::move(friendService)),
+      playerNickname_(std::move(playerNickname)) {
+    for (const auto& message : globalChatMessages()) globalChat.addChatMessage(IChatEvent(message), true);
+
+    friendService_->onGlobalChatHistory.subscribe(tracker, [this](const InMsg::GlobalChatHistory& history) {
+        // The batch replaces what was kept as well as what shows, so that a reconnect never doubles a line.
+        globalChat.clear();
+        globalChatMessages().clear();
+        for (const auto& msg : history.msgs.a()) addMsgToGlobalChat(ChatEvent::UserMessage(msg), true);
+    });
+    friendService_->onGlobalChatEvent.subscribe(
+        tracker, [this](const ChatEvent::UserMessage& message) { addMsgToGlobalChat(message, false); });
+    friendService_->onPartyChatEvent.subscribe(tracker, [this](const IChatEvent& event) {
+        const auto* system = std::get_if<PartyChatEvent::SystemEventPtr>(&event.v);
+        if (system != nullptr && (*system == PartyChatEvent::PartyCreated::instance() ||
+                                  *system == PartyChatEvent::YouJoinedParty::instance())) {
+            partyChat.clear();
+        }
+        partyChat.addChatMessage(event, false);
+    });
+    globalChat.onInput.subscribe(tracker,
+                                 [this](const std::string& text) { send(globalChat, text, ChatType::Global); });
+    partyChat.onInput.subscribe(tracker, [this](const std::string& text) { send(partyChat, text, ChatType::Party); });
+}
+
+void MainScreenChats::addMsgToGlobalChat(const ChatEvent::UserMessage& message, bool history) const {
+    auto& kept = globalChatMessages();
+    kept.push_back(message);
+    while (kept.size() > keptGlobalMessages) kept.pop_front();
+    globalChat.addChatMessage(IChatEvent(message), history);
+}
+
+void MainScreenChats::send(const ChatView& view, const std::string& text, ChatType type) const {
+    if (blank(text)) return;
+    FriendServiceManager::ConnectedPtr connected;
+    Option<FriendServiceManager::State> state;
+    if (!friendService_->connectedAndLoggedIn_out(connected, state)) {
+        view.addChatMessage(IChatEvent(std::make_shared<const DisconnectedLine>()), false);
+        return;
+    }
+    view.addChatMessage(IChatEvent(ChatEvent::UserMessage(playerNickname_.value(), text)), false);
+    connected->sendChatMsg(text, type);
+}
+
+} // namespace menus

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace menus {
+
+/// The main screen's components and their preview samples.
+void registerMainTypes();
+
+} // namespace menus

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace menus {
+
+/// The reward screen's components and its preview sample.
+void registerRewardTypes();
+
+} // namespace menus

@@ -1,0 +1,300 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "flow/events/event_stream_handling.h"
+#include "menus/framework/simple_screens.h"
+#include "menus/registration.h"
+#include "online/session/session.h"
+#include "online/session/session_fixture.h"
+#include "online/support/online_test.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/ui/events/pointer_event.h"
+#include "toolkit/components/pointer_forwarders.h"
+
+namespace flow::testing {
+
+/// A screen of the stand-in screen set: a bare node, a type and a name for the test to read.
+class NamedScreen final : public GameScreen<LoadingScreen> {
+public:
+    NamedScreen(Handle<LoadingScreen> backing, GameScreenType type, std::string name)
+        : GameScreen(backing, type), name(std::move(name)) {}
+    bool handleBack() override { return false; }
+    void Dispose() override {}
+    const std::string name;
+};
+
+/// The reward screen as the menu sees it; the test ends its sequence with `finish`.
+class FakeRewardScreen final : public IRewardScreen {
+public:
+    FakeRewardScreen(MenuScreenPtr screen, Option<PendingKeysToChestAnimation> keys)
+        : screen_(std::move(screen)), keys_(keys), onFinish_(Future<Unit>::async(promise_)) {}
+    MenuScreenPtr screen() const override { return screen_; }
+    Future<Unit> onFinish() const override { return onFinish_; }
+    Option<PendingKeysToChestAnimation> afterRewardsAnimationData() const override { return keys_; }
+    void show(GameScreenController& sc, std::function<void()> onFinish) override {
+        sc.goToNextScreen(screen_);
+        onFinish_.onComplete([&sc, onFinish](const Unit&) {
+            sc.back();
+            onFinish();
+        });
+    }
+    void finish() { promise_.complete(Unit()); }
+
+private:
+    MenuScreenPtr screen_;
+    Option<PendingKeysToChestAnimation> keys_;
+    Promise<Unit> promise_;
+    Future<Unit> onFinish_;
+};
+
+class FakeWheel final : public ISpinWheelScreen {
+public:
+    explicit FakeWheel(MenuScreenPtr screen) : screen_(std::move(screen)) {}
+    MenuScreenPtr screen() const override { return screen_; }
+    void spin(const SpinArgs& args) override { spins.push_back(args); }
+    void setServerHandlingStarted() override { ++serverHandlingStarted; }
+    void rewardDoubled() override { ++doubled; }
+
+    std::vector<SpinArgs> spins;
+    int serverHandlingStarted = 0, doubled = 0;
+
+private:
+    MenuScreenPtr screen_;
+};
+
+class FakeBanner final : public IPartyNotification {
+public:
+    void show(const std::string& inviterName, Level level, Handle<CharacterDataAsset>) override {
+        calls.push_back(format("show {0} {1}", inviterName, level.level));
+        shown_.setValue(true);
+    }
+    Observable<bool> onAcceptClicked() const override { return clicks; }
+    void setRequestPending() override { calls.push_back("pending"); }
+    void hide() override {
+        calls.push_back("hide");
+        shown_.setValue(false);
+    }
+    RxVal<bool> shown() const override { return shown_; }
+
+    Subject<bool> clicks;
+    std::vector<std::string> calls;
+
+private:
+    RxRef<bool> shown_{false};
+};
+
+/// A popup that only notes that it was closed.
+class NotedPopup final : public IPopup {
+public:
+    NotedPopup(std::string name, std::vector<std::string>& calls) : name(std::move(name)), calls_(calls) {}
+    void close() override { calls_.push_back("closed " + name); }
+    const std::string name;
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+/// The menu controller, its screen set and the main scene object as the event handling sees them, over a real
+/// session and the real message popup; everything else is noted in `calls`.
+class FakeHost final : public MenuHost {
+public:
+    explicit FakeHost(LoggedInSessionPtr session, ILog& log);
+
+    LoggedInSession& session() override { return *session_; }
+    GameScreenController& screenController() override { return *sc; }
+    EventStream screenEvents() override;
+    AtLeastOne waitingForServer() override { return waiting; }
+    ILog& log() override { return log_; }
+    std::span<const CharacterDataAsset::Init> characters() override { return characters_; }
+    CharacterDataAsset::Init selectedCharacter() override;
+    RxRef<bool> weaponSkillTreePopupActive() override { return skillTreePopup; }
+    Option<GoogleInitializerData>& nextGoogleSignIn() override { return googleData; }
+
+    void setActivePopup(std::shared_ptr<IPopup> popup) override {
+        closePopup();
+        activePopup = some(std::move(popup));
+    }
+    bool closePopup() override {
+        if (activePopup.isNone()) return false;
+        const auto popup = activePopup.get();
+        activePopup = None;
+        popup->close();
+        return true;
+    }
+
+    void restartGame(Option<PendingActionPtr> pending) override {
+        calls.push_back(pending ? "restart " + pending.get()->ToString() : "restart");
+    }
+    void normalInit() override { calls.push_back("normalInit"); }
+    void normalInitNicknameSet() override { calls.push_back("normalInitNicknameSet"); }
+    void quitApplication() override { calls.push_back("quit"); }
+    void openUrl(const std::string& url) override { calls.push_back("open " + url); }
+    MatchSettings::GameFinished gameFinished(RunServerMatchFinished report) override;
+    void localSessionInit(std::shared_ptr<Local> local, MatchSettings::GameFinished finished,
+                          MatchSettings::MapLoaded mapLoaded,
+                          std::shared_ptr<qel::replays::daily_quests::DailyQuestsProgress>,
+                          LocalInputArgs input) override {
+        calls.push_back(input.autoMoveAvailable ? "localSessionInit autoMove" : "localSessionInit");
+        started = some(Started{local, finished, mapLoaded});
+    }
+    void playReplay(const qel::replays::ReplayParser::Parsed&) override { calls.push_back("playReplay"); }
+    Future<Unit> playIntroSlideshow() override {
+        calls.push_back("slideshow");
+        return Future<Unit>::successful(Unit());
+    }
+    Option<Future<GoogleSignInAPI::Outcome>> signInWithGoogle() override { return signIn; }
+    void initTopBar() override { calls.push_back("initTopBar"); }
+    Future<Unit> doTransition(std::function<void()> between, TransitionType type) override {
+        calls.push_back(format("transition {0}", static_cast<int>(type)));
+        between();
+        return Future<Unit>::successful(Unit());
+    }
+    void setTransitionAlpha(float alpha) override { calls.push_back(format("alpha {0}", alpha)); }
+
+    MenuScreenPtr screen(MenuScreen which) override;
+    MenuScreenPtr characterSkillTree(Handle<CharacterDataAsset>) override { return named(characterTree_); }
+    MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset>) override { return named(weaponTree_); }
+    MenuScreenPtr characterCustomization(const CharacterDataAsset::Init&, bool showSelectButton) override {
+        calls.push_back(showSelectButton ? "customization select=true" : "customization select=false");
+        return named(customization_);
+    }
+    MenuScreenPtr shopScrolledTo(ShopSection section) override {
+        calls.push_back(format("shop at {0}", section));
+        return screen(MenuScreen::Shop);
+    }
+    MenuScreenPtr socialSearching(const std::string& query) override {
+        calls.push_back("search " + query);
+        return screen(MenuScreen::Social);
+    }
+    void showSocialAddFriends() override { calls.push_back("addFriends"); }
+    MenuScreenPtr errorScreen(const std::string& message) override {
+        errorMessages.push_back(message);
+        return makeScreen(GameScreenType::Error, "Error");
+    }
+    RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override;
+    RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) override;
+    ISpinWheelScreen* spinWheelScreen() override;
+    bool spinWheelScreenCreated() override { return wheel_ != nullptr; }
+
+    Handle<MessagePopup> messagePopup() override { return messagePopup_; }
+    std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig& config, std::function<void()>) override {
+        unlockPopups.push_back(config);
+        return std::make_shared<NotedPopup>("unlock", calls);
+    }
+    std::shared_ptr<IPopup> buildInboxPopup() override { return std::make_shared<NotedPopup>("inbox", calls); }
+    std::shared_ptr<IPopup> buildReplaysPopup() override { return std::make_shared<NotedPopup>("replays", calls); }
+    PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>, bool) override {
+        return prepared("stats");
+    }
+    PreparedPopup feedbackPopup(bool showCloseButton) override {
+        return prepared(showCloseButton ? "feedback close=true" : "feedback close=false");
+    }
+    PreparedPopup vipPopup(VipLevel) override { return prepared("vip"); }
+    PreparedPopup gameModesPopup() override { return prepared("gameModes"); }
+    void deselectCampaignAndPlayground() override { calls.push_back("deselectCampaignAndPlayground"); }
+    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes; }
+    IPartyNotification* partyNotification() override { return &banner; }
+    bool partyNotificationCreated() override { return true; }
+    Option<Handle<Transform>> discordClickZone() override { return None; }
+    Option<Handle<Sprite>> discordIcon() override { return None; }
+    Color resourceColor(NotEnoughResources::Kind) override { return Color(1, 128 / 255.f, 0); }
+
+    void startGameClicked() override { calls.push_back("startGameClicked"); }
+    void cancelMatchmaking() override { calls.push_back("cancelMatchmaking"); }
+    bool matchmakingInProgress() override { return matchmaking; }
+    bool inMatchmaking() override { return matchmaking; }
+    void setMatchmakingStateToNone() override { calls.push_back("matchmakingNone"); }
+    void startMatchedLocally(const PreMatchStart::Response::Matched&, const CampaignStage& stage) override {
+        calls.push_back(format("startMatchedLocally {0}", stage.s));
+    }
+
+    /// The current screen's name.
+    std::string current() const;
+    /// The names of the history, root first.
+    std::vector<std::string> history() const;
+    /// The names of the popups shown, in order.
+    std::string activePopupName() const;
+
+    LoggedInSessionPtr session_;
+    ILog& log_;
+    EventStreamHandling* handling = nullptr;
+    AtLeastOne waiting, blocked;
+    std::unique_ptr<GameScreenController> sc;
+    std::vector<std::string> calls, errorMessages;
+    std::vector<UnlockPopupConfig> unlockPopups;
+    std::vector<std::shared_ptr<FakeRewardScreen>> rewardScreens;
+    std::vector<MatchRewardScreenArgs> matchRewardArgs;
+    std::vector<RunServerMatchFinished> reporters;
+    struct Started {
+        std::shared_ptr<Local> local;
+        MatchSettings::GameFinished finished;
+        MatchSettings::MapLoaded mapLoaded;
+    };
+    Option<Started> started;
+    Option<std::shared_ptr<IPopup>> activePopup;
+    Option<Future<GoogleSignInAPI::Outcome>> signIn;
+    Option<GoogleInitializerData> googleData;
+    RxRef<bool> skillTreePopup{false};
+    RxRef<ImmutableHashSet<TeamGameMode>> selectedModes{ImmutableHashSet<TeamGameMode>()};
+    FakeBanner banner;
+    bool matchmaking = false;
+    Option<PendingKeysToChestAnimation> rewardKeys;
+
+private:
+    MenuScreenPtr makeScreen(GameScreenType type, std::string name);
+    MenuScreenPtr named(std::pair<MenuScreenPtr, GameScreenType>& slot);
+    PreparedPopup prepared(std::string name);
+
+    std::vector<CharacterDataAsset::Init> characters_;
+    std::map<MenuScreen, MenuScreenPtr> screens_;
+    std::pair<MenuScreenPtr, GameScreenType> characterTree_{nullptr, GameScreenType::WeaponSkillTree},
+        weaponTree_{nullptr, GameScreenType::WeaponSkillTree},
+        customization_{nullptr, GameScreenType::CharacterCustomization};
+    std::unique_ptr<FakeWheel> wheel_;
+    Handle<MessagePopup> messagePopup_;
+};
+
+/// A logged-in session on the local server, the stand-in host and the handling over it, with a frame counter the
+/// test moves.
+class EventsTest : public online::SessionFixture {
+protected:
+    EventsTest();
+    void TearDown() override;
+
+    void nextFrame() { ++frame; }
+    /// Pushes through the gate, in a frame of its own.
+    bool push(const ScreenEventPtr& event) {
+        nextFrame();
+        return handling->handleEvent(event);
+    }
+    static void click(Handle<SceneNode> node) {
+        PointerEventData data;
+        node->getComponent<UIClickForwarder>()->handlePointerClick(data);
+    }
+    Handle<MessagePopup> popup() { return host->messagePopup(); }
+    /// Clicks the message popup's confirm button in a frame of its own.
+    void confirm() {
+        nextFrame();
+        click(popup()->okButton);
+    }
+    bool popupShows(const std::string& message) {
+        return popup()->node().activeSelf() && popup()->messageText->text() == message;
+    }
+    std::string popupInfo() {
+        return popup()->infoTextWithButton->node().activeSelf() ? popup()->infoTextWithButton->text() : "";
+    }
+    /// Until the session has sent every queued action.
+    void settle() { drain(*s); }
+    std::vector<std::string> lines() const { return logLines.lines(); }
+    bool logged(const std::string& text) const;
+
+    online::LinesLog logLines;
+    int frame = 1;
+    std::unique_ptr<Session> session = makeSession();
+    LoggedInSessionPtr s = loggedIn(*session);
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<EventStreamHandling> handling;
+};
+
+} // namespace flow::testing

@@ -1,0 +1,140 @@
+// The game-server request wrapper, the error screen and the pending errors that lead to it.
+#include "events_fixture.h"
+#include "online/records/state/game_state.h"
+
+namespace flow::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using namespace ScreenEvents;
+using RequestError = ServerAPI::RequestError;
+
+class RequestTest : public EventsTest {
+protected:
+    /// A request that fails at once with `error`, noting that it was sent.
+    EventStreamHandling::MakeRequest<ServerAPI::Success> failing(RequestError error) {
+        return [this, error](ConnectedServerAPI&) {
+            ++sent;
+            return ConnectedServerAPI::Result<ServerAPI::Success>::successful(
+                Either<RequestError, ServerAPI::Success>::Left(error));
+        };
+    }
+
+    int sent = 0;
+};
+
+TEST_F(RequestTest, ARequestWaitsForQueuedActionsAndEditsTheStateBeforeItsFollowUp) {
+    const auto& weapons = s->gameConfig()->weapons.startingWeapons;
+    const UpgradableGuid weapon = weapons.at(0)->guid;
+    s->queueAction(
+        std::make_shared<const SessionAction::SelectStartingWeapon>(s->gameState()->user()->characterGuid, weapon));
+    s->queueAction(
+        std::make_shared<const SessionAction::SelectStartingWeapon>(s->gameState()->user()->characterGuid, weapon));
+    bool queueEmptyWhenSent = false;
+    std::vector<std::string> order;
+    const auto reply = handling->requestAndWaitForResponse<ServerAPI::Success>(
+        [&](ConnectedServerAPI& api) {
+            queueEmptyWhenSent = s->actionQueue().pendingCount() == 0 && !s->actionQueue().executingAction();
+            return api.setNickname("Quill");
+        },
+        [&](GameState& state) {
+            order.push_back("edit");
+            state.user()->nickname = some(std::string("Quill"));
+        });
+    EXPECT_TRUE(host->waiting.activated().value()) << "raised from the call on";
+    EXPECT_FALSE(push(toEvent(SimpleButton::Type::Settings))) << "no events meanwhile";
+    reply.onComplete([&](const ServerAPI::Success&) {
+        order.push_back(format("follow-up nickname={0} waiting={1}", s->gameState()->user()->nickname.getOrElse(""),
+                               host->waiting.activated().value()));
+    });
+    await(reply);
+    EXPECT_TRUE(queueEmptyWhenSent) << "both actions went first";
+    EXPECT_THAT(order, ElementsAre("edit", "follow-up nickname=Quill waiting=False"));
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::Settings)));
+}
+
+TEST_F(RequestTest, AFailedRequestEndsOnTheErrorScreenWithoutItsEditOrFollowUp) {
+    const auto before = s->gameState()->user()->softCurrency;
+    bool followedUp = false;
+    handling
+        ->requestAndWaitForResponse<ServerAPI::Success>(failing(RequestError{std::string("boom")}),
+                                                        [](GameState& state) { state.user()->softCurrency += 100; })
+        .onComplete([&](const ServerAPI::Success&) { followedUp = true; });
+    stepUntil([&] { return sent == 1; });
+    EXPECT_FALSE(followedUp);
+    EXPECT_EQ(s->gameState()->user()->softCurrency, before);
+    EXPECT_FALSE(host->waiting.activated().value());
+    EXPECT_EQ(host->current(), "Error");
+    ASSERT_EQ(host->errorMessages.size(), 1u);
+    EXPECT_EQ(host->errorMessages[0],
+              "An error occurred.\nDevelopers have been notified and are working on a fix.\n"
+              "Please restart the game.\nRequestError(boom)");
+    EXPECT_THAT(host->calls, ElementsAre("matchmakingNone"));
+    push(toEvent(SimpleButton::Type::ExitErrorScreen));
+    EXPECT_THAT(host->calls, ElementsAre("matchmakingNone", "restart"));
+}
+
+TEST_F(RequestTest, TwoRequestsBlockEventsUntilBothHaveAnswered) {
+    Promise<Either<RequestError, ServerAPI::Success>> second;
+    handling->requestAndWaitForResponse<ServerAPI::Success>(failing(RequestError{std::string("first")}));
+    handling->requestAndWaitForResponse<ServerAPI::Success>(
+        [&](ConnectedServerAPI&) { return Future<Either<RequestError, ServerAPI::Success>>::async(second); });
+    stepUntil([&] { return sent == 1; });
+    step(2);
+    EXPECT_TRUE(host->waiting.activated().value()) << "the second is still out";
+    EXPECT_FALSE(push(Back::instance));
+    second.complete(Either<RequestError, ServerAPI::Success>::Right(ServerAPI::Success()));
+    EXPECT_FALSE(host->waiting.activated().value());
+    EXPECT_TRUE(push(Back::instance));
+}
+
+TEST_F(RequestTest, ExpectedErrorsShowOnlyTheirOwnText) {
+    struct Case {
+        ServerAPI::ExpectedErrorType type;
+        std::string message;
+    };
+    using enum ServerAPI::ExpectedErrorType;
+    for (const auto& c : {Case{ClientVersionMismatch, "Game update released!"},
+                          Case{BadSessionToken, "Login from other device detected!"},
+                          Case{ServerShuttingDown, "Server is updating!"}}) {
+        handling->handleRequestError(RequestError{ServerAPI::ExpectedError{c.type}});
+        EXPECT_EQ(host->errorMessages.back(), c.message);
+    }
+    EXPECT_THROW(handling->handleExpectedRequestError(static_cast<ServerAPI::ExpectedErrorType>(9)),
+                 ArgumentOutOfRangeException);
+}
+
+TEST_F(RequestTest, TheLoginTokenNeverReachesTheScreenOrTheLog) {
+    const std::string token = s->loginToken().ToString();
+    ASSERT_EQ(token.size(), 36u);
+    handling->showErrorScreenForUnhandledErrorAndRestartGame(format("a {0} b {0} c", token), true);
+    EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.\na ##### b ##### c");
+    EXPECT_THAT(logLines.all(), Not(HasSubstr(token)));
+    EXPECT_TRUE(logged("a ##### b ##### c"));
+}
+
+TEST_F(RequestTest, TheErrorScreenComesEvenWhenClosingThePopupThrows) {
+    struct Throwing final : IPopup {
+        void close() override { throw std::runtime_error("stuck"); }
+    };
+    host->setActivePopup(std::make_shared<Throwing>());
+    handling->showErrorScreenAndRestartGame("Server is updating!");
+    EXPECT_EQ(host->current(), "Error");
+    EXPECT_TRUE(logged("stuck"));
+}
+
+TEST_F(RequestTest, PendingErrorsCleanUpAndShowTheirVariantOfTheErrorScreen) {
+    handling->processPendingError(PendingAction::FatalError("Match finished response: lost"));
+    EXPECT_THAT(host->errorMessages.back(), ::testing::StartsWith("An error occurred.\n"));
+    EXPECT_THAT(host->errorMessages.back(), ::testing::EndsWith("\nMatch finished response: lost"));
+    handling->processPendingError(PendingAction::CorvexConnectionError(corvex::DisconnectCause::MaxCcuReached));
+    EXPECT_EQ(host->errorMessages.back(),
+              "Network error occured.\nCheck your internet connection.\nCorvex error: MaxCcuReached");
+    EXPECT_THAT(host->calls, Not(::testing::Contains("normalInit"))) << "errors never fall through";
+}
+
+} // namespace
+} // namespace flow::testing

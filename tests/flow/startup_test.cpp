@@ -1,0 +1,63 @@
+#include "flow/registration.h"
+#include "flow/startup/privacy_policy.h"
+#include "flow/startup/test_mode.h"
+#include "game/support/game_test.h"
+#include "online/matchmaking/corvex_room.h"
+#include "online/session/initializer.h"
+#include "sim/data/map/map_extra_data.h"
+
+namespace flow {
+namespace {
+
+class StartupTest : public game::DatabaseTest {
+protected:
+    StartupTest() { registerFlowTypes(); }
+};
+
+TEST_F(StartupTest, TheTestLoopMapIsAMapWithModes) {
+    const auto data = online::InitializerData::load();
+    (void)takeErrors();
+    const auto map = online::CorvexRoom::findMapAsset(data->testModeMap());
+    ASSERT_TRUE(map.isRight()) << map.unsafeGetLeft();
+    EXPECT_FALSE(map.unsafeGetRight()->extrasAsset()->Settings().gameModes().supported().empty());
+}
+
+} // namespace
+} // namespace flow
+
+namespace flow {
+namespace {
+
+TEST(StartupRulesTest, APhoneScreenIsDrawnAtNoMoreThan720OnItsShortSide) {
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const auto& c : {Case{1080, 2160, 720, 1440}, Case{1440, 2960, 720, 1480}, Case{720, 1280, 720, 1280},
+                          Case{2160, 1080, 1440, 720}, Case{1920, 1080, 1280, 720}, Case{719, 1280, 719, 1280}}) {
+        EXPECT_EQ(PrivacyPolicy::phoneResolution(c.width, c.height), std::pair(c.expectedWidth, c.expectedHeight))
+            << c.width << "x" << c.height;
+    }
+}
+
+TEST(StartupRulesTest, SmallOrWeakDevicesGetHalfSizeTextures) {
+    EXPECT_FALSE(PrivacyPolicy::halveTextures(true, 4000, 720, 1280));
+    EXPECT_TRUE(PrivacyPolicy::halveTextures(true, 4000, 719, 1280));
+    EXPECT_TRUE(PrivacyPolicy::halveTextures(true, 999, 1080, 1920));
+    EXPECT_TRUE(PrivacyPolicy::halveTextures(false, 4000, 1080, 1920));
+}
+
+TEST(StartupRulesTest, ThePolicyShowsForAnyOtherAcceptedVersion) {
+    EXPECT_FALSE(PrivacyPolicy::policyShows(0, 0));
+    EXPECT_FALSE(PrivacyPolicy::policyShows(3, 3));
+    EXPECT_TRUE(PrivacyPolicy::policyShows(0, 3));
+    EXPECT_TRUE(PrivacyPolicy::policyShows(4, 3));
+}
+
+TEST(StartupRulesTest, TheBarFillsFromAFifthToAThirdWhileTheSceneLoads) {
+    EXPECT_FLOAT_EQ(PrivacyPolicy::loadingFill(0), 0.15f);
+    EXPECT_FLOAT_EQ(PrivacyPolicy::loadingFill(0.45f), 0.25f);
+    EXPECT_NEAR(PrivacyPolicy::loadingFill(0.9f), 0.35f, 1e-6);
+}
+
+} // namespace
+} // namespace flow

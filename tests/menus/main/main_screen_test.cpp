@@ -1,0 +1,269 @@
+#include "menus/main/main_screen.h"
+
+#include "../../online/records/login_reply.h"
+#include "../support/menu_test.h"
+#include "friends_fixture.h"
+#include "game/data/assets/game_config_asset.h"
+#include "online/friends/out_msg.h"
+#include "platform/engine/text/rich_text.h"
+#include "toolkit/prefs/pref_backend.h"
+
+namespace menus {
+namespace {
+
+using testing::FakeFriends;
+using Type = ScreenEvents::SimpleButton::Type;
+
+class MainScreenTest : public testing::MenuTest {
+protected:
+    MainScreenTest() {
+        // The menu controller runs an action once its event is let through.
+        onHandled = [](const ScreenEventPtr& event) {
+            if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
+        };
+        const auto login = Config::parseJson(online::fixtures::loginReply()).rightOrThrow();
+        config = ServerGameConfig::read(login);
+        config.discordExclusiveMessage = "";
+        state.setValue(login.get("state", GameState::parser(MMR{1300})));
+        const auto& game = *GameConfigAsset::instance();
+        FakeFriends::character = game.charactersData.characters[0]->guid.asString();
+        FakeFriends::weapon = game.weapons.startingWeapons[0]->guid.asString();
+        selected.setValue(CharacterDataAsset::Init{game.charactersData.characters[0], nullptr});
+    }
+    ~MainScreenTest() override { GameNotifications::resetForTests(); }
+
+    std::unique_ptr<MainScreen::Init> make() {
+        GameNotifications::platform() = std::make_shared<InMemoryLocalNotifications>();
+        modes =
+            std::make_unique<GameModesPopup::Init>(modesPopup, events,
+                                                   GameModesSession{state, level, tutorialPassed, settings, prefs,
+                                                                    FakeFriends::userId(1), friends.manager, &config},
+                                                   tracker, MapGuid());
+        MainScreenSession session;
+        session.gameStateRx = state;
+        session.playerLevel = level;
+        session.playerNickname = nickname;
+        session.userId = FakeFriends::userId(1);
+        session.friendService = friends.manager;
+        session.serverGameConfig = &config;
+        session.newTutorialConceptCanBeIntroduced = newConcept;
+        session.firstTimePlayTutorialShouldStart = playTutorialShouldStart;
+        session.activeUiTutorialOpt = activeTutorial;
+        session.reminders = {pool, max, rate, state, freeOffers};
+        session.stages = {stage, CampaignStage{11}, prefs, nextReward, levelRewardsTutorial, activeTutorial};
+        session.regionPings = [] {
+            return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
+        };
+        session.isStandalone = standalone;
+        session.isDebugBuild = true;
+        MainScreenParts parts;
+        parts.missionsBarBack = [this] { return std::exchange(missionsExtended, false); };
+        return std::make_unique<MainScreen::Init>(
+            screen, tracker, events, selected, session, *GameConfigAsset::instance(), GameNotifications::instance(),
+            progress, matchmaking, canUnlock,
+            [this](const MessagePopup::Settings& settings) { popups.push_back(settings); }, *modes, dropDown,
+            popupActive, discordShown, modes->campaignSelected, activeScreen, parts);
+    }
+
+    std::vector<std::string> clicked(Handle<SceneNode> node) {
+        handled.clear();
+        nextFrame();
+        click(node);
+        return handledTexts();
+    }
+    static bool shown(Handle<SceneNode> node) { return node->activeSelf(); }
+    /// The play-area nodes that show, by name.
+    std::vector<std::string> playArea() const {
+        std::vector<std::string> names;
+        for (const auto& node :
+             {screen->buttonPlay, screen->readyRequestOutgoing, screen->buttonReady, screen->buttonCancelReady,
+              screen->buttonGameModes, screen->buttonCancelMatchmaking, screen->matchStartingIndicator,
+              screen->buttonLeaveParty, screen->leavingPartyIndicator}) {
+            if (node->activeSelf()) names.push_back(node->name());
+        }
+        return names;
+    }
+    static MatchmakingState searching() {
+        return MatchmakingState{0, MatchmakingCase::Any{MatchmakingCase::PingGathering{}}};
+    }
+
+    Handle<MainScreen> screen = open<MainScreen>("templates/menus/main/main_screen");
+    Handle<GameModesPopup> modesPopup = open<GameModesPopup>("templates/menus/modes/game_modes_popup");
+    std::unique_ptr<GameModesPopup::Init> modes;
+    ServerGameConfig config;
+    FakeFriends friends;
+    PrefValStorage prefs{std::make_shared<InMemoryDevicePrefsBackend>()};
+    RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
+    RxRef<CharacterDataAsset::Init> selected{CharacterDataAsset::Init{}};
+    RxRef<Level> level{Level{2}};
+    RxRef<std::string> nickname{"me"};
+    RxRef<bool> tutorialPassed{true}, newConcept{false}, playTutorialShouldStart{false}, freeOffers{false},
+        canUnlock{false}, dropDown{false}, popupActive{false}, discordShown{false}, levelRewardsTutorial{false};
+    RxRef<MatchmakingSettings> settings{MatchmakingSettings{}};
+    RxRef<Option<UiTutorial>> activeTutorial{None};
+    RxRef<ChestKeys> pool{ChestKeys{3}};
+    RxRef<MaxChestKeys> max{MaxChestKeys{10}};
+    RxRef<PassiveIncomeChestKeysPerSecond> rate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
+    RxRef<CampaignStage> stage{CampaignStage{2}};
+    RxRef<Option<Level>> nextReward{None};
+    RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
+    RxRef<Option<MatchmakingState>> matchmaking{None};
+    RxRef<Option<GameScreenType>> activeScreen{some(GameScreenType::Main)};
+    std::vector<MessagePopup::Settings> popups;
+    bool standalone = true, missionsExtended = false;
+};
+
+TEST_F(MainScreenTest, EachControlPushesItsEvent) {
+    const auto init = make();
+    EXPECT_TRUE(newConcept.value());
+    EXPECT_EQ(screen->tokenPoolText->text(), "3/10");
+    EXPECT_EQ(screen->tokenRateText->text(), "+6 tokens/h");
+    const std::vector<std::pair<Handle<SceneNode>, Type>> simple{
+        {screen->buttonCustomize, Type::CustomizeCharacter}, {screen->buttonSwitch, Type::SwitchCharacter},
+        {screen->buttonMyCharacter, Type::SwitchCharacter},  {screen->buttonSignOut, Type::SignOut},
+        {screen->buttonGameModes, Type::GameModes},          {screen->clickZoneBelowPlayButton, Type::GameModes},
+        {screen->buttonUpgrades, Type::CharacterUpgrades},   {screen->buttonReplays, Type::Replays}};
+    for (const auto& [node, type] : simple) {
+        handled.clear();
+        nextFrame();
+        click(node);
+        ASSERT_EQ(handled.size(), 1u) << node->name();
+        EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, type) << node->name();
+    }
+    EXPECT_EQ(clicked(screen->clickZonePoolTokens), std::vector<std::string>{"InformationMessage(type: PoolTokens)"});
+    // The campaign is chosen at first: play carries the chosen stage; without it, none.
+    EXPECT_EQ(clicked(screen->buttonPlay),
+              std::vector<std::string>{"StartGame(campaignStage: Some(CampaignStage(s: 2)))"});
+    modes->deselectCampaignAndPlayground();
+    EXPECT_EQ(clicked(screen->buttonPlay), std::vector<std::string>{"StartGame(campaignStage: None)"});
+    matchmaking.setValue(some(searching()));
+    handled.clear();
+    nextFrame();
+    click(screen->buttonCancelMatchmaking);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, Type::CancelMatchmaking);
+}
+
+TEST_F(MainScreenTest, ThePlayAreaFollowsThePartyTheReadyRequestAndMatchmaking) {
+    const auto init = make();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(playArea(), (Names{"Play", "GameModes"}));
+    matchmaking.setValue(some(searching()));
+    EXPECT_EQ(playArea(), Names{"Cancel"});
+    matchmaking.setValue(
+        some(MatchmakingState{0, MatchmakingCase::Any{MatchmakingCase::IMatched{MatchmakingCase::MatchedOffline{}}}}));
+    EXPECT_EQ(playArea(), Names{"MatchFound"});
+    matchmaking.setValue(None);
+
+    friends.login(FakeFriends::partyJson({2, 1}));
+    EXPECT_EQ(playArea(), (Names{"Ready", "GameModes", "Leave"}));
+    EXPECT_FALSE(shown(screen->buttonReplays));
+    // Ready runs its action once the stream lets the event through; the waiting look stands in until the answer.
+    clicked(screen->buttonReady);
+    EXPECT_TRUE(init->readyPendingRx.value());
+    EXPECT_EQ(playArea(), (Names{"Waiting", "GameModes", "Leave"}));
+    const auto ready = friends.link().sentOf<online::OutMsg::SetReady>();
+    ASSERT_EQ(ready.size(), 1u);
+    friends.confirm(ready[0].msgId);
+    EXPECT_EQ(playArea(), (Names{"NotReady", "GameModes", "Leave"}));
+    // In a party a matchmaking state never offers the cancel button.
+    matchmaking.setValue(some(searching()));
+    EXPECT_EQ(playArea(), (Names{"NotReady", "Leave"}));
+    matchmaking.setValue(None);
+    clicked(screen->buttonCancelReady);
+    EXPECT_EQ(friends.link().sentOf<online::OutMsg::SetNotReady>().size(), 1u);
+    EXPECT_EQ(playArea(), (Names{"Waiting", "GameModes", "Leave"}));
+}
+
+TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAnswer) {
+    FakeFriends::character = GameConfigAsset::instance()->charactersData.characters[0]->guid.asString();
+    friends.login(
+        FakeFriends::partyJson({2, 1}, R"({"type": "team", "modes": ["harvest"]})", false, false, "<b>p{0}</b>"));
+    const auto init = make();
+    // A party of two: the other member on the right, free seats left and far right.
+    EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
+    EXPECT_TRUE(shown(screen->characterOnLeft->addButton));
+    EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
+    EXPECT_FALSE(shown(screen->characterOnRight->addButton));
+    // A member's name shows as typed: its label reads no markup.
+    const auto name = screen->characterOnRight->levelIndicators[0]->progress->text_;
+    EXPECT_EQ(name->text(), "<b>p2</b>");
+    EXPECT_FALSE(name->richText());
+
+    click(screen->buttonLeaveParty);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].message, "Are you sure you want to leave the party?");
+    EXPECT_EQ(popups[0].confirmButton.get().text, "Leave party");
+    EXPECT_TRUE(popups[0].secondButton.isNone());
+    popups[0].confirmButton.get().onClick();
+    EXPECT_EQ(playArea(), (std::vector<std::string>{"Ready", "GameModes", "Leaving"}));
+    const auto leave = friends.link().sentOf<online::OutMsg::LeaveParty>();
+    ASSERT_EQ(leave.size(), 1u);
+    friends.confirm(leave[0].msgId);
+    EXPECT_FALSE(init->leavingPartyRx.value());
+}
+
+TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave) {
+    auto init = make();
+    modes->deselectCampaignAndPlayground();
+    click(screen->characterOnLeft->addButton);
+    EXPECT_TRUE(shown(screen->invitePopupSlot));
+    EXPECT_TRUE(init->handleBack());
+    EXPECT_FALSE(shown(screen->invitePopupSlot));
+    handled.clear();
+    missionsExtended = true;
+    EXPECT_TRUE(init->handleBack());
+    EXPECT_TRUE(handled.empty());
+    nextFrame();
+    EXPECT_TRUE(init->handleBack());
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, Type::PowerOff);
+
+    tracker.Dispose();
+    standalone = false;
+    handled.clear();
+    init = make();
+    nextFrame();
+    EXPECT_TRUE(init->handleBack());
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(MainScreenTest, TheGameModeTextsAndThePlayTutorial) {
+    struct Case {
+        IGameModes modes;
+        std::int32_t max;
+        bool campaign, ranked, rankedEnabled;
+        std::string count, category;
+    };
+    const auto team = [](std::vector<TeamGameMode> m) {
+        return IGameModes{GameModes::TeamGameModes{NonEmpty<>::toNonEmpty(ImmutableHashSet<TeamGameMode>(m)).get()}};
+    };
+    const IGameModes two = team({TeamGameMode::Harvest, TeamGameMode::Payload});
+    for (const auto& c :
+         std::vector<Case>{{two, 3, false, true, true, "2/3", "Ranked"},
+                           {two, 2, false, false, true, "", "Training"},
+                           {two, 3, true, false, false, "", ""},
+                           {IGameModes{GameModes::Deathmatch{}}, 3, false, false, false, "", "Deathmatch"}}) {
+        EXPECT_EQ(MainScreen::Init::gameModesCount(c.modes, c.max, c.campaign), c.count);
+        EXPECT_EQ(MainScreen::Init::gameModeCategory(c.modes, c.ranked, c.rankedEnabled), c.category);
+    }
+
+    // With a chat server message, the tutorial waits for the invitation to be shown and closed.
+    config.discordExclusiveMessage = " Join us ";
+    state.value()->user()->nickname = some(std::string("me"));
+    const auto init = make();
+    EXPECT_EQ(screen->gameModesButtonText->text(), "MODES ");
+    playTutorialShouldStart.setValue(true);
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->playButtonTutorial->node())));
+    popupActive.setValue(true);
+    discordShown.setValue(true);
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->playButtonTutorial->node())));
+    popupActive.setValue(false);
+    EXPECT_TRUE(shown(Handle<SceneNode>(&screen->playButtonTutorial->node())));
+    click(Handle<SceneNode>(&screen->playButtonTutorial->clickReceiver->node()));
+    EXPECT_EQ(handledTexts(), std::vector<std::string>{"StartGame(campaignStage: Some(CampaignStage(s: 2)))"});
+    EXPECT_EQ(activeTutorial.value(), some(UiTutorial(FirstTimePlayTutorial{FirstTimePlayTutorial::State::Finished})));
+}
+
+} // namespace
+} // namespace menus

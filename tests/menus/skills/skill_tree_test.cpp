@@ -1,0 +1,476 @@
+#include "../../online/records/login_reply.h"
+#include "../support/menu_test.h"
+#include "core/json/config.h"
+#include "game/data/database/kestrum_db.h"
+#include "menus/skills/skill_tree_screen.h"
+#include "online/records/state/game_state.h"
+#include "platform/engine/content/resources.h"
+
+namespace menus {
+namespace {
+
+using Owner = Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>;
+
+TEST(TechnologyDescriptionTest, FillsTheNumberAndPicksTheWording) {
+    const std::vector<std::tuple<std::string, std::string, bool, std::string>> cases{
+        {"Heals %1 %{point|points}", "1", false, "Heals 1 point"},
+        {"Heals %1 %{point|points}", "3", true, "Heals 3 points"},
+        {"No number here.", "7", true, "No number here."},
+        {"%1 %{shot|shots} and %{a bounce|bounces}", "2", true, "2 shots and bounces"},
+        {"%1 %{shot|shots} and %{a bounce|bounces}", "1", false, "1 shot and a bounce"},
+        {"%1% and %1%", "5", true, "5% and 5%"},
+    };
+    for (const auto& [text, value, plural, expected] : cases) {
+        EXPECT_EQ(game::TechnologyIcon::DescriptionTemplate{text}.apply(value, plural), expected) << text;
+    }
+}
+
+class SkillTreeTest : public testing::MenuTest {
+protected:
+    SkillTreeTest() {
+        KestrumDB::Init();
+        const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
+        state.setValue(login.get("state", GameState::parser(MMR{1300})));
+        state.value()->user()->researchTokens = 20;
+    }
+
+    SkillTreeScreenSession session() {
+        return {
+            .gameStateRx = state,
+            .technologyCostLadder = {NonEmpty<>::toNonEmpty(ImmutableArray<UnlockCostResearchTokens>{{5}, {9}}).get()},
+            .technologyLevelLadder = {NonEmpty<>::toNonEmpty(ImmutableArray<Level>{Level(0), Level(2)}).get()},
+            .research = {researchTutorial, activeTutorial},
+            .tree = {.techsCanBeAdditive = {false},
+                     .techsCanBeAdditiveCampaign = {additiveCampaign},
+                     .researchTalentTutorialOpt = researchTutorial,
+                     .activeUiTutorialOpt = activeTutorial,
+                     .editState =
+                         [this](const std::function<void(GameState&)>& edit) {
+                             edit(*state.value());
+                             touch();
+                         },
+                     .queueAction =
+                         [this](SessionActionPtr action) {
+                             action->applyOnState(*state.value());
+                             queued.push_back(action);
+                         }},
+            .setTechnologiesNotificationSeen = [this](const UpgradableGuid& guid) { seen.push_back(guid); },
+        };
+    }
+
+    std::shared_ptr<SkillTreeScreen::Init> openWeapon(bool starter = true) {
+        return SkillTreeScreen::Init::applyWeapon(screen, events, session(), weapon, starter, popupActive, campaign);
+    }
+    std::shared_ptr<SkillTreeScreen::Init> openCharacter() {
+        return SkillTreeScreen::Init::applyCharacter(screen, events, session(), character, campaign);
+    }
+
+    /// Tells the subscribers that the state changed in place.
+    void touch() {
+        const auto current = state.value();
+        state.setValue(current);
+    }
+
+    void setXp(const TechnologyFor& owner, std::uint32_t xp) {
+        auto& game = *state.value();
+        game.updateUpgradableState({owner.upgradableGuid(), XP{xp}, true});
+        touch();
+    }
+
+    /// The click of a button, as the menu handles it a frame later.
+    void clickNode(Handle<SceneNode> node) {
+        nextFrame();
+        click(node);
+    }
+    void runActions() {
+        for (const auto& event : handled) {
+            if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
+        }
+    }
+
+    const SkillTreeButtonData& buttonAt(const SkillTree::Init& tree, std::uint32_t floor, TechRow row) const {
+        for (const auto& data : tree.allButtons()) {
+            if (&data.slot.get() == &weaponOwner.technologies().levels[floor][row]) return data;
+        }
+        throw std::runtime_error("no such button");
+    }
+
+    Handle<SkillTreeScreen> screen = open<SkillTreeScreen>("templates/menus/skills/skill_tree_screen");
+    Handle<RangedWeaponDataAsset> weapon = Resources::require<RangedWeaponDataAsset>("db/weapons/shotgun");
+    Handle<CharacterDataAsset> character = Resources::require<CharacterDataAsset>("db/characters/floe");
+    TechnologyFor weaponOwner{Owner::Right(weapon)};
+    RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
+    RxRef<bool> campaign{false}, popupActive{false};
+    bool additiveCampaign = true;
+    RxRef<Option<ResearchTalentTutorial>> researchTutorial{None};
+    RxRef<Option<UiTutorial>> activeTutorial{None};
+    std::vector<SessionActionPtr> queued;
+    std::vector<UpgradableGuid> seen;
+};
+
+TEST_F(SkillTreeTest, BuildsOneButtonPerSlotAndASeparatorBetweenFloors) {
+    const auto shown = openWeapon();
+    const auto& tree = *shown->tree();
+    const auto floors = weaponOwner.technologies().levels.size();
+    EXPECT_EQ(tree.allButtons().size(), floors * 3);
+    const auto content = screen->skillTree->buttonsParent;
+    int separators = 0;
+    for (const auto* child : content->node().childPointers()) {
+        if (child->activeSelf() && child->name().starts_with("Separator")) {
+            ++separators;
+            const auto* rect = RectTransform::of(*child);
+            EXPECT_FLOAT_EQ(rect->anchoredPosition().y,
+                            (tree.rowToYPos(TechRow::_0) + tree.rowToYPos(TechRow::_2)) / 2);
+        }
+    }
+    EXPECT_EQ(separators, static_cast<int>(floors) - 1);
+    const float startX = tree.floorPosX(TechFloor{0});
+    EXPECT_FLOAT_EQ(content->rect().width, startX * 2 + screen->skillTree->spacing * static_cast<float>(floors - 1));
+    EXPECT_THROW(tree.rowToYPos(static_cast<TechRow>(3)), ArgumentOutOfRangeException);
+
+    shown->Dispose();
+    step();
+    int left = 0;
+    for (const auto* child : content->node().childPointers()) left += child->activeSelf() ? 1 : 0;
+    EXPECT_EQ(left, 0) << "the buttons and separators go with the view";
+}
+
+TEST_F(SkillTreeTest, ButtonsFollowTheLevelAndTheRulesWithoutARebuild) {
+    setXp(weaponOwner, 0);
+    const auto shown = openWeapon();
+    const auto& tree = *shown->tree();
+    // The second floor needs level 2 of the weapon.
+    const auto& upper = buttonAt(tree, 1, TechRow::_2);
+    EXPECT_TRUE(upper.button->isLocked());
+    EXPECT_EQ(screen->skillTree->levelRequirement->node().activeSelf(), false);
+    const auto stateOf = [&] { return upper.button->background->color(); };
+    const Color boundedLook = stateOf();
+    std::uint32_t xp = 0;
+    while (xp < 1000000 && weaponOwner.levelFormula().apply(XP{xp}).level.level < 2) xp += 10;
+    ASSERT_LT(xp, 1000000u);
+    setXp(weaponOwner, xp);
+    EXPECT_TRUE(upper.button->isLocked());
+    EXPECT_EQ(stateOf(), boundedLook) << "both locked states share the locked look";
+
+    // A second slot unlocked: active only where the rule lets a row's technologies act together.
+    const auto& slot = weaponOwner.technologies().levels[0].slot2;
+    state.value()->unlockTechnology(slot, false);
+    touch();
+    const auto& second = buttonAt(tree, 0, TechRow::_1);
+    EXPECT_FALSE(second.button->isLocked());
+    EXPECT_FALSE(screen->skillTree->campaignText->node().activeSelf());
+    EXPECT_TRUE(screen->skillTree->tournamentText->node().activeSelf());
+    campaign.setValue(true);
+    EXPECT_TRUE(screen->skillTree->campaignText->node().activeSelf());
+    EXPECT_FALSE(screen->skillTree->tournamentText->node().activeSelf());
+}
+
+TEST_F(SkillTreeTest, CaptionsStayHiddenWhenBothRulesAgree) {
+    additiveCampaign = false;
+    const auto shown = openWeapon();
+    for (const bool selected : {false, true}) {
+        campaign.setValue(selected);
+        EXPECT_FALSE(screen->skillTree->campaignText->node().activeSelf());
+        EXPECT_FALSE(screen->skillTree->tournamentText->node().activeSelf());
+    }
+}
+
+TEST_F(SkillTreeTest, ResearchButtonAndMarkerFollowWhatIsLeftAndAffordable) {
+    struct Case {
+        std::int32_t tokens;
+        bool unlockAll;
+        bool buttonShown, dotShown;
+    };
+    for (const auto& c : {Case{20, false, true, true}, Case{4, false, true, false}, Case{20, true, false, false}}) {
+        state.value()->user()->researchTokens = c.tokens;
+        if (c.unlockAll) {
+            for (const auto& slots : weaponOwner.technologies().levels) {
+                for (const auto* slot : slots.slots()) state.value()->unlockTechnology(*slot, false);
+            }
+        }
+        const auto shown = openWeapon();
+        EXPECT_EQ(screen->skillTree->buyButton->activeSelf(), c.buttonShown) << c.tokens << c.unlockAll;
+        EXPECT_EQ(
+            screen->skillTree->researchDot->node().getComponentInChildren<Image>(true)->node().activeInHierarchy() &&
+                screen->skillTree->researchDot->node().activeSelf(),
+            c.dotShown)
+            << c.tokens << c.unlockAll;
+    }
+}
+
+TEST_F(SkillTreeTest, LockedButtonsOpenNothingAndUnlockedOnesOpenThePopupThroughTheStream) {
+    const auto shown = openWeapon();
+    const auto& tree = *shown->tree();
+    const auto& locked = buttonAt(tree, 0, TechRow::_2);
+    clickNode(Handle<SceneNode>(&locked.button->node()));
+    ASSERT_EQ(handled.size(), 1u);
+    runActions();
+    EXPECT_FALSE(shown->popup()->isActive().value());
+
+    handled.clear();
+    const auto& first = buttonAt(tree, 0, TechRow::_0);
+    clickNode(Handle<SceneNode>(&first.button->node()));
+    runActions();
+    EXPECT_TRUE(shown->popup()->isActive().value());
+    EXPECT_TRUE(popupActive.value());
+    // The first slot of a row is in effect: active, so neither panel shows.
+    EXPECT_FALSE(screen->popup->unlockPanel->activeSelf());
+    EXPECT_FALSE(screen->popup->activatePanel->activeSelf());
+    EXPECT_EQ(screen->popup->description->text(),
+              weaponOwner.technologies().levels[0].slot1.technology.description(
+                  screen->popup->skillIcon->activeIcon()->getComponent<game::TechnologyIcon>()->description));
+}
+
+TEST_F(SkillTreeTest, PopupShowsThePanelsOfEachState) {
+    const auto shown = openWeapon();
+    auto& popup = *shown->popup();
+    const auto& slots = weaponOwner.technologies().levels[1];
+    const TechnologyWithFloor place{TechnologySlotsRef{&slots}, TechRow::_1, TechFloor{1}};
+    const auto& icon = *screen->skillTree->techIcons->icons.find("Damage");
+    struct Case {
+        SkillTreeButtonState state;
+        bool unlock, activate, info;
+    };
+    for (const auto& c : {Case{SkillTreeButtonState::Unlocked, false, true, false},
+                          Case{SkillTreeButtonState::Active, false, false, false},
+                          Case{SkillTreeButtonState::Locked, true, false, false},
+                          Case{SkillTreeButtonState::LockedLevelBounded, false, false, true}}) {
+        popup.close();
+        popup.open(c.state, place, {9}, icon, Level(4), EventAction());
+        EXPECT_EQ(screen->popup->unlockPanel->activeSelf(), c.unlock) << toText(c.state);
+        EXPECT_EQ(screen->popup->activatePanel->activeSelf(), c.activate) << toText(c.state);
+        EXPECT_EQ(screen->popup->infoText->node().activeSelf(), c.info) << toText(c.state);
+        EXPECT_EQ(screen->popup->priceTokens->text(), "9");
+    }
+    EXPECT_EQ(screen->popup->infoText->text(), "Reach level 5");
+}
+
+TEST_F(SkillTreeTest, PopupButtonsPushTheirEvents) {
+    const auto shown = openWeapon();
+    auto& popup = *shown->popup();
+    const auto& slots = weaponOwner.technologies().levels[0];
+    const TechnologyWithFloor place{TechnologySlotsRef{&slots}, TechRow::_1, TechFloor{0}};
+    const auto& icon = *screen->skillTree->techIcons->icons.find("Damage");
+
+    popup.open(SkillTreeButtonState::Unlocked, place, {5}, icon, Level(0), EventAction());
+    clickNode(screen->popup->activateButton);
+    ASSERT_EQ(handled.size(), 1u);
+    const auto* activate = dynamic_cast<const SessionAction::ActivateTechnology*>(handled[0].get());
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(activate->slots.slots, &slots);
+    EXPECT_EQ(activate->row, TechRow::_1);
+    EXPECT_FALSE(popup.isActive().value());
+
+    popup.open(SkillTreeButtonState::Locked, place, {5}, icon, Level(0), EventAction());
+    clickNode(screen->popup->unlockButton);
+    ASSERT_EQ(handled.size(), 2u);
+    const auto* unlock = dynamic_cast<const ScreenEvents::TechnologyAction*>(handled[1].get());
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->technology, place);
+    EXPECT_EQ(unlock->type, UpgradableType::StartingWeapon);
+    EXPECT_EQ(unlock->upgradable, weaponOwner.upgradableGuid());
+
+    popup.open(SkillTreeButtonState::Unlocked, place, {5}, icon, Level(0), EventAction());
+    EXPECT_TRUE(shown->handleBack());
+    EXPECT_FALSE(popup.isActive().value());
+    shown->popupUnlockRandom()->open({5});
+    EXPECT_TRUE(shown->handleBack());
+    EXPECT_FALSE(shown->popupUnlockRandom()->isActive().value());
+    EXPECT_FALSE(shown->handleBack()) << "with no popup open the screen controller goes back";
+}
+
+TEST_F(SkillTreeTest, ResearchPlaysTheRouletteWithEventsBlockedThenRecordsAndOpensThePopup) {
+    const auto shown = openWeapon();
+    const auto& tree = *shown->tree();
+    const auto& picked = weaponOwner.technologies().levels[2].slot3;
+    const std::int32_t tokensBefore = state.value()->user()->researchTokens;
+    // The menu pays and asks the server, which picks the third slot of the third floor.
+    onHandled = [&](const ScreenEventPtr& event) {
+        if (const auto* research = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(event.get())) {
+            EXPECT_EQ(research->unlockCost.tokens, 5u);
+            state.value()->useCurrency(IUnlockCostBase(research->unlockCost));
+            research->onSuccess(picked.guid);
+        }
+    };
+    clickNode(screen->skillTree->buyButton);
+    runActions();
+    ASSERT_TRUE(shown->popupUnlockRandom()->isActive().value());
+    EXPECT_EQ(screen->popupUnlockRandom->priceTokens->text(), "5");
+    clickNode(screen->popupUnlockRandom->unlockButton);
+    EXPECT_FALSE(shown->popupUnlockRandom()->isActive().value());
+    ASSERT_TRUE(tree.animationPlaying().value());
+    EXPECT_FALSE(screen->skillTree->buyButton->activeSelf());
+
+    handled.clear();
+    nextFrame();
+    EXPECT_FALSE(events.push(ScreenEvents::Back::instance)) << "every event waits for the roulette";
+    const float total = screen->skillTree->leftSlideDuration.seconds() * 2 + 12;
+    for (float t = 0; t < total && tree.animationPlaying().value(); t += 0.1f) step(1, 0.1f);
+    ASSERT_FALSE(tree.animationPlaying().value());
+    EXPECT_TRUE(screen->skillTree->buyButton->activeSelf());
+    EXPECT_EQ(state.value()->technologyStateWoDefaultTechs(picked), TechnologyStateKind::Active);
+    EXPECT_EQ(state.value()->user()->researchTokens, tokensBefore - 5);
+    ASSERT_EQ(queued.size(), 1u);
+    const auto* activate = dynamic_cast<const SessionAction::ActivateTechnologyV2*>(queued[0].get());
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(activate->guid.GUID(), picked.guid.asString());
+    EXPECT_FALSE(buttonAt(tree, 2, TechRow::_2).button->isLocked());
+    const Vector3 flipped = buttonAt(tree, 2, TechRow::_2).button->rectTransform().localScale();
+    EXPECT_EQ(flipped.x, flipped.y) << "the flip ends whole";
+    EXPECT_TRUE(shown->popup()->isActive().value()) << "the popup opens on the new technology";
+    EXPECT_EQ(screen->skillTree->rootTransform->offsetMin().x, 544) << "the tree slides back";
+    nextFrame();
+    EXPECT_TRUE(events.push(ScreenEvents::Back::instance));
+}
+
+TEST_F(SkillTreeTest, ACancelledResearchRefreshesAndReopensThePopup) {
+    const auto shown = openWeapon();
+    onHandled = [&](const ScreenEventPtr& event) {
+        if (const auto* research = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(event.get())) {
+            research->onCancel();
+        }
+    };
+    shown->tree()->openUnlockRandomPopup();
+    clickNode(screen->popupUnlockRandom->unlockButton);
+    EXPECT_TRUE(shown->popupUnlockRandom()->isActive().value());
+    EXPECT_FALSE(shown->tree()->animationPlaying().value());
+}
+
+TEST_F(SkillTreeTest, APickOutsideTheTreeSkipsTheFlipAndChangesNothing) {
+    const auto shown = openWeapon();
+    bool after = false;
+    shown->tree()->playRandomUnlockAnimation(QGuid::random().asString(), [&] { after = true; });
+    for (int i = 0; i < 400 && shown->tree()->animationPlaying().value(); ++i) step(1, 0.1f);
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(shown->tree()->animationPlaying().value());
+    for (const auto& data : shown->tree()->allButtons()) {
+        const Vector3 scale = data.button->rectTransform().localScale();
+        EXPECT_EQ(scale.x, scale.y) << "no button was flipped";
+    }
+}
+
+TEST_F(SkillTreeTest, DisposingMidRouletteLetsEventsThroughAndStillRecordsTheUnlock) {
+    auto shown = openWeapon();
+    const auto& picked = weaponOwner.technologies().levels[1].slot3;
+    onHandled = [&](const ScreenEventPtr& event) {
+        if (const auto* research = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(event.get())) {
+            research->onSuccess(picked.guid);
+        }
+    };
+    shown->tree()->openUnlockRandomPopup();
+    clickNode(screen->popupUnlockRandom->unlockButton);
+    step(3, 0.05f);
+    shown.reset();
+    step(2);
+    nextFrame();
+    EXPECT_TRUE(events.push(ScreenEvents::Back::instance));
+    EXPECT_EQ(state.value()->technologyStateWoDefaultTechs(picked), TechnologyStateKind::Active);
+}
+
+TEST_F(SkillTreeTest, ResearchTutorialHighlightIsBuiltOnceAndAdvancesTheTutorial) {
+    const auto shown = openWeapon();
+    const auto highlight = screen->skillTree->researchTutorial;
+    EXPECT_FALSE(highlight->node().activeSelf());
+    researchTutorial.setValue(some(ResearchTalentTutorial{ResearchTalentTutorial::State::PickFirstStarterWeapon}));
+    EXPECT_FALSE(highlight->node().activeSelf());
+    researchTutorial.setValue(some(ResearchTalentTutorial{ResearchTalentTutorial::State::Research}));
+    EXPECT_TRUE(highlight->node().activeSelf());
+    EXPECT_TRUE(screen->popupUnlockRandom->tutorial->node().activeSelf());
+    click(Handle<SceneNode>(&highlight->clickReceiver->node()));
+    EXPECT_FALSE(highlight->node().activeSelf());
+    EXPECT_EQ(activeTutorial.value(),
+              some(UiTutorial(ResearchTalentTutorial{ResearchTalentTutorial::State::ConfirmResearch})));
+    runActions();
+    EXPECT_TRUE(shown->popupUnlockRandom()->isActive().value());
+
+    // The popup's highlight is the research's last step: it unlocks as its button does.
+    std::vector<std::string> researched;
+    onHandled = [&](const ScreenEventPtr& event) {
+        if (dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(event.get())) researched.push_back("research");
+    };
+    nextFrame();
+    click(Handle<SceneNode>(&screen->popupUnlockRandom->tutorial->clickReceiver->node()));
+    EXPECT_EQ(researched.size(), 1u);
+    EXPECT_EQ(activeTutorial.value(),
+              some(UiTutorial(ResearchTalentTutorial{ResearchTalentTutorial::State::Finished})));
+    researchTutorial.setValue(some(ResearchTalentTutorial{ResearchTalentTutorial::State::Research}));
+    EXPECT_FALSE(highlight->node().activeSelf()) << "built only at the first Research value";
+}
+
+TEST_F(SkillTreeTest, EquipButtonShowsForAStartingWeaponTheCharacterDoesNotCarry) {
+    const auto characterGuid = state.value()->user()->characterGuid;
+    struct Case {
+        bool starter;
+        Option<Handle<RangedWeaponDataAsset>> carried;
+        bool shown;
+    };
+    const auto other = Resources::require<RangedWeaponDataAsset>("db/weapons/pistol");
+    for (const auto& c : {Case{false, None, false}, Case{true, some(weapon), false}, Case{true, some(other), true}}) {
+        if (c.carried) {
+            state.value()->setStartingWeapon(characterGuid,
+                                             TechnologyFor{Owner::Right(c.carried.get())}.upgradableGuid());
+        }
+        handled.clear();
+        const auto shown = openWeapon(c.starter);
+        EXPECT_EQ(screen->equipButton->activeSelf(), c.shown) << c.starter;
+        EXPECT_TRUE(screen->weapon->activeSelf());
+        EXPECT_FALSE(screen->character->activeSelf());
+        EXPECT_EQ(shown->screenType(), GameScreenType::WeaponSkillTree);
+        if (c.shown) {
+            clickNode(screen->equipButton);
+            ASSERT_EQ(handled.size(), 1u);
+            EXPECT_EQ(screenEventText(*handled[0]), screenEventText(ScreenEvents::EquipFromSkillTree(weapon)));
+        } else if (!c.starter) {
+            EXPECT_FALSE(screen->equipButton->getComponent<UIClickForwarder>()) << "no equip handling";
+        }
+        clickNode(screen->weaponStats);
+        ASSERT_FALSE(handled.empty());
+        EXPECT_EQ(screenEventText(*handled.back()),
+                  screenEventText(ScreenEvents::StatsClick(Owner::Right(weapon), true)));
+    }
+}
+
+TEST_F(SkillTreeTest, CharacterTreeShowsTheCharacterAndMarksItsTechnologiesSeenOnLeave) {
+    {
+        const auto shown = openCharacter();
+        EXPECT_FALSE(screen->weapon->activeSelf());
+        EXPECT_TRUE(screen->character->activeSelf());
+        EXPECT_EQ(shown->screenType(), GameScreenType::WeaponSkillTree);
+        EXPECT_EQ(screen->charName->text(), character->displayName);
+        ASSERT_TRUE(screen->charDisplay->currentChar().isSome());
+        clickNode(screen->charStats);
+        ASSERT_EQ(handled.size(), 1u);
+        shown->onLeave();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], TechnologyFor{Owner::Left(character)}.upgradableGuid());
+    }
+    EXPECT_TRUE(screen->charDisplay->currentChar().isNone()) << "the view is cleared with the screen";
+}
+
+TEST_F(SkillTreeTest, ButtonLooksAndIcons) {
+    const auto shown = openWeapon();
+    auto& button = *buttonAt(*shown->tree(), 0, TechRow::_0).button;
+    const auto icon = screen->skillTree->techIcons->icons.find("Range")->get();
+    button.setSkin(some(std::string("12%")), icon);
+    button.setSkin(None, icon);
+    step();
+    int icons = 0;
+    for (const auto* child : button.iconParent().node().childPointers()) icons += child->activeSelf() ? 1 : 0;
+    EXPECT_EQ(icons, 1);
+    EXPECT_FALSE(button.textPanel().activeSelf());
+    EXPECT_EQ(button.text->text(), "12%") << "no number leaves the text as it was";
+
+    button.setState(SkillTreeButtonState::Unlocked);
+    EXPECT_TRUE(button.activeIcon()->activeSelf());
+    EXPECT_FALSE(button.questionMark->node().activeSelf());
+    button.setStateForAnimation(true);
+    EXPECT_FALSE(button.isLocked()) << "the roulette's look leaves the state";
+    EXPECT_FALSE(button.activeIcon()->activeSelf());
+    EXPECT_TRUE(button.questionMark->node().activeSelf());
+    EXPECT_FALSE(button.textPanelParent().activeSelf());
+    EXPECT_EQ(button.background->color(), button.stateLockedPick.backgroundColor);
+    EXPECT_THROW(button.setState(static_cast<SkillTreeButtonState>(7)), ArgumentOutOfRangeException);
+}
+
+} // namespace
+} // namespace menus

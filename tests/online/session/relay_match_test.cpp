@@ -1,0 +1,210 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "game/match/session/corvex_client.h"
+#include "game/match/session/detrix_session.h"
+#include "game/support/game_test.h"
+#include "online/session/push_messaging.h"
+#include "online/session/session.h"
+#include "online/session/session_matchmaking.h"
+#include "server/local_server.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/commands.h"
+#include "sim/systems/detrix_game.h"
+#include "support/child_process.h"
+
+// Three processes of this test program each log in to a local server of the parent, press Play and play one user of
+// the online match that the server's matchmaker puts them into, through its relay. The third connects to the relay
+// only once the match runs, and starts from the master's snapshot. All must end on the same frame and checksum.
+
+namespace online {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* gamePortVariable = "STRAVELLE_MATCH_GAME_PORT";
+constexpr const char* relayPortVariable = "STRAVELLE_MATCH_RELAY_PORT";
+constexpr const char* caVariable = "STRAVELLE_MATCH_CA";
+constexpr const char* lateVariable = "STRAVELLE_MATCH_LATE";
+constexpr const char* outVariable = "STRAVELLE_MATCH_OUT";
+constexpr const char* runningVariable = "STRAVELLE_MATCH_RUNNING";
+/// Five seconds of the match.
+constexpr std::int32_t matchFrames = 300;
+/// The frame after which a player tells the late one to come.
+constexpr std::int32_t runningFrame = 120;
+
+/// Notes the first verified frame in which the match has ended.
+class EndWatcher final : public game::DetrixCallbacks {
+public:
+    Option<std::pair<std::int32_t, std::uint64_t>> end;
+    std::int32_t lastVerified = 0;
+
+    void OnSimulateFinished(game::DetrixGame&, const game::Frame& frame) override {
+        if (!frame.IsVerified()) return;
+        lastVerified = frame.Number();
+        if (!end && game::FrameExts::matchEnded(frame))
+            end = some(std::pair{frame.Number(), frame.CalculateChecksum()});
+    }
+};
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+using RelayMatchPeer = game::DatabaseTest;
+
+/// Run only as a child of the test below.
+TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
+    if (variable(gamePortVariable).empty()) GTEST_SKIP() << "started by RelayMatch.ThreePlayersPressPlay...";
+    const bool late = variable(lateVariable) == "1";
+    FirebaseInit::resetForTests();
+    FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
+
+    ServerAPI::Options trusting;
+    trusting.caFile = variable(caVariable);
+    const auto api = std::make_shared<ServerAPI>(
+        ServerUrl{{{"localhost"}, {static_cast<std::uint16_t>(std::stoi(variable(gamePortVariable)))}}, false},
+        trusting);
+    const auto prefs = std::make_shared<InMemoryDevicePrefsBackend>();
+    Session session(api, GameInit::instance(true, false), std::make_shared<LoginTokenStore>(None, prefs));
+    const corvex::ClientSettings relaySettings{
+        .nameServer = {"127.0.0.1", static_cast<std::uint16_t>(std::stoi(variable(relayPortVariable)))},
+        .appId = "stravelle"};
+    corvex::RelayClient relay(relaySettings);
+    game::CorvexClient::setCurrent(&relay);
+    RegionPingsManager pings(relaySettings);
+
+    std::unique_ptr<game::DetrixSession> match;
+    bool fromSnapshot = false;
+    std::vector<std::string> errors;
+    MatchmakingCallbacks callbacks;
+    callbacks.onFatalError = [&](const std::string& error) { errors.push_back(error); };
+    callbacks.showPopup = [&](const std::string& message, const std::string&) { errors.push_back(message); };
+    callbacks.restartGame = [&](const PendingActionPtr& action) { errors.push_back(action->ToString()); };
+    callbacks.localMatchInit = [&](const LocalMatchArgs&) { errors.push_back("matched against bots"); };
+    callbacks.runServerMatchFinished = [](const ServerMatchFinishedArgs&) -> RunServerMatchFinished {
+        return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
+    };
+    callbacks.gameFinished = [](const RunServerMatchFinished&) {
+        return MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+    };
+    LoggedInSessionPtr logged;
+    callbacks.getSelectedCharacter = [&] {
+        for (const auto& character : KestrumDB::AllOf<CharacterDataAsset>())
+            if (logged->gameState()->getStartingWeapon(UpgradableGuid(character->guid)).isRight()) return character;
+        throw std::runtime_error("no character has a starting weapon");
+    };
+    callbacks.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::TeamDeathmatch); };
+
+    const auto frameUntil = [&](const std::function<bool()>& done, std::chrono::seconds limit,
+                                const std::function<void()>& update) {
+        const auto deadline = Clock::now() + limit;
+        while (!done() && errors.empty() && Clock::now() < deadline) {
+            step();
+            update();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    };
+    const auto login = session.signIn(GameConfigAsset::instance(), None, None);
+    ASSERT_TRUE(frameUntil([&] { return login.isCompleted(); }, 10s, [] {}));
+    ASSERT_TRUE(login.value().get().isC()) << toText(login.value().get());
+    logged = login.value().get().unsafeGetC();
+
+    DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+    // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
+    DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
+    const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
+    const auto mm = SessionMatchmaking::create(
+        logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
+                                const auto* multiplayer = dynamic_cast<const game::Multiplayer*>(config.get());
+                                fromSnapshot = multiplayer && multiplayer->runningFrame().isSome();
+                                match = std::make_unique<game::DetrixSession>(config, nullptr);
+                            }});
+    const auto update = [&] { mm->update(); };
+    ASSERT_TRUE(frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, 10s, update));
+
+    mm->startGameClicked();
+    const auto matched = [&] {
+        return mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched();
+    };
+    ASSERT_TRUE(frameUntil(matched, 20s, update)) << toText(errors);
+    if (late) {
+        // Nothing of this client runs until another player's match is under way.
+        const std::string running = variable(runningVariable);
+        const auto deadline = Clock::now() + 60s;
+        while (!std::filesystem::exists(running) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(std::filesystem::exists(running));
+    }
+    ASSERT_TRUE(frameUntil([&] { return match && match->detrix().isCompleted(); }, 30s, update)) << toText(errors);
+    EXPECT_EQ(fromSnapshot, late);
+    const auto runner = match->runner();
+    // As the map loader does once the view runs smoothly; else the match waits for a timeout.
+    runner->Game().SendCommand(game::PerformanceStabilized());
+    ASSERT_TRUE(frameUntil(
+        [&] {
+            if (!late && watcher->lastVerified >= runningFrame && !std::filesystem::exists(variable(runningVariable)))
+                std::ofstream(variable(runningVariable)) << "running\n";
+            return watcher->end.isSome() || !runner->Session().isRunning();
+        },
+        90s, update))
+        << "no end by frame " << watcher->lastVerified;
+    ASSERT_TRUE(watcher->end) << runner->Session().failure();
+    EXPECT_THAT(errors, testing::IsEmpty());
+
+    std::ofstream(variable(outVariable)) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
+    match->Dispose();
+    runner->Shutdown();
+    step();
+    mm->Dispose();
+    relay.leaveRoom();
+    relay.disconnect();
+    game::CorvexClient::setCurrent(nullptr);
+    session.signOut();
+}
+
+TEST(RelayMatch, ThreePlayersPressPlayAndFinishOneMatchAlikeTheThirdJoiningLateFromTheSnapshot) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / format("relay-match-{0}", getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    server::LocalServerOptions options;
+    options.dataDir = folder / "server";
+    options.logRequests = false;
+    options.matchmaking.playersForOnlineMatch = 3;
+    options.matchmaking.botMatchWait = 60s;
+    options.matchmaking.timeLimitFrames = matchFrames;
+    auto local = std::make_unique<server::LocalServer>(options);
+
+    std::vector<pid_t> peers;
+    for (int index = 0; index < 3; ++index) {
+        peers.push_back(support::startProcess(
+            {support::thisProgram(), "--gtest_filter=RelayMatchPeer.PlaysOneUserFromPlayToTheEnd"},
+            {format("{0}={1}", gamePortVariable, local->gamePort()),
+             format("{0}={1}", relayPortVariable, local->relayPort()),
+             format("{0}={1}", caVariable, local->caFile().string()),
+             format("{0}={1}", lateVariable, index == 2 ? 1 : 0),
+             format("{0}={1}/{2}", outVariable, folder.string(), index),
+             format("{0}={1}/running", runningVariable, folder.string())}));
+    }
+    std::vector<int> codes;
+    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 240));
+    local.reset();
+
+    EXPECT_THAT(codes, testing::ElementsAre(0, 0, 0));
+    std::vector<std::string> ends;
+    for (int index = 0; index < 3; ++index)
+        ends.push_back(support::fileContents(format("{0}/{1}", folder.string(), index)));
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(ends[0], "");
+    EXPECT_THAT(ends, testing::Each(ends[0]));
+    std::cout << "All three ended at frame and checksum " << ends[0];
+}
+
+} // namespace
+} // namespace online
