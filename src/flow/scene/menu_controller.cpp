@@ -25,6 +25,11 @@
 namespace flow {
 namespace {
 
+ILog& controllerLog() {
+    static auto* const log = new ScopedLog("MainEntryPoint.Init", Log::d());
+    return *log;
+}
+
 double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -64,7 +69,7 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     : backing(backing_),
       session(std::move(session_)),
       appPaused(std::move(appPaused_)),
-      log("MainEntryPoint.Init", Log::d()),
+      log(controllerLog()),
       initializer(initializer_),
       isPopupActive(maybeActivePopup_.map([](const Option<std::shared_ptr<IPopup>>& popup) { return popup.isSome(); })),
       joinDiscordDisplayed(session->prefVal().boolean("joinDiscordDisplayed", false)),
