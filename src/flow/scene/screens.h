@@ -109,6 +109,7 @@ public:
     const std::shared_ptr<LoadingScreen::Init>& loadingScreen() { return loadingScreen_->strict(); }
     std::shared_ptr<IUsableGameScreen> mainScreen() const { return mainScreen_; }
     GameModesPopup::Init& gameModesPopup() const { return *gameModesPopup_; }
+    const std::shared_ptr<GameModesPopup::Init>& gameModesPopupPtr() const { return gameModesPopup_; }
 
     const Handle<Screens> backing;
     const EventStream events;
