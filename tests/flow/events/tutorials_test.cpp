@@ -2,6 +2,7 @@
 #include "events_fixture.h"
 #include "game/binding/conversions.h"
 #include "game/data/assets/map_asset.h"
+#include "online/progress/ui_tutorial.h"
 #include "online/records/state/game_state.h"
 
 namespace flow::testing {
@@ -83,6 +84,29 @@ TEST_F(TutorialsTest, AMissingMapEndsOnTheErrorScreen) {
     ASSERT_EQ(host->errorMessages.size(), 1u);
     EXPECT_THAT(host->errorMessages[0], ::testing::HasSubstr("Can't initialize: "));
     EXPECT_EQ(host->current(), "Error");
+}
+
+TEST(UiTutorialTest, EachRecordIsFinishedOnlyInItsLastStateAndComparesByState) {
+    EXPECT_FALSE(UiTutorial(ResearchTalentTutorial{ResearchTalentTutorial::State::ConfirmResearch}).isFinished());
+    EXPECT_TRUE(UiTutorial(ResearchTalentTutorial{ResearchTalentTutorial::State::Finished}).isFinished());
+    EXPECT_FALSE(UiTutorial(BuyStartingWeaponTutorial{BuyStartingWeaponTutorial::State::BuyFirstLockedStarterWeapon})
+                     .isFinished());
+    EXPECT_TRUE(UiTutorial(BuyStartingWeaponTutorial{BuyStartingWeaponTutorial::State::Finished}).isFinished());
+    for (const UiTutorial& first :
+         {UiTutorial(FirstTimePlayTutorial{}), UiTutorial(SpinWheelOfFortuneTutorial{}),
+          UiTutorial(ClaimDailyMissionTutorial{}), UiTutorial(LevelRewardCharacterTutorial{})}) {
+        EXPECT_FALSE(first.isFinished()) << toText(first);
+    }
+    EXPECT_TRUE(UiTutorial(LevelRewardCharacterTutorial{LevelRewardCharacterTutorial::State::Finished}).isFinished());
+    const UiTutorial a(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished});
+    const UiTutorial b(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_NE(UiTutorial(FirstTimePlayTutorial{FirstTimePlayTutorial::State::Finished}),
+              UiTutorial(ClaimDailyMissionTutorial{ClaimDailyMissionTutorial::State::Finished}))
+        << "another class with the same state number";
+    EXPECT_EQ(toText(UiTutorial(LevelRewardCharacterTutorial{})),
+              "LevelRewardCharacterTutorial(state: ClaimLevelReward)");
 }
 
 } // namespace
