@@ -140,8 +140,11 @@ public:
     }
     PreparedPopup feedbackPopup(bool) override { return {}; }
     PreparedPopup vipPopup(VipLevel) override { return {}; }
-    PreparedPopup gameModesPopup() override { return {}; }
-    void deselectCampaignAndPlayground() override {}
+    PreparedPopup gameModesPopup() override {
+        const auto popup = o_.screens->gameModesPopupPtr();
+        return {popup, [popup] { popup->show(); }};
+    }
+    void deselectCampaignAndPlayground() override { o_.screens->gameModesPopup().deselectCampaignAndPlayground(); }
     RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes_; }
     IPartyNotification* partyNotification() override { return nullptr; }
     bool partyNotificationCreated() override { return false; }
