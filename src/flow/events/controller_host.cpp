@@ -97,8 +97,10 @@ public:
             return Future<Unit>::successful(Unit());
         }
         const FrameRoutinePtr routine = shade->doTransition(std::move(between), type);
+        // A transition with nothing to fade may be over already.
+        if (!routine || routine->finished()) return Future<Unit>::successful(Unit());
         return Future<Unit>::async(
-            [&routine](const Promise<Unit>& done) { routine->onFinish([done] { done.tryComplete(Unit()); }); });
+            [&routine](const Promise<Unit>& done) { (void)routine->onFinish([done] { done.tryComplete(Unit()); }); });
     }
     void setTransitionAlpha(float alpha) override {
         if (o_.backing->screenTransitions) o_.backing->screenTransitions->setAlpha(alpha);
