@@ -203,6 +203,42 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_FALSE(init->leavingPartyRx.value());
 }
 
+TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvitePopup) {
+    const auto init = make();
+    init->searchForPartyClicked();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], MessagePopup::Settings::temporaryConnectionFailure);
+
+    friends.login();
+    init->searchForPartyClicked();
+    EXPECT_EQ(friends.link().sentOf<online::OutMsg::SearchingForOpenParty>().size(), 1u);
+    EXPECT_TRUE(init->searchForPartyRequestOngoing.value());
+    // Out of a party the switch is not offered: a click logs and sends nothing.
+    init->publicPartyClicked();
+    EXPECT_TRUE(friends.link().sentOf<online::OutMsg::SetOpenParty>().empty());
+    EXPECT_EQ(takeErrors().size(), 1u);
+
+    // A member may not open the party; its leader may.
+    friends.login(FakeFriends::partyJson({2, 1}));
+    init->publicPartyClicked();
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[1].message, "Only party leader can change party settings");
+    friends.login(FakeFriends::partyJson({1, 2}));
+    init->publicPartyClicked();
+    const auto open = friends.link().sentOf<online::OutMsg::SetOpenParty>();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_TRUE(bool(open[0].openParty));
+    EXPECT_TRUE(init->publicPartyRequestOngoing.value());
+    friends.confirm(open[0].msgId);
+    EXPECT_FALSE(init->publicPartyRequestOngoing.value());
+
+    init->openInvitePopup();
+    EXPECT_TRUE(init->maybeInviteToPartyPopup);
+    friends.login(FakeFriends::partyJson({1, 2, 3, 4}));
+    EXPECT_FALSE(init->maybeInviteToPartyPopup);
+    EXPECT_FALSE(shown(screen->invitePopupSlot));
+}
+
 TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave) {
     auto init = make();
     modes->deselectCampaignAndPlayground();
