@@ -236,16 +236,16 @@ TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvi
     EXPECT_TRUE(init->maybeInviteToPartyPopup);
     friends.login(FakeFriends::partyJson({1, 2, 3, 4}));
     EXPECT_FALSE(init->maybeInviteToPartyPopup);
-    EXPECT_FALSE(shown(screen->invitePopupSlot));
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
 }
 
 TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave) {
     auto init = make();
     modes->deselectCampaignAndPlayground();
     click(screen->characterOnLeft->addButton);
-    EXPECT_TRUE(shown(screen->invitePopupSlot));
+    EXPECT_TRUE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
     EXPECT_TRUE(init->handleBack());
-    EXPECT_FALSE(shown(screen->invitePopupSlot));
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
     handled.clear();
     missionsExtended = true;
     EXPECT_TRUE(init->handleBack());
