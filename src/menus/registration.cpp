@@ -4,12 +4,14 @@
 #include "menus/bars/registration.h"
 #include "menus/boards/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/levels/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
 #include "menus/social/registration.h"
+#include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -25,7 +27,9 @@ void registerMenuTypes() {
     registerBoardTypes();
     registerArmoryTypes();
     registerSkillTypes();
+    registerLevelTypes();
     registerRewardTypes();
+    registerStatsTypes();
 }
 
 } // namespace menus
