@@ -186,9 +186,9 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
     EXPECT_FALSE(shown(screen->characterOnRight->addButton));
     // A member's name shows as typed: its label reads no markup.
-    const auto name = screen->characterOnRight->levelIndicators[0]->progress->text_;
-    EXPECT_EQ(name->text(), "<b>p2</b>");
-    EXPECT_FALSE(name->richText());
+    const Text& name = screen->characterOnRight->levelIndicators[0]->bar().text();
+    EXPECT_EQ(name.text(), "<b>p2</b>");
+    EXPECT_FALSE(name.richText());
 
     click(screen->buttonLeaveParty);
     ASSERT_EQ(popups.size(), 1u);
