@@ -12,6 +12,7 @@
 #include "menus/skills/registration.h"
 #include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
+#include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -30,6 +31,7 @@ void registerMenuTypes() {
     registerLevelTypes();
     registerWheelTypes();
     registerRewardTypes();
+    registerStatsTypes();
 }
 
 } // namespace menus

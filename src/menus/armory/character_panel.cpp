@@ -35,7 +35,7 @@ void CharacterPanel::set(const Option<Data>& maybeData, bool hideAddButton) {
     if (!maybeData) return;
     const Data& data = maybeData.get();
     for (const auto& indicator : levelIndicators) {
-        indicator->level->setText(format("LVL {0}", data.level.oneBased()));
+        indicator->setLevel(data.level.oneBased());
     }
     const Option<PartyData>& party = data.maybePartyData;
     SceneNodeStateExts::apply(inParty, party.isSome());
@@ -47,7 +47,7 @@ void CharacterPanel::set(const Option<Data>& maybeData, bool hideAddButton) {
         SceneNodeStateExts::apply(onNotReady);
         return;
     }
-    for (const auto& indicator : levelIndicators) indicator->progress->setProgress(party.get().nickname, 0);
+    for (const auto& indicator : levelIndicators) indicator->bar().setProgress(party.get().nickname, 0);
     switch (party.get().lobbyState) {
         case PartyLobbyState::Offline: SceneNodeStateExts::apply(onOffline); break;
         case PartyLobbyState::InGame: SceneNodeStateExts::apply(onInGame); break;

@@ -30,7 +30,7 @@ CurrencyStep::Init::Init(Handle<CurrencyStep> backing, Option<TokenItem> soft, O
       skins_(skins),
       tracker_(&tracker),
       targets_(std::move(targets)) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 const std::vector<std::unique_ptr<Slot>>& CurrencyStep::Init::inits() {
@@ -68,12 +68,13 @@ Routine CurrencyStep::Init::updateFrameRoutine() {
 
     std::vector<Routine> entries, items, flights, itemsOut, exits;
     for (const auto& slot : slots) entries.push_back(slot->startInAnimation());
-    const auto allIn = RewardStep::playAllWithDelay(std::move(entries), some(currency_->delayBetweenEveryItem), false);
-    co_yield allIn;
+    const StopWhenGone allIn(
+        RewardStep::playAllWithDelay(std::move(entries), some(currency_->delayBetweenEveryItem), false));
+    co_yield allIn.get();
     co_yield nextFrame;
     for (const auto& slot : slots) items.push_back(slot->playItemInAnimation());
-    const auto allItems = RewardStep::playAllWithDelay(std::move(items), None, false);
-    co_yield allItems;
+    const StopWhenGone allItems(RewardStep::playAllWithDelay(std::move(items), None, false));
+    co_yield allItems.get();
 
     Time::setTimeScale(1);
     co_yield WaitForSeconds(currency_->delayBetweenEveryItemCount.seconds());
@@ -94,19 +95,19 @@ Routine CurrencyStep::Init::updateFrameRoutine() {
     }
     co_yield WaitForSeconds(currency_->delayBeforeItemExitAnim.seconds());
     for (const auto& slot : slots) itemsOut.push_back(slot->playItemOutAnimation());
-    const auto allItemsOut = RewardStep::playAllWithDelay(std::move(itemsOut), None, false);
-    co_yield allItemsOut;
+    const StopWhenGone allItemsOut(RewardStep::playAllWithDelay(std::move(itemsOut), None, false));
+    co_yield allItemsOut.get();
     co_yield WaitForSeconds(currency_->delayBeforeExitAnim.seconds());
     for (const auto& slot : slots) exits.push_back(slot->startOutAnimation());
-    const auto allOut = RewardStep::playAllWithDelay(std::move(exits), None, false);
-    co_yield allOut;
+    const StopWhenGone allOut(RewardStep::playAllWithDelay(std::move(exits), None, false));
+    co_yield allOut.get();
 }
 
 ChestsStep::Init::Init(Handle<ChestsStep> backing, const ChestAndCount& chestAndCount, IDisposableTracker& tracker)
     : RewardStepAnimated::Init(backing) {
     backing->image->setSprite(chestAndCount.chest.sprite);
     backing->title->setText(chestAndCount.chest.displayName(chestAndCount.count));
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 ChestButton::Init::Init(IDisposableTracker& tracker, Handle<ChestButton> backing, ChestIdx chestIdx,

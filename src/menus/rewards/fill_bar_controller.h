@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/screens/rewards/progress_bars.h"
+#include "game/screens/rewards/reward_step.h"
 #include "game/screens/rewards/timeline_players.h"
 #include "game/sounds/gameplay_sound.h"
 #include "menus/base.h"
@@ -158,6 +159,39 @@ public:
     /// For a doubled reward, the base half.
     const T toGive;
     const T initial;
+};
+
+} // namespace menus
+
+namespace menus {
+
+/// Ends `step` when `tracker` is disposed: it hides the step, unless the step's scene has gone first.
+template <class Step>
+void disposeWith(IDisposableTracker& tracker, Step& step, Handle<game::RewardStep> backing) {
+    tracker.track([&step, backing] {
+        if (!backing.isDestroyed()) step.Dispose();
+    });
+}
+
+} // namespace menus
+
+namespace menus {
+
+/// Holds routines started beside a step, such as those of `RewardStep::playAllWithDelay`, and stops them when the
+/// holder goes, so that a step stopped half-way leaves none of its parts running.
+class StopWhenGone {
+public:
+    explicit StopWhenGone(FrameRoutinePtr routine) : routine_(std::move(routine)) {}
+    StopWhenGone(const StopWhenGone&) = delete;
+    StopWhenGone& operator=(const StopWhenGone&) = delete;
+    ~StopWhenGone() {
+        if (routine_ && !routine_->finished()) routine_->stop();
+    }
+
+    const FrameRoutinePtr& get() const { return routine_; }
+
+private:
+    FrameRoutinePtr routine_;
 };
 
 } // namespace menus

@@ -127,7 +127,7 @@ FillBarStepCharacter::Init::Init(Handle<FillBarStepCharacter> backing, std::stri
                               text->setText(format("+{0}", researchTokensPerLevelUp.calculate(level)));
                           }),
       character_(backing) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 void FillBarStepCharacter::Init::start() {
@@ -182,7 +182,7 @@ WeaponsXPStep::Init::Init(Handle<WeaponsXPStep> backing, std::vector<WeaponWithX
       weaponXps_(std::move(weaponXps)),
       isDoubled_(isDoubled),
       tracker_(&tracker) {
-    tracker.track([this] { Dispose(); });
+    disposeWith(tracker, *this, backing);
 }
 
 void WeaponsXPStep::Init::reset() {
@@ -208,9 +208,9 @@ Routine WeaponsXPStep::Init::updateFrameRoutine() {
 
     std::vector<Routine> entries, inners, exits;
     for (const auto& weapon : weapons_) entries.push_back(weapon->startInAnimation());
-    const auto allIn = RewardStep::playAllWithDelay(std::move(entries), some(weaponsBacking_->delayBetweenEveryItem),
-                                                    false, None, continuePlayingFn());
-    co_yield allIn;
+    const StopWhenGone allIn(RewardStep::playAllWithDelay(
+        std::move(entries), some(weaponsBacking_->delayBetweenEveryItem), false, None, continuePlayingFn()));
+    co_yield allIn.get();
     const auto beforeCounting = wait(weaponsBacking_->delayBeforeCounting);
     co_yield beforeCounting;
     for (const auto& weapon : weapons_) inners.push_back(weapon->updateInnerFrameRoutine());
@@ -222,8 +222,8 @@ Routine WeaponsXPStep::Init::updateFrameRoutine() {
     const auto beforeExit = wait(weaponsBacking_->delayBeforeExitAnim);
     co_yield beforeExit;
     for (const auto& weapon : weapons_) exits.push_back(weapon->startOutAnimation());
-    const auto allOut = RewardStep::playAllWithDelay(std::move(exits), None, false, None, continuePlayingFn());
-    co_yield allOut;
+    const StopWhenGone allOut(RewardStep::playAllWithDelay(std::move(exits), None, false, None, continuePlayingFn()));
+    co_yield allOut.get();
 }
 
 } // namespace menus

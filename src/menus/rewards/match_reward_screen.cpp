@@ -129,12 +129,14 @@ bool MatchRewardScreen::Init::handleBack() {
 Routine MatchRewardScreen::Init::sequence() {
     const auto run = std::make_shared<Sequence>();
     auto& screen = *backing;
-    for (const Handle<RewardStep> step :
-         {Handle<RewardStep>(screen.fillCharacterBarStep), Handle<RewardStep>(screen.matchScoreStep_),
-          Handle<RewardStep>(screen.chestsStep), Handle<RewardStep>(screen.weaponsXpStep),
-          Handle<RewardStep>(screen.currenciesStep), Handle<RewardStep>(screen.tokensStep),
-          Handle<RewardStep>(screen.rankStep), screen.dailyQuestsStep})
-        if (step) step->disable();
+    screen.fillCharacterBarStep->disable();
+    screen.matchScoreStep_->disable();
+    screen.chestsStep->disable();
+    screen.weaponsXpStep->disable();
+    screen.currenciesStep->disable();
+    screen.tokensStep->disable();
+    screen.rankStep->disable();
+    if (!screen.dailyQuestsStep.isNull()) screen.dailyQuestsStep->disable();
     screen.characterDisplay_->clear();
     screen.characterDisplay_->node().setActive(false);
     screen.characterGlow_->setActive(false);

@@ -88,7 +88,6 @@ MatchScoreStep::Init::Init(Handle<MatchScoreStep> backing, MatchRewards info, Ar
       info(std::move(info)),
       score_(backing),
       rewardDt_(&rewardDt) {
-    rewardDt.track([this] { Dispose(); });
     setKeys(0);
     updateProgressBars(0, percentageOfScore(static_cast<float>(this->args.baseScore.score)));
     std::vector<SeparatorData> minor, major;
@@ -99,6 +98,8 @@ MatchScoreStep::Init::Init(Handle<MatchScoreStep> backing, MatchRewards info, Ar
     }
     score_->initMiniSeparators(minor);
     score_->initFullSeparators(major);
+    // Last, so that a part whose making failed is never ended.
+    disposeWith(rewardDt, *this, backing);
 }
 
 void MatchScoreStep::Init::setKeys(std::int32_t count) const { score_->keysText->setText(format("{0}", count)); }

@@ -5,6 +5,7 @@
 #include "game/screens/rewards/reward_step.h"
 #include "game/screens/rewards/timeline_players.h"
 #include "menus/base.h"
+#include "menus/rewards/fill_bar_controller.h"
 #include "online/records/economy/match_rewards.h"
 #include "online/records/match/match_finished.h"
 #include "toolkit/tweens/serialization/fun_tween_manager.h"

@@ -6,6 +6,7 @@
 #include "game/screens/rewards/reward_step.h"
 #include "game/sounds/gameplay_sound.h"
 #include "menus/base.h"
+#include "menus/widgets/level_and_progress.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/match/match_finished.h"
 

@@ -2,6 +2,7 @@
 
 #include "menus/rewards/fill_bars.h"
 #include "menus/rewards/match_reward_screen.h"
+#include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/content/registration.h"
 
 namespace menus {
@@ -12,6 +13,7 @@ void registerRewardTypes() {
     kestrum::registerObjectTypes<SingleItemWithTextStep, SingleItemWithBarStep, CurrencyStep, ChestsStep, ChestButton,
                                  CurrencyBar, TokensStep, TokenPoolDisplay>();
     kestrum::registerObjectTypes<MatchScoreSeparator, MatchScoreStep, RankStep, MatchRewardScreen>();
+    RewardScreenSamples::addPreviewSample();
 }
 
 } // namespace menus

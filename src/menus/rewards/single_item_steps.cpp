@@ -26,10 +26,11 @@ SingleItemWithTextStep::Init::Init(Handle<SingleItemWithTextStep> backing, std::
       itemsOwn(itemsOwn),
       maybeOwningText(std::move(maybeOwningText)),
       item_(backing) {
-    tracker.track([this] { Dispose(); });
     item_->container->setActive(true);
     updateAddedCountText(itemsToGive);
     updateOwningCountText(itemsOwn);
+    // Last, so that a part whose making failed is never ended.
+    disposeWith(tracker, *this, backing);
 }
 
 void SingleItemWithTextStep::Init::updateAddedCountText(std::int32_t to) const {

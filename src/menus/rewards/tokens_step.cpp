@@ -43,11 +43,12 @@ TokensStep::Init::Init(Handle<TokensStep> backing, std::vector<UpgradableTokenIt
       tokens_(backing),
       tokenItems_(std::move(tokenItems)),
       tracker_(&tracker) {
-    tracker.track([this] { Dispose(); });
     tokens_->leftWeaponImage->node().setActive(false);
     tokens_->character->node().setActive(false);
     tokens_->bar->node().setActive(false);
     reset();
+    // Last, so that a part whose making failed is never ended.
+    disposeWith(tracker, *this, backing);
 }
 
 void TokensStep::Init::reset() const { tokens_->token().node().setActive(false); }
@@ -90,7 +91,7 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
     auto& step = *tokens_;
     reset();
     step.container->setActive(true);
-    step.setStartInAnimationDone();
+    step.token().setStartInAnimationDone();
     step.token().start();
     step.bar->progressText().setText("");
     shown_.clear();
@@ -129,8 +130,8 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
             bar.reset();
             together.push_back(step.barPopupAnimation.doIn());
         }
-        const auto entered = RewardStep::playFrameRoutines(std::move(together));
-        co_yield entered;
+        const StopWhenGone entered(RewardStep::playFrameRoutines(std::move(together)));
+        co_yield entered.get();
 
         Time::setTimeScale(1);
         co_yield WaitForSeconds(step.delayBetweenEveryItemCount.seconds());
@@ -153,8 +154,8 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
                 token.particleArrived(p);
                 *landed = p.value();
             }));
-        const auto flown = RewardStep::playFrameRoutines(std::move(dissolving));
-        co_yield flown;
+        const StopWhenGone flown(RewardStep::playFrameRoutines(std::move(dissolving)));
+        co_yield flown.get();
 
         step.tokenImage().node().setActive(false);
         bar.applySingleFillBarState(Percentage(1), Percentage(1));
@@ -169,8 +170,8 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
             std::vector<Routine> leaving;
             leaving.push_back(token.startOutAnimation());
             leaving.push_back(step.barPopupAnimation.doOut());
-            const auto left = RewardStep::playFrameRoutines(std::move(leaving));
-            co_yield left;
+            const StopWhenGone left(RewardStep::playFrameRoutines(std::move(leaving)));
+            co_yield left.get();
         }
     }
 }

@@ -2,12 +2,12 @@
 
 namespace menus {
 
-void LevelAndProgress::setXPAndLevel(const XpAndLevel& xpAndLevel) const {
-    game::ProgressBarUtills::setProgressLevelText(*level, xpAndLevel.level);
-    const std::uint32_t earned = xpAndLevel.xp.value, needed = xpAndLevel.xpForNextLevel.value;
-    // The last level needs nothing more: a full bar.
-    progress->setFill(needed == 0 ? 1.f : static_cast<float>(earned) / static_cast<float>(needed));
-    progress->setText(earned, needed);
+void LevelAndProgress::setXPAndLevel(const game::XpAndLevel& xpAndLevel) const {
+    const auto level = static_cast<std::int64_t>(std::min<std::uint32_t>(xpAndLevel.level.level, INT32_MAX)) + 1;
+    text_->setText(format("LVL {0}", level));
+    bar_->setProgress(xpAndLevel.xp.value, xpAndLevel.xpForNextLevel.value);
 }
+
+void LevelAndProgress::setLevel(std::int32_t level) const { text_->setText(format("LVL {0}", level)); }
 
 } // namespace menus

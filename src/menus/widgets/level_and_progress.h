@@ -6,18 +6,21 @@
 
 namespace menus {
 
-/// A level number beside a bar of the experience earned towards the next level.
+/// A level label and an experience bar.
 class LevelAndProgress final : public SceneComponent {
 public:
-    Handle<Text> level;
-    Handle<game::ProgressBarWithText> progress;
-    QEL_FIELDS(level, progress)
+    Handle<game::ProgressBarWithText> bar_;
+    Handle<Text> text_;
+    QEL_FIELDS(storedAs(bar_, "_bar"), storedAs(text_, "_text"))
 
-    void setXP(const LevelFormula& formula, XP xp) const { setXPAndLevel(formula.apply(xp)); }
-    /// "LVL n" counted from 1, and "earned/needed" on a bar that is full when nothing is needed.
-    void setXPAndLevel(const XpAndLevel& xpAndLevel) const;
+    game::ProgressBarWithText& bar() const { return *bar_; }
+    Text& text() const { return *text_; }
+
+    void setXP(const game::LevelFormula& formula, game::XP xp) const { setXPAndLevel(formula.apply(xp)); }
+    /// "LVL n" counted from 1, and the XP into the level over the level's cost.
+    void setXPAndLevel(const game::XpAndLevel& xpAndLevel) const;
     /// "LVL n" with the number as it is.
-    void setLevel(std::int32_t number) const { game::ProgressBarUtills::setProgressLevelText(*level, number); }
+    void setLevel(std::int32_t level) const;
 };
 
 } // namespace menus

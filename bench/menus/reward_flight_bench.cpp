@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "game/screens/rewards/particle_token_controller.h"
+#include "game/start_up.h"
+#include "menus/registration.h"
+#include "platform/engine/launch.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/scene/scene.h"
+
+namespace menus {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+/// The longest the sequence may take; it ends well before.
+constexpr double maxSeconds = 60;
+/// Frames with at least this many tokens in the air count as the flight.
+constexpr int inFlightFloor = 25;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double value : values) sum += value;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+/// Keeps each frame's times, those of the whole sequence and those while the tokens fly.
+class FlightRecorder {
+public:
+    FlightRecorder() {
+        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
+    }
+    ~FlightRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_); }
+
+    void report(benchmark::State& state) const {
+        state.counters["frames"] = static_cast<double>(intervals_.size());
+        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
+        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
+        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        state.counters["flightFrames"] = static_cast<double>(flightOwn_.size());
+        state.counters["flightFps"] = flightIntervals_.empty() ? 0 : 1 / mean(flightIntervals_);
+        state.counters["flightOwnMs"] = mean(flightOwn_) * 1e3;
+        state.counters["flightOwnP99Ms"] = percentile(flightOwn_, 0.99) * 1e3;
+        state.counters["flightCpuMs"] = mean(flightCpu_) * 1e3;
+        state.counters["mostInFlight"] = mostInFlight_;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    }
+
+private:
+    void onFrameStart() {
+        const auto now = Clock::now();
+        const double interval = Seconds(now - std::exchange(previous_, now)).count();
+        const double cpu = threadCpuSeconds();
+        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
+        const double own = interval - kestrum::FrameLoop::lastTiming().present;
+        if (++frames_ <= 2) {
+            begunAt_ = now;
+            return;
+        }
+        // The pooled particles that are out: the templates and idle ones are inactive.
+        int inFlight = 0;
+        for (const auto& particle : kestrum::findObjectsOfType<game::RewardParticle>())
+            inFlight += particle->node().activeInHierarchy() ? 1 : 0;
+        mostInFlight_ = std::max(mostInFlight_, static_cast<double>(inFlight));
+        intervals_.push_back(interval);
+        ownTimes_.push_back(own);
+        if (inFlight >= inFlightFloor) {
+            flightIntervals_.push_back(interval);
+            flightOwn_.push_back(own);
+            flightCpu_.push_back(cpuInterval);
+            if (!shot_) {
+                shot_ = true;
+                kestrum::Graphics::captureScreenshot("/tmp/stravelle_reward_flight_bench.png");
+            }
+        }
+        const bool over = Seconds(now - begunAt_).count() >= maxSeconds;
+        const bool flown = !flightOwn_.empty() && inFlight == 0;
+        if (over || (flown && ++after_ > 30)) kestrum::Application::quit();
+    }
+
+    kestrum::ListenerId listener_ = 0;
+    Clock::time_point previous_ = Clock::now(), begunAt_;
+    double previousCpu_ = threadCpuSeconds();
+    int frames_ = 0, after_ = 0;
+    bool shot_ = false;
+    double mostInFlight_ = 0;
+    std::vector<double> intervals_, ownTimes_, flightIntervals_, flightOwn_, flightCpu_;
+};
+
+/// The reward screen of the menus preview at 1920x1080 with the frame limit lifted, playing its "flight" sample: a
+/// reward of soft currency whose thirty tokens are in the air at once on their way to the top bar. `flightOwnMs` is
+/// the main thread's time outside the `Present` phase in the frames with 25 or more tokens flying. The goals are 60
+/// frames a second and 4 ms a frame.
+void rewardTokensInFlight(benchmark::State& state) {
+    kestrum::LaunchOptions options;
+    options.flags.commandLine = {"stravelle"};
+    options.dataFolder = "/tmp/stravelle_reward_flight_bench";
+    options.scene = "scenes/devtools/menus_preview";
+    options.preferences = {{"MenusPreview:template", "templates/menus/rewards/match_reward_screen"},
+                           {"MenusPreview:sample", "flight"}};
+    options.width = 1920;
+    options.height = 1080;
+    options.uncapped = true;
+    for (auto _ : state) {
+        const FlightRecorder recorder;
+        const int status = kestrum::launch(options, [] {
+            game::startUp();
+            registerMenuTypes();
+        });
+        if (status != 0) state.SkipWithError("The preview ended with an error.");
+        recorder.report(state);
+    }
+}
+
+BENCHMARK(rewardTokensInFlight)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace menus

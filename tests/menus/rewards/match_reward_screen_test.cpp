@@ -1,0 +1,216 @@
+#include "menus/rewards/match_reward_screen.h"
+
+#include "../support/menu_test.h"
+#include "game/data/database/kestrum_db.h"
+#include "menus/framework/simple_screens.h"
+#include "menus/rewards/reward_screen_preview.h"
+#include "platform/engine/loop/time.h"
+#include "toolkit/components/pointer_forwarders.h"
+
+namespace menus {
+namespace {
+
+using Screen = MatchRewardScreen;
+
+class MatchRewardScreenTest : public testing::MenuTest {
+protected:
+    MatchRewardScreenTest() { game::KestrumDB::Init(); }
+
+    void TearDown() override {
+        Time::setTimeScale(1);
+        MenuTest::TearDown();
+    }
+
+    /// With the top bar's counters as the currencies' targets.
+    std::shared_ptr<Screen::Init> build(Screen::MatchRewardsDataOrRewardsData data, bool isDoubled = false,
+                                        bool allowSkipping = true) {
+        const auto root = instantiate(Resources::require<SceneNode>("templates/menus/rewards/match_reward_screen"));
+        const auto screen = root->getComponent<MatchRewardScreen>();
+        counters = RewardScreenSamples::counterTexts(
+            instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), root));
+        return std::make_shared<Screen::Init>(
+            screen, std::move(data), counters, RewardScreenSamples::currencyParticles(*screen, counters), isDoubled,
+            RewardScreenSamples::rankTable(), game::GameConfigAsset::instance(), allowSkipping);
+    }
+
+    Screen::CounterTexts counters;
+
+    /// A match that gave nothing but the character's appearance.
+    static Screen::MatchRewardsData bareMatch() {
+        auto data = RewardScreenSamples::data("match").either.leftOrThrow();
+        data.charStats.characterXPtoGive = 0;
+        data.charStats.weaponsWithXps.clear();
+        data.totalKeysGiven = ChestKeys{0};
+        data.maybeMmrChange = None;
+        return data;
+    }
+
+    /// Steps until the screen finishes, at most `seconds` of frames; false when it did not.
+    bool runToEnd(const Screen::Init& screen, float seconds = 60) {
+        for (int frame = 0; frame < seconds * 60; ++frame) {
+            if (screen.onFinish().isCompleted()) return true;
+            step();
+        }
+        return screen.onFinish().isCompleted();
+    }
+
+    /// Runs each transition's action at once, counting them.
+    Screen::Init::ShadeInOut shade = [this](std::function<void()> action, CallerData) {
+        ++shades;
+        action();
+    };
+    int shades = 0;
+
+    Handle<LoadingScreen> home = spawn("LoadingScreen: {}")->getComponent<LoadingScreen>();
+    GameScreenController sc{std::make_shared<LoadingScreen::Init>(home), nullptr};
+};
+
+TEST_F(MatchRewardScreenTest, AMatchThatGaveNothingShowsOnlyTheCharacterAndFinishes) {
+    const auto screen = build({bareMatch()});
+    EXPECT_TRUE(screen->afterRewardsAnimationData().isNone());
+    screen->onEnter();
+    EXPECT_EQ(Time::timeScale(), 2);
+    step(3);
+    const auto& backing = *screen->backing;
+    for (const Handle<SceneNode> container : {backing.rankStep->container, backing.fillCharacterBarStep->container,
+                                              backing.weaponsXpStep->container, backing.matchScoreStep_->container})
+        EXPECT_FALSE(container->activeSelf());
+    ASSERT_TRUE(runToEnd(*screen));
+    EXPECT_TRUE(backing.character_->activeSelf());
+    EXPECT_TRUE(backing.characterGlow_->activeSelf());
+    EXPECT_TRUE(backing.characterDisplay_->currentChar().isSome());
+    screen->onLeave();
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(MatchRewardScreenTest, TheKeysForTheMainScreenAreDoubledWithTheRewards) {
+    struct Case {
+        std::uint32_t keys;
+        bool doubled;
+        Option<PendingKeysToChestAnimation> expected;
+    };
+    for (const auto& [keys, doubled, expected] :
+         {Case{3, true, some(PendingKeysToChestAnimation{{6}, {3}})},
+          Case{3, false, some(PendingKeysToChestAnimation{{3}, {3}})}, Case{0, true, None}}) {
+        auto data = bareMatch();
+        data.totalKeysGiven = ChestKeys{keys};
+        EXPECT_EQ(build({data}, doubled)->afterRewardsAnimationData(), expected) << keys << " " << doubled;
+    }
+}
+
+TEST_F(MatchRewardScreenTest, SkippingIsRefusedDuringTheRankAndTheCharactersBarOnly) {
+    const auto screen = build(RewardScreenSamples::data("match"));
+    screen->onEnter();
+    const auto click = [&] { testing::MenuTest::click(screen->backing->screenClick); };
+    const auto stepUntil = [&](auto isIt) {
+        for (int frame = 0; frame < 60 * 60 && !isIt(); ++frame) step();
+        return isIt();
+    };
+    ASSERT_TRUE(stepUntil([&] { return std::dynamic_pointer_cast<RankStep::Init>(screen->currentStep()) != nullptr; }));
+    click();
+    EXPECT_EQ(Time::timeScale(), 2);
+    ASSERT_TRUE(stepUntil(
+        [&] { return std::dynamic_pointer_cast<FillBarStepCharacter::Init>(screen->currentStep()) != nullptr; }));
+    EXPECT_TRUE(screen->handleBack());
+    EXPECT_EQ(Time::timeScale(), 2);
+    ASSERT_TRUE(
+        stepUntil([&] { return std::dynamic_pointer_cast<WeaponsXPStep::Init>(screen->currentStep()) != nullptr; }));
+    click();
+    EXPECT_EQ(Time::timeScale(), screen->backing->speedUp);
+    ASSERT_TRUE(runToEnd(*screen));
+    // Seven weapons in five slots would be two steps; these three are one, and the score step came last.
+    EXPECT_TRUE(std::dynamic_pointer_cast<MatchScoreStep::Init>(screen->currentStep()));
+}
+
+TEST_F(MatchRewardScreenTest, WithoutSkippingClicksDoNothingAndBackIsStillSwallowed) {
+    const auto screen = build(RewardScreenSamples::data("currencies"), false, false);
+    screen->onEnter();
+    step();
+    // Nothing listens to the click area.
+    EXPECT_TRUE(screen->backing->screenClick->getComponent<UIClickForwarder>().isNull());
+    EXPECT_TRUE(screen->handleBack());
+    EXPECT_EQ(Time::timeScale(), 2);
+}
+
+TEST_F(MatchRewardScreenTest, PlainRewardsPlayTheirStepsAndAChestAloneShowsNone) {
+    Screen::RewardsData chestOnly;
+    chestOnly.maybeChest =
+        some(Screen::ChestAndCount{game::GameConfigAsset::instance()->chests.chest("gold").get(), 1});
+    const auto alone = build({Screen::RewardsDatas{ImmutableList<Screen::RewardsData>({chestOnly})}});
+    alone->onEnter();
+    bool chestShown = false;
+    for (int frame = 0; frame < 600 && !alone->onFinish().isCompleted(); ++frame, step())
+        chestShown |= alone->backing->chestsStep->container->activeSelf();
+    EXPECT_TRUE(alone->onFinish().isCompleted());
+    EXPECT_FALSE(chestShown);
+
+    const auto rewards = build(RewardScreenSamples::data("rewards"));
+    rewards->onEnter();
+    bool chest = false, currencies = false, tokens = false;
+    for (int frame = 0; frame < 60 * 60 && !rewards->onFinish().isCompleted(); ++frame, step()) {
+        chest |= rewards->backing->chestsStep->container->activeSelf();
+        currencies |= rewards->backing->currenciesStep->container->activeSelf() && chest;
+        // Shown, not merely active.
+        tokens |= rewards->backing->tokensStep->container->activeSelf() &&
+                  rewards->backing->tokensStep->container->getComponent<CanvasGroup>()->alpha() == 1 && currencies;
+    }
+    EXPECT_TRUE(rewards->onFinish().isCompleted());
+    EXPECT_TRUE(chest && currencies && tokens);
+    EXPECT_EQ(rewards->currentStep(), nullptr);
+
+    EXPECT_THROW(build({Screen::RewardsDatas{}}), ArgumentException);
+}
+
+TEST_F(MatchRewardScreenTest, ShowOpensBehindAShadeAndGoesBackBehindAnotherBeforeItsAction) {
+    const auto screen = build(RewardScreenSamples::data("currencies"));
+    std::vector<std::string> order;
+    screen->show(sc, shade, [&] { order.push_back(toText(sc.active().value()->screenType())); });
+    EXPECT_EQ(shades, 1);
+    EXPECT_EQ(sc.active().value(), screen);
+    ASSERT_TRUE(runToEnd(*screen));
+    EXPECT_EQ(shades, 2);
+    EXPECT_EQ(order, std::vector<std::string>{"Loading"});
+
+    screen->show(sc, shade, [&] { order.push_back("again"); });
+    EXPECT_EQ(shades, 2);
+    EXPECT_EQ(order.size(), 1u);
+    const auto errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("show on used MatchRewardScreen called from `"));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("`! Ignoring."));
+}
+
+TEST_F(MatchRewardScreenTest, APlainRewardsScreenClosedUnfinishedRunsItsActionOnceWithoutGoingBack) {
+    const auto first = build(RewardScreenSamples::data("currencies"));
+    int firstDone = 0, secondDone = 0;
+    first->show(sc, shade, [&] { ++firstDone; });
+    step(30);
+    ASSERT_FALSE(first->onFinish().isCompleted());
+
+    const auto second = build(RewardScreenSamples::data("currencies"));
+    second->show(sc, shade, [&] { ++secondDone; });
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(shades, 2);
+    EXPECT_EQ(sc.active().value(), second);
+    ASSERT_TRUE(runToEnd(*second));
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondDone, 1);
+    // Only the second went back, to the screen below both.
+    EXPECT_EQ(shades, 3);
+    EXPECT_EQ(sc.active().value()->screenType(), GameScreenType::Loading);
+}
+
+TEST_F(MatchRewardScreenTest, AnAfterMatchScreenIsNotClosedByTheNextShow) {
+    const auto match = build({bareMatch()});
+    int matchDone = 0;
+    match->show(sc, shade, [&] { ++matchDone; });
+    const auto rewards = build(RewardScreenSamples::data("currencies"));
+    rewards->show(sc, shade, [] {});
+    EXPECT_EQ(matchDone, 0);
+    EXPECT_EQ(sc.active().value(), rewards);
+    ASSERT_TRUE(runToEnd(*rewards));
+    EXPECT_EQ(sc.active().value(), match);
+}
+
+} // namespace
+} // namespace menus

@@ -1,0 +1,281 @@
+#include "../support/menu_test.h"
+#include "game/data/database/kestrum_db.h"
+#include "menus/rewards/match_reward_screen.h"
+#include "menus/rewards/reward_screen_preview.h"
+#include "platform/engine/content/resources.h"
+#include "toolkit/async/async.h"
+
+namespace menus {
+namespace {
+
+using qel::lib::Duration;
+using qel::lib::Percentage;
+
+/// The steps as the reward screen's template lays them out.
+class RewardStepsTest : public testing::MenuTest {
+protected:
+    RewardStepsTest() {
+        game::KestrumDB::Init();
+        step();
+    }
+
+    template <class T>
+    Handle<T> find(std::string_view path) const {
+        return root->find(path)->getComponent<T>();
+    }
+    std::string text(std::string_view path) const { return find<Text>(path)->text(); }
+
+    bool run(Routine routine, float seconds = 30) {
+        const auto started = ASync::StartFrameRoutine(std::move(routine));
+        for (int frame = 0; frame < seconds * 60 && !started->finished(); ++frame) step();
+        return started->finished();
+    }
+
+    Handle<SceneNode> root = instantiate(Resources::require<SceneNode>("templates/menus/rewards/match_reward_screen"));
+    DisposableTracker sequence;
+};
+
+TEST_F(RewardStepsTest, AnItemsTextsFollowItsTokensOutAndIn) {
+    const auto owned = find<Text>("Title");
+    SingleItemWithTextStep::Init item(
+        find<SingleItemWithTextStep>("Steps/Currencies/Content/Row/Soft"), 10, sequence, 40,
+        game::TokenParticle{find<RectTransform>("Title"), find<RectTransform>("Title")}, None, true, some(owned));
+    std::vector<std::string> added, own;
+    for (const float p : {0.25f, 0.5f, 0.75f, 1.f}) {
+        item.particleDeparted(Percentage(p));
+        added.push_back(text("Steps/Currencies/Content/Row/Soft/Content/Amount"));
+        item.particleArrived(Percentage(p));
+        own.push_back(owned->text());
+    }
+    EXPECT_EQ(added, (std::vector<std::string>{"8", "5", "2", "0"}));
+    EXPECT_EQ(own, (std::vector<std::string>{"42", "45", "48", "50"}));
+    item.particleDeparted(Percentage(0));
+    EXPECT_EQ(text("Steps/Currencies/Content/Row/Soft/Content/Amount"), "10");
+
+    SingleItemWithTextStep::Init unowned(
+        find<SingleItemWithTextStep>("Steps/Currencies/Content/Row/Hard"), 10, sequence, 40,
+        game::TokenParticle{find<RectTransform>("Title"), find<RectTransform>("Title")}, None, true, None);
+    unowned.particleArrived(Percentage(1));
+    unowned.setTotalCount();
+    EXPECT_EQ(owned->text(), "50");
+}
+
+TEST_F(RewardStepsTest, CurrenciesEnterInTheirOrderAndTheCountersEndOnTheSum) {
+    const auto topBar = instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), root);
+    const auto counters = RewardScreenSamples::counterTexts(topBar);
+    const auto particles = RewardScreenSamples::currencyParticles(*root->getComponent<MatchRewardScreen>(), counters);
+    CurrencyStep::Init step(
+        find<CurrencyStep>("Steps/Currencies"), None, some(CurrencyStep::TokenItem{7, 100}),
+        some(CurrencyStep::TokenItem{3, 1}), None, None, sequence,
+        {counters.doublers, counters.soft, counters.hard, counters.researchTokens, counters.skinTokens, particles.soft,
+         particles.hard, particles.doublers, particles.skinTokens, particles.researchTokens});
+    ASSERT_EQ(step.inits().size(), 2u);
+    EXPECT_EQ(step.inits()[0]->itemsToGive, 7);
+    EXPECT_EQ(step.inits()[1]->itemsToGive, 3);
+    ASSERT_TRUE(run(step.updateFrameRoutine()));
+    EXPECT_EQ(counters.hard->text(), "107");
+    EXPECT_EQ(counters.doublers->text(), "4");
+    EXPECT_FALSE(root->find("Steps/Currencies/Content/Row/Soft")->activeSelf());
+}
+
+TEST_F(RewardStepsTest, AWeaponStepShowsOnlyWeaponsThatGainedInItsFirstSlots) {
+    const auto weapon = [](std::string_view path, std::uint32_t give) {
+        return WeaponsXPStep::WeaponWithXP{game::KestrumDB::findByPath(path).as<game::RangedWeaponDataAsset>()->link(),
+                                           10, give};
+    };
+    WeaponsXPStep::Init step(
+        find<WeaponsXPStep>("Steps/Weapons"),
+        {weapon("db/weapons/pistol", 40), weapon("db/weapons/shotgun", 0), weapon("db/weapons/frost_gun", 25)}, false,
+        sequence);
+    ASSERT_TRUE(run(step.updateFrameRoutine()));
+    ASSERT_EQ(step.weapons().size(), 2u);
+    std::vector<bool> shown;
+    for (const auto slot : {"W1", "W2", "W3", "W4", "W5"})
+        shown.push_back(root->find(format("Steps/Weapons/Content/Row/{0}", slot))->activeSelf());
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/Title"),
+              game::KestrumDB::findByPath("db/weapons/frost_gun").as<game::RangedWeaponDataAsset>()->displayName);
+    EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/PlusXP"), "+25");
+    EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/Bar/Progress"), "35/100");
+}
+
+/// No tiers; minor thresholds at 100 and 200, the maximum at 300.
+MatchRewards levelsOnly() {
+    return MatchRewards({{MatchScore{100}, MatchReward{ChestKeys{1}, false}},
+                         {MatchScore{200}, MatchReward{ChestKeys{1}, false}},
+                         {MatchScore{300}, MatchReward{ChestKeys{2}, false}}},
+                        ChestKeys{5});
+}
+
+TEST_F(RewardStepsTest, TheScoreBarCutsItsLengthIntoEqualLevels) {
+    const auto score = find<MatchScoreStep>("Steps/Score");
+    const MatchScoreStep::Args args{MatchScore{150}, MatchScore{150}, 10, online::MatchFinished::WinStatus::Lost};
+    MatchScoreStep::Init equal(score, levelsOnly(), args, sequence, false);
+    for (const auto& [s, at] : {std::pair{0.f, 0.f},
+                                {100.f, 1 / 3.f},
+                                {150.f, 0.5f},
+                                {200.f, 2 / 3.f},
+                                {299.f, 2 / 3.f + 0.99f / 3},
+                                {300.f, 1.f},
+                                {400.f, 1.f}})
+        EXPECT_NEAR(equal.percentageOfScore(s), at, 1e-5f) << s;
+    // Three separators, each where its score sits.
+    ASSERT_EQ(score->minorSeparators.size(), 3u);
+    EXPECT_FLOAT_EQ(score->minorSeparators[1]->data().relativePercentage.p, 2 / 3.f);
+
+    score->equalBarDistribution = false;
+    MatchScoreStep::Init plain(score, levelsOnly(), args, sequence, false);
+    EXPECT_FLOAT_EQ(plain.percentageOfScore(150), 0.5f);
+    EXPECT_FLOAT_EQ(plain.percentageOfScore(450), 1.5f);
+    // An empty table has no maximum to divide by.
+    MatchScoreStep::Init empty(score, MatchRewards(), args, sequence, false);
+    EXPECT_EQ(empty.percentageOfScore(10), 1);
+    EXPECT_FALSE(score->minorSeparators[0]->a->node().activeSelf());
+}
+
+TEST_F(RewardStepsTest, TheScoreCountsItsKeysUpToThePoolAndDoublesThemAtTheEnd) {
+    const auto score = find<MatchScoreStep>("Steps/Score");
+    struct Case {
+        std::uint32_t total, pool;
+        bool won, doubled;
+        std::string keys;
+        bool bonus;
+    };
+    for (const auto& [total, pool, won, doubled, keys, bonus] :
+         {Case{250, 20, true, false, "7", true}, Case{150, 20, false, true, "12", false},
+          Case{300, 3, true, false, "3", true}}) {
+        DisposableTracker showing;
+        const MatchScoreStep::Args args{
+            MatchScore{150}, MatchScore{total}, pool,
+            won ? online::MatchFinished::WinStatus::Won : online::MatchFinished::WinStatus::Lost};
+        MatchScoreStep::Init counting(score, levelsOnly(), args, showing, doubled);
+        std::int32_t mostShown = 0;
+        const auto started = ASync::StartFrameRoutine(counting.updateFrameRoutine());
+        for (int frame = 0; frame < 60 * 30 && !started->finished(); ++frame) {
+            RewardStepsTest::step();
+            mostShown = std::max(mostShown, std::stoi(text("Steps/Score/Content/Keys/Count")));
+        }
+        ASSERT_TRUE(started->finished());
+        EXPECT_EQ(text("Steps/Score/Content/Keys/Count"), keys) << total;
+        EXPECT_LE(mostShown, std::stoi(keys)) << total;
+        EXPECT_EQ(root->find("Steps/Score/Content/Bonus")->activeSelf(), bonus) << total;
+        score->node().find("Content/Bonus")->setActive(false);
+    }
+}
+
+TEST_F(RewardStepsTest, TheRankCountsWithinItsRangeForAsLongAsItsSpeedAllows) {
+    const auto rank = find<RankStep>("Steps/Rank");
+    const auto config = game::GameConfigAsset::instance();
+    const auto table = RewardScreenSamples::rankTable();
+    struct Case {
+        std::int32_t from, to;
+        std::uint32_t speed;
+        float duration;
+        std::string added;
+    };
+    for (const auto& [from, to, speed, duration, added] :
+         {Case{1100, 1130, 10, 1.5f, "+30"}, Case{1100, 1130, 20, 1.5f, "+30"}, Case{1100, 1110, 20, 0.5f, "+10"},
+          Case{1100, 1100, 20, 0, "+0"}}) {
+        rank->pointsPerSecond = speed;
+        RankStep::Init step(rank, {MMR{from}, MMR{to}}, table, config);
+        EXPECT_EQ(text("Steps/Rank/Content/Gain"), added);
+        EXPECT_EQ(text("Steps/Rank/Content/Bar/Max"), "1200");
+        step.start();
+        ASSERT_TRUE(run(step.updateInnerFrameRoutine()));
+        EXPECT_FLOAT_EQ(step.countDuration(), duration) << from << " " << to << " " << speed;
+        EXPECT_EQ(text("Steps/Rank/Content/Score"), std::to_string(to));
+    }
+    RankStep::Init loss(rank, {MMR{1210}, MMR{1190}}, table, config);
+    EXPECT_EQ(text("Steps/Rank/Content/Loss"), "-20");
+    loss.start();
+    ASSERT_TRUE(run(loss.updateInnerFrameRoutine()));
+    EXPECT_EQ(text("Steps/Rank/Content/Bar/Min"), "1000");
+    EXPECT_EQ(find<Image>("Steps/Rank/Content/Rank/Icon")->sprite(), config->getIconForRank(1));
+}
+
+TEST_F(RewardStepsTest, ALevelDisplayCountsLevelsFromOne) {
+    const auto display = spawn(R"(
+LevelAndProgress: {_bar: Bar, _text: Level}
+children:
+  Bar: {ProgressBarFillWithText: {_progress: Fill, _text: Label}, children: {Fill: {Image: {}}, Label: {Text: {}}}}
+  Level: {Text: {}}
+)")
+                             ->getComponent<LevelAndProgress>();
+    display->setXPAndLevel({game::XP{40}, game::XP{100}, Level(0)});
+    EXPECT_EQ(display->text().text(), "LVL 1");
+    EXPECT_FLOAT_EQ(display->bar().fill(), 0.4f);
+    EXPECT_EQ(display->bar().text().text(), "40/100");
+    display->setLevel(7);
+    EXPECT_EQ(display->text().text(), "LVL 7");
+}
+
+TEST_F(RewardStepsTest, TheKeyPoolShowsItsFillAndItsRatePerHour) {
+    const auto pool =
+        spawn("TokenPoolDisplay: {_poolText: Pool, _rateText: Rate}\nchildren: {Pool: {Text: {}}, Rate: {Text: {}}}")
+            ->getComponent<TokenPoolDisplay>();
+    online::PlayerValues values;
+    const RxRef<ChestKeys> keys{ChestKeys{3}};
+    const RxRef<online::PassiveIncomeChestKeysPerSecond> rate{online::PassiveIncomeChestKeysPerSecond{0}};
+    values.currentPoolKeysRx = keys;
+    values.maxChestKeys = RxRef<online::MaxChestKeys>(online::MaxChestKeys{10});
+    values.passiveIncomePerSecond = rate;
+    pool->init(sequence, values);
+    EXPECT_EQ(pool->poolText->text(), "<color=#ffffff>3</color>/10");
+    EXPECT_EQ(pool->rateText->text(), "+0 tokens/h");
+    rate.setValue({0.01});
+    keys.setValue(ChestKeys{4});
+    EXPECT_EQ(pool->rateText->text(), "+36 tokens/h");
+    EXPECT_EQ(pool->poolText->text(), "<color=#ffffff>4</color>/10");
+}
+
+class ChestButtonTest : public RewardStepsTest {
+protected:
+    Handle<SceneNode> slot = spawn(R"(
+HitArea: {}
+ChestButton: {_keys: Keys, _name: Name, _image: Image, _openButton: Open, _infoButton: Info, _redDot: Dot}
+children:
+  Keys: {Text: {}}
+  Name: {Text: {}}
+  Image: {Image: {}}
+  Open: {HitArea: {}}
+  Info: {HitArea: {}}
+  Dot: {RedDotNotification: {_exclamationMark: Dot/Mark, _ap: Dot/Ap}, children: {Mark: {Image: {}}, Ap: {Image: {}}}}
+)");
+    RxRef<online::Chest> chest{online::Chest{"gold", "Gold: 1 in 3", ChestKeys{5}, 0}};
+    RxRef<ChestKeys> keys{ChestKeys{5}}, lastVisit{ChestKeys{4}};
+    RxRef<bool> blocked{false};
+    ChestButton::Init button{sequence, slot->getComponent<ChestButton>(), ChestIdx{2}, chest,     keys,  events,
+                             [] {},    game::GameConfigAsset::instance(), blocked,     lastVisit, events};
+};
+
+TEST_F(ChestButtonTest, TwoClicksWithEnoughKeysUnlockOnce) {
+    EXPECT_EQ(slot->find("Keys")->getComponent<Text>()->text(), "5");
+    click(slot);
+    EXPECT_TRUE(button.activated.value());
+    click(slot);
+    click(slot->find("Open"));
+    click(slot->find("Open"));
+    EXPECT_EQ(handledTexts(), std::vector<std::string>{"ChestUnlockClicked(chestIdx: ChestIdx(idx: 2))"});
+    EXPECT_FALSE(button.activated.value());
+
+    keys.setValue(ChestKeys{1});
+    click(slot);
+    EXPECT_FALSE(button.activated.value());
+    blocked.setValue(true);
+    keys.setValue(ChestKeys{9});
+    click(slot);
+    EXPECT_FALSE(button.activated.value());
+}
+
+TEST_F(ChestButtonTest, TheRedDotMarksKeysThatBecameEnoughSinceTheLastVisit) {
+    const auto mark = slot->find("Dot/Mark");
+    EXPECT_TRUE(mark->activeSelf());
+    lastVisit.setValue(ChestKeys{5});
+    EXPECT_FALSE(mark->activeSelf());
+    lastVisit.setValue(ChestKeys{0});
+    keys.setValue(ChestKeys{4});
+    EXPECT_FALSE(mark->activeSelf());
+}
+
+} // namespace
+} // namespace menus
