@@ -1,6 +1,7 @@
 // The skill tree screen at 1920 by 1080: opening it for a weapon, and a frame while it shows. Goals: under 100 ms to
 // open, under 4 ms of the main thread a frame.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include "core/json/config.h"
 #include "game/data/database/kestrum_db.h"
@@ -89,7 +90,13 @@ void openSkillTree(benchmark::State& state) {
 }
 BENCHMARK(openSkillTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// One frame while the tree shows, and while its roulette runs.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// One frame while the tree shows, and while its roulette runs; `mainThreadMs` is this thread's processor time a frame.
 void skillTreeFrame(benchmark::State& state) {
     const World world;
     const Window window({.width = 1920, .height = 1080, .offscreen = true});
@@ -101,7 +108,9 @@ void skillTreeFrame(benchmark::State& state) {
         shown->tree()->playRandomUnlockAnimation("none", [] {});
     }
     FrameLoop::stepFrames(3);
+    const double before = threadCpuMs();
     for (auto _ : state) FrameLoop::step();
+    state.counters["mainThreadMs"] = (threadCpuMs() - before) / static_cast<double>(state.iterations());
     state.counters["drawCalls"] = Graphics::stats().drawCalls;
 }
 BENCHMARK(skillTreeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -5,8 +5,8 @@
 
 #include "core/values/clamp.h"
 #include "core/values/rng.h"
-#include "game/screens/rewards/reward_step.h"
 #include "game/rendering/vrk_shader.h"
+#include "game/screens/rewards/reward_step.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
@@ -67,8 +67,7 @@ void SpinWheelScreen::positionItems(std::span<const Handle<RectTransform>> rects
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const float angle = angleOffset * std::numbers::pi_v<float> / 180 +
                             static_cast<float>(i) * 2 * std::numbers::pi_v<float> / count;
-        rects[i]->setAnchoredPosition(centre.anchoredPosition() +
-                                      Vector2(std::cos(angle), std::sin(-angle)) * radius);
+        rects[i]->setAnchoredPosition(centre.anchoredPosition() + Vector2(std::cos(angle), std::sin(-angle)) * radius);
     }
 }
 
@@ -137,7 +136,7 @@ struct SpinWheelScreen::Init::Spin {
 };
 
 std::vector<std::int32_t> SpinWheelScreen::Init::stepTable(std::int32_t result, std::int32_t frames,
-                                                          const AnimationCurve& speed) {
+                                                           const AnimationCurve& speed) {
     std::vector<std::int32_t> table{result};
     float p = static_cast<float>(result);
     for (std::int32_t j = 0; j < frames; ++j) {
@@ -174,8 +173,8 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
     for (const qel::lib::Percentage f : FrameRoutineInterval(total)) {
         const auto k = static_cast<std::size_t>(f.value() * count);
         if (k < table.size()) {
-            spin->override_.setValue(some(SpinWheelScreen::Init::VisualsStateOverride{
-                SpinWheelScreen::State::Spinning, table[k]}));
+            spin->override_.setValue(
+                some(SpinWheelScreen::Init::VisualsStateOverride{SpinWheelScreen::State::Spinning, table[k]}));
             if (table[k] != previous) GameplaySound::playIfSet(screen.tickSound, 1);
             previous = table[k];
         }
@@ -226,21 +225,15 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
     screen.overlayMaskImage->setEnabled(true);
     screen.overlayMask->setEnabled(true);
     spin->show(SpinWheelScreen::State::CantSpin);
-    auto overlayIn = screen.overlayAnimations.doIn();
-    while (overlayIn.advance()) {
-        const Wait wait = overlayIn.current();
-        co_yield wait;
-    }
+    const Routine overlayIn = screen.overlayAnimations.doIn();
+    co_yield overlayIn;
     while (*waiting) co_yield nextFrame;
 
     const std::int32_t base = saturatingCast<std::int32_t>(spin->reward.amount);
     const std::int32_t amount = *doubled ? saturatingCast<std::int32_t>(std::int64_t{base} * 2) : base;
     if (*doubled) screen.overlayRewardCount->setText(format("{0}", amount));
-    auto overlayOut = screen.overlayAnimations.doOut();
-    while (overlayOut.advance()) {
-        const Wait wait = overlayOut.current();
-        co_yield wait;
-    }
+    const Routine overlayOut = screen.overlayAnimations.doOut();
+    co_yield overlayOut;
 
     screen.overlayMaskImage->setEnabled(false);
     screen.overlayMask->setEnabled(false);
@@ -264,8 +257,8 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
                 if (left < 1) rewardCount->node().setActive(false);
             },
             [ownedText, amount, owned](qel::lib::Percentage q, Vector3) {
-                ownedText->setText(
-                    format("{0}", static_cast<std::int64_t>(q.value() * static_cast<float>(amount) + static_cast<float>(owned))));
+                ownedText->setText(format("{0}", static_cast<std::int64_t>(q.value() * static_cast<float>(amount) +
+                                                                           static_cast<float>(owned))));
             },
             spin->tracker.get()));
         const auto dissolveFor = screen.particles->calculateDuration(screen.particlesDuration, count, count);
@@ -305,10 +298,9 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
       gameConfig_(gameConfig),
       allRewards_(session_.rewards.toArray()) {
     auto& screen = *backing;
-    isSpinning_ = RxValOps::zip(serverRequestStarted_.asVal(), visualsStateOverride_.asVal(),
-                                [](bool started, const Option<VisualsStateOverride>& shown) {
-                                    return started || shown.isSome();
-                                });
+    isSpinning_ = RxValOps::zip(
+        serverRequestStarted_.asVal(), visualsStateOverride_.asVal(),
+        [](bool started, const Option<VisualsStateOverride>& shown) { return started || shown.isSome(); });
     overlayMaterial_ = screen.overlayImage->material();
     blockRef_ = events_.blockEvents.takeRef();
     isSpinning_.subscribe(tracker_, [block = blockRef_](bool spinning) { block.setValue(spinning); });
@@ -319,7 +311,8 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
         backing->bar->setProgress(keys.keys % keysToSpin.keys, keysToSpin.keys);
     });
     spinsRx_ = session_.currentSpinKeysRx.map([keysToSpin](ChestKeys keys) { return spinsOf(keys, keysToSpin); });
-    spinsRx_.subscribe(tracker_, [backing](std::uint32_t spins) { backing->spinCountText->setText(format("{0}", spins)); });
+    spinsRx_.subscribe(tracker_,
+                       [backing](std::uint32_t spins) { backing->spinCountText->setText(format("{0}", spins)); });
 
     UIExts::uiClick(screen.spinButton).subscribe(tracker_, [this](Unit) {
         if (visualsStateOverride_.value().isSome()) return;
@@ -331,8 +324,8 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
         }
         events_.push(toEvent(ScreenEvents::SimpleButton::Type::SpinWheel));
     });
-    session_.spinWheelForAdAvailableRx.subscribe(tracker_,
-                                                 [backing](bool available) { backing->spinWithAdButton->setActive(available); });
+    session_.spinWheelForAdAvailableRx.subscribe(
+        tracker_, [backing](bool available) { backing->spinWithAdButton->setActive(available); });
     UIExts::uiClick(screen.spinWithAdButton).subscribe(tracker_, [this](Unit) {
         events_.push(toEvent(ScreenEvents::SimpleButton::Type::ViewAdToSpinWheel));
     });
@@ -355,20 +348,20 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
     });
 
     screen.spinWheelTutorial->node().setActive(false);
-    session_.spinWheelOfFortuneTutorialOpt.subscribe(
-        tracker_, [this](const Option<SpinWheelOfFortuneTutorial>& tutorial, const SubscriptionPtr& subscription) {
-            if (tutorial.isNone() || tutorial.get().state != SpinWheelOfFortuneTutorial::State::SpinWheel) return;
-            subscription->unsubscribe();
-            const UiTutorialClickButton::Init highlight(
-                this->backing->spinWheelTutorial,
-                Either<ScreenEventPtr, std::function<void()>>::Left(
-                    toEvent(ScreenEvents::SimpleButton::Type::SpinWheel)),
-                tracker_, events_);
-            highlight.show();
-            highlight.onClose().subscribeForOneEvent(tracker_, [active = session_.activeUiTutorialOpt](Unit) {
-                active.setValue(some(UiTutorial(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished})));
-            });
+    session_.spinWheelOfFortuneTutorialOpt.subscribe(tracker_, [this](
+                                                                   const Option<SpinWheelOfFortuneTutorial>& tutorial,
+                                                                   const SubscriptionPtr& subscription) {
+        if (tutorial.isNone() || tutorial.get().state != SpinWheelOfFortuneTutorial::State::SpinWheel) return;
+        subscription->unsubscribe();
+        const UiTutorialClickButton::Init highlight(
+            this->backing->spinWheelTutorial,
+            Either<ScreenEventPtr, std::function<void()>>::Left(toEvent(ScreenEvents::SimpleButton::Type::SpinWheel)),
+            tracker_, events_);
+        highlight.show();
+        highlight.onClose().subscribeForOneEvent(tracker_, [active = session_.activeUiTutorialOpt](Unit) {
+            active.setValue(some(UiTutorial(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished})));
         });
+    });
 }
 
 SpinWheelScreen::Init::~Init() {
@@ -420,7 +413,9 @@ void SpinWheelScreen::Init::spin(SpinWheelArgs args) {
         case WofRewardType::ResearchToken:
             kind = screensData_.researchTokens, picture = gameConfig_.researchTokenIcon, owned = user.researchTokens;
             break;
-        case WofRewardType::Doubler: kind = screensData_.doublers, picture = gameConfig_.doublersIcon, owned = user.doublers; break;
+        case WofRewardType::Doubler:
+            kind = screensData_.doublers, picture = gameConfig_.doublersIcon, owned = user.doublers;
+            break;
         case WofRewardType::SkinToken:
             kind = screensData_.skinTokens, picture = gameConfig_.skinTokenIcon, owned = user.skinTokens;
             break;
