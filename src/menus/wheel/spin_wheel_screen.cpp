@@ -237,7 +237,11 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
 
     screen.overlayMaskImage->setEnabled(false);
     screen.overlayMask->setEnabled(false);
-    if (screen.disintegrateMaterial) screen.overlayImage->setMaterial(screen.disintegrateMaterial);
+    if (screen.disintegrateMaterial) {
+        game::VRKShader::setDisintegrateEnabled(*screen.disintegrateMaterial, true);
+        game::VRKShader::setDisintegrateValue(*screen.disintegrateMaterial, 0);
+        screen.overlayImage->setMaterial(screen.disintegrateMaterial);
+    }
     const auto& kind = spin->kind;
     if (kind.particle && kind.ownedText) {
         auto particle = kind.particle.get();
@@ -314,20 +318,13 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
     spinsRx_.subscribe(tracker_,
                        [backing](std::uint32_t spins) { backing->spinCountText->setText(format("{0}", spins)); });
 
-    UIExts::uiClick(screen.spinButton).subscribe(tracker_, [this](Unit) {
-        if (visualsStateOverride_.value().isSome()) return;
-        if (Application::isEditor() && Input::getKey(KeyCode::LeftShift)) {
-            Rng rng = Rng::now();
-            const auto index = static_cast<std::uint32_t>(rng.nextIntInRange(0, 6, rng));
-            spin(SpinWheelArgs{Same8<>::Index_::fromUInt(index).get(), false, EventCallback<bool>([](bool) {})});
-            return;
-        }
-        events_.push(toEvent(ScreenEvents::SimpleButton::Type::SpinWheel));
+    UIExts::uiClick(screen.spinButton).subscribe(tracker_, [self = self_](Unit) {
+        if (Init* me = *self) me->spinClicked();
     });
     session_.spinWheelForAdAvailableRx.subscribe(
         tracker_, [backing](bool available) { backing->spinWithAdButton->setActive(available); });
-    UIExts::uiClick(screen.spinWithAdButton).subscribe(tracker_, [this](Unit) {
-        events_.push(toEvent(ScreenEvents::SimpleButton::Type::ViewAdToSpinWheel));
+    UIExts::uiClick(screen.spinWithAdButton).subscribe(tracker_, [events = events_](Unit) {
+        events.push(toEvent(ScreenEvents::SimpleButton::Type::ViewAdToSpinWheel));
     });
 
     for (std::size_t i = 0; i < allRewards_.size() && i < screen.items.size(); ++i) {
@@ -338,33 +335,52 @@ SpinWheelScreen::Init::Init(Handle<SpinWheelScreen> backing, IDisposableTracker&
                   [](const Option<VisualsStateOverride>& shown, std::uint32_t spins) {
                       return Tpl<Option<VisualsStateOverride>, std::uint32_t>{shown, spins};
                   })
-        .subscribe(tracker_, [this](const Tpl<Option<VisualsStateOverride>, std::uint32_t>& now) {
-            if (now._1) return applyVisualState(now._1.get().currentState, now._1.get().currentIndex);
-            applyVisualState(now._2 == 0 ? State::CantSpin : State::CanSpin, 0);
+        .subscribe(tracker_, [self = self_](const Tpl<Option<VisualsStateOverride>, std::uint32_t>& now) {
+            Init* me = *self;
+            if (!me) return;
+            if (now._1) return me->applyVisualState(now._1.get().currentState, now._1.get().currentIndex);
+            me->applyVisualState(now._2 == 0 ? State::CantSpin : State::CanSpin, 0);
         });
 
-    tracker_.track([this] {
-        if (const auto running = std::exchange(runningAnimation_, nullptr)) running->Dispose();
+    tracker_.track([self = self_] {
+        Init* me = *self;
+        if (!me) return;
+        if (const auto running = std::exchange(me->runningAnimation_, nullptr)) running->Dispose();
     });
 
     screen.spinWheelTutorial->node().setActive(false);
-    session_.spinWheelOfFortuneTutorialOpt.subscribe(tracker_, [this](
+    session_.spinWheelOfFortuneTutorialOpt.subscribe(tracker_, [self = self_](
                                                                    const Option<SpinWheelOfFortuneTutorial>& tutorial,
                                                                    const SubscriptionPtr& subscription) {
-        if (tutorial.isNone() || tutorial.get().state != SpinWheelOfFortuneTutorial::State::SpinWheel) return;
+        Init* me = *self;
+        if (!me || tutorial.isNone() || tutorial.get().state != SpinWheelOfFortuneTutorial::State::SpinWheel) {
+            return;
+        }
         subscription->unsubscribe();
         const UiTutorialClickButton::Init highlight(
-            this->backing->spinWheelTutorial,
+            me->backing->spinWheelTutorial,
             Either<ScreenEventPtr, std::function<void()>>::Left(toEvent(ScreenEvents::SimpleButton::Type::SpinWheel)),
-            tracker_, events_);
+            me->tracker_, me->events_);
         highlight.show();
-        highlight.onClose().subscribeForOneEvent(tracker_, [active = session_.activeUiTutorialOpt](Unit) {
+        highlight.onClose().subscribeForOneEvent(me->tracker_, [active = me->session_.activeUiTutorialOpt](Unit) {
             active.setValue(some(UiTutorial(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished})));
         });
     });
 }
 
+void SpinWheelScreen::Init::spinClicked() {
+    if (visualsStateOverride_.value().isSome()) return;
+    if (Application::isEditor() && Input::getKey(KeyCode::LeftShift)) {
+        Rng rng = Rng::now();
+        const auto index = static_cast<std::uint32_t>(rng.nextIntInRange(0, 6, rng));
+        spin(SpinWheelArgs{Same8<>::Index_::fromUInt(index).get(), false, EventCallback<bool>([](bool) {})});
+        return;
+    }
+    events_.push(toEvent(ScreenEvents::SimpleButton::Type::SpinWheel));
+}
+
 SpinWheelScreen::Init::~Init() {
+    *self_ = nullptr;
     if (const auto running = std::exchange(runningAnimation_, nullptr)) running->Dispose();
 }
 
@@ -444,11 +460,9 @@ void SpinWheelScreen::Init::spin(SpinWheelArgs args) {
     });
     // The routine outlives nothing of the screen's: it lets go of the running spin only while the screen lives.
     const std::weak_ptr<SpinAnimationInstance> weak = instance;
-    auto* self = this;
-    auto alive = std::make_shared<bool>(true);
-    tracker_.track([alive] { *alive = false; });
-    context->releaseRunning = [self, alive, weak] {
-        if (*alive && self->runningAnimation_ == weak.lock()) self->runningAnimation_ = nullptr;
+    context->releaseRunning = [self = self_, weak] {
+        Init* me = *self;
+        if (me && me->runningAnimation_ == weak.lock()) me->runningAnimation_ = nullptr;
     };
     instance->frameRoutine = ASync::StartFrameRoutine(spinRoutine(context));
     runningAnimation_ = instance;

@@ -177,6 +177,7 @@ public:
     struct Spin;
 
 private:
+    void spinClicked();
     void applyVisualState(State state, std::int32_t index) const;
 
     IDisposableTracker& tracker_;
@@ -194,6 +195,8 @@ private:
     RxVal<bool> isSpinning_;
     RxVal<std::uint32_t> spinsRx_;
     std::shared_ptr<SpinAnimationInstance> runningAnimation_;
+    /// Cleared when the runtime part goes: what it gave the screen's tracker checks it.
+    std::shared_ptr<Init*> self_ = std::make_shared<Init*>(this);
 };
 
 } // namespace menus
