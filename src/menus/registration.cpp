@@ -10,6 +10,7 @@
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
@@ -28,6 +29,7 @@ void registerMenuTypes() {
     registerArmoryTypes();
     registerSkillTypes();
     registerLevelTypes();
+    registerWheelTypes();
     registerRewardTypes();
     registerStatsTypes();
 }
