@@ -6,6 +6,7 @@
 #include "menus/framework/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
+#include "menus/quests/registration.h"
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
@@ -26,6 +27,7 @@ void registerMenuTypes() {
     registerArmoryTypes();
     registerSkillTypes();
     registerRewardTypes();
+    registerQuestTypes();
 }
 
 } // namespace menus
