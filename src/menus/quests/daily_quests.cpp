@@ -137,7 +137,11 @@ RxVal<bool> MissionsBar::extended() const {
     return state_.map([](ExtendStates state) { return state == ExtendStates::FullyExtended; });
 }
 
-void MissionsBar::start() { TimelinePlayerExts::setInitial(*director, animationCollapsedToExtended, true); }
+void MissionsBar::start() {
+    // A state set before the first frame is already on its way.
+    if (transition_ && !transition_->finished()) return;
+    TimelinePlayerExts::setInitial(*director, animationCollapsedToExtended, true);
+}
 
 bool MissionsBar::back() {
     if (state_.value() != ExtendStates::FullyExtended) return false;
