@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "game/match/session/corvex_client.h"
@@ -109,6 +110,12 @@ struct ServerProcess {
     int gamePort = 0, friendPort = 0, relayPort = 0;
 };
 
+double threadCpuMicros() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 /// User and system time of this process so far.
 double ownCpuSeconds() {
     rusage usage{};
@@ -129,10 +136,17 @@ void stepUntil(const std::function<bool()>& done) {
 /// `count` new accounts, each with a friend-service manager over a real client.
 std::vector<std::shared_ptr<FriendServiceManager>> connectClients(const ServerProcess& server, int count) {
     const auto api = server.api();
+    // A few at a time: the server gives each kept-alive connection a thread of its 32 while it idles.
     std::vector<Future<LoginResponse>> logins;
-    for (int i = 0; i < count; ++i)
-        logins.push_back(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None}));
-    stepUntil([&] { return std::ranges::all_of(logins, [](const auto& f) { return f.isCompleted(); }); });
+    for (int i = 0; i < count; i += 8) {
+        const std::size_t first = logins.size();
+        for (int j = i; j < std::min(count, i + 8); ++j)
+            logins.push_back(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None}));
+        stepUntil([&] {
+            return std::all_of(logins.begin() + std::ptrdiff_t(first), logins.end(),
+                               [](const auto& f) { return f.isCompleted(); });
+        });
+    }
     std::vector<std::shared_ptr<FriendServiceManager>> managers;
     for (const auto& future : logins) {
         const auto reply = future.value().get();
@@ -191,8 +205,10 @@ void BM_TwoHundredChattingClients(benchmark::State& state) {
     DisposableTracker tracker;
     for (std::size_t i = 0; i < managers.size(); ++i)
         (void)managers[i]->onGlobalChatEvent.subscribe(tracker, [&, i](const ChatEvent::UserMessage&) { ++heard[i]; });
-    std::vector<double> drains;
+    // Wall time, which includes the thread's preemption among the clients' 400 threads, and the thread's own time.
+    std::vector<double> drains, drainsCpu;
     drains.reserve(std::size_t(clients) * std::size_t(span + 10) * 60);
+    drainsCpu.reserve(drains.capacity());
 
     for (auto _ : state) {
         std::vector<int> sent(managers.size(), 0);
@@ -214,7 +230,9 @@ void BM_TwoHundredChattingClients(benchmark::State& state) {
             }
             for (const auto& manager : managers) {
                 const auto before = Clock::now();
+                const double cpuBefore = threadCpuMicros();
                 manager->update();
+                drainsCpu.push_back(threadCpuMicros() - cpuBefore);
                 drains.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
             }
             next += 16667us;
@@ -222,6 +240,7 @@ void BM_TwoHundredChattingClients(benchmark::State& state) {
         }
         const double wall = seconds(Clock::now() - start);
         std::ranges::sort(drains);
+        std::ranges::sort(drainsCpu);
         std::int64_t complete = 0, total = 0;
         for (const std::int64_t n : heard) {
             complete += n == expected ? 1 : 0;
@@ -236,6 +255,9 @@ void BM_TwoHundredChattingClients(benchmark::State& state) {
         state.counters["drain_p99_us"] = drains[drains.size() * 99 / 100];
         state.counters["drain_p999_us"] = drains[drains.size() * 999 / 1000];
         state.counters["drain_max_us"] = drains.back();
+        state.counters["drain_cpu_p999_us"] = drainsCpu[drainsCpu.size() * 999 / 1000];
+        state.counters["drain_cpu_max_us"] = drainsCpu.back();
+        state.counters["frames"] = double(drains.size()) / double(clients);
     }
     for (const auto& manager : managers) manager->Dispose();
 }

@@ -4,6 +4,7 @@
 #include "menus/bars/registration.h"
 #include "menus/boards/registration.h"
 #include "menus/framework/registration.h"
+#include "menus/levels/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
 #include "menus/quests/registration.h"
@@ -11,6 +12,7 @@
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
 #include "menus/social/registration.h"
+#include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -26,8 +28,10 @@ void registerMenuTypes() {
     registerBoardTypes();
     registerArmoryTypes();
     registerSkillTypes();
+    registerLevelTypes();
     registerRewardTypes();
     registerQuestTypes();
+    registerStatsTypes();
 }
 
 } // namespace menus

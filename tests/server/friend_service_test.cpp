@@ -453,6 +453,10 @@ TEST(FriendService, HostileLinesNeverStopTheService) {
          R"({"type":"find-friend"})"
          "\n",
          false},
+        {"a region named twice",
+         R"({"type":"update-regions","data":{"regions":{"eu":20,"EU":30}}})"
+         "\n",
+         false},
         {"a user id that is none",
          R"({"type":"unfriend","data":{"msgId":"AAAAAAAAAAAAAAAAAAAAAA","id":"x"}})"
          "\n",

@@ -31,6 +31,23 @@ bool EventStreamHandling::handleEventForced(const ScreenEventPtr& event) {
 
 void EventStreamHandling::queue(SessionActionPtr action) { session().queueAction(std::move(action)); }
 
+bool EventStreamHandling::available(const void* part, std::string_view what) {
+    if (!part) host_.log().error(format("The menu has no {0} in this build", what));
+    return part != nullptr;
+}
+
+void EventStreamHandling::pushScreen(const MenuScreenPtr& screen) {
+    if (available(screen.get(), "such screen")) sc().goToNextScreen(screen);
+}
+
+void EventStreamHandling::replaceScreen(const MenuScreenPtr& screen) {
+    if (available(screen.get(), "such screen")) sc().replaceCurrentScreenIfDifferent(screen);
+}
+
+void EventStreamHandling::backToScreen(const MenuScreenPtr& screen) {
+    if (available(screen.get(), "such screen")) sc().backTo(screen);
+}
+
 bool EventStreamHandling::dispatch(const ScreenEvent& event, const ScreenEventPtr& pinned) {
     if (const auto* action = dynamic_cast<const SessionAction*>(&event)) {
         queue(std::static_pointer_cast<const SessionAction>(pinned));
@@ -51,12 +68,12 @@ bool EventStreamHandling::dispatch(const ScreenEvent& event, const ScreenEventPt
     }
     if (dynamic_cast<const PartyMemberClick*>(&event) || dynamic_cast<const ChestUnlockClicked*>(&event)) return true;
     if (const auto* upgrades = dynamic_cast<const CharacterUpgrades*>(&event)) {
-        sc().goToNextScreen(host_.characterSkillTree(upgrades->characterAsset));
+        pushScreen(host_.characterSkillTree(upgrades->characterAsset));
         return true;
     }
     const auto select = [this](Handle<CharacterDataAsset> character) {
         queue(std::make_shared<SessionAction::SelectCharacter>(character->guid));
-        sc().backTo(host_.screen(MenuScreen::Main));
+        backToScreen(host_.screen(MenuScreen::Main));
     };
     if (const auto* selected = dynamic_cast<const CharacterSelect*>(&event)) {
         select(selected->characterAsset);
@@ -73,8 +90,10 @@ bool EventStreamHandling::dispatch(const ScreenEvent& event, const ScreenEventPt
     }
     if (const auto* stats = dynamic_cast<const StatsClick*>(&event)) {
         const PreparedPopup popup = host_.statsPopup(stats->data, stats->scrollToTop);
-        host_.setActivePopup(popup.popup);
-        popup.show();
+        if (available(popup.popup.get(), "stats popup")) {
+            host_.setActivePopup(popup.popup);
+            popup.show();
+        }
         return true;
     }
     if (dynamic_cast<const MessagePopupClicked*>(&event)) {
@@ -88,14 +107,14 @@ bool EventStreamHandling::dispatch(const ScreenEvent& event, const ScreenEventPt
     }
     if (const auto* fromTree = dynamic_cast<const EquipFromSkillTree*>(&event)) {
         sc().backToRoot();
-        sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Main));
+        replaceScreen(host_.screen(MenuScreen::Main));
         queue(std::make_shared<SessionAction::SelectStartingWeapon>(host_.selectedCharacter().asset->guid,
                                                                     fromTree->weapon->guid));
         return true;
     }
     if (const auto* search = dynamic_cast<const SearchForUser*>(&event)) {
         sc().backToRoot();
-        sc().replaceCurrentScreenIfDifferent(host_.socialSearching(search->query));
+        replaceScreen(host_.socialSearching(search->query));
         return true;
     }
     if (const auto* vip = dynamic_cast<const ShowVipPopup*>(&event)) {
@@ -141,19 +160,17 @@ void EventStreamHandling::goToShop(GoToShop::ScrollTo scrollTo) {
         host_.log().error(format("Unhandled {0} evt: {1}", "GoToShop", scrollTo));
         return;
     }
-    sc().replaceCurrentScreenIfDifferent(host_.shopScrolledTo(section.get()));
+    replaceScreen(host_.shopScrolledTo(section.get()));
 }
 
 void EventStreamHandling::handleSimpleButton(SimpleButton::Type type) {
     using enum SimpleButton::Type;
     switch (type) {
-        case Armory: sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Armory)); return;
-        case CustomizeCharacter:
-            sc().goToNextScreen(host_.characterCustomization(host_.selectedCharacter(), false));
-            return;
-        case SwitchCharacter: sc().goToNextScreen(host_.screen(MenuScreen::CharacterSelection)); return;
-        case Shop: sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Shop)); return;
-        case Settings: sc().goToNextScreen(host_.screen(MenuScreen::Settings)); return;
+        case Armory: replaceScreen(host_.screen(MenuScreen::Armory)); return;
+        case CustomizeCharacter: pushScreen(host_.characterCustomization(host_.selectedCharacter(), false)); return;
+        case SwitchCharacter: pushScreen(host_.screen(MenuScreen::CharacterSelection)); return;
+        case Shop: replaceScreen(host_.screen(MenuScreen::Shop)); return;
+        case Settings: pushScreen(host_.screen(MenuScreen::Settings)); return;
         case PowerOff: showExitGamePopup(); return;
         case RestartGame:
         case ExitErrorScreen: host_.restartGame(None); return;
@@ -167,21 +184,21 @@ void EventStreamHandling::handleSimpleButton(SimpleButton::Type type) {
         case RefreshDailyQuests: refreshDailyQuests(); return;
         case GoogleSignIn: googleSignIn(); return;
         case GoogleSignOut: return;
-        case Battle: sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Main)); return;
-        case Social: sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Social)); return;
+        case Battle: replaceScreen(host_.screen(MenuScreen::Main)); return;
+        case Social: replaceScreen(host_.screen(MenuScreen::Social)); return;
         case SocialAddFriends:
-            sc().replaceCurrentScreenIfDifferent(host_.screen(MenuScreen::Social));
+            replaceScreen(host_.screen(MenuScreen::Social));
             host_.showSocialAddFriends();
             return;
         case GameModes:
             if (!host_.matchmakingInProgress()) showGameModesPopup();
             return;
-        case CharacterUpgrades: sc().goToNextScreen(host_.characterSkillTree(host_.selectedCharacter().asset)); return;
+        case CharacterUpgrades: pushScreen(host_.characterSkillTree(host_.selectedCharacter().asset)); return;
         case RefreshShopOffers: refreshShopOffers(); return;
-        case LevelRewards: sc().goToNextScreen(host_.screen(MenuScreen::LevelRewards)); return;
+        case LevelRewards: pushScreen(host_.screen(MenuScreen::LevelRewards)); return;
         case Leaderboards:
             sc().backToRoot();
-            sc().goToNextScreen(host_.screen(MenuScreen::Leaderboards));
+            pushScreen(host_.screen(MenuScreen::Leaderboards));
             return;
         case Inbox: showInboxPopup(); return;
         case Replays: showReplaysPopup(); return;

@@ -1,4 +1,5 @@
 #include "flow/events/event_stream_handling.h"
+#include "menus/skills/technology_with_floor.h"
 #include "online/records/state/game_state.h"
 
 namespace flow {
@@ -28,6 +29,8 @@ bool EventStreamHandling::handleEconomyEvent(const ScreenEvent& event) {
         unlockPopupBuyClicked(*e);
     } else if (const auto* e = dynamic_cast<const ArmoryItemClicked*>(&event)) {
         armoryItemClicked(*e);
+    } else if (const auto* e = dynamic_cast<const TechnologyAction*>(&event)) {
+        technologyAction(*e);
     } else if (const auto* e = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(&event)) {
         unlockRandomTechnology(*e);
     } else if (const auto* e = dynamic_cast<const ExpandStorage*>(&event)) {
@@ -60,6 +63,11 @@ Option<CharacterDataAsset::Init> EventStreamHandling::characterById(const std::s
 void EventStreamHandling::rewardDisplay(const Rewards& rewards, EditState finish) {
     const RewardScreenPtr screen = host_.chestRewards({RewardsWithMaybeChest{None, rewards}});
     if (!finish) finish = [rewards](GameState& state) { state.claimReward(rewards); };
+    // Without the screen the rewards are still granted.
+    if (!available(screen.get(), "chest rewards screen")) {
+        session().editState(finish);
+        return;
+    }
     screen->show(sc(), whileAlive([this, finish] { session().editState(finish); }));
 }
 
@@ -70,12 +78,12 @@ void EventStreamHandling::purchaseForHardCurrency(const PurchaseForHardCurrencyC
         return;
     }
     const auto action = event.action;
-    showUnlockPopup(UnlockPopupConfig::iconAndLabel(some(event.icon), action->text(), UnlockCostHard{price},
-                                                    SessionCallback(whileAlive([this, action] {
-                                                        queue(action);
-                                                        rewardDisplay(action->rewards());
-                                                    })),
-                                                    true, None));
+    showUnlockPopup(UnlockPopupConfig(some(event.icon), action->text(), UnlockCostHard{price},
+                                      SessionCallback(whileAlive([this, action] {
+                                          queue(action);
+                                          rewardDisplay(action->rewards());
+                                      })),
+                                      true, None));
 }
 
 void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
@@ -156,7 +164,12 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
                 applyState();
                 return;
             }
-            host_.chestRewards({RewardsWithMaybeChest{None, shown.get()}})->show(sc(), whileAlive(applyState));
+            const RewardScreenPtr screen = host_.chestRewards({RewardsWithMaybeChest{None, shown.get()}});
+            if (!available(screen.get(), "chest rewards screen")) {
+                applyState();
+                return;
+            }
+            screen->show(sc(), whileAlive(applyState));
         }));
     };
 
@@ -165,8 +178,8 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
         buyOffer(None);
         return;
     }
-    showUnlockPopup(UnlockPopupConfig::shopOffer(
-        offer, SessionCallback(whileAlive([buyOffer, price] { buyOffer(some(price)); })), getEquipAction()));
+    showUnlockPopup(UnlockPopupConfig(offer, SessionCallback(whileAlive([buyOffer, price] { buyOffer(some(price)); })),
+                                      getEquipAction()));
 }
 
 void EventStreamHandling::unlockPopupBuyClicked(const UnlockPopupBuyClicked& event) {
@@ -183,10 +196,10 @@ void EventStreamHandling::unlockPopupBuyClicked(const UnlockPopupBuyClicked& eve
 }
 
 void EventStreamHandling::lockedCharacterClicked(Handle<CharacterDataAsset> character) {
-    showUnlockPopup(UnlockPopupConfig::character(
-        character, character->unlockCost, SessionCallback(whileAlive([this, character] {
-            queue(std::make_shared<SessionAction::UnlockCharacter>(character, firstUnlockedStartingWeapon()));
-        }))));
+    showUnlockPopup(UnlockPopupConfig(character, character->unlockCost, SessionCallback(whileAlive([this, character] {
+                                          queue(std::make_shared<SessionAction::UnlockCharacter>(
+                                              character, firstUnlockedStartingWeapon()));
+                                      }))));
 }
 
 void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
@@ -196,18 +209,37 @@ void EventStreamHandling::armoryItemClicked(const ArmoryItemClicked& event) {
         return;
     }
     if (!event.lockedState.isLocked()) {
-        sc().goToNextScreen(host_.weaponSkillTree(weapon));
+        pushScreen(host_.weaponSkillTree(weapon));
         return;
     }
     if (const auto lack = NotEnoughResources::check(*session().gameState(), IUnlockCostShopOffer(weapon->unlockCost))) {
         onNotEnoughResources(lack.get());
         return;
     }
-    showUnlockPopup(UnlockPopupConfig::weapon(weapon, weapon->unlockCost, SessionCallback(whileAlive([this, weapon] {
-                                                  queue(std::make_shared<SessionAction::UnlockStartingWeapon>(weapon));
-                                                  queue(std::make_shared<SessionAction::SelectStartingWeapon>(
-                                                      session().gameState()->user()->characterGuid, weapon->guid));
-                                              }))));
+    showUnlockPopup(UnlockPopupConfig(weapon, weapon->unlockCost, SessionCallback(whileAlive([this, weapon] {
+                                          queue(std::make_shared<SessionAction::UnlockStartingWeapon>(weapon));
+                                          queue(std::make_shared<SessionAction::SelectStartingWeapon>(
+                                              session().gameState()->user()->characterGuid, weapon->guid));
+                                      }))));
+}
+
+void EventStreamHandling::technologyAction(const TechnologyAction& event) {
+    if (const auto lack = NotEnoughResources::checkResearchTokens(*session().gameState(), event.unlockCost)) {
+        onNotEnoughResources(lack.get());
+        return;
+    }
+    const TechnologyWithFloor& technology = event.technology;
+    queue(std::make_shared<SessionAction::UnlockTechnology>(event.upgradable, technology.slot(), event.unlockCost));
+    queue(std::make_shared<SessionAction::ActivateTechnology>(technology.slots.get(), technology.row));
+    const auto counter = [&]() -> StoredAnalyticsCounter& {
+        switch (event.type) {
+            case UpgradableType::Weapon: return *session().technologyFloorReachedWeapon;
+            case UpgradableType::StartingWeapon: return *session().technologyFloorReachedStarterWeapon;
+            case UpgradableType::Character: return *session().technologyFloorReachedCharacter;
+        }
+        fail<ArgumentOutOfRangeException>(format("UpgradableType {0}", static_cast<int>(event.type)));
+    };
+    counter().setValueIfBigger(static_cast<std::int32_t>(technology.floor.floor));
 }
 
 void EventStreamHandling::unlockRandomTechnology(const ScreenEvents::UnlockRandomTechnology& event) {
@@ -309,10 +341,10 @@ void EventStreamHandling::collectLevelReward(const CollectLevelReward& event) {
                         setLevelRewardClaimed(state);
                     });
                     if (asset) {
-                        showUnlockPopup(UnlockPopupConfig::characterEquip(
-                            asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
-                                queue(std::make_shared<SessionAction::SelectCharacter>(id));
-                            }))));
+                        showUnlockPopup(
+                            UnlockPopupConfig(asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
+                                                  queue(std::make_shared<SessionAction::SelectCharacter>(id));
+                                              }))));
                     }
                 } else if (asset) {
                     showRewards(Rewards{.softCurrency = asset.get()->unlockCost.softCurrency});
@@ -327,11 +359,11 @@ void EventStreamHandling::collectLevelReward(const CollectLevelReward& event) {
                         setLevelRewardClaimed(state);
                     });
                     if (asset) {
-                        showUnlockPopup(UnlockPopupConfig::weaponEquip(
-                            asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
-                                queue(std::make_shared<SessionAction::SelectStartingWeapon>(
-                                    session().gameState()->user()->characterGuid, id));
-                            }))));
+                        showUnlockPopup(
+                            UnlockPopupConfig(asset.get(), SessionCallback(whileAlive([this, id = reward.id] {
+                                                  queue(std::make_shared<SessionAction::SelectStartingWeapon>(
+                                                      session().gameState()->user()->characterGuid, id));
+                                              }))));
                     }
                 } else if (asset) {
                     showRewards(Rewards{.softCurrency = asset.get()->unlockCost.softCurrency});
@@ -389,7 +421,7 @@ void EventStreamHandling::viewAdToDoubleSpinReward() {
         }).onComplete(whileAlive([this](const ServerAPI::Success&) {
             if (!host_.spinWheelScreenCreated()) return;
             session().analytics().logEvent(GameEvent::RewardedAd{"rewardDoubled", "DoubleWheelReward"});
-            host_.spinWheelScreen().rewardDoubled();
+            if (ISpinWheelScreen* wheel = host_.spinWheelScreen()) wheel->rewardDoubled();
         }));
     }));
 }

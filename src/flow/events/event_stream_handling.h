@@ -10,6 +10,10 @@
 #include "online/session/push_messaging.h"
 #include "reactive/trackers/disposable_tracker.h"
 
+namespace menus::ScreenEvents {
+struct TechnologyAction;
+}
+
 namespace flow {
 
 /// What `playTutorial` runs: a tutorial of the game's progress, the tutorial that unlocks a team mode, or the
@@ -122,6 +126,7 @@ private:
     void unlockPopupBuyClicked(const ScreenEvents::UnlockPopupBuyClicked& event);
     void lockedCharacterClicked(Handle<CharacterDataAsset> character);
     void armoryItemClicked(const ScreenEvents::ArmoryItemClicked& event);
+    void technologyAction(const ScreenEvents::TechnologyAction& event);
     void unlockRandomTechnology(const ScreenEvents::UnlockRandomTechnology& event);
     void expandStorage(const ScreenEvents::ExpandStorage& event);
     void claimDailyQuestReward(const ScreenEvents::ClaimDailyQuestReward& event);
@@ -164,6 +169,12 @@ private:
     UpgradableGuid firstUnlockedStartingWeapon();
     Option<CharacterDataAsset::Init> characterById(const std::string& id);
     void queue(SessionActionPtr action);
+    // Navigation; a screen that this build lacks is logged and changes nothing.
+    void pushScreen(const MenuScreenPtr& screen);
+    void replaceScreen(const MenuScreenPtr& screen);
+    void backToScreen(const MenuScreenPtr& screen);
+    bool available(const void* part, std::string_view what);
+    void showPrepared(const PreparedPopup& popup, std::string_view what);
     LoggedInSession& session() { return host_.session(); }
     GameScreenController& sc() { return host_.screenController(); }
 

@@ -144,7 +144,7 @@ void EventStreamHandling::setNickname(const std::string& nickname) {
                      [nickname](ConnectedServerAPI& api) { return api.setNickname(nickname); },
                      [nickname](GameState& state) { state.user()->nickname = some(nickname); })
                      .onComplete(whileAlive([this](const ServerAPI::Success&) {
-                         host_.doTransition(whileAlive([this] { sc().backTo(host_.screen(MenuScreen::Main)); }),
+                         host_.doTransition(whileAlive([this] { backToScreen(host_.screen(MenuScreen::Main)); }),
                                             TransitionType::ShadeInOut);
                          host_.normalInitNicknameSet();
                      }));
@@ -159,7 +159,7 @@ void EventStreamHandling::changeNickname(const std::string& nickname) {
     }
     const std::string label =
         format("Change nickname from \"{0}\" ", session().playerNickname.value()) + format("to \"{0}\"?", nickname);
-    showUnlockPopup(UnlockPopupConfig::iconAndLabel(
+    showUnlockPopup(UnlockPopupConfig(
         None, label, cost, SessionCallback(whileAlive([this, nickname, cost] {
             requestAndWaitForResponse<ServerAPI::Success>(
                 [nickname](ConnectedServerAPI& api) { return api.setNickname(nickname); },
@@ -204,8 +204,9 @@ void EventStreamHandling::claimPromoCode(const ScreenEvents::ClaimPromoCode& eve
                 return;
             }
             const CharacterDataAsset::Init init = character.get();
-            showUnlockPopup(UnlockPopupConfig::skinPartsEquip(
-                {init, rewards.parts}, SessionCallback(whileAlive([this, init, rewards] {
+            showUnlockPopup(UnlockPopupConfig(
+                UnlockPopupConfig::CharacterSkinParts(init.asset, rewards.parts),
+                SessionCallback(whileAlive([this, init, rewards] {
                     if (!(host_.selectedCharacter() == init))
                         queue(std::make_shared<SessionAction::SelectCharacter>(rewards.character));
                     for (const QGuid& part : rewards.parts) {
@@ -216,7 +217,7 @@ void EventStreamHandling::claimPromoCode(const ScreenEvents::ClaimPromoCode& eve
                             host_.log().error(format("Item with guid {0} not found!", part));
                         }
                     }
-                    sc().backTo(host_.screen(MenuScreen::Main));
+                    backToScreen(host_.screen(MenuScreen::Main));
                 }))));
         }
     }));

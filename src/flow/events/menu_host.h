@@ -16,6 +16,8 @@
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/popup.h"
+#include "menus/framework/screen_transitions.h"
+#include "menus/skills/unlock_popup.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/progress/not_enough_resources.h"
 #include "online/records/match/pre_match_start.h"
@@ -113,50 +115,13 @@ public:
     virtual RxVal<bool> shown() const = 0;
 };
 
-/// What the unlock popup shows and which purchase buttons it offers.
-struct UnlockPopupConfig {
-    struct CharacterSkinParts {
-        CharacterDataAsset::Init character;
-        ImmutableHashSet<QGuid> parts;
-    };
-    struct IconAndLabel {
-        Option<Handle<Sprite>> icon;
-        std::string label;
-    };
-    using Data = std::variant<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>, CharacterSkinParts,
-                              ConcreteShopOffer, IconAndLabel>;
-    template <class Cost>
-    struct Buy {
-        Cost cost;
-        SessionCallback onClick;
-    };
+using UnlockPopupConfig = UnlockPopup::UnlockPopupConfig;
 
-    Data data;
-    Option<Buy<UnlockCostSoft>> buySoft;
-    Option<Buy<UnlockCostHard>> buyHard;
-    Option<Buy<UnlockCostSkinTokens>> buySkin;
-    Option<SessionCallback> equip;
-    bool autoClose = true;
-    Option<std::string> infoPopupText;
-
-    static UnlockPopupConfig character(Handle<CharacterDataAsset> character, UnlockCostSoft cost,
-                                       SessionCallback click);
-    static UnlockPopupConfig weapon(Handle<RangedWeaponDataAsset> weapon, UnlockCostSoft cost, SessionCallback click);
-    /// One buy button, of the offer's price kind.
-    static UnlockPopupConfig shopOffer(const ConcreteShopOffer& offer, SessionCallback click,
-                                       Option<SessionCallback> equip);
-    static UnlockPopupConfig weaponEquip(Handle<RangedWeaponDataAsset> weapon, SessionCallback equip);
-    static UnlockPopupConfig characterEquip(Handle<CharacterDataAsset> character, SessionCallback equip);
-    static UnlockPopupConfig skinPartsEquip(CharacterSkinParts parts, SessionCallback equip);
-    static UnlockPopupConfig iconAndLabel(Option<Handle<Sprite>> icon, std::string label, UnlockCostHard cost,
-                                          SessionCallback click, bool autoClose, Option<std::string> infoText);
-};
-
-/// The full-screen shade around a change of screens: fade in, the action, fade out.
-enum class TransitionType : std::uint8_t { None = 0, ShadeIn = 1, ShadeOut = 2, ShadeInOut = 3 };
+using TransitionType = ScreenTransitions::TransitionType;
 
 /// What the menu's event handling needs of the menu controller, its screen set and the main scene object. The
-/// controller implements it; tests give a stand-in over a real session.
+/// controller implements it; tests give a stand-in over a real session. A screen or popup that this build of the
+/// menu does not have is null: the handling logs it and leaves the screens as they are.
 class MenuHost {
 public:
     virtual ~MenuHost() = default;
@@ -222,7 +187,8 @@ public:
     virtual MenuScreenPtr errorScreen(const std::string& message) = 0;
     virtual RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) = 0;
     virtual RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) = 0;
-    virtual ISpinWheelScreen& spinWheelScreen() = 0;
+    /// Made on first use.
+    virtual ISpinWheelScreen* spinWheelScreen() = 0;
     virtual bool spinWheelScreenCreated() = 0;
 
     // Popups of the screen set.
@@ -240,7 +206,7 @@ public:
     virtual void deselectCampaignAndPlayground() = 0;
     /// The game modes popup's local choice of team modes.
     virtual RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() = 0;
-    virtual IPartyNotification& partyNotification() = 0;
+    virtual IPartyNotification* partyNotification() = 0;
     virtual bool partyNotificationCreated() = 0;
     /// The top bar's Discord button, which the Discord popup shrinks towards.
     virtual Option<Handle<Transform>> discordClickZone() = 0;

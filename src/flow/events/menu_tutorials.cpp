@@ -79,7 +79,7 @@ void EventStreamHandling::playTutorial(const TutorialToRun& what) {
 
     const auto goOn = whileAlive([this, what, map = map.unsafeGetRight(), character = character.unsafeGetRight(),
                                   weapon = weapon.unsafeGetRight(), skin] {
-        sc().goToNextScreen(host_.screen(MenuScreen::Loading));
+        pushScreen(host_.screen(MenuScreen::Loading));
         ASync::NextFrame(whileAlive(
             [this, what, map, character, weapon, skin] { startTutorialMatch(what, map, character, weapon, skin); }));
     });

@@ -50,14 +50,14 @@ void EventStreamHandling::notEnoughPopup(NotEnoughResources::Kind kind, std::int
         fail<ArgumentOutOfRangeException>(format("NotEnoughResources kind {0}", static_cast<int>(kind)));
     }();
     const ShopSection section = look.section;
-    showMessagePopup({.message = look.title,
-                      .icon = some(look.icon),
-                      .info = some(format("You need {0} more", addColor(toText(missing), host_.resourceColor(kind)))),
-                      .confirmButton = some(
-                          MessagePopup::Button{"Purchase", SessionCallback(whileAlive([this, section] {
-                                                   sc().backToRoot();
-                                                   sc().replaceCurrentScreenIfDifferent(host_.shopScrolledTo(section));
-                                               }))})});
+    showMessagePopup(
+        {.message = look.title,
+         .icon = some(look.icon),
+         .info = some(format("You need {0} more", addColor(toText(missing), host_.resourceColor(kind)))),
+         .confirmButton = some(MessagePopup::Button{"Purchase", SessionCallback(whileAlive([this, section] {
+                                                        sc().backToRoot();
+                                                        replaceScreen(host_.shopScrolledTo(section));
+                                                    }))})});
 }
 
 } // namespace flow

@@ -28,13 +28,14 @@ Future<Unit> EventStreamHandling::processPendingRewards(const IPendingRewards& r
 
 Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {
     const RewardScreenPtr screen = build();
+    if (!available(screen.get(), "reward screen")) return Future<Unit>::successful(Unit());
     Promise<Unit> done;
     const Future<Unit> result = Future<Unit>::async(done);
     screen->onFinish().onComplete(whileAlive([this, done](const Unit&) {
         host_.doTransition(whileAlive([this] { sc().back(); }), TransitionType::ShadeInOut)
             .onComplete([done](const Unit&) { done.tryComplete(Unit()); });
     }));
-    sc().goToNextScreen(screen->screen());
+    pushScreen(screen->screen());
     if (const auto keys = screen->afterRewardsAnimationData()) sc().setPendingKeysToChestAnimation(keys.get());
     host_.doTransition([] {}, TransitionType::ShadeOut);
     return result;

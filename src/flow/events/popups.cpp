@@ -5,59 +5,13 @@
 
 namespace flow {
 
-UnlockPopupConfig UnlockPopupConfig::character(Handle<CharacterDataAsset> character, UnlockCostSoft cost,
-                                               SessionCallback click) {
-    return {.data = character, .buySoft = some(Buy<UnlockCostSoft>{cost, std::move(click)})};
-}
-
-UnlockPopupConfig UnlockPopupConfig::weapon(Handle<RangedWeaponDataAsset> weapon, UnlockCostSoft cost,
-                                            SessionCallback click) {
-    return {.data = weapon, .buySoft = some(Buy<UnlockCostSoft>{cost, std::move(click)})};
-}
-
-UnlockPopupConfig UnlockPopupConfig::shopOffer(const ConcreteShopOffer& offer, SessionCallback click,
-                                               Option<SessionCallback> equip) {
-    UnlockPopupConfig config{.data = offer, .equip = std::move(equip)};
-    std::visit(
-        [&]<class Cost>(const Cost& cost) {
-            if constexpr (std::is_same_v<Cost, UnlockCostHard>) {
-                config.buyHard = some(Buy<UnlockCostHard>{cost, click});
-            } else if constexpr (std::is_same_v<Cost, UnlockCostSkinTokens>) {
-                config.buySkin = some(Buy<UnlockCostSkinTokens>{cost, click});
-            } else {
-                config.buySoft = some(Buy<UnlockCostSoft>{cost, click});
-            }
-        },
-        offer.price());
-    return config;
-}
-
-UnlockPopupConfig UnlockPopupConfig::weaponEquip(Handle<RangedWeaponDataAsset> weapon, SessionCallback equip) {
-    return {.data = weapon, .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::characterEquip(Handle<CharacterDataAsset> character, SessionCallback equip) {
-    return {.data = character, .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::skinPartsEquip(CharacterSkinParts parts, SessionCallback equip) {
-    return {.data = std::move(parts), .equip = some(std::move(equip))};
-}
-
-UnlockPopupConfig UnlockPopupConfig::iconAndLabel(Option<Handle<Sprite>> icon, std::string label, UnlockCostHard cost,
-                                                  SessionCallback click, bool autoClose, Option<std::string> infoText) {
-    return {.data = IconAndLabel{icon, std::move(label)},
-            .buyHard = some(Buy<UnlockCostHard>{cost, std::move(click)}),
-            .autoClose = autoClose,
-            .infoPopupText = std::move(infoText)};
-}
-
 // The four popups below share components with others: the old one is closed before the new one is built, so that
 // closing it cannot hide the new one, and a popup that its close opened is closed too.
 void EventStreamHandling::showUnlockPopup(const UnlockPopupConfig& config) {
     while (host_.closePopup()) {
     }
-    host_.setActivePopup(host_.buildUnlockPopup(config, whileAlive([this, config] { showUnlockPopup(config); })));
+    auto popup = host_.buildUnlockPopup(config, whileAlive([this, config] { showUnlockPopup(config); }));
+    if (available(popup.get(), "unlock popup")) host_.setActivePopup(std::move(popup));
 }
 
 void EventStreamHandling::showMessagePopup(const MessagePopup::Settings& settings) {
@@ -69,29 +23,31 @@ void EventStreamHandling::showMessagePopup(const MessagePopup::Settings& setting
 void EventStreamHandling::showInboxPopup() {
     while (host_.closePopup()) {
     }
-    host_.setActivePopup(host_.buildInboxPopup());
+    auto popup = host_.buildInboxPopup();
+    if (available(popup.get(), "inbox popup")) host_.setActivePopup(std::move(popup));
 }
 
 void EventStreamHandling::showReplaysPopup() {
     while (host_.closePopup()) {
     }
-    host_.setActivePopup(host_.buildReplaysPopup());
+    auto popup = host_.buildReplaysPopup();
+    if (available(popup.get(), "replays popup")) host_.setActivePopup(std::move(popup));
 }
 
-namespace {
-void showPrepared(MenuHost& host, const PreparedPopup& popup) {
-    host.setActivePopup(popup.popup);
+// These three are made active before they show.
+void EventStreamHandling::showPrepared(const PreparedPopup& popup, std::string_view what) {
+    if (!available(popup.popup.get(), what)) return;
+    host_.setActivePopup(popup.popup);
     popup.show();
 }
-} // namespace
 
 void EventStreamHandling::showFeedbackPopup(bool showCloseButton) {
-    showPrepared(host_, host_.feedbackPopup(showCloseButton));
+    showPrepared(host_.feedbackPopup(showCloseButton), "feedback popup");
 }
 
-void EventStreamHandling::showVipPopup(VipLevel level) { showPrepared(host_, host_.vipPopup(level)); }
+void EventStreamHandling::showVipPopup(VipLevel level) { showPrepared(host_.vipPopup(level), "VIP popup"); }
 
-void EventStreamHandling::showGameModesPopup() { showPrepared(host_, host_.gameModesPopup()); }
+void EventStreamHandling::showGameModesPopup() { showPrepared(host_.gameModesPopup(), "game modes popup"); }
 
 void EventStreamHandling::showExitGamePopup() {
     showMessagePopup({.message = "Exit game?",
@@ -173,16 +129,20 @@ void EventStreamHandling::handlePushMessage(const MessageReceivedEvent& message)
 void EventStreamHandling::handlePartyInvitation(const FriendServiceManager::PendingPartyInvitation& invitation) {
     const Friend from = invitation.from;
     const auto character = KestrumDB::FindAsset<CharacterDataAsset>(from.character.asString());
-    IPartyNotification& banner = host_.partyNotification();
-    banner.show(from.name.getOrElse("not set"), from.level, character);
+    IPartyNotification* banner = host_.partyNotification();
+    if (!available(banner, "party invitation banner")) {
+        if (invitation.processed) invitation.processed();
+        return;
+    }
+    banner->show(from.name.getOrElse("not set"), from.level, character);
     auto once = std::make_shared<SubscriptionPtr>();
     const auto processed = invitation.processed;
-    *once = banner.onAcceptClicked().subscribe(tracker_,
-                                               whileAlive([this, once, inviter = from.id, processed](bool accepted) {
-                                                   if (*once) (*once)->unsubscribe();
-                                                   acceptPartyInvitationHandler(inviter, accepted);
-                                                   if (processed) processed();
-                                               }));
+    *once = banner->onAcceptClicked().subscribe(tracker_,
+                                                whileAlive([this, once, inviter = from.id, processed](bool accepted) {
+                                                    if (*once) (*once)->unsubscribe();
+                                                    acceptPartyInvitationHandler(inviter, accepted);
+                                                    if (processed) processed();
+                                                }));
 }
 
 void EventStreamHandling::acceptPartyInvitationHandler(const UserId& inviter, bool accepted) {
@@ -193,7 +153,7 @@ void EventStreamHandling::acceptPartyInvitationHandler(const UserId& inviter, bo
         FriendServiceManager::ConnectedPtr connected;
         Option<FriendServiceManager::State> state;
         if (friends && friends->connectedAndLoggedIn_out(connected, state)) connected->declinePartyInvitation(inviter);
-        if (host_.partyNotificationCreated()) host_.partyNotification().hide();
+        if (host_.partyNotificationCreated()) host_.partyNotification()->hide();
     };
     if (!accepted) {
         decline();
@@ -205,13 +165,13 @@ void EventStreamHandling::acceptPartyInvitationHandler(const UserId& inviter, bo
         return;
     }
     log.debug(format("starting to accept party invitation from {0}", inviter));
-    host_.partyNotification().setRequestPending();
+    if (IPartyNotification* banner = host_.partyNotification()) banner->setRequestPending();
     if (!friends) return;
     friends->whenConnectedAndLoggedIn(whileAlive([this, inviter](const FriendServiceManager::ConnectedWithState& with) {
         const auto connected = with.connected;
         const auto finish = whileAlive([this, inviter](const FriendServiceManager::JoinResult& result) {
             handleAcceptPartyNotificationResult(inviter, result);
-            if (host_.partyNotificationCreated()) host_.partyNotification().hide();
+            if (host_.partyNotificationCreated()) host_.partyNotification()->hide();
         });
         if (with.state.maybeParty.isRight()) {
             host_.log().debug(format("leaving current party {0} to accept party invitation from {1}",

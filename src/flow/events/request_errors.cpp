@@ -52,7 +52,7 @@ void EventStreamHandling::showErrorScreenAndRestartGame(const std::string& messa
     } catch (const std::exception& e) {
         Log::d().error(format("Could not reset the menu before the error screen: {0}", e.what()));
     }
-    sc().goToNextScreen(host_.errorScreen(message));
+    pushScreen(host_.errorScreen(message));
 }
 
 } // namespace flow

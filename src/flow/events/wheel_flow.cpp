@@ -4,14 +4,15 @@
 namespace flow {
 
 void EventStreamHandling::goToSpinWheelScreen(Option<ISpinWheelScreen::SpinArgs> args) {
-    ISpinWheelScreen& wheel = host_.spinWheelScreen();
-    sc().replaceCurrentScreenIfDifferent(wheel.screen());
-    if (args) wheel.spin(args.get());
+    ISpinWheelScreen* wheel = host_.spinWheelScreen();
+    if (!available(wheel, "wheel of fortune")) return;
+    replaceScreen(wheel->screen());
+    if (args) wheel->spin(args.get());
 }
 
 void EventStreamHandling::spinWheel(bool fromAd) {
     goToSpinWheelScreen(None);
-    host_.spinWheelScreen().setServerHandlingStarted();
+    if (ISpinWheelScreen* wheel = host_.spinWheelScreen()) wheel->setServerHandlingStarted();
     requestAndWaitForResponse<SpinWheelOfFortune::Response>([fromAd](ConnectedServerAPI& api) {
         return api.spinWheelOfFortune(fromAd);
     }).onComplete(whileAlive([this, fromAd](const SpinWheelOfFortune::Response& reply) {

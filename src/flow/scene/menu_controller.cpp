@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/analytics/game_event.h"
+#include "game/match/session/corvex_client.h"
 #include "game/metagame/game_settings.h"
 #include "game/metagame/tutorials.h"
 #include "menus/framework/screen_events.h"
@@ -118,6 +119,8 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     const auto rankTable = session->serverGameConfig().mmrRanks;
     callbacks.getIconForRank = std::make_shared<const std::function<Handle<Sprite>(MMR)>>(
         [config, rankTable](MMR mmr) { return config->getIconForRank(rankTable.getIndex(mmr)); });
+    // The process's relay, current again after an engine reset cleared the slot.
+    if (!game::CorvexClient::current()) game::CorvexClient::setCurrent(&SessionMatchmaking::processRelay());
     matchmakingManager = SessionMatchmaking::create(session, std::move(callbacks));
     tracker.track([manager = matchmakingManager] { manager->Dispose(); });
 
@@ -283,6 +286,7 @@ void MainEntryPoint::Init::playMusic() const {
 }
 
 void MainEntryPoint::Init::start() {
+    started_ = true;
     if (std::exchange(MainEntryPoint::shouldStartNewSession(), false)) {
         restartGame(&session->globalSession(), None);
         return;

@@ -21,6 +21,9 @@
 
 namespace flow {
 
+class EventStreamHandling;
+class MenuHost;
+
 /// A volume level (0 to 1) as a mixer's gain in decibels: -100 for a level below 0.001 in magnitude.
 float volumeInDecibels(float level);
 
@@ -67,6 +70,8 @@ public:
 
     /// The active screen, none before the first.
     RxVal<Option<std::shared_ptr<IUsableGameScreen>>> activeScreen() const { return activeScreen_; }
+    /// Whether `start` has run.
+    bool started() const { return started_; }
     /// Whether the waiting spinner should show now.
     RxVal<bool> spinnerShouldShow() const { return spinnerShouldShow_; }
 
@@ -108,21 +113,35 @@ public:
     std::shared_ptr<MatchmakingStateDisplay::Init> matchmakingStateDisplayInit;
 
     // ---- Screen event dispatch, request errors, tutorials, popups and pending actions: flow/events ----
+    // Defined in flow/events/controller_host.cpp; each hands over to `events()`.
     /// The screen event of a normal push; true when handled.
     bool handleEvent(const ScreenEventPtr& event);
-    void handleEventForced(const ScreenEventPtr& event);
+    /// Past the one-a-frame gate; true when handled.
+    bool handleEventForced(const ScreenEventPtr& event);
     void handleRequestError(const ServerAPI::RequestError& error);
     void handleExpectedRequestError(const ServerAPI::ExpectedError& error);
     void showErrorScreenForUnhandledErrorAndRestartGame(const std::string& error, bool isNetworkError);
     void playTutorial(const PendingAction::RunTutorial& tutorial);
+    /// Once per controller.
     void initTopBar();
     void setupPushHandling();
     void showMessagePopup(const std::string& message, const std::string& info);
+    void showMessagePopup(const MessagePopup::Settings& settings);
     bool showDiscordPopup(bool manual);
-    void showFeedbackPopup(bool openedByPlayer);
+    void showFeedbackPopup(bool showCloseButton);
     void handlePartyInvitation(const FriendServiceManager::PendingPartyInvitation& invitation);
     void processPendingError(const IPendingError& error);
     Future<Unit> processPendingRewards(const IPendingRewards& rewards);
+    /// The handling behind the members above, made at its first use.
+    EventStreamHandling& events();
+
+private:
+    class EventsHost;
+    // Shared pointers: their types are complete only in flow/events.
+    std::shared_ptr<MenuHost> eventsHost_;
+    std::shared_ptr<EventStreamHandling> events_;
+
+public:
     // ---- end of flow/events ----
 
 private:
@@ -137,6 +156,7 @@ private:
     std::shared_ptr<TimelinePlayer> spinnerTimeline_;
     ListenerId updateListener_ = 0;
     bool disposed_ = false;
+    bool started_ = false;
     /// Tells late callbacks that the controller is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

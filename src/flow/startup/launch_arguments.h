@@ -13,7 +13,8 @@ inline constexpr std::string_view ARGUMENT_SERVER_HOST = "-serverHost";
 inline constexpr std::string_view ARGUMENT_LAUNCH_ACTION = "-launchAction";
 inline constexpr std::string_view ARGUMENT_LAUNCH_DATA = "-launchData";
 
-/// Applies them to the server settings and to the phone runtime's launching intent.
+/// Applies them to the server settings and to the phone runtime's launching intent, and sets the stand-ins of the
+/// outside services that this build lacks.
 void apply();
 
 } // namespace LaunchArguments

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "menus/widgets/level_and_progress.h"
 #include "menus/armory/grid_buttons.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
 #include "menus/widgets/tutorial_click_button.h"

@@ -2,8 +2,8 @@
 
 #include "core/collections/immutable_set.h"
 #include "game/character/display/character_display.h"
-#include "menus/widgets/level_and_progress.h"
 #include "menus/framework/event_stream.h"
+#include "menus/widgets/level_and_progress.h"
 #include "online/friends/party_records.h"
 #include "toolkit/references/scene_node_state.h"
 

@@ -2,9 +2,9 @@
 
 #include "game/character/display/character_display.h"
 #include "game/character/display/skin_item_display.h"
-#include "menus/widgets/level_and_progress.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
 #include "online/session/logged_in_session.h"

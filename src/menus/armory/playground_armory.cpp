@@ -6,6 +6,7 @@
 #include "game/data/database/kestrum_db.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
+#include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
@@ -88,17 +89,22 @@ PlaygroundArmoryScreen::Init::Init(Handle<PlaygroundArmoryScreen> backing, IDisp
 void PlaygroundArmoryScreen::registerHook() {
     game::PlaygroundArmoryHook::factory() =
         [](Handle<SceneNode> parent, IDisposableTracker& tracker, DetrixGame& game,
-           Handle<BakedDetrixObject> itemSpawner) -> Option<game::PlaygroundArmoryHook::Picker> {
+           game::PlaygroundArmoryHook::FindItemSpawner itemSpawner) -> Option<game::PlaygroundArmoryHook::Picker> {
         const auto root =
             instantiate(Resources::require<SceneNode>("templates/menus/armory/playground_armory"), parent);
-        const auto screen = root->getComponent<PlaygroundArmoryScreen>();
-        screen->itemSpawner = itemSpawner;
+        const auto screen = root->getComponentInChildren<PlaygroundArmoryScreen>(true);
         const auto init = std::make_shared<Init>(screen, tracker, game);
         tracker.track([init] {});
         return some(game::PlaygroundArmoryHook::Picker{
             .open =
-                [screen] {
-                    if (screen) screen->node().setActive(true);
+                [screen, itemSpawner] {
+                    if (!screen) return;
+                    screen->itemSpawner = itemSpawner();
+                    if (!screen->itemSpawner) {
+                        Log::d().warn("The playground has no item spawner for its weapon picker.");
+                        return;
+                    }
+                    screen->node().setActive(true);
                 },
             .isActive = init->isActive(),
             .exitTutorialPopupActive = init->exitTutorialPopupActive(),

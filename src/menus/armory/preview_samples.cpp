@@ -4,8 +4,10 @@
 #include "menus/armory/character_screens.h"
 #include "menus/armory/playground_armory.h"
 #include "menus/framework/menus_preview.h"
+#include "menus/stats/stats_popup.h"
 #include "online/session/initializer.h"
 #include "online/session/session.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/system/preference_store.h"
 #include "reactive/log/log.h"
 
@@ -23,7 +25,16 @@ void ownEverything(GameState& state, const GameConfigAsset& config) {
     }
 }
 
-using WithSession = std::function<void(Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& preview)>;
+using WithSession = std::function<void(Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& preview,
+                                       const std::string& variant)>;
+
+/// "weapons/x" or "characters/x", after "rich:" or alone; the first character otherwise.
+StatsItem statsItemOf(const std::string& variant, const GameConfigAsset& config) {
+    const std::string name = variant.starts_with("rich:") ? variant.substr(5) : variant;
+    if (name.starts_with("weapons/")) return StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/" + name));
+    if (name.starts_with("characters/")) return StatsItem::Left(Resources::require<CharacterDataAsset>("db/" + name));
+    return StatsItem::Left(config.charactersData.characters.front());
+}
 
 MenusPreview::Sample signedIn(WithSession build) {
     return [build](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
@@ -40,11 +51,11 @@ MenusPreview::Sample signedIn(WithSession build) {
                     return;
                 }
                 const LoggedInSessionPtr session = outcome.unsafeGetC();
-                if (variant == "rich") {
+                if (variant == "rich" || variant.starts_with("rich:")) {
                     session->editState([&](GameState& state) { ownEverything(state, *session->gameConfig()); });
                 }
                 preview->keep.push_back(session);
-                build(root, session, *preview);
+                build(root, session, *preview, variant);
             });
     };
 }
@@ -52,15 +63,15 @@ MenusPreview::Sample signedIn(WithSession build) {
 } // namespace
 
 void registerArmoryPreviewSamples() {
-    MenusPreview::addSample("templates/menus/armory/armory_screen",
-                            signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p) {
-                                p.keep.push_back(std::make_shared<ArmoryScreen::Init>(
-                                    root->getComponent<ArmoryScreen>(), p.tracker, p.events,
-                                    session->gameConfig()->weapons, *session));
-                            }));
+    MenusPreview::addSample(
+        "templates/menus/armory/armory_screen",
+        signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p, const std::string&) {
+            p.keep.push_back(std::make_shared<ArmoryScreen::Init>(root->getComponent<ArmoryScreen>(), p.tracker,
+                                                                  p.events, session->gameConfig()->weapons, *session));
+        }));
     MenusPreview::addSample(
         "templates/menus/armory/character_selection",
-        signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p) {
+        signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p, const std::string&) {
             const auto config = std::make_shared<GameConfigAsset::Init>(session->gameConfig());
             p.keep.push_back(config);
             p.keep.push_back(std::make_shared<CharacterSelectionScreen::Init>(
@@ -69,11 +80,20 @@ void registerArmoryPreviewSamples() {
         }));
     MenusPreview::addSample(
         "templates/menus/armory/customization",
-        signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p) {
+        signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session, MenusPreview& p, const std::string&) {
             const GameConfigAsset::Init config(session->gameConfig());
             p.keep.push_back(std::make_shared<CharacterCustomizationScreen::Init>(
                 root->getComponent<CharacterCustomizationScreen>(), p.events, session, session->gameConfig(),
                 config.characters.front(), true, false));
+        }));
+    MenusPreview::addSample(
+        "templates/menus/stats/stats_popup", signedIn([](Handle<SceneNode> root, const LoggedInSessionPtr& session,
+                                                         MenusPreview& p, const std::string& variant) {
+            const auto popup =
+                std::make_shared<StatsPopup::Init>(root->getComponent<StatsPopup>(), p.events, p.tracker,
+                                                   session->gameConfig(), session, RxVal<bool>::constant(false));
+            p.keep.push_back(popup);
+            popup->show(statsItemOf(variant, *session->gameConfig()), true);
         }));
 }
 

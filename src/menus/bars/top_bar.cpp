@@ -5,8 +5,10 @@
 
 #include "core/text/utf8.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/metagame/client_identity.h"
 #include "menus/framework/screen_events.h"
 #include "online/records/state/game_state.h"
+#include "online/session/logged_in_session.h"
 #include "platform/engine/text/rich_text.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
@@ -20,6 +22,11 @@ void TopBar::setTestNickName(float length) {
     const float whole = std::isfinite(length) ? std::trunc(length) : 1.0f;
     const auto count = static_cast<std::size_t>(std::clamp(whole, 1.0f, 15.0f));
     nicknameText->setText(std::string(count, 'A'));
+}
+
+TopBarSession TopBarSession::from(online::LoggedInSession& session) {
+    return {session.gameStateRx(), session.playerNickname, session.playerDiscriminator,
+            session.playerLevel,   session.playerMmr,      ClientPlatform::current().isMobile()};
 }
 
 bool TopBar::Init::showsBackButton(GameScreenType type) {

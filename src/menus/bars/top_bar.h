@@ -12,6 +12,9 @@
 namespace game {
 class GameConfigAsset;
 }
+namespace online {
+class LoggedInSession;
+}
 
 namespace menus {
 
@@ -56,6 +59,8 @@ struct TopBarSession {
     RxVal<MMR> playerMmr;
     /// Phone builds show the spacer.
     bool isMobile = false;
+
+    static TopBarSession from(online::LoggedInSession& session);
 };
 
 /// Binds the bar for as long as the tracker lives; keeps no state of its own.

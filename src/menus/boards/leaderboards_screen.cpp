@@ -8,6 +8,7 @@
 #include "game/data/assets/upgradable.h"
 #include "menus/framework/screen_events.h"
 #include "reactive/values/rx_val_ops.h"
+#include "toolkit/async/async.h"
 #include "toolkit/nodes/node_exts.h"
 #include "toolkit/nodes/ui_exts.h"
 
@@ -25,7 +26,12 @@ public:
     qel::lib::Percentage width() const override { return qel::lib::Percentage(1); }
     DynamicVerticalLayout::ViewPtr createItem(Transform& parent) const override {
         const auto borrowed = pool_->BorrowDisposable();
-        borrowed->value()->transform().setParent(&parent, false);
+        const Handle<LeaderboardsRow> row = borrowed->value();
+        row->transform().setParent(&parent, false);
+        // The list places the view's centre; the view spans the list's width.
+        const auto* container = dynamic_cast<RectTransform*>(&parent);
+        row->rt->setPivot({0.5f, 0.5f});
+        row->rt->setSizeDelta({container ? container->rect().width : row->rt->rect().width, height_});
         return std::make_shared<LeaderboardsRow::Init>(borrowed, data_);
     }
 
@@ -128,6 +134,7 @@ LeaderboardsScreen::Init::Init(Handle<LeaderboardsScreen> backing, IDisposableTr
 }
 
 LeaderboardsScreen::Init::~Init() {
+    if (scrollAgain_) scrollAgain_->stop();
     // The views go back to the pool before it goes.
     if (layout_) layout_->Dispose();
 }
@@ -163,12 +170,22 @@ void LeaderboardsScreen::Init::fill(const Rows& rows) {
             false);
         if (row.isSome() && row.get().userId == userId_) ownIndex = index;
     }
+    scrollTo(ownIndex);
+    // A screen shown for the first time has its sizes only after the frame's layout: scroll again then.
+    if (scrollAgain_) scrollAgain_->stop();
+    scrollAgain_ = ASync::NextFrame(RoutineHost(*backing), [this, ownIndex] { scrollTo(ownIndex); });
+}
+
+void LeaderboardsScreen::Init::scrollTo(std::size_t index) {
+    // The container takes the list's height first, so that the scroll view keeps the position within it.
+    layout_->updateLayout();
     const float rowHeight = backing->rowHeight;
     const Handle<RectTransform> content = backing->verticalLayout->scrollRect()->content;
     const float viewHeight = backing->verticalLayout->scrollRect()->rectTransform().rect().height;
     Vector3 position = content->localPosition();
-    position.y = rowHeight * static_cast<float>(ownIndex) - viewHeight / 2 + rowHeight / 2;
+    position.y = rowHeight * static_cast<float>(index) - viewHeight / 2 + rowHeight / 2;
     content->setLocalPosition(position);
+    backing->verticalLayout->scrollRect()->stopMovement();
     layout_->updateLayout();
 }
 

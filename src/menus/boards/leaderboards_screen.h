@@ -10,6 +10,7 @@
 #include "online/api/connected_server_api.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/leaderboards.h"
+#include "toolkit/async/frame_routine.h"
 #include "toolkit/code_events/code_event.h"
 #include "toolkit/nodes/scene_node_pool.h"
 #include "toolkit/references/scene_node_state.h"
@@ -126,6 +127,8 @@ public:
 private:
     void select(bool ranked);
     void fill(const Rows& rows);
+    /// Puts the row at `index` in the middle of the view.
+    void scrollTo(std::size_t index);
 
     LeaderboardsSource source_;
     Handle<game::GameConfigAsset> gameConfig_;
@@ -134,6 +137,7 @@ private:
     EventStream events_;
     SceneNodePoolPtr<Handle<LeaderboardsRow>> pool_;
     std::unique_ptr<DynamicVerticalLayout::Init> layout_;
+    FrameRoutinePtr scrollAgain_;
 };
 
 } // namespace menus

@@ -2,11 +2,15 @@
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
+#include "game/data/database/kestrum_db.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/social/sample_friends.h"
 #include "platform/engine/content/registration.h"
+#include "sim/data/map/map_extra_data.h"
+#include "sim/maps/baked_map.h"
+#include "sim/maps/game_content.h"
 
 namespace menus {
 
@@ -64,18 +68,26 @@ void registerBoardTypes() {
         });
     MenusPreview::addSample("templates/menus/boards/replays", [](Handle<SceneNode> root, const std::string& variant,
                                                                  MenusPreview& preview) {
-        const auto map = game::GameConfigAsset::instance()->playgroundMap;
+        // The maps and their team modes.
+        std::vector<std::pair<MapGuid, TeamGameMode>> played;
+        for (const detrix::BakedMap& map : game::KestrumDB::content().maps()) {
+            const auto asset = game::KestrumDB::FindAsset<game::MapAsset>(map.map);
+            if (!map.listed || !asset) continue;
+            for (const GameMode mode : map.extras->gameModes().supported())
+                if (const auto team = GameModeExts::toTeamGameMode(mode)) played.emplace_back(asset->guid, team.get());
+        }
         const auto& characters = game::GameConfigAsset::instance()->charactersData.characters;
         std::vector<ListFeaturedReplays::Replay> replays;
-        const int count = variant == "empty" ? 0 : 6;
+        const int count = variant == "empty" || played.empty() ? 0 : 6;
         for (int i = 0; i < count; ++i) {
+            const auto& [map, mode] = played[static_cast<std::size_t>(i * 5) % played.size()];
             ListFeaturedReplays::Replay replay;
             replay.id = ReplayId{QGuid(0x7e, i)};
             replay.userId = i == 2 ? sampleYou : UserId{QGuid(0x5a18, i)};
             replay.username = i == 2 ? "Kestrel" : format("Player{0}", i * 41 % 1000);
             replay.level = Level(static_cast<std::uint32_t>(10 + i * 7));
-            replay.map = map->guid;
-            replay.mode = static_cast<TeamGameMode>(i % 6);
+            replay.map = map;
+            replay.mode = mode;
             replay.character = characters[static_cast<std::size_t>(i) % characters.size()]->guid;
             replay.createdOn = UnixTime(UnixTime::now().secondsSinceEpoch - 3600 * (i * 5 + 1));
             replays.push_back(replay);

@@ -1,28 +1,61 @@
 #include "menus/boards/replays_popup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/binding/conversions.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/map_asset.h"
 #include "game/data/assets/upgradable.h"
 #include "game/data/database/kestrum_db.h"
+#include "game/match/hud/minimap_picture.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
 #include "reactive/streams/observable_ops.h"
+#include "sim/data/map/map_extra_data.h"
+#include "sim/maps/baked_map.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/node_exts.h"
 #include "toolkit/nodes/ui_exts.h"
 
 namespace menus {
 
-void ReplaysPopupButton::setup(const ListFeaturedReplays::Replay& replay, const game::MapExtraDataAsset& mapExtras,
-                               bool isMe) {
+namespace {
+
+/// The map's solids for the mode at three a side, as the loading screen draws them; null when it has no such size.
+Handle<Sprite> drawnMiniMap(const game::MapAsset& map, GameMode mode) {
+    const auto* sizes = map.baked().extras->gameModes().find(mode);
+    if (!sizes) return nullptr;
+    const MapSize& size = sizes->mapSize(PlayersInTeam::_3);
+    const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()};
+    if (extents.x <= 0 || extents.y <= 0) return nullptr;
+    constexpr int width = 320;
+    const int height = std::clamp(static_cast<int>(std::lround(width * extents.y / extents.x)), 1, 640);
+    game::MiniMapPictureStyle style;
+    style.background = {0.106f, 0.09f, 0.19f, 1};
+    style.solid = {0.72f, 0.7f, 0.88f, 1};
+    style.oneWay = {0.6f, 0.58f, 0.8f, 1};
+    return game::miniMapSprite(map.baked(), extents, {size.offset.x.asFloat(), size.offset.y.asFloat()}, width, height,
+                               style);
+}
+
+} // namespace
+
+Handle<Sprite> ReplaysPopupButton::setup(const ListFeaturedReplays::Replay& replay, const game::MapAsset& map,
+                                         const game::MapExtraDataAsset& mapExtras, bool isMe) {
     const GameMode mode = TeamGameModeExts::toGameMode(replay.mode);
     gameModeName->setText(detrix_bind::GameModeExts::asString(mode));
     timeAgo->setText(replay.createdOn.asTimeAgoString());
-    miniMapIcon->setSprite(mapExtras.miniMapForTeam(Team::A, mode, PlayersInTeam::_3));
+    // The game's maps carry no mini-map pictures; their pictures are drawn from the map, as in the match.
+    const bool hasPicture = std::ranges::any_of(mapExtras.gameModeTextures, [&](const auto& textures) {
+        return textures.mode == mode && textures.playersInTeam == PlayersInTeam::_3;
+    });
+    const Handle<Sprite> drawn = hasPicture ? Handle<Sprite>() : drawnMiniMap(map, mode);
+    miniMapIcon->setSprite(hasPicture ? mapExtras.miniMapForTeam(Team::A, mode, PlayersInTeam::_3) : drawn);
     const Handle<game::CharacterDataAsset> character = UpgradableGuidU::getCharacterKestrumAsset(replay.character);
     userData->set(character ? character->icon : Handle<Sprite>(), replay.username, replay.level);
     userData->nickname->setColor(isMe ? colorMe : colorNotMe);
+    return drawn;
 }
 
 ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, const LoggedInSession& session)
@@ -60,9 +93,13 @@ void ReplaysPopup::Init::build(const ListFeaturedReplays::Response& response, co
         if (!extras) continue;
         const Handle<ReplaysPopupButton> button =
             ComponentExts::clone(original, {.parent = original->node().parent(), .setActive = some(true)});
-        button->setup(replay, *extras, replay.userId == userId);
-        tracker_.track([node = Handle<SceneNode>(&button->node())] {
+        const Handle<Sprite> drawn = button->setup(replay, *map, *extras, replay.userId == userId);
+        tracker_.track([node = Handle<SceneNode>(&button->node()), drawn] {
             if (node) destroy(node);
+            if (!drawn) return;
+            const auto texture = drawn->texture();
+            destroy(drawn);
+            if (texture) destroy(texture);
         });
         button->click->onClick().subscribe(tracker_, [button, events = events_, id = replay.id](Unit) {
             button->loading.apply();

@@ -14,8 +14,9 @@
 #include "toolkit/references/tag_template.h"
 
 namespace game {
+class MapAsset;
 class MapExtraDataAsset;
-}
+} // namespace game
 namespace online {
 class LoggedInSession;
 }
@@ -36,7 +37,9 @@ public:
                storedAs(colorNotMe, "_colorNotMe"), storedAs(colorMe, "_colorMe"), storedAs(click, "_click"),
                storedAs(loading, "_loading"))
 
-    void setup(const ListFeaturedReplays::Replay& replay, const game::MapExtraDataAsset& mapExtras, bool isMe);
+    /// Without a mini-map picture of the mode, one is drawn from the map: the result, which the caller destroys.
+    Handle<Sprite> setup(const ListFeaturedReplays::Replay& replay, const game::MapAsset& map,
+                         const game::MapExtraDataAsset& mapExtras, bool isMe);
 };
 
 /// The replays that the game server features, one button each.

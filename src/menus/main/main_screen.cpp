@@ -78,14 +78,11 @@ std::string MainScreen::Init::gameModeCategory(const IGameModes& modes, bool ran
         [](const GameModes::Deathmatch&) { return std::string("Deathmatch"); });
 }
 
-PartySlot::Data MainScreen::Init::panelData(const PartyUserStateYourView& member, bool youAreLeader) {
+CharacterPanel::Data MainScreen::Init::panelData(const PartyUserStateYourView& member, bool youAreLeader) {
     const auto& user = member.state;
-    return {user.level,
-            UpgradableGuidU::getCharacterKestrumAsset(user.character),
-            UpgradableGuidU::getWeaponKestrumAsset(user.startingWeapon),
-            toVector(user.skinParts),
-            user.userId,
-            some(PartySlot::PartyData{user.name, member.isLeader, youAreLeader, user.lobbyState})};
+    return {user.level,     UpgradableGuidU::getCharacterKestrumAsset(user.character),
+            user.skinParts, UpgradableGuidU::getWeaponKestrumAsset(user.startingWeapon),
+            user.userId,    some(CharacterPanel::PartyData{user.name, member.isLeader, youAreLeader, user.lobbyState})};
 }
 
 MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, EventStream events_,
@@ -132,8 +129,10 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     UIExts::uiClick(backing->clickZonePoolTokens).subscribe(tracker, [events = events](Unit) {
         events.push(makeEvent<ScreenEvents::InformationMessage>(ScreenEvents::InformationMessage::Type::PoolTokens));
     });
-    // 5.
-    campaignSelected_.subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
+    // 5. A party never plays the campaign: its members stay in view whatever the stored choice says.
+    RxValOps::zip(campaignSelected_, friends.inPartyRx, [](bool campaign, bool inParty) {
+        return campaign && !inParty;
+    }).subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
     // 7. Leave party, and the unlock mark of the game-modes button.
     UIExts::uiClick(backing->buttonLeaveParty).subscribe(tracker, [this](Unit) { leavePartyClicked(); });
     canUnlockGameMode.subscribe(tracker, [backing](bool can) { backing->canUnlockGameMode->setState(can); });
@@ -146,13 +145,7 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
         return state.isSome() && state.get().maybeParty.isRight() &&
                bool(state.get().maybeParty.unsafeGetRight().openParty());
     });
-    if (parts_.globalChat.addChatMessage && parts_.partyChat.addChatMessage) {
-        chats = std::make_unique<MainScreenChats>(tracker, session.friendService, session.playerNickname,
-                                                  parts_.globalChat, parts_.partyChat);
-    }
-    parts_.onSearchForPartyClicked.subscribe(tracker, [this](Unit) { searchForPartyClicked(); });
-    parts_.onPublicPartyClicked.subscribe(tracker, [this](Unit) { publicPartyClicked(); });
-    parts_.onInviteToPartyClicked.subscribe(tracker, [this](Unit) { openInvitePopup(); });
+    bindChats(tracker);
 
     // 10. The first-time play tutorial.
     armPlayTutorial(tracker, joinDiscordDisplayed, isPopupActive);
@@ -175,10 +168,7 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
                   })
         .subscribe(tracker, [backing](const std::pair<CharacterDataAsset::Init, XP>& pair) {
             const auto level = pair.first.asset->levelFormula.apply(pair.second);
-            const float fill = level.xpForNextLevel.value == 0 ? 1.f
-                                                               : static_cast<float>(level.xp.value) /
-                                                                     static_cast<float>(level.xpForNextLevel.value);
-            backing->mainCharacterLevel->setProgress(format("LVL {0}", level.level.oneBased()), fill);
+            backing->mainCharacterLevel->setXPAndLevel(level);
         });
 
     // 15. No replays in a party.
@@ -186,9 +176,17 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
         tracker, [backing](const Option<Party>& party) { backing->buttonReplays->setActive(party.isNone()); });
 
     // 16. The invite popup: every empty seat's add button opens it, and a full party closes it.
-    backing->inviteToPartyPopup->setActive(false);
+    if (backing->invitePopupSlot) backing->invitePopupSlot->setActive(false);
+    if (backing->inviteToPartyPopup) {
+        backing->inviteToPartyPopup->node().setActive(false);
+        const auto ranks = session.serverGameConfig->mmrRanks;
+        invitePopup = std::make_unique<InviteToPartyPopup::Init>(
+            tracker, backing->inviteToPartyPopup, session.friendService, events,
+            [this] { maybeInviteToPartyPopup = false; },
+            [ranks, config = &gameConfig](MMR mmr) { return config->getIconForRank(ranks.getIndex(mmr)); });
+    }
     for (const auto& slot : {backing->characterOnLeft, backing->characterOnRight, backing->characterOnFarRight}) {
-        slot->onAddClicked().subscribe(tracker, [this](Unit) { openInvitePopup(); });
+        slot->addButtonClicked().subscribe(tracker, [this](Unit) { openInvitePopup(); });
     }
     friends.maybePartyRx.subscribe(tracker, [this](const Option<Party>& party) {
         if (party.isSome() && party.get().state.users.isFull()) closePopup();
@@ -252,21 +250,50 @@ bool MainScreen::Init::handleBack() {
 
 void MainScreen::Init::closePopup() {
     if (!maybeInviteToPartyPopup) return;
-    maybeInviteToPartyPopup = false;
-    if (parts_.closeInvitePopup) {
-        parts_.closeInvitePopup();
-    } else {
-        backing->inviteToPartyPopup->setActive(false);
+    if (invitePopup) {
+        invitePopup->close();
+    } else if (backing->invitePopupSlot) {
+        backing->invitePopupSlot->setActive(false);
     }
+    maybeInviteToPartyPopup = false;
 }
 
 void MainScreen::Init::openInvitePopup() {
-    if (parts_.showInvitePopup) {
-        parts_.showInvitePopup();
-    } else {
-        backing->inviteToPartyPopup->setActive(true);
+    if (invitePopup) {
+        invitePopup->show();
+    } else if (backing->invitePopupSlot) {
+        backing->invitePopupSlot->setActive(true);
     }
     maybeInviteToPartyPopup = true;
+}
+
+void MainScreen::Init::bindChats(IDisposableTracker& tracker) {
+    if (backing->chatPanel) {
+        chatPanel = std::make_unique<ChatPanel::Init>(backing->chatPanel, tracker, session.friendService->inPartyRx,
+                                                      campaignSelected_, searchForPartyRequestOngoing,
+                                                      publicPartyRequestOngoing, searchingForParty, publicParty);
+        globalChat = std::make_unique<Chat::Init>(backing->chatPanel->globalChat);
+        partyChat = std::make_unique<Chat::Init>(backing->chatPanel->partyChat);
+        const auto view = [](Chat::Init& chat) {
+            return ChatView{[&chat] { chat.clearChatMessages(); },
+                            [&chat](const IChatEvent& event, bool history) { chat.addChatMessage(event, history); },
+                            chat.onInput(), [&chat] { chat.updateLayouts(); }};
+        };
+        parts_.globalChat = view(*globalChat);
+        parts_.partyChat = view(*partyChat);
+        parts_.onSearchForPartyClicked = chatPanel->onSearchForPartyClicked;
+        parts_.onPublicPartyClicked = chatPanel->onPublicPartyClicked;
+        parts_.onInviteToPartyClicked = chatPanel->onInviteToPartyClicked;
+    }
+    if (parts_.globalChat.addChatMessage && parts_.partyChat.addChatMessage) {
+        chats = std::make_unique<MainScreenChats>(tracker, session.friendService, session.playerNickname,
+                                                  parts_.globalChat, parts_.partyChat);
+        // History lines lay nothing out: once for the batch.
+        if (parts_.globalChat.updateLayouts) parts_.globalChat.updateLayouts();
+    }
+    parts_.onSearchForPartyClicked.subscribe(tracker, [this](Unit) { searchForPartyClicked(); });
+    parts_.onPublicPartyClicked.subscribe(tracker, [this](Unit) { publicPartyClicked(); });
+    parts_.onInviteToPartyClicked.subscribe(tracker, [this](Unit) { openInvitePopup(); });
 }
 
 bool MainScreen::Init::connected(FriendServiceManager::ConnectedPtr& connection) const {

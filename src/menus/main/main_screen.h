@@ -3,13 +3,16 @@
 #include "core/data/key_code_with_modifiers.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/screens/rewards/progress_bars.h"
+#include "menus/armory/character_panel.h"
 #include "menus/framework/game_screen.h"
 #include "menus/framework/message_popup.h"
 #include "menus/main/chat_feed.h"
-#include "menus/main/party_slot.h"
 #include "menus/main/reminders.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/modes/stage_selector.h"
+#include "menus/social/chat.h"
+#include "menus/social/party_invitations.h"
+#include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/matchmaking/matchmaking_state.h"
@@ -34,11 +37,16 @@ public:
         matchStartingIndicator, buttonCustomize, buttonSwitch, buttonUpgrades, buttonLeaveParty, leavingPartyIndicator,
         buttonGameModes, buttonCancelMatchmaking, buttonReplays, clickZoneBelowPlayButton, clickZonePoolTokens;
     Handle<RedDotNotification> buttonSwitchNotification, buttonCustomizeNotification, canUnlockGameMode;
-    Handle<PartySlot> mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight;
+    Handle<CharacterPanel> mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight;
     /// The selected character's level and the way to the next.
-    Handle<ProgressBarWithText> mainCharacterLevel;
-    /// Where the chat panel, the missions bar and the invite popup stand.
-    Handle<SceneNode> chatPanel, missionsBar, inviteToPartyPopup;
+    Handle<LevelAndProgress> mainCharacterLevel;
+    /// The global and party chats with the party settings; none leaves the chats to `MainScreenParts`.
+    Handle<ChatPanel> chatPanel;
+    /// Where the missions bar stands.
+    Handle<SceneNode> missionsBar;
+    /// None shows and hides `invitePopupSlot` instead.
+    Handle<InviteToPartyPopup> inviteToPartyPopup;
+    Handle<SceneNode> invitePopupSlot;
     /// The battle-token pool: "{0}/{1}" keys, and the refill "+{0} tokens/h".
     Handle<Text> tokenPoolText, tokenRateText;
     Handle<MatchmakingStateDisplay> matchmakingStateDisplay;
@@ -56,7 +64,7 @@ public:
                leavingPartyIndicator, buttonGameModes, buttonCancelMatchmaking, buttonReplays, clickZoneBelowPlayButton,
                clickZonePoolTokens, buttonSwitchNotification, buttonCustomizeNotification, canUnlockGameMode,
                mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight, mainCharacterLevel, chatPanel,
-               missionsBar, inviteToPartyPopup, tokenPoolText, tokenRateText, matchmakingStateDisplay,
+               missionsBar, inviteToPartyPopup, invitePopupSlot, tokenPoolText, tokenRateText, matchmakingStateDisplay,
                gameModesTextPattern, gameModesButtonText, gameModeCategoryText, playButtonTutorial, onCampaign,
                mainCharacterPositionCampaign, mainCharacterPositionMultiplayer, stageSelector, devButtonsPanel,
                buttonRewards, buttonSignOut, addDev)
@@ -90,13 +98,11 @@ struct MainScreenSession {
     static MainScreenSession from(online::LoggedInSession& session);
 };
 
-/// What the main screen binds of the screens that stand on it: the chat panel's two chats and its party buttons,
-/// the invite popup and the missions bar. An empty part is left out.
+/// What the main screen binds of parts that the scene may not carry: chats in place of a chat panel, and the missions
+/// bar. An empty part is left out.
 struct MainScreenParts {
     ChatView globalChat, partyChat;
     Observable<Unit> onSearchForPartyClicked, onPublicPartyClicked, onInviteToPartyClicked;
-    /// Opens the invite popup, and closes it; its close reports through `invitePopupClosed`.
-    std::function<void()> showInvitePopup, closeInvitePopup;
     /// Puts the missions bar back to collapsed; collapses an extended bar and answers true, else false.
     std::function<void()> resetMissionsBar;
     std::function<bool()> missionsBarBack;
@@ -135,7 +141,7 @@ public:
     /// "Ranked", "Training", "Deathmatch", or nothing when ranked play is not offered.
     static std::string gameModeCategory(const IGameModes& modes, bool ranked, bool rankedSelectionEnabled);
     /// The party's seat of a member, as its place shows it.
-    static PartySlot::Data panelData(const PartyUserStateYourView& member, bool youAreLeader);
+    static CharacterPanel::Data panelData(const PartyUserStateYourView& member, bool youAreLeader);
 
     const EventStream events;
     const MainScreenSession session;
@@ -143,9 +149,12 @@ public:
     RxRef<bool> leavingPartyRx{false}, searchForPartyRequestOngoing{false}, publicPartyRequestOngoing{false},
         readyPendingRx{false};
     RxVal<Option<PartyUsersYourView>> maybePartyStateViewRx;
-    RxVal<Option<PartySlot::Data>> mainPlayerNotInPartySomeRx;
+    RxVal<Option<CharacterPanel::Data>> mainPlayerNotInPartySomeRx;
     /// Present from opening the invite popup until it closed.
     bool maybeInviteToPartyPopup = false;
+    std::unique_ptr<ChatPanel::Init> chatPanel;
+    std::unique_ptr<Chat::Init> globalChat, partyChat;
+    std::unique_ptr<InviteToPartyPopup::Init> invitePopup;
     /// Searching for a party, and a public party, as the chat panel shows them.
     RxVal<bool> searchingForParty, publicParty;
     std::unique_ptr<MainScreenChats> chats;
@@ -155,6 +164,7 @@ public:
 private:
     void bindPlayArea(IDisposableTracker& tracker, const RxVal<Option<MatchmakingState>>& matchmakingState);
     void bindParty(IDisposableTracker& tracker, const RxVal<CharacterDataAsset::Init>& selectedCharacter);
+    void bindChats(IDisposableTracker& tracker);
     void armPlayTutorial(IDisposableTracker& tracker, const RxVal<bool>& joinDiscordDisplayed,
                          const RxVal<bool>& isPopupActive);
     void leavePartyClicked();

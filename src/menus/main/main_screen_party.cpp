@@ -20,28 +20,29 @@ void MainScreen::Init::bindParty(IDisposableTracker& tracker,
         [you](const CharacterDataAsset::Init& character, const std::shared_ptr<GameState>& state, Level level) {
             const auto guid = character.asset->guid;
             const auto weapon = state->getStartingWeapon(guid);
-            return some(PartySlot::Data{level, character.asset, weapon.isRight() ? weapon.unsafeGetRight() : nullptr,
-                                        toVector(state->getSkinParts(guid)->active), you, None});
+            return some(CharacterPanel::Data{level, character.asset, state->getSkinParts(guid)->active,
+                                             weapon.isRight() ? weapon.unsafeGetRight() : nullptr, you, None});
         });
 
     const auto seat = [this](std::function<Option<PartyUserStateYourView>(const PartyUsersYourView&)> pick) {
         return maybePartyStateViewRx.map([pick](const Option<PartyUsersYourView>& view) {
-            if (view.isNone()) return Option<PartySlot::Data>(None);
+            if (view.isNone()) return Option<CharacterPanel::Data>(None);
             const auto member = pick(view.get());
             return member.map([&](const PartyUserStateYourView& m) { return panelData(m, view.get().you.isLeader); });
         });
     };
-    const auto mine =
-        maybePartyStateViewRx.flatMap([alone = mainPlayerNotInPartySomeRx](const Option<PartyUsersYourView>& view) {
-            if (view.isNone()) return alone;
-            return RxVal<Option<PartySlot::Data>>::constant(some(panelData(view.get().you, view.get().you.isLeader)));
-        });
-    backing->mainCharacter->init(tracker, mine, true);
-    backing->characterOnLeft->init(tracker, seat([](const PartyUsersYourView& v) { return v.onYourLeft; }), false);
-    backing->characterOnRight->init(tracker, seat([](const PartyUsersYourView& v) { return some(v.onYourRight); }),
-                                    true);
-    backing->characterOnFarRight->init(tracker, seat([](const PartyUsersYourView& v) { return v.onYourFarRight; }),
-                                       false);
+    const auto mine = maybePartyStateViewRx.flatMap([alone = mainPlayerNotInPartySomeRx](
+                                                        const Option<PartyUsersYourView>& view) {
+        if (view.isNone()) return alone;
+        return RxVal<Option<CharacterPanel::Data>>::constant(some(panelData(view.get().you, view.get().you.isLeader)));
+    });
+    backing->mainCharacter->init(tracker, events, mine, true);
+    backing->characterOnLeft->init(tracker, events, seat([](const PartyUsersYourView& v) { return v.onYourLeft; }),
+                                   false);
+    backing->characterOnRight->init(tracker, events,
+                                    seat([](const PartyUsersYourView& v) { return some(v.onYourRight); }), true);
+    backing->characterOnFarRight->init(tracker, events,
+                                       seat([](const PartyUsersYourView& v) { return v.onYourFarRight; }), false);
 }
 
 void MainScreen::Init::leavePartyClicked() {

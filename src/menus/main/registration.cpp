@@ -1,6 +1,8 @@
 #include "menus/main/registration.h"
 
 #include "game/data/assets/game_config_asset.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/main/main_screen.h"
 #include "platform/engine/content/registration.h"
@@ -12,26 +14,27 @@ namespace {
 void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusPreview&) {
     const auto screen = root->getComponent<MainScreen>();
     const auto& characters = GameConfigAsset::instance()->charactersData.characters;
-    const auto& weapons = GameConfigAsset::instance()->weapons.allWeapons();
-    const auto data = [&](std::size_t i, Option<PartySlot::PartyData> party) {
-        return some(PartySlot::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)},
-                                    characters[i % characters.size()],
-                                    weapons.empty() ? nullptr : weapons[i % weapons.size()],
-                                    {},
-                                    UserId(),
-                                    party});
+    const auto weapons = GameConfigAsset::instance()->weapons.allWeapons();
+    const auto data = [&](std::size_t i, Option<CharacterPanel::PartyData> party) {
+        return some(CharacterPanel::Data{Level{static_cast<std::uint32_t>(4 + 3 * i)},
+                                         characters[i % characters.size()],
+                                         {},
+                                         weapons.empty() ? nullptr : weapons[i % weapons.size()],
+                                         UserId(),
+                                         party});
     };
     const bool party = variant == "party";
     const auto member = [&](std::string name, bool leader, PartyLobbyState state) {
-        return party ? some(PartySlot::PartyData{std::move(name), leader, false, state}) : None;
+        return party ? some(CharacterPanel::PartyData{std::move(name), leader, false, state})
+                     : Option<CharacterPanel::PartyData>(None);
     };
-    screen->mainCharacter->show(data(0, member("Wanderer", false, PartyLobbyState::NotReady)), true);
-    screen->characterOnLeft->show(party ? data(1, member("<b>Brightspark</b>", true, PartyLobbyState::Ready)) : None,
-                                  false);
-    screen->characterOnRight->show(party ? data(2, member("Quillfeather", false, PartyLobbyState::Ready)) : None, true);
-    screen->characterOnFarRight->show(party ? data(3, member("Tin", false, PartyLobbyState::NotReady)) : None, false);
+    screen->mainCharacter->set(data(0, member("Wanderer", false, PartyLobbyState::NotReady)), true);
+    screen->characterOnLeft->set(party ? data(1, member("<b>Brightspark</b>", true, PartyLobbyState::Ready)) : None,
+                                 false);
+    screen->characterOnRight->set(party ? data(2, member("Quillfeather", false, PartyLobbyState::Ready)) : None, true);
+    screen->characterOnFarRight->set(party ? data(3, member("Tin", false, PartyLobbyState::InGame)) : None, false);
     screen->setCampaignOn(variant == "campaign");
-    screen->mainCharacterLevel->setProgress("LVL 5", 0.6f);
+    screen->mainCharacterLevel->setXPAndLevel(XpAndLevel{XP{60}, XP{100}, Level{4}});
     screen->buttonPlay->setActive(!party && variant != "matchmaking");
     screen->buttonReady->setActive(party);
     screen->buttonLeaveParty->setActive(party);
@@ -48,11 +51,37 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
     screen->canUnlockGameMode->setState(!party);
 }
 
+/// The main screen with the bars over it.
+void homeSample(Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+    mainScreenSample(root->find("Screen"), variant, preview);
+    const auto bar = root->find("SideBar")->getComponent<Sidebar>();
+    for (const auto& tab : bar->allTabs()) tab->setActive(tab == bar->battle);
+    bar->spinsCountText->setText("2");
+    bar->shopTimer->setText("3h 12m");
+    bar->buttonChestsNotification->setState(true);
+    bar->buttonArmoryNotification->setState(false);
+    bar->buttonSocialNotification->setState(variant == "party");
+    bar->shopNotification->setState(false);
+    const auto top = root->find("TopBar")->getComponent<TopBar>();
+    top->nicknameText->setText("Wanderer");
+    top->discriminatorText->setText("#4821");
+    top->levelText->setText("LVL 12");
+    top->softText->setText("12840");
+    top->hardText->setText("315");
+    top->researchTokensText->setText("42");
+    top->skinTokensText->setText("7");
+    top->doublersNumber->setText("3");
+    top->backButton->setActive(false);
+    top->menuButtonNotificationDot->setState(true);
+    top->menu->node().setActive(false);
+}
+
 } // namespace
 
 void registerMainTypes() {
-    kestrum::registerObjectTypes<MainScreen, PartySlot>();
+    kestrum::registerObjectTypes<MainScreen>();
     MenusPreview::addSample("templates/menus/main/main_screen", mainScreenSample);
+    MenusPreview::addSample("templates/menus/main/home_preview", homeSample);
 }
 
 } // namespace menus

@@ -3,6 +3,7 @@
 #include "menus/framework/menus_preview.h"
 #include "menus/skills/registration.h"
 #include "menus/skills/skill_tree_screen.h"
+#include "menus/skills/unlock_popup.h"
 #include "platform/engine/content/resources.h"
 
 namespace menus {
@@ -96,8 +97,38 @@ void skillTreeSample(Handle<SceneNode> root, const std::string& variant, MenusPr
     }
 }
 
+/// Variants: "character" (a coin price), "equip", "offer" (coins for gems, at a discount), "sprite" (an icon and a
+/// label for gems, with the information button), "text"; a weapon for coins by default.
+void unlockPopupSample(Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+    KestrumDB::Init();
+    const auto weapon = Resources::require<RangedWeaponDataAsset>("db/weapons/rocket_launcher");
+    const auto hero = Resources::require<CharacterDataAsset>("db/characters/marlo");
+    const TechnologyFor owner{Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Right(weapon)};
+    const RxRef<std::shared_ptr<GameState>> state(sampleState(owner, 0),
+                                                  [](const auto&, const auto&) { return false; });
+    const EventAction nothing([] {});
+    using Config = UnlockPopup::UnlockPopupConfig;
+    const Config config =
+        variant == "character" ? Config(hero, UnlockCostSoft{1500}, nothing)
+        : variant == "equip"   ? Config(weapon, nothing)
+        : variant == "offer"
+            ? Config(ConcreteShopOffer{SoftCurrencyOffer{500, UnlockCostHard{50}, Discount{20}}}, nothing, None)
+        : variant == "sprite"
+            ? Config(some(Resources::require<Sprite>("art/icons/chests/gold")), "Bigger chest storage",
+                     UnlockCostHard{40}, nothing, false, some(std::string("Holds 5 more keys.")))
+        : variant == "text" ? Config(None, "Skip the wait", UnlockCostHard{10}, nothing, true, None)
+                            : Config(weapon, UnlockCostSoft{900}, nothing);
+    const UnlockPopupSession session{state, RxVal<Option<BuyStartingWeaponTutorial>>::constant(None),
+                                     RxRef<Option<UiTutorial>>(None)};
+    preview.keep.push_back(std::make_shared<UnlockPopup::Init>(
+        root->getComponent<UnlockPopup>(), *GameConfigAsset::instance(), config, session, preview.events, nothing));
+}
+
 } // namespace
 
-void addSkillSamples() { MenusPreview::addSample("templates/menus/skills/skill_tree_screen", skillTreeSample); }
+void addSkillSamples() {
+    MenusPreview::addSample("templates/menus/skills/skill_tree_screen", skillTreeSample);
+    MenusPreview::addSample("templates/menus/skills/unlock_popup", unlockPopupSample);
+}
 
 } // namespace menus

@@ -46,7 +46,7 @@ void registerSocialTypes() {
                 root->getComponent<SocialScreen>(), preview.tracker,
                 SocialSession{service, RxVal<std::string>::constant("Kestrel"), UserId{QGuid(0x5a17, 1)}},
                 [](const MessagePopup::Settings&) {}, preview.events, sampleRankIcons());
-            if (variant == "add") screen->openSearch("zzz");
+            if (variant == "add") screen->openSearch("bo");
             screen->onEnter();
             preview.keep.push_back(screen);
         });

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/exts/string_exts.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
 
@@ -13,12 +14,17 @@ namespace {
 /// Logs in with the sample's state, and confirms what it is sent.
 class SampleLink final : public FriendServiceLink {
 public:
-    explicit SampleLink(InMsg::Login login) { incoming_.push_back(IInMsg(std::move(login))); }
+    explicit SampleLink(InMsg::Login login) : friends_(login.friends) { incoming_.push_back(IInMsg(std::move(login))); }
 
     void sendThreadSafe(const IOutMsg& msg) override {
         std::visit(
             [&](const auto& sent) {
-                if constexpr (requires { sent.msgId; }) incoming_.push_back(IInMsg(InMsg::Confirmation{sent.msgId}));
+                using Sent = std::decay_t<decltype(sent)>;
+                if constexpr (std::is_same_v<Sent, OutMsg::FindFriend>) {
+                    incoming_.push_back(IInMsg(InMsg::FindFriendResult{found(sent.nameStartsWith)}));
+                } else if constexpr (requires { sent.msgId; }) {
+                    incoming_.push_back(IInMsg(InMsg::Confirmation{sent.msgId}));
+                }
             },
             msg.v);
     }
@@ -35,6 +41,21 @@ public:
     void Dispose() override {}
 
 private:
+    /// Every sample player whose name starts so, case aside: the friends and as many strangers.
+    ImmutableArray<FindFriendUser> found(const std::string& prefix) const {
+        const auto lower = [](std::string_view text) { return qel::lib::Extensions::StringExts::toLowerAscii(text); };
+        std::vector<FindFriendUser> users;
+        for (const auto& f : friends_) {
+            const std::string name = f.friend_.name.isSome() ? f.friend_.name.get() : "";
+            if (!lower(name).starts_with(lower(prefix))) continue;
+            users.push_back({f.friend_.id, name, f.friend_.level, f.friend_.character, f.friend_.mmr});
+            users.push_back({UserId{QGuid(f.friend_.id.id.mostSigBits + 1, f.friend_.id.id.leastSigBits)}, name + "x",
+                             f.friend_.level, f.friend_.character, f.friend_.mmr});
+        }
+        return ImmutableArray<FindFriendUser>(std::move(users));
+    }
+
+    ImmutableList<FriendWithStatus> friends_;
     std::vector<IInMsg> incoming_;
 };
 
@@ -48,7 +69,8 @@ ImmutableList<FriendWithStatus> friends(int count, UnixTime now) {
     std::vector<FriendWithStatus> list;
     for (int i = 0; i < count; ++i) {
         Friend f;
-        f.id = UserId{QGuid(0x5a17, 1000 + i)};
+        // Apart in their first bytes, so that their tags differ.
+        f.id = UserId{QGuid(0x5a17 + std::int64_t{i} * 0x9e3779b97f4a7, 1000 + i)};
         if (i % 23 != 7) f.name = some(format("{0}{1}", names[static_cast<std::size_t>(i) % names.size()], i / 16 + 1));
         f.level = Level(static_cast<std::uint32_t>((i * 7) % 60));
         f.character = characters[static_cast<std::size_t>(i) % characters.size()]->guid;

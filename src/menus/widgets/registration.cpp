@@ -4,7 +4,9 @@
 #include "menus/widgets/drop_down_menu.h"
 #include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/matchmaking_state_display.h"
+#include "menus/widgets/price_displays.h"
 #include "menus/widgets/settings_controls.h"
+#include "menus/widgets/shop_offer_display.h"
 #include "menus/widgets/slideshow.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
@@ -19,6 +21,7 @@ void registerWidgetTypes() {
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
                                  MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow,
                                  LevelAndProgress>();
+    kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay, ShopOfferDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
     // A name with markup in it shows as typed; a long one is cut.

@@ -107,8 +107,10 @@ ServerUrl Initializer::PROD_URL() {
 const ServerUrl Initializer::LOCAL_URL{{ServerHost{"localhost"}, ServerPort{8080}}, false};
 
 Initializer& Initializer::instance() {
-    static Initializer initializer(InitializerData::load());
-    return initializer;
+    // Made again once its data is gone, as after an engine reset.
+    static auto& kept = *new std::unique_ptr<Initializer>();
+    if (!kept || !kept->data_.exists()) kept = std::make_unique<Initializer>(InitializerData::load());
+    return *kept;
 }
 
 Initializer::Initializer(Handle<InitializerData> data)

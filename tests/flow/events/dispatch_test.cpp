@@ -121,10 +121,10 @@ TEST_F(DispatchTest, AnOwnedCharacterIsSelectedAndALockedOneOffered) {
     EXPECT_TRUE(push(makeEvent<CharacterClicked>(locked.get())));
     ASSERT_EQ(host->unlockPopups.size(), 1u);
     const auto& config = host->unlockPopups.back();
-    ASSERT_TRUE(config.buySoft.isSome());
-    EXPECT_EQ(config.buySoft.get().cost, locked.get()->unlockCost);
+    ASSERT_TRUE(config.buySoft().isSome());
+    EXPECT_EQ(config.buySoft().get()._1, locked.get()->unlockCost);
     EXPECT_EQ(host->activePopupName(), "unlock");
-    config.buySoft.get().onClick();
+    config.buySoft().get()._2();
     EXPECT_TRUE(s->gameState()->upgradableState(locked.get()->guid).unlocked) << "queued and applied at once";
 }
 

@@ -95,9 +95,9 @@ RewardScreenPtr FakeHost::matchRewards(const MatchRewardScreenArgs& args) {
     return screen;
 }
 
-ISpinWheelScreen& FakeHost::spinWheelScreen() {
+ISpinWheelScreen* FakeHost::spinWheelScreen() {
     if (!wheel_) wheel_ = std::make_unique<FakeWheel>(makeScreen(GameScreenType::SpinWheel, "SpinWheel"));
-    return *wheel_;
+    return wheel_.get();
 }
 
 PreparedPopup FakeHost::prepared(std::string name) {

@@ -174,7 +174,7 @@ public:
     }
     RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override;
     RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) override;
-    ISpinWheelScreen& spinWheelScreen() override;
+    ISpinWheelScreen* spinWheelScreen() override;
     bool spinWheelScreenCreated() override { return wheel_ != nullptr; }
 
     Handle<MessagePopup> messagePopup() override { return messagePopup_; }
@@ -194,7 +194,7 @@ public:
     PreparedPopup gameModesPopup() override { return prepared("gameModes"); }
     void deselectCampaignAndPlayground() override { calls.push_back("deselectCampaignAndPlayground"); }
     RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes; }
-    IPartyNotification& partyNotification() override { return banner; }
+    IPartyNotification* partyNotification() override { return &banner; }
     bool partyNotificationCreated() override { return true; }
     Option<Handle<Transform>> discordClickZone() override { return None; }
     Option<Handle<Sprite>> discordIcon() override { return None; }

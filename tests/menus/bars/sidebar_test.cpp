@@ -1,16 +1,37 @@
 #include "menus/bars/sidebar.h"
 
 #include "../support/menu_test.h"
+#include "game/utils/game_utils.h"
 
 namespace menus {
 namespace {
 
 class SidebarTest : public testing::MenuTest {
 protected:
-    std::unique_ptr<Sidebar::Init> make(std::uint32_t keysToSpin) {
-        return std::make_unique<Sidebar::Init>(bar, tracker, screen, events,
-                                               SidebarSession{keys, adSpin, freeOffers, keysToSpin});
+    SidebarSession session(std::uint32_t keysToSpin) {
+        SidebarSession s{keys, adSpin, freeOffers, keysToSpin};
+        s.specialOfferRx = offer;
+        s.nextOffersRefresh = refresh;
+        s.wheelOfFortuneTutorialShouldStart = wheelTutorial;
+        s.feedbackWasAsked = feedbackAsked;
+        s.researchTutorialShouldStart = researchTutorial;
+        s.buyStartingWeaponTutorialShouldStart = buyTutorial;
+        s.hasIncomingFriendRequests = friendRequests;
+        s.showFeedbackPopupAfterMatch = true;
+        s.activeUiTutorialOpt = activeTutorial;
+        s.weaponDots = {weaponDot1, weaponDot2};
+        s.currentPoolKeysRx = pool;
+        s.maxChestKeys = maxKeys;
+        return s;
     }
+    /// Built, with the frames after which the selection follows the screens.
+    std::unique_ptr<Sidebar::Init> make(std::uint32_t keysToSpin) {
+        auto init =
+            std::make_unique<Sidebar::Init>(bar, tracker, screen, events, session(keysToSpin), animation, wheelPlaying);
+        step(6);
+        return init;
+    }
+    static bool dot(const Handle<RedDotNotification>& mark) { return mark->exclamationMark->node().activeSelf(); }
 
     static bool selected(const Handle<SidebarTab>& tab) { return tab->node().find("Selected")->activeSelf(); }
 
@@ -18,6 +39,14 @@ protected:
     RxRef<GameScreenType> screen{GameScreenType::Main};
     RxRef<ChestKeys> keys{ChestKeys{0}};
     RxRef<bool> adSpin{false}, freeOffers{false};
+    RxRef<Option<SpecialOffer>> offer{None};
+    RxRef<UnixTime> refresh{UnixTime::now() + (3 * 3600 + 120)};
+    RxRef<bool> wheelTutorial{false}, feedbackAsked{false}, researchTutorial{false}, buyTutorial{false},
+        friendRequests{false}, weaponDot1{false}, weaponDot2{false}, wheelPlaying{false};
+    RxRef<Option<UiTutorial>> activeTutorial{None};
+    RxRef<ChestKeys> pool{ChestKeys{8}};
+    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
+    Sidebar::AddKeysAnimation animation;
 };
 
 TEST_F(SidebarTest, EachTabPushesItsEvent) {
@@ -67,7 +96,7 @@ TEST_F(SidebarTest, SpinsAndTheKeysBar) {
         DisposableTracker own;
         keys.setValue(ChestKeys{c.keys});
         adSpin.setValue(c.adSpin);
-        const Sidebar::Init init(bar, own, screen, events, SidebarSession{keys, adSpin, freeOffers, c.keysToSpin});
+        const Sidebar::Init init(bar, own, screen, events, session(c.keysToSpin));
         EXPECT_FLOAT_EQ(bar->barChests->fill(), c.fill) << c.keys << "/" << c.keysToSpin;
         EXPECT_EQ(bar->spinsCountText->text(), c.text) << c.keys << "/" << c.keysToSpin;
         EXPECT_EQ(bar->buttonChestsNotification->exclamationMark->node().activeSelf(), !c.text.empty());
@@ -80,6 +109,82 @@ TEST_F(SidebarTest, TheShopDotFollowsFreeOffers) {
     EXPECT_FALSE(bar->shopNotification->exclamationMark->node().activeSelf());
     freeOffers.setValue(true);
     EXPECT_TRUE(bar->shopNotification->exclamationMark->node().activeSelf());
+}
+
+TEST_F(SidebarTest, TheFrameGlidesToTheSelectedTabAndTheOfferRibbonOpensTheShopAtIt) {
+    const auto init = make(10);
+    const auto frame = bar->selection;
+    const auto target = [](const Handle<SidebarTab>& tab) { return tab->rt()->localPosition().y; };
+    EXPECT_TRUE(frame->node().activeSelf());
+    step(30);
+    EXPECT_FLOAT_EQ(frame->localPosition().y, target(bar->battle));
+    screen.setValue(GameScreenType::Armory);
+    step(2);
+    // Part of the way there, then there.
+    EXPECT_NE(frame->localPosition().y, target(bar->armory));
+    EXPECT_NE(frame->localPosition().y, target(bar->battle));
+    step(30);
+    EXPECT_FLOAT_EQ(frame->localPosition().y, target(bar->armory));
+    EXPECT_FLOAT_EQ(frame->sizeDelta().y, bar->armory->rt()->sizeDelta().y);
+
+    const auto ribbon = Handle<SceneNode>(&bar->specialOfferClick->node());
+    EXPECT_FALSE(ribbon->activeSelf());
+    EXPECT_EQ(bar->shopTimer->text(), GameUtils::timerText(refresh.value() - UnixTime::now()));
+    offer.setValue(some(SpecialOffer{}));
+    EXPECT_TRUE(ribbon->activeSelf());
+    EXPECT_FALSE(bar->shopTimer->node().activeSelf());
+    nextFrame();
+    click(ribbon);
+    EXPECT_EQ(handledTexts(), std::vector<std::string>{"GoToShop(scrollTo: SpecialOffer)"});
+}
+
+TEST_F(SidebarTest, TheArmoryAndSocialDotsAndTheTwoTutorials) {
+    const auto init = make(10);
+    EXPECT_FALSE(dot(bar->buttonArmoryNotification));
+    weaponDot2.setValue(true);
+    EXPECT_TRUE(dot(bar->buttonArmoryNotification));
+    friendRequests.setValue(true);
+    EXPECT_TRUE(dot(bar->buttonSocialNotification));
+
+    // The wheel tutorial waits for the feedback that is still due.
+    wheelTutorial.setValue(true);
+    EXPECT_FALSE(bar->goToWheelOfFortuneTutorial->node().activeSelf());
+    feedbackAsked.setValue(true);
+    EXPECT_TRUE(bar->goToWheelOfFortuneTutorial->node().activeSelf());
+    click(Handle<SceneNode>(&bar->goToWheelOfFortuneTutorial->clickReceiver->node()));
+    EXPECT_EQ(activeTutorial.value(), some(UiTutorial(SpinWheelOfFortuneTutorial{})));
+    // The armory tutorial waits while the wheel turns.
+    wheelPlaying.setValue(true);
+    researchTutorial.setValue(true);
+    EXPECT_FALSE(bar->goToArmoryTutorial->node().activeSelf());
+    wheelPlaying.setValue(false);
+    EXPECT_TRUE(bar->goToArmoryTutorial->node().activeSelf());
+    nextFrame();
+    click(Handle<SceneNode>(&bar->goToArmoryTutorial->clickReceiver->node()));
+    EXPECT_EQ(activeTutorial.value(), some(UiTutorial(ResearchTalentTutorial{})));
+}
+
+TEST_F(SidebarTest, TheKeysAnimationCountsAlongAndStopsWhenTheMainScreenIsLeft) {
+    const auto init = make(4);
+    animation.toGiveText = bar->spinsCountText;
+    animation.toGiveTemplate = "{0}/{1}";
+    const auto second = std::make_unique<Sidebar::Init>(bar, tracker, screen, events, session(4), animation);
+    bool inMain = true;
+    const auto done = second->playAddKeysAnimation(6, 1, 8, 6, [&] { return inMain; });
+    EXPECT_EQ(bar->spinsCountText->text(), "8/10");
+    step(5);
+    EXPECT_FALSE(done.isCompleted());
+    inMain = false;
+    step(2);
+    EXPECT_TRUE(done.isCompleted());
+
+    // Keys fly while the main screen shows and no match was found.
+    const auto matched =
+        some(MatchmakingState{0, MatchmakingCase::Any{MatchmakingCase::IMatched{MatchmakingCase::MatchedOffline{}}}});
+    EXPECT_TRUE(Sidebar::Init::stillInMainScreen(some(GameScreenType::Main), None));
+    EXPECT_FALSE(Sidebar::Init::stillInMainScreen(some(GameScreenType::Main), matched));
+    EXPECT_FALSE(Sidebar::Init::stillInMainScreen(some(GameScreenType::Shop), None));
+    EXPECT_FALSE(Sidebar::Init::stillInMainScreen(None, None));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "../support/menu_test.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/data/assets/map_asset.h"
 #include "menus/boards/leaderboards_screen.h"
+#include "menus/boards/replays_popup.h"
 #include "menus/social/sample_friends.h"
 #include "reactive/futures/promise.h"
+#include "sim/maps/baked_map.h"
 
 namespace menus {
 namespace {
@@ -70,6 +73,86 @@ TEST_F(LeaderboardsTest, AnEmptyRankedBoardShowsTheNoticeAndOnlyVisibleRowsGetVi
     EXPECT_FALSE(backing->showNoRankNotice.states[0].sceneNode->activeSelf());
     EXPECT_GT(screen->layout().viewCount(), 0);
     EXPECT_LT(screen->layout().viewCount(), 20);
+}
+
+} // namespace
+} // namespace menus
+
+namespace menus {
+namespace {
+
+class ReplaysTest : public testing::MenuTest {
+protected:
+    ReplaysTest() { KestrumDB::Init(); }
+
+    /// Replays on the foundry, one of them the player's own.
+    static ListFeaturedReplays::Response replays(int count) {
+        std::vector<ListFeaturedReplays::Replay> list;
+        const auto map = game::KestrumDB::AllOf<game::MapAsset>().front();
+        for (int i = 0; i < count; ++i) {
+            ListFeaturedReplays::Replay replay;
+            replay.id = ReplayId{QGuid(3, i)};
+            replay.userId = UserId{QGuid(4, i)};
+            replay.username = format("p{0}", i);
+            replay.map = map->guid;
+            replay.mode =
+                map->baked().supports(GameMode::Payload) ? TeamGameMode::Payload : TeamGameMode::TeamDeathmatch;
+            replay.character = game::GameConfigAsset::instance()->charactersData.characters.front()->guid;
+            list.push_back(replay);
+        }
+        return {ImmutableArray<ListFeaturedReplays::Replay>(std::move(list))};
+    }
+
+    std::unique_ptr<ReplaysPopup::Init> openPopup() {
+        return std::make_unique<ReplaysPopup::Init>(
+            backing, events,
+            [this] {
+                promises.emplace_back();
+                return Future<ReplaysPopup::Init::Reply>::async(promises.back());
+            },
+            UserId{QGuid(4, 1)});
+    }
+
+    int shownButtons() const {
+        int shown = 0;
+        for (const auto& node : backing->buttonTemplate->node().parent()->children()) shown += node->activeSelf();
+        return shown;
+    }
+
+    Handle<ReplaysPopup> backing = open<ReplaysPopup>("templates/menus/boards/replays");
+    std::deque<Promise<ReplaysPopup::Init::Reply>> promises;
+};
+
+TEST_F(ReplaysTest, AReplyAfterClosingBuildsNothingAndReopeningShowsOnlyTheNewList) {
+    auto popup = openPopup();
+    EXPECT_TRUE(backing->loadingStates.states[0].sceneNode->activeSelf());
+    popup->close();
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(3)));
+    EXPECT_EQ(shownButtons(), 0);
+
+    popup = openPopup();
+    promises[1].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
+    EXPECT_EQ(shownButtons(), 2);
+    popup->close();
+    step();
+    popup = openPopup();
+    promises[2].complete(ReplaysPopup::Init::Reply::Right(replays(1)));
+    EXPECT_EQ(shownButtons(), 1);
+}
+
+TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater) {
+    const auto popup = openPopup();
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    const auto button = backing->buttonTemplate->node().parent()->child(2).getComponent<ReplaysPopupButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->userData->nickname->color(), button->colorMe);
+    click(Handle<SceneNode>(&button->node()));
+    EXPECT_TRUE(button->loading.states[0].sceneNode->activeSelf());
+    EXPECT_TRUE(handled.empty());
+    step();
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::PlayReplay&>(*handled[0]).replayId, (ReplayId{QGuid(3, 1)}));
 }
 
 } // namespace

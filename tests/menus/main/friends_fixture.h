@@ -55,17 +55,18 @@ struct FakeFriends {
     /// What the party's members play; tests that show them set real ones.
     static inline std::string character = "3c000000-0000-4000-8000-000000000009", weapon = character;
 
-    static std::string userJson(int n, std::string_view lobbyState = "notReady") {
-        return format(R"({{"userId": "{0}", "name": "p{1}", "level": 3, "lobbyState": "{2}", "character": "{3}",
+    /// `name` has {0} for the player's number.
+    static std::string userJson(int n, std::string_view lobbyState = "notReady", std::string_view name = "p{0}") {
+        return format(R"({{"userId": "{0}", "name": "{1}", "level": 3, "lobbyState": "{2}", "character": "{3}",
                          "startingWeapon": "{4}", "skinParts": []}})",
-                      userId(n).asString(), n, lobbyState, character, weapon);
+                      userId(n).asString(), format(name, n), lobbyState, character, weapon);
     }
     /// The first player leads. `modes` is the JSON of the party's game modes.
     static std::string partyJson(std::initializer_list<int> players,
                                  std::string_view modes = R"({"type": "team", "modes": ["harvest"]})",
-                                 bool open = false, bool ranked = false) {
+                                 bool open = false, bool ranked = false, std::string_view name = "p{0}") {
         std::string users = "[";
-        for (const int n : players) users += (users.size() > 1 ? "," : "") + userJson(n);
+        for (const int n : players) users += (users.size() > 1 ? "," : "") + userJson(n, "notReady", name);
         return format(
             R"({{"gameModes": {0}, "users": {1}], "openParty": {2}, "matchmakingSettings": {{"pvpMode": {3}}}}})",
             modes, users, open ? "true" : "false", ranked ? "true" : "false");

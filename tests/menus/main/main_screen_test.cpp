@@ -177,14 +177,18 @@ TEST_F(MainScreenTest, ThePlayAreaFollowsThePartyTheReadyRequestAndMatchmaking) 
 
 TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAnswer) {
     FakeFriends::character = GameConfigAsset::instance()->charactersData.characters[0]->guid.asString();
-    friends.login(FakeFriends::partyJson({2, 1}));
+    friends.login(
+        FakeFriends::partyJson({2, 1}, R"({"type": "team", "modes": ["harvest"]})", false, false, "<b>p{0}</b>"));
     const auto init = make();
     // A party of two: the other member on the right, free seats left and far right.
-    EXPECT_TRUE(shown(screen->characterOnRight->occupied));
+    EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
     EXPECT_TRUE(shown(screen->characterOnLeft->addButton));
     EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
     EXPECT_FALSE(shown(screen->characterOnRight->addButton));
-    EXPECT_EQ(screen->characterOnRight->nickname->text(), RichText::literal("p2"));
+    // A member's name shows as typed: its label reads no markup.
+    const auto name = screen->characterOnRight->levelIndicators[0]->progress->text_;
+    EXPECT_EQ(name->text(), "<b>p2</b>");
+    EXPECT_FALSE(name->richText());
 
     click(screen->buttonLeaveParty);
     ASSERT_EQ(popups.size(), 1u);
@@ -203,9 +207,9 @@ TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave
     auto init = make();
     modes->deselectCampaignAndPlayground();
     click(screen->characterOnLeft->addButton);
-    EXPECT_TRUE(shown(screen->inviteToPartyPopup));
+    EXPECT_TRUE(shown(screen->invitePopupSlot));
     EXPECT_TRUE(init->handleBack());
-    EXPECT_FALSE(shown(screen->inviteToPartyPopup));
+    EXPECT_FALSE(shown(screen->invitePopupSlot));
     handled.clear();
     missionsExtended = true;
     EXPECT_TRUE(init->handleBack());

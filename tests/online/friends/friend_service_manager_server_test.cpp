@@ -2,6 +2,7 @@
 #include "online/api/login.h"
 #include "online/friends/friend_service_manager.h"
 #include "online/support/local_friend_server.h"
+#include "online/support/server_program.h"
 
 namespace online {
 namespace {
@@ -66,18 +67,6 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
     }
     bool allLoggedIn() const {
         return std::ranges::all_of(managers, [](const auto& m) { return m->connectedAndLoggedInBoolRx.value(); });
-    }
-
-    /// Stops the server and starts it again on the same ports and data, as after a crash of its process.
-    void restartServer() {
-        server::LocalServerOptions options;
-        options.dataDir = dataDir;
-        options.logRequests = false;
-        options.startRelay = false;
-        options.gamePort = local->gamePort();
-        options.friendPort = local->friendPort();
-        local.reset();
-        local = std::make_unique<server::LocalServer>(options);
     }
 
     static Manager::ConnectedPtr connection(const Manager& manager) {
@@ -178,7 +167,7 @@ TEST_F(FriendServiceManagerServerTest, AFriendGoesIntoAMatchOutOfItAndOfflineAnd
     until([&] { return seenByAlice() == FriendStatus::Type::Offline; }, "alice sees bob offline");
 }
 
-TEST_F(FriendServiceManagerServerTest, AfterTheServerRestartsEveryClientIsBackWithinTwoSecondsWithItsFriends) {
+TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEveryClientIsBackWithinTwoSeconds) {
     const auto alice = player("alice");
     const auto bob = player("bob");
     const auto carol = player("carol");
@@ -186,13 +175,29 @@ TEST_F(FriendServiceManagerServerTest, AfterTheServerRestartsEveryClientIsBackWi
     befriend(*alice, *bob);
     befriend(*carol, *alice);
 
+    // The server program takes over the data and the ports, then dies with no chance to close a connection.
+    const int gamePort = local->gamePort(), friendPort = local->friendPort();
+    local.reset();
+    auto program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    until([&] { return allLoggedIn(); }, "all logged in to the program");
     int lost = 0;
     for (const auto& manager : managers)
         (void)manager->connectedAndLoggedInBoolRx.subscribeWithoutEmit(tracker, [&](bool up) { lost += up ? 0 : 1; });
-    restartServer();
-    const auto restarted = std::chrono::steady_clock::now();
+    program->kill9();
     until([&] { return lost == 3; }, "every client notices the lost connection");
-    until([&] { return allLoggedIn(); }, "all logged in again");
+    // A new connection counts as logged in at once, on the friends list of the last; its login message replaces it.
+    std::vector<ImmutableList<FriendWithStatus>> before;
+    for (const auto& manager : managers) before.push_back(manager->state().value().get().friends);
+    const auto loggedInAnew = [&] {
+        for (std::size_t i = 0; i < managers.size(); ++i)
+            if (!managers[i]->connectedAndLoggedInBoolRx.value() ||
+                managers[i]->state().value().get().friends == before[i])
+                return false;
+        return true;
+    };
+    program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    const auto restarted = std::chrono::steady_clock::now();
+    until(loggedInAnew, "every client's login message again");
     EXPECT_LT(std::chrono::steady_clock::now() - restarted, 2s);
     until(
         [&] {

@@ -1,5 +1,6 @@
 #include "online/matchmaking/region_pings_manager.h"
 
+#include "core/json/json.h"
 #include "online/support/online_test.h"
 #include "platform/engine/loop/time.h"
 
@@ -93,6 +94,36 @@ TEST_F(RegionPingsManagerTest, AFailureOrAnEmptyListIsRetriedOneSecondLater) {
         EXPECT_EQ(started.size(), count + 2);
         started.back().complete(failure("again"));
     }
+}
+
+TEST_F(RegionPingsManagerTest, RegionsAreEqualByTheirPingsSoAnEqualMeasurementIsNoNews) {
+    const auto a = regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}});
+    EXPECT_EQ(a, regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}));
+    EXPECT_EQ(hashOf(a), hashOf(regions({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}})));
+    EXPECT_NE(a, regions({{CloudRegionCode::us, 120}, {CloudRegionCode::eu, 40}}));
+    EXPECT_NE(a, regions({{CloudRegionCode::eu, 41}, {CloudRegionCode::us, 120}}));
+
+    DisposableTracker tracker;
+    int told = 0;
+    (void)manager.lastRegions().subscribeWithoutEmit(tracker, [&](const Option<Regions>&) { ++told; });
+    waitSeconds(1.5f);
+    manager.update();
+    ASSERT_EQ(started.size(), 1u);
+    started[0].complete(pings({{CloudRegionCode::eu, 40}}));
+    waitSeconds(121);
+    manager.update();
+    ASSERT_EQ(started.size(), 2u);
+    started[1].complete(pings({{CloudRegionCode::eu, 40}}));
+    EXPECT_EQ(told, 1) << "the same pings again are not a change";
+}
+
+TEST(Regions, TheirJsonHasEachRegionOnceInOrder) {
+    const auto of = [](std::vector<RegionAndPing> list) {
+        return Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))};
+    };
+    EXPECT_EQ(Json::Serialize(JsonNode(of({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}).dataJsonObj())),
+              R"({"eu":40,"us":120})");
+    EXPECT_THROW((void)of({{CloudRegionCode::eu, 40}, {CloudRegionCode::eu, 50}}).dataJsonObj(), ArgumentException);
 }
 
 } // namespace

@@ -77,7 +77,13 @@ TEST_F(InitializerTest, AReplayLinkNamesTheReplaysUrl) {
     EXPECT_EQ(Initializer::isReplay(), None) << "the stand-in phone was launched without data";
 }
 
-TEST_F(InitializerTest, MissingStartUpDataThrows) {
+/// An engine without the game's assets, which hold the start-up data.
+class BareInitializerTest : public kestrum::EngineTest {
+protected:
+    BareInitializerTest() { registerOnlineTypes(); }
+};
+
+TEST_F(BareInitializerTest, MissingStartUpDataThrows) {
     EXPECT_THROW((void)InitializerData::load(), InvalidOperationException);
 }
 

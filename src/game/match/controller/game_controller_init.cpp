@@ -191,13 +191,25 @@ void GameController::Init::buildHud() {
     const auto& makePicker = PlaygroundArmoryHook::factory();
     if (makePicker && gameConfigAsset_ && gameMapData_->basicData &&
         gameMapData_->basicData == gameConfigAsset_->playgroundMap) {
-        const auto spawners = components::ItemSpawner::active().snapshot();
-        if (spawners.empty()) {
-            log_.warn("The playground has no item spawner for its weapon picker.");
-        } else if (const auto picker =
-                       makePicker(Handle<SceneNode>(&window->node()), tracker_, *game_, spawners.front())) {
+        // A map built from its source has no spawner views: the first weapon spawner of the match stands in.
+        const Handle<SceneNode> holder = SceneNode::create("PlaygroundItemSpawner");
+        holder->transform().setParent(&window->transform());
+        const Handle<BakedDetrixObject> standIn = holder->addComponent<BakedDetrixObject>();
+        DetrixGame* const match = game_;
+        const auto firstSpawner = [standIn, match]() -> Handle<BakedDetrixObject> {
+            if (const auto views = components::ItemSpawner::active().snapshot(); !views.empty()) return views.front();
+            const Frame* current = match->Frames().Current;
+            if (!current || !standIn) return nullptr;
+            const auto& spawners = current->Global().itemSpawnerState;
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(spawners.size()); ++i) {
+                if (!spawners[i].isWeapon) continue;
+                standIn->bakedInstanceId = i;
+                return standIn;
+            }
+            return nullptr;
+        };
+        if (const auto picker = makePicker(Handle<SceneNode>(&window->node()), tracker_, *game_, firstSpawner))
             hud_->offerArmory(picker.get());
-        }
     }
 }
 

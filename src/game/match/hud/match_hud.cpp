@@ -145,6 +145,8 @@ MatchHud::~MatchHud() {
 
 void MatchHud::offerArmory(const PlaygroundArmoryHook::Picker& picker) {
     if (!match_.parts || !match_.parts->settingsUI) return;
+    // Escape belongs to the picker's leave-the-tutorial popup from now on; the settings button still opens these.
+    escapeOpensSettings_ = false;
     match_.parts->settingsUI->offerArmory([open = settingsOpen_, show = picker.open] {
         open.setValue(false);
         show();
@@ -158,8 +160,8 @@ void MatchHud::onUpdate(const Frame* current) {
     if (current) statusMessages_->update(*current);
     indicators_->update();
     // Escape opens the settings over the match, and closes them again.
-    if (connected_ && !disposed_ && match_.parts && match_.parts->settingsUI && Input::getKeyDown(KeyCode::Escape) &&
-        match_.inGame.value())
+    if (connected_ && !disposed_ && escapeOpensSettings_ && match_.parts && match_.parts->settingsUI &&
+        Input::getKeyDown(KeyCode::Escape) && match_.inGame.value())
         settingsOpen_.setValue(!settingsOpen_.value());
 }
 

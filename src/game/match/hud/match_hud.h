@@ -161,6 +161,7 @@ private:
     Match match_;
     std::unique_ptr<HudReactions> reactions_;
     RxRef<bool> settingsOpen_{false};
+    bool escapeOpensSettings_ = true;
     /// Each hides the touch controls while set; all are let go with the HUD.
     std::vector<Ref<bool>> inputHolds_;
     bool connected_ = false, disposed_ = false;

@@ -140,7 +140,6 @@ void SettingsWindow::offerArmory(std::function<void()> open) {
 }
 
 void SettingsWindow::awake() {
-    if (armory) armory->node().setActive(false);
     if (resume) resumeToken_ = resume->onClick.add([subject = onResumeClick_] { subject.push(Unit()); });
     if (_mouseSensitivity) {
         _mouseSensitivity->setValueWithoutNotify(static_cast<float>(mouseSensitivityVal().value()));

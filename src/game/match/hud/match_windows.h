@@ -100,9 +100,12 @@ struct PlaygroundArmoryHook {
         /// While either holds, the local player's input waits.
         RxVal<bool> isActive, exitTutorialPopupActive;
     };
-    /// The picker under `parent` for `game`, whose weapons go to `itemSpawner`; its subscriptions end with `tracker`.
+    /// The map's item spawner that receives the weapon, or null; asked each time the picker opens, since the map's
+    /// views may come after the HUD.
+    using FindItemSpawner = std::function<Handle<BakedDetrixObject>()>;
+    /// The picker under `parent` for `game`; its subscriptions end with `tracker`.
     using Factory = std::function<Option<Picker>(Handle<SceneNode> parent, IDisposableTracker& tracker,
-                                                 DetrixGame& game, Handle<BakedDetrixObject> itemSpawner)>;
+                                                 DetrixGame& game, FindItemSpawner itemSpawner)>;
     static Factory& factory();
 };
 
@@ -112,7 +115,7 @@ public:
     Handle<kestrum::Button> resume;
     Handle<Slider> _mouseSensitivity;
     Handle<Text> mouseSensitivityValue;
-    /// Hidden unless the match has a weapon picker; may be null.
+    /// Hidden in the template unless the match has a weapon picker; may be null.
     Handle<kestrum::Button> armory;
     QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue, armory)
 

@@ -146,8 +146,12 @@ Future<Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>> MapLoading
             return;
         }
         const auto init = std::make_shared<Init>(found.unsafeGetRight(), cfg, settings, gameConfig);
+        found.unsafeGetRight()->own(init);
         init->start();
-        init->gameStartedFuture().onComplete([promise, init](const Unit&) { promise.complete(Result(init)); });
+        // Weakly: its own future must not keep a launch alive whose game never starts.
+        init->gameStartedFuture().onComplete([promise, weak = std::weak_ptr<Init>(init)](const Unit&) {
+            if (const auto held = weak.lock()) promise.complete(Result(held));
+        });
     });
     return future;
 }

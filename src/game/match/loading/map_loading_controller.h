@@ -69,6 +69,8 @@ public:
     };
 
     class Init;
+    /// The launch lives as long as this loading screen, and a little longer to finish once the game has started.
+    void own(std::shared_ptr<Init> init) { init_ = std::move(init); }
 
     /// Replaces every scene by the loading screen and starts the match behind it. Completes with the runtime part once
     /// the game has started and the loading screen is gone, or with the error when the scene has no controller.
@@ -105,6 +107,7 @@ private:
     void update() override;
 
     Signal<> onUpdate_;
+    std::shared_ptr<Init> init_;
 };
 
 /// The runtime part of one launch; it lives as long as the loading screen and ends the launch on its own.

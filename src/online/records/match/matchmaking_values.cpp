@@ -7,10 +7,22 @@
 
 namespace online {
 
+bool Regions::operator==(const Regions& other) const {
+    return std::ranges::equal(regions.a().items(), other.regions.a().items());
+}
+
+std::int32_t Regions::GetHashCode() const {
+    std::int32_t hash = 0;
+    for (const auto& region : regions.a()) hash = combineHash(hash, hashOf(region));
+    return hash;
+}
+
 JsonObject Regions::dataJsonObj() const {
     JsonObject object;
     for (const auto& region : regions.a()) {
-        object.set(Strs::cloudRegionCode().asString(region.code), region.pingMs);
+        const std::string code = Strs::cloudRegionCode().asString(region.code);
+        if (object.find(code)) fail<ArgumentException>(format("The region {0} is listed twice.", code), "regions");
+        object.set(code, region.pingMs);
     }
     return object;
 }

@@ -12,12 +12,21 @@
 
 namespace online {
 
-/// The relay regions with their measured pings; at least one.
+/// The relay regions with their measured pings; at least one, each region once.
 struct Regions {
     NonEmpty<ImmutableArray<RegionAndPing>> regions;
-    QEL_RECORD(Regions, regions)
 
-    /// From each region's text to its ping in milliseconds.
+    /// Element by element, in order: two measurements alike are equal, though their lists are two.
+    bool operator==(const Regions& other) const;
+    std::int32_t GetHashCode() const;
+    template <class Visitor_>
+    constexpr decltype(auto) applyFields(Visitor_&& visitor) const {
+        return visitor(regions);
+    }
+    std::string ToString() const { return ::qel::lib::detail::recordText<Regions>(*this, "Regions", "regions"); }
+
+    /// From each region's text to its ping in milliseconds, in list order. Throws `ArgumentException` for a region
+    /// that is listed twice.
     JsonObject dataJsonObj() const;
 };
 

@@ -12,10 +12,6 @@
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/support/relay_process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace game {
 namespace {
 
@@ -54,11 +50,6 @@ protected:
 };
 
 TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWithTheError) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The loader of the match given up for its lost relay is never freed: a known reference cycle, still to mend.
-    // The leak check stays on for every other test.
-    __lsan::ScopedDisabler leaksOfTheGivenUpMatch;
-#endif
     corvex::test::RelayProcess relay;
     corvex::RelayClient client({.nameServer = relay.endpoint(), .appId = "tester", .timeoutMs = 1000});
     CorvexClient::setCurrent(&client);

@@ -1,0 +1,73 @@
+#include "menus/widgets/shop_offer_display.h"
+
+#include "game/data/assets/upgradable.h"
+
+namespace menus {
+
+void ShopOfferDisplay::clear() const {
+    if (characterDisplay) {
+        characterDisplay->clear();
+        characterDisplay->node().setActive(false);
+    }
+    weaponImage->node().setActive(false);
+    currencyIcon->node().setActive(false);
+    amount->node().setActive(false);
+    discountBadge->setActive(false);
+}
+
+void ShopOfferDisplay::setSkin(Handle<CharacterDataAsset> character, std::span<const QGuid> current,
+                               std::span<const QGuid> highlighted) const {
+    std::vector<QGuid> items(current.begin(), current.end());
+    items.insert(items.end(), highlighted.begin(), highlighted.end());
+    characterDisplay->node().setActive(true);
+    characterDisplay->setCharacter(character, items, nullptr, true, None);
+}
+
+void ShopOfferDisplay::setWeaponSkin(Handle<Sprite> sprite) const {
+    weaponImage->node().setActive(true);
+    weaponImage->setSprite(sprite);
+}
+
+void ShopOfferDisplay::show(const ConcreteShopOffer& offer, bool showOnlyNumber) const {
+    const auto currency = [&](Handle<Sprite> icon, std::uint32_t count, std::string_view name) {
+        currencyIcon->node().setActive(true);
+        currencyIcon->setSprite(icon);
+        amount->node().setActive(true);
+        amount->setText(showOnlyNumber ? toText(count) : format("{0} {1}", count, name));
+    };
+    std::visit(
+        [&]<class Offer>(const Offer& value) {
+            if constexpr (std::is_same_v<Offer, SkinPartOffer>) {
+                const auto character = UpgradableGuidU::getCharacterKestrumAsset(value.character);
+                const std::vector<QGuid> items{value.id};
+                if (character) setSkin(character, {}, items);
+            } else if constexpr (std::is_same_v<Offer, CharacterOffer>) {
+                if (const auto character = UpgradableGuidU::getCharacterKestrumAsset(value.character)) {
+                    setSkin(character);
+                }
+            } else if constexpr (std::is_same_v<Offer, WeaponOffer>) {
+                const auto icon = DBUtils::upgradableInventoryIcon(value.weapon);
+                setWeaponSkin(icon.isRight() ? icon.unsafeGetRight() : nullptr);
+            } else if constexpr (std::is_same_v<Offer, SkinTokensOffer>) {
+                currency(skinTokensIcon, value.tokens, "skin tokens");
+            } else if constexpr (std::is_same_v<Offer, ResearchTokensOffer>) {
+                currency(researchTokensIcon, value.tokens, "research tokens");
+            } else {
+                currency(softIcon, value.currency, "coins");
+            }
+        },
+        offer.value);
+    const auto discount = offer.discount();
+    discountBadge->setActive(discount.percentage > 0);
+    if (discount.percentage > 0) discountText->setText(format("-{0}%", discount.percentage));
+}
+
+ShopOfferDisplay::Init::Init(Handle<ShopOfferDisplay> display, IDisposableTracker& tracker, const GameConfigAsset&,
+                             bool showOnlyNumber, RxVal<Option<OfferAndGameState>> offer) {
+    offer.subscribe(tracker, [display, showOnlyNumber](const Option<OfferAndGameState>& current) {
+        display->clear();
+        if (current) display->show(current.get().offer, showOnlyNumber);
+    });
+}
+
+} // namespace menus

@@ -1,0 +1,266 @@
+#pragma once
+
+// The friend service's hub as its sources share it: the connections, profiles and parties, the readers of requests,
+// and the state behind `FriendService`. Only the service's own sources include it.
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/json/json.h"
+#include "core/json/token_masking.h"
+#include "core/values/guid.h"
+#include "server/content/json_fields.h"
+#include "server/friends/friend_service.h"
+#include "server/friends/friend_store.h"
+#include "server/friends/line_splitter.h"
+#include "server/game/game_service.h"
+#include "server/game/matched.h"
+#include "server/game/rules.h"
+#include "server/matchmaking/match_assembly.h"
+#include "server/store/accounts.h"
+#include "server/tls/tls_listener.h"
+
+namespace server {
+namespace hub {
+
+using Clock = std::chrono::steady_clock;
+
+inline constexpr std::size_t maxPartySize = 4;
+/// How long lines from other connections gather before they are written, in milliseconds.
+inline constexpr int lingerMs = 20;
+inline constexpr std::size_t maxSearchResults = 20;
+/// Bad lines are logged this far, so that a flood of them does not fill the log.
+inline constexpr std::size_t loggedLineBytes = 200;
+inline constexpr std::string_view anonymousName = "Player";
+/// A party member's starting weapon before the player has chosen one.
+inline constexpr std::string_view noWeapon = "00000000-0000-0000-0000-000000000000";
+
+inline std::int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+inline std::string shortLine(std::string_view line) {
+    return maskTokens(line.substr(0, loggedLineBytes)) + (line.size() > loggedLineBytes ? "..." : "");
+}
+
+/// A request that cannot be carried out as sent: the client is told under "error" and disconnected.
+QEL_EXCEPTION(ProtocolException);
+
+inline std::string line(std::string_view type, JsonNode data) {
+    return Json::Serialize(JsonObject{{"type", std::string(type)}, {"data", std::move(data)}});
+}
+
+/// The side of a connection that other threads reach: its bounded queue of lines to send.
+struct Peer {
+    Peer(int socket, std::size_t maxQueued) : socket(socket), maxQueued(maxQueued) {}
+    ~Peer() {
+        if (wake >= 0) ::close(wake);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    const int socket;
+    const std::size_t maxQueued;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    /// Queues one line; a peer that cannot keep up is cut off instead of buffered without end.
+    void send(std::string_view text) {
+        bool first = false;
+        {
+            const std::lock_guard lock(mutex_);
+            if (dropped_) return;
+            first = outgoing_.empty();
+            if (outgoing_.size() + text.size() + 1 > maxQueued) {
+                dropped_ = true;
+                outgoing_.clear();
+                outgoing_.shrink_to_fit();
+                logLine(LogSeverity::Warn, format("friend service {0}: too many unsent lines, disconnecting",
+                                                  userId.empty() ? "?" : userId));
+                ::shutdown(socket, SHUT_RDWR);
+            } else {
+                outgoing_.append(text);
+                outgoing_.push_back('\n');
+            }
+        }
+        // Lines queued behind the first ride on its wake-up.
+        if (!first) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+    }
+
+    /// Ends the connection after what is queued has gone.
+    void close() {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+    }
+
+    std::string take(bool& closing) {
+        const std::lock_guard lock(mutex_);
+        closing = closing_ || dropped_;
+        return std::exchange(outgoing_, {});
+    }
+
+    // The hub's mutex guards these.
+    std::string userId;
+    /// The nickname as of the authentication, which chat lines carry.
+    std::string name;
+    JsonNode status = "online";
+    std::map<std::string, std::int64_t> regions;
+    bool ranked = false;
+    std::string partyId;
+
+private:
+    std::mutex mutex_;
+    std::string outgoing_;
+    bool closing_ = false;
+    bool dropped_ = false;
+};
+
+/// What friends and party members see of a player.
+struct Profile {
+    std::string userId;
+    Option<std::string> nickname;
+    std::uint32_t level = 0;
+    std::string character;
+    std::string startingWeapon;
+    std::vector<std::string> skinParts;
+    std::int32_t mmr = 0;
+    PlayerState state;
+
+    std::string name() const { return nickname ? nickname.unsafeGet() : std::string(anonymousName); }
+};
+
+struct Party {
+    struct Member {
+        std::string userId;
+        std::string lobby = "notReady";
+    };
+    std::string id;
+    /// The leader first.
+    std::vector<Member> members;
+    JsonNode gameModes;
+    bool open = false;
+    bool ranked = false;
+
+    Member* find(const std::string& userId) {
+        const auto found = std::ranges::find(members, userId, &Member::userId);
+        return found == members.end() ? nullptr : &*found;
+    }
+};
+
+/// A user id: a GUID in its 36 characters.
+const std::string& requireUser(const JsonFields& data, std::string_view key);
+/// The 22 characters of a request's id, echoed in its confirmation.
+std::string requireMsgId(const JsonFields& data);
+/// Region code, in lower case, to ping in milliseconds; none for a null field. A region named twice fails.
+std::map<std::string, std::int64_t> readRegions(const JsonFields& data, std::string_view key);
+/// An own status as a client may announce it: online, before, in or after a match.
+JsonNode readStatus(const JsonFields& data);
+/// {"type": "team", "modes": [...]} of known team modes, or {"type": "deathmatch"}.
+JsonNode readGameModes(const JsonFields& data, std::string_view key);
+std::vector<std::string> modesOf(const JsonNode& gameModes);
+
+} // namespace hub
+
+struct FriendService::State {
+    using Peer = hub::Peer;
+    using Profile = hub::Profile;
+    using Party = hub::Party;
+
+    State(GameService& game, Database& database, std::shared_ptr<const GameContent> content,
+          FriendServiceOptions options)
+        : game(game),
+          database(database),
+          content(std::move(content)),
+          options(std::move(options)),
+          accounts(database),
+          store(database),
+          matchmaker(this->options.matchmaking, this->options.regions),
+          playable(playableModes(*this->content)),
+          random(std::random_device{}()) {}
+
+    GameService& game;
+    Database& database;
+    std::shared_ptr<const GameContent> content;
+    FriendServiceOptions options;
+    Accounts accounts;
+    FriendStore store;
+    std::unique_ptr<TlsListener> listener;
+
+    /// The hub: who is online, parties, invitations, searches and the matchmaker. Taken before the database's.
+    mutable std::mutex mutex;
+    std::condition_variable matchmakerWake;
+    bool stopping = false;
+    std::thread matchmakerThread;
+    std::map<std::string, std::shared_ptr<Peer>> online;
+    /// The profile of each online player as others last heard of it.
+    std::map<std::string, Profile> known;
+    std::map<std::string, Party> parties;
+    /// Inviter and invitee.
+    std::set<std::pair<std::string, std::string>> invitations;
+    /// Players looking for an open party, in the order they began.
+    std::vector<std::string> searching;
+    Matchmaker matchmaker;
+    std::vector<std::string> playable;
+    std::mt19937_64 random;
+
+    void serve(TlsConnection& connection);
+    void handleLine(const std::shared_ptr<Peer>& peer, std::string_view text);
+    void authenticate(const std::shared_ptr<Peer>& peer, const JsonFields& data);
+    /// Under the hub's mutex, held by `lock`; a request that waits for the database alone lets go of it meanwhile.
+    void handle(Peer& peer, std::string_view type, const JsonFields& data, std::unique_lock<std::mutex>& lock);
+    void disconnect(const std::shared_ptr<Peer>& peer);
+    void runMatchmaker();
+    void playerChanged(const std::string& userId);
+
+    // The helpers below run under the hub's mutex.
+    Option<Profile> profile(const std::string& userId);
+    Peer* find(const std::string& userId) {
+        const auto found = online.find(userId);
+        return found == online.end() ? nullptr : found->second.get();
+    }
+    void sendTo(const std::string& userId, const std::string& text) {
+        if (Peer* peer = find(userId)) peer->send(text);
+    }
+    JsonNode statusOf(const std::string& userId) {
+        const Peer* peer = find(userId);
+        return peer ? peer->status : JsonNode("offline");
+    }
+    JsonNode friendJson(const Profile& profile);
+    JsonNode findFriendUserJson(const Profile& profile);
+    JsonNode friendWithStatus(const Profile& profile) {
+        return JsonObject{{"friend", friendJson(profile)}, {"status", statusOf(profile.userId)}};
+    }
+    JsonNode partyUserJson(const Party::Member& member);
+    JsonNode partyStateJson(const Party& party);
+    std::vector<std::string> confirmedFriends(const std::string& userId);
+    void pushStatus(const Peer& peer);
+    bool areFriends(const std::string& a, const std::string& b);
+
+    Party& createParty(const std::string& leader);
+    /// Sends everyone but `except` the line.
+    void sendToParty(const Party& party, const std::string& text, const std::string& except = {});
+    void leaveParty(Peer& peer);
+    void joinParty(Peer& peer, Party& party, const Option<std::string>& inviter);
+    void stopSearching(const std::string& userId) { std::erase(searching, userId); }
+    void matchSearchers();
+    void cancelPartyMatchmaking(Party& party);
+
+    void enqueueParty(Party& party);
+    void dispatchMatches();
+};
+
+} // namespace server

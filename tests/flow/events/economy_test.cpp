@@ -1,0 +1,253 @@
+// Purchases, unlocks, quest and inbox claims, level rewards, the not-enough popups and the wheel of fortune.
+#include "events_fixture.h"
+#include "menus/skills/technology_with_floor.h"
+#include "online/records/state/game_state.h"
+
+namespace flow::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using namespace ScreenEvents;
+
+class EconomyTest : public EventsTest {
+protected:
+    UserState& user() { return *s->gameState()->user(); }
+    void setBalances(std::int32_t value) {
+        s->editState([value](GameState& state) {
+            auto& u = *state.user();
+            u.softCurrency = u.hardCurrency = u.skinTokens = u.researchTokens = value;
+        });
+    }
+    std::shared_ptr<const SessionAction::PurchaseForHardCurrency> goldFor(std::uint32_t price, std::uint32_t gold) {
+        return std::make_shared<const SessionAction::PurchaseForHardCurrency>(
+            SessionAction::PurchaseForHardCurrency::Kind::SoftCurrency, ItemForHardCurrency{gold, price, None});
+    }
+};
+
+TEST_F(EconomyTest, NotEnoughPopupsNameTheMissingAmountAndLeadToTheShop) {
+    struct Case {
+        NotEnoughResources::Kind kind;
+        std::string title;
+        std::string section;
+    };
+    using enum NotEnoughResources::Kind;
+    setBalances(-5);
+    for (const auto& c :
+         {Case{SkinTokens, "Not enough t-shirts", "toSkinTokens"},
+          Case{ResearchTokens, "Not enough vials", "toResearchTokens"}, Case{SoftCurrency, "Not enough gold", "toGold"},
+          Case{HardCurrency, "Not enough gems", "toGems"}}) {
+        host->sc->backToRoot();
+        host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
+        host->calls.clear();
+        handling->onNotEnoughResources(NotEnoughResources{10, c.kind});
+        EXPECT_TRUE(popupShows(c.title)) << c.title;
+        EXPECT_EQ(popupInfo(), "You need <color=#FF8000>15</color> more") << "the price plus the debt";
+        EXPECT_EQ(popup()->okButtonText->text(), "Purchase");
+        EXPECT_TRUE(popup()->messageIconRight->node().activeSelf());
+        confirm();
+        EXPECT_THAT(host->history(), ElementsAre("Shop")) << c.title;
+        EXPECT_THAT(host->calls, ElementsAre("shop at " + c.section));
+    }
+}
+
+TEST_F(EconomyTest, TheChecksCompareTheFullPriceWithTheBalance) {
+    setBalances(7);
+    const GameState& state = *s->gameState();
+    EXPECT_EQ(NotEnoughResources::checkSoftCurrency(state, UnlockCostSoft{7}), None);
+    EXPECT_EQ(NotEnoughResources::checkSoftCurrency(state, UnlockCostSoft{8}),
+              some(NotEnoughResources{8, NotEnoughResources::Kind::SoftCurrency}));
+    EXPECT_EQ(NotEnoughResources::check(state, IUnlockCostBase(UnlockCostResearchTokens{9})),
+              some(NotEnoughResources{9, NotEnoughResources::Kind::ResearchTokens}));
+    EXPECT_EQ(NotEnoughResources::check(state, IUnlockCostBase(IUnlockCostShopOffer(UnlockCostSkinTokens{9}))),
+              some(NotEnoughResources{9, NotEnoughResources::Kind::SkinTokens}));
+    EXPECT_EQ(toText(NotEnoughResources{8, NotEnoughResources::Kind::HardCurrency}),
+              "NotEnoughResources(needed: 8, kind: HardCurrency)");
+    NotEnoughResources{1, static_cast<NotEnoughResources::Kind>(7)}.voidFold(
+        [](std::uint32_t) { FAIL(); }, [](std::uint32_t) { FAIL(); }, [](std::uint32_t) { FAIL(); },
+        [](std::uint32_t) { FAIL(); });
+    EXPECT_TRUE(logged("Unknown kind: 7"));
+    EXPECT_EQ(EventStreamHandling::addColor("x", Color(1, 128 / 255.f, 0, 0.25f)), "<color=#FF8000>x</color>");
+}
+
+TEST_F(EconomyTest, AHardCurrencyPurchaseGrantsItsGoodsOnlyWhenTheRewardScreenEnds) {
+    setBalances(100);
+    EXPECT_TRUE(push(makeEvent<PurchaseForHardCurrencyClick>(goldFor(150, 1000), Handle<Sprite>())));
+    EXPECT_TRUE(popupShows("Not enough gems"));
+    EXPECT_THAT(host->unlockPopups, IsEmpty());
+
+    EXPECT_TRUE(push(makeEvent<PurchaseForHardCurrencyClick>(goldFor(60, 1000), Handle<Sprite>())));
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    const auto& config = host->unlockPopups[0];
+    ASSERT_TRUE(config.buyHard().isSome());
+    EXPECT_EQ(config.buyHard().get()._1, UnlockCostHard{60});
+    EXPECT_TRUE(config.autoClose());
+    config.buyHard().get()._2();
+    EXPECT_EQ(user().hardCurrency, 40) << "the price goes at once";
+    EXPECT_EQ(user().softCurrency, 100) << "the gold waits for the screen";
+    EXPECT_EQ(host->current(), "Rewards");
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().softCurrency, 1100);
+    EXPECT_EQ(host->current(), "Main");
+}
+
+TEST_F(EconomyTest, TheUnlockPopupsBuyButtonChecksThePriceThenEquipsOrCloses) {
+    setBalances(10);
+    std::vector<std::string> order;
+    const EventAction success([&] { order.push_back("success"); });
+    EXPECT_TRUE(push(makeEvent<UnlockPopupBuyClicked>(IUnlockCostBase(IUnlockCostShopOffer(UnlockCostSoft{11})),
+                                                      success, None, EventAction(), true)));
+    EXPECT_TRUE(popupShows("Not enough gold"));
+    EXPECT_THAT(order, IsEmpty());
+
+    handling->showUnlockPopup(UnlockPopupConfig(Handle<CharacterDataAsset>(), SessionCallback()));
+    EXPECT_TRUE(push(makeEvent<UnlockPopupBuyClicked>(IUnlockCostBase(IUnlockCostShopOffer(UnlockCostSoft{10})),
+                                                      success, some(EventAction([&] { order.push_back("equip"); })),
+                                                      EventAction(), true)));
+    EXPECT_THAT(order, ElementsAre("success", "equip"));
+    EXPECT_EQ(host->activePopupName(), "unlock") << "it switched to its equip button";
+    EXPECT_TRUE(push(makeEvent<UnlockPopupBuyClicked>(IUnlockCostBase(IUnlockCostShopOffer(UnlockCostSoft{10})),
+                                                      success, None, EventAction(), true)));
+    EXPECT_EQ(host->activePopupName(), "");
+}
+
+TEST_F(EconomyTest, ArmoryTilesAskForALevelOfferAnUnlockOrOpenTheSkillTree) {
+    const auto weapon = s->gameConfig()->weapons.startingWeapons.at(0);
+    EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(weapon, LockedState{Either<bool, Level>::Right(Level(4))})));
+    EXPECT_TRUE(popupShows("Reach player level 5 to unlock this weapon"));
+
+    EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(weapon, LockedState{Either<bool, Level>::Left(false)})));
+    EXPECT_EQ(host->current(), "WeaponSkillTree");
+
+    setBalances(0);
+    if (weapon->unlockCost.softCurrency > 0) {
+        EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(weapon, LockedState{Either<bool, Level>::Left(true)})));
+        EXPECT_TRUE(popupShows("Not enough gold"));
+    }
+    setBalances(1'000'000);
+    EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(weapon, LockedState{Either<bool, Level>::Left(true)})));
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    ASSERT_TRUE(host->unlockPopups[0].buySoft().isSome());
+    EXPECT_EQ(host->unlockPopups[0].buySoft().get()._1, weapon->unlockCost);
+}
+
+TEST_F(EconomyTest, ATechnologyIsUnlockedActivatedAndCountedByItsFloor) {
+    const auto character = s->gameConfig()->charactersData.characters.at(0);
+    const auto& levels = character->technologies.levels;
+    ASSERT_GE(levels.size(), 2u);
+    const TechnologyWithFloor technology{TechnologySlotsRef{&levels[1]}, TechRow::_1, TechFloor{1}};
+    const auto event = makeEvent<TechnologyAction>(character->guid, technology, UpgradableType::Character,
+                                                   UnlockCostResearchTokens{5}, EventAction());
+    setBalances(4);
+    EXPECT_TRUE(push(event));
+    EXPECT_TRUE(popupShows("Not enough vials"));
+    EXPECT_EQ(s->gameState()->technologyStateWoDefaultTechs(technology.slot()), TechnologyStateKind::Locked);
+
+    setBalances(5);
+    const auto floorBefore = s->technologyFloorReachedCharacter->value();
+    EXPECT_TRUE(push(event));
+    EXPECT_EQ(s->gameState()->technologyStateWoDefaultTechs(technology.slot()), TechnologyStateKind::Active);
+    EXPECT_EQ(user().researchTokens, 0);
+    EXPECT_EQ(s->technologyFloorReachedCharacter->value(), std::max(floorBefore, 1));
+    EXPECT_EQ(s->technologyFloorReachedWeapon->value(), 0) << "only the character's counter";
+}
+
+TEST_F(EconomyTest, ExpandingTheStorageAsksFirstAndChangesNothingWhenTheServerRefuses) {
+    setBalances(5);
+    EXPECT_TRUE(push(makeEvent<ExpandStorage>(UnlockCostHard{50}, 25u)));
+    EXPECT_TRUE(popupShows("Not enough gems"));
+    // The server's account holds fewer gems than this, so it refuses the first extension.
+    setBalances(60);
+    const auto level = user().expandedStorageLevel;
+    EXPECT_TRUE(push(makeEvent<ExpandStorage>(UnlockCostHard{50}, 25u)));
+    EXPECT_TRUE(popupShows("Expand chest keys storage to 25?"));
+    EXPECT_EQ(popup()->okButtonText->text(), "Expand");
+    confirm();
+    EXPECT_TRUE(host->waiting.activated().value());
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_EQ(host->errorMessages.size(), 1u);
+    EXPECT_EQ(user().expandedStorageLevel, level);
+    EXPECT_EQ(user().hardCurrency, 60);
+    EXPECT_EQ(host->current(), "Error");
+}
+
+TEST_F(EconomyTest, AnInboxClaimDeletesTheMessagesAndSpinsOnlyWithEnoughKeys) {
+    const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
+    ASSERT_GT(keysToSpin, 1u);
+    const auto reward = [](std::uint32_t keys, std::string id) {
+        (void)id;
+        return InboxMessage{InboxMessageId{QGuid::random()}, UnixTime::now(),
+                            std::make_shared<const InboxMessagePayload::UnclaimedDailyQuestReward>(keys)};
+    };
+    const InboxMessage few = reward(keysToSpin - 1, "a");
+    s->editState([&](GameState& state) { state.inboxMessages().add(few); });
+    host->setActivePopup(std::make_shared<NotedPopup>("inbox", host->calls));
+    EXPECT_TRUE(push(makeEvent<ClaimInboxMessages>(std::vector<InboxMessage>{few})));
+    EXPECT_THAT(host->calls, ElementsAre("closed inbox"));
+    EXPECT_TRUE(s->gameState()->inboxMessages().list().empty());
+    EXPECT_FALSE(host->spinWheelScreenCreated()) << "too few keys for a spin";
+}
+
+TEST_F(EconomyTest, LevelRewardsOfCurrencyWaitForTheScreenAndAreMarkedClaimed) {
+    setBalances(0);
+    const LevelReward reward{Level(1), 3, LevelRewardType{LevelRewardType::SoftCurrency{250}}};
+    EXPECT_TRUE(push(makeEvent<CollectLevelReward>(reward)));
+    EXPECT_EQ(user().softCurrency, 0);
+    EXPECT_FALSE(user().claimedRewards.contains(3));
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().softCurrency, 250);
+    EXPECT_TRUE(user().claimedRewards.contains(3));
+}
+
+TEST_F(EconomyTest, AnOwnedCharacterAsLevelRewardPaysItsPriceInGold) {
+    setBalances(0);
+    const auto owned = s->gameConfig()->charactersData.characters.at(0);
+    ASSERT_TRUE(s->gameState()->upgradableState(owned->guid).unlocked);
+    EXPECT_TRUE(push(makeEvent<CollectLevelReward>(
+        LevelReward{Level(2), 4, LevelRewardType{LevelRewardType::Character{owned->guid}}})));
+    ASSERT_EQ(host->rewardScreens.size(), 1u);
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().softCurrency, static_cast<std::int32_t>(owned->unlockCost.softCurrency));
+    EXPECT_TRUE(host->unlockPopups.empty());
+}
+
+TEST_F(EconomyTest, SpinningWithTooFewKeysSaysHowManyAreMissing) {
+    const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
+    s->editState([&](GameState& state) {
+        state.user()->chestKeys = state.user()->chestKeys.copy(some(ChestKeys{keysToSpin - 2}));
+    });
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::SpinWheel)));
+    EXPECT_TRUE(popupShows("You need 2 more battle tokens to spin the wheel!"));
+    EXPECT_EQ(popupInfo(), "Play the game to get more battle tokens.");
+    EXPECT_FALSE(host->spinWheelScreenCreated());
+}
+
+TEST_F(EconomyTest, AKeySpinCostsItsKeysAndCreditsTheRewardTwiceWhenDoubled) {
+    const auto& config = s->serverGameConfig();
+    const std::uint32_t keysToSpin = config.chests.keysToSpin.keys;
+    s->editState([&](GameState& state) {
+        state.user()->chestKeys = state.user()->chestKeys.copy(some(ChestKeys{keysToSpin}));
+        state.user()->availableAdSpins = 0;
+    });
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::SpinWheel)));
+    EXPECT_EQ(host->current(), "SpinWheel");
+    auto& wheel = static_cast<FakeWheel&>(*host->spinWheelScreen());
+    EXPECT_EQ(wheel.serverHandlingStarted, 1);
+    stepUntil([&] { return !wheel.spins.empty() || !host->errorMessages.empty(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(user().chestKeys.spinKeys.keys, 0u);
+    EXPECT_EQ(user().availableAdSpins, static_cast<std::int32_t>(config.adSpinsGivenAfterNormalSpin))
+        << "no keys left for another spin";
+    const auto before = std::make_tuple(user().softCurrency, user().hardCurrency, user().skinTokens, user().doublers,
+                                        user().researchTokens);
+    const auto index = static_cast<Same8<>::Index>(wheel.spins[0].result);
+    const Rewards prize = config.chests.wheelOfFortuneRewards[index].toRewards();
+    wheel.spins[0].onAnimationDone(true);
+    EXPECT_EQ(user().softCurrency, std::get<0>(before) + 2 * static_cast<std::int32_t>(prize.softCurrency));
+    EXPECT_EQ(user().hardCurrency, std::get<1>(before) + 2 * static_cast<std::int32_t>(prize.hardCurrency));
+    EXPECT_EQ(user().researchTokens, std::get<4>(before) + 2 * static_cast<std::int32_t>(prize.researchTokens));
+}
+
+} // namespace
+} // namespace flow::testing

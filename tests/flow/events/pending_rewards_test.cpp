@@ -1,0 +1,112 @@
+// The rewards an earlier scene left: a match's and a tutorial's, shown first and credited at the end.
+#include "events_fixture.h"
+#include "online/records/state/game_state.h"
+
+namespace flow::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class PendingRewardsTest : public EventsTest {
+protected:
+    UserState& user() { return *s->gameState()->user(); }
+
+    /// A match of the player's team against another, with 10 team points and 7 XP for the first starting weapon.
+    PendingAction::NormalMatchRewards match(std::int16_t ownScore, std::int16_t otherScore, bool doubled,
+                                            bool withPlayer = true) {
+        MatchResults results;
+        results.teamA.score = ownScore;
+        results.teamB.score = otherScore;
+        MatchResults::PlayerStats stats;
+        stats.teamPoints = 10;
+        stats.character = CharacterDataLink{character().asString()};
+        stats.weaponXPs.map.add(RangedWeaponDataLink{weapon().asString()}, 7);
+        results.teamA.map.add(withPlayer ? s->userId().id : QGuid::random(), stats);
+        online::MatchFinished::Response response;
+        response.characterXP = 5;
+        response.researchTokensAdded = 3;
+        response.isDouble = doubled;
+        response.teamPointsMultiplier = 1.5f;
+        response.chestKeys = user().chestKeys;
+        response.dailyQuests = user().dailyQuests;
+        response.unlockedCampaignStage = CampaignStage{0};
+        return PendingAction::NormalMatchRewards(response, std::make_shared<const MatchResults>(results), MapGuid(),
+                                                 GameMode::Payload, false, nullptr, None);
+    }
+    UpgradableGuid character() { return user().characterGuid; }
+    UpgradableGuid weapon() { return s->gameConfig()->weapons.startingWeapons.at(0)->guid; }
+    std::uint32_t xpOf(const UpgradableGuid& guid) { return s->gameState()->upgradableState(guid).xp.value; }
+};
+
+TEST_F(PendingRewardsTest, ADoubledMatchIsShownFirstAndCreditedTwiceWhenTheScreenEnds) {
+    s->editState([](GameState& state) {
+        state.user()->doublers = 2;
+        state.user()->campaignStage = CampaignStage{3};
+    });
+    const auto characterXp = xpOf(character()), weaponXp = xpOf(weapon());
+    const auto research = user().researchTokens;
+    host->rewardKeys = some(PendingKeysToChestAnimation{ChestKeys{4}, ChestKeys{2}});
+
+    bool done = false;
+    handling->processPendingRewards(match(2, 1, true)).onComplete([&](const Unit&) { done = true; });
+    ASSERT_EQ(host->matchRewardArgs.size(), 1u);
+    const MatchRewardScreenArgs& args = host->matchRewardArgs[0];
+    EXPECT_EQ(args.baseScore, 10u);
+    EXPECT_EQ(args.totalScore, 15u) << "won: times the multiplier";
+    EXPECT_TRUE(args.myStats->weaponXPs.map.empty()) << "the screen shows no weapon bars";
+    EXPECT_EQ(args.charXPtoGive, 5u);
+    EXPECT_TRUE(args.isDoubled);
+    EXPECT_EQ(host->current(), "MatchRewards");
+    EXPECT_THAT(host->calls, ElementsAre("transition 2")) << "the shade fades off the reward screen";
+    EXPECT_EQ(host->sc->maybePendingKeysToChestAnimation().value(),
+              some(PendingKeysToChestAnimation{ChestKeys{4}, ChestKeys{2}}));
+    EXPECT_EQ(xpOf(character()), characterXp) << "nothing before the end";
+    EXPECT_EQ(s->maxScoreReached->value(), 15);
+
+    host->rewardScreens.back()->finish();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(host->current(), "Main");
+    EXPECT_THAT(host->calls, Contains("transition 3"));
+    EXPECT_EQ(xpOf(character()), characterXp + 10);
+    EXPECT_EQ(xpOf(weapon()), weaponXp + 14);
+    EXPECT_EQ(user().doublers, 1);
+    EXPECT_EQ(user().researchTokens, research + 3);
+    EXPECT_EQ(user().campaignStage, CampaignStage{3}) << "never lower";
+    const bool feedback = s->serverGameConfig().feedback.showFeedbackPopupAfterMatch;
+    EXPECT_EQ(std::count(host->calls.begin(), host->calls.end(), "show feedback close=false"), feedback ? 1 : 0);
+}
+
+TEST_F(PendingRewardsTest, ADrawCountsAsWonAndALossDoesNot) {
+    handling->processPendingRewards(match(1, 1, false));
+    EXPECT_EQ(host->matchRewardArgs.back().totalScore, 15u);
+    handling->processPendingRewards(match(0, 1, false));
+    EXPECT_EQ(host->matchRewardArgs.back().totalScore, 10u);
+}
+
+TEST_F(PendingRewardsTest, WithoutThePlayersOwnStatsNothingIsShownOrCredited) {
+    const auto research = user().researchTokens;
+    const auto shown = handling->processPendingRewards(match(2, 1, false, false));
+    EXPECT_TRUE(shown.isCompleted());
+    EXPECT_THAT(host->matchRewardArgs, IsEmpty());
+    EXPECT_EQ(user().researchTokens, research);
+    EXPECT_TRUE(logged("Could not find user"));
+}
+
+TEST_F(PendingRewardsTest, TutorialRewardsWaitForTheScreenAndTheWayBack) {
+    const auto soft = user().softCurrency;
+    bool done = false;
+    handling->processPendingRewards(PendingAction::TutorialMatchRewards(Rewards{.softCurrency = 40}))
+        .onComplete([&](const Unit&) { done = true; });
+    EXPECT_THAT(host->calls,
+                ElementsAre("initTopBar", "alpha 1", ::testing::StartsWith("chestRewards"), "transition 2"));
+    EXPECT_EQ(user().softCurrency, soft);
+    host->rewardScreens.back()->finish();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(user().softCurrency, soft + 40);
+    EXPECT_THAT(host->calls, ::testing::Not(Contains("show feedback close=false")));
+}
+
+} // namespace
+} // namespace flow::testing

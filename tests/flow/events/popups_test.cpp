@@ -1,0 +1,188 @@
+// The popup openers, party invitations, match starts and the account flows.
+#include "events_fixture.h"
+#include "online/records/state/game_state.h"
+
+namespace flow::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace ScreenEvents;
+
+class PopupsTest : public EventsTest {};
+
+/// Ready at once; the test raises its events.
+class RaisingCloudMessaging final : public ICloudMessagingService {
+public:
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> onStatus) override {
+        onStatus(DependencyStatus::Available);
+    }
+    void onTokenReceived(std::function<void(TokenReceivedEvent)> handler) override { tokens = std::move(handler); }
+    void onMessageReceived(std::function<void(MessageReceivedEvent)>) override {}
+    void recordNonFatal(const FirebaseLog&) override {}
+    void setUserId(const std::string&) override {}
+
+    std::function<void(TokenReceivedEvent)> tokens;
+};
+
+TEST_F(PopupsTest, APushTokenThatCameWhilePausedIsRegisteredOnResume) {
+    const auto cloud = std::make_shared<RaisingCloudMessaging>();
+    FirebaseInit::resetForTests();
+    FirebaseInit::service() = cloud;
+    const RxRef<bool> paused{true};
+    handling->setupPushHandling(paused);
+    stepUntil([] { return FirebaseInit::firebase().isCompleted(); });
+    settle();
+    cloud->tokens({"device-token"});
+    step();
+    EXPECT_EQ(s->actionQueue().pendingCount(), 0u) << "nothing while paused";
+    paused.setValue(false);
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u) << "the kept token, queued as a player action";
+    paused.setValue(true);
+    cloud->tokens({"second"});
+    step();
+    EXPECT_EQ(s->actionQueue().pendingCount() + (s->actionQueue().executingAction() ? 1 : 0), 1u);
+    FirebaseInit::resetForTests();
+}
+
+TEST_F(PopupsTest, ANewMessageClosesTheOldOneFirstSoThatItStaysOnScreen) {
+    handling->showMessagePopup(
+        {.message = "first", .onClose = SessionCallback([this] { handling->showGameModesPopup(); })});
+    handling->showMessagePopup({.message = "second"});
+    EXPECT_TRUE(popupShows("second")) << "closing the first, on the same component, did not hide the second";
+    EXPECT_EQ(host->activePopupName(), "message");
+    EXPECT_THAT(host->calls, ElementsAre("show gameModes", "closed gameModes"))
+        << "what the first one's close opened is closed as well";
+    nextFrame();
+    click(popup()->overlay);
+    EXPECT_FALSE(popup()->node().activeSelf());
+    EXPECT_EQ(host->activePopupName(), "");
+}
+
+TEST_F(PopupsTest, TheOtherOpenersCloseEveryOpenPopupBeforeBuilding) {
+    host->setActivePopup(std::make_shared<NotedPopup>("stats", host->calls));
+    handling->showInboxPopup();
+    handling->showReplaysPopup();
+    handling->showUnlockPopup(UnlockPopupConfig(Handle<CharacterDataAsset>(), SessionCallback()));
+    EXPECT_THAT(host->calls, ElementsAre("closed stats", "closed inbox", "closed replays"));
+    EXPECT_EQ(host->activePopupName(), "unlock");
+}
+
+TEST_F(PopupsTest, TheExitAndDiscordPopups) {
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::PowerOff)));
+    EXPECT_TRUE(popupShows("Exit game?"));
+    confirm();
+    EXPECT_THAT(host->calls, ElementsAre("quit"));
+
+    const auto& config = s->serverGameConfig();
+    ASSERT_FALSE(config.discordExclusiveMessage.empty());
+    EXPECT_TRUE(handling->showDiscordPopup(false));
+    EXPECT_TRUE(popupShows(config.discordExclusiveMessage));
+    EXPECT_EQ(popup()->okButtonText->text(), "Join");
+    confirm();
+    EXPECT_THAT(host->calls, ElementsAre("quit", "open " + config.discordUrl));
+}
+
+TEST_F(PopupsTest, AFailedJoinSaysWhy) {
+    using Result = FriendServiceManager::JoinResult;
+    using enum InMsg::JoinPartyFailedReason;
+    struct Case {
+        Result result;
+        std::string info;
+    };
+    for (const auto& c : {Case{Result(FriendServiceManager::ConnectionError{"gone"}), "Connection error"},
+                          Case{Result(InviterOffline), "Inviter is offline"},
+                          Case{Result(PartyDoesNotExistAnymore), "Party does not exist anymore"},
+                          Case{Result(PartyFull), "Party is full"}}) {
+        handling->handleAcceptPartyNotificationResult(s->userId(), c.result);
+        EXPECT_TRUE(popupShows("Joining a party failed"));
+        EXPECT_EQ(popupInfo(), c.info);
+    }
+}
+
+TEST_F(PopupsTest, AnInvitationDuringMatchmakingIsDeclined) {
+    FriendServiceManager::PendingPartyInvitation invitation;
+    invitation.from.id = UserId{QGuid::random()};
+    invitation.from.level = Level(3);
+    bool processed = false;
+    invitation.processed = [&] { processed = true; };
+    handling->handlePartyInvitation(invitation);
+    EXPECT_THAT(host->banner.calls, ElementsAre("show not set 3"));
+    host->matchmaking = true;
+    host->banner.clicks.push(true);
+    EXPECT_TRUE(processed);
+    EXPECT_TRUE(popupShows("Can't join another party while in matchmaking!"));
+    EXPECT_THAT(host->banner.calls, ElementsAre("show not set 3", "hide"));
+    host->banner.clicks.push(true);
+    EXPECT_THAT(host->banner.calls, ElementsAre("show not set 3", "hide")) << "one answer a showing";
+}
+
+TEST_F(PopupsTest, APartyPushWithoutAReadableInviterIsDropped) {
+    MessageReceivedEvent message;
+    message.data = {{"type", "inviteToParty"}, {"inviterId", "nobody"}};
+    handling->handlePushMessage(message);
+    EXPECT_TRUE(logged("Could not parse inviterId. Data: [[inviterId, nobody], [type, inviteToParty]]"));
+    message.data = {{"type", "other"}};
+    handling->handlePushMessage(message);
+    EXPECT_THAT(host->calls, IsEmpty());
+}
+
+TEST_F(PopupsTest, PlayStartsMatchmakingAndACampaignStageNeedsItsTokens) {
+    EXPECT_TRUE(push(makeEvent<StartGame>(None)));
+    EXPECT_THAT(host->calls, ElementsAre("startGameClicked"));
+
+    const std::uint32_t needed = s->serverGameConfig().tokensNeededToLaunchCampaign.keys;
+    ASSERT_GT(needed, 1u);
+    s->editState([needed](GameState& state) {
+        state.user()->chestKeys = DBChestKeys{ChestKeys{needed - 1}, ChestKeys{0}, UnixTime::now()};
+    });
+    const std::uint32_t pool = s->currentPoolKeysRx.value().keys;
+    ASSERT_LT(pool, needed);
+    EXPECT_TRUE(push(makeEvent<StartGame>(some(CampaignStage{1}))));
+    EXPECT_TRUE(popupShows("Not enough battle tokens!"));
+    EXPECT_EQ(popupInfo(), format("You need {0} additional battle tokens to play campaign.\n\nPlease come back later!",
+                                  needed - pool));
+    EXPECT_FALSE(popup()->okButton->activeSelf()) << "no video to watch";
+}
+
+TEST_F(PopupsTest, ANicknameIsAskedForThenSetAndTheMenuGoesOn) {
+    host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
+    EXPECT_TRUE(push(makeEvent<SetNicknameClicked>("Quill")));
+    EXPECT_TRUE(popupShows("Set 'Quill' as your name?"));
+    EXPECT_EQ(popupInfo(),
+              "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate "
+              "speech.");
+    confirm();
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    EXPECT_EQ(s->gameState()->user()->nickname, some(std::string("Quill")));
+    EXPECT_THAT(host->calls, ElementsAre("transition 3", "normalInitNicknameSet"));
+    EXPECT_THAT(host->history(), ElementsAre("Main"));
+}
+
+TEST_F(PopupsTest, ANicknameChangeWithoutTheGemsLeadsToTheShop) {
+    s->editState([](GameState& state) { state.user()->hardCurrency = 0; });
+    ASSERT_GT(s->serverGameConfig().changeNicknameCost.hardCurrency, 0u);
+    EXPECT_TRUE(push(makeEvent<ChangeNickname>("Rue")));
+    EXPECT_TRUE(popupShows("Not enough gems"));
+    EXPECT_THAT(host->unlockPopups, IsEmpty());
+}
+
+TEST_F(PopupsTest, PromoCodesAndFeedbackAnswerWithAMessage) {
+    EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("NOSUCHCODE"))));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    EXPECT_TRUE(popupShows("Unknown code")) << ::testing::PrintToString(host->errorMessages);
+
+    const auto& feedback = s->serverGameConfig().feedback;
+    host->setActivePopup(std::make_shared<NotedPopup>("feedback", host->calls));
+    EXPECT_TRUE(push(makeEvent<ScreenEvents::CollectFeedback>(SessionAction::CollectFeedback::Rating{}, "fine")));
+    EXPECT_THAT(host->calls, Contains("closed feedback"));
+    EXPECT_TRUE(popupShows(feedback.afterFeedbackTitle));
+    EXPECT_FALSE(s->feedbackWasAsked.value());
+    nextFrame();
+    click(popup()->overlay);
+    EXPECT_TRUE(s->feedbackWasAsked.value()) << "set when the thanks close";
+}
+
+} // namespace
+} // namespace flow::testing

@@ -1,0 +1,197 @@
+#include "flow/registration.h"
+#include "flow/scene/menu_controller.h"
+#include "online/session/session_action.h"
+#include "online/session/session_fixture.h"
+#include "platform/engine/scene/scene.h"
+
+namespace flow {
+namespace {
+
+namespace GlobalSession = online::GlobalSession;
+
+/// The main scene of the game over a local server: the process's session logs in to it, and the scene finds that
+/// login as it would after the first scene.
+class MenuFlowTest : public online::SessionFixture {
+protected:
+    MenuFlowTest() {
+        registerFlowTypes();
+        startServer();
+        GlobalSession::maybeSession() = makeSession();
+        PendingActionSlot::maybePendingAction() = None;
+        MainEntryPoint::shouldStartNewSession() = false;
+    }
+    ~MenuFlowTest() override {
+        GlobalSession::maybeSession().reset();
+        PendingActionSlot::maybePendingAction() = None;
+    }
+
+    Session& global() { return *GlobalSession::maybeSession(); }
+
+    /// Logged in, with the intro tutorial passed, so that the menu starts normally.
+    LoggedInSessionPtr logInPastTheIntro() {
+        const auto session = loggedIn(global());
+        session->editState([](online::GameState& state) { state.user()->tutorialsPassed = TutorialsPassed::Intro; });
+        return session;
+    }
+
+    /// Loads the main scene and steps until its menu controller has started a screen.
+    MainEntryPoint::Init& loadMainScene() {
+        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+        stepUntil([&] {
+            const auto* controller = controllerOrNull();
+            return controller && controller->started() && !transitionRunning();
+        });
+        return *controllerOrNull();
+    }
+
+    Handle<MainEntryPoint> component() const {
+        const Handle<Scene> scene = SceneManager::activeScene();
+        return scene ? SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene).fold(
+                           [](const auto&) { return Handle<MainEntryPoint>(); },
+                           [](Handle<MainEntryPoint> found) { return found; })
+                     : Handle<MainEntryPoint>();
+    }
+    MainEntryPoint::Init* controllerOrNull() const {
+        const auto found = component();
+        return found.get() ? found->menuController() : nullptr;
+    }
+    bool transitionRunning() const {
+        const auto found = component();
+        return found.get() && found->screenTransitions.get() && found->screenTransitions->inTransition();
+    }
+    static GameScreenType activeType(const MainEntryPoint::Init& controller) {
+        return controller.activeScreen().value().get()->screenType();
+    }
+};
+
+TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
+    (void)logInPastTheIntro();
+    auto& controller = loadMainScene();
+    EXPECT_EQ(activeType(controller), GameScreenType::SetNickname);
+    EXPECT_FALSE(controller.waitingForServer.activated().value());
+    // The login views gave way to the menu.
+    EXPECT_FALSE(component()->connected.states.front().sceneNode->activeSelf());
+}
+
+TEST_F(MenuFlowTest, AQueuedFailureHeardByNobodyReachesTheMenuOnceAndEndsItsStart) {
+    const SilentFriendService silent;
+    const auto session = logInPastTheIntro();
+    stopServer();
+    session->queueAction(std::make_shared<SessionAction::RegisterFCMToken>("lost"));
+    drain(*session);
+    ASSERT_TRUE(session->actionQueue().halted());
+
+    auto& controller = loadMainScene();
+    step(5);
+    // The error screen, and not the nickname screen over it.
+    EXPECT_EQ(activeType(controller), GameScreenType::Error);
+    EXPECT_EQ(controller.sc->history().size(), 2u);
+    const auto errors = takeErrors();
+    EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& line) { return line.find("Network") != line.npos; }),
+              1);
+}
+
+TEST_F(MenuFlowTest, ARestartSignsOutAndTheReloadedMenuShowsThePendingError) {
+    (void)logInPastTheIntro();
+    (void)loadMainScene();
+    MainEntryPoint::Init::restartGame(
+        &global(),
+        some<PendingActionPtr>(std::make_shared<PendingAction::FatalError>("Could not join or create a room")));
+    EXPECT_EQ(global().loggedIn(), nullptr);
+    // The next load logs in again and takes the pending action once.
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->activeScreen().value().isSome() &&
+               activeType(*controller) == GameScreenType::Error;
+    });
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+    EXPECT_NE(global().loggedIn(), nullptr);
+    (void)takeErrors();
+}
+
+TEST_F(MenuFlowTest, AStartAfterALongPauseInAMatchRestartsAndDoesNothingElse) {
+    (void)logInPastTheIntro();
+    MainEntryPoint::shouldStartNewSession() = true;
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil([&] { return !MainEntryPoint::shouldStartNewSession(); });
+    // Signed out at once: the controller subscribed to nothing and showed no screen.
+    EXPECT_EQ(global().loggedIn(), nullptr);
+    const auto* controller = controllerOrNull();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->activeScreen().value().isSome());
+    EXPECT_EQ(activeType(*controller), GameScreenType::Main) << "only the history's first screen";
+}
+
+/// A popup that records whether the controller had forgotten it when it was told to close.
+struct RecordingPopup final : IPopup {
+    explicit RecordingPopup(MainEntryPoint::Init& controller) : controller(controller) {}
+    void close() override {
+        ++closes;
+        forgottenFirst = controller.maybeActivePopup().isNone();
+    }
+    MainEntryPoint::Init& controller;
+    int closes = 0;
+    bool forgottenFirst = false;
+};
+
+TEST_F(MenuFlowTest, OnePopupAtATimeAndBackClosesItBeforeTheScreen) {
+    (void)logInPastTheIntro();
+    auto& controller = loadMainScene();
+    const auto first = std::make_shared<RecordingPopup>(controller);
+    const auto second = std::make_shared<RecordingPopup>(controller);
+    controller.setActivePopup(first);
+    EXPECT_TRUE(controller.isPopupActive.value());
+    controller.setActivePopup(second);
+    EXPECT_EQ(first->closes, 1);
+    EXPECT_TRUE(first->forgottenFirst);
+    const auto depth = controller.sc->history().size();
+    EXPECT_TRUE(controller.handleBack());
+    EXPECT_EQ(second->closes, 1);
+    EXPECT_FALSE(controller.isPopupActive.value());
+    EXPECT_EQ(controller.sc->history().size(), depth);
+    EXPECT_FALSE(controller.closePopup());
+}
+
+TEST_F(MenuFlowTest, TheSpinnerShowsAfterTwiceTheMinimumWaitAndFadesOutFaster) {
+    (void)logInPastTheIntro();
+    auto& controller = loadMainScene();
+    const auto backing = component();
+    const Handle<SceneNode> spinner = backing->spinnerOnEverything;
+    const Handle<CanvasGroup> group = backing->spinnerCanvasGroup;
+    // 0.5 s in the scene: the spinner shows after 1 s of waiting and is opaque after 1.5 s.
+    ASSERT_FLOAT_EQ(backing->minResponseTimeForSpinner.seconds(), 0.5f);
+    controller.waitingForServer.increase();
+    step(54, 1 / 60.f);
+    EXPECT_FALSE(spinner->activeSelf()) << "0.9 s";
+    step(12, 1 / 60.f);
+    EXPECT_TRUE(spinner->activeSelf()) << "1.1 s";
+    step(30, 1 / 60.f);
+    EXPECT_NEAR(group->alpha(), 1, 0.05);
+    controller.waitingForServer.decrease();
+    // The flag follows a frame later; then 0.5 s of fading takes six frames at five times the speed.
+    step(4, 1 / 60.f);
+    EXPECT_GT(group->alpha(), 0.2);
+    step(3, 1 / 60.f);
+    EXPECT_NEAR(group->alpha(), 0, 0.02);
+    step(2, 1 / 60.f);
+    EXPECT_FALSE(spinner->activeSelf());
+}
+
+TEST_F(MenuFlowTest, AShortWaitShowsNoSpinner) {
+    (void)logInPastTheIntro();
+    auto& controller = loadMainScene();
+    controller.waitingForServer.increase();
+    step(40, 1 / 60.f);
+    controller.waitingForServer.decrease();
+    step(60, 1 / 60.f);
+    EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+}
+
+TEST(MainSceneRulesTest, APauseOfFifteenMinutesIsStillShort) {
+    EXPECT_FALSE(MainEntryPoint::isLongPause(0));
+    EXPECT_FALSE(MainEntryPoint::isLongPause(15));
+    EXPECT_TRUE(MainEntryPoint::isLongPause(15 + 1 / 60.0));
+}
+
+} // namespace
+} // namespace flow
