@@ -186,7 +186,7 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
     EXPECT_FALSE(shown(screen->characterOnRight->addButton));
     // A member's name shows as typed: its label reads no markup.
-    const auto name = screen->characterOnRight->levelIndicators[0]->bar_->text_;
+    const auto name = screen->characterOnRight->levelIndicators[0]->bar().text_;
     EXPECT_EQ(name->text(), "<b>p2</b>");
     EXPECT_FALSE(name->richText());
 
