@@ -97,8 +97,10 @@ public:
             return Future<Unit>::successful(Unit());
         }
         const FrameRoutinePtr routine = shade->doTransition(std::move(between), type);
+        // A transition with nothing to fade may be over already.
+        if (!routine || routine->finished()) return Future<Unit>::successful(Unit());
         return Future<Unit>::async(
-            [&routine](const Promise<Unit>& done) { routine->onFinish([done] { done.tryComplete(Unit()); }); });
+            [&routine](const Promise<Unit>& done) { (void)routine->onFinish([done] { done.tryComplete(Unit()); }); });
     }
     void setTransitionAlpha(float alpha) override {
         if (o_.backing->screenTransitions) o_.backing->screenTransitions->setAlpha(alpha);
@@ -138,8 +140,11 @@ public:
     }
     PreparedPopup feedbackPopup(bool) override { return {}; }
     PreparedPopup vipPopup(VipLevel) override { return {}; }
-    PreparedPopup gameModesPopup() override { return {}; }
-    void deselectCampaignAndPlayground() override {}
+    PreparedPopup gameModesPopup() override {
+        const auto popup = o_.screens->gameModesPopupPtr();
+        return {popup, [popup] { popup->show(); }};
+    }
+    void deselectCampaignAndPlayground() override { o_.screens->gameModesPopup().deselectCampaignAndPlayground(); }
     RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes_; }
     IPartyNotification* partyNotification() override { return nullptr; }
     bool partyNotificationCreated() override { return false; }
