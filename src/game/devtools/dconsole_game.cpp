@@ -82,6 +82,17 @@ std::string DConsoleGame::frameSize() {
     return format("Entities {0}, Globals {1}, Both {2}", entities, globals, entities + globals);
 }
 
+void DConsoleGame::registerRunVsBots(IDisposableTracker& tracker, std::function<void(int bots)> startMatch) {
+    (void)DConsole::instance().registrarOnShow(
+        tracker, "Run VS Bots", [startMatch = std::move(startMatch)](DConsole&, DConsoleRegistrar& registrar) {
+            (void)registrar.register_("1 vs 0", [startMatch] { startMatch(0); });
+            for (const int perSide : BOT_MATCH_SIZES) {
+                (void)registrar.register_(format("{0} vs {1}", perSide, perSide),
+                                          [startMatch, perSide] { startMatch(botsFor(perSide)); });
+            }
+        });
+}
+
 void DConsoleGame::Initialize(IDisposableTracker& tracker) {
     if (!Application::isMobilePlatform()) (void)TakeScreenshot::create();
     registerGameTests(tracker);
