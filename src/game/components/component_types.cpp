@@ -9,6 +9,7 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/render_optimization_test.h"
 #include "game/devtools/stats/detrix_stats_feeder.h"
 #include "game/devtools/take_screenshot.h"
 #include "game/devtools/tester/map_loading_tester.h"
@@ -44,7 +45,8 @@ void registerComponentTypes() {
     registerLookTypes();
     registerScreenTypes();
     registerRenderingTypes();
-    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder, TakeScreenshot>();
+    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder, TakeScreenshot, RenderOptimizationTest,
+                        TestDirtyGraphics>();
 }
 
 } // namespace game
