@@ -16,6 +16,7 @@
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/controls/scroll_view.h"
+#include "platform/engine/ui/layout/layout.h"
 
 namespace menus {
 namespace {
@@ -67,6 +68,7 @@ public:
         state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
         state.counters["worstFrameMs"] = percentile(intervals_, 1) * 1e3;
         state.counters["rows"] = rows_;
+        state.counters["layoutsPerFrame"] = intervals_.empty() ? 0 : layouts_ / static_cast<double>(intervals_.size());
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
@@ -79,6 +81,8 @@ private:
         const double cpu = threadCpuSeconds();
         const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
         const auto timing = kestrum::FrameLoop::lastTiming();
+        const auto rebuilt = kestrum::Layout::rebuildCount();
+        const auto layouts = rebuilt - std::exchange(lastRebuilds_, rebuilt);
         if (++frames_ <= warmUpFrames) {
             begunAt_ = now;
             return;
@@ -93,6 +97,7 @@ private:
         // From the top to the bottom and back, as a thumb would, without the coasting at the ends.
         list_->setVerticalNormalizedPosition(static_cast<float>(0.5 + 0.5 * std::cos(2 * M_PI * t / scrollPeriod)));
         intervals_.push_back(interval);
+        layouts_ += static_cast<double>(layouts);
         ownTimes_.push_back(interval - timing.present);
         cpuTimes_.push_back(cpuInterval);
         if (t >= scrollSeconds()) {
@@ -105,7 +110,8 @@ private:
     Clock::time_point previous_ = Clock::now(), begunAt_;
     double previousCpu_ = threadCpuSeconds();
     int frames_ = 0;
-    double rows_ = 0;
+    double rows_ = 0, layouts_ = 0;
+    std::int64_t lastRebuilds_ = 0;
     Handle<ScrollView> list_;
     std::vector<double> intervals_, ownTimes_, cpuTimes_;
 };

@@ -5,6 +5,7 @@
 #include "menus/social/chat.h"
 #include "menus/social/party_invitations.h"
 #include "menus/social/sample_friends.h"
+#include "menus/social/scroll_list_culler.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/content/registration.h"
 #include "toolkit/async/async.h"
@@ -35,7 +36,8 @@ std::shared_ptr<FriendServiceManager> sampleService(MenusPreview& preview, int f
 
 void registerSocialTypes() {
     kestrum::registerObjectTypes<FriendStatusEntry, SocialScreenEntry, SocialScreen, InviteToPartyPopupEntry,
-                                 InviteToPartyPopup, PartyNotification, ChatMessage, Chat, ChatPanel>();
+                                 InviteToPartyPopup, PartyNotification, ChatMessage, Chat, ChatPanel,
+                                 ScrollListCuller>();
 
     MenusPreview::addSample(
         "templates/menus/social/social_screen",

@@ -49,7 +49,9 @@ const std::vector<Use> uses{
      "character/zip_line"},
     {"own", -14.5, -4.5, 0.2, 1, false, "character/ weapons/headshot"},
     {"handling", -18.5, -10.5, 0.1, 0.45, true, "weapons/"},
-    {"interface", -18.5, -11.5, 0.1, 0.3, false, "interface/click interface/tab interface/token_ interface/countdown interface/reward_"},
+    {"interface", -18.5, -11.5, 0.1, 0.3, false,
+     "interface/click interface/tab interface/token_ interface/countdown interface/reward_ interface/chat "
+     "interface/research_tick interface/research_tick_final"},
     {"announcement", -15, -9, 0.1, 1, false, "interface/"},
     {"ability", -14.5, -4.5, 0.3, 1.2, false, "abilities/"},
     {"pickup", -14.5, -6.5, 0.1, 0.5, false, "items/"},

@@ -153,6 +153,12 @@ TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater
     step();
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::PlayReplay&>(*handled[0]).replayId, (ReplayId{QGuid(3, 1)}));
+    // The close button and the overlay ask the menu to go back, which closes the popup.
+    nextFrame();
+    click(backing->closeButton);
+    nextFrame();
+    click(backing->overlay);
+    EXPECT_THAT(handledTexts(), ::testing::ElementsAre(::testing::_, "ScreenEvent+Back", "ScreenEvent+Back"));
 }
 
 } // namespace

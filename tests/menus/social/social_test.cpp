@@ -2,6 +2,7 @@
 #include "menus/social/chat.h"
 #include "menus/social/party_invitations.h"
 #include "menus/social/sample_friends.h"
+#include "menus/social/scroll_list_culler.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/text/rich_text.h"
 
@@ -155,6 +156,32 @@ TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     EXPECT_TRUE(chat.messageInstances()[1]->text->richText());
     chat.clearChatMessages();
     EXPECT_TRUE(chat.messageInstances().empty());
+}
+
+} // namespace
+} // namespace menus
+
+namespace menus {
+namespace {
+
+TEST_F(SocialTest, ALongListDrawsOnlyTheRowsInViewAndTheirNeighbours) {
+    const auto screen = openScreen(SampleFriends::friends(60));
+    step(2);
+    const auto culler = screenBacking->node().getComponentInChildren<ScrollListCuller>();
+    ASSERT_TRUE(culler);
+    culler->cull();
+    EXPECT_GT(culler->shownBodies(), 2);
+    EXPECT_LT(culler->shownBodies(), 15);
+    const auto rows = screenBacking->entryTemplate->node().parent();
+    // The hidden template comes first, then the rows in list order.
+    const auto isShown = [&](int row) { return rows->child(row + 1).find("Body")->activeSelf(); };
+    EXPECT_TRUE(isShown(0));
+    EXPECT_FALSE(isShown(59));
+    culler->scrollView->setVerticalNormalizedPosition(0);
+    step(2);
+    culler->cull();
+    EXPECT_FALSE(isShown(0));
+    EXPECT_TRUE(isShown(59));
 }
 
 } // namespace
