@@ -145,7 +145,11 @@ public:
         return {popup, [popup] { popup->show(); }};
     }
     void deselectCampaignAndPlayground() override { o_.screens->gameModesPopup().deselectCampaignAndPlayground(); }
-    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes_; }
+    std::function<void(TeamGameMode)> addLocalSelectedGameMode() override {
+        return [modes = o_.screens->gameModesPopup().localSelectedGameModesRx](TeamGameMode mode) {
+            if (const auto added = NonEmpty<>::toNonEmpty(modes.value().a().add(mode))) modes.setValue(added.get());
+        };
+    }
     IPartyNotification* partyNotification() override { return nullptr; }
     bool partyNotificationCreated() override { return false; }
     Option<Handle<Transform>> discordClickZone() override {
@@ -179,8 +183,6 @@ public:
 
 private:
     Init& o_;
-    /// Until the game modes popup is in the screen set, its choice lives here.
-    RxRef<ImmutableHashSet<TeamGameMode>> selectedModes_{ImmutableHashSet<TeamGameMode>()};
 };
 
 EventStreamHandling& MainEntryPoint::Init::events() {
