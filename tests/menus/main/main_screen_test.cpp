@@ -180,6 +180,10 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     friends.login(
         FakeFriends::partyJson({2, 1}, R"({"type": "team", "modes": ["harvest"]})", false, false, "<b>p{0}</b>"));
     const auto init = make();
+    // The stored campaign choice is still on, but a party keeps its places in view.
+    EXPECT_TRUE(modes->campaignSelected.value());
+    EXPECT_TRUE(screen->characterOnLeft->node().activeSelf());
+    EXPECT_FALSE(screen->stageSelector->node().activeSelf());
     // A party of two: the other member on the right, free seats left and far right.
     EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
     EXPECT_TRUE(shown(screen->characterOnLeft->addButton));
