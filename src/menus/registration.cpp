@@ -11,9 +11,9 @@
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
-#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
