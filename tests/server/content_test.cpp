@@ -115,7 +115,7 @@ TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {
     const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
     EXPECT_EQ(content->chestRules.wheel.size(), 8u);
     for (const auto& pool : content->quests) EXPECT_FALSE(pool.empty());
-    EXPECT_EQ(content->technologyValueKeys.size(), 65u);
+    EXPECT_EQ(content->technologyValues.keys.size(), 65u);
     EXPECT_GE(content->tutorialRewards.size(), 2u);
     EXPECT_FALSE(content->campaign.empty());
     EXPECT_FALSE(content->levelRewards.empty());
