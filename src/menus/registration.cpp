@@ -7,6 +7,7 @@
 #include "menus/levels/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
+#include "menus/quests/registration.h"
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
@@ -29,6 +30,7 @@ void registerMenuTypes() {
     registerSkillTypes();
     registerLevelTypes();
     registerRewardTypes();
+    registerQuestTypes();
     registerStatsTypes();
 }
 
