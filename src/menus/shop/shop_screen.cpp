@@ -89,8 +89,10 @@ void ShopScreen::Init::buildGroup(std::vector<ScrollWithTabs::InitTab>& tabs, Ha
     group->title()->setText(title);
     groups_.push_back(group);
     const auto templateButton = group->button();
+    auto& copies = entries_.emplace_back();
     for (const auto& entry : entries) {
         const auto button = instantiate(templateButton, templateButton->node().parent());
+        copies.push_back(button);
         entry.price.subscribe(tracker_, [price = button->price()](const std::string& text) { price->setText(text); });
         button->label()->setText(entry.label);
         button->badge()->setup(entry.badge);

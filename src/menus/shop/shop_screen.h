@@ -118,6 +118,8 @@ public:
     const ShopOffersPanel::Init& offersPanel() const { return *offersPanel_; }
     /// The groups in tab order: gems, gold, research tokens, skin tokens, boosters.
     const std::vector<Handle<ShopScreenButtonGroup>>& groups() const { return groups_; }
+    /// The entries of the group at `i` of `groups`, in list order.
+    const std::vector<Handle<ShopScreenButton>>& entries(std::size_t i) const { return entries_.at(i); }
 
 private:
     void buildGroup(std::vector<ScrollWithTabs::InitTab>& tabs, Handle<ScreenTab> tab,
@@ -127,6 +129,7 @@ private:
     std::shared_ptr<SpecialOfferPanel::Init> specialOfferPanel_;
     std::shared_ptr<ShopOffersPanel::Init> offersPanel_;
     std::vector<Handle<ShopScreenButtonGroup>> groups_;
+    std::vector<std::vector<Handle<ShopScreenButton>>> entries_;
     FrameRoutinePtr pendingScroll_;
 };
 
