@@ -87,6 +87,41 @@ TEST_F(ShopTest, ScrollToPushesItsSubjectOnTheNextFrame) {
     EXPECT_FALSE(root->find("Body/Tabs/Offers/Selected")->activeSelf());
 }
 
+TEST_F(ShopTest, TheOffersTabGoesToTheSpecialOfferOnlyWhileOneIsShown) {
+    const auto content = backing->scrollWithTabs->scrollRect->content;
+    const auto glideToOffers = [&](const ShopScreen::Init& screen) {
+        screen.toGold.push();
+        step(30);
+        screen.toOffers.push();
+        step(30);
+        return content->localPosition().y;
+    };
+    {
+        const auto screen = make();
+        EXPECT_FLOAT_EQ(glideToOffers(*screen), -backing->specialOffer->transform().localPosition().y);
+    }
+    root = instantiate(Resources::require<SceneNode>("templates/menus/shop/shop_screen"));
+    backing = root->getComponent<ShopScreen>();
+    session = ShopSamples::session("none");
+    const auto screen = make();
+    EXPECT_FALSE(backing->specialOffer->node().activeSelf());
+    EXPECT_FLOAT_EQ(glideToOffers(*screen), -backing->offers->transform().localPosition().y);
+}
+
+TEST_F(ShopTest, LeavingStopsAGlideWhereItIs) {
+    const auto screen = make();
+    screen->onEnter();
+    const auto content = backing->scrollWithTabs->scrollRect->content;
+    screen->toDoublers.push();
+    step(3);
+    screen->onLeave();
+    const float stoppedAt = content->localPosition().y;
+    step(30);
+    EXPECT_FLOAT_EQ(content->localPosition().y, stoppedAt);
+    EXPECT_GT(stoppedAt, 0.f);
+    EXPECT_LT(stoppedAt, -screen->groups().back()->transform().localPosition().y);
+}
+
 TEST_F(ShopTest, ShineSweepsForItsPeriodThenRests) {
     struct Case {
         float t, expected;
