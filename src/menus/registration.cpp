@@ -12,6 +12,7 @@
 #include "menus/settings/registration.h"
 #include "menus/shop/registration.h"
 #include "menus/skills/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
@@ -30,6 +31,7 @@ void registerMenuTypes() {
     registerArmoryTypes();
     registerSkillTypes();
     registerLevelTypes();
+    registerWheelTypes();
     registerRewardTypes();
     registerQuestTypes();
     registerStatsTypes();

@@ -6,6 +6,7 @@
 #include "game/match/session/corvex_client.h"
 #include "game/metagame/game_settings.h"
 #include "game/metagame/tutorials.h"
+#include "game/sounds/ambience.h"
 #include "menus/framework/screen_events.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
@@ -23,6 +24,11 @@
 
 namespace flow {
 namespace {
+
+ILog& controllerLog() {
+    static auto* const log = new ScopedLog("MainEntryPoint.Init", Log::d());
+    return *log;
+}
 
 double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -63,7 +69,7 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     : backing(backing_),
       session(std::move(session_)),
       appPaused(std::move(appPaused_)),
-      log("MainEntryPoint.Init", Log::d()),
+      log(controllerLog()),
       initializer(initializer_),
       isPopupActive(maybeActivePopup_.map([](const Option<std::shared_ptr<IPopup>>& popup) { return popup.isSome(); })),
       joinDiscordDisplayed(session->prefVal().boolean("joinDiscordDisplayed", false)),
@@ -114,7 +120,9 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         const auto& character = selected.value();
         return character ? character.get().asset : Handle<CharacterDataAsset>();
     };
-    callbacks.getSelectedGameModes = [] { return defaultGameModes(); };
+    callbacks.getSelectedGameModes = [this] {
+        return screens ? screens->gameModesPopup().selectedTeamGameModes() : defaultGameModes();
+    };
     const auto config = session->gameConfig();
     const auto rankTable = session->serverGameConfig().mmrRanks;
     callbacks.getIconForRank = std::make_shared<const std::function<Handle<Sprite>(MMR)>>(
@@ -138,6 +146,9 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
 
     setUpVolumes();
 
+    const auto activeType = activeScreen_.map([](const Option<std::shared_ptr<IUsableGameScreen>>& screen) {
+        return screen ? some(screen.get()->screenType()) : Option<GameScreenType>();
+    });
     screens = std::make_unique<Screens::Init>(Screens::Init::Args{
         .tracker = &tracker,
         .backing = backing->screens,
@@ -147,6 +158,12 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         .selectedCharacter = selectedCharacter,
         .screensData = backing->screensData,
         .isPopupActive = isPopupActive,
+        .matchmakingProgress = matchmakingManager->matchmakingProgress(),
+        .matchmakingState = matchmakingManager->matchmakingState(),
+        .showMessagePopup = [this](const MessagePopup::Settings& settings) { showMessagePopup(settings); },
+        .dropDownMenuExtended = dropDownMenuExtended,
+        .joinDiscordDisplayed = joinDiscordDisplayed,
+        .activeScreen = activeType,
     });
     sc = std::make_unique<GameScreenController>(
         screens->mainScreen(), backing->screenTransitions, [this] { return handleBack(); },
@@ -155,22 +172,22 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
 
     const auto& screensBacking = backing->screens;
     if (screensBacking->sideBar.get()) {
-        const auto activeType = activeScreen_.map([](const Option<std::shared_ptr<IUsableGameScreen>>& screen) {
+        const auto sidebarType = activeScreen_.map([](const Option<std::shared_ptr<IUsableGameScreen>>& screen) {
             return screen ? screen.get()->screenType() : GameScreenType::Main;
         });
-        sidebarInit = std::make_shared<Sidebar::Init>(
-            screensBacking->sideBar, tracker, activeType, screenEvents,
-            SidebarSession{session->currentSpinKeysRx, session->spinWheelForAdAvailableRx, session->hasFreeShopOffersRx,
-                           session->serverGameConfig().chests.keysToSpin.keys});
+        sidebarInit = std::make_shared<Sidebar::Init>(screensBacking->sideBar, tracker, sidebarType, screenEvents,
+                                                      SidebarSession::from(*session));
+        tracker.track([sidebar = sidebarInit] { sidebar->Dispose(); });
+        // A pending chest-key animation plays once the main screen shows, and only then.
+        RxValOps::zip(sc->maybePendingKeysToChestAnimation(), activeType,
+                      [](const Option<PendingKeysToChestAnimation>& pending, const Option<GameScreenType>& type) {
+                          return pending.isSome() && type == some(GameScreenType::Main);
+                      })
+            .subscribe(tracker, [this, activeType](bool play) {
+                if (play)
+                    sidebarInit->playPendingAddKeysAnimation(*sc, activeType, matchmakingManager->matchmakingState());
+            });
     }
-    // The pending chest-key animation plays once the main screen shows.
-    sc->maybePendingKeysToChestAnimation().subscribe(tracker, [this](const Option<PendingKeysToChestAnimation>&) {
-        const auto& active = activeScreen_.value();
-        if (!active || active.get()->screenType() != GameScreenType::Main) return;
-        sc->playPendingAddKeysAnimation([this](const PendingKeysToChestAnimation& animation) {
-            if (sidebarInit) sidebarInit->setKeysBar(animation.spinKeysGiven.keys);
-        });
-    });
     if (screensBacking->matchmakingStateDisplay.get()) {
         matchmakingStateDisplayInit =
             std::make_shared<MatchmakingStateDisplay::Init>(screensBacking->matchmakingStateDisplay, tracker);
@@ -209,6 +226,8 @@ MainEntryPoint::Init::~Init() { Dispose(); }
 void MainEntryPoint::Init::Dispose() {
     if (std::exchange(disposed_, true)) return;
     *alive_ = false;
+    // Closing the popup first, outside the tracker's pass: its close may still hand the tracker something.
+    (void)closePopup();
     tracker.Dispose();
 }
 
@@ -281,8 +300,13 @@ void MainEntryPoint::Init::setUpSpinner() {
 }
 
 void MainEntryPoint::Init::playMusic() const {
+    // The scene's own source when it has one; else the menu theme, which outlasts the reloads of a restart.
     const auto& source = backing->soundSettings.musicSource;
-    if (source.get()) source->play();
+    if (source.get()) {
+        source->play();
+    } else {
+        (void)BackgroundMusic::play("menu");
+    }
 }
 
 void MainEntryPoint::Init::start() {

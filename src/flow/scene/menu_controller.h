@@ -91,7 +91,8 @@ public:
     const RxVal<bool> appPaused;
     /// The manager with the relay room and the pings it measures with.
     std::shared_ptr<SessionMatchmaking> matchmakingManager;
-    ScopedLog log;
+    /// Scoped "MainEntryPoint.Init"; it outlives the controller, as what a match keeps of the menu may log through it.
+    ILog& log;
     online::Initializer& initializer;
 
 private:

@@ -14,14 +14,6 @@ void keepInSafeAreaOnAllSides(const Handle<ResizeToSafeAreaOffsets>& resizer, co
     if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetAll(rect);
 }
 
-/// The main screen as a screen of the history: its node, shown and hidden as the history moves.
-class MainScreenNode final : public GameScreen<Transform> {
-public:
-    explicit MainScreenNode(Handle<Transform> node) : GameScreen(node, GameScreenType::Main) {}
-    bool handleBack() override { return false; }
-    void Dispose() override {}
-};
-
 } // namespace
 
 Handle<MessagePopup> Screens::messagePopup() {
@@ -50,10 +42,26 @@ Screens::Init::Init(Args args)
                                                [testAllItems = testAllItems](DConsole&, DConsoleRegistrar& registrar) {
                                                    registrar.registerToggle("Test all skin items", testAllItems);
                                                });
-    if (backing->mainScreen.get()) {
-        backing->mainScreen->setActive(false);
-        mainScreen_ = std::make_shared<MainScreenNode>(&backing->mainScreen->transform());
-    }
+    backing->gameModesPopup->node().setActive(false);
+    backing->mainScreen->node().setActive(false);
+    const Handle<MapAsset> playground = gameConfig->playgroundMap;
+    gameModesPopup_ =
+        std::make_shared<GameModesPopup::Init>(backing->gameModesPopup, events, GameModesSession::from(*session),
+                                               tracker, playground.get() ? playground->guid : MapGuid());
+    // The main screen shows the first configured character while the stored one is unknown.
+    const auto firstCharacter = cfg->characters.front();
+    const auto character = selectedCharacter.map([firstCharacter](const Option<CharacterDataAsset::Init>& selected) {
+        return selected.getOrElse(firstCharacter);
+    });
+    const auto progress = args.matchmakingProgress.map([](const Option<MatchmakingManager::ProgressTime>& p) {
+        return p ? some(MatchmakingStateDisplay::ProgressTime{p.get().secondsPassed, p.get().eta})
+                 : Option<MatchmakingStateDisplay::ProgressTime>();
+    });
+    mainScreen_ = std::make_shared<MainScreen::Init>(
+        backing->mainScreen, tracker, events, character, MainScreenSession::from(*session), *gameConfig,
+        GameNotifications::instance(), progress, args.matchmakingState, gameModesPopup_->canUnlockAny,
+        args.showMessagePopup, *gameModesPopup_, args.dropDownMenuExtended, args.isPopupActive,
+        args.joinDiscordDisplayed, gameModesPopup_->campaignSelected, args.activeScreen);
     const Handle<Transform> container = backing->screensContainer;
     loadingScreen_ = backing->loading.lazyMap(
         container, [](Handle<LoadingScreen> screen) { return std::make_shared<LoadingScreen::Init>(screen); });

@@ -9,7 +9,10 @@
 #include "menus/framework/inbox_popup.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
+#include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
 #include "menus/widgets/matchmaking_state_display.h"
+#include "online/matchmaking/matchmaking_manager.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/scene/component.h"
 #include "toolkit/references/tag_template.h"
@@ -24,8 +27,9 @@ public:
     class Init;
 
     Handle<Transform> screensContainer;
-    /// The first screen of the menu, always in the scene.
-    Handle<SceneNode> mainScreen;
+    /// Always in the scene: the menu's first screen and the game modes popup.
+    Handle<MainScreen> mainScreen;
+    Handle<GameModesPopup> gameModesPopup;
     Handle<ResizeToSafeAreaOffsets> resizeToSafeAreaOffsets;
     Handle<TopBar> topBar;
     Handle<Sidebar> sideBar;
@@ -37,6 +41,7 @@ public:
     TagTemplate<MessagePopup> messagePopupTemplate;
     TagTemplate<InboxPopup> inboxPopupTemplate;
     QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
+               storedAs(gameModesPopup, "_gameModesPopup"),
                storedAs(resizeToSafeAreaOffsets, "_resizeToSafeAreaOffsets"), storedAs(topBar, "_topBar"),
                storedAs(sideBar, "_sideBar"), storedAs(matchmakingStateDisplay, "_matchmakingStateDisplay"),
                storedAs(selectUsername, "_selectUsername"), storedAs(error, "_error"), storedAs(loading, "_loading"),
@@ -85,6 +90,12 @@ public:
         RxVal<Option<CharacterDataAsset::Init>> selectedCharacter;
         Handle<ScreensData> screensData;
         RxVal<bool> isPopupActive;
+        RxVal<Option<MatchmakingManager::ProgressTime>> matchmakingProgress;
+        RxVal<Option<MatchmakingState>> matchmakingState;
+        MainScreen::Init::ShowPopup showMessagePopup;
+        RxVal<bool> dropDownMenuExtended;
+        RxVal<bool> joinDiscordDisplayed;
+        RxVal<Option<GameScreenType>> activeScreen;
     };
 
     explicit Init(Args args);
@@ -96,7 +107,9 @@ public:
     std::shared_ptr<NewGameModeUnlockedScreen::Init> newGameModeUnlocked(TeamGameMode mode);
     std::shared_ptr<ErrorScreen::Init> initErrorScreen(const std::string& message);
     const std::shared_ptr<LoadingScreen::Init>& loadingScreen() { return loadingScreen_->strict(); }
-    const std::shared_ptr<IUsableGameScreen>& mainScreen() const { return mainScreen_; }
+    std::shared_ptr<IUsableGameScreen> mainScreen() const { return mainScreen_; }
+    GameModesPopup::Init& gameModesPopup() const { return *gameModesPopup_; }
+    const std::shared_ptr<GameModesPopup::Init>& gameModesPopupPtr() const { return gameModesPopup_; }
 
     const Handle<Screens> backing;
     const EventStream events;
@@ -109,7 +122,8 @@ public:
     const Handle<ScreensData> screensData;
 
 private:
-    std::shared_ptr<IUsableGameScreen> mainScreen_;
+    std::shared_ptr<GameModesPopup::Init> gameModesPopup_;
+    std::shared_ptr<MainScreen::Init> mainScreen_;
     LazyValPtr<std::shared_ptr<LoadingScreen::Init>> loadingScreen_;
     LazyValPtr<Handle<ErrorScreen>> errorScreen_;
 };

@@ -28,11 +28,13 @@ protected:
         logged = loggedIn(*session);
         mm = SessionMatchmaking::create(logged, callbacks(), {relay.get(), pings.get(), nullptr});
     }
-    ~SessionMatchmakingTest() override {
+    // Before the engine's reset, which ends what the session registered with it.
+    void TearDown() override {
         mm.reset();
-        relay->disconnect();
+        if (relay) relay->disconnect();
         game::CorvexClient::setCurrent(nullptr);
-        session->signOut();
+        if (session) session->signOut();
+        SessionFixture::TearDown();
     }
 
     corvex::ClientSettings relaySettings() const {
