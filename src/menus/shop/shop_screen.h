@@ -105,6 +105,10 @@ public:
     Init(Handle<ShopScreen> backing, IDisposableTracker& tracker, EventStream events, ShopSession session,
          const GameConfigAsset& gameConfig);
 
+    ~Init() override {
+        if (pendingScroll_) pendingScroll_->Dispose();
+    }
+
     /// Returns this screen at once; the view glides to the subject's section from the next frame on.
     Init& scrollTo(const Subject<Unit>& subject);
     /// Back goes to the battle screen.
