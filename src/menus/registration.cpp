@@ -12,9 +12,9 @@
 #include "menus/settings/registration.h"
 #include "menus/shop/registration.h"
 #include "menus/skills/registration.h"
-#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
