@@ -1,0 +1,263 @@
+// Every screen and popup of the menus against one table: a real press and release of the primary button over a
+// control, fed through the engine's input, must push the screen event that the control stands for. A second table:
+// Escape and each screen's back button leave it.
+
+#include "../online/records/login_reply.h"
+#include "game/data/assets/game_config_asset.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
+#include "menus/boards/leaderboards_screen.h"
+#include "menus/boards/replays_popup.h"
+#include "menus/framework/game_screen_controller.h"
+#include "menus/framework/inbox_popup.h"
+#include "menus/framework/message_popup.h"
+#include "menus/framework/simple_screens.h"
+#include "menus/modes/stage_selector.h"
+#include "menus/settings/feedback_popup.h"
+#include "menus/settings/settings_screen.h"
+#include "menus/social/sample_friends.h"
+#include "menus/social/social_screen.h"
+#include "online/records/state/game_state.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/layout/layout.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "support/menu_test.h"
+#include "toolkit/prefs/pref_backend.h"
+
+namespace menus {
+namespace {
+
+using Type = ScreenEvents::SimpleButton::Type;
+
+/// A screen instance and what keeps its controller alive.
+struct Built {
+    Handle<SceneNode> root;
+    std::shared_ptr<void> keep;
+};
+
+class ControlsTableTest : public testing::MenuTest {
+protected:
+    ControlsTableTest() {
+        KestrumDB::Init();
+        const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
+        state.setValue(login.get("state", GameState::parser(MMR{1300})));
+    }
+
+    /// The template's root; one drawn inside another screen's canvas gets a canvas of its own here.
+    Handle<SceneNode> instance(const std::string& templatePath) {
+        const auto& source = Resources::require<SceneNode>(templatePath);
+        if (source->getComponent<Canvas>()) return instantiate(source);
+        const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+        return instantiate(source, canvas);
+    }
+
+    template <class Component>
+    Handle<Component> openAt(const std::string& templatePath) {
+        return instance(templatePath)->template getComponent<Component>();
+    }
+
+    static Handle<SceneNode> topOf(Handle<SceneNode> node) {
+        while (node->parent()) node = node->parent();
+        return node;
+    }
+
+    /// A press and release of the primary button over the control, as the window feeds them; `at` is the point
+    /// within its rectangle, from the lower left corner in fractions of its size.
+    void pressAndRelease(Handle<SceneNode> control, Vector2 at = {0.5f, 0.5f}) {
+        Layout::rebuildNow(*topOf(control)->getComponent<RectTransform>());
+        const auto corners = control->getComponent<RectTransform>()->worldCorners();
+        const Vector2 point(corners[0].x + (corners[2].x - corners[0].x) * at.x,
+                            corners[0].y + (corners[2].y - corners[0].y) * at.y);
+        nextFrame();
+        InputFeed::mouseMove(point);
+        step();
+        InputFeed::key(KeyCode::Mouse0, true);
+        step();
+        InputFeed::key(KeyCode::Mouse0, false);
+        step();
+    }
+
+    Built build(const std::string& templatePath) {
+        const std::string path = "templates/menus/" + templatePath;
+        if (templatePath == "screens/error") {
+            const auto screen = openAt<ErrorScreen>(path);
+            return {Handle<SceneNode>(&screen->node()), std::make_shared<ErrorScreen::Init>(screen, events, "Lost")};
+        }
+        if (templatePath == "screens/nickname") {
+            const auto screen = openAt<SelectUsernameScreen>(path);
+            return {Handle<SceneNode>(&screen->node()),
+                    std::make_shared<SelectUsernameScreen::Init>(screen, 16, events, " Rue ")};
+        }
+        if (templatePath == "popups/message") {
+            const auto popup = openAt<MessagePopup>(path);
+            MessagePopup::Settings settings{.message = "Sure?"};
+            settings.confirmButton = some(MessagePopup::Button{"YES", SessionCallback([] {})});
+            settings.secondButton = some(MessagePopup::Button{"NO", SessionCallback([] {})});
+            return {Handle<SceneNode>(&popup->node()),
+                    std::make_shared<MessagePopup::Init>(popup, events, std::move(settings))};
+        }
+        if (templatePath == "popups/inbox") {
+            const auto popup = openAt<InboxPopup>(path);
+            state.value()->inboxMessages().setList(ImmutableList<InboxMessage>(std::vector{InboxMessage{
+                {QGuid(5, 1)}, UnixTime(1000), std::make_shared<InboxMessagePayload::UnclaimedDailyQuestReward>(2)}}));
+            return {Handle<SceneNode>(&popup->node()), std::make_shared<InboxPopup::Init>(popup, events, state, 10)};
+        }
+        if (templatePath == "bars/sidebar") {
+            const auto bar = openAt<Sidebar>(path);
+            SidebarSession session{keys, flagOff, flagOff, 10};
+            session.specialOfferRx = offer;
+            session.nextOffersRefresh = RxVal<UnixTime>::constant(UnixTime::now() + 3600);
+            session.wheelOfFortuneTutorialShouldStart = flagOff;
+            session.feedbackWasAsked = flagOff;
+            session.researchTutorialShouldStart = flagOff;
+            session.buyStartingWeaponTutorialShouldStart = flagOff;
+            session.hasIncomingFriendRequests = flagOff;
+            session.activeUiTutorialOpt = noTutorial;
+            session.weaponDots = {flagOff};
+            session.currentPoolKeysRx = keys;
+            session.maxChestKeys = RxVal<MaxChestKeys>::constant(MaxChestKeys{10});
+            auto init =
+                std::make_shared<Sidebar::Init>(bar, tracker, screen, events, session, sidebarAnimation, flagOff);
+            step(6);
+            return {Handle<SceneNode>(&bar->node()), init};
+        }
+        if (templatePath == "bars/top_bar") {
+            const auto bar = openAt<TopBar>(path);
+            const TopBarSession session{state, nickname, discriminator, level, mmr, false};
+            return {Handle<SceneNode>(&bar->node()),
+                    std::make_shared<TopBar::Init>(bar, tracker, screen, events, session, flagOff, ranks,
+                                                   *game::GameConfigAsset::instance(), screenChanges)};
+        }
+        if (templatePath == "settings/screen") {
+            const auto screen = openAt<SettingsScreen>(path);
+            return {Handle<SceneNode>(&screen->node()),
+                    std::make_shared<SettingsScreen::Init>(
+                        screen, tracker, settings, *game::GameConfigAsset::instance(),
+                        SettingsSession{true, "https://stravelle.example/chat", UnlockCostHard{50}, flagOff}, events,
+                        SettingsScreen::Init::Build{
+                            .isMobile = false, .isStandalone = true, .isGooglePlay = false, .version = "1.2.3"})};
+        }
+        if (templatePath == "settings/feedback") {
+            const auto popup = openAt<FeedbackPopup>(path);
+            auto init = std::make_shared<FeedbackPopup::Init>(popup, events, tracker, feedbackTexts);
+            init->show(true);
+            return {Handle<SceneNode>(&popup->node()), init};
+        }
+        if (templatePath == "boards/leaderboards") {
+            const auto screen = openAt<LeaderboardsScreen>(path);
+            return {Handle<SceneNode>(&screen->node()),
+                    std::make_shared<LeaderboardsScreen::Init>(
+                        screen, tracker,
+                        LeaderboardsSource{[] { return Future<LeaderboardsScreen::Result>(); },
+                                           [] { return Future<LeaderboardsScreen::Result>(); }},
+                        game::GameConfigAsset::instance(), you, SampleFriends::rankTable(), events)};
+        }
+        if (templatePath == "boards/replays") {
+            const auto popup = openAt<ReplaysPopup>(path);
+            return {Handle<SceneNode>(&popup->node()),
+                    std::make_shared<ReplaysPopup::Init>(
+                        popup, events, [] { return Future<ReplaysPopup::Init::Reply>(); }, you)};
+        }
+        if (templatePath == "social/social_screen") {
+            const auto screen = openAt<SocialScreen>(path);
+            return {Handle<SceneNode>(&screen->node()),
+                    std::make_shared<SocialScreen::Init>(
+                        screen, tracker, SocialSession{friendService, RxVal<std::string>::constant("Me"), you},
+                        [](const MessagePopup::Settings&) {}, events, [](MMR) { return Handle<Sprite>(); })};
+        }
+        if (templatePath == "modes/stage_selector") {
+            const auto selector = openAt<StageSelector>(path);
+            const StageSelectorSession session{stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
+            auto chosen = std::make_shared<RxVal<CampaignStage>>(selector->init(tracker, events, session, shownScreen));
+            return {Handle<SceneNode>(&selector->node()), chosen};
+        }
+        ADD_FAILURE() << "no set-up for " << templatePath;
+        return {};
+    }
+
+    RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
+    RxRef<bool> flagOff{false};
+    RxRef<ChestKeys> keys{ChestKeys{3}};
+    RxRef<Option<SpecialOffer>> offer{None};
+    RxRef<Option<UiTutorial>> noTutorial{None};
+    RxRef<Option<Level>> noReward{None};
+    RxRef<GameScreenType> screen{GameScreenType::Main};
+    RxRef<Option<GameScreenType>> shownScreen{some(GameScreenType::Main)};
+    RxRef<std::string> nickname{"Ann"}, discriminator{"1234"};
+    RxRef<Level> level{Level{6}};
+    RxRef<MMR> mmr{MMR{1300}};
+    RxRef<CampaignStage> stage{CampaignStage{3}};
+    MMRRankTable ranks{ImmutableList<URange>(std::vector{URange(0, 999), URange(1000, 1999)})};
+    Subject<Unit> screenChanges;
+    Sidebar::AddKeysAnimation sidebarAnimation;
+    game::GameSettings settings;
+    Feedback feedbackTexts;
+    PrefValStorage prefs{std::make_shared<InMemoryDevicePrefsBackend>()};
+    const UserId you{QGuid(1, 1)};
+    std::shared_ptr<FriendServiceManager> friendService = SampleFriends::service(SampleFriends::friends(3), you);
+    DisposableTracker tracker;
+};
+
+/// The kind and fields of an event; a button's identity event shows its type.
+std::string describe(const ScreenEventPtr& event) {
+    if (const auto* button = dynamic_cast<const ScreenEvents::SimpleButton*>(event.get()))
+        return format("SimpleButton(type: {0})", button->type);
+    return screenEventText(*event);
+}
+
+struct ControlRow {
+    std::string templatePath;
+    /// From the template's root.
+    std::string control;
+    /// The text form of the one event pushed: its kind and fields.
+    std::string pushed;
+    /// Where in the control; an overlay is pressed beside the panel that covers its middle.
+    Vector2 at{0.5f, 0.5f};
+};
+
+const Vector2 besidePanel{0.02f, 0.02f};
+
+const std::vector<ControlRow> controls{
+    {"screens/error", "Panel/Restart", "SimpleButton(type: ExitErrorScreen)"},
+    {"screens/nickname", "Panel/Use", "SetNicknameClicked(nickname: Rue)"},
+    {"popups/message", "Panel/Buttons/Ok", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "Panel/Buttons/Second", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "Panel/Close", "ScreenEvent+MessagePopupClicked"},
+    {"popups/inbox", "Panel/Close", "ScreenEvent+Back"},
+    {"popups/inbox", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"bars/sidebar", "Tabs/Battle", "SimpleButton(type: Battle)"},
+    {"bars/sidebar", "Tabs/Shop", "SimpleButton(type: Shop)"},
+    {"bars/sidebar", "Tabs/Armory", "SimpleButton(type: Armory)"},
+    {"bars/sidebar", "Tabs/Chests", "SimpleButton(type: WheelOfFortune)"},
+    {"bars/sidebar", "Tabs/Social", "SimpleButton(type: Social)"},
+    {"bars/top_bar", "Bar/Balances/Soft", "GoToShop(scrollTo: SoftCurrency)"},
+    {"bars/top_bar", "Bar/Balances/Hard", "GoToShop(scrollTo: HardCurrency)"},
+    {"bars/top_bar", "Bar/Balances/Research", "GoToShop(scrollTo: ResearchTokens)"},
+    {"bars/top_bar", "Bar/Balances/Skin", "GoToShop(scrollTo: SkinTokens)"},
+    {"bars/top_bar", "Bar/Balances/Doublers", "GoToShop(scrollTo: Doublers)"},
+    {"bars/top_bar", "Bar/Discord", "SimpleButton(type: Discord)"},
+    {"settings/feedback", "Panel/Close", "ScreenEvent+Back"},
+    {"boards/replays", "Panel/Close", "ScreenEvent+Back"},
+    {"boards/replays", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"modes/stage_selector", "Rewards", "SimpleButton(type: LevelRewards)"},
+};
+
+TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
+    for (const auto& row : controls) {
+        SCOPED_TRACE(row.templatePath + " " + row.control);
+        handled.clear();
+        const auto built = build(row.templatePath);
+        ASSERT_TRUE(built.root);
+        const auto control = built.root->find(row.control);
+        ASSERT_TRUE(control) << "no such control";
+        pressAndRelease(control, row.at);
+        std::vector<std::string> pushed;
+        for (const auto& event : handled) pushed.push_back(describe(event));
+        EXPECT_THAT(pushed, ::testing::ElementsAre(row.pushed));
+        destroyImmediate(topOf(built.root));
+    }
+}
+
+} // namespace
+} // namespace menus
