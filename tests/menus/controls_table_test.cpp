@@ -4,6 +4,7 @@
 
 #include "../online/records/login_reply.h"
 #include "game/data/assets/game_config_asset.h"
+#include "main/friends_fixture.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/boards/leaderboards_screen.h"
@@ -12,6 +13,8 @@
 #include "menus/framework/inbox_popup.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
+#include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
 #include "menus/modes/stage_selector.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
@@ -40,8 +43,28 @@ class ControlsTableTest : public testing::MenuTest {
 protected:
     ControlsTableTest() {
         KestrumDB::Init();
+        // The menu controller runs an action once its event is let through.
+        onHandled = [](const ScreenEventPtr& event) {
+            if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
+        };
         const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
+        config = ServerGameConfig::read(login);
+        config.discordExclusiveMessage = "";
         state.setValue(login.get("state", GameState::parser(MMR{1300})));
+        const auto& game = *game::GameConfigAsset::instance();
+        testing::FakeFriends::character = game.charactersData.characters[0]->guid.asString();
+        testing::FakeFriends::weapon = game.weapons.startingWeapons[0]->guid.asString();
+        selected.setValue(CharacterDataAsset::Init{game.charactersData.characters[0], nullptr});
+    }
+    ~ControlsTableTest() override { GameNotifications::resetForTests(); }
+
+    std::shared_ptr<GameModesPopup::Init> gameModes() {
+        const auto popup = openAt<GameModesPopup>("templates/menus/modes/game_modes_popup");
+        return std::make_shared<GameModesPopup::Init>(
+            popup, events,
+            GameModesSession{state, level, flagOn, matchmakingSettings, prefs, testing::FakeFriends::userId(1),
+                             friends.manager, &config},
+            tracker, MapGuid());
     }
 
     /// The template's root; one drawn inside another screen's canvas gets a canvas of its own here.
@@ -70,6 +93,7 @@ protected:
         const Vector2 point(corners[0].x + (corners[2].x - corners[0].x) * at.x,
                             corners[0].y + (corners[2].y - corners[0].y) * at.y);
         nextFrame();
+        lastPoint = point;
         InputFeed::mouseMove(point);
         step();
         InputFeed::key(KeyCode::Mouse0, true);
@@ -172,12 +196,54 @@ protected:
             auto chosen = std::make_shared<RxVal<CampaignStage>>(selector->init(tracker, events, session, shownScreen));
             return {Handle<SceneNode>(&selector->node()), chosen};
         }
+        if (templatePath == "modes/game_modes_popup") {
+            auto popup = gameModes();
+            popup->show();
+            return {Handle<SceneNode>(&popup->backing->node()), popup};
+        }
+        if (templatePath == "main/main_screen") {
+            GameNotifications::platform() = std::make_shared<InMemoryLocalNotifications>();
+            const auto screen = openAt<MainScreen>(path);
+            auto modes = gameModes();
+            MainScreenSession session;
+            session.gameStateRx = state;
+            session.playerLevel = level;
+            session.playerNickname = nickname;
+            session.userId = testing::FakeFriends::userId(1);
+            session.friendService = friends.manager;
+            session.serverGameConfig = &config;
+            session.newTutorialConceptCanBeIntroduced = newConcept;
+            session.firstTimePlayTutorialShouldStart = flagOff;
+            session.activeUiTutorialOpt = noTutorial;
+            session.reminders = {keys, maxKeys, keyRate, state, flagOff};
+            session.stages = {stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
+            session.regionPings = [] {
+                return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
+            };
+            session.isStandalone = true;
+            session.isDebugBuild = true;
+            auto init = std::make_shared<MainScreen::Init>(
+                screen, tracker, events, selected, session, *game::GameConfigAsset::instance(),
+                GameNotifications::instance(), progress, matchmaking, flagOff, [](const MessagePopup::Settings&) {},
+                *modes, flagOff, flagOff, flagOff, modes->campaignSelected, shownScreen, MainScreenParts{});
+            return {Handle<SceneNode>(&screen->node()),
+                    std::make_shared<std::pair<decltype(modes), decltype(init)>>(std::move(modes), std::move(init))};
+        }
         ADD_FAILURE() << "no set-up for " << templatePath;
         return {};
     }
 
     RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
-    RxRef<bool> flagOff{false};
+    Vector2 lastPoint;
+    RxRef<bool> flagOff{false}, flagOn{true}, newConcept{false};
+    ServerGameConfig config;
+    testing::FakeFriends friends;
+    RxRef<CharacterDataAsset::Init> selected{CharacterDataAsset::Init{}};
+    RxRef<MatchmakingSettings> matchmakingSettings{MatchmakingSettings{}};
+    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
+    RxRef<PassiveIncomeChestKeysPerSecond> keyRate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
+    RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
+    RxRef<Option<MatchmakingState>> matchmaking{None};
     RxRef<ChestKeys> keys{ChestKeys{3}};
     RxRef<Option<SpecialOffer>> offer{None};
     RxRef<Option<UiTutorial>> noTutorial{None};
@@ -208,6 +274,11 @@ std::string describe(const ScreenEventPtr& event) {
 
 struct ControlRow {
     std::string templatePath;
+    /// Pressed first, as a tab that shows the control's page; what it pushes is not looked at.
+    std::string before;
+    /// Pressed and then typed into, before the control.
+    std::string field;
+    std::string typed;
     /// From the template's root.
     std::string control;
     /// The text form of the one event pushed: its kind and fields.
@@ -219,43 +290,76 @@ struct ControlRow {
 const Vector2 besidePanel{0.02f, 0.02f};
 
 const std::vector<ControlRow> controls{
-    {"screens/error", "Panel/Restart", "SimpleButton(type: ExitErrorScreen)"},
-    {"screens/nickname", "Panel/Use", "SetNicknameClicked(nickname: Rue)"},
-    {"popups/message", "Panel/Buttons/Ok", "ScreenEvent+MessagePopupClicked"},
-    {"popups/message", "Panel/Buttons/Second", "ScreenEvent+MessagePopupClicked"},
-    {"popups/message", "Panel/Close", "ScreenEvent+MessagePopupClicked"},
-    {"popups/inbox", "Panel/Close", "ScreenEvent+Back"},
-    {"popups/inbox", "Overlay", "ScreenEvent+Back", besidePanel},
-    {"bars/sidebar", "Tabs/Battle", "SimpleButton(type: Battle)"},
-    {"bars/sidebar", "Tabs/Shop", "SimpleButton(type: Shop)"},
-    {"bars/sidebar", "Tabs/Armory", "SimpleButton(type: Armory)"},
-    {"bars/sidebar", "Tabs/Chests", "SimpleButton(type: WheelOfFortune)"},
-    {"bars/sidebar", "Tabs/Social", "SimpleButton(type: Social)"},
-    {"bars/top_bar", "Bar/Balances/Soft", "GoToShop(scrollTo: SoftCurrency)"},
-    {"bars/top_bar", "Bar/Balances/Hard", "GoToShop(scrollTo: HardCurrency)"},
-    {"bars/top_bar", "Bar/Balances/Research", "GoToShop(scrollTo: ResearchTokens)"},
-    {"bars/top_bar", "Bar/Balances/Skin", "GoToShop(scrollTo: SkinTokens)"},
-    {"bars/top_bar", "Bar/Balances/Doublers", "GoToShop(scrollTo: Doublers)"},
-    {"bars/top_bar", "Bar/Discord", "SimpleButton(type: Discord)"},
-    {"settings/feedback", "Panel/Close", "ScreenEvent+Back"},
-    {"boards/replays", "Panel/Close", "ScreenEvent+Back"},
-    {"boards/replays", "Overlay", "ScreenEvent+Back", besidePanel},
-    {"modes/stage_selector", "Rewards", "SimpleButton(type: LevelRewards)"},
+    {"screens/error", "", "", "", "Panel/Restart", "SimpleButton(type: ExitErrorScreen)"},
+    {"screens/nickname", "", "", "", "Panel/Use", "SetNicknameClicked(nickname: Rue)"},
+    {"popups/message", "", "", "", "Panel/Buttons/Ok", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "", "", "", "Panel/Buttons/Second", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "", "", "", "Panel/Close", "ScreenEvent+MessagePopupClicked"},
+    {"popups/inbox", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"popups/inbox", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"bars/sidebar", "", "", "", "Tabs/Battle", "SimpleButton(type: Battle)"},
+    {"bars/sidebar", "", "", "", "Tabs/Shop", "SimpleButton(type: Shop)"},
+    {"bars/sidebar", "", "", "", "Tabs/Armory", "SimpleButton(type: Armory)"},
+    {"bars/sidebar", "", "", "", "Tabs/Chests", "SimpleButton(type: WheelOfFortune)"},
+    {"bars/sidebar", "", "", "", "Tabs/Social", "SimpleButton(type: Social)"},
+    {"bars/top_bar", "", "", "", "Bar/Balances/Soft", "GoToShop(scrollTo: SoftCurrency)"},
+    {"bars/top_bar", "", "", "", "Bar/Balances/Hard", "GoToShop(scrollTo: HardCurrency)"},
+    {"bars/top_bar", "", "", "", "Bar/Balances/Research", "GoToShop(scrollTo: ResearchTokens)"},
+    {"bars/top_bar", "", "", "", "Bar/Balances/Skin", "GoToShop(scrollTo: SkinTokens)"},
+    {"bars/top_bar", "", "", "", "Bar/Balances/Doublers", "GoToShop(scrollTo: Doublers)"},
+    {"bars/top_bar", "", "", "", "Bar/Discord", "SimpleButton(type: Discord)"},
+    {"settings/feedback", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"boards/replays", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"boards/replays", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"settings/screen", "Panel/Tabs/Account", "", "", "Panel/Pages/Account/List/Content/SignIn/Button",
+     "SimpleButton(type: GoogleSignIn)"},
+    {"settings/screen", "Panel/Tabs/Account", "Panel/Pages/Account/List/Content/PromoCode/Code", "SPRING",
+     "Panel/Pages/Account/List/Content/PromoCode/Claim", "ClaimPromoCode(code: PromoCode(code: SPRING))"},
+    {"settings/screen", "Panel/Tabs/Account", "Panel/Pages/Account/List/Content/Nickname/Name", "  Kestrel ",
+     "Panel/Pages/Account/List/Content/Nickname/Change", "ChangeNickname(nickname: Kestrel)"},
+    {"settings/feedback", "Panel/Ratings/Good", "", "", "Panel/Submit", "CollectFeedback(rating: Good, feedback: )"},
+    {"modes/game_modes_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"main/main_screen", "", "", "", "Stage/Main/Buttons/Customize", "SimpleButton(type: CustomizeCharacter)"},
+    {"main/main_screen", "", "", "", "Stage/Main/Buttons/Switch", "SimpleButton(type: SwitchCharacter)"},
+    {"main/main_screen", "", "", "", "Stage/Main/Occupied/Stage", "SimpleButton(type: SwitchCharacter)"},
+    {"main/main_screen", "", "", "", "Stage/Main/Buttons/Upgrades", "SimpleButton(type: CharacterUpgrades)"},
+    {"main/main_screen", "", "", "", "Dev/SignOut", "SimpleButton(type: SignOut)"},
+    {"main/main_screen", "", "", "", "PlayArea/GameModes", "SimpleButton(type: GameModes)"},
+    {"main/main_screen", "", "", "", "PlayArea/GameModes/Category", "SimpleButton(type: GameModes)"},
+    {"main/main_screen", "", "", "", "Replays", "SimpleButton(type: Replays)"},
+    {"main/main_screen", "", "", "", "TokenPool", "InformationMessage(type: PoolTokens)"},
+    {"main/main_screen", "", "", "", "PlayArea/Play", "StartGame(campaignStage: Some(CampaignStage(s: 3)))"},
+    {"modes/stage_selector", "", "", "", "Rewards", "SimpleButton(type: LevelRewards)"},
 };
 
 TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
     for (const auto& row : controls) {
         SCOPED_TRACE(row.templatePath + " " + row.control);
         handled.clear();
-        const auto built = build(row.templatePath);
+        auto built = build(row.templatePath);
         ASSERT_TRUE(built.root);
         const auto control = built.root->find(row.control);
         ASSERT_TRUE(control) << "no such control";
+        if (!row.before.empty()) pressAndRelease(built.root->find(row.before));
+        if (!row.field.empty()) {
+            pressAndRelease(built.root->find(row.field));
+            InputFeed::text(row.typed);
+            step();
+        }
+        handled.clear();
         pressAndRelease(control, row.at);
         std::vector<std::string> pushed;
         for (const auto& event : handled) pushed.push_back(describe(event));
         EXPECT_THAT(pushed, ::testing::ElementsAre(row.pushed));
-        destroyImmediate(topOf(built.root));
+        if (pushed.empty()) {
+            const auto hit = Canvas::raycast(lastPoint);
+            ADD_FAILURE() << "shown " << control->activeInHierarchy() << ", hit " << (hit ? hit->node().name() : "-");
+        }
+        // The screen's subscriptions end before its nodes go.
+        const auto top = topOf(built.root);
+        built = {};
+        tracker.Dispose();
+        destroyImmediate(top);
     }
 }
 
