@@ -37,6 +37,15 @@ using Type = ScreenEvents::SimpleButton::Type;
 struct Built {
     Handle<SceneNode> root;
     std::shared_ptr<void> keep;
+    /// Set for what the screen history holds.
+    std::shared_ptr<IUsableGameScreen> screen = nullptr;
+};
+
+/// A screen that does nothing of its own, to stand under another in the history.
+class PlainScreen final : public GameScreen<LoadingScreen> {
+public:
+    using GameScreen::GameScreen;
+    void Dispose() override {}
 };
 
 class ControlsTableTest : public testing::MenuTest {
@@ -106,12 +115,18 @@ protected:
         const std::string path = "templates/menus/" + templatePath;
         if (templatePath == "screens/error") {
             const auto screen = openAt<ErrorScreen>(path);
-            return {Handle<SceneNode>(&screen->node()), std::make_shared<ErrorScreen::Init>(screen, events, "Lost")};
+            auto init = std::make_shared<ErrorScreen::Init>(screen, events, "Lost");
+            return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "screens/nickname") {
             const auto screen = openAt<SelectUsernameScreen>(path);
-            return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<SelectUsernameScreen::Init>(screen, 16, events, " Rue ")};
+            auto init = std::make_shared<SelectUsernameScreen::Init>(screen, 16, events, " Rue ");
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
+        if (templatePath == "screens/new_game_mode") {
+            const auto screen = openAt<NewGameModeUnlockedScreen>(path);
+            auto init = std::make_shared<NewGameModeUnlockedScreen::Init>(screen, events, TeamGameMode::Payload);
+            return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "popups/message") {
             const auto popup = openAt<MessagePopup>(path);
@@ -155,12 +170,12 @@ protected:
         }
         if (templatePath == "settings/screen") {
             const auto screen = openAt<SettingsScreen>(path);
-            return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<SettingsScreen::Init>(
-                        screen, tracker, settings, *game::GameConfigAsset::instance(),
-                        SettingsSession{true, "https://stravelle.example/chat", UnlockCostHard{50}, flagOff}, events,
-                        SettingsScreen::Init::Build{
-                            .isMobile = false, .isStandalone = true, .isGooglePlay = false, .version = "1.2.3"})};
+            auto init = std::make_shared<SettingsScreen::Init>(
+                screen, tracker, settings, *game::GameConfigAsset::instance(),
+                SettingsSession{true, "https://stravelle.example/chat", UnlockCostHard{50}, flagOff}, events,
+                SettingsScreen::Init::Build{
+                    .isMobile = false, .isStandalone = true, .isGooglePlay = false, .version = "1.2.3"});
+            return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "settings/feedback") {
             const auto popup = openAt<FeedbackPopup>(path);
@@ -170,12 +185,12 @@ protected:
         }
         if (templatePath == "boards/leaderboards") {
             const auto screen = openAt<LeaderboardsScreen>(path);
-            return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<LeaderboardsScreen::Init>(
-                        screen, tracker,
-                        LeaderboardsSource{[] { return Future<LeaderboardsScreen::Result>(); },
-                                           [] { return Future<LeaderboardsScreen::Result>(); }},
-                        game::GameConfigAsset::instance(), you, SampleFriends::rankTable(), events)};
+            auto init = std::make_shared<LeaderboardsScreen::Init>(
+                screen, tracker,
+                LeaderboardsSource{[] { return Future<LeaderboardsScreen::Result>(); },
+                                   [] { return Future<LeaderboardsScreen::Result>(); }},
+                game::GameConfigAsset::instance(), you, SampleFriends::rankTable(), events);
+            return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "boards/replays") {
             const auto popup = openAt<ReplaysPopup>(path);
@@ -185,10 +200,10 @@ protected:
         }
         if (templatePath == "social/social_screen") {
             const auto screen = openAt<SocialScreen>(path);
-            return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<SocialScreen::Init>(
-                        screen, tracker, SocialSession{friendService, RxVal<std::string>::constant("Me"), you},
-                        [](const MessagePopup::Settings&) {}, events, [](MMR) { return Handle<Sprite>(); })};
+            auto init = std::make_shared<SocialScreen::Init>(
+                screen, tracker, SocialSession{friendService, RxVal<std::string>::constant("Me"), you},
+                [](const MessagePopup::Settings&) {}, events, [](MMR) { return Handle<Sprite>(); });
+            return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "modes/stage_selector") {
             const auto selector = openAt<StageSelector>(path);
@@ -356,6 +371,74 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
             ADD_FAILURE() << "shown " << control->activeInHierarchy() << ", hit " << (hit ? hit->node().name() : "-");
         }
         // The screen's subscriptions end before its nodes go.
+        const auto top = topOf(built.root);
+        built = {};
+        tracker.Dispose();
+        destroyImmediate(top);
+    }
+}
+
+/// How a screen is left.
+enum class Leave { Escape, BackButton };
+
+struct LeaveRow {
+    std::string templatePath;
+    Leave how;
+    /// What leaving pushes, or nothing where the history goes back by itself.
+    std::vector<std::string> pushed;
+    /// The history is back at the screen below.
+    bool left;
+};
+
+const std::vector<LeaveRow> leaving{
+    // Left by a restart, which the menu does on this event.
+    {"screens/error", Leave::Escape, {"SimpleButton(type: ExitErrorScreen)"}, false},
+    // The first screen a new player sees: nothing leaves it but a name.
+    {"screens/nickname", Leave::Escape, {}, false},
+    {"screens/new_game_mode", Leave::Escape, {}, true},
+    {"settings/screen", Leave::Escape, {}, true},
+    {"settings/screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    {"boards/leaderboards", Leave::Escape, {}, true},
+    {"boards/leaderboards", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    {"social/social_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+};
+
+TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
+    const auto root =
+        std::make_shared<PlainScreen>(openAt<LoadingScreen>("templates/menus/screens/loading"), GameScreenType::Main);
+    GameScreenController controller{root, nullptr};
+    // The menu goes back on `Back`, and to the main screen on the battle button.
+    onHandled = [&controller](const ScreenEventPtr& event) {
+        const auto* button = dynamic_cast<const ScreenEvents::SimpleButton*>(event.get());
+        if (event.get() == ScreenEvents::Back::instance.get() || (button && button->type == Type::Battle))
+            controller.back();
+    };
+    for (const auto& row : leaving) {
+        SCOPED_TRACE(row.templatePath + (row.how == Leave::Escape ? " escape" : " back button"));
+        auto built = build(row.templatePath);
+        ASSERT_TRUE(built.screen);
+        controller.goToNextScreen(built.screen);
+        ASSERT_EQ(controller.active().value(), built.screen);
+        screen.setValue(built.screen->screenType());
+        handled.clear();
+        if (row.how == Leave::Escape) {
+            // Escape goes down in the next frame, where the controller looks for it.
+            nextFrame();
+            InputFeed::key(KeyCode::Escape, true);
+            step();
+            controller.update();
+            InputFeed::key(KeyCode::Escape, false);
+            step();
+        } else {
+            const auto bar = build("bars/top_bar");
+            pressAndRelease(bar.root->find("Bar/Back"));
+            destroyImmediate(topOf(bar.root));
+        }
+        std::vector<std::string> pushed;
+        for (const auto& event : handled) pushed.push_back(describe(event));
+        EXPECT_EQ(pushed, row.pushed);
+        EXPECT_EQ(controller.active().value() == root, row.left);
+        if (controller.active().value() != root) controller.back();
         const auto top = topOf(built.root);
         built = {};
         tracker.Dispose();
