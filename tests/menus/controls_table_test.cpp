@@ -26,6 +26,7 @@
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "support/menu_test.h"
+#include "support/real_click.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -89,26 +90,10 @@ protected:
         return instance(templatePath)->template getComponent<Component>();
     }
 
-    static Handle<SceneNode> topOf(Handle<SceneNode> node) {
-        while (node->parent()) node = node->parent();
-        return node;
-    }
-
-    /// A press and release of the primary button over the control, as the window feeds them; `at` is the point
-    /// within its rectangle, from the lower left corner in fractions of its size.
+    /// Within the stream's next frame.
     void pressAndRelease(Handle<SceneNode> control, Vector2 at = {0.5f, 0.5f}) {
-        Layout::rebuildNow(*topOf(control)->getComponent<RectTransform>());
-        const auto corners = control->getComponent<RectTransform>()->worldCorners();
-        const Vector2 point(corners[0].x + (corners[2].x - corners[0].x) * at.x,
-                            corners[0].y + (corners[2].y - corners[0].y) * at.y);
         nextFrame();
-        lastPoint = point;
-        InputFeed::mouseMove(point);
-        step();
-        InputFeed::key(KeyCode::Mouse0, true);
-        step();
-        InputFeed::key(KeyCode::Mouse0, false);
-        step();
+        lastPoint = testing::pressAndRelease(control, at);
     }
 
     Built build(const std::string& templatePath) {
@@ -280,13 +265,6 @@ protected:
     DisposableTracker tracker;
 };
 
-/// The kind and fields of an event; a button's identity event shows its type.
-std::string describe(const ScreenEventPtr& event) {
-    if (const auto* button = dynamic_cast<const ScreenEvents::SimpleButton*>(event.get()))
-        return format("SimpleButton(type: {0})", button->type);
-    return screenEventText(*event);
-}
-
 struct ControlRow {
     std::string templatePath;
     /// Pressed first, as a tab that shows the control's page; what it pushes is not looked at.
@@ -363,15 +341,14 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
         }
         handled.clear();
         pressAndRelease(control, row.at);
-        std::vector<std::string> pushed;
-        for (const auto& event : handled) pushed.push_back(describe(event));
+        const auto pushed = testing::describeAll(handled);
         EXPECT_THAT(pushed, ::testing::ElementsAre(row.pushed));
         if (pushed.empty()) {
             const auto hit = Canvas::raycast(lastPoint);
             ADD_FAILURE() << "shown " << control->activeInHierarchy() << ", hit " << (hit ? hit->node().name() : "-");
         }
         // The screen's subscriptions end before its nodes go.
-        const auto top = topOf(built.root);
+        const auto top = testing::topOf(built.root);
         built = {};
         tracker.Dispose();
         destroyImmediate(top);
@@ -432,14 +409,13 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         } else {
             const auto bar = build("bars/top_bar");
             pressAndRelease(bar.root->find("Bar/Back"));
-            destroyImmediate(topOf(bar.root));
+            destroyImmediate(testing::topOf(bar.root));
         }
-        std::vector<std::string> pushed;
-        for (const auto& event : handled) pushed.push_back(describe(event));
+        const auto pushed = testing::describeAll(handled);
         EXPECT_EQ(pushed, row.pushed);
         EXPECT_EQ(controller.active().value() == root, row.left);
         if (controller.active().value() != root) controller.back();
-        const auto top = topOf(built.root);
+        const auto top = testing::topOf(built.root);
         built = {};
         tracker.Dispose();
         destroyImmediate(top);
