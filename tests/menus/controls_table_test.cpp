@@ -5,6 +5,9 @@
 #include "../online/records/login_reply.h"
 #include "game/data/assets/game_config_asset.h"
 #include "main/friends_fixture.h"
+#include "menus/armory/armory_fixture.h"
+#include "menus/armory/armory_screen.h"
+#include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/boards/leaderboards_screen.h"
@@ -20,12 +23,12 @@
 #include "menus/settings/settings_screen.h"
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
+#include "menus/stats/stats_popup.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
-#include "support/menu_test.h"
 #include "support/real_click.h"
 #include "toolkit/prefs/pref_backend.h"
 
@@ -49,14 +52,11 @@ public:
     void Dispose() override {}
 };
 
-class ControlsTableTest : public testing::MenuTest {
+/// The screens against a session logged in to the local server where they read the player's own state, and against
+/// the login reply's state and fake friends where a test feeds it.
+class ControlsTableTest : public testing::ArmoryFixture {
 protected:
     ControlsTableTest() {
-        KestrumDB::Init();
-        // The menu controller runs an action once its event is let through.
-        onHandled = [](const ScreenEventPtr& event) {
-            if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
-        };
         const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
         config = ServerGameConfig::read(login);
         config.discordExclusiveMessage = "";
@@ -92,8 +92,16 @@ protected:
 
     /// Within the stream's next frame.
     void pressAndRelease(Handle<SceneNode> control, Vector2 at = {0.5f, 0.5f}) {
-        nextFrame();
+        ++frame;
         lastPoint = testing::pressAndRelease(control, at);
+    }
+
+    /// The character that the session's player plays.
+    CharacterDataAsset::Init character() const {
+        const GameConfigAsset::Init gameConfig(session->gameConfig());
+        for (const auto& c : gameConfig.characters)
+            if (c.asset->guid == session->gameState()->user()->characterGuid) return c;
+        throw std::runtime_error("no selected character");
     }
 
     Built build(const std::string& templatePath) {
@@ -229,12 +237,43 @@ protected:
             return {Handle<SceneNode>(&screen->node()),
                     std::make_shared<std::pair<decltype(modes), decltype(init)>>(std::move(modes), std::move(init))};
         }
+        if (templatePath == "armory/armory_screen") {
+            const auto screen = openAt<ArmoryScreen>(path);
+            auto init =
+                std::make_shared<ArmoryScreen::Init>(screen, tracker, events, session->gameConfig()->weapons, *session);
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
+        if (templatePath == "armory/customization") {
+            const auto screen = openAt<CharacterCustomizationScreen>(path);
+            auto init = std::make_shared<CharacterCustomizationScreen::Init>(
+                screen, events, session, session->gameConfig(), character(), true, false);
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
+        if (templatePath == "stats/stats_popup") {
+            const auto popup = openAt<StatsPopup>(path);
+            auto init = std::make_shared<StatsPopup::Init>(popup, events, tracker, session->gameConfig(), session,
+                                                           RxVal<bool>::constant(false));
+            init->show(StatsItem::Left(character().asset), true);
+            return {Handle<SceneNode>(&popup->node()), init};
+        }
         ADD_FAILURE() << "no set-up for " << templatePath;
         return {};
     }
 
     RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
     Vector2 lastPoint;
+    /// Runs inside the handler, as the menu's handling of the event.
+    std::function<void(const ScreenEventPtr&)> onHandled;
+    // As the menu lets events through: one a frame, none while it waits.
+    int frame = 1;
+    RxRef<bool> waiting{false};
+    ScreenEventGate gate{[this](const ScreenEventPtr& event) {
+                             handled.push_back(event);
+                             if (onHandled) onHandled(event);
+                             return true;
+                         },
+                         AtLeastOne(), waiting, [this] { return frame; }};
+    EventStream events = gate.stream();
     RxRef<bool> flagOff{false}, flagOn{true}, newConcept{false};
     ServerGameConfig config;
     testing::FakeFriends friends;
@@ -322,10 +361,16 @@ const std::vector<ControlRow> controls{
     {"main/main_screen", "", "", "", "Replays", "SimpleButton(type: Replays)"},
     {"main/main_screen", "", "", "", "TokenPool", "InformationMessage(type: PoolTokens)"},
     {"main/main_screen", "", "", "", "PlayArea/Play", "StartGame(campaignStage: Some(CampaignStage(s: 3)))"},
+    {"armory/customization", "", "", "", "Body/Hero/Buttons/Upgrades", "CharacterUpgrades{character}"},
+    {"armory/customization", "", "", "", "Body/Hero/Buttons/Select", "CharacterSelect{character}"},
+    {"stats/stats_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"modes/stage_selector", "", "", "", "Rewards", "SimpleButton(type: LevelRewards)"},
 };
 
 TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
+    // The fields of an event about the player's character.
+    const std::string characterFields = screenEventText(*makeEvent<ScreenEvents::CharacterSelect>(character().asset))
+                                            .substr(std::string_view("CharacterSelect").size());
     for (const auto& row : controls) {
         SCOPED_TRACE(row.templatePath + " " + row.control);
         handled.clear();
@@ -342,7 +387,10 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
         handled.clear();
         pressAndRelease(control, row.at);
         const auto pushed = testing::describeAll(handled);
-        EXPECT_THAT(pushed, ::testing::ElementsAre(row.pushed));
+        std::string expected = row.pushed;
+        if (const auto at = expected.find("{character}"); at != std::string::npos)
+            expected.replace(at, std::string_view("{character}").size(), characterFields);
+        EXPECT_THAT(pushed, ::testing::ElementsAre(expected));
         if (pushed.empty()) {
             const auto hit = Canvas::raycast(lastPoint);
             ADD_FAILURE() << "shown " << control->activeInHierarchy() << ", hit " << (hit ? hit->node().name() : "-");
@@ -378,6 +426,8 @@ const std::vector<LeaveRow> leaving{
     {"boards/leaderboards", Leave::Escape, {}, true},
     {"boards/leaderboards", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"social/social_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+    {"armory/armory_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+    {"armory/customization", Leave::Escape, {}, true},
 };
 
 TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
@@ -400,7 +450,7 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         handled.clear();
         if (row.how == Leave::Escape) {
             // Escape goes down in the next frame, where the controller looks for it.
-            nextFrame();
+            ++frame;
             InputFeed::key(KeyCode::Escape, true);
             step();
             controller.update();
