@@ -16,6 +16,7 @@
 #include "menus/framework/inbox_popup.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
+#include "menus/levels/level_rewards_screen.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/modes/stage_selector.h"
@@ -24,6 +25,7 @@
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
 #include "menus/stats/stats_popup.h"
+#include "menus/wheel/spin_wheel_screen.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/ui/graphics/canvas.h"
@@ -256,12 +258,37 @@ protected:
             init->show(StatsItem::Left(character().asset), true);
             return {Handle<SceneNode>(&popup->node()), init};
         }
+        if (templatePath == "wheel/spin_wheel_screen") {
+            const auto screen = openAt<SpinWheelScreen>(path);
+            using T = WofRewardType;
+            const Same8<WofReward> rewards{{T::SoftCurrency, 150}, {T::ResearchToken, 2},  {T::Doubler, 1},
+                                           {T::SkinToken, 3},      {T::SoftCurrency, 400}, {T::ResearchToken, 5},
+                                           {T::SkinToken, 8},      {T::SoftCurrency, 1000}};
+            auto init = std::make_shared<SpinWheelScreen::Init>(
+                screen, tracker, events,
+                SpinWheelSession{state, wheelKeys, ChestKeys{10}, rewards, flagOn, flagOn,
+                                 RxVal<Option<SpinWheelOfFortuneTutorial>>::constant(None), noTutorial},
+                SpinWheelScreensData{}, seenSpins, *game::GameConfigAsset::instance());
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
+        if (templatePath == "levels/level_rewards_screen") {
+            const auto screen = openAt<LevelRewardsScreen>(path);
+            const std::vector<LevelReward> list{{Level(2), 1, {LevelRewardType::SoftCurrency{100}}}};
+            auto init = std::make_shared<LevelRewardsScreen::Init>(
+                screen, tracker,
+                LevelRewardsSession{state, ImmutableArray<LevelReward>(list), noReward,
+                                    RxRef<Option<LevelRewardCharacterTutorial>>(None), noTutorial},
+                events, *game::GameConfigAsset::instance(), RxVal<bool>::constant(false));
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
         ADD_FAILURE() << "no set-up for " << templatePath;
         return {};
     }
 
     RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
     Vector2 lastPoint;
+    RxRef<ChestKeys> wheelKeys{ChestKeys{25}};
+    RxRef<std::uint32_t> seenSpins{0};
     /// Runs inside the handler, as the menu's handling of the event.
     std::function<void(const ScreenEventPtr&)> onHandled;
     // As the menu lets events through: one a frame, none while it waits.
@@ -364,6 +391,8 @@ const std::vector<ControlRow> controls{
     {"armory/customization", "", "", "", "Body/Hero/Buttons/Upgrades", "CharacterUpgrades{character}"},
     {"armory/customization", "", "", "", "Body/Hero/Buttons/Select", "CharacterSelect{character}"},
     {"stats/stats_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"wheel/spin_wheel_screen", "", "", "", "Side/Spin", "SimpleButton(type: SpinWheel)"},
+    {"wheel/spin_wheel_screen", "", "", "", "Side/SpinAd", "SimpleButton(type: ViewAdToSpinWheel)"},
     {"modes/stage_selector", "", "", "", "Rewards", "SimpleButton(type: LevelRewards)"},
 };
 
@@ -428,6 +457,10 @@ const std::vector<LeaveRow> leaving{
     {"social/social_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"armory/armory_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"armory/customization", Leave::Escape, {}, true},
+    {"armory/customization", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    {"wheel/spin_wheel_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+    {"levels/level_rewards_screen", Leave::Escape, {}, true},
+    {"levels/level_rewards_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
 };
 
 TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
