@@ -367,6 +367,13 @@ const std::vector<ControlRow> controls{
     {"bars/top_bar", "", "", "", "Bar/Balances/Skin", "GoToShop(scrollTo: SkinTokens)"},
     {"bars/top_bar", "", "", "", "Bar/Balances/Doublers", "GoToShop(scrollTo: Doublers)"},
     {"bars/top_bar", "", "", "", "Bar/Discord", "SimpleButton(type: Discord)"},
+    {"bars/top_bar", "Bar/MenuButton/Hit", "", "", "Menu/Panel/Entries/Inbox/Visual", "SimpleButton(type: Inbox)"},
+    {"bars/top_bar", "Bar/MenuButton/Hit", "", "", "Menu/Panel/Entries/Leaderboards/Visual",
+     "SimpleButton(type: Leaderboards)"},
+    {"bars/top_bar", "Bar/MenuButton/Hit", "", "", "Menu/Panel/Entries/Feedback/Visual",
+     "SimpleButton(type: Feedback)"},
+    {"bars/top_bar", "Bar/MenuButton/Hit", "", "", "Menu/Panel/Entries/Settings/Visual",
+     "SimpleButton(type: Settings)"},
     {"settings/feedback", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"boards/replays", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"boards/replays", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
@@ -407,7 +414,11 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
         ASSERT_TRUE(built.root);
         const auto control = built.root->find(row.control);
         ASSERT_TRUE(control) << "no such control";
-        if (!row.before.empty()) pressAndRelease(built.root->find(row.before));
+        if (!row.before.empty()) {
+            pressAndRelease(built.root->find(row.before));
+            // What it opens plays in.
+            step(30);
+        }
         if (!row.field.empty()) {
             pressAndRelease(built.root->find(row.field));
             InputFeed::text(row.typed);
