@@ -71,6 +71,7 @@ protected:
     ~ControlsTableTest() override { GameNotifications::resetForTests(); }
 
     std::shared_ptr<GameModesPopup::Init> gameModes() {
+        PrefValStorage& prefs = *storedPrefs;
         const auto popup = openAt<GameModesPopup>("templates/menus/modes/game_modes_popup");
         return std::make_shared<GameModesPopup::Init>(
             popup, events,
@@ -107,6 +108,8 @@ protected:
     }
 
     Built build(const std::string& templatePath) {
+        storedPrefs = std::make_unique<PrefValStorage>(std::make_shared<InMemoryDevicePrefsBackend>());
+        PrefValStorage& prefs = *storedPrefs;
         const std::string path = "templates/menus/" + templatePath;
         if (templatePath == "screens/error") {
             const auto screen = openAt<ErrorScreen>(path);
@@ -325,7 +328,8 @@ protected:
     Sidebar::AddKeysAnimation sidebarAnimation;
     game::GameSettings settings;
     Feedback feedbackTexts;
-    PrefValStorage prefs{std::make_shared<InMemoryDevicePrefsBackend>()};
+    /// Fresh for each screen: a choice stored on one must not show on the next.
+    std::unique_ptr<PrefValStorage> storedPrefs;
     const UserId you{QGuid(1, 1)};
     std::shared_ptr<FriendServiceManager> friendService = SampleFriends::service(SampleFriends::friends(3), you);
     DisposableTracker tracker;
@@ -340,7 +344,7 @@ struct ControlRow {
     std::string typed;
     /// From the template's root.
     std::string control;
-    /// The text form of the one event pushed: its kind and fields.
+    /// The text forms of the events pushed, their kinds and fields, apart by "; ".
     std::string pushed;
     /// Where in the control; an overlay is pressed beside the panel that covers its middle.
     Vector2 at{0.5f, 0.5f};
@@ -356,6 +360,9 @@ const std::vector<ControlRow> controls{
     {"popups/message", "", "", "", "Panel/Close", "ScreenEvent+MessagePopupClicked"},
     {"popups/inbox", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"popups/inbox", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"popups/inbox", "", "", "", "Panel/ClaimAll",
+     "ClaimInboxMessages(messages: [InboxMessage(id: InboxMessageId(id: 00000000-0000-0005-0000-000000000001), "
+     "createdOn: 1000, payload: UnclaimedDailyQuestReward(reward: 2))])"},
     {"bars/sidebar", "", "", "", "Tabs/Battle", "SimpleButton(type: Battle)"},
     {"bars/sidebar", "", "", "", "Tabs/Shop", "SimpleButton(type: Shop)"},
     {"bars/sidebar", "", "", "", "Tabs/Armory", "SimpleButton(type: Armory)"},
@@ -385,6 +392,11 @@ const std::vector<ControlRow> controls{
      "Panel/Pages/Account/List/Content/Nickname/Change", "ChangeNickname(nickname: Kestrel)"},
     {"settings/feedback", "Panel/Ratings/Good", "", "", "Panel/Submit", "CollectFeedback(rating: Good, feedback: )"},
     {"modes/game_modes_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
+    {"modes/game_modes_popup", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
+    {"modes/game_modes_popup", "Panel/Tabs/TeamModes", "", "", "Panel/Tabs/Deathmatch",
+     "InformationMessage(type: CantOpenDeathmatchSinglePlayer)"},
+    {"modes/game_modes_popup", "Panel/Tabs/Playground", "", "", "Panel/Playground/Start",
+     "ScreenEvent+Back; LoadPlayground(map: MapGuid(guid: 00000000-0000-0000-0000-000000000000, asString_: ))"},
     {"main/main_screen", "", "", "", "Stage/Main/Buttons/Customize", "SimpleButton(type: CustomizeCharacter)"},
     {"main/main_screen", "", "", "", "Stage/Main/Buttons/Switch", "SimpleButton(type: SwitchCharacter)"},
     {"main/main_screen", "", "", "", "Stage/Main/Occupied/Stage", "SimpleButton(type: SwitchCharacter)"},
@@ -430,7 +442,13 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
         std::string expected = row.pushed;
         if (const auto at = expected.find("{character}"); at != std::string::npos)
             expected.replace(at, std::string_view("{character}").size(), characterFields);
-        EXPECT_THAT(pushed, ::testing::ElementsAre(expected));
+        std::vector<std::string> wanted;
+        for (std::size_t from = 0; from <= expected.size();) {
+            const auto to = std::min(expected.find("; ", from), expected.size());
+            wanted.push_back(expected.substr(from, to - from));
+            from = to + 2;
+        }
+        EXPECT_EQ(pushed, wanted);
         if (pushed.empty()) {
             const auto hit = Canvas::raycast(lastPoint);
             ADD_FAILURE() << "shown " << control->activeInHierarchy() << ", hit " << (hit ? hit->node().name() : "-");
