@@ -62,6 +62,13 @@ public:
         state.counters["flightOwnP99Ms"] = percentile(flightOwn_, 0.99) * 1e3;
         state.counters["flightCpuMs"] = mean(flightCpu_) * 1e3;
         state.counters["mostInFlight"] = mostInFlight_;
+        // Where the flight's slowest frame fell, counted from its first frame, and how many flew then.
+        const auto worst = std::ranges::max_element(flightIntervals_);
+        state.counters["flightWorstMs"] = worst == flightIntervals_.end() ? 0 : *worst * 1e3;
+        state.counters["flightWorstAt"] = static_cast<double>(worst - flightIntervals_.begin());
+        state.counters["flightWorstInFlight"] =
+            worst == flightIntervals_.end() ? 0
+                                            : flightCounts_[static_cast<std::size_t>(worst - flightIntervals_.begin())];
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
@@ -83,14 +90,17 @@ private:
         for (const auto& particle : kestrum::findObjectsOfType<game::RewardParticle>())
             inFlight += particle->node().activeInHierarchy() ? 1 : 0;
         mostInFlight_ = std::max(mostInFlight_, static_cast<double>(inFlight));
+        // The frame after the screenshot holds its reading back and writing, which the game never does.
+        if (std::exchange(skipNext_, false)) return;
         intervals_.push_back(interval);
         ownTimes_.push_back(own);
         if (inFlight >= inFlightFloor) {
             flightIntervals_.push_back(interval);
             flightOwn_.push_back(own);
             flightCpu_.push_back(cpuInterval);
-            if (!shot_) {
-                shot_ = true;
+            flightCounts_.push_back(inFlight);
+            if (!shot_ && inFlight == mostInFlight_ && inFlight >= 30) {
+                shot_ = skipNext_ = true;
                 kestrum::Graphics::captureScreenshot("/tmp/stravelle_reward_flight_bench.png");
             }
         }
@@ -103,9 +113,9 @@ private:
     Clock::time_point previous_ = Clock::now(), begunAt_;
     double previousCpu_ = threadCpuSeconds();
     int frames_ = 0, after_ = 0;
-    bool shot_ = false;
+    bool shot_ = false, skipNext_ = false;
     double mostInFlight_ = 0;
-    std::vector<double> intervals_, ownTimes_, flightIntervals_, flightOwn_, flightCpu_;
+    std::vector<double> intervals_, ownTimes_, flightIntervals_, flightOwn_, flightCpu_, flightCounts_;
 };
 
 /// The reward screen of the menus preview at 1920x1080 with the frame limit lifted, playing its "flight" sample: a

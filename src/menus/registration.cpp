@@ -7,9 +7,11 @@
 #include "menus/levels/registration.h"
 #include "menus/main/registration.h"
 #include "menus/modes/registration.h"
+#include "menus/quests/registration.h"
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
 #include "menus/skills/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
 #include "menus/widgets/registration.h"
@@ -28,7 +30,9 @@ void registerMenuTypes() {
     registerArmoryTypes();
     registerSkillTypes();
     registerLevelTypes();
+    registerWheelTypes();
     registerRewardTypes();
+    registerQuestTypes();
     registerStatsTypes();
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -10,7 +11,9 @@
 #include "server_fixture.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
+#include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
+#include "sim/values/game_mode.h"
 
 namespace server::testing {
 namespace {
@@ -77,6 +80,35 @@ TEST(GameContentFiles, IdsMatchTheAuthoredAssets) {
     EXPECT_GE(starters.size(), 2u);
     for (const auto& map : authored.maps()) EXPECT_EQ(content->maps.at(map.name), map.map->guid) << map.name;
     for (const auto& [guid, upgradable] : content->upgradables) EXPECT_EQ(upgradable.technologySlots.size() % 3, 0u);
+}
+
+/// A match that the server starts on a map without its mode cannot begin: every campaign stage and every mode's
+/// tutorial must name a map that has the mode.
+TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {
+    const fs::path assets = defaultContentDir().parent_path();
+    const auto content = GameContent::load(defaultContentDir(), assets);
+    AssetFiles files(assets.string());
+    const detrix::GameContent authored(files);
+    const std::map<std::string, detrix::GameMode> modes = {
+        {"deathmatch", detrix::GameMode::Deathmatch},  {"team-deathmatch", detrix::GameMode::TeamDeathmatch},
+        {"bombing-run", detrix::GameMode::BombingRun}, {"capture-the-flag", detrix::GameMode::CaptureTheFlag},
+        {"payload", detrix::GameMode::Payload},        {"harvest", detrix::GameMode::Harvest},
+        {"conquest", detrix::GameMode::Conquest},
+    };
+    const auto check = [&](const std::string& mapGuid, const std::string& mode, const std::string& what) {
+        const auto map = std::ranges::find_if(authored.maps(), [&](const auto& m) { return m.map->guid == mapGuid; });
+        ASSERT_NE(map, authored.maps().end()) << what;
+        ASSERT_TRUE(modes.contains(mode)) << what << ": " << mode;
+        EXPECT_TRUE(map->supports(modes.at(mode))) << what << ": " << map->name << " has no " << mode;
+    };
+    for (std::size_t i = 0; i < content->campaign.size(); ++i) {
+        check(content->campaign[i].map, content->campaign[i].mode, format("campaign stage {0}", i));
+    }
+    const JsonNode* tutorials = content->gameProgress.asObject()->find("gameModeTutorials");
+    ASSERT_NE(tutorials, nullptr);
+    for (const auto& member : *tutorials->asObject()) {
+        check(*member.Value.asObject()->find("map")->asText(), member.Key, "the tutorial of " + member.Key);
+    }
 }
 
 TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {

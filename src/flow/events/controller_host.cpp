@@ -97,8 +97,10 @@ public:
             return Future<Unit>::successful(Unit());
         }
         const FrameRoutinePtr routine = shade->doTransition(std::move(between), type);
+        // A transition with nothing to fade may be over already.
+        if (!routine || routine->finished()) return Future<Unit>::successful(Unit());
         return Future<Unit>::async(
-            [&routine](const Promise<Unit>& done) { routine->onFinish([done] { done.tryComplete(Unit()); }); });
+            [&routine](const Promise<Unit>& done) { (void)routine->onFinish([done] { done.tryComplete(Unit()); }); });
     }
     void setTransitionAlpha(float alpha) override {
         if (o_.backing->screenTransitions) o_.backing->screenTransitions->setAlpha(alpha);
@@ -143,7 +145,11 @@ public:
         return {popup, [popup] { popup->show(); }};
     }
     void deselectCampaignAndPlayground() override { o_.screens->gameModesPopup().deselectCampaignAndPlayground(); }
-    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes_; }
+    std::function<void(TeamGameMode)> addLocalSelectedGameMode() override {
+        return [modes = o_.screens->gameModesPopup().localSelectedGameModesRx](TeamGameMode mode) {
+            if (const auto added = NonEmpty<>::toNonEmpty(modes.value().a().add(mode))) modes.setValue(added.get());
+        };
+    }
     IPartyNotification* partyNotification() override { return nullptr; }
     bool partyNotificationCreated() override { return false; }
     Option<Handle<Transform>> discordClickZone() override {
@@ -177,8 +183,6 @@ public:
 
 private:
     Init& o_;
-    /// Until the game modes popup is in the screen set, its choice lives here.
-    RxRef<ImmutableHashSet<TeamGameMode>> selectedModes_{ImmutableHashSet<TeamGameMode>()};
 };
 
 EventStreamHandling& MainEntryPoint::Init::events() {

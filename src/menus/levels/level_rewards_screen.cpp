@@ -114,9 +114,10 @@ LevelRewardsScreen::Init::Init(Handle<LevelRewardsScreen> backing, IDisposableTr
     campaignStage_ = session_.gameStateRx.map(
         [](const std::shared_ptr<GameState>& state) { return Level(state->user()->campaignStage.s); });
     screen.levelsBarPanel->setInsetAndSizeFromParentEdge(Edge::Left, screen.margin, width);
-    campaignStage_.subscribe(tracker_, [this, backing](Level stage) {
+    campaignStage_.subscribe(tracker_, [backing](Level stage) {
         RectTransform::ensureOn(backing->levelsBar->node())
-            .setInsetAndSizeFromParentEdge(Edge::Left, 0, xPos(stage, false));
+            .setInsetAndSizeFromParentEdge(Edge::Left, 0,
+                                           backing->spacingPerLevel * static_cast<float>(stage.oneBased()));
     });
 
     const auto levelAndClaimed =
@@ -182,15 +183,16 @@ LevelRewardsScreen::Init::Init(Handle<LevelRewardsScreen> backing, IDisposableTr
     }
 
     session_.levelRewardCharacterTutorialOpt.subscribe(
-        tracker_, [this](const Option<LevelRewardCharacterTutorial>& tutorial, const SubscriptionPtr& subscription) {
+        tracker_, [highlight = claimFirstRewardTutorialOpt_.map([](const auto& pair) { return pair._1; }),
+                   &tracker = tracker_, active = session_.activeUiTutorialOpt](
+                      const Option<LevelRewardCharacterTutorial>& tutorial, const SubscriptionPtr& subscription) {
             if (tutorial.isNone() || tutorial.get().state != LevelRewardCharacterTutorial::State::ClaimLevelReward ||
-                claimFirstRewardTutorialOpt_.isNone()) {
+                highlight.isNone()) {
                 return;
             }
             subscription->unsubscribe();
-            const auto& highlight = claimFirstRewardTutorialOpt_.get()._1;
-            highlight->show();
-            highlight->onClose().subscribeForOneEvent(tracker_, [active = session_.activeUiTutorialOpt](Unit) {
+            highlight.get()->show();
+            highlight.get()->onClose().subscribeForOneEvent(tracker, [active](Unit) {
                 active.setValue(
                     some(UiTutorial(LevelRewardCharacterTutorial{LevelRewardCharacterTutorial::State::Finished})));
             });

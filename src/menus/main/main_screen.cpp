@@ -6,6 +6,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/metagame/client_identity.h"
 #include "menus/framework/screen_events.h"
+#include "menus/main/dev_tools.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
@@ -51,6 +52,9 @@ MainScreenSession MainScreenSession::from(online::LoggedInSession& session) {
     };
     s.stages = StageSelectorSession::from(session);
     s.regionPings = [] { return RegionPingsManager::instance().getOrUpdateRegionPings(); };
+    s.editState = [weak = std::weak_ptr(session.shared_from_this())](const std::function<void(GameState&)>& edit) {
+        if (const auto pinned = weak.lock()) pinned->editState(edit);
+    };
     s.isStandalone = ClientPlatform::current().isStandalone();
     s.isDebugBuild = Application::isDebugBuild();
     s.isEditor = Application::isEditor();
@@ -147,6 +151,11 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     });
     bindChats(tracker);
 
+    // 9. Only inside the editor: the developers' cheats.
+    if (session.isEditor && session.editState) {
+        MainScreenCheats::addButtons(tracker, backing->addDev, gameConfig, session.editState);
+    }
+
     // 10. The first-time play tutorial.
     armPlayTutorial(tracker, joinDiscordDisplayed, isPopupActive);
 
@@ -229,7 +238,6 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
             .subscribe(tracker, [backing](bool show) { backing->buttonCustomizeNotification->setState(show); });
     }
     backing->buttonSwitchNotification->setState(RedDotNotification::State::Hidden);
-    (void)gameConfig;
 }
 
 void MainScreen::Init::onEnter() {

@@ -90,6 +90,8 @@ struct MainScreenSession {
     std::function<RxVal<bool>(const UpgradableGuid&)> technologiesDot;
     StageSelectorSession stages;
     std::function<Future<RegionPingsManager::Result>()> regionPings;
+    /// The local copy of the player state: the developers' cheats edit it.
+    std::function<void(const std::function<void(GameState&)>&)> editState;
     /// A desktop build: back on the main screen asks to leave the game.
     bool isStandalone = true;
     bool isDebugBuild = false;

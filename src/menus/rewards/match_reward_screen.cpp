@@ -1,6 +1,7 @@
 #include "menus/rewards/match_reward_screen.h"
 
 #include "menus/framework/linq.h"
+#include "menus/framework/screen_transitions.h"
 #include "platform/engine/loop/time.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/ui_exts.h"
@@ -27,6 +28,12 @@ struct MatchRewardScreen::Init::Sequence {
 };
 
 namespace {
+
+/// Behind the main scene's shade, or at once without one.
+void shadeInOut(GameScreenController& sc, std::function<void()> action, CallerData caller) {
+    if (sc.transitions.isNull()) return action();
+    sc.transitions->doTransition(std::move(action), ScreenTransitions::TransitionType::ShadeInOut, caller);
+}
 
 Option<CurrencyStep::TokenItem> ifAdded(const CurrencyStep::TokenItem& item) {
     return item.countAdded > 0 ? some(item) : None;
@@ -58,8 +65,7 @@ MatchRewardScreen::Init::Init(Handle<MatchRewardScreen> backing, MatchRewardsDat
     }
 }
 
-void MatchRewardScreen::Init::show(GameScreenController& sc, ShadeInOut shade, std::function<void()> onFinish,
-                                   CallerData caller) {
+void MatchRewardScreen::Init::show(GameScreenController& sc, std::function<void()> onFinish, CallerData caller) {
     if (onFinish_.isCompleted()) {
         Log::d().error(format("show on used {0} called from ", "MatchRewardScreen") +
                        format("`{0} @ {1}:{2}`! Ignoring.", caller.callerMemberName, caller.callerFilePath,
@@ -69,13 +75,15 @@ void MatchRewardScreen::Init::show(GameScreenController& sc, ShadeInOut shade, s
     const auto shown = std::make_shared<Shown>(Shown{std::move(onFinish)});
     shown_ = shown;
     GameScreenController* const controller = &sc;
-    onFinish_.onComplete([shown, controller, shade](const Unit&) {
+    onFinish_.onComplete([shown, controller](const Unit&) {
         if (!shown->claim()) return;
-        shade([controller] { controller->back(); }, CallerData::here());
+        shadeInOut(
+            *controller, [controller] { controller->back(); }, CallerData::here());
         if (shown->action) shown->action();
     });
     const std::weak_ptr<Init> weak = weak_from_this();
-    shade(
+    shadeInOut(
+        sc,
         [weak, controller] {
             const auto self = weak.lock();
             if (!self) return;

@@ -135,9 +135,6 @@ using MatchRewardScreenTemplate = TagTemplate<MatchRewardScreen>;
 class MatchRewardScreen::Init final : public GameScreen<MatchRewardScreen>,
                                       public std::enable_shared_from_this<MatchRewardScreen::Init> {
 public:
-    /// Runs an action inside a shade-in-and-out transition of the main scene.
-    using ShadeInOut = std::function<void(std::function<void()> action, CallerData caller)>;
-
     /// Throws `ArgumentException` for plain rewards without an entry.
     Init(Handle<MatchRewardScreen> backing, MatchRewardsDataOrRewardsData data, CounterTexts topBar,
          CurrencyParticles screensData, bool isDoubled, MMRRankTable mmrTable, Handle<game::GameConfigAsset> cfg,
@@ -152,8 +149,8 @@ public:
     /// Opens the screen behind a shade, closing a plain-rewards screen that is active; at the end it goes one screen
     /// back behind another shade and runs `onFinish`. On a finished screen it only logs. A screen that this closes
     /// before its sequence ends runs its own `onFinish` at once, without going back.
-    void show(GameScreenController& sc, ShadeInOut shade, std::function<void()> onFinish,
-              CallerData caller = CallerData::here());
+    /// The shade is `sc`'s transitions; without them the changes happen at once.
+    void show(GameScreenController& sc, std::function<void()> onFinish, CallerData caller = CallerData::here());
 
     /// Starts the sequence at time scale 2, without the base screen's ticker.
     void onEnter() override;

@@ -5,6 +5,7 @@
 #include "flow/events/event_stream_handling.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/registration.h"
+#include "online/matchmaking/region_pings_manager.h"
 #include "online/session/session.h"
 #include "online/session/session_fixture.h"
 #include "online/support/online_test.h"
@@ -193,7 +194,9 @@ public:
     PreparedPopup vipPopup(VipLevel) override { return prepared("vip"); }
     PreparedPopup gameModesPopup() override { return prepared("gameModes"); }
     void deselectCampaignAndPlayground() override { calls.push_back("deselectCampaignAndPlayground"); }
-    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes; }
+    std::function<void(TeamGameMode)> addLocalSelectedGameMode() override {
+        return [modes = selectedModes](TeamGameMode mode) { modes.setValue(modes.value().add(mode)); };
+    }
     IPartyNotification* partyNotification() override { return &banner; }
     bool partyNotificationCreated() override { return true; }
     Option<Handle<Transform>> discordClickZone() override { return None; }
@@ -289,6 +292,8 @@ protected:
     std::vector<std::string> lines() const { return logLines.lines(); }
     bool logged(const std::string& text) const;
 
+    /// The process-wide pings keep the default logger of their first use, so they must not meet `logLines`.
+    const bool pingsMade_ = (online::RegionPingsManager::instance(), true);
     online::LinesLog logLines;
     int frame = 1;
     std::unique_ptr<Session> session = makeSession();

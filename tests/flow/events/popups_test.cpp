@@ -184,5 +184,23 @@ TEST_F(PopupsTest, PromoCodesAndFeedbackAnswerWithAMessage) {
     EXPECT_TRUE(s->feedbackWasAsked.value()) << "set when the thanks close";
 }
 
+TEST_F(PopupsTest, AnExpiredReplayLoadsNothing) {
+    EXPECT_TRUE(push(makeEvent<PlayReplay>(ReplayId::random())));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    EXPECT_TRUE(popupShows("Replay has expired")) << ::testing::PrintToString(host->errorMessages);
+    EXPECT_EQ(popupInfo(), "Please try another one");
+    EXPECT_THAT(host->calls, ::testing::Not(Contains("playReplay")));
+}
+
+TEST_F(PopupsTest, ASignInThatFailsSaysSoAndOneThatIsNotOfferedDoesNothing) {
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
+    EXPECT_EQ(host->activePopupName(), "");
+    host->signIn = some(Future<GoogleSignInAPI::Outcome>::successful(
+        GoogleSignInAPI::Outcome::Left(phone::GoogleSignInStatusCode::ApiNotConnected)));
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
+    EXPECT_TRUE(popupShows("Failed to sign in"));
+    EXPECT_FALSE(host->waiting.activated().value()) << "nothing was asked of the server";
+}
+
 } // namespace
 } // namespace flow::testing

@@ -51,7 +51,7 @@ const std::vector<Use> uses{
     {"handling", -18.5, -10.5, 0.1, 0.45, true, "weapons/"},
     {"interface", -18.5, -11.5, 0.1, 0.3, false,
      "interface/click interface/tab interface/token_ interface/countdown interface/reward_ interface/chat "
-     "interface/research_tick interface/research_tick_final"},
+     "interface/research_tick interface/research_tick_final interface/wheel_tick"},
     {"announcement", -15, -9, 0.1, 1, false, "interface/"},
     {"ability", -14.5, -4.5, 0.3, 1.2, false, "abilities/"},
     {"pickup", -14.5, -6.5, 0.1, 0.5, false, "items/"},

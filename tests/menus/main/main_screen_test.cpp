@@ -186,9 +186,9 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
     EXPECT_FALSE(shown(screen->characterOnRight->addButton));
     // A member's name shows as typed: its label reads no markup.
-    const auto name = screen->characterOnRight->levelIndicators[0]->bar().text_;
-    EXPECT_EQ(name->text(), "<b>p2</b>");
-    EXPECT_FALSE(name->richText());
+    const Text& name = screen->characterOnRight->levelIndicators[0]->bar().text();
+    EXPECT_EQ(name.text(), "<b>p2</b>");
+    EXPECT_FALSE(name.richText());
 
     click(screen->buttonLeaveParty);
     ASSERT_EQ(popups.size(), 1u);
@@ -203,13 +203,49 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_FALSE(init->leavingPartyRx.value());
 }
 
+TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvitePopup) {
+    const auto init = make();
+    init->searchForPartyClicked();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], MessagePopup::Settings::temporaryConnectionFailure);
+
+    friends.login();
+    init->searchForPartyClicked();
+    EXPECT_EQ(friends.link().sentOf<online::OutMsg::SearchingForOpenParty>().size(), 1u);
+    EXPECT_TRUE(init->searchForPartyRequestOngoing.value());
+    // Out of a party the switch is not offered: a click logs and sends nothing.
+    init->publicPartyClicked();
+    EXPECT_TRUE(friends.link().sentOf<online::OutMsg::SetOpenParty>().empty());
+    EXPECT_EQ(takeErrors().size(), 1u);
+
+    // A member may not open the party; its leader may.
+    friends.login(FakeFriends::partyJson({2, 1}));
+    init->publicPartyClicked();
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[1].message, "Only party leader can change party settings");
+    friends.login(FakeFriends::partyJson({1, 2}));
+    init->publicPartyClicked();
+    const auto open = friends.link().sentOf<online::OutMsg::SetOpenParty>();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_TRUE(bool(open[0].openParty));
+    EXPECT_TRUE(init->publicPartyRequestOngoing.value());
+    friends.confirm(open[0].msgId);
+    EXPECT_FALSE(init->publicPartyRequestOngoing.value());
+
+    init->openInvitePopup();
+    EXPECT_TRUE(init->maybeInviteToPartyPopup);
+    friends.login(FakeFriends::partyJson({1, 2, 3, 4}));
+    EXPECT_FALSE(init->maybeInviteToPartyPopup);
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
+}
+
 TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave) {
     auto init = make();
     modes->deselectCampaignAndPlayground();
     click(screen->characterOnLeft->addButton);
-    EXPECT_TRUE(shown(screen->invitePopupSlot));
+    EXPECT_TRUE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
     EXPECT_TRUE(init->handleBack());
-    EXPECT_FALSE(shown(screen->invitePopupSlot));
+    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
     handled.clear();
     missionsExtended = true;
     EXPECT_TRUE(init->handleBack());

@@ -2,6 +2,7 @@
 
 #include "../support/menu_test.h"
 #include "game/data/database/kestrum_db.h"
+#include "menus/framework/screen_transitions.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/loop/time.h"
@@ -9,6 +10,8 @@
 
 namespace menus {
 namespace {
+
+using qel::lib::Duration;
 
 using Screen = MatchRewardScreen;
 
@@ -54,15 +57,21 @@ protected:
         return screen.onFinish().isCompleted();
     }
 
-    /// Runs each transition's action at once, counting them.
-    Screen::Init::ShadeInOut shade = [this](std::function<void()> action, CallerData) {
-        ++shades;
-        action();
-    };
-    int shades = 0;
+    /// Steps until the shade has come and gone.
+    void throughShade() {
+        for (int frame = 0; frame < 120 && shade->inTransition(); ++frame) step();
+        EXPECT_FALSE(shade->inTransition());
+    }
 
     Handle<LoadingScreen> home = spawn("LoadingScreen: {}")->getComponent<LoadingScreen>();
-    GameScreenController sc{std::make_shared<LoadingScreen::Init>(home), nullptr};
+    Handle<ScreenTransitions> shade = [this] {
+        const auto node = spawn("Image: {color: 000000}");
+        const auto transitions = node->addComponent<ScreenTransitions>();
+        transitions->transitionImage = node->getComponent<Image>();
+        transitions->screensTransitionDuration = Duration(100);
+        return transitions;
+    }();
+    GameScreenController sc{std::make_shared<LoadingScreen::Init>(home), shade};
 };
 
 TEST_F(MatchRewardScreenTest, AMatchThatGaveNothingShowsOnlyTheCharacterAndFinishes) {
@@ -161,18 +170,23 @@ TEST_F(MatchRewardScreenTest, PlainRewardsPlayTheirStepsAndAChestAloneShowsNone)
     EXPECT_THROW(build({Screen::RewardsDatas{}}), ArgumentException);
 }
 
-TEST_F(MatchRewardScreenTest, ShowOpensBehindAShadeAndGoesBackBehindAnotherBeforeItsAction) {
+TEST_F(MatchRewardScreenTest, ShowOpensBehindAShadeAndGoesBackBehindAnotherWithItsAction) {
     const auto screen = build(RewardScreenSamples::data("currencies"));
     std::vector<std::string> order;
-    screen->show(sc, shade, [&] { order.push_back(toText(sc.active().value()->screenType())); });
-    EXPECT_EQ(shades, 1);
+    screen->show(sc, [&] { order.push_back(toText(sc.active().value()->screenType())); });
+    EXPECT_TRUE(shade->inTransition());
+    EXPECT_NE(sc.active().value(), screen);
+    throughShade();
     EXPECT_EQ(sc.active().value(), screen);
     ASSERT_TRUE(runToEnd(*screen));
-    EXPECT_EQ(shades, 2);
-    EXPECT_EQ(order, std::vector<std::string>{"Loading"});
+    // The action runs at once, the step back once the shade covers all.
+    EXPECT_EQ(order, std::vector<std::string>{"Rewards"});
+    EXPECT_TRUE(shade->inTransition());
+    throughShade();
+    EXPECT_EQ(sc.active().value()->screenType(), GameScreenType::Loading);
 
-    screen->show(sc, shade, [&] { order.push_back("again"); });
-    EXPECT_EQ(shades, 2);
+    screen->show(sc, [&] { order.push_back("again"); });
+    EXPECT_FALSE(shade->inTransition());
     EXPECT_EQ(order.size(), 1u);
     const auto errors = takeErrors();
     ASSERT_EQ(errors.size(), 1u);
@@ -183,32 +197,36 @@ TEST_F(MatchRewardScreenTest, ShowOpensBehindAShadeAndGoesBackBehindAnotherBefor
 TEST_F(MatchRewardScreenTest, APlainRewardsScreenClosedUnfinishedRunsItsActionOnceWithoutGoingBack) {
     const auto first = build(RewardScreenSamples::data("currencies"));
     int firstDone = 0, secondDone = 0;
-    first->show(sc, shade, [&] { ++firstDone; });
+    first->show(sc, [&] { ++firstDone; });
+    throughShade();
     step(30);
     ASSERT_FALSE(first->onFinish().isCompleted());
 
     const auto second = build(RewardScreenSamples::data("currencies"));
-    second->show(sc, shade, [&] { ++secondDone; });
+    second->show(sc, [&] { ++secondDone; });
+    throughShade();
     EXPECT_EQ(firstDone, 1);
-    EXPECT_EQ(shades, 2);
     EXPECT_EQ(sc.active().value(), second);
     ASSERT_TRUE(runToEnd(*second));
+    throughShade();
     EXPECT_EQ(firstDone, 1);
     EXPECT_EQ(secondDone, 1);
-    // Only the second went back, to the screen below both.
-    EXPECT_EQ(shades, 3);
+    // One step back, from the second to the screen below both.
     EXPECT_EQ(sc.active().value()->screenType(), GameScreenType::Loading);
 }
 
 TEST_F(MatchRewardScreenTest, AnAfterMatchScreenIsNotClosedByTheNextShow) {
     const auto match = build({bareMatch()});
     int matchDone = 0;
-    match->show(sc, shade, [&] { ++matchDone; });
+    match->show(sc, [&] { ++matchDone; });
+    throughShade();
     const auto rewards = build(RewardScreenSamples::data("currencies"));
-    rewards->show(sc, shade, [] {});
+    rewards->show(sc, [] {});
+    throughShade();
     EXPECT_EQ(matchDone, 0);
     EXPECT_EQ(sc.active().value(), rewards);
     ASSERT_TRUE(runToEnd(*rewards));
+    throughShade();
     EXPECT_EQ(sc.active().value(), match);
 }
 

@@ -60,6 +60,50 @@ TEST_F(RewardStepsTest, AnItemsTextsFollowItsTokensOutAndIn) {
     EXPECT_EQ(owned->text(), "50");
 }
 
+TEST_F(RewardStepsTest, AnItemWithABarShowsTheDoublerOnlyWhereTheDoubledHalfFits) {
+    const auto node = spawn(R"(
+Canvas: {}
+TimelinePlayer: {}
+SingleItemWithBarStep:
+  _container: Content
+  _director: .:TimelinePlayer
+  _playAtStart: timelines/menus/rewards/step_in
+  _doubler: Content/Doubler
+  _bar: Content/Bar
+children:
+  Content:
+    CanvasGroup: {}
+    children:
+      Doubler: {Doubler: {}}
+      Bar:
+        FillTokensBarController: {_barDefault: Default, _barAdded: Added, _barAddedDoubled: Doubled, _plusText: Plus, _progressText: Progress}
+        children:
+          Default: {Image: {}, ProgressBarFill: {_progress: .}}
+          Added: {Image: {}, ProgressBarFill: {_progress: .}}
+          Doubled: {Image: {}, ProgressBarFill: {_progress: .}}
+          Plus: {Text: {}}
+          Progress: {Text: {}}
+)");
+    struct Case {
+        std::uint32_t initial;
+        bool ifNotNeeded;
+        bool badge;
+        std::int32_t amount;
+        bool doubledBar;
+    };
+    for (const auto& [initial, ifNotNeeded, badge, amount, doubledBar] :
+         {Case{7, false, true, 2, true}, Case{8, false, false, 4, false}, Case{8, true, true, 4, false}}) {
+        SingleItemWithBarStep::Init step(node->getComponent<SingleItemWithBarStep>(), 2, initial, 10, true, true,
+                                         sequence, None, true, ifNotNeeded);
+        step.start();
+        EXPECT_EQ(step.doublerIsNeeded(), initial == 7) << initial;
+        EXPECT_EQ(node->find("Content/Doubler")->activeSelf(), badge) << initial << ifNotNeeded;
+        EXPECT_EQ(step.init()->toGiveInt(), amount) << initial;
+        EXPECT_EQ(step.init()->flags().isDoubled, doubledBar) << initial;
+        EXPECT_EQ(step.itemsToGiveTotal, 4);
+    }
+}
+
 TEST_F(RewardStepsTest, CurrenciesEnterInTheirOrderAndTheCountersEndOnTheSum) {
     const auto topBar = instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), root);
     const auto counters = RewardScreenSamples::counterTexts(topBar);
