@@ -110,6 +110,12 @@ public:
         switch (which) {
             case MenuScreen::Main: return o_.screens->mainScreen();
             case MenuScreen::Loading: return o_.screens->loadingScreen();
+            case MenuScreen::Armory: return o_.screens->armoryScreen();
+            case MenuScreen::CharacterSelection: return o_.screens->characterSelectionScreen();
+            case MenuScreen::Settings: return o_.screens->settingsScreen();
+            case MenuScreen::Social: return o_.screens->socialScreen();
+            case MenuScreen::LevelRewards: return o_.screens->levelRewards();
+            case MenuScreen::Leaderboards: return o_.screens->leaderboards();
             default: return nullptr;
         }
     }
@@ -117,8 +123,12 @@ public:
     MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset>) override { return nullptr; }
     MenuScreenPtr characterCustomization(const CharacterDataAsset::Init&, bool) override { return nullptr; }
     MenuScreenPtr shopScrolledTo(ShopSection) override { return nullptr; }
-    MenuScreenPtr socialSearching(const std::string&) override { return nullptr; }
-    void showSocialAddFriends() override {}
+    MenuScreenPtr socialSearching(const std::string& query) override {
+        const auto social = o_.screens->socialScreen();
+        social->openSearch(query);
+        return social;
+    }
+    void showSocialAddFriends() override { o_.screens->socialScreen()->inAddFriendsRx.setValue(true); }
     MenuScreenPtr errorScreen(const std::string& message) override { return o_.screens->initErrorScreen(message); }
     RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest>) override { return nullptr; }
     RewardScreenPtr matchRewards(const MatchRewardScreenArgs&) override { return nullptr; }

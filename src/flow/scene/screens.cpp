@@ -36,8 +36,9 @@ Screens::Init::Init(Args args)
       gameConfig(args.cfg->game),
       session(args.session),
       selectedCharacter(args.selectedCharacter),
-      screensData(args.screensData) {
-    auto& tracker = *args.tracker;
+      screensData(args.screensData),
+      tracker_(*args.tracker) {
+    auto& tracker = tracker_;
     (void)DConsole::instance().registrarOnShow(tracker, "Customization",
                                                [testAllItems = testAllItems](DConsole&, DConsoleRegistrar& registrar) {
                                                    registrar.registerToggle("Test all skin items", testAllItems);
@@ -66,6 +67,43 @@ Screens::Init::Init(Args args)
     loadingScreen_ = backing->loading.lazyMap(
         container, [](Handle<LoadingScreen> screen) { return std::make_shared<LoadingScreen::Init>(screen); });
     errorScreen_ = backing->error.lazyMap(container, [](Handle<ErrorScreen> screen) { return screen; });
+    auto& settings = GameSettings::instance();
+    const Handle<ResizeToSafeAreaOffsets> safeArea = backing->resizeToSafeAreaOffsets;
+    armoryScreen_ = backing->armoryScreen.lazyMap(container, [this](Handle<ArmoryScreen> screen) {
+        return std::make_shared<ArmoryScreen::Init>(screen, tracker_, events, gameConfig->weapons, *session);
+    });
+    characterSelectionScreen_ =
+        backing->characterSelection.lazyMap(container, [this, safeArea](Handle<CharacterSelectionScreen> screen) {
+            keepInSafeAreaOnAllSides(safeArea, *screen);
+            const auto first = cfg->characters.front();
+            const auto character = selectedCharacter.map(
+                [first](const Option<CharacterDataAsset::Init>& selected) { return selected.getOrElse(first); });
+            return std::make_shared<CharacterSelectionScreen::Init>(screen, tracker_, events, *session, *cfg,
+                                                                    character);
+        });
+    settingsScreen_ = backing->settings.lazyMap(container, [this, &settings](Handle<SettingsScreen> screen) {
+        return std::make_shared<SettingsScreen::Init>(screen, tracker_, settings, *gameConfig,
+                                                      SettingsSession::of(*session), events);
+    });
+    socialScreen_ = backing->social.lazyMap(
+        container, [this, showMessagePopup = args.showMessagePopup](Handle<SocialScreen> screen) {
+            const auto table = session->serverGameConfig().mmrRanks;
+            const Handle<GameConfigAsset> config = gameConfig;
+            return std::make_shared<SocialScreen::Init>(
+                screen, tracker_, SocialSession::of(*session), showMessagePopup, events,
+                [table, config](MMR mmr) { return config->getIconForRank(table.getIndex(mmr)); });
+        });
+    levelRewards_ = backing->levelRewards.lazyMap(container, [this, safeArea, popupActive = args.isPopupActive](
+                                                                 Handle<LevelRewardsScreen> screen) {
+        keepInSafeAreaOnAllSides(safeArea, *screen);
+        return std::make_shared<LevelRewardsScreen::Init>(screen, tracker_, *session, events, *gameConfig, popupActive);
+    });
+    leaderboards_ = backing->leaderboards.lazyMap(container, [this, safeArea](Handle<LeaderboardsScreen> screen) {
+        keepInSafeAreaOnAllSides(safeArea, *screen);
+        return std::make_shared<LeaderboardsScreen::Init>(
+            screen, tracker_, LeaderboardsSource::of(session->serverApi()), gameConfig, session->userId(),
+            session->serverGameConfig().mmrRanks, events);
+    });
 }
 
 std::string Screens::Init::randomNickname() const {

@@ -3,14 +3,20 @@
 #include "core/functional/lazy.h"
 #include "flow/base.h"
 #include "game/data/assets/game_config_asset.h"
+#include "menus/armory/armory_screen.h"
+#include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
+#include "menus/boards/leaderboards_screen.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/inbox_popup.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
+#include "menus/levels/level_rewards_screen.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
+#include "menus/settings/settings_screen.h"
+#include "menus/social/social_screen.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/session/logged_in_session.h"
@@ -40,13 +46,22 @@ public:
     NewGameModeUnlockedScreenTemplate newGameModeUnlocked;
     TagTemplate<MessagePopup> messagePopupTemplate;
     TagTemplate<InboxPopup> inboxPopupTemplate;
+    TagTemplate<ArmoryScreen> armoryScreen;
+    TagTemplate<CharacterSelectionScreen> characterSelection;
+    SettingsScreenTemplate settings;
+    SocialScreenTemplate social;
+    LevelRewardsScreenTemplate levelRewards;
+    LeaderboardsScreenTemplate leaderboards;
     QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
                storedAs(gameModesPopup, "_gameModesPopup"),
                storedAs(resizeToSafeAreaOffsets, "_resizeToSafeAreaOffsets"), storedAs(topBar, "_topBar"),
                storedAs(sideBar, "_sideBar"), storedAs(matchmakingStateDisplay, "_matchmakingStateDisplay"),
                storedAs(selectUsername, "_selectUsername"), storedAs(error, "_error"), storedAs(loading, "_loading"),
                storedAs(newGameModeUnlocked, "_newGameModeUnlocked"), storedAs(messagePopupTemplate, "_messagePopup"),
-               storedAs(inboxPopupTemplate, "_inboxPopup"))
+               storedAs(inboxPopupTemplate, "_inboxPopup"), storedAs(armoryScreen, "_armoryScreen"),
+               storedAs(characterSelection, "_characterSelection"), storedAs(settings, "_settings"),
+               storedAs(social, "_social"), storedAs(levelRewards, "_levelRewards"),
+               storedAs(leaderboards, "_leaderboards"))
 
     /// Made on first use; the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
@@ -110,6 +125,14 @@ public:
     std::shared_ptr<IUsableGameScreen> mainScreen() const { return mainScreen_; }
     GameModesPopup::Init& gameModesPopup() const { return *gameModesPopup_; }
     const std::shared_ptr<GameModesPopup::Init>& gameModesPopupPtr() const { return gameModesPopup_; }
+    const std::shared_ptr<ArmoryScreen::Init>& armoryScreen() { return armoryScreen_->strict(); }
+    const std::shared_ptr<CharacterSelectionScreen::Init>& characterSelectionScreen() {
+        return characterSelectionScreen_->strict();
+    }
+    const std::shared_ptr<SettingsScreen::Init>& settingsScreen() { return settingsScreen_->strict(); }
+    const std::shared_ptr<SocialScreen::Init>& socialScreen() { return socialScreen_->strict(); }
+    const std::shared_ptr<LevelRewardsScreen::Init>& levelRewards() { return levelRewards_->strict(); }
+    const std::shared_ptr<LeaderboardsScreen::Init>& leaderboards() { return leaderboards_->strict(); }
 
     const Handle<Screens> backing;
     const EventStream events;
@@ -122,8 +145,16 @@ public:
     const Handle<ScreensData> screensData;
 
 private:
+    /// The controller's: everything the screens subscribe ends with the menu scene.
+    IDisposableTracker& tracker_;
     std::shared_ptr<GameModesPopup::Init> gameModesPopup_;
     std::shared_ptr<MainScreen::Init> mainScreen_;
+    LazyValPtr<std::shared_ptr<ArmoryScreen::Init>> armoryScreen_;
+    LazyValPtr<std::shared_ptr<CharacterSelectionScreen::Init>> characterSelectionScreen_;
+    LazyValPtr<std::shared_ptr<SettingsScreen::Init>> settingsScreen_;
+    LazyValPtr<std::shared_ptr<SocialScreen::Init>> socialScreen_;
+    LazyValPtr<std::shared_ptr<LevelRewardsScreen::Init>> levelRewards_;
+    LazyValPtr<std::shared_ptr<LeaderboardsScreen::Init>> leaderboards_;
     LazyValPtr<std::shared_ptr<LoadingScreen::Init>> loadingScreen_;
     LazyValPtr<Handle<ErrorScreen>> errorScreen_;
 };

@@ -64,6 +64,49 @@ protected:
     }
 };
 
+/// The screen set's screens, as the menu's events open them from the main screen.
+class ScreenSetTest : public MenuFlowTest {
+protected:
+    /// A player past the intro with a nickname, so that the menu starts at the main screen.
+    MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
+        const auto session = logInPastTheIntro();
+        session->editState([](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });
+        auto& controller = loadMainScene();
+        EXPECT_EQ(activeType(controller), GameScreenType::Main);
+        return controller;
+    }
+    /// Back at the main screen, pushes `event` and lets the handling and the transition run.
+    GameScreenType open(MainEntryPoint::Init& controller, const ScreenEventPtr& event) {
+        controller.sc->backToRoot();
+        step(2);
+        EXPECT_TRUE(controller.screenEvents.push(event));
+        step(3);
+        stepUntil([&] { return !transitionRunning(); });
+        return activeType(controller);
+    }
+};
+
+TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
+    using Type = ScreenEvents::SimpleButton::Type;
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const std::vector<std::pair<Type, GameScreenType>> cases = {
+        {Type::Armory, GameScreenType::Armory},
+        {Type::SwitchCharacter, GameScreenType::CharacterSelection},
+        {Type::Settings, GameScreenType::Settings},
+        {Type::Social, GameScreenType::Social},
+        {Type::SocialAddFriends, GameScreenType::Social},
+        {Type::LevelRewards, GameScreenType::LevelRewards},
+        {Type::Leaderboards, GameScreenType::Leaderboards},
+    };
+    for (const auto& [type, expected] : cases) EXPECT_EQ(open(controller, toEvent(type)), expected) << toText(type);
+    // Each is made once, under the screens' container, and stays there.
+    const auto social = controller.screens->socialScreen();
+    (void)open(controller, toEvent(Type::Social));
+    EXPECT_EQ(controller.screens->socialScreen(), social);
+    EXPECT_EQ(social->backing->node().transform().parent(), controller.screens->backing->screensContainer);
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
     (void)logInPastTheIntro();
     auto& controller = loadMainScene();
