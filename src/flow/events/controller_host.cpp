@@ -17,6 +17,23 @@ MatchSettings::GetIconForRank rankIcons(const LoggedInSession& session) {
         [table, config](MMR mmr) { return config->getIconForRank(table.getIndex(mmr)); });
 }
 
+/// The match reward screen as the handling shows it.
+class RewardScreen final : public IRewardScreen {
+public:
+    explicit RewardScreen(std::shared_ptr<MatchRewardScreen::Init> screen) : screen_(std::move(screen)) {}
+    MenuScreenPtr screen() const override { return screen_; }
+    Future<Unit> onFinish() const override { return screen_->onFinish(); }
+    Option<PendingKeysToChestAnimation> afterRewardsAnimationData() const override {
+        return screen_->afterRewardsAnimationData();
+    }
+    void show(GameScreenController& sc, std::function<void()> onFinish) override {
+        screen_->show(sc, std::move(onFinish));
+    }
+
+private:
+    std::shared_ptr<MatchRewardScreen::Init> screen_;
+};
+
 } // namespace
 
 /// Over the controller's members and its screen set. The screens that this build's screen set does not offer yet
@@ -130,8 +147,13 @@ public:
     }
     void showSocialAddFriends() override { o_.screens->socialScreen()->inAddFriendsRx.setValue(true); }
     MenuScreenPtr errorScreen(const std::string& message) override { return o_.screens->initErrorScreen(message); }
-    RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest>) override { return nullptr; }
-    RewardScreenPtr matchRewards(const MatchRewardScreenArgs&) override { return nullptr; }
+    RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override {
+        if (rewards.empty()) return nullptr;
+        return std::make_shared<RewardScreen>(o_.screens->chestRewards(ChestRewardScreenArgs{std::move(rewards)}));
+    }
+    RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) override {
+        return std::make_shared<RewardScreen>(o_.screens->matchRewards(args));
+    }
     ISpinWheelScreen* spinWheelScreen() override { return nullptr; }
     bool spinWheelScreenCreated() override { return false; }
 

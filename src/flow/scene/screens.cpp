@@ -1,5 +1,6 @@
 #include "flow/scene/screens.h"
 
+#include "core/collections/immutable_list.h"
 #include "core/values/rng.h"
 #include "game/data/names.h"
 #include "platform/engine/ui/layout/rect_transform.h"
@@ -14,7 +15,31 @@ void keepInSafeAreaOnAllSides(const Handle<ResizeToSafeAreaOffsets>& resizer, co
     if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetAll(rect);
 }
 
+/// What fits in a counter: more than the signed 32-bit maximum shows as that maximum.
+std::int32_t clampedCount(std::uint32_t amount) {
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(amount, std::numeric_limits<std::int32_t>::max()));
+}
+
+/// A landing marker of its own under `counter`, since a particle hides its markers.
+Handle<RectTransform> landingMarker(const Handle<Text>& counter) {
+    const auto marker = SceneNode::create("Landing");
+    marker->transform().setParent(&counter->node().transform(), false);
+    return marker->addComponent<RectTransform>();
+}
+
+/// The particle leaves from `start` and lands on `counter` unless the scene names a landing marker.
+void aimParticle(TokenParticle& particle, const Handle<RectTransform>& start, const Handle<Text>& counter) {
+    particle.startPosition = start;
+    if (!particle.endPosition) particle.endPosition = counter ? landingMarker(counter) : start;
+}
+
 } // namespace
+
+IntermediateUserState IntermediateUserState::operator+(const MatchRewardScreen::RewardsData& data) const {
+    return {softCurrency + data.soft.countAdded, hardCurrency + data.hard.countAdded,
+            skinTokens + data.skinTokens.countAdded, doublers + data.doublers.countAdded,
+            researchTokens + data.researchTokens.countAdded};
+}
 
 Handle<MessagePopup> Screens::messagePopup() {
     if (!messagePopup_.get()) {
@@ -104,6 +129,113 @@ Screens::Init::Init(Args args)
             screen, tracker_, LeaderboardsSource::of(session->serverApi()), gameConfig, session->userId(),
             session->serverGameConfig().mmrRanks, events);
     });
+    // The reward screen stays hidden until a sequence shows it; its currencies fly from its own markers.
+    matchRewardScreen_ =
+        backing->matchRewardScreen.lazyMap(container, [this, safeArea](Handle<MatchRewardScreen> screen) {
+            keepInSafeAreaOnAllSides(safeArea, *screen);
+            const auto& from = screen->particleStartPositions();
+            const auto texts = counterTexts();
+            ScreensData& data = *screensData;
+            aimParticle(data.addSoftCurrencyParticle_, from.softCurrencyPosition(), texts.soft);
+            aimParticle(data.addHardCurrencyParticle_, from.hardCurrencyPosition(), texts.hard);
+            aimParticle(data.addSkinTokensParticle_, from.skinTokensPosition(), texts.skinTokens);
+            aimParticle(data.addResearchTokensParticle_, from.researchTokensPosition(), texts.researchTokens);
+            aimParticle(data.addDoublersParticle_, from.doublersPosition(), texts.doublers);
+            screen->node().setActive(false);
+            return screen;
+        });
+}
+
+MatchRewardScreen::CounterTexts Screens::Init::counterTexts() const {
+    const Handle<TopBar> bar = backing->topBar;
+    if (!bar) return {};
+    return {bar->doublersNumber, bar->softText, bar->hardText, bar->researchTokensText, bar->skinTokensText};
+}
+
+MatchRewardScreen::CurrencyParticles Screens::Init::currencyParticles() const {
+    const ScreensData& data = *screensData;
+    return {data.addSoftCurrencyParticle(), data.addHardCurrencyParticle(), data.addDoublersParticle(),
+            data.addSkinTokensParticle(), data.addResearchTokensParticle()};
+}
+
+std::shared_ptr<MatchRewardScreen::Init> Screens::Init::chestRewards(Option<game::ChestAndCount> chest,
+                                                                     const Rewards& rewards) {
+    return chestRewards(RewardsWithMaybeChest{std::move(chest), rewards});
+}
+
+std::shared_ptr<MatchRewardScreen::Init> Screens::Init::chestRewards(const RewardsWithMaybeChest& rewards) {
+    return chestRewards(ChestRewardScreenArgs{{rewards}});
+}
+
+std::shared_ptr<MatchRewardScreen::Init> Screens::Init::chestRewards(const ChestRewardScreenArgs& args) {
+    const auto& user = *session->gameState()->user();
+    IntermediateUserState owned{user.softCurrency, user.hardCurrency, user.skinTokens, user.doublers,
+                                user.researchTokens};
+    std::vector<MatchRewardScreen::RewardsData> datas;
+    for (const auto& element : args.rewards) {
+        const auto item = [](std::uint32_t added, std::int32_t own) {
+            return CurrencyStep::TokenItem{clampedCount(added), own};
+        };
+        const Rewards& r = element.rewards;
+        MatchRewardScreen::RewardsData data;
+        if (element.maybeChest) {
+            const auto& chest = element.maybeChest.get();
+            data.maybeChest = some(MatchRewardScreen::ChestAndCount{chest.chest, chest.count});
+        }
+        data.soft = item(r.softCurrency, owned.softCurrency);
+        data.hard = item(r.hardCurrency, owned.hardCurrency);
+        data.doublers = item(r.doublers, owned.doublers);
+        data.skinTokens = item(r.skinTokens, owned.skinTokens);
+        data.researchTokens = item(r.researchTokens, owned.researchTokens);
+        owned = owned + data;
+        datas.push_back(std::move(data));
+    }
+    const auto screen = matchRewardScreen();
+    return std::make_shared<MatchRewardScreen::Init>(
+        screen,
+        MatchRewardScreen::MatchRewardsDataOrRewardsData{
+            Either<MatchRewardScreen::MatchRewardsData, MatchRewardScreen::RewardsDatas>::Right(
+                MatchRewardScreen::RewardsDatas{toImmutableList(datas)})},
+        counterTexts(), currencyParticles(), false, session->serverGameConfig().mmrRanks, gameConfig, true);
+}
+
+std::shared_ptr<MatchRewardScreen::Init> Screens::Init::matchRewards(const MatchRewardScreenArgs& args) {
+    GameState& state = *session->gameState();
+    const MatchResults::PlayerStats& stats = *args.myStats;
+    const UpgradableGuid characterGuid(stats.character);
+    Handle<CharacterDataAsset> character;
+    for (const auto& known : cfg->characters)
+        if (known.asset->guid == characterGuid) character = known.asset;
+    if (!character) character = cfg->characters.front().asset;
+
+    MatchRewardScreen::CharacterStatsData charStats;
+    for (const auto& [weapon, xp] : stats.weaponXPs.map) {
+        charStats.weaponsWithXps.push_back({weapon, state.upgradableState(UpgradableGuid(weapon)).xp.value, xp});
+    }
+    charStats.characterLevelFormula = character->levelFormula;
+    charStats.researchTokensPerLevelUp = args.researchTokensPerLevelUp;
+    charStats.initialCharacterXP = state.upgradableState(character->guid).xp.value;
+    charStats.characterXPtoGive = args.charXPtoGive;
+    charStats.characterDataAsset = character;
+    const auto parts = state.getSkinParts(*character);
+    charStats.items.assign(parts->active.begin(), parts->active.end());
+    const auto weapon = state.getStartingWeapon(character->guid);
+    if (weapon.isRight()) charStats.maybeWeapon = some(weapon.unsafeGetRight());
+    charStats.characterName = character->displayName;
+
+    MatchRewardScreen::MatchRewardsData data;
+    data.matchCompletedInfo = session->serverGameConfig().matchCompletedInfo;
+    data.charStats = std::move(charStats);
+    data.matchScore = MatchScoreStep::Args{MatchScore{args.baseScore}, MatchScore{args.totalScore},
+                                           args.keysInPool.keys, args.winStatus};
+    data.characterXp = args.charXPtoGive;
+    data.totalKeysGiven = args.totalKeysGiven;
+    data.maybeMmrChange = args.maybeMmrChange;
+    return std::make_shared<MatchRewardScreen::Init>(
+        matchRewardScreen(),
+        MatchRewardScreen::MatchRewardsDataOrRewardsData{
+            Either<MatchRewardScreen::MatchRewardsData, MatchRewardScreen::RewardsDatas>::Left(std::move(data))},
+        counterTexts(), currencyParticles(), args.isDoubled, session->serverGameConfig().mmrRanks, gameConfig, true);
 }
 
 std::string Screens::Init::randomNickname() const {

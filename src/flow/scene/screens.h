@@ -2,6 +2,7 @@
 
 #include "core/functional/lazy.h"
 #include "flow/base.h"
+#include "flow/events/menu_host.h"
 #include "game/data/assets/game_config_asset.h"
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"
@@ -15,6 +16,7 @@
 #include "menus/levels/level_rewards_screen.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
+#include "menus/rewards/match_reward_screen.h"
 #include "menus/settings/settings_screen.h"
 #include "menus/social/social_screen.h"
 #include "menus/widgets/matchmaking_state_display.h"
@@ -52,6 +54,7 @@ public:
     SocialScreenTemplate social;
     LevelRewardsScreenTemplate levelRewards;
     LeaderboardsScreenTemplate leaderboards;
+    MatchRewardScreenTemplate matchRewardScreen;
     QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
                storedAs(gameModesPopup, "_gameModesPopup"),
                storedAs(resizeToSafeAreaOffsets, "_resizeToSafeAreaOffsets"), storedAs(topBar, "_topBar"),
@@ -61,7 +64,7 @@ public:
                storedAs(inboxPopupTemplate, "_inboxPopup"), storedAs(armoryScreen, "_armoryScreen"),
                storedAs(characterSelection, "_characterSelection"), storedAs(settings, "_settings"),
                storedAs(social, "_social"), storedAs(levelRewards, "_levelRewards"),
-               storedAs(leaderboards, "_leaderboards"))
+               storedAs(leaderboards, "_leaderboards"), storedAs(matchRewardScreen, "_matchRewardScreen"))
 
     /// Made on first use; the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
@@ -83,13 +86,57 @@ private:
 /// The shared assets of the menu screens.
 class ScreensData final : public SceneComponent {
 public:
-    QEL_FIELDS()
+    Sidebar::AddKeysAnimation addChestKeysAnimation_;
+    /// The reward screen's; their start markers are the reward screen's own, set when it is first made.
+    TokenParticle addSoftCurrencyParticle_, addHardCurrencyParticle_, addDoublersParticle_, addSkinTokensParticle_,
+        addResearchTokensParticle_;
+    /// The wheel of fortune's.
+    TokenParticle addSoftCurrencyParticleSpinWheel_, addDoublersParticleSpinWheel_, addSkinTokensParticleSpinWheel_,
+        addResearchTokensParticleSpinWheel_;
+    Handle<Text> textSoftCurrency_, textResearchTokens_, textDoublers_, textSkinTokens_;
+    QEL_FIELDS(storedAs(addChestKeysAnimation_, "_addChestKeysAnimation"),
+               storedAs(addSoftCurrencyParticle_, "_addSoftCurrencyParticle"),
+               storedAs(addHardCurrencyParticle_, "_addHardCurrencyParticle"),
+               storedAs(addDoublersParticle_, "_addDoublersParticle"),
+               storedAs(addSkinTokensParticle_, "_addSkinTokensParticle"),
+               storedAs(addResearchTokensParticle_, "_addResearchTokensParticle"),
+               storedAs(addSoftCurrencyParticleSpinWheel_, "_addSoftCurrencyParticleSpinWheel"),
+               storedAs(addDoublersParticleSpinWheel_, "_addDoublersParticleSpinWheel"),
+               storedAs(addSkinTokensParticleSpinWheel_, "_addSkinTokensParticleSpinWheel"),
+               storedAs(addResearchTokensParticleSpinWheel_, "_addResearchTokensParticleSpinWheel"),
+               storedAs(textSoftCurrency_, "_textSoftCurrency"), storedAs(textResearchTokens_, "_textResearchTokens"),
+               storedAs(textDoublers_, "_textDoublers"), storedAs(textSkinTokens_, "_textSkinTokens"))
+
+    const Sidebar::AddKeysAnimation& addChestKeysAnimation() const { return addChestKeysAnimation_; }
+    const TokenParticle& addSoftCurrencyParticle() const { return addSoftCurrencyParticle_; }
+    const TokenParticle& addHardCurrencyParticle() const { return addHardCurrencyParticle_; }
+    const TokenParticle& addDoublersParticle() const { return addDoublersParticle_; }
+    const TokenParticle& addSkinTokensParticle() const { return addSkinTokensParticle_; }
+    const TokenParticle& addResearchTokensParticle() const { return addResearchTokensParticle_; }
+    const TokenParticle& addSoftCurrencyParticleSpinWheel() const { return addSoftCurrencyParticleSpinWheel_; }
+    const TokenParticle& addDoublersParticleSpinWheel() const { return addDoublersParticleSpinWheel_; }
+    const TokenParticle& addSkinTokensParticleSpinWheel() const { return addSkinTokensParticleSpinWheel_; }
+    const TokenParticle& addResearchTokensParticleSpinWheel() const { return addResearchTokensParticleSpinWheel_; }
+    Handle<Text> textSoftCurrency() const { return textSoftCurrency_; }
+    Handle<Text> textResearchTokens() const { return textResearchTokens_; }
+    Handle<Text> textDoublers() const { return textDoublers_; }
+    Handle<Text> textSkinTokens() const { return textSkinTokens_; }
 };
 
 /// The amounts that the player owns at one point of a reward sequence.
 struct IntermediateUserState {
     std::int32_t softCurrency = 0, hardCurrency = 0, skinTokens = 0, doublers = 0, researchTokens = 0;
     QEL_RECORD(IntermediateUserState, softCurrency, hardCurrency, skinTokens, doublers, researchTokens)
+
+    /// Plus the added count of each of the five token items.
+    IntermediateUserState operator+(const MatchRewardScreen::RewardsData& data) const;
+};
+
+/// One reward screen of a sequence: each element is shown after the one before it.
+struct ChestRewardScreenArgs {
+    /// Not empty.
+    std::vector<RewardsWithMaybeChest> rewards;
+    QEL_RECORD(ChestRewardScreenArgs, rewards)
 };
 
 /// The runtime part of the screen set, built by the menu controller: every screen's runtime part, most made lazily,
@@ -121,6 +168,14 @@ public:
     std::string randomNickname() const;
     std::shared_ptr<NewGameModeUnlockedScreen::Init> newGameModeUnlocked(TeamGameMode mode);
     std::shared_ptr<ErrorScreen::Init> initErrorScreen(const std::string& message);
+    /// Plain rewards on the match reward screen, each element starting from what the player owns after the ones
+    /// before it.
+    std::shared_ptr<MatchRewardScreen::Init> chestRewards(Option<game::ChestAndCount> chest, const Rewards& rewards);
+    std::shared_ptr<MatchRewardScreen::Init> chestRewards(const RewardsWithMaybeChest& rewards);
+    std::shared_ptr<MatchRewardScreen::Init> chestRewards(const ChestRewardScreenArgs& args);
+    std::shared_ptr<MatchRewardScreen::Init> matchRewards(const MatchRewardScreenArgs& args);
+    /// The reward screen's component, made on first use with its node hidden.
+    Handle<MatchRewardScreen> matchRewardScreen() { return matchRewardScreen_->strict(); }
     const std::shared_ptr<LoadingScreen::Init>& loadingScreen() { return loadingScreen_->strict(); }
     std::shared_ptr<IUsableGameScreen> mainScreen() const { return mainScreen_; }
     GameModesPopup::Init& gameModesPopup() const { return *gameModesPopup_; }
@@ -155,6 +210,10 @@ private:
     LazyValPtr<std::shared_ptr<SocialScreen::Init>> socialScreen_;
     LazyValPtr<std::shared_ptr<LevelRewardsScreen::Init>> levelRewards_;
     LazyValPtr<std::shared_ptr<LeaderboardsScreen::Init>> leaderboards_;
+    LazyValPtr<Handle<MatchRewardScreen>> matchRewardScreen_;
+    /// The top bar's counters, where the reward screen's currencies land.
+    MatchRewardScreen::CounterTexts counterTexts() const;
+    MatchRewardScreen::CurrencyParticles currencyParticles() const;
     LazyValPtr<std::shared_ptr<LoadingScreen::Init>> loadingScreen_;
     LazyValPtr<Handle<ErrorScreen>> errorScreen_;
 };

@@ -1,5 +1,6 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
+#include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/scene/scene.h"
@@ -105,6 +106,54 @@ TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
     EXPECT_EQ(controller.screens->socialScreen(), social);
     EXPECT_EQ(social->backing->node().transform().parent(), controller.screens->backing->screensContainer);
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const auto session = controller.session;
+    const auto& user = *session->gameState()->user();
+    MatchResults results;
+    results.teamA.score = 2;
+    MatchResults::PlayerStats stats;
+    stats.teamPoints = 10;
+    stats.character = CharacterDataLink{user.characterGuid.asString()};
+    results.teamA.map.add(session->userId().id, stats);
+    online::MatchFinished::Response response;
+    response.characterXP = 5;
+    response.chestKeys = user.chestKeys;
+    response.dailyQuests = user.dailyQuests;
+    const PendingAction::NormalMatchRewards pending(response, std::make_shared<const MatchResults>(results),
+                                                    session->gameConfig()->playgroundMap->guid, GameMode::Payload,
+                                                    false, nullptr, None);
+    (void)controller.processPendingRewards(pending);
+    step(3);
+    stepUntil([&] { return !transitionRunning(); });
+    EXPECT_EQ(activeType(controller), GameScreenType::MatchRewards);
+    const Handle<MatchRewardScreen> screen = controller.screens->matchRewardScreen();
+    EXPECT_TRUE(screen->node().activeSelf()) << "shown by the sequence";
+    // Its currencies leave from the screen's own markers.
+    EXPECT_EQ(controller.screens->screensData->addSoftCurrencyParticle().startPosition,
+              screen->particleStartPositions().softCurrencyPosition());
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    controller.session->editState([](online::GameState& state) { state.user()->softCurrency = 100; });
+    Screens::Init& screens = *controller.screens;
+    EXPECT_FALSE(screens.matchRewardScreen()->node().activeSelf()) << "hidden as soon as it is made";
+    ChestRewardScreenArgs args;
+    args.rewards = {{None, Rewards{.softCurrency = 10}},
+                    {None, Rewards{.softCurrency = 20, .hardCurrency = 4000000000u}},
+                    {None, Rewards{.softCurrency = 30}}};
+    const auto screen = screens.chestRewards(args);
+    EXPECT_EQ(screen->screenType(), GameScreenType::Rewards);
+    const auto datas = screen->data().either.unsafeGetRight().datas;
+    std::vector<std::pair<std::int32_t, std::int32_t>> soft;
+    for (const auto& data : datas) soft.emplace_back(data.soft.countAdded, data.soft.countOwn);
+    EXPECT_EQ(soft, (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 100}, {20, 110}, {30, 130}}));
+    EXPECT_EQ(datas[1].hard.countAdded, 2147483647) << "clamped to what a counter holds";
+    EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
 }
 
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
