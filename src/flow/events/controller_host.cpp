@@ -34,6 +34,22 @@ private:
     std::shared_ptr<MatchRewardScreen::Init> screen_;
 };
 
+/// The screen set's party banner, bound to the controller's tracker on first use.
+class PartyBanner final : public IPartyNotification {
+public:
+    explicit PartyBanner(Handle<PartyNotification> banner) : banner_(banner) {}
+    void show(const std::string& inviterName, Level level, Handle<CharacterDataAsset> character) override {
+        banner_->show(inviterName, level, character);
+    }
+    Observable<bool> onAcceptClicked() const override { return banner_->onAcceptClicked(); }
+    void setRequestPending() override { banner_->setRequestPending(); }
+    void hide() override { banner_->hide(); }
+    RxVal<bool> shown() const override { return banner_->shown(); }
+
+private:
+    Handle<PartyNotification> banner_;
+};
+
 } // namespace
 
 /// Over the controller's members and its screen set. The screens that this build's screen set does not offer yet
@@ -136,9 +152,15 @@ public:
             default: return nullptr;
         }
     }
-    MenuScreenPtr characterSkillTree(Handle<CharacterDataAsset>) override { return nullptr; }
-    MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset>) override { return nullptr; }
-    MenuScreenPtr characterCustomization(const CharacterDataAsset::Init&, bool) override { return nullptr; }
+    MenuScreenPtr characterSkillTree(Handle<CharacterDataAsset> character) override {
+        return o_.screens->characterSkillTree(character);
+    }
+    MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset> weapon) override {
+        return o_.screens->weaponSkillTree(weapon, o_.weaponSkillTreePopupActive);
+    }
+    MenuScreenPtr characterCustomization(const CharacterDataAsset::Init& character, bool showSelectButton) override {
+        return o_.screens->characterCustomization(character, showSelectButton);
+    }
     MenuScreenPtr shopScrolledTo(ShopSection) override { return nullptr; }
     MenuScreenPtr socialSearching(const std::string& query) override {
         const auto social = o_.screens->socialScreen();
@@ -158,19 +180,31 @@ public:
     bool spinWheelScreenCreated() override { return false; }
 
     Handle<MessagePopup> messagePopup() override { return o_.screens->backing->messagePopup(); }
-    std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig&, std::function<void()>) override {
-        return nullptr;
+    std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig& config, std::function<void()> recreate) override {
+        const Handle<UnlockPopup> popup = o_.screens->backing->unlockPopup();
+        if (!popup) return nullptr;
+        return std::make_shared<UnlockPopup::Init>(popup, *o_.session->gameConfig(), config, *o_.session,
+                                                   o_.screenEvents, EventAction(std::move(recreate)));
     }
     std::shared_ptr<IPopup> buildInboxPopup() override {
         const Handle<InboxPopup> inbox = o_.screens->backing->inboxPopup();
         if (!inbox) return nullptr;
         return std::make_shared<InboxPopup::Init>(inbox, o_.screenEvents, *o_.session);
     }
-    std::shared_ptr<IPopup> buildReplaysPopup() override { return nullptr; }
-    PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>, bool) override {
-        return {};
+    std::shared_ptr<IPopup> buildReplaysPopup() override {
+        const Handle<ReplaysPopup> popup = o_.screens->backing->replaysPopup();
+        if (!popup) return nullptr;
+        return std::make_shared<ReplaysPopup::Init>(popup, o_.screenEvents, *o_.session);
     }
-    PreparedPopup feedbackPopup(bool) override { return {}; }
+    PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>> data,
+                             bool scrollToTop) override {
+        const auto popup = o_.screens->statsPopupInit();
+        return {popup, [popup, data, scrollToTop] { popup->show(data, scrollToTop); }};
+    }
+    PreparedPopup feedbackPopup(bool showCloseButton) override {
+        const auto popup = o_.screens->feedbackPopupInit();
+        return {popup, [popup, showCloseButton] { popup->show(showCloseButton); }};
+    }
     PreparedPopup vipPopup(VipLevel) override { return {}; }
     PreparedPopup gameModesPopup() override {
         const auto popup = o_.screens->gameModesPopupPtr();
@@ -182,8 +216,15 @@ public:
             if (const auto added = NonEmpty<>::toNonEmpty(modes.value().a().add(mode))) modes.setValue(added.get());
         };
     }
-    IPartyNotification* partyNotification() override { return nullptr; }
-    bool partyNotificationCreated() override { return false; }
+    IPartyNotification* partyNotification() override {
+        if (!banner_) {
+            const Handle<PartyNotification> banner = o_.screens->partyNotification();
+            if (!banner) return nullptr;
+            banner_ = std::make_unique<PartyBanner>(banner);
+        }
+        return banner_.get();
+    }
+    bool partyNotificationCreated() override { return o_.screens->backing->partyNotificationCreated(); }
     Option<Handle<Transform>> discordClickZone() override {
         const Handle<TopBar> bar = o_.screens->backing->topBar;
         if (!bar || !bar->discordClickZone) return None;
@@ -215,6 +256,7 @@ public:
 
 private:
     Init& o_;
+    std::unique_ptr<PartyBanner> banner_;
 };
 
 EventStreamHandling& MainEntryPoint::Init::events() {

@@ -10,6 +10,11 @@
 namespace flow {
 namespace {
 
+void keepInSafeAreaOnRight(const Handle<ResizeToSafeAreaOffsets>& resizer, const SceneComponent& component) {
+    if (!resizer.get()) return;
+    if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetRight(rect);
+}
+
 void keepInSafeAreaOnAllSides(const Handle<ResizeToSafeAreaOffsets>& resizer, const SceneComponent& component) {
     if (!resizer.get()) return;
     if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetAll(rect);
@@ -47,6 +52,24 @@ Handle<MessagePopup> Screens::messagePopup() {
         keepInSafeAreaOnAllSides(resizeToSafeAreaOffsets, *messagePopup_);
     }
     return messagePopup_;
+}
+
+Handle<UnlockPopup> Screens::unlockPopup() {
+    if (!unlockPopup_.get()) {
+        unlockPopup_ = make(unlockPopupTemplate);
+        keepInSafeAreaOnAllSides(resizeToSafeAreaOffsets, *unlockPopup_);
+    }
+    return unlockPopup_;
+}
+
+Handle<ReplaysPopup> Screens::replaysPopup() {
+    if (!replaysPopup_.get()) replaysPopup_ = make(replaysPopupTemplate);
+    return replaysPopup_;
+}
+
+Handle<PartyNotification> Screens::partyNotification() {
+    if (!partyNotification_.get()) partyNotification_ = make(partyNotificationTemplate);
+    return partyNotification_;
 }
 
 Handle<InboxPopup> Screens::inboxPopup() {
@@ -129,6 +152,25 @@ Screens::Init::Init(Args args)
             screen, tracker_, LeaderboardsSource::of(session->serverApi()), gameConfig, session->userId(),
             session->serverGameConfig().mmrRanks, events);
     });
+    statsPopupInit_ = backing->statsPopup.lazyMap(container, [this, safeArea](Handle<StatsPopup> popup) {
+        keepInSafeAreaOnAllSides(safeArea, *popup);
+        return std::make_shared<StatsPopup::Init>(popup, events, tracker_, gameConfig, session,
+                                                  gameModesPopup_->campaignSelected);
+    });
+    feedbackPopupInit_ = backing->feedbackPopup.lazyMap(container, [this, safeArea](Handle<FeedbackPopup> popup) {
+        keepInSafeAreaOnRight(safeArea, *popup);
+        return std::make_shared<FeedbackPopup::Init>(popup, events, tracker_, session->serverGameConfig().feedback);
+    });
+    skillTreeScreen_ = backing->skillTree.lazyMap(container, [safeArea](Handle<SkillTreeScreen> screen) {
+        keepInSafeAreaOnRight(safeArea, *screen);
+        if (safeArea.get()) {
+            for (const auto& popup : screen->popups())
+                if (popup) safeArea->addToNegativeOffsetLeft(popup);
+        }
+        return screen;
+    });
+    characterCustomizationScreen_ = backing->characterCustomization.lazyMap(
+        container, [](Handle<CharacterCustomizationScreen> screen) { return screen; });
     // The reward screen stays hidden until a sequence shows it; its currencies fly from its own markers.
     matchRewardScreen_ =
         backing->matchRewardScreen.lazyMap(container, [this, safeArea](Handle<MatchRewardScreen> screen) {
@@ -144,6 +186,37 @@ Screens::Init::Init(Args args)
             screen->node().setActive(false);
             return screen;
         });
+}
+
+std::shared_ptr<SkillTreeScreen::Init> Screens::Init::weaponSkillTree(Handle<RangedWeaponDataAsset> weapon,
+                                                                      RxRef<bool> weaponSkillTreePopupActive) {
+    const auto& starting = gameConfig->weapons.startingWeapons;
+    const bool isStarterWeapon = std::find(starting.begin(), starting.end(), weapon) != starting.end();
+    return SkillTreeScreen::Init::applyWeapon(skillTreeScreen_->strict(), events, SkillTreeScreenSession::of(session),
+                                              weapon, isStarterWeapon, std::move(weaponSkillTreePopupActive),
+                                              gameModesPopup_->campaignSelected);
+}
+
+std::shared_ptr<SkillTreeScreen::Init> Screens::Init::characterSkillTree(Handle<CharacterDataAsset> character) {
+    return SkillTreeScreen::Init::applyCharacter(skillTreeScreen_->strict(), events,
+                                                 SkillTreeScreenSession::of(session), character,
+                                                 gameModesPopup_->campaignSelected);
+}
+
+std::shared_ptr<CharacterCustomizationScreen::Init> Screens::Init::characterCustomization(
+    const CharacterDataAsset::Init& character, bool showSelectButton) {
+    return std::make_shared<CharacterCustomizationScreen::Init>(characterCustomizationScreen_->strict(), events,
+                                                                session, gameConfig, character, showSelectButton,
+                                                                testAllItems.value());
+}
+
+Handle<PartyNotification> Screens::Init::partyNotification() {
+    const Handle<PartyNotification> banner = backing->partyNotification();
+    if (banner.get() && !partyNotificationBound_) {
+        partyNotificationBound_ = true;
+        banner->init(tracker_);
+    }
+    return banner;
 }
 
 MatchRewardScreen::CounterTexts Screens::Init::counterTexts() const {

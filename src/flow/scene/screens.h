@@ -9,6 +9,7 @@
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/boards/leaderboards_screen.h"
+#include "menus/boards/replays_popup.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/inbox_popup.h"
 #include "menus/framework/message_popup.h"
@@ -17,8 +18,13 @@
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/rewards/match_reward_screen.h"
+#include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
+#include "menus/skills/skill_tree_screen.h"
+#include "menus/skills/unlock_popup.h"
+#include "menus/social/party_invitations.h"
 #include "menus/social/social_screen.h"
+#include "menus/stats/stats_popup.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/session/logged_in_session.h"
@@ -55,6 +61,13 @@ public:
     LevelRewardsScreenTemplate levelRewards;
     LeaderboardsScreenTemplate leaderboards;
     MatchRewardScreenTemplate matchRewardScreen;
+    SkillTreeScreenTemplate skillTree;
+    TagTemplate<CharacterCustomizationScreen> characterCustomization;
+    UnlockPopupTemplate unlockPopupTemplate;
+    ReplaysPopupTemplate replaysPopupTemplate;
+    PartyNotificationTemplate partyNotificationTemplate;
+    TagTemplate<StatsPopup> statsPopup;
+    FeedbackPopupTemplate feedbackPopup;
     QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
                storedAs(gameModesPopup, "_gameModesPopup"),
                storedAs(resizeToSafeAreaOffsets, "_resizeToSafeAreaOffsets"), storedAs(topBar, "_topBar"),
@@ -64,13 +77,22 @@ public:
                storedAs(inboxPopupTemplate, "_inboxPopup"), storedAs(armoryScreen, "_armoryScreen"),
                storedAs(characterSelection, "_characterSelection"), storedAs(settings, "_settings"),
                storedAs(social, "_social"), storedAs(levelRewards, "_levelRewards"),
-               storedAs(leaderboards, "_leaderboards"), storedAs(matchRewardScreen, "_matchRewardScreen"))
+               storedAs(leaderboards, "_leaderboards"), storedAs(matchRewardScreen, "_matchRewardScreen"),
+               storedAs(skillTree, "_skillTree"), storedAs(characterCustomization, "_characterCustomization"),
+               storedAs(unlockPopupTemplate, "_unlockPopup"), storedAs(replaysPopupTemplate, "_replaysPopup"),
+               storedAs(partyNotificationTemplate, "_partyNotification"), storedAs(statsPopup, "_statsPopup"),
+               storedAs(feedbackPopup, "_feedbackPopup"))
 
     /// Made on first use; the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
     Handle<InboxPopup> inboxPopup();
+    Handle<UnlockPopup> unlockPopup();
+    Handle<ReplaysPopup> replaysPopup();
+    /// The party invitation banner, made on first use.
+    Handle<PartyNotification> partyNotification();
+    bool partyNotificationCreated() const { return partyNotification_.get() != nullptr; }
     /// The party invitation banner shows; a banner not made yet does not.
-    bool partyNotificationShowing() const { return false; }
+    bool partyNotificationShowing() const { return partyNotification_ && partyNotification_->shown().value(); }
 
 private:
     /// Under the container, or at the root when there is none.
@@ -81,6 +103,9 @@ private:
 
     Handle<MessagePopup> messagePopup_;
     Handle<InboxPopup> inboxPopup_;
+    Handle<UnlockPopup> unlockPopup_;
+    Handle<ReplaysPopup> replaysPopup_;
+    Handle<PartyNotification> partyNotification_;
 };
 
 /// The shared assets of the menu screens.
@@ -174,6 +199,15 @@ public:
     std::shared_ptr<MatchRewardScreen::Init> chestRewards(const RewardsWithMaybeChest& rewards);
     std::shared_ptr<MatchRewardScreen::Init> chestRewards(const ChestRewardScreenArgs& args);
     std::shared_ptr<MatchRewardScreen::Init> matchRewards(const MatchRewardScreenArgs& args);
+    std::shared_ptr<SkillTreeScreen::Init> weaponSkillTree(Handle<RangedWeaponDataAsset> weapon,
+                                                           RxRef<bool> weaponSkillTreePopupActive);
+    std::shared_ptr<SkillTreeScreen::Init> characterSkillTree(Handle<CharacterDataAsset> character);
+    std::shared_ptr<CharacterCustomizationScreen::Init> characterCustomization(
+        const CharacterDataAsset::Init& character, bool showSelectButton);
+    const std::shared_ptr<StatsPopup::Init>& statsPopupInit() { return statsPopupInit_->strict(); }
+    const std::shared_ptr<FeedbackPopup::Init>& feedbackPopupInit() { return feedbackPopupInit_->strict(); }
+    /// The component's banner, its animations bound on first use.
+    Handle<PartyNotification> partyNotification();
     /// The reward screen's component, made on first use with its node hidden.
     Handle<MatchRewardScreen> matchRewardScreen() { return matchRewardScreen_->strict(); }
     const std::shared_ptr<LoadingScreen::Init>& loadingScreen() { return loadingScreen_->strict(); }
@@ -211,6 +245,11 @@ private:
     LazyValPtr<std::shared_ptr<LevelRewardsScreen::Init>> levelRewards_;
     LazyValPtr<std::shared_ptr<LeaderboardsScreen::Init>> leaderboards_;
     LazyValPtr<Handle<MatchRewardScreen>> matchRewardScreen_;
+    LazyValPtr<Handle<SkillTreeScreen>> skillTreeScreen_;
+    LazyValPtr<Handle<CharacterCustomizationScreen>> characterCustomizationScreen_;
+    LazyValPtr<std::shared_ptr<StatsPopup::Init>> statsPopupInit_;
+    LazyValPtr<std::shared_ptr<FeedbackPopup::Init>> feedbackPopupInit_;
+    bool partyNotificationBound_ = false;
     /// The top bar's counters, where the reward screen's currencies land.
     MatchRewardScreen::CounterTexts counterTexts() const;
     MatchRewardScreen::CurrencyParticles currencyParticles() const;

@@ -68,6 +68,10 @@ protected:
 /// The screen set's screens, as the menu's events open them from the main screen.
 class ScreenSetTest : public MenuFlowTest {
 protected:
+    template <class A>
+    static Handle<SceneNode> handleOf(const Handle<A>& component) {
+        return component.get() ? Handle<SceneNode>(&component->node()) : Handle<SceneNode>();
+    }
     /// A player past the intro with a nickname, so that the menu starts at the main screen.
     MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
         const auto session = logInPastTheIntro();
@@ -80,7 +84,9 @@ protected:
     GameScreenType open(MainEntryPoint::Init& controller, const ScreenEventPtr& event) {
         controller.sc->backToRoot();
         step(2);
-        EXPECT_TRUE(controller.screenEvents.push(event));
+        stepUntil([&] { return !controller.waitingForServer.activated().value(); });
+        // Forced: a menu tutorial's highlight may come up meanwhile and hold back ordinary pushes.
+        EXPECT_TRUE(controller.handleEventForced(event));
         step(3);
         stepUntil([&] { return !transitionRunning(); });
         return activeType(controller);
@@ -98,6 +104,8 @@ TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
         {Type::SocialAddFriends, GameScreenType::Social},
         {Type::LevelRewards, GameScreenType::LevelRewards},
         {Type::Leaderboards, GameScreenType::Leaderboards},
+        {Type::CustomizeCharacter, GameScreenType::CharacterCustomization},
+        {Type::CharacterUpgrades, GameScreenType::WeaponSkillTree},
     };
     for (const auto& [type, expected] : cases) EXPECT_EQ(open(controller, toEvent(type)), expected) << toText(type);
     // Each is made once, under the screens' container, and stays there.
@@ -105,6 +113,52 @@ TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
     (void)open(controller, toEvent(Type::Social));
     EXPECT_EQ(controller.screens->socialScreen(), social);
     EXPECT_EQ(social->backing->node().transform().parent(), controller.screens->backing->screensContainer);
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
+    using Type = ScreenEvents::SimpleButton::Type;
+    auto& controller = loadMainSceneAtTheMainScreen();
+    Screens::Init& screens = *controller.screens;
+    const auto& characters = controller.session->gameConfig()->charactersData.characters;
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : characters)
+        if (!controller.session->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    const Handle<RangedWeaponDataAsset> weapon = controller.session->gameConfig()->weapons.startingWeapons.at(0);
+
+    // Shown under the screens' container: the popup's node, or the set's one popup when the node is its own.
+    const auto shownUnderContainer = [&](const Handle<SceneNode>& node) {
+        return node.get() && node->activeInHierarchy() &&
+               node->transform().parent() == screens.backing->screensContainer;
+    };
+    struct Case {
+        std::string name;
+        ScreenEventPtr event;
+        std::function<bool()> shows;
+    };
+    const std::vector<Case> cases = {
+        {"feedback", toEvent(Type::Feedback),
+         [&] { return shownUnderContainer(handleOf(screens.feedbackPopupInit()->backing)); }},
+        {"replays", toEvent(Type::Replays),
+         [&] { return shownUnderContainer(handleOf(screens.backing->replaysPopup())); }},
+        {"stats",
+         makeEvent<ScreenEvents::StatsClick>(
+             Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Right(weapon), true),
+         [&] {
+             const auto& active = controller.maybeActivePopup();
+             return active.isSome() && active.get() == screens.statsPopupInit();
+         }},
+        {"unlock", makeEvent<ScreenEvents::CharacterClicked>(locked.get()),
+         [&] { return shownUnderContainer(handleOf(screens.backing->unlockPopup())); }},
+    };
+    for (const auto& c : cases) {
+        (void)controller.closePopup();
+        (void)open(controller, c.event);
+        EXPECT_TRUE(controller.maybeActivePopup().isSome()) << c.name;
+        EXPECT_TRUE(c.shows()) << c.name;
+    }
+    (void)controller.closePopup();
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
