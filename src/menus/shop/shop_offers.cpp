@@ -1,5 +1,6 @@
 #include "menus/shop/shop_offers.h"
 
+#include "game/data/assets/upgradable.h"
 #include "game/utils/game_utils.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
@@ -51,7 +52,19 @@ ShopOffersItem::Init::Init(Handle<ShopOffersItem> backing, IDisposableTracker& t
         display->clear();
         if (!current) return;
         try {
-            display->show(current.get().offer, true);
+            const auto& offer = current.get().offer;
+            if (const auto* part = std::get_if<SkinPartOffer>(&offer.value)) {
+                // The offered part over what the character wears now.
+                const auto character = UpgradableGuidU::getCharacterKestrumAsset(part->character);
+                if (!character) {
+                    throw InvalidOperationException(format("No character asset {0}", part->character.asString()));
+                }
+                const auto& active = current.get().gameState->getSkinParts(part->character)->active;
+                const std::vector<QGuid> worn(active.begin(), active.end()), offered{part->id};
+                display->setSkin(character, worn, offered);
+            } else {
+                display->show(offer, true);
+            }
         } catch (const std::exception& e) {
             Log::d().error(format("Error initializing store item display for offer `{0}`", current.get().offer));
             Log::d().error(e.what());

@@ -98,6 +98,22 @@ TEST_F(ShopOffersTest, OwnedGoodsHideTheirOfferAndAClickPushesOnlyAShownOne) {
     EXPECT_EQ(handled.size(), 1u);
 }
 
+TEST_F(ShopOffersTest, AnOfferThatCannotBeDrawnIsLoggedAndKeepsItsFrame) {
+    const auto unknown = UpgradableGuid::fromString("0badc0de-0000-4000-8000-000000000001");
+    setOffers({some(ConcreteShopOffer{
+        SkinPartOffer{unknown, UpgradableGuid::fromString("0badc0de-0000-4000-8000-000000000002").guid(),
+                      UnlockCostSkinTokens{12}, Discount{0}}})});
+    make();
+    EXPECT_TRUE(item(0)->node().activeSelf());
+    EXPECT_TRUE(item(0)->priceSkinToken->node().activeSelf());
+    EXPECT_EQ(item(0)->priceSkinToken->amount->text(), "12");
+    EXPECT_FALSE(item(0)->offerDisplay->characterDisplay->node().activeSelf());
+    const auto errors = takeErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Error initializing store item display for offer `"), std::string::npos);
+    EXPECT_NE(errors[1].find("No character asset"), std::string::npos);
+}
+
 TEST_F(ShopOffersTest, TheCountdownEndsInLastChance) {
     make();
     const auto refresh = state.value()->user()->nextOffersRefresh;
