@@ -22,6 +22,7 @@
 #include "menus/modes/stage_selector.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
+#include "menus/skills/skill_tree_screen.h"
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
 #include "menus/stats/stats_popup.h"
@@ -284,6 +285,14 @@ protected:
                 events, *game::GameConfigAsset::instance(), RxVal<bool>::constant(false));
             return {Handle<SceneNode>(&screen->node()), init, init};
         }
+        if (templatePath == "skills/skill_tree_screen") {
+            const auto screen = openAt<SkillTreeScreen>(path);
+            const auto& playerState = *session->gameState();
+            const auto weapon = playerState.getStartingWeapon(playerState.user()->characterGuid).rightOrThrow();
+            auto init = SkillTreeScreen::Init::applyWeapon(screen, events, SkillTreeScreenSession::of(session), weapon,
+                                                           true, RxRef<bool>(false), RxVal<bool>::constant(false));
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
         ADD_FAILURE() << "no set-up for " << templatePath;
         return {};
     }
@@ -412,6 +421,8 @@ const std::vector<ControlRow> controls{
     {"stats/stats_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"wheel/spin_wheel_screen", "", "", "", "Side/Spin", "SimpleButton(type: SpinWheel)"},
     {"wheel/spin_wheel_screen", "", "", "", "Side/SpinAd", "SimpleButton(type: ViewAdToSpinWheel)"},
+    {"skills/skill_tree_screen", "", "", "", "Tree/Header/Weapon/Stats",
+     "StatsClick(data: Right(pistol (game.RangedWeaponDataAsset)), scrollToTop: True)"},
     {"modes/stage_selector", "", "", "", "Rewards", "SimpleButton(type: LevelRewards)"},
 };
 
@@ -487,6 +498,8 @@ const std::vector<LeaveRow> leaving{
     {"armory/armory_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"armory/customization", Leave::Escape, {}, true},
     {"armory/customization", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    {"skills/skill_tree_screen", Leave::Escape, {}, true},
+    {"skills/skill_tree_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"wheel/spin_wheel_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"levels/level_rewards_screen", Leave::Escape, {}, true},
     {"levels/level_rewards_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
