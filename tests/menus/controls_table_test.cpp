@@ -482,6 +482,10 @@ struct LeaveRow {
     std::vector<std::string> pushed;
     /// The history is back at the screen below.
     bool left;
+    /// Pressed first, to open a popup of the screen.
+    std::string before = "";
+    /// The popup that leaving closes instead.
+    std::string closed = "";
 };
 
 const std::vector<LeaveRow> leaving{
@@ -499,6 +503,8 @@ const std::vector<LeaveRow> leaving{
     {"armory/customization", Leave::Escape, {}, true},
     {"armory/customization", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"skills/skill_tree_screen", Leave::Escape, {}, true},
+    // Its research popup goes first, and the screen stays.
+    {"skills/skill_tree_screen", Leave::Escape, {}, false, "Tree/Root/Research", "Research"},
     {"skills/skill_tree_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"wheel/spin_wheel_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"levels/level_rewards_screen", Leave::Escape, {}, true},
@@ -514,6 +520,7 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         const auto* button = dynamic_cast<const ScreenEvents::SimpleButton*>(event.get());
         if (event.get() == ScreenEvents::Back::instance.get() || (button && button->type == Type::Battle))
             controller.back();
+        if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
     };
     for (const auto& row : leaving) {
         SCOPED_TRACE(row.templatePath + (row.how == Leave::Escape ? " escape" : " back button"));
@@ -522,6 +529,10 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         controller.goToNextScreen(built.screen);
         ASSERT_EQ(controller.active().value(), built.screen);
         screen.setValue(built.screen->screenType());
+        if (!row.before.empty()) {
+            pressAndRelease(built.root->find(row.before));
+            ASSERT_TRUE(built.root->find(row.closed)->activeSelf());
+        }
         handled.clear();
         if (row.how == Leave::Escape) {
             // Escape goes down in the next frame, where the controller looks for it.
@@ -539,6 +550,9 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         const auto pushed = testing::describeAll(handled);
         EXPECT_EQ(pushed, row.pushed);
         EXPECT_EQ(controller.active().value() == root, row.left);
+        if (!row.closed.empty()) {
+            EXPECT_FALSE(built.root->find(row.closed)->activeSelf());
+        }
         if (controller.active().value() != root) controller.back();
         const auto top = testing::topOf(built.root);
         built = {};
