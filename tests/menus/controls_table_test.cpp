@@ -231,6 +231,8 @@ protected:
             session.activeUiTutorialOpt = noTutorial;
             session.reminders = {keys, maxKeys, keyRate, state, flagOff};
             session.stages = {stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
+            session.quests = {state, RxVal<std::uint32_t>::constant(150),
+                              RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), flagOff, noTutorial};
             session.regionPings = [] {
                 return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
             };
@@ -241,7 +243,7 @@ protected:
                 GameNotifications::instance(), progress, matchmaking, flagOff, [](const MessagePopup::Settings&) {},
                 *modes, flagOff, flagOff, flagOff, modes->campaignSelected, shownScreen, MainScreenParts{});
             return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<std::pair<decltype(modes), decltype(init)>>(std::move(modes), std::move(init))};
+                    std::make_shared<std::pair<decltype(modes), decltype(init)>>(modes, init), init};
         }
         if (templatePath == "armory/armory_screen") {
             const auto screen = openAt<ArmoryScreen>(path);
@@ -499,6 +501,8 @@ const std::vector<LeaveRow> leaving{
     {"boards/leaderboards", Leave::Escape, {}, true},
     {"boards/leaderboards", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"social/social_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+    // The home screen: on a desktop, Escape asks to quit the game.
+    {"main/main_screen", Leave::Escape, {"SimpleButton(type: PowerOff)"}, false},
     {"armory/armory_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"armory/customization", Leave::Escape, {}, true},
     {"armory/customization", Leave::BackButton, {"ScreenEvent+Back"}, true},
