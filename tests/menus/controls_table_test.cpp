@@ -22,6 +22,7 @@
 #include "menus/modes/stage_selector.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
+#include "menus/skills/skill_tree_screen.h"
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
 #include "menus/stats/stats_popup.h"
@@ -230,6 +231,8 @@ protected:
             session.activeUiTutorialOpt = noTutorial;
             session.reminders = {keys, maxKeys, keyRate, state, flagOff};
             session.stages = {stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
+            session.quests = {state, RxVal<std::uint32_t>::constant(150),
+                              RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), flagOff, noTutorial};
             session.regionPings = [] {
                 return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
             };
@@ -240,7 +243,7 @@ protected:
                 GameNotifications::instance(), progress, matchmaking, flagOff, [](const MessagePopup::Settings&) {},
                 *modes, flagOff, flagOff, flagOff, modes->campaignSelected, shownScreen, MainScreenParts{});
             return {Handle<SceneNode>(&screen->node()),
-                    std::make_shared<std::pair<decltype(modes), decltype(init)>>(std::move(modes), std::move(init))};
+                    std::make_shared<std::pair<decltype(modes), decltype(init)>>(modes, init), init};
         }
         if (templatePath == "armory/armory_screen") {
             const auto screen = openAt<ArmoryScreen>(path);
@@ -282,6 +285,14 @@ protected:
                 LevelRewardsSession{state, ImmutableArray<LevelReward>(list), noReward,
                                     RxRef<Option<LevelRewardCharacterTutorial>>(None), noTutorial},
                 events, *game::GameConfigAsset::instance(), RxVal<bool>::constant(false));
+            return {Handle<SceneNode>(&screen->node()), init, init};
+        }
+        if (templatePath == "skills/skill_tree_screen") {
+            const auto screen = openAt<SkillTreeScreen>(path);
+            const auto& playerState = *session->gameState();
+            const auto weapon = playerState.getStartingWeapon(playerState.user()->characterGuid).rightOrThrow();
+            auto init = SkillTreeScreen::Init::applyWeapon(screen, events, SkillTreeScreenSession::of(session), weapon,
+                                                           true, RxRef<bool>(false), RxVal<bool>::constant(false));
             return {Handle<SceneNode>(&screen->node()), init, init};
         }
         ADD_FAILURE() << "no set-up for " << templatePath;
@@ -412,6 +423,8 @@ const std::vector<ControlRow> controls{
     {"stats/stats_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"wheel/spin_wheel_screen", "", "", "", "Side/Spin", "SimpleButton(type: SpinWheel)"},
     {"wheel/spin_wheel_screen", "", "", "", "Side/SpinAd", "SimpleButton(type: ViewAdToSpinWheel)"},
+    {"skills/skill_tree_screen", "", "", "", "Tree/Header/Weapon/Stats",
+     "StatsClick(data: Right(pistol (game.RangedWeaponDataAsset)), scrollToTop: True)"},
     {"modes/stage_selector", "", "", "", "Rewards", "SimpleButton(type: LevelRewards)"},
 };
 
@@ -471,6 +484,10 @@ struct LeaveRow {
     std::vector<std::string> pushed;
     /// The history is back at the screen below.
     bool left;
+    /// Pressed first, to open a popup of the screen.
+    std::string before = "";
+    /// The popup that leaving closes instead.
+    std::string closed = "";
 };
 
 const std::vector<LeaveRow> leaving{
@@ -484,9 +501,15 @@ const std::vector<LeaveRow> leaving{
     {"boards/leaderboards", Leave::Escape, {}, true},
     {"boards/leaderboards", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"social/social_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
+    // The home screen: on a desktop, Escape asks to quit the game.
+    {"main/main_screen", Leave::Escape, {"SimpleButton(type: PowerOff)"}, false},
     {"armory/armory_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"armory/customization", Leave::Escape, {}, true},
     {"armory/customization", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    {"skills/skill_tree_screen", Leave::Escape, {}, true},
+    // Its research popup goes first, and the screen stays.
+    {"skills/skill_tree_screen", Leave::Escape, {}, false, "Tree/Root/Research", "Research"},
+    {"skills/skill_tree_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
     {"wheel/spin_wheel_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"levels/level_rewards_screen", Leave::Escape, {}, true},
     {"levels/level_rewards_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
@@ -501,6 +524,7 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         const auto* button = dynamic_cast<const ScreenEvents::SimpleButton*>(event.get());
         if (event.get() == ScreenEvents::Back::instance.get() || (button && button->type == Type::Battle))
             controller.back();
+        if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
     };
     for (const auto& row : leaving) {
         SCOPED_TRACE(row.templatePath + (row.how == Leave::Escape ? " escape" : " back button"));
@@ -509,6 +533,10 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         controller.goToNextScreen(built.screen);
         ASSERT_EQ(controller.active().value(), built.screen);
         screen.setValue(built.screen->screenType());
+        if (!row.before.empty()) {
+            pressAndRelease(built.root->find(row.before));
+            ASSERT_TRUE(built.root->find(row.closed)->activeSelf());
+        }
         handled.clear();
         if (row.how == Leave::Escape) {
             // Escape goes down in the next frame, where the controller looks for it.
@@ -526,6 +554,9 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         const auto pushed = testing::describeAll(handled);
         EXPECT_EQ(pushed, row.pushed);
         EXPECT_EQ(controller.active().value() == root, row.left);
+        if (!row.closed.empty()) {
+            EXPECT_FALSE(built.root->find(row.closed)->activeSelf());
+        }
         if (controller.active().value() != root) controller.back();
         const auto top = testing::topOf(built.root);
         built = {};
