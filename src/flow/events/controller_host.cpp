@@ -17,6 +17,39 @@ MatchSettings::GetIconForRank rankIcons(const LoggedInSession& session) {
         [table, config](MMR mmr) { return config->getIconForRank(table.getIndex(mmr)); });
 }
 
+/// The match reward screen as the handling shows it.
+class RewardScreen final : public IRewardScreen {
+public:
+    explicit RewardScreen(std::shared_ptr<MatchRewardScreen::Init> screen) : screen_(std::move(screen)) {}
+    MenuScreenPtr screen() const override { return screen_; }
+    Future<Unit> onFinish() const override { return screen_->onFinish(); }
+    Option<PendingKeysToChestAnimation> afterRewardsAnimationData() const override {
+        return screen_->afterRewardsAnimationData();
+    }
+    void show(GameScreenController& sc, std::function<void()> onFinish) override {
+        screen_->show(sc, std::move(onFinish));
+    }
+
+private:
+    std::shared_ptr<MatchRewardScreen::Init> screen_;
+};
+
+/// The screen set's party banner, bound to the controller's tracker on first use.
+class PartyBanner final : public IPartyNotification {
+public:
+    explicit PartyBanner(Handle<PartyNotification> banner) : banner_(banner) {}
+    void show(const std::string& inviterName, Level level, Handle<CharacterDataAsset> character) override {
+        banner_->show(inviterName, level, character);
+    }
+    Observable<bool> onAcceptClicked() const override { return banner_->onAcceptClicked(); }
+    void setRequestPending() override { banner_->setRequestPending(); }
+    void hide() override { banner_->hide(); }
+    RxVal<bool> shown() const override { return banner_->shown(); }
+
+private:
+    Handle<PartyNotification> banner_;
+};
+
 } // namespace
 
 /// Over the controller's members and its screen set. The screens that this build's screen set does not offer yet
@@ -110,44 +143,88 @@ public:
         switch (which) {
             case MenuScreen::Main: return o_.screens->mainScreen();
             case MenuScreen::Loading: return o_.screens->loadingScreen();
+            case MenuScreen::Armory: return o_.screens->armoryScreen();
+            case MenuScreen::CharacterSelection: return o_.screens->characterSelectionScreen();
+            case MenuScreen::Settings: return o_.screens->settingsScreen();
+            case MenuScreen::Social: return o_.screens->socialScreen();
+            case MenuScreen::LevelRewards: return o_.screens->levelRewards();
+            case MenuScreen::Leaderboards: return o_.screens->leaderboards();
             default: return nullptr;
         }
     }
-    MenuScreenPtr characterSkillTree(Handle<CharacterDataAsset>) override { return nullptr; }
-    MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset>) override { return nullptr; }
-    MenuScreenPtr characterCustomization(const CharacterDataAsset::Init&, bool) override { return nullptr; }
+    MenuScreenPtr characterSkillTree(Handle<CharacterDataAsset> character) override {
+        return o_.screens->characterSkillTree(character);
+    }
+    MenuScreenPtr weaponSkillTree(Handle<RangedWeaponDataAsset> weapon) override {
+        return o_.screens->weaponSkillTree(weapon, o_.weaponSkillTreePopupActive);
+    }
+    MenuScreenPtr characterCustomization(const CharacterDataAsset::Init& character, bool showSelectButton) override {
+        return o_.screens->characterCustomization(character, showSelectButton);
+    }
     MenuScreenPtr shopScrolledTo(ShopSection) override { return nullptr; }
-    MenuScreenPtr socialSearching(const std::string&) override { return nullptr; }
-    void showSocialAddFriends() override {}
+    MenuScreenPtr socialSearching(const std::string& query) override {
+        const auto social = o_.screens->socialScreen();
+        social->openSearch(query);
+        return social;
+    }
+    void showSocialAddFriends() override { o_.screens->socialScreen()->inAddFriendsRx.setValue(true); }
     MenuScreenPtr errorScreen(const std::string& message) override { return o_.screens->initErrorScreen(message); }
-    RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest>) override { return nullptr; }
-    RewardScreenPtr matchRewards(const MatchRewardScreenArgs&) override { return nullptr; }
+    RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override {
+        if (rewards.empty()) return nullptr;
+        return std::make_shared<RewardScreen>(o_.screens->chestRewards(ChestRewardScreenArgs{std::move(rewards)}));
+    }
+    RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) override {
+        return std::make_shared<RewardScreen>(o_.screens->matchRewards(args));
+    }
     ISpinWheelScreen* spinWheelScreen() override { return nullptr; }
     bool spinWheelScreenCreated() override { return false; }
 
     Handle<MessagePopup> messagePopup() override { return o_.screens->backing->messagePopup(); }
-    std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig&, std::function<void()>) override {
-        return nullptr;
+    std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig& config, std::function<void()> recreate) override {
+        const Handle<UnlockPopup> popup = o_.screens->backing->unlockPopup();
+        if (!popup) return nullptr;
+        return std::make_shared<UnlockPopup::Init>(popup, *o_.session->gameConfig(), config, *o_.session,
+                                                   o_.screenEvents, EventAction(std::move(recreate)));
     }
     std::shared_ptr<IPopup> buildInboxPopup() override {
         const Handle<InboxPopup> inbox = o_.screens->backing->inboxPopup();
         if (!inbox) return nullptr;
         return std::make_shared<InboxPopup::Init>(inbox, o_.screenEvents, *o_.session);
     }
-    std::shared_ptr<IPopup> buildReplaysPopup() override { return nullptr; }
-    PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>, bool) override {
-        return {};
+    std::shared_ptr<IPopup> buildReplaysPopup() override {
+        const Handle<ReplaysPopup> popup = o_.screens->backing->replaysPopup();
+        if (!popup) return nullptr;
+        return std::make_shared<ReplaysPopup::Init>(popup, o_.screenEvents, *o_.session);
     }
-    PreparedPopup feedbackPopup(bool) override { return {}; }
+    PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>> data,
+                             bool scrollToTop) override {
+        const auto popup = o_.screens->statsPopupInit();
+        return {popup, [popup, data, scrollToTop] { popup->show(data, scrollToTop); }};
+    }
+    PreparedPopup feedbackPopup(bool showCloseButton) override {
+        const auto popup = o_.screens->feedbackPopupInit();
+        return {popup, [popup, showCloseButton] { popup->show(showCloseButton); }};
+    }
     PreparedPopup vipPopup(VipLevel) override { return {}; }
     PreparedPopup gameModesPopup() override {
         const auto popup = o_.screens->gameModesPopupPtr();
         return {popup, [popup] { popup->show(); }};
     }
     void deselectCampaignAndPlayground() override { o_.screens->gameModesPopup().deselectCampaignAndPlayground(); }
-    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes_; }
-    IPartyNotification* partyNotification() override { return nullptr; }
-    bool partyNotificationCreated() override { return false; }
+    std::function<void(TeamGameMode)> addLocalSelectedGameMode() override {
+        return [modes = o_.screens->gameModesPopup().localSelectedGameModesRx](TeamGameMode mode) {
+            if (const auto added = NonEmpty<>::toNonEmpty(modes.value().a().add(mode))) modes.setValue(added.get());
+        };
+    }
+    IPartyNotification* partyNotification() override {
+        if (!banner_) {
+            const Handle<PartyNotification> banner = o_.screens->partyNotification();
+            if (!banner) return nullptr;
+            banner_ = std::make_unique<PartyBanner>(banner);
+        }
+        return banner_.get();
+    }
+    bool partyNotificationCreated() override { return o_.screens->backing->partyNotificationCreated(); }
     Option<Handle<Transform>> discordClickZone() override {
         const Handle<TopBar> bar = o_.screens->backing->topBar;
         if (!bar || !bar->discordClickZone) return None;
@@ -179,8 +256,7 @@ public:
 
 private:
     Init& o_;
-    /// Until the game modes popup is in the screen set, its choice lives here.
-    RxRef<ImmutableHashSet<TeamGameMode>> selectedModes_{ImmutableHashSet<TeamGameMode>()};
+    std::unique_ptr<PartyBanner> banner_;
 };
 
 EventStreamHandling& MainEntryPoint::Init::events() {

@@ -204,8 +204,9 @@ public:
     virtual PreparedPopup vipPopup(VipLevel level) = 0;
     virtual PreparedPopup gameModesPopup() = 0;
     virtual void deselectCampaignAndPlayground() = 0;
-    /// The game modes popup's local choice of team modes.
-    virtual RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() = 0;
+    /// Adds a mode to the game modes popup's stored choice of team modes; it holds only that preference, so it may
+    /// run after the scene is gone.
+    virtual std::function<void(TeamGameMode)> addLocalSelectedGameMode() = 0;
     virtual IPartyNotification* partyNotification() = 0;
     virtual bool partyNotificationCreated() = 0;
     /// The top bar's Discord button, which the Discord popup shrinks towards.

@@ -143,13 +143,13 @@ void EventStreamHandling::tutorialInit(std::shared_ptr<Local> local, TutorialsPa
 
     // The report runs after this scene is gone: it holds only what outlives it.
     const LoggedInSessionPtr held = s.shared_from_this();
-    const RxRef<ImmutableHashSet<TeamGameMode>> selectedModes = host_.localSelectedGameModes();
-    const RunServerMatchFinished report = [held, map, passed, maybeUnlockedMode, selectedModes](const MatchResults&) {
+    const std::function<void(TeamGameMode)> addSelectedMode = host_.addLocalSelectedGameMode();
+    const RunServerMatchFinished report = [held, map, passed, maybeUnlockedMode, addSelectedMode](const MatchResults&) {
         held->analytics().logEvent(GameEvent::TutorialProgress{map, true});
         return held->serverApi()
             ->tutorialPassed(TutorialPassed::Request{passed})
             .map([held, passed, maybeUnlockedMode,
-                  selectedModes](const Either<ServerAPI::RequestError, TutorialPassed::Response>& reply) {
+                  addSelectedMode](const Either<ServerAPI::RequestError, TutorialPassed::Response>& reply) {
                 Option<PendingActionPtr>& slot = PendingActionSlot::maybePendingAction();
                 if (reply.isLeft()) {
                     slot = some<PendingActionPtr>(std::make_shared<const PendingAction::FatalError>(
@@ -161,7 +161,7 @@ void EventStreamHandling::tutorialInit(std::shared_ptr<Local> local, TutorialsPa
                 });
                 if (maybeUnlockedMode) {
                     const TeamGameMode mode = maybeUnlockedMode.get();
-                    selectedModes.setValue(selectedModes.value().add(mode));
+                    if (addSelectedMode) addSelectedMode(mode);
                     const auto& friends = held->friendService();
                     FriendServiceManager::ConnectedPtr connected;
                     Option<FriendServiceManager::State> state;

@@ -226,6 +226,8 @@ MainEntryPoint::Init::~Init() { Dispose(); }
 void MainEntryPoint::Init::Dispose() {
     if (std::exchange(disposed_, true)) return;
     *alive_ = false;
+    // Closing the popup first, outside the tracker's pass: its close may still hand the tracker something.
+    (void)closePopup();
     tracker.Dispose();
 }
 

@@ -194,7 +194,9 @@ public:
     PreparedPopup vipPopup(VipLevel) override { return prepared("vip"); }
     PreparedPopup gameModesPopup() override { return prepared("gameModes"); }
     void deselectCampaignAndPlayground() override { calls.push_back("deselectCampaignAndPlayground"); }
-    RxRef<ImmutableHashSet<TeamGameMode>> localSelectedGameModes() override { return selectedModes; }
+    std::function<void(TeamGameMode)> addLocalSelectedGameMode() override {
+        return [modes = selectedModes](TeamGameMode mode) { modes.setValue(modes.value().add(mode)); };
+    }
     IPartyNotification* partyNotification() override { return &banner; }
     bool partyNotificationCreated() override { return true; }
     Option<Handle<Transform>> discordClickZone() override { return None; }

@@ -77,6 +77,11 @@ TEST_F(TutorialsTest, LetsGoOnAModeTutorialClosesTheReopenedModesPopupAndStartsI
     EXPECT_EQ(host->activePopupName(), "");
     untilStarted();
     EXPECT_THAT(host->calls, Contains("localSessionInit"));
+
+    ASSERT_EQ(host->reporters.size(), 1u);
+    await(host->reporters[0](MatchResults{}));
+    EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(s->gameState()->user()->tutorialsPassed, mode));
+    EXPECT_TRUE(host->selectedModes.value().contains(mode)) << "the unlocked mode joins the local choice";
 }
 
 TEST_F(TutorialsTest, AMissingMapEndsOnTheErrorScreen) {

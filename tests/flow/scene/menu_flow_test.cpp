@@ -1,5 +1,6 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
+#include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/scene/scene.h"
@@ -63,6 +64,151 @@ protected:
         return controller.activeScreen().value().get()->screenType();
     }
 };
+
+/// The screen set's screens, as the menu's events open them from the main screen.
+class ScreenSetTest : public MenuFlowTest {
+protected:
+    template <class A>
+    static Handle<SceneNode> handleOf(const Handle<A>& component) {
+        return component.get() ? Handle<SceneNode>(&component->node()) : Handle<SceneNode>();
+    }
+    /// A player past the intro with a nickname, so that the menu starts at the main screen.
+    MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
+        const auto session = logInPastTheIntro();
+        session->editState([](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });
+        auto& controller = loadMainScene();
+        EXPECT_EQ(activeType(controller), GameScreenType::Main);
+        return controller;
+    }
+    /// Back at the main screen, pushes `event` and lets the handling and the transition run.
+    GameScreenType open(MainEntryPoint::Init& controller, const ScreenEventPtr& event) {
+        controller.sc->backToRoot();
+        step(2);
+        stepUntil([&] { return !controller.waitingForServer.activated().value(); });
+        // Forced: a menu tutorial's highlight may come up meanwhile and hold back ordinary pushes.
+        EXPECT_TRUE(controller.handleEventForced(event));
+        step(3);
+        stepUntil([&] { return !transitionRunning(); });
+        return activeType(controller);
+    }
+};
+
+TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
+    using Type = ScreenEvents::SimpleButton::Type;
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const std::vector<std::pair<Type, GameScreenType>> cases = {
+        {Type::Armory, GameScreenType::Armory},
+        {Type::SwitchCharacter, GameScreenType::CharacterSelection},
+        {Type::Settings, GameScreenType::Settings},
+        {Type::Social, GameScreenType::Social},
+        {Type::SocialAddFriends, GameScreenType::Social},
+        {Type::LevelRewards, GameScreenType::LevelRewards},
+        {Type::Leaderboards, GameScreenType::Leaderboards},
+        {Type::CustomizeCharacter, GameScreenType::CharacterCustomization},
+        {Type::CharacterUpgrades, GameScreenType::WeaponSkillTree},
+    };
+    for (const auto& [type, expected] : cases) EXPECT_EQ(open(controller, toEvent(type)), expected) << toText(type);
+    // Each is made once, under the screens' container, and stays there.
+    const auto social = controller.screens->socialScreen();
+    (void)open(controller, toEvent(Type::Social));
+    EXPECT_EQ(controller.screens->socialScreen(), social);
+    EXPECT_EQ(social->backing->node().transform().parent(), controller.screens->backing->screensContainer);
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
+    using Type = ScreenEvents::SimpleButton::Type;
+    auto& controller = loadMainSceneAtTheMainScreen();
+    Screens::Init& screens = *controller.screens;
+    const auto& characters = controller.session->gameConfig()->charactersData.characters;
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : characters)
+        if (!controller.session->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    const Handle<RangedWeaponDataAsset> weapon = controller.session->gameConfig()->weapons.startingWeapons.at(0);
+
+    // Shown under the screens' container: the popup's node, or the set's one popup when the node is its own.
+    const auto shownUnderContainer = [&](const Handle<SceneNode>& node) {
+        return node.get() && node->activeInHierarchy() &&
+               node->transform().parent() == screens.backing->screensContainer;
+    };
+    struct Case {
+        std::string name;
+        ScreenEventPtr event;
+        std::function<bool()> shows;
+    };
+    const std::vector<Case> cases = {
+        {"feedback", toEvent(Type::Feedback),
+         [&] { return shownUnderContainer(handleOf(screens.feedbackPopupInit()->backing)); }},
+        {"replays", toEvent(Type::Replays),
+         [&] { return shownUnderContainer(handleOf(screens.backing->replaysPopup())); }},
+        {"stats",
+         makeEvent<ScreenEvents::StatsClick>(
+             Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Right(weapon), true),
+         [&] {
+             const auto& active = controller.maybeActivePopup();
+             return active.isSome() && active.get() == screens.statsPopupInit();
+         }},
+        {"unlock", makeEvent<ScreenEvents::CharacterClicked>(locked.get()),
+         [&] { return shownUnderContainer(handleOf(screens.backing->unlockPopup())); }},
+    };
+    for (const auto& c : cases) {
+        (void)controller.closePopup();
+        (void)open(controller, c.event);
+        EXPECT_TRUE(controller.maybeActivePopup().isSome()) << c.name;
+        EXPECT_TRUE(c.shows()) << c.name;
+    }
+    (void)controller.closePopup();
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const auto session = controller.session;
+    const auto& user = *session->gameState()->user();
+    MatchResults results;
+    results.teamA.score = 2;
+    MatchResults::PlayerStats stats;
+    stats.teamPoints = 10;
+    stats.character = CharacterDataLink{user.characterGuid.asString()};
+    results.teamA.map.add(session->userId().id, stats);
+    online::MatchFinished::Response response;
+    response.characterXP = 5;
+    response.chestKeys = user.chestKeys;
+    response.dailyQuests = user.dailyQuests;
+    const PendingAction::NormalMatchRewards pending(response, std::make_shared<const MatchResults>(results),
+                                                    session->gameConfig()->playgroundMap->guid, GameMode::Payload,
+                                                    false, nullptr, None);
+    (void)controller.processPendingRewards(pending);
+    step(3);
+    stepUntil([&] { return !transitionRunning(); });
+    EXPECT_EQ(activeType(controller), GameScreenType::MatchRewards);
+    const Handle<MatchRewardScreen> screen = controller.screens->matchRewardScreen();
+    EXPECT_TRUE(screen->node().activeSelf()) << "shown by the sequence";
+    // Its currencies leave from the screen's own markers.
+    EXPECT_EQ(controller.screens->screensData->addSoftCurrencyParticle().startPosition,
+              screen->particleStartPositions().softCurrencyPosition());
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    controller.session->editState([](online::GameState& state) { state.user()->softCurrency = 100; });
+    Screens::Init& screens = *controller.screens;
+    EXPECT_FALSE(screens.matchRewardScreen()->node().activeSelf()) << "hidden as soon as it is made";
+    ChestRewardScreenArgs args;
+    args.rewards = {{None, Rewards{.softCurrency = 10}},
+                    {None, Rewards{.softCurrency = 20, .hardCurrency = 4000000000u}},
+                    {None, Rewards{.softCurrency = 30}}};
+    const auto screen = screens.chestRewards(args);
+    EXPECT_EQ(screen->screenType(), GameScreenType::Rewards);
+    const auto datas = screen->data().either.unsafeGetRight().datas;
+    std::vector<std::pair<std::int32_t, std::int32_t>> soft;
+    for (const auto& data : datas) soft.emplace_back(data.soft.countAdded, data.soft.countOwn);
+    EXPECT_EQ(soft, (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 100}, {20, 110}, {30, 130}}));
+    EXPECT_EQ(datas[1].hard.countAdded, 2147483647) << "clamped to what a counter holds";
+    EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
+}
 
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
     (void)logInPastTheIntro();
