@@ -11,6 +11,7 @@
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/run_report.h"
 #include "game/start_up.h"
+#include "online/session/dconsole_utils.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(problem);
         }
         game::startUp();
+        // The console's process-wide pages, once and before anything is shown.
+        online::DConsoleUtils::init();
         flow::registerFlowTypes();
         flow::LaunchArguments::apply();
         game::applyMatchChoice(match.get());

@@ -13,8 +13,7 @@
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/system/application.h"
-#include "toolkit/console/console_settings.h"
-#include "toolkit/diagnostics/texture_size.h"
+#include "toolkit/console/dconsole.h"
 #include "toolkit/registration.h"
 #include "toolkit/runtime.h"
 
@@ -32,20 +31,11 @@ void registerTypes() {
     registerHudTypes();
 }
 
-/// The debug console, with the log from the start and its gestures everywhere.
-void registerDeveloperConsole() {
-    auto& tracker = vrk::NeverDisposeDisposableTracker::instance();
-    (void)vrk::TextureSize::registerTextureConsole(tracker);
-    (void)vrk::DebugConsoleSettings::registerDebugSequence(tracker).subscribe(
-        tracker, [] { vrk::Log::d().info("The debug console was opened by its gesture."); });
-}
-
 void startUp() {
     StartErrorScreen::stopStartOnContentError();
     vrk::initRuntime();
     vrk::DConsole::registerLogMessages();
     registerTypes();
-    registerDeveloperConsole();
     defineMapScenes();
     GameInit::instance(Application::flags().isDebugBuild, true);
     showDetrixStatsIfAsked(Application::flags().commandLine);

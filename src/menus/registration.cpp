@@ -10,10 +10,11 @@
 #include "menus/quests/registration.h"
 #include "menus/rewards/registration.h"
 #include "menus/settings/registration.h"
+#include "menus/shop/registration.h"
 #include "menus/skills/registration.h"
-#include "menus/wheel/registration.h"
 #include "menus/social/registration.h"
 #include "menus/stats/registration.h"
+#include "menus/wheel/registration.h"
 #include "menus/widgets/registration.h"
 
 namespace menus {
@@ -34,6 +35,7 @@ void registerMenuTypes() {
     registerRewardTypes();
     registerQuestTypes();
     registerStatsTypes();
+    registerShopTypes();
 }
 
 } // namespace menus

@@ -14,6 +14,7 @@
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
 #include "sim/values/game_mode.h"
+#include "sim/values/qguid.h"
 
 namespace server::testing {
 namespace {
@@ -115,10 +116,91 @@ TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {
     const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
     EXPECT_EQ(content->chestRules.wheel.size(), 8u);
     for (const auto& pool : content->quests) EXPECT_FALSE(pool.empty());
-    EXPECT_EQ(content->technologyValueKeys.size(), 65u);
+    EXPECT_EQ(content->technologyValues.keys.size(), 65u);
     EXPECT_GE(content->tutorialRewards.size(), 2u);
     EXPECT_FALSE(content->campaign.empty());
     EXPECT_FALSE(content->levelRewards.empty());
+}
+
+/// A small table: one key of each kind.
+TechnologyValueTable smallTable() {
+    return {{{"a", "percentage"}, {"c", "ushort"}, {"f", "bool"}, {"v", "threeA"}},
+            {{"Pct", 0}, {"Count", 1}, {"Flag", 2}, {"Variant", 3}}};
+}
+
+/// Every technology of one row of three, summed.
+std::string sumOfRow(std::string_view row) {
+    const TechnologyValueTable table = smallTable();
+    const auto rows = readTechnologyRows(AssetNode::parse(format("technologies: [{0}]", row)), "owner", table);
+    TechnologySum sum(table);
+    for (const TechnologyRow& read : rows)
+        for (const TechnologyEffect& effect : read.effects) sum.add(effect);
+    return Json::Serialize(sum.toJson());
+}
+
+TEST(TechnologyTrees, ValuesAddUpExactlyInTheirKinds) {
+    const struct {
+        std::string_view row, json;
+    } cases[] = {
+        {"[Pct 2.5%, Pct 0.125, Pct -5%]", R"({"a":"0.1","c":0,"f":false,"v":0})"},
+        {"[Pct 150%, Pct 0.1000000000, Pct 0.000000001]", R"({"a":"1.600000001","c":0,"f":false,"v":0})"},
+        {"[Pct -25%, Pct 0, Pct 0%]", R"({"a":"-0.25","c":0,"f":false,"v":0})"},
+        {"[Count 65535, Count 1, Count 7]", R"({"a":"0","c":65535,"f":false,"v":0})"},
+        {"[Flag true, Flag false, Flag false]", R"({"a":"0","c":0,"f":true,"v":0})"},
+        // A later variant replaces an earlier one unless it is A.
+        {"[Variant B, Variant A, {effect: Variant C, guid: 00000000-0000-0000-0000-000000000001}]",
+         R"({"a":"0","c":0,"f":false,"v":2})"},
+        {"[Variant C, Variant B, Variant A, false]", R"({"a":"0","c":0,"f":false,"v":1})"},
+    };
+    for (const auto& [row, json] : cases) EXPECT_EQ(sumOfRow(row), json) << row;
+}
+
+TEST(TechnologyTrees, SlotsKeepTheirPlaceIdsOrStoredGuidAndTheRowsAdditiveFlag) {
+    const TechnologyValueTable table = smallTable();
+    const auto rows = readTechnologyRows(
+        AssetNode::parse("technologies: {levels: [[Pct 1%, Pct 2%, Pct 3%], [Flag true, {effect: Count 2, guid: "
+                         "00000000-0000-0000-0000-00000000000a}, Variant B, false]]}"),
+        "owner", table);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].canBeAdditive);
+    EXPECT_FALSE(rows[1].canBeAdditive);
+    EXPECT_EQ(rows[0].slots[2], detrix::QGuid::fromName("owner/technologies/2").asString());
+    EXPECT_EQ(rows[1].slots[0], detrix::QGuid::fromName("owner/technologies/3").asString());
+    EXPECT_EQ(rows[1].slots[1], "00000000-0000-0000-0000-00000000000a");
+    EXPECT_EQ(rows[1].effects[1].value, 1u);
+    EXPECT_EQ(rows[1].effects[1].amount, 2);
+}
+
+TEST(TechnologyTrees, RefusesWhatTheClientCouldNotReadAlike) {
+    for (const std::string_view row :
+         {"[Nope 5, Pct 1%, Pct 1%]", "[Pct five, Pct 1%, Pct 1%]", "[Pct 1e3, Pct 1%, Pct 1%]",
+          "[Pct 0.0000000015, Pct 1%, Pct 1%]", "[Pct 12345678, Pct 1%, Pct 1%]", "[Count -1, Pct 1%, Pct 1%]",
+          "[Count 65536, Pct 1%, Pct 1%]", "[Variant D, Pct 1%, Pct 1%]", "[Flag yes, Pct 1%, Pct 1%]",
+          "[Pct, Pct 1%, Pct 1%]", "[Pct 1%, Pct 1%]", "[{guid: x}, Pct 1%, Pct 1%]"}) {
+        EXPECT_THROW(sumOfRow(row), AssetException) << row;
+    }
+}
+
+/// A tree that names a kind the table lacks stops the load, naming the asset.
+TEST(GameContentFiles, UnknownTechnologyKindStopsTheLoadWithItsAsset) {
+    DataDir folder;
+    fs::create_directories(folder.path());
+    fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+    const fs::path file = folder.path() / "technology_values.yaml";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string entry = "  MaxArmor: ema1\n";
+    ASSERT_NE(text.find(entry), std::string::npos);
+    text.erase(text.find(entry), entry.size());
+    std::ofstream(file) << text;
+    try {
+        GameContent::load(folder.path(), defaultContentDir().parent_path());
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentException& error) {
+        EXPECT_NE(error.message().find("MaxArmor"), std::string::npos) << error.message();
+        EXPECT_NE(error.message().find(".yaml"), std::string::npos) << error.message();
+    }
 }
 
 TEST(GameContentFiles, UnknownAssetNameStopsTheLoadWithItsFile) {

@@ -7,6 +7,7 @@
 #include "server/content/game_content.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
+#include "sim/values/qguid.h"
 
 namespace server::testing {
 namespace {
@@ -140,6 +141,9 @@ TEST_F(DirectRoutes, PreferencesApplyDeletionsBeforeValues) {
 }
 
 TEST_F(DirectRoutes, CampaignMatchNamesThePlayerAndItsBots) {
+    // Unlocked and not active: in the campaign it acts beside its row's default, MaxHealth 5.
+    expectOk("unlock-technology",
+             {{"upgradable", rook}, {"id", detrix::QGuid::fromName(rook + "/technologies/1").asString()}});
     const JsonNode matched = json("launch-campaign", {{"stage", 0u}});
     EXPECT_EQ(textAt(matched, "sessionMode.type"), "offline");
     EXPECT_EQ(textAt(matched, "gameModeWithTeams.type"), "teamBased");
@@ -151,6 +155,8 @@ TEST_F(DirectRoutes, CampaignMatchNamesThePlayerAndItsBots) {
     EXPECT_EQ(textAt(user, "nonceHash"), Base64::encode(std::span<const std::uint8_t>(digest)));
     EXPECT_EQ(at(user, "characterTechnologies").asObject()->size(), 65u);
     EXPECT_EQ(textAt(at(user, "characterTechnologies"), "psmc"), "0");
+    EXPECT_EQ(integerAt(user, "characterTechnologies.ema1"), 15);
+    EXPECT_EQ(integerAt(user, "characterTechnologies.emh"), 5);
     EXPECT_EQ(at(matched, "gameModeWithTeams.teamB.bots").asObject()->size(), 2u);
     EXPECT_TRUE(at(matched, "pointsLimitOverride").isNull());
 }

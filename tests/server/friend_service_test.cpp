@@ -10,6 +10,7 @@
 #include "server/friends/line_client.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
+#include "sim/values/qguid.h"
 
 namespace server::testing {
 namespace {
@@ -623,6 +624,14 @@ TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
     alpha.connect();
     bravo.connect();
+    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on a hat.
+    const std::string rook = assetGuid("characters/rook");
+    const std::string maxArmor = detrix::QGuid::fromName(rook + "/technologies/1").asString();
+    const std::string hat = "11111111-2222-4333-8444-555555555555";
+    ASSERT_EQ(alpha.game.action("unlock-technology", {{"upgradable", rook}, {"id", maxArmor}}).body, "\"OK\"");
+    ASSERT_EQ(alpha.game.action("activate-technology", {{"id", maxArmor}}).body, "\"OK\"");
+    ASSERT_EQ(alpha.game.action("select-skin-part", {{"character", rook}, {"kind", "hat"}, {"id", hat}}).body,
+              "\"OK\"");
 
     // Two of one mode: an online match in one room of the relay's region.
     alpha.send("start-single-matchmaking", matchRequest("capture-the-flag"));
@@ -641,6 +650,21 @@ TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
     EXPECT_EQ(Json::Serialize(at(forAlpha, "gameModeWithTeams")), Json::Serialize(at(forBravo, "gameModeWithTeams")));
     checkMatched(forAlpha, alpha.id);
     checkMatched(forBravo, bravo.id);
+    // Each sees what the other chose.
+    const auto userIn = [](const JsonNode& response, const std::string& id) -> const JsonNode& {
+        for (const std::string_view team : {"teamA", "teamB"}) {
+            const JsonNode& users = at(response, "gameModeWithTeams." + std::string(team) + ".users");
+            if (const JsonNode* user = users.asObject()->find(id)) return *user;
+        }
+        throw InvalidOperationException("no user " + id);
+    };
+    const JsonNode& alphaSeen = userIn(forBravo, alpha.id);
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "skinnedCharacter.skinItems")), "[\"" + hat + "\"]");
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "characterTechnologies.ema1")), "15");
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "characterTechnologies.emh")), "0");
+    const JsonNode& bravoSeen = userIn(forAlpha, bravo.id);
+    EXPECT_EQ(Json::Serialize(at(bravoSeen, "skinnedCharacter.skinItems")), "[]");
+    EXPECT_EQ(Json::Serialize(at(bravoSeen, "characterTechnologies.emh")), "5");
     // One a team, each with two bots.
     EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamA.users").asObject()->size(), 1u);
     EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamB.bots").asObject()->size(), 2u);

@@ -9,7 +9,9 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/render_optimization_test.h"
 #include "game/devtools/stats/detrix_stats_feeder.h"
+#include "game/devtools/take_screenshot.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/replay_runner.h"
 #include "game/devtools/tester/start_error_screen.h"
@@ -43,7 +45,8 @@ void registerComponentTypes() {
     registerLookTypes();
     registerScreenTypes();
     registerRenderingTypes();
-    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder>();
+    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder, TakeScreenshot, RenderOptimizationTest,
+                        TestDirtyGraphics>();
 }
 
 } // namespace game

@@ -51,6 +51,7 @@ MainScreenSession MainScreenSession::from(online::LoggedInSession& session) {
                       : RxVal<bool>::constant(false);
     };
     s.stages = StageSelectorSession::from(session);
+    s.quests = DailyQuestsSession::of(session);
     s.regionPings = [] { return RegionPingsManager::instance().getOrUpdateRegionPings(); };
     s.editState = [weak = std::weak_ptr(session.shared_from_this())](const std::function<void(GameState&)>& edit) {
         if (const auto pinned = weak.lock()) pinned->editState(edit);
@@ -105,7 +106,6 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
       parts_(std::move(parts)),
       campaignSelected_(std::move(campaignSelected)),
       log_("MainScreen", Log::d()) {
-    (void)dropDownMenuExtended;
     const auto& friends = *session.friendService;
     session.newTutorialConceptCanBeIntroduced.setValue(true);
     backing->devButtonsPanel->setActive(session.isDebugBuild);
@@ -201,7 +201,9 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
         if (party.isSome() && party.get().state.users.isFull()) closePopup();
     });
 
-    // 17. The battle-token pool and its refill rate.
+    // 17. The daily missions, then the battle-token pool and its refill rate.
+    backing->missionsBar->init(tracker, session.gameStateRx, events, session.quests, secondsRx,
+                               gameConfig.dailyQuestsIcons, dropDownMenuExtended);
     RxValOps::zip(session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
                   [](ChestKeys current, MaxChestKeys max) {
                       return std::pair{current.keys, max.v};
@@ -242,7 +244,16 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
 
 void MainScreen::Init::onEnter() {
     GameScreen<MainScreen>::onEnter();
-    if (parts_.resetMissionsBar) parts_.resetMissionsBar();
+    const auto bar = backing->missionsBar;
+    const bool wasExtended = bar->extended().value();
+    bar->setEditorState(MissionsBar::ExtendStates::Hidden);
+    bar->setEditorState(MissionsBar::ExtendStates::Collapsed);
+    // Both changes land in one frame, so the closing timeline of a bar left extended shows its first pose and is
+    // stopped there: close the panel, or it would stay over the screen with nothing to close it.
+    if (wasExtended) {
+        bar->overlay->node().setActive(false);
+        bar->dailyQuests->node().setActive(false);
+    }
     if (chats && chats->globalChat.updateLayouts) chats->globalChat.updateLayouts();
 }
 
@@ -251,8 +262,7 @@ bool MainScreen::Init::handleBack() {
         closePopup();
         return true;
     }
-    const bool collapsed = parts_.missionsBarBack && parts_.missionsBarBack();
-    if (!collapsed && session.isStandalone) events.push(toEvent(Type::PowerOff));
+    if (!backing->missionsBar->back() && session.isStandalone) events.push(toEvent(Type::PowerOff));
     return true;
 }
 

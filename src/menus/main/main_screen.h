@@ -10,6 +10,7 @@
 #include "menus/main/reminders.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/modes/stage_selector.h"
+#include "menus/quests/daily_quests.h"
 #include "menus/social/chat.h"
 #include "menus/social/party_invitations.h"
 #include "menus/widgets/level_and_progress.h"
@@ -42,8 +43,8 @@ public:
     Handle<LevelAndProgress> mainCharacterLevel;
     /// The global and party chats with the party settings; none leaves the chats to `MainScreenParts`.
     Handle<ChatPanel> chatPanel;
-    /// Where the missions bar stands.
-    Handle<SceneNode> missionsBar;
+    /// The daily missions: collapsed on every entry, extended into the daily quests panel.
+    Handle<MissionsBar> missionsBar;
     /// None shows and hides `invitePopupSlot` instead.
     Handle<InviteToPartyPopup> inviteToPartyPopup;
     Handle<SceneNode> invitePopupSlot;
@@ -89,6 +90,7 @@ struct MainScreenSession {
     /// The technologies dot of one character.
     std::function<RxVal<bool>(const UpgradableGuid&)> technologiesDot;
     StageSelectorSession stages;
+    DailyQuestsSession quests;
     std::function<Future<RegionPingsManager::Result>()> regionPings;
     /// The local copy of the player state: the developers' cheats edit it.
     std::function<void(const std::function<void(GameState&)>&)> editState;
@@ -100,14 +102,11 @@ struct MainScreenSession {
     static MainScreenSession from(online::LoggedInSession& session);
 };
 
-/// What the main screen binds of parts that the scene may not carry: chats in place of a chat panel, and the missions
-/// bar. An empty part is left out.
+/// What the main screen binds of parts that the scene may not carry: chats in place of a chat panel. An empty part is
+/// left out.
 struct MainScreenParts {
     ChatView globalChat, partyChat;
     Observable<Unit> onSearchForPartyClicked, onPublicPartyClicked, onInviteToPartyClicked;
-    /// Puts the missions bar back to collapsed; collapses an extended bar and answers true, else false.
-    std::function<void()> resetMissionsBar;
-    std::function<bool()> missionsBarBack;
 };
 
 class MainScreen::Init final : public GameScreen<MainScreen> {
@@ -124,6 +123,7 @@ public:
          RxVal<bool> campaignSelected, RxVal<Option<GameScreenType>> activeScreen, MainScreenParts parts = {});
 
     bool useBackground() const override { return false; }
+    /// Starts the missions bar collapsed, from hidden.
     void onEnter() override;
     /// Closes the invite popup, else collapses the missions bar, else asks to leave a desktop game. Always true.
     bool handleBack() override;

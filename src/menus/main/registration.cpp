@@ -1,17 +1,20 @@
 #include "menus/main/registration.h"
 
 #include "game/data/assets/game_config_asset.h"
+#include "game/data/database/kestrum_db.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/main/main_screen.h"
+#include "menus/quests/preview_sample.h"
 #include "platform/engine/content/registration.h"
 
 namespace menus {
 namespace {
 
-/// The screen as the player sees it alone ("", "campaign", "matchmaking") or in a party of four ("party").
-void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusPreview&) {
+/// The screen as the player sees it alone ("", "campaign", "matchmaking", "missions" with the daily quests open) or in
+/// a party of four ("party").
+void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
     const auto screen = root->getComponent<MainScreen>();
     const auto& characters = GameConfigAsset::instance()->charactersData.characters;
     const auto weapons = GameConfigAsset::instance()->weapons.allWeapons();
@@ -49,6 +52,16 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
     screen->buttonCustomizeNotification->setState(true);
     screen->buttonUpgrades->find("RedDot")->getComponent<RedDotNotification>()->setState(false);
     screen->canUnlockGameMode->setState(!party);
+
+    game::KestrumDB::Init();
+    const auto now = UnixTime::now();
+    const RxRef<std::shared_ptr<GameState>> quests{DailyQuestsSamples::state(now, 3 * 3600 + 754)};
+    const DailyQuestsSession session{quests, RxVal<std::uint32_t>::constant(150),
+                                     RxVal<Option<ClaimDailyMissionTutorial>>::constant(None),
+                                     RxVal<bool>::constant(false), RxRef<Option<UiTutorial>>(None)};
+    screen->missionsBar->init(preview.tracker, quests, preview.events, session, RxRef<UnixTime>(now),
+                              GameConfigAsset::instance()->dailyQuestsIcons, RxVal<bool>::constant(false));
+    if (variant == "missions") screen->missionsBar->setEditorState(MissionsBar::ExtendStates::FullyExtended);
 }
 
 /// The main screen with the bars over it.

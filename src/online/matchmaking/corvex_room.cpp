@@ -1,5 +1,7 @@
 #include "online/matchmaking/corvex_room.h"
 
+#include <unordered_map>
+
 #include "game/data/database/kestrum_db.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_runner.h"
@@ -9,9 +11,78 @@
 
 namespace online {
 
+namespace {
+
+/// What a relay client keeps for the rest of its life: the routine that marks "HasFrame". Owned by the client's
+/// frame-request handler, so it goes with the client.
+struct RelayFrameState {
+    corvex::RelayClient* relay;
+    FrameRoutinePtr hasFrameRoutine;
+
+    explicit RelayFrameState(corvex::RelayClient& client) : relay(&client) {}
+    ~RelayFrameState();
+    RelayFrameState(const RelayFrameState&) = delete;
+    RelayFrameState& operator=(const RelayFrameState&) = delete;
+};
+
+/// By relay client; an entry lasts while its client does.
+std::unordered_map<const corvex::RelayClient*, std::weak_ptr<RelayFrameState>>& frameStates() {
+    static auto& states = *new std::unordered_map<const corvex::RelayClient*, std::weak_ptr<RelayFrameState>>();
+    return states;
+}
+
+RelayFrameState::~RelayFrameState() {
+    if (hasFrameRoutine) hasFrameRoutine->stop();
+    frameStates().erase(relay);
+}
+
+void respondToSnapshotRequest(corvex::RelayClient& relay, std::int32_t sender) {
+    const auto snapshot = CorvexRoom::verifiedSnapshot();
+    if (!snapshot) {
+        Log::d().error("Frame was requested, but I don't have one. ¯\\_(ツ)_/¯");
+        return;
+    }
+    CorvexLogic::EVENT_STATE_RESPONSE().raise(relay, snapshot.get(), corvex::SendOptions::toActors({sender}));
+}
+
+/// The client's state, registering its frame-request handler on first use.
+std::shared_ptr<RelayFrameState> frameStateOf(corvex::RelayClient& relay) {
+    auto& states = frameStates();
+    if (const auto found = states.find(&relay); found != states.end()) {
+        if (auto held = found->second.lock()) return held;
+    }
+    auto state = std::make_shared<RelayFrameState>(relay);
+    states[&relay] = state;
+    relay.addEventHandler([state](std::uint8_t code, const Option<Bytes>&, std::int32_t sender) {
+        if (CorvexLogic::EVENT_STATE_REQUEST().match(code)) respondToSnapshotRequest(*state->relay, sender);
+    });
+    return state;
+}
+
+} // namespace
+
+void CorvexRoom::respondToSnapshotRequests(corvex::RelayClient& relay) { (void)frameStateOf(relay); }
+
+void CorvexRoom::markHasFrameOnceVerified(corvex::RelayClient& relay) {
+    const auto state = frameStateOf(relay);
+    if (state->hasFrameRoutine) state->hasFrameRoutine->stop();
+    state->hasFrameRoutine = ASync::EveryFrame([weak = std::weak_ptr(state), stay = relay.roomsJoined()] {
+        const auto held = weak.lock();
+        if (!held) return false;
+        auto& client = *held->relay;
+        // Properties follow the player from room to room: a mark made after this stay would reach the next match.
+        if (!client.inRoom() || client.roomsJoined() != stay) return false;
+        const auto runner = DetrixRunner::Default();
+        if (!runner || !runner->hasSession() || !runner->Session().verifiedFrame()) return true;
+        client.setLocalProperties(CorvexLogic::setProperty(corvex::Properties(), CorvexLogic::PROP_HAS_FRAME, true));
+        return false;
+    });
+}
+
 std::shared_ptr<CorvexRoom> CorvexRoom::create(corvex::RelayClient& relay, RestartGame restartGame, Launch launch) {
     std::shared_ptr<CorvexRoom> room(new CorvexRoom(relay, std::move(restartGame), std::move(launch)));
     room->self_ = room;
+    respondToSnapshotRequests(relay);
     room->handler_ = relay.addEventHandler(
         [weak = std::weak_ptr(room)](std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
             // Held for the call: a restart may drop the last other owner.
@@ -28,7 +99,6 @@ CorvexRoom::CorvexRoom(corvex::RelayClient& relay, RestartGame restartGame, Laun
 CorvexRoom::~CorvexRoom() {
     relay_->removeEventHandler(handler_);
     if (waitRoutine_) waitRoutine_->stop();
-    if (hasFrameRoutine_) hasFrameRoutine_->stop();
 }
 
 void CorvexRoom::startRoom(StartDetrixData data) {
@@ -74,10 +144,6 @@ bool CorvexRoom::watchSnapshotWait() {
 }
 
 void CorvexRoom::onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender) {
-    if (CorvexLogic::EVENT_STATE_REQUEST().match(code)) {
-        respondToSnapshotRequest(sender);
-        return;
-    }
     if (code != CorvexLogic::EVENT_STATE_RESPONSE().eventId) return;
     // A frame is taken only as the answer to this client's own request, and only from the master it asked.
     const auto* room = relay_->room();
@@ -104,15 +170,6 @@ Option<SerializableFrame> CorvexRoom::verifiedSnapshot() {
     return some(SerializableFrame{frame->Number(), frame->Serialize(), map->guid.asString()});
 }
 
-void CorvexRoom::respondToSnapshotRequest(std::int32_t sender) {
-    const auto snapshot = verifiedSnapshot();
-    if (!snapshot) {
-        Log::d().error("Frame was requested, but I don't have one. ¯\\_(ツ)_/¯");
-        return;
-    }
-    CorvexLogic::EVENT_STATE_RESPONSE().raise(*relay_, snapshot.get(), corvex::SendOptions::toActors({sender}));
-}
-
 void CorvexRoom::startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender) {
     const StartDetrixData data = std::move(waitForSnapshot_.get());
     waitForSnapshot_ = None;
@@ -127,16 +184,7 @@ void CorvexRoom::startDetrixFromSnapshot(const SerializableFrame& snapshot, std:
 }
 
 void CorvexRoom::startDetrix(const Option<SerializableFrame>& snapshot, const StartDetrixData& data) {
-    if (hasFrameRoutine_) hasFrameRoutine_->stop();
-    hasFrameRoutine_ = ASync::EveryFrame([weak = self_] {
-        const auto held = weak.lock();
-        if (!held) return false;
-        const auto runner = DetrixRunner::Default();
-        if (!runner || !runner->hasSession() || !runner->Session().verifiedFrame()) return true;
-        held->relay_->setLocalProperties(
-            CorvexLogic::setProperty(corvex::Properties(), CorvexLogic::PROP_HAS_FRAME, true));
-        return false;
-    });
+    markHasFrameOnceVerified(*relay_);
     Handle<MapAsset> map = data.map;
     Option<RunningFrame> running;
     if (snapshot) {

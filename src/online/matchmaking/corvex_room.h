@@ -29,8 +29,8 @@ struct StartDetrixData {
 };
 
 /// Starts the match once the player is in the room: the master client from scratch, another player from the master's
-/// snapshot when the master marks that it holds a verified frame. Answers frame requests for as long as it lives, and
-/// marks "HasFrame" on the local player once its own simulation has a verified frame. Main thread only.
+/// snapshot when the master marks that it holds a verified frame. Lives as long as the menu that owns it; what must go
+/// on during the match (answering frame requests, marking "HasFrame") belongs to the relay client. Main thread only.
 class CorvexRoom {
 public:
     /// Loads the map and launches the session.
@@ -60,6 +60,13 @@ public:
     /// Set from the request until the snapshot is used, the room is left or the wait runs out.
     const Option<StartDetrixData>& waitForSnapshot() const { return waitForSnapshot_; }
 
+    /// Registers, once for each relay client, the answer to frame requests: the verified frame of the default runner's
+    /// game, sent to the requester alone. It stays as long as the relay client, whoever owns a room.
+    static void respondToSnapshotRequests(corvex::RelayClient& relay);
+    /// Marks "HasFrame" on the local player once the default runner's game holds a verified frame, unless the client
+    /// has left the room it is in now. Runs on a routine that outlives scene loads; a later call replaces it.
+    static void markHasFrameOnceVerified(corvex::RelayClient& relay);
+
     /// The first map asset with that guid.
     static Either<std::string, Handle<MapAsset>> findMapAsset(std::string_view guid);
     /// The verified frame of the default runner's game, as a snapshot; none without one.
@@ -68,7 +75,6 @@ public:
 private:
     CorvexRoom(corvex::RelayClient& relay, RestartGame restartGame, Launch launch);
     void onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender);
-    void respondToSnapshotRequest(std::int32_t sender);
     void startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender);
     /// Per frame while a snapshot is awaited: gives up when the room is left or the time is up.
     bool watchSnapshotWait();
@@ -81,7 +87,7 @@ private:
     /// The room stay and real time of the request.
     std::uint32_t waitRoom_ = 0;
     float waitSince_ = 0;
-    FrameRoutinePtr waitRoutine_, hasFrameRoutine_;
+    FrameRoutinePtr waitRoutine_;
     std::weak_ptr<CorvexRoom> self_;
 };
 

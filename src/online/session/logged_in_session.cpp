@@ -3,6 +3,7 @@
 #include "game/character/animations/skin_items.h"
 #include "online/api/replay_sender.h"
 #include "online/session/push_messaging.h"
+#include "online/session/rewarded_ads.h"
 #include "online/session/session.h"
 #include "platform/engine/system/system_info.h"
 #include "reactive/values/rx_val_ops.h"
@@ -99,7 +100,7 @@ void LoggedInSession::construct() {
     for (const auto& event : serverGameConfig_.analyticsEvents)
         if (event.shouldEmit(firstSession)) sink.logEvent(event.evt);
 
-    ironSource_ = serverGameConfig_.adsEnabled ? IronSourceFactory::init(userId_, sink) : NoAds::instance();
+    ironSource_ = serverGameConfig_.adsEnabled ? RewardedAdsFactory::init(userId_, sink) : NoAds::instance();
     (void)DConsole::instance().registrarOnShow(tracker_, "Ads", [ads = ironSource_](DConsole&, DConsoleRegistrar& r) {
         r.register_("Verify integration", [ads] { ads->verifyIntegration(); });
         r.register_("Has ad?", [ads] { return ads->rewardedVideoAvailable().value(); });

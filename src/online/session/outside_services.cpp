@@ -16,17 +16,6 @@ const std::shared_ptr<NoAds>& NoAds::instance() {
     return ads;
 }
 
-void NoAds::verifyIntegration() { Log::d().info("verifyIntegration: this build shows no ads"); }
-
-IronSourceFactory::Factory& IronSourceFactory::factory() {
-    static Factory factory = [](const UserId&, IGameAnalytics&) -> std::shared_ptr<IRewardedVideoAds> {
-        return NoAds::instance();
-    };
-    return factory;
-}
-
-std::shared_ptr<IRewardedVideoAds> IronSourceFactory::init(const UserId& userId, IGameAnalytics& analytics) {
-    return factory()(userId, analytics);
-}
+void NoAds::verifyIntegration() { Log::d().info(format("[{0}] {1}()", "NoAds", "verifyIntegration")); }
 
 } // namespace online

@@ -12,7 +12,7 @@
 #include "reactive/values/rx_ref.h"
 
 // What the logged-in session opens but does not build here: the friend-service manager is online/friends', the region
-// pings are matchmaking's, and the rewarded-video ads are an interface with a plain stand-in until they are built.
+// pings are matchmaking's, and the rewarded-video ads' services are in rewarded_ads.h.
 
 namespace online {
 
@@ -42,12 +42,5 @@ public:
     Future<Unit> showRewardedVideo(const std::string&) override { return Future<Unit>::successful(Unit()); }
     void verifyIntegration() override;
 };
-
-namespace IronSourceFactory {
-using Factory = std::function<std::shared_ptr<IRewardedVideoAds>(const UserId&, IGameAnalytics&)>;
-/// The ads service of a build that shows ads; by default `NoAds`.
-Factory& factory();
-std::shared_ptr<IRewardedVideoAds> init(const UserId& userId, IGameAnalytics& analytics);
-} // namespace IronSourceFactory
 
 } // namespace online

@@ -97,24 +97,10 @@ LevelFormula readLevelFormula(const AssetNode& asset) {
     return formula;
 }
 
-/// The slot ids of a skill tree, as the client derives them: a stored `guid` or one that follows from the place.
-std::vector<std::string> readTechnologySlots(const AssetNode& asset, const std::string& ownerGuid) {
-    std::vector<std::string> slots;
-    const AssetNode* tree = asset.find("technologies");
-    if (!tree || tree->isNull()) return slots;
-    const AssetNode* rows = tree->isMap() ? tree->find("levels") : tree;
-    if (!rows || rows->isNull()) return slots;
-    int place = 0;
-    for (const AssetNode& row : rows->items()) {
-        const auto items = row.items();
-        for (std::size_t i = 0; i < 3 && i < items.size(); ++i, ++place) {
-            const AssetNode* stored = items[i].isMap() ? items[i].find("guid") : nullptr;
-            slots.push_back(stored && !stored->isNull()
-                                ? stored->scalar()
-                                : detrix::QGuid::fromName(format("{0}/technologies/{1}", ownerGuid, place)).asString());
-        }
-    }
-    return slots;
+void readTechnologyTree(Upgradable& owner, const AssetNode& asset, const GameContent& content) {
+    owner.technologyRows = readTechnologyRows(asset, owner.guid, content.technologyValues);
+    for (const TechnologyRow& row : owner.technologyRows)
+        owner.technologySlots.insert(owner.technologySlots.end(), row.slots.begin(), row.slots.end());
 }
 
 bool isStarterWeapon(const AssetNode& asset) {
@@ -134,7 +120,7 @@ void readAssets(GameContent& content, const fs::path& assetsDir) {
         character.guid = assetGuid(character.name);
         character.unlockCost = readScalarU32(asset.find("unlockCost"), 0);
         character.levelFormula = readLevelFormula(asset);
-        character.technologySlots = readTechnologySlots(asset, character.guid);
+        readTechnologyTree(character, asset, content);
         content.characters.push_back(character.guid);
         content.upgradables.emplace(character.guid, std::move(character));
     }
@@ -147,7 +133,7 @@ void readAssets(GameContent& content, const fs::path& assetsDir) {
         weapon.guid = assetGuid(weapon.name);
         weapon.unlockCost = readScalarU32(asset.find("unlockCost"), 0);
         weapon.levelFormula = readLevelFormula(asset);
-        weapon.technologySlots = readTechnologySlots(asset, weapon.guid);
+        readTechnologyTree(weapon, asset, content);
         content.upgradables.emplace(weapon.guid, std::move(weapon));
     }
     for (const std::string& path : files.list("maps")) {
@@ -186,6 +172,8 @@ void readConfig(GameContent& content, const ContentFile& file) {
     content.changeNicknameCost = fields.u32("changeNicknameCost");
     content.adSpinsGivenAfterNormalSpin = fields.u32("adSpinsGivenAfterNormalSpin");
     content.tokensNeededToLaunchCampaign = fields.u32("tokensNeededToLaunchCampaign");
+    content.techsCanBeAdditive = fields.boolean("techsCanBeAdditive");
+    content.techsCanBeAdditiveCampaign = fields.boolean("techsCanBeAdditiveCampaign");
     // The rule's form is fixed by the client's reader: a decimal text.
     if (!fields.object("characterLevelUpResearchTokens").node("multiplier").asText())
         fields.fail("characterLevelUpResearchTokens.multiplier", "must be a quoted decimal text");
@@ -324,10 +312,26 @@ void readMatch(GameContent& content, const ContentFile& file) {
 }
 
 void readTechnologyValues(GameContent& content, const ContentFile& file) {
+    static constexpr std::array<std::string_view, 4> valueKinds = {"percentage", "ushort", "threeA", "bool"};
+    TechnologyValueTable& table = content.technologyValues;
     const JsonFields values = file.fields().object("values");
-    for (const JsonMember& member : values.members())
-        content.technologyValueKeys.emplace_back(member.Key, values.text(member.Key));
-    std::ranges::sort(content.technologyValueKeys);
+    for (const JsonMember& member : values.members()) {
+        const std::string& kind = values.text(member.Key);
+        if (std::ranges::find(valueKinds, kind) == valueKinds.end()) values.fail(member.Key, "unknown value kind");
+        table.keys.emplace_back(member.Key, kind);
+    }
+    std::ranges::sort(table.keys);
+    const JsonFields kinds = file.fields().object("technologies");
+    std::vector<bool> taken(table.keys.size());
+    for (const JsonMember& member : kinds.members()) {
+        const std::string& key = kinds.text(member.Key);
+        const auto found = std::ranges::lower_bound(table.keys, key, {}, [](const auto& entry) { return entry.first; });
+        if (found == table.keys.end() || found->first != key) kinds.fail(member.Key, "names no key of the values");
+        const auto index = std::size_t(found - table.keys.begin());
+        if (taken[index]) kinds.fail(member.Key, "sets a key that another kind sets");
+        taken[index] = true;
+        table.kinds.emplace(member.Key, index);
+    }
 }
 
 void checkNewPlayer(const GameContent& content, const ContentFile& file) {
@@ -414,23 +418,14 @@ std::string GameContent::mapGuid(std::string_view nameOrTitle) const {
     return {};
 }
 
-JsonNode GameContent::emptyTechnologyValues() const {
-    JsonObject values;
-    for (const auto& [key, kind] : technologyValueKeys) {
-        if (kind == "percentage")
-            values.set(key, "0");
-        else if (kind == "bool")
-            values.set(key, false);
-        else
-            values.set(key, 0u);
-    }
-    return values;
-}
+JsonNode GameContent::emptyTechnologyValues() const { return technologyValues.emptyJson(); }
 
 std::shared_ptr<const GameContent> GameContent::load(const fs::path& contentDir, const fs::path& assetsDir) {
     auto content = std::make_shared<GameContent>();
     const AssetNames names(assetsDir);
     try {
+        // The skill trees of the assets name their technologies' kinds.
+        readTechnologyValues(*content, readContent(contentDir, "technology_values.yaml", names));
         readAssets(*content, assetsDir);
         readConfig(*content, readContent(contentDir, "config.yaml", names));
         readChests(*content, readContent(contentDir, "chests.yaml", names));
@@ -438,7 +433,6 @@ std::shared_ptr<const GameContent> GameContent::load(const fs::path& contentDir,
         readProgress(*content, readContent(contentDir, "progress.yaml", names));
         readQuests(*content, readContent(contentDir, "quests.yaml", names));
         readMatch(*content, readContent(contentDir, "match.yaml", names));
-        readTechnologyValues(*content, readContent(contentDir, "technology_values.yaml", names));
         const ContentFile player = readContent(contentDir, "player.yaml", names);
         checkNewPlayer(*content, player);
         content->newPlayer = player.root;

@@ -9,6 +9,7 @@
 
 #include "core/json/json_node.h"
 #include "server/base.h"
+#include "server/content/technologies.h"
 #include "server/content/yaml_json.h"
 
 namespace server {
@@ -47,6 +48,8 @@ struct Upgradable {
     LevelFormula levelFormula;
     /// The ids of the skill tree's slots, three a row, row by row.
     std::vector<std::string> technologySlots;
+    /// The same slots with what each technology changes.
+    std::vector<TechnologyRow> technologyRows;
 };
 
 /// One reward of the wheel of fortune.
@@ -165,6 +168,9 @@ struct GameContent {
     std::uint32_t changeNicknameCost = 0;
     std::uint32_t adSpinsGivenAfterNormalSpin = 0;
     std::uint32_t tokensNeededToLaunchCampaign = 0;
+    /// Whether every unlocked technology of a row that allows it acts, in a matched match and in the campaign.
+    bool techsCanBeAdditive = false;
+    bool techsCanBeAdditiveCampaign = false;
 
     JsonNode chests;
     ChestRules chestRules;
@@ -194,8 +200,7 @@ struct GameContent {
     /// player.yaml, with asset names resolved.
     JsonNode newPlayer;
     MatchRules matchRules;
-    /// Key and kind ("percentage", "ushort", "threeA", "bool"), sorted by key.
-    std::vector<std::pair<std::string, std::string>> technologyValueKeys;
+    TechnologyValueTable technologyValues;
 
     /// Characters in the order of their files, then weapons; by id.
     std::map<std::string, Upgradable> upgradables;

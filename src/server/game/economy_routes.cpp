@@ -298,7 +298,7 @@ JsonNode launchCampaign(RouteContext& c) {
     const CampaignStage& definition = c.content.campaign[stage];
     const auto team = [&](const std::vector<std::string>& bots, bool withPlayer, const std::string& nonce) {
         JsonObject users, botMap;
-        if (withPlayer) users.set(c.userId, matchedUserJson(c.content, c.state, nonce));
+        if (withPlayer) users.set(c.userId, matchedUserJson(c.content, c.state, nonce, MatchKind::Campaign));
         for (const std::string& name : bots)
             botMap.set(randomId(), matchedBotJson(c.content, c.content.campaignBots.at(name)));
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};

@@ -28,22 +28,31 @@ JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
              {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
 }
 
-JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce) {
+JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce, MatchKind kind) {
+    const bool additive = kind == MatchKind::Campaign ? content.techsCanBeAdditiveCampaign : content.techsCanBeAdditive;
+    const auto valuesOf = [&](const std::string& guid) {
+        const Upgradable* owner = content.findUpgradable(guid);
+        return owner ? activeTechnologyValues(content, *owner, state, additive) : content.emptyTechnologyValues();
+    };
     const std::string startingWeapon = startingWeaponOf(state);
     JsonObject weaponTechnologies;
-    if (!startingWeapon.empty()) weaponTechnologies.set(startingWeapon, content.emptyTechnologyValues());
+    if (!startingWeapon.empty()) weaponTechnologies.set(startingWeapon, valuesOf(startingWeapon));
+    JsonList skinItems;
+    if (const auto parts = state.skinParts.find(state.character); parts != state.skinParts.end())
+        for (const auto& [part, itemType] : parts->second.active) skinItems.push_back(part);
     const auto nonceBytes = Base64::decode(nonce);
     const auto digest = detrix::CryptoHash::sha256(nonceBytes);
-    return JsonObject{{"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
-                      {"skinnedCharacter", JsonObject{{"character", state.character}, {"skinItems", JsonList{}}}},
-                      {"name", state.nickname ? state.nickname.unsafeGet() : std::string("Player")},
-                      {"characterTechnologies", content.emptyTechnologyValues()},
-                      {"weaponTechnologies", std::move(weaponTechnologies)},
-                      {"startingWeapon", startingWeapon},
-                      {"botDifficulty", 0u},
-                      {"level", playerLevel(content, state)},
-                      {"pastSeasonFrame", nullptr},
-                      {"glicko", JsonObject{{"ranking", state.mmr}}}};
+    return JsonObject{
+        {"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
+        {"skinnedCharacter", JsonObject{{"character", state.character}, {"skinItems", std::move(skinItems)}}},
+        {"name", state.nickname ? state.nickname.unsafeGet() : std::string("Player")},
+        {"characterTechnologies", valuesOf(state.character)},
+        {"weaponTechnologies", std::move(weaponTechnologies)},
+        {"startingWeapon", startingWeapon},
+        {"botDifficulty", 0u},
+        {"level", playerLevel(content, state)},
+        {"pastSeasonFrame", nullptr},
+        {"glicko", JsonObject{{"ranking", state.mmr}}}};
 }
 
 } // namespace server

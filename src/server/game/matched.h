@@ -8,9 +8,12 @@
 
 namespace server {
 
-/// A user's entry of a matched message: its character, starting weapon, technology values (every key) and level, with
-/// "nonceHash" the Base64 of the SHA-256 of the user's nonce (itself Base64).
-JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce);
+/// A user's entry of a matched message: its character with the skin parts it wears, its starting weapon, the technology
+/// values (every key) of both that act for the player, and its level, with "nonceHash" the Base64 of the SHA-256 of
+/// the user's nonce (itself Base64). The kind of match chooses whether unlocked technologies add up.
+enum class MatchKind { Matchmade, Campaign };
+JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce,
+                         MatchKind kind = MatchKind::Matchmade);
 
 /// A bot's entry of a matched message.
 JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot);

@@ -104,6 +104,27 @@ std::uint32_t unlockedTechnologies(const Upgradable& owner, const PlayerState& s
     return count;
 }
 
+JsonNode activeTechnologyValues(const GameContent& content, const Upgradable& owner, const PlayerState& state,
+                                bool additive) {
+    enum class Slot { Locked, Unlocked, Active };
+    const auto stored = [&](const std::string& id) {
+        const auto found = std::ranges::find(state.technologies, id, [](const auto& entry) { return entry.first; });
+        if (found == state.technologies.end()) return Slot::Locked;
+        return found->second ? Slot::Active : Slot::Unlocked;
+    };
+    TechnologySum sum(content.technologyValues);
+    for (const TechnologyRow& row : owner.technologyRows) {
+        const bool otherActive = stored(row.slots[1]) == Slot::Active || stored(row.slots[2]) == Slot::Active;
+        for (std::size_t i = 0; i < row.slots.size(); ++i) {
+            Slot slot = stored(row.slots[i]);
+            if (i == 0 && slot != Slot::Active) slot = otherActive ? Slot::Unlocked : Slot::Active;
+            if (additive && row.canBeAdditive && slot == Slot::Unlocked) slot = Slot::Active;
+            if (slot == Slot::Active) sum.add(row.effects[i]);
+        }
+    }
+    return sum.toJson();
+}
+
 std::uint32_t playerLevel(const GameContent& content, const PlayerState& state) {
     return content.playerLevel([&](const std::string& guid) {
         const UpgradableState* found = state.findUpgradable(guid);

@@ -37,6 +37,10 @@ void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_
 std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked);
 /// How many second and third slots of the owner's tree the player holds.
 std::uint32_t unlockedTechnologies(const Upgradable& owner, const PlayerState& state);
+/// The values of the owner's technologies that act for the player: in each row the first unless another of the row
+/// is active, and every active one; with `additive`, every unlocked one of a row that allows it.
+JsonNode activeTechnologyValues(const GameContent& content, const Upgradable& owner, const PlayerState& state,
+                                bool additive);
 
 std::uint32_t playerLevel(const GameContent& content, const PlayerState& state);
 

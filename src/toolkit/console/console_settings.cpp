@@ -2,16 +2,15 @@
 
 #include "platform/engine/content/resources.h"
 #include "platform/engine/system/application.h"
+#include "toolkit/console/dconsole_utils.h"
 
 namespace vrk {
 
 const DebugConsoleSettings& DebugConsoleSettings::instance() { return *Resources::require<DebugConsoleSettings>(PATH); }
 
 Observable<Unit> DebugConsoleSettings::registerDebugSequence(IDisposableTracker& tracker) {
-    const auto& settings = instance();
-    const auto unlockCode = Application::isDebugBuild() ? Option<std::string>() : Option(settings.unlockCode);
-    return DConsole::registerDebugSequence(tracker, unlockCode, None, Option(DConsole::DebugSequenceDirectionData()),
-                                           nullptr, settings.keyboardShortcut);
+    return DConsoleUtils::registerAccess(tracker, instance(), Application::isMobilePlatform(),
+                                         DConsoleUtils::releaseMode());
 }
 
 } // namespace vrk

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/json/config.h"
+#include "menus/base.h"
 #include "online/friends/friend_service_manager.h"
 
 namespace menus::testing {

@@ -4,6 +4,7 @@
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
 #include "game/data/assets/game_config_asset.h"
+#include "game/data/database/kestrum_db.h"
 #include "online/friends/out_msg.h"
 #include "platform/engine/text/rich_text.h"
 #include "toolkit/prefs/pref_backend.h"
@@ -17,6 +18,7 @@ using Type = ScreenEvents::SimpleButton::Type;
 class MainScreenTest : public testing::MenuTest {
 protected:
     MainScreenTest() {
+        game::KestrumDB::Init();
         // The menu controller runs an action once its event is let through.
         onHandled = [](const ScreenEventPtr& event) {
             if (const auto* run = dynamic_cast<const ScreenEvents::RunAction*>(event.get())) run->action();
@@ -51,18 +53,19 @@ protected:
         session.activeUiTutorialOpt = activeTutorial;
         session.reminders = {pool, max, rate, state, freeOffers};
         session.stages = {stage, CampaignStage{11}, prefs, nextReward, levelRewardsTutorial, activeTutorial};
+        session.quests = {state, RxVal<std::uint32_t>::constant(150),
+                          RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), RxVal<bool>::constant(false),
+                          activeTutorial};
         session.regionPings = [] {
             return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
         };
         session.isStandalone = standalone;
         session.isDebugBuild = true;
-        MainScreenParts parts;
-        parts.missionsBarBack = [this] { return std::exchange(missionsExtended, false); };
         return std::make_unique<MainScreen::Init>(
             screen, tracker, events, selected, session, *GameConfigAsset::instance(), GameNotifications::instance(),
             progress, matchmaking, canUnlock,
             [this](const MessagePopup::Settings& settings) { popups.push_back(settings); }, *modes, dropDown,
-            popupActive, discordShown, modes->campaignSelected, activeScreen, parts);
+            popupActive, discordShown, modes->campaignSelected, activeScreen);
     }
 
     std::vector<std::string> clicked(Handle<SceneNode> node) {
@@ -110,7 +113,7 @@ protected:
     RxRef<Option<MatchmakingState>> matchmaking{None};
     RxRef<Option<GameScreenType>> activeScreen{some(GameScreenType::Main)};
     std::vector<MessagePopup::Settings> popups;
-    bool standalone = true, missionsExtended = false;
+    bool standalone = true;
 };
 
 TEST_F(MainScreenTest, EachControlPushesItsEvent) {
@@ -180,6 +183,10 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     friends.login(
         FakeFriends::partyJson({2, 1}, R"({"type": "team", "modes": ["harvest"]})", false, false, "<b>p{0}</b>"));
     const auto init = make();
+    // The stored campaign choice is still on, but a party keeps its places in view.
+    EXPECT_TRUE(modes->campaignSelected.value());
+    EXPECT_TRUE(screen->characterOnLeft->node().activeSelf());
+    EXPECT_FALSE(screen->stageSelector->node().activeSelf());
     // A party of two: the other member on the right, free seats left and far right.
     EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
     EXPECT_TRUE(shown(screen->characterOnLeft->addButton));
@@ -239,22 +246,59 @@ TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvi
     EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
 }
 
+TEST_F(MainScreenTest, TheMissionsBarShowsThePlayersQuestsAndStartsCollapsedOnEveryEntry) {
+    // Easy and hard were claimed, medium is at 5 of 20.
+    const auto init = make();
+    const Handle<SceneNode> bar = &screen->missionsBar->node();
+    const auto shownAt = [&](std::string_view path) { return bar->find(path)->activeInHierarchy(); };
+    EXPECT_FALSE(shownAt("Bar/Row/Easy/Bar"));
+    EXPECT_TRUE(shownAt("Bar/Row/Medium/Bar"));
+    EXPECT_FALSE(shownAt("Bar/Row/Medium/RedDot/Exclamation"));
+    EXPECT_EQ(bar->find("Panel/Items/Medium/Progress/Label")->getComponent<Text>()->text(), "5/20");
+    EXPECT_EQ(bar->find("Panel/Items/Medium/Reward/Amount")->getComponent<Text>()->text(), "150");
+    // The bar follows the player's state: medium done, its reward can be claimed.
+    auto& medium = state.value()->user()->dailyQuests.medium;
+    medium = medium.withProgress(some(qel::replays::daily_quests::QuestProgress{20}));
+    const auto edited = state.value();
+    state.setValue(edited);
+    EXPECT_TRUE(shownAt("Bar/Row/Medium/RedDot/Exclamation"));
+    EXPECT_TRUE(bar->find("Panel/Items/Medium/Collect")->activeSelf());
+
+    // The drop-down menu hides it; an entry brings it back collapsed, also from extended.
+    dropDown.setValue(true);
+    EXPECT_EQ(screen->missionsBar->editorState(), MissionsBar::ExtendStates::Hidden);
+    dropDown.setValue(false);
+    click(bar->find("Bar"));
+    EXPECT_TRUE(screen->missionsBar->extended().value());
+    step(30);
+    EXPECT_TRUE(shownAt("Panel"));
+    init->onEnter();
+    EXPECT_EQ(screen->missionsBar->editorState(), MissionsBar::ExtendStates::Collapsed);
+    step(30);
+    EXPECT_FALSE(shownAt("Panel"));
+    EXPECT_FLOAT_EQ(bar->find("Bar")->getComponent<CanvasGroup>()->alpha(), 1);
+}
+
 TEST_F(MainScreenTest, BackClosesTheInvitePopupThenTheMissionsBarThenAsksToLeave) {
     auto init = make();
     modes->deselectCampaignAndPlayground();
+    const Handle<SceneNode> popup = &screen->inviteToPartyPopup->node();
+    click(Handle<SceneNode>(&screen->missionsBar->bar->node()));
     click(screen->characterOnLeft->addButton);
-    EXPECT_TRUE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
-    EXPECT_TRUE(init->handleBack());
-    EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
+    EXPECT_TRUE(shown(popup));
     handled.clear();
-    missionsExtended = true;
     EXPECT_TRUE(init->handleBack());
+    EXPECT_FALSE(shown(popup));
+    EXPECT_TRUE(screen->missionsBar->extended().value());
+    EXPECT_TRUE(init->handleBack());
+    EXPECT_FALSE(screen->missionsBar->extended().value());
     EXPECT_TRUE(handled.empty());
     nextFrame();
     EXPECT_TRUE(init->handleBack());
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, Type::PowerOff);
 
+    // On a phone a back press with the bar collapsed does nothing, and is still consumed.
     tracker.Dispose();
     standalone = false;
     handled.clear();

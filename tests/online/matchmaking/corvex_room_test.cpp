@@ -2,9 +2,12 @@
 
 #include <thread>
 
+#include "core/values/rng.h"
+#include "game/match/session/detrix_runner.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/support/game_test.h"
 #include "platform/relay/server/server_thread.h"
+#include "sim/maps/baked_map.h"
 
 namespace online {
 namespace {
@@ -23,8 +26,11 @@ protected:
         std::vector<std::string> restarts;
         std::shared_ptr<CorvexRoom> room;
 
-        explicit Peer(const corvex::Endpoint& server) : client({server}) {
-            room = CorvexRoom::create(
+        explicit Peer(const corvex::Endpoint& server) : client({server}) { room = makeRoom(); }
+
+        /// As a menu makes one.
+        std::shared_ptr<CorvexRoom> makeRoom() {
+            return CorvexRoom::create(
                 client, [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); },
                 [this](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
                     launched.push_back(std::dynamic_pointer_cast<const Multiplayer>(config));
@@ -123,6 +129,40 @@ TEST_F(CorvexRoomTest, ALateJoinerStartsFromTheMastersFrameWhichOnlyItHears) {
     settle();
     EXPECT_EQ(bob.launched.size(), 1u);
     EXPECT_THAT(takeWarnings(), testing::Contains(HasSubstr("none was asked for")));
+    takeErrors();
+}
+
+TEST_F(CorvexRoomTest, TheMasterMarksItsFrameAndAnswersALateJoinerOnceAfterTheMenuThatOwnedItsRoomIsGone) {
+    ann.room->startRoom(data);
+    // Eve leaves before her simulation has a frame: a mark made later would follow her into her next room.
+    eve.room->startDetrix(None, data);
+    eve.client.leaveRoom();
+    // Starting the match replaced the menu scene that owned the rooms.
+    ann.room.reset();
+    eve.room.reset();
+    const auto match =
+        Local::createRandomLocal(QGuid::fromName("ann"), map, map->baked().extras->gameModes().supported().front(), 1,
+                                 None, None, None, Rng(Rng::Seed(7)), false, false);
+    const auto runner = DetrixRunner::StartGame("ann", 1, match->detrixStartParameters());
+    serviceUntil(
+        [&] { return getProperty(bob.client.room()->masterClient().properties, PROP_HAS_FRAME).getOrElse(false); });
+
+    // Back in the menu, a new room on Ann's client adds no second answer.
+    ann.room = ann.makeRoom();
+    bob.room->startRoom(data);
+    ASSERT_TRUE(bob.room->waitForSnapshot());
+    serviceUntil([&] { return !bob.launched.empty(); });
+    settle();
+    ASSERT_EQ(bob.launched.size(), 1u);
+    const auto& running = bob.launched[0]->runningFrame();
+    ASSERT_TRUE(running);
+    EXPECT_GT(running.get().frameNumber, 0);
+    EXPECT_EQ(bob.launched[0]->map(), map);
+    EXPECT_THAT(takeWarnings(), testing::Not(testing::Contains(HasSubstr("none was asked for"))));
+    EXPECT_EQ(eve.client.localPlayer().properties.find(PROP_HAS_FRAME.key), nullptr);
+
+    runner->Shutdown();
+    step();
     takeErrors();
 }
 

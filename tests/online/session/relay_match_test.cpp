@@ -19,7 +19,8 @@
 
 // Three processes of this test program each log in to a local server of the parent, press Play and play one user of
 // the online match that the server's matchmaker puts them into, through its relay. The third connects to the relay
-// only once the match runs, and starts from the master's snapshot. All must end on the same frame and checksum.
+// only once the match runs, and starts from the master's snapshot. Each drops its matchmaking once its match starts,
+// as the menu scene goes then. All must end on the same frame and checksum.
 
 namespace online {
 namespace {
@@ -121,18 +122,23 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
     DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
-    const auto mm = SessionMatchmaking::create(
+    auto mm = SessionMatchmaking::create(
         logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
                                 const auto* multiplayer = dynamic_cast<const game::Multiplayer*>(config.get());
                                 fromSnapshot = multiplayer && multiplayer->runningFrame().isSome();
                                 match = std::make_unique<game::DetrixSession>(config, nullptr);
                             }});
-    const auto update = [&] { mm->update(); };
+    // Starting the match replaces the menu scene and with it the controller that owns matchmaking: the master must
+    // still mark "HasFrame" and answer the late joiner.
+    const auto update = [&] {
+        if (mm) mm->update();
+        if (match) mm.reset();
+    };
     ASSERT_TRUE(frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, 10s, update));
 
     mm->startGameClicked();
     const auto matched = [&] {
-        return mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched();
+        return match || (mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched());
     };
     ASSERT_TRUE(frameUntil(matched, 20s, update)) << toText(errors);
     if (late) {
@@ -162,7 +168,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     match->Dispose();
     runner->Shutdown();
     step();
-    mm->Dispose();
+    EXPECT_FALSE(mm);
     relay.leaveRoom();
     relay.disconnect();
     game::CorvexClient::setCurrent(nullptr);

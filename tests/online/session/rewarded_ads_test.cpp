@@ -1,0 +1,135 @@
+#include "online/session/rewarded_ads.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/engine/input/input.h"
+#include "platform/engine/system/application.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace online {
+namespace {
+
+using testing::ElementsAre;
+
+class RecordingAnalytics final : public IGameAnalytics {
+public:
+    void setUserId(const UserId&) override {}
+    void logEvent(const GameEvent& event) override { events.push_back(toText(event)); }
+    void logEventToFb(const GameEvent&) override {}
+    std::vector<std::string> events;
+};
+
+std::string adEvent(std::string stage, std::string placement) {
+    return toText(GameEvent(GameEvent::RewardedAd{std::move(stage), std::move(placement)}));
+}
+
+class RewardedAdsTest : public ToolkitTest {
+protected:
+    RewardedAdsTest() {
+        RewardedAdsFactory::reset();
+        AdsAgents::factory() = [this] { return agent; };
+    }
+    ~RewardedAdsTest() override {
+        RewardedAdsFactory::reset();
+        AdsAgents::factory() = [] { return std::make_shared<FakeAdsAgent>(); };
+        rewardedAdsSettings() = {};
+    }
+
+    std::shared_ptr<FakeAdsAgent> agent = std::make_shared<FakeAdsAgent>(0.5f);
+    RecordingAnalytics analytics;
+    UserId alice{QGuid::random()}, bob{QGuid::random()};
+};
+
+TEST_F(RewardedAdsTest, SetsUpTheAgentInOrderWithTheKeyOfTheSetting) {
+    rewardedAdsSettings().applicationKey = "0a1b2c3d";
+    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    EXPECT_THAT(agent->calls(), ElementsAre(FakeAdsAgent::Call{"setUserId", alice.asString()},
+                                            FakeAdsAgent::Call{"shouldTrackNetworkState", "true"},
+                                            FakeAdsAgent::Call{"init", "0a1b2c3d rewardedvideo"}));
+    // The fake has a video once initialised; the service's reports move the flag.
+    EXPECT_TRUE(ads->rewardedVideoAvailable().value());
+    agent->setAvailable(false);
+    EXPECT_FALSE(ads->rewardedVideoAvailable().value());
+    EXPECT_EQ(RewardedAdsSettings().applicationKey, "7c1d5b03");
+}
+
+TEST_F(RewardedAdsTest, PassesPausesAndResumesToTheAgent) {
+    (void)RewardedAdsFactory::init(alice, analytics);
+    Application::setPaused(true);
+    Application::setPaused(false);
+    const auto& calls = agent->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], (FakeAdsAgent::Call{"onApplicationPause", "true"}));
+    EXPECT_EQ(calls.back(), (FakeAdsAgent::Call{"onApplicationPause", "false"}));
+}
+
+TEST_F(RewardedAdsTest, FurtherLoginsKeepTheInstance) {
+    const auto first = RewardedAdsFactory::init(alice, analytics);
+    const auto inits = agent->calls().size();
+    // The same player again: the instance that follows the service, not a new one with availability false.
+    EXPECT_EQ(RewardedAdsFactory::init(alice, analytics), first);
+    EXPECT_TRUE(first->rewardedVideoAvailable().value());
+
+    EXPECT_EQ(RewardedAdsFactory::init(bob, analytics), first);
+    const auto errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::HasSubstr("RewardedAdsFactory already initialized with different user id! old=" +
+                                              toText(alice) + ", new=" + toText(bob) + "!"));
+    EXPECT_EQ(agent->calls().size(), inits);
+    EXPECT_EQ(RewardedAdsFactory::userId(), Option(alice));
+}
+
+TEST_F(RewardedAdsTest, AShowCompletesOnCloseWithItsEvents) {
+    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto shown = ads->showRewardedVideo("SpinWheel");
+    EXPECT_THAT(analytics.events, ElementsAre(adEvent("started", "SpinWheel")));
+    EXPECT_TRUE(agent->playing());
+    EXPECT_FALSE(shown.isCompleted());
+
+    // Closed early: no reward, but the show completes all the same.
+    agent->finish(false);
+    EXPECT_TRUE(shown.isCompleted());
+    EXPECT_EQ(agent->lastRewarded(), Option(false));
+    EXPECT_THAT(analytics.events, ElementsAre(adEvent("started", "SpinWheel"), adEvent("finished", "SpinWheel")));
+    EXPECT_EQ(agent->handlers().closedHandlers(), 0u);
+}
+
+TEST_F(RewardedAdsTest, OneCloseCompletesEveryPendingShow) {
+    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto first = ads->showRewardedVideo("SpinWheel");
+    const auto second = ads->showRewardedVideo("DoubleWheelReward");
+    agent->reportClosed();
+    EXPECT_TRUE(first.isCompleted());
+    EXPECT_TRUE(second.isCompleted());
+    EXPECT_THAT(analytics.events,
+                ElementsAre(adEvent("started", "SpinWheel"), adEvent("started", "DoubleWheelReward"),
+                            adEvent("finished", "SpinWheel"), adEvent("finished", "DoubleWheelReward")));
+}
+
+TEST_F(RewardedAdsTest, TheFakeVideoRunsOutRewardedOrIsClosedByAClick) {
+    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto watched = ads->showRewardedVideo("GetBattleTokens");
+    for (int frame = 0; frame < 60 && !watched.isCompleted(); ++frame) step(1, 0.05f);
+    EXPECT_TRUE(watched.isCompleted());
+    EXPECT_EQ(agent->lastRewarded(), Option(true));
+
+    const auto skipped = ads->showRewardedVideo("GetBattleTokens");
+    step();
+    EXPECT_TRUE(agent->playing());
+    InputFeed::key(KeyCode::Escape, true);
+    step();
+    InputFeed::key(KeyCode::Escape, false);
+    EXPECT_TRUE(skipped.isCompleted());
+    EXPECT_EQ(agent->lastRewarded(), Option(false));
+}
+
+TEST(RewardedAdsStandIns, EditorAndNoAdsCompleteAtOnce) {
+    EditorRewardedAds editor;
+    EXPECT_TRUE(editor.rewardedVideoAvailable().value());
+    EXPECT_TRUE(editor.showRewardedVideo("SpinWheel").isCompleted());
+    EXPECT_FALSE(NoAds::instance()->rewardedVideoAvailable().value());
+    EXPECT_TRUE(NoAds::instance()->showRewardedVideo("SpinWheel").isCompleted());
+}
+
+} // namespace
+} // namespace online
