@@ -50,6 +50,23 @@ private:
     Handle<PartyNotification> banner_;
 };
 
+/// The screen set's wheel of fortune.
+class SpinWheel final : public ISpinWheelScreen {
+public:
+    explicit SpinWheel(std::shared_ptr<SpinWheelScreen::Init> screen) : screen_(std::move(screen)) {}
+    MenuScreenPtr screen() const override { return screen_; }
+    void spin(const SpinArgs& args) override {
+        const auto result = Same8<>::Index_::fromUInt(args.result);
+        if (!result) throw ArgumentException(format("No wheel item {0}", args.result));
+        screen_->spin({result.get(), args.canBeDoubled, EventCallback<bool>(args.onAnimationDone)});
+    }
+    void setServerHandlingStarted() override { screen_->setServerHandlingStarted(); }
+    void rewardDoubled() override { screen_->rewardDoubled(); }
+
+private:
+    std::shared_ptr<SpinWheelScreen::Init> screen_;
+};
+
 } // namespace
 
 /// Over the controller's members and its screen set. The screens that this build's screen set does not offer yet
@@ -176,8 +193,11 @@ public:
     RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) override {
         return std::make_shared<RewardScreen>(o_.screens->matchRewards(args));
     }
-    ISpinWheelScreen* spinWheelScreen() override { return nullptr; }
-    bool spinWheelScreenCreated() override { return false; }
+    ISpinWheelScreen* spinWheelScreen() override {
+        if (!wheel_) wheel_ = std::make_unique<SpinWheel>(o_.screens->spinWheelScreen());
+        return wheel_.get();
+    }
+    bool spinWheelScreenCreated() override { return o_.screens->spinWheelScreenCreated(); }
 
     Handle<MessagePopup> messagePopup() override { return o_.screens->backing->messagePopup(); }
     std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig& config, std::function<void()> recreate) override {
@@ -257,6 +277,7 @@ public:
 private:
     Init& o_;
     std::unique_ptr<PartyBanner> banner_;
+    std::unique_ptr<SpinWheel> wheel_;
 };
 
 EventStreamHandling& MainEntryPoint::Init::events() {

@@ -164,6 +164,7 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         .dropDownMenuExtended = dropDownMenuExtended,
         .joinDiscordDisplayed = joinDiscordDisplayed,
         .activeScreen = activeType,
+        .spinCountLastVisit = spinCountLastVisit,
     });
     sc = std::make_unique<GameScreenController>(
         screens->mainScreen(), backing->screenTransitions, [this] { return handleBack(); },

@@ -152,6 +152,17 @@ Screens::Init::Init(Args args)
             screen, tracker_, LeaderboardsSource::of(session->serverApi()), gameConfig, session->userId(),
             session->serverGameConfig().mmrRanks, events);
     });
+    spinWheelScreen_ = backing->spinWheel.lazyMap(
+        container, [this, safeArea, spins = args.spinCountLastVisit](Handle<SpinWheelScreen> screen) {
+            keepInSafeAreaOnAllSides(safeArea, *screen);
+            const ScreensData& data = *screensData;
+            SpinWheelScreensData wheel{{some(data.addSoftCurrencyParticleSpinWheel()), data.textSoftCurrency()},
+                                       {some(data.addResearchTokensParticleSpinWheel()), data.textResearchTokens()},
+                                       {some(data.addDoublersParticleSpinWheel()), data.textDoublers()},
+                                       {some(data.addSkinTokensParticleSpinWheel()), data.textSkinTokens()}};
+            return std::make_shared<SpinWheelScreen::Init>(screen, tracker_, events, SpinWheelSession::of(*session),
+                                                           std::move(wheel), spins, *gameConfig);
+        });
     statsPopupInit_ = backing->statsPopup.lazyMap(container, [this, safeArea](Handle<StatsPopup> popup) {
         keepInSafeAreaOnAllSides(safeArea, *popup);
         return std::make_shared<StatsPopup::Init>(popup, events, tracker_, gameConfig, session,

@@ -25,6 +25,7 @@
 #include "menus/social/party_invitations.h"
 #include "menus/social/social_screen.h"
 #include "menus/stats/stats_popup.h"
+#include "menus/wheel/spin_wheel_screen.h"
 #include "menus/widgets/matchmaking_state_display.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/session/logged_in_session.h"
@@ -60,6 +61,7 @@ public:
     SocialScreenTemplate social;
     LevelRewardsScreenTemplate levelRewards;
     LeaderboardsScreenTemplate leaderboards;
+    SpinWheelScreenTemplate spinWheel;
     MatchRewardScreenTemplate matchRewardScreen;
     SkillTreeScreenTemplate skillTree;
     TagTemplate<CharacterCustomizationScreen> characterCustomization;
@@ -81,7 +83,7 @@ public:
                storedAs(skillTree, "_skillTree"), storedAs(characterCustomization, "_characterCustomization"),
                storedAs(unlockPopupTemplate, "_unlockPopup"), storedAs(replaysPopupTemplate, "_replaysPopup"),
                storedAs(partyNotificationTemplate, "_partyNotification"), storedAs(statsPopup, "_statsPopup"),
-               storedAs(feedbackPopup, "_feedbackPopup"))
+               storedAs(feedbackPopup, "_feedbackPopup"), storedAs(spinWheel, "_spinWheel"))
 
     /// Made on first use; the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
@@ -183,6 +185,8 @@ public:
         RxVal<bool> dropDownMenuExtended;
         RxVal<bool> joinDiscordDisplayed;
         RxVal<Option<GameScreenType>> activeScreen;
+        /// The server-stored spin count when the wheel was last visited.
+        RxRef<std::uint32_t> spinCountLastVisit;
     };
 
     explicit Init(Args args);
@@ -222,6 +226,8 @@ public:
     const std::shared_ptr<SocialScreen::Init>& socialScreen() { return socialScreen_->strict(); }
     const std::shared_ptr<LevelRewardsScreen::Init>& levelRewards() { return levelRewards_->strict(); }
     const std::shared_ptr<LeaderboardsScreen::Init>& leaderboards() { return leaderboards_->strict(); }
+    const std::shared_ptr<SpinWheelScreen::Init>& spinWheelScreen() { return spinWheelScreen_->strict(); }
+    bool spinWheelScreenCreated() const { return spinWheelScreen_->value().isSome(); }
 
     const Handle<Screens> backing;
     const EventStream events;
@@ -245,6 +251,7 @@ private:
     LazyValPtr<std::shared_ptr<LevelRewardsScreen::Init>> levelRewards_;
     LazyValPtr<std::shared_ptr<LeaderboardsScreen::Init>> leaderboards_;
     LazyValPtr<Handle<MatchRewardScreen>> matchRewardScreen_;
+    LazyValPtr<std::shared_ptr<SpinWheelScreen::Init>> spinWheelScreen_;
     LazyValPtr<Handle<SkillTreeScreen>> skillTreeScreen_;
     LazyValPtr<Handle<CharacterCustomizationScreen>> characterCustomizationScreen_;
     LazyValPtr<std::shared_ptr<StatsPopup::Init>> statsPopupInit_;

@@ -106,6 +106,7 @@ TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
         {Type::Leaderboards, GameScreenType::Leaderboards},
         {Type::CustomizeCharacter, GameScreenType::CharacterCustomization},
         {Type::CharacterUpgrades, GameScreenType::WeaponSkillTree},
+        {Type::WheelOfFortune, GameScreenType::SpinWheel},
     };
     for (const auto& [type, expected] : cases) EXPECT_EQ(open(controller, toEvent(type)), expected) << toText(type);
     // Each is made once, under the screens' container, and stays there.
