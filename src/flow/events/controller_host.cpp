@@ -161,6 +161,7 @@ public:
             case MenuScreen::Main: return o_.screens->mainScreen();
             case MenuScreen::Loading: return o_.screens->loadingScreen();
             case MenuScreen::Armory: return o_.screens->armoryScreen();
+            case MenuScreen::Shop: return o_.screens->shopScreen();
             case MenuScreen::CharacterSelection: return o_.screens->characterSelectionScreen();
             case MenuScreen::Settings: return o_.screens->settingsScreen();
             case MenuScreen::Social: return o_.screens->socialScreen();
@@ -178,7 +179,18 @@ public:
     MenuScreenPtr characterCustomization(const CharacterDataAsset::Init& character, bool showSelectButton) override {
         return o_.screens->characterCustomization(character, showSelectButton);
     }
-    MenuScreenPtr shopScrolledTo(ShopSection) override { return nullptr; }
+    MenuScreenPtr shopScrolledTo(ShopSection section) override {
+        auto& shop = *o_.screens->shopScreen();
+        switch (section) {
+            case ShopSection::toGold: shop.scrollTo(shop.toGold); break;
+            case ShopSection::toGems: shop.scrollTo(shop.toGems); break;
+            case ShopSection::toDoublers: shop.scrollTo(shop.toDoublers); break;
+            case ShopSection::toResearchTokens: shop.scrollTo(shop.toResearchTokens); break;
+            case ShopSection::toSkinTokens: shop.scrollTo(shop.toSkinTokens); break;
+            case ShopSection::toOffers: shop.scrollTo(shop.toOffers); break;
+        }
+        return o_.screens->shopScreen();
+    }
     MenuScreenPtr socialSearching(const std::string& query) override {
         const auto social = o_.screens->socialScreen();
         social->openSearch(query);
@@ -225,7 +237,10 @@ public:
         const auto popup = o_.screens->feedbackPopupInit();
         return {popup, [popup, showCloseButton] { popup->show(showCloseButton); }};
     }
-    PreparedPopup vipPopup(VipLevel) override { return {}; }
+    PreparedPopup vipPopup(VipLevel level) override {
+        const auto popup = o_.screens->vipPopup();
+        return {popup, [popup, level] { popup->show(level); }};
+    }
     PreparedPopup gameModesPopup() override {
         const auto popup = o_.screens->gameModesPopupPtr();
         return {popup, [popup] { popup->show(); }};

@@ -163,6 +163,12 @@ Screens::Init::Init(Args args)
             return std::make_shared<SpinWheelScreen::Init>(screen, tracker_, events, SpinWheelSession::of(*session),
                                                            std::move(wheel), spins, *gameConfig);
         });
+    shopScreen_ = backing->shop.lazyMap(container, [this](Handle<ShopScreen> screen) {
+        return std::make_shared<ShopScreen::Init>(screen, tracker_, events, *session, *gameConfig);
+    });
+    vipPopup_ = backing->vipPopup.lazyMap(container, [this](Handle<VipPopup> popup) {
+        return std::make_shared<VipPopup::Init>(popup, events, *session, tracker_);
+    });
     statsPopupInit_ = backing->statsPopup.lazyMap(container, [this, safeArea](Handle<StatsPopup> popup) {
         keepInSafeAreaOnAllSides(safeArea, *popup);
         return std::make_shared<StatsPopup::Init>(popup, events, tracker_, gameConfig, session,

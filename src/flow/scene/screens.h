@@ -20,6 +20,8 @@
 #include "menus/rewards/match_reward_screen.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
+#include "menus/shop/shop_screen.h"
+#include "menus/shop/vip.h"
 #include "menus/skills/skill_tree_screen.h"
 #include "menus/skills/unlock_popup.h"
 #include "menus/social/party_invitations.h"
@@ -62,6 +64,8 @@ public:
     LevelRewardsScreenTemplate levelRewards;
     LeaderboardsScreenTemplate leaderboards;
     SpinWheelScreenTemplate spinWheel;
+    ShopScreenTemplate shop;
+    VipPopupTemplate vipPopup;
     MatchRewardScreenTemplate matchRewardScreen;
     SkillTreeScreenTemplate skillTree;
     TagTemplate<CharacterCustomizationScreen> characterCustomization;
@@ -83,7 +87,8 @@ public:
                storedAs(skillTree, "_skillTree"), storedAs(characterCustomization, "_characterCustomization"),
                storedAs(unlockPopupTemplate, "_unlockPopup"), storedAs(replaysPopupTemplate, "_replaysPopup"),
                storedAs(partyNotificationTemplate, "_partyNotification"), storedAs(statsPopup, "_statsPopup"),
-               storedAs(feedbackPopup, "_feedbackPopup"), storedAs(spinWheel, "_spinWheel"))
+               storedAs(feedbackPopup, "_feedbackPopup"), storedAs(spinWheel, "_spinWheel"), storedAs(shop, "_shop"),
+               storedAs(vipPopup, "_vipPopup"))
 
     /// Made on first use; the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
@@ -226,6 +231,8 @@ public:
     const std::shared_ptr<SocialScreen::Init>& socialScreen() { return socialScreen_->strict(); }
     const std::shared_ptr<LevelRewardsScreen::Init>& levelRewards() { return levelRewards_->strict(); }
     const std::shared_ptr<LeaderboardsScreen::Init>& leaderboards() { return leaderboards_->strict(); }
+    const std::shared_ptr<ShopScreen::Init>& shopScreen() { return shopScreen_->strict(); }
+    const std::shared_ptr<VipPopup::Init>& vipPopup() { return vipPopup_->strict(); }
     const std::shared_ptr<SpinWheelScreen::Init>& spinWheelScreen() { return spinWheelScreen_->strict(); }
     bool spinWheelScreenCreated() const { return spinWheelScreen_->value().isSome(); }
 
@@ -252,6 +259,8 @@ private:
     LazyValPtr<std::shared_ptr<LeaderboardsScreen::Init>> leaderboards_;
     LazyValPtr<Handle<MatchRewardScreen>> matchRewardScreen_;
     LazyValPtr<std::shared_ptr<SpinWheelScreen::Init>> spinWheelScreen_;
+    LazyValPtr<std::shared_ptr<ShopScreen::Init>> shopScreen_;
+    LazyValPtr<std::shared_ptr<VipPopup::Init>> vipPopup_;
     LazyValPtr<Handle<SkillTreeScreen>> skillTreeScreen_;
     LazyValPtr<Handle<CharacterCustomizationScreen>> characterCustomizationScreen_;
     LazyValPtr<std::shared_ptr<StatsPopup::Init>> statsPopupInit_;

@@ -106,8 +106,10 @@ TEST_F(ScreenSetTest, SimpleButtonsOpenTheirScreens) {
         {Type::Leaderboards, GameScreenType::Leaderboards},
         {Type::CustomizeCharacter, GameScreenType::CharacterCustomization},
         {Type::CharacterUpgrades, GameScreenType::WeaponSkillTree},
+        {Type::Shop, GameScreenType::Shop},
         {Type::WheelOfFortune, GameScreenType::SpinWheel},
     };
+    ASSERT_TRUE(controller.screens->shopScreen() != nullptr);
     for (const auto& [type, expected] : cases) EXPECT_EQ(open(controller, toEvent(type)), expected) << toText(type);
     // Each is made once, under the screens' container, and stays there.
     const auto social = controller.screens->socialScreen();
@@ -149,6 +151,11 @@ TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
          [&] {
              const auto& active = controller.maybeActivePopup();
              return active.isSome() && active.get() == screens.statsPopupInit();
+         }},
+        {"vip", makeEvent<ScreenEvents::ShowVipPopup>(VipLevel::_1),
+         [&] {
+             const auto& active = controller.maybeActivePopup();
+             return active.isSome() && active.get() == screens.vipPopup();
          }},
         {"unlock", makeEvent<ScreenEvents::CharacterClicked>(locked.get()),
          [&] { return shownUnderContainer(handleOf(screens.backing->unlockPopup())); }},
