@@ -94,7 +94,7 @@ TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {
         {"deathmatch", detrix::GameMode::Deathmatch},  {"team-deathmatch", detrix::GameMode::TeamDeathmatch},
         {"bombing-run", detrix::GameMode::BombingRun}, {"capture-the-flag", detrix::GameMode::CaptureTheFlag},
         {"payload", detrix::GameMode::Payload},        {"harvest", detrix::GameMode::Harvest},
-        {"conquest", detrix::GameMode::Conquest},
+        {"conquest", detrix::GameMode::Conquest},      {"tutorial", detrix::GameMode::Tutorial},
     };
     const auto check = [&](const std::string& mapGuid, const std::string& mode, const std::string& what) {
         const auto map = std::ranges::find_if(authored.maps(), [&](const auto& m) { return m.map->guid == mapGuid; });
@@ -104,6 +104,12 @@ TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {
     };
     for (std::size_t i = 0; i < content->campaign.size(); ++i) {
         check(content->campaign[i].map, content->campaign[i].mode, format("campaign stage {0}", i));
+    }
+    // The intro and the starting mode's tutorial are played with a teacher, in the tutorial mode.
+    for (const char* teacher : {"intro", "startingGameModeTutorial"}) {
+        const JsonNode* tutorial = content->gameProgress.asObject()->find(teacher);
+        ASSERT_NE(tutorial, nullptr) << teacher;
+        check(*tutorial->asObject()->find("map")->asText(), "tutorial", teacher);
     }
     const JsonNode* tutorials = content->gameProgress.asObject()->find("gameModeTutorials");
     ASSERT_NE(tutorials, nullptr);

@@ -28,7 +28,11 @@ Future<Unit> EventStreamHandling::processPendingRewards(const IPendingRewards& r
 
 Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {
     const RewardScreenPtr screen = build();
-    if (!available(screen.get(), "reward screen")) return Future<Unit>::successful(Unit());
+    if (!available(screen.get(), "reward screen")) {
+        // The tutorial's way back drew the shade over everything; lift it off the menu that follows.
+        host_.doTransition([] {}, TransitionType::ShadeOut);
+        return Future<Unit>::successful(Unit());
+    }
     Promise<Unit> done;
     const Future<Unit> result = Future<Unit>::async(done);
     screen->onFinish().onComplete(whileAlive([this, done](const Unit&) {

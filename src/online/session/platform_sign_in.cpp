@@ -49,7 +49,7 @@ Option<GoogleSignIn> makeSignIn() {
         return some(
             GoogleSignIn{std::make_shared<GoogleSignInImplStandalone>(provider, configuration()), configuration()});
     }
-    if (platform.isGooglePlay() || platform.isIOS()) return some(GoogleSignInMobile::create(configuration()));
+    if (platform.isGooglePlay() || platform.isIOS()) return GoogleSignInMobile::create(configuration());
     return None;
 }
 

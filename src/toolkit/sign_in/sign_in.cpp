@@ -37,8 +37,15 @@ Future<SignInResult> GoogleSignIn::vrkSignInSilently() const {
     return start(impl, &phone::ISignInImpl::SignInSilently);
 }
 
-GoogleSignIn GoogleSignInMobile::create(GoogleSignInConfiguration configuration) {
-    return {std::make_shared<phone::ScriptedSignIn>(), std::move(configuration)};
+std::shared_ptr<phone::ISignInImpl>& GoogleSignInMobile::platformImplementation() {
+    static std::shared_ptr<phone::ISignInImpl> implementation;
+    return implementation;
+}
+
+Option<GoogleSignIn> GoogleSignInMobile::create(GoogleSignInConfiguration configuration) {
+    const auto& implementation = platformImplementation();
+    if (!implementation) return None;
+    return some(GoogleSignIn{implementation, std::move(configuration)});
 }
 
 } // namespace vrk

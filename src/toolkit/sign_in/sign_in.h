@@ -24,8 +24,11 @@ struct GoogleSignIn {
 };
 
 namespace GoogleSignInMobile {
-/// Over the phone's own sign-in.
-GoogleSignIn create(GoogleSignInConfiguration configuration);
+/// The phone's own account sign-in, which its runtime installs; empty where the phone offers none, as the stand-in
+/// phone does.
+std::shared_ptr<phone::ISignInImpl>& platformImplementation();
+/// Over the phone's own sign-in; none when the phone has no account sign-in.
+Option<GoogleSignIn> create(GoogleSignInConfiguration configuration);
 } // namespace GoogleSignInMobile
 
 } // namespace vrk

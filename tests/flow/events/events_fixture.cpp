@@ -82,6 +82,7 @@ MenuScreenPtr FakeHost::screen(MenuScreen which) {
 
 RewardScreenPtr FakeHost::chestRewards(std::vector<RewardsWithMaybeChest> rewards) {
     calls.push_back(format("chestRewards {0}", rewards));
+    if (!rewardScreensOffered) return nullptr;
     auto screen = std::make_shared<FakeRewardScreen>(makeScreen(GameScreenType::Rewards, "Rewards"), rewardKeys);
     rewardScreens.push_back(screen);
     return screen;
@@ -89,6 +90,7 @@ RewardScreenPtr FakeHost::chestRewards(std::vector<RewardsWithMaybeChest> reward
 
 RewardScreenPtr FakeHost::matchRewards(const MatchRewardScreenArgs& args) {
     matchRewardArgs.push_back(args);
+    if (!rewardScreensOffered) return nullptr;
     auto screen =
         std::make_shared<FakeRewardScreen>(makeScreen(GameScreenType::MatchRewards, "MatchRewards"), rewardKeys);
     rewardScreens.push_back(screen);

@@ -227,6 +227,8 @@ public:
     std::vector<std::string> calls, errorMessages;
     std::vector<UnlockPopupConfig> unlockPopups;
     std::vector<std::shared_ptr<FakeRewardScreen>> rewardScreens;
+    /// False: the build has no reward screens, and both factories give null.
+    bool rewardScreensOffered = true;
     std::vector<MatchRewardScreenArgs> matchRewardArgs;
     std::vector<RunServerMatchFinished> reporters;
     struct Started {

@@ -108,5 +108,21 @@ TEST_F(PendingRewardsTest, TutorialRewardsWaitForTheScreenAndTheWayBack) {
     EXPECT_THAT(host->calls, ::testing::Not(Contains("show feedback close=false")));
 }
 
+TEST_F(PendingRewardsTest, WithoutARewardScreenTheShadeLiftsAndTheRewardsAreStillCredited) {
+    host->rewardScreensOffered = false;
+    const auto soft = user().softCurrency;
+    const auto shown =
+        handling->processPendingRewards(PendingAction::TutorialMatchRewards(Rewards{.softCurrency = 40}));
+    EXPECT_TRUE(shown.isCompleted());
+    EXPECT_THAT(host->calls,
+                ElementsAre("initTopBar", "alpha 1", ::testing::StartsWith("chestRewards"), "transition 2"))
+        << "the opaque shade must not stay over the menu";
+    EXPECT_EQ(user().softCurrency, soft + 40);
+
+    host->calls.clear();
+    EXPECT_TRUE(handling->processPendingRewards(match(2, 1, false)).isCompleted());
+    EXPECT_THAT(host->calls, Contains("transition 2"));
+}
+
 } // namespace
 } // namespace flow::testing

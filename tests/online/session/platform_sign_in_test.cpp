@@ -4,6 +4,7 @@
 
 #include "online/session/registration.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/system/application.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace online {
@@ -101,6 +102,27 @@ TEST_F(PlatformSignInTest, ACancelClickEndsTheWaitAtOnce) {
     EXPECT_EQ(outcome.value().get(), GoogleSignInAPI::Outcome(Status::Canceled));
     step();
     EXPECT_EQ(spinners(), 0);
+}
+
+TEST_F(PlatformSignInTest, APhoneWithoutAnAccountSignInOffersNone) {
+    const auto flags = Application::flags();
+    auto& phoneSignIn = GoogleSignInMobile::platformImplementation();
+    for (const auto runtime : {RuntimePlatform::Android, RuntimePlatform::IPhonePlayer}) {
+        Application::flags().platform = runtime;
+        GoogleSignInAPI::resetForTests();
+        phoneSignIn = nullptr;
+        EXPECT_TRUE(GoogleSignInAPI::initGoogleSignIn().isNone());
+        EXPECT_TRUE(GoogleSignInAPI::signInWithGoogle(spinnerTemplate, tracker, analytics, false, false).isNone());
+        EXPECT_THAT(analytics.events, testing::IsEmpty()) << "nothing was attempted";
+
+        GoogleSignInAPI::resetForTests();
+        phoneSignIn = platform;
+        platform->outcomes = {finished(Status::Success, "Ann")};
+        EXPECT_TRUE(await(signIn()).isRight()) << "over the phone's own sign-in once it has one";
+        analytics.events.clear();
+    }
+    phoneSignIn = nullptr;
+    Application::flags() = flags;
 }
 
 TEST_F(PlatformSignInTest, NoTextFormShowsATicketOrAToken) {
