@@ -107,7 +107,8 @@ DConsoleRegistrar DConsole::registrarFor(std::string prefix, IDisposableTracker&
 SubscriptionPtr DConsole::register_(IDisposableTracker& tracker, Command command) {
     if (!commands_.find(command.cmdGroup)) commands_.add(command.cmdGroup, {});
     commands_.at(command.cmdGroup).push_back(command);
-    const auto subscription = Subscription::a([this, command] {
+    const auto subscription = Subscription::a([this, alive = std::weak_ptr(alive_), command] {
+        if (alive.expired()) return;
         if (auto* list = commands_.find(command.cmdGroup)) {
             const auto found = std::ranges::find_if(*list, [&](const Command& c) { return c == command; });
             if (found != list->end()) list->erase(found);
@@ -126,7 +127,9 @@ SubscriptionPtr DConsole::registrarOnShow(IDisposableTracker& tracker, std::stri
             action(console, registrar);
         });
     addOnShow(builder);
-    const auto subscription = Subscription::a([this, builder] { removeOnShow(builder); });
+    const auto subscription = Subscription::a([this, alive = std::weak_ptr(alive_), builder] {
+        if (!alive.expired()) removeOnShow(builder);
+    });
     tracker.track(subscription, CallerData{"registrarOnShow", caller.callerFilePath, caller.callerLineNumber});
     return subscription;
 }

@@ -176,6 +176,8 @@ private:
 
     Dictionary<std::string, std::vector<Command>> commands_;
     std::vector<OnShowPtr> onShow_;
+    /// Expires with the console, so that a registration ended after an engine reset touches nothing.
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     Option<Instance> current_;
     std::vector<Handle<ButtonBinding>> groupButtons_, commandButtons_;
     bool minimised_ = false;

@@ -204,6 +204,8 @@ TEST_F(RewardStepsTest, TheScoreCountsItsKeysUpToThePoolAndDoublesThemAtTheEnd) 
         EXPECT_LE(mostShown, std::stoi(keys)) << total;
         EXPECT_EQ(root->find("Steps/Score/Content/Bonus")->activeSelf(), bonus) << total;
         score->node().find("Content/Bonus")->setActive(false);
+        // The showing ends the step, as the reward screen does, while the step still lives.
+        showing.Dispose();
     }
 }
 
