@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "frame_stats.h"
 #include "game/start_up.h"
 #include "menus/main/main_screen.h"
 #include "menus/registration.h"
@@ -31,24 +32,6 @@ double measuredSeconds() {
 constexpr int warmUpFrames = 60;
 /// Builds of the main screen from its loaded template that are timed.
 constexpr int builds = 5;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double value : values) sum += value;
-    return values.empty() ? 0 : sum / static_cast<double>(values.size());
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
 
 /// Keeps each frame's times of the shown template; then times building the main screen from its template and a
 /// screen change (the screen hidden and shown again, with the frame that lays it out and draws it).

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "frame_stats.h"
 #include "game/screens/rewards/particle_token_controller.h"
 #include "game/start_up.h"
 #include "menus/registration.h"
@@ -24,24 +25,6 @@ using Seconds = std::chrono::duration<double>;
 constexpr double maxSeconds = 60;
 /// Frames with at least this many tokens in the air count as the flight.
 constexpr int inFlightFloor = 25;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double value : values) sum += value;
-    return values.empty() ? 0 : sum / static_cast<double>(values.size());
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
 
 /// Keeps each frame's times, those of the whole sequence and those while the tokens fly.
 class FlightRecorder {

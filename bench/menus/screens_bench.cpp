@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "frame_stats.h"
 #include "game/start_up.h"
 #include "menus/registration.h"
 #include "platform/engine/launch.h"
@@ -28,16 +29,6 @@ using Seconds = std::chrono::duration<double>;
 
 /// Seconds measured after the first, which signs in and builds the screen.
 constexpr double settleSeconds = 2, measuredSeconds = 5;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double mean(const std::vector<double>& values) {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
 
 class FrameRecorder {
 public:

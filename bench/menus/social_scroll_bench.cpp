@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "frame_stats.h"
 #include "game/start_up.h"
 #include "menus/registration.h"
 #include "menus/social/social_screen.h"
@@ -33,24 +34,6 @@ double scrollSeconds() {
 constexpr int warmUpFrames = 60;
 /// The list runs from top to bottom and back in this long.
 constexpr double scrollPeriod = 6;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double value : values) sum += value;
-    return values.empty() ? 0 : sum / static_cast<double>(values.size());
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
 
 /// Moves the friends list each frame and keeps each frame's times.
 class ScrollRecorder {
