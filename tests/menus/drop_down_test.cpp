@@ -2,6 +2,7 @@
 #include "menus/widgets/drop_down_menu.h"
 #include "online/records/state/game_state.h"
 #include "support/menu_test.h"
+#include "support/real_click.h"
 
 namespace menus {
 namespace {
@@ -66,6 +67,26 @@ TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
               ScreenEvents::SimpleButton::Type::Settings);
+}
+
+TEST_F(DropDownTest, ClosedItTakesNoClicksMeantForWhatLiesUnderIt) {
+    // In a canvas, so that real presses find their target.
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    menu->node().transform().setParent(&canvas->transform(), false);
+    const auto init = make();
+    const auto entry = menu->buttonLeaderboards->visualAndClickArea();
+    testing::pressAndRelease(entry);
+    EXPECT_TRUE(handled.empty()) << "closed at the start";
+    toggles.push(Unit());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    ASSERT_EQ(handled.size(), 1u) << "open, the entry takes the press";
+    EXPECT_FALSE(init->isOpen());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    EXPECT_EQ(handled.size(), 1u) << "closed again";
 }
 
 TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {

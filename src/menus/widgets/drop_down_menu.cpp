@@ -40,15 +40,22 @@ DropDownMenu::Init::Init(Handle<DropDownMenu> backing, IDisposableTracker& track
     tracker.track(close_);
 
     backing->overlay->setActive(false);
+    // Closed, the shrunk and faded panel would still take the clicks meant for what lies under it.
+    const Handle<SceneNode> panel(&backing->animation->node());
+    panel->setActive(false);
+    close_->onEnd().subscribe(tracker, [panel, state = state_](const TweenCallback::Event&) {
+        if (panel && !state.value()) panel->setActive(false);
+    });
     toggleMenu.subscribe(tracker, [state = state_](Unit) { state.setValue(!state.value()); });
     onScreenChanged.subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
     UIExts::uiClick(backing->overlay).subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
 
     bool first = true;
-    state_.subscribe(tracker, [backing, open = open_, close = close_, first](bool isOpen) mutable {
+    state_.subscribe(tracker, [backing, panel, open = open_, close = close_, first](bool isOpen) mutable {
         if (std::exchange(first, false)) return;
         backing->overlay->setActive(isOpen);
         if (isOpen) {
+            panel->setActive(true);
             close->stop();
             open->play();
         } else {

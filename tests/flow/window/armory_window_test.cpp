@@ -31,13 +31,6 @@ using menus::CustomizationItemButton;
 using menus::CustomizationScreenGroup;
 using menus::SkillTreeScreen;
 
-/// The active screen as its runtime type, or null.
-template <class A>
-std::shared_ptr<A> activeScreenAs() {
-    const auto& active = MenuWindowTest::controller().activeScreen().value();
-    return active.isSome() ? std::dynamic_pointer_cast<A>(active.get()) : nullptr;
-}
-
 /// The first component below `root` that is active and that `matches`.
 template <class A>
 Handle<A> findShown(Handle<SceneNode> root, const std::function<bool(const A&)>& matches) {
@@ -87,21 +80,33 @@ protected:
             const auto* selected = content->findUpgradable(state.character);
             state.upgradable(state.character).xp = selected->levelFormula.hardcodedLevelXPs.at(0);
         });
+        beforeLogin = [this] {
+            const auto& config = *GameConfigAsset::instance();
+            bought = byGuid(config.charactersData.characters, boughtGuid);
+            tooDear = byGuid(config.charactersData.characters, tooDearGuid);
+            weapon = byGuid(config.weapons.startingWeapons, weaponGuid);
+            // A part that the bought character will own besides its defaults, of a type that a tab scrolls to.
+            const auto& items = game::CharacterAnimationConfig::db().get(bought).get().byType;
+            for (const auto type : {game::SkinItemType::Hat, game::SkinItemType::Head, game::SkinItemType::Torso}) {
+                const auto* typeItems = items.find(type);
+                if (!typeItems || typeItems->otherItems.empty()) continue;
+                part = typeItems->otherItems.front();
+                break;
+            }
+            ASSERT_TRUE(part.guid != QGuid()) << "no part to dress " << bought->displayName << " in";
+            editAccount([this](server::PlayerState& state) {
+                state.skinParts[boughtGuid].all.push_back(part.guid.asString());
+            });
+        };
     }
 
     std::string boughtGuid, tooDearGuid, weaponGuid;
+    Handle<CharacterDataAsset> bought, tooDear;
+    Handle<RangedWeaponDataAsset> weapon;
+    game::SkinItem part;
 };
 
 TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereAfterANewLogin) {
-    Handle<CharacterDataAsset> bought, tooDear;
-    Handle<RangedWeaponDataAsset> weapon;
-    const auto resolve = [&] {
-        const auto& config = *GameConfigAsset::instance();
-        bought = byGuid(config.charactersData.characters, boughtGuid);
-        tooDear = byGuid(config.charactersData.characters, tooDearGuid);
-        weapon = byGuid(config.weapons.startingWeapons, weaponGuid);
-        EXPECT_GE(session().playerLevel.value().level, weapon->unlockLevel.level);
-    };
     const auto state = [] { return session().gameState(); };
     const auto screens = [] { return controller().screens->backing; };
     const auto unlockPopupShows = [&] {
@@ -120,13 +125,72 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
                                        [w](const auto& tile) { return tile.weaponName->text() == w->displayName; });
     };
 
+    // The customisation of the bought character, its tab and button for the part, its button for the weapon.
+    const auto customisation = [] { return activeScreenAs<CharacterCustomizationScreen::Init>(); };
+    const auto inCustomisation = [&] { return showing(GameScreenType::CharacterCustomization) && customisation(); };
+    const auto partTab = [&]() -> Handle<menus::ScreenTab> {
+        const auto& backing = *customisation()->backing;
+        switch (part.type) {
+            case game::SkinItemType::Hat: return backing.tabMisc;
+            case game::SkinItemType::Head: return backing.tabHead;
+            default: return backing.tabTorso;
+        }
+    };
+    const auto inScroll = [&](Handle<SceneNode> control) {
+        return inside(control, nodeOf(customisation()->backing->scrollRect)) ? control : Handle<SceneNode>();
+    };
+    const auto partButton = [&]() -> Handle<SceneNode> {
+        if (!customisation()) return nullptr;
+        const auto title = CharacterCustomizationScreen::Init::groupTitle(part.type);
+        const auto group = findShown<CustomizationScreenGroup>(nodeOf(customisation()->backing),
+                                                               [&](const auto& g) { return g.label->text() == title; });
+        if (!group) return nullptr;
+        // The defaults come first: the one other part is the last button.
+        Handle<CustomizationItemButton> last;
+        for (const auto& button : nodeOf(group->contents)->getComponentsInChildren<CustomizationItemButton>())
+            last = button;
+        return inScroll(nodeOf(last));
+    };
+    const auto weaponButton = [&]() -> Handle<SceneNode> {
+        if (!customisation()) return nullptr;
+        return inScroll(
+            nodeOf(findShown<CustomizationItemButton>(nodeOf(customisation()->backing), [&](const auto& button) {
+                return button.image->sprite() == weapon->inventorySprite;
+            })));
+    };
+    const auto wears = [&](const LoggedInSession& s) {
+        return s.gameState()->getSkinParts(bought->guid)->active.contains(part.guid);
+    };
+    const auto carries = [&](const LoggedInSession& s) {
+        const auto selected = s.gameState()->getStartingWeapon(bought->guid);
+        return selected.isRight() && selected.unsafeGetRight() == weapon;
+    };
+
+    // The skill tree of the bought character, the technology researched and the default of its floor.
+    const auto tree = [] {
+        const auto screen = activeScreenAs<SkillTreeScreen::Init>();
+        return screen ? screen->tree() : nullptr;
+    };
+    Option<menus::TechnologyWithFloor> researched;
+    const auto buttonOf = [&](const game::TechnologySlot& slot) -> Handle<SceneNode> {
+        for (const auto& data : tree()->allButtons())
+            if (&data.slot.get() == &slot) return nodeOf(data.button);
+        return nullptr;
+    };
+    const auto technologyPopup = [] { return activeScreenAs<SkillTreeScreen::Init>()->popup(); };
+    const auto inTree = [&] { return showing(GameScreenType::WeaponSkillTree) && tree(); };
+    const auto popupOn = [&](const game::TechnologySlot& slot) {
+        if (!inTree()) return false;
+        const auto& shown = technologyPopup()->current();
+        return technologyPopup()->isActive().value() && shown.isSome() && &shown.get().technology.slot() == &slot;
+    };
+    const auto isActive = [&](const LoggedInSession& s, const game::TechnologySlot& slot) {
+        return s.gameState()->technologyStateWoDefaultTechs(slot) == TechnologyStateKind::Active;
+    };
+
     run({
-        waitFor("the main screen",
-                [&] {
-                    if (!showing(GameScreenType::Main)) return false;
-                    resolve();
-                    return true;
-                }),
+        waitFor("the main screen", [] { return showing(GameScreenType::Main); }),
+        // A starting weapon: unlocked in the armory.
         click("the armory", [&] { return nodeOf(screens()->sideBar->armory); }),
         click(
             "the locked starting weapon", [&] { return nodeOf(tileOf(weapon)); },
@@ -139,6 +203,7 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
                 return state()->upgradableState(weapon->guid).unlocked && !unlockPopupShows() &&
                        showing(GameScreenType::Armory);
             }),
+        // A character: unlocked and selected in the character selection.
         click(
             "the character switch", [&] { return screens()->mainScreen->buttonSwitch; },
             [] { return showing(GameScreenType::Main); }),
@@ -152,11 +217,57 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
             [&] {
                 return state()->upgradableState(bought->guid).unlocked && showing(GameScreenType::CharacterSelection);
             }),
+        // Dressed and armed in the customisation.
         click(
             "the customisation", [&] { return screens()->mainScreen->buttonCustomize; },
             [&] { return showing(GameScreenType::Main) && state()->user()->characterGuid == bought->guid; }),
-        waitFor("the customisation of the bought character",
-                [] { return showing(GameScreenType::CharacterCustomization); }),
+        click(
+            "the part's tab", [&] { return nodeOf(partTab()); },
+            [] { return showing(GameScreenType::CharacterCustomization); }),
+        click("the part", partButton, inCustomisation),
+        click(
+            "the weapons' tab", [&] { return nodeOf(customisation()->backing->tabWeapons); },
+            [&] { return inCustomisation() && wears(session()); }),
+        click("the bought weapon", weaponButton, inCustomisation),
+        // A technology: researched with the roulette, then made active again by clicks.
+        click(
+            "the upgrades", [&] { return customisation()->backing->buttonUpgrades; },
+            [&] { return inCustomisation() && carries(session()); }),
+        click(
+            "the research", [&] { return tree()->backing->buyButton; },
+            [] { return showing(GameScreenType::WeaponSkillTree); }),
+        click(
+            "the research's unlock",
+            [] { return activeScreenAs<SkillTreeScreen::Init>()->popupUnlockRandom()->backing->unlockButton; },
+            [&] {
+                return inTree() && activeScreenAs<SkillTreeScreen::Init>()->popupUnlockRandom()->isActive().value();
+            }),
+        waitFor("the roulette", [&] { return inTree() && tree()->animationPlaying().value(); }),
+        click(
+            "the researched technology's popup closed", [&] { return technologyPopup()->backing->closeButton; },
+            [&] {
+                if (!inTree() || tree()->animationPlaying().value() || !technologyPopup()->isActive().value())
+                    return false;
+                researched = technologyPopup()->current().map([](const auto& shown) { return shown.technology; });
+                return researched.isSome() && isActive(session(), researched.get().slot());
+            }),
+        click(
+            "the default technology of its floor", [&] { return buttonOf(researched.get().slots.get().slot1); },
+            [&] { return inTree() && !technologyPopup()->isActive().value(); }),
+        click(
+            "its activation", [&] { return technologyPopup()->backing->activateButton; },
+            [&] { return popupOn(researched.get().slots.get().slot1); }),
+        click(
+            "the researched technology", [&] { return buttonOf(researched.get().slot()); },
+            [&] {
+                return inTree() && !technologyPopup()->isActive().value() &&
+                       isActive(session(), researched.get().slots.get().slot1);
+            }),
+        click(
+            "its activation", [&] { return technologyPopup()->backing->activateButton; },
+            [&] { return popupOn(researched.get().slot()); }),
+        waitFor("the researched technology active",
+                [&] { return inTree() && isActive(session(), researched.get().slot()); }),
     });
 }
 

@@ -10,6 +10,8 @@
 #include "online/session/pending_action.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/window/screen.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/store/accounts.h"
@@ -103,6 +105,7 @@ void MenuWindowTest::run(std::vector<WindowStep> steps, std::chrono::seconds lim
         GlobalSession::maybeSession() = server->makeSession();
         PendingActionSlot::maybePendingAction() = None;
         MainEntryPoint::shouldStartNewSession() = false;
+        if (beforeLogin) beforeLogin();
     });
     FrameLoop::hooks(Phase::Input).remove(hook);
     EXPECT_EQ(status, 0);
@@ -139,6 +142,15 @@ Handle<SceneNode> MenuWindowTest::findActive(Handle<SceneNode> under, std::strin
 
 bool MenuWindowTest::clickable(Handle<SceneNode> control) {
     return control && control->activeInHierarchy() && menus::testing::onScreen(control);
+}
+
+bool MenuWindowTest::inside(Handle<SceneNode> control, Handle<SceneNode> area) {
+    if (!control || !area) return false;
+    const auto [x, y] = menus::testing::screenPoint(control);
+    const auto corners = area->getComponent<RectTransform>()->worldCorners();
+    const float top = static_cast<float>(Screen::height()) - corners[2].y;
+    const float bottom = static_cast<float>(Screen::height()) - corners[0].y;
+    return x >= corners[0].x && x <= corners[2].x && y >= top && y <= bottom;
 }
 
 WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNode>()> control,

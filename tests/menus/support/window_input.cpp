@@ -61,6 +61,8 @@ WindowSteps::WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds lim
 void WindowSteps::frame() {
     if (quit) return;
     const auto end = [this] {
+        const char* shots = std::getenv("WINDOW_TEST_SHOTS");
+        if (shots && !finished()) Graphics::captureScreenshot(format("{0}/{1}stuck.png", shots, shotPrefix));
         quit = true;
         Application::quit();
     };
