@@ -8,8 +8,10 @@
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
 #include "menus/framework/message_popup.h"
 #include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
 #include "menus/skills/skill_button.h"
 #include "menus/skills/skill_tree.h"
 #include "menus/skills/skill_tree_popups.h"
@@ -80,6 +82,8 @@ protected:
             const auto* selected = content->findUpgradable(state.character);
             state.upgradable(state.character).xp = selected->levelFormula.hardcodedLevelXPs.at(0);
         });
+        // Playing alone, not the campaign: unlocked technologies of a floor do not all work at once.
+        setAccountPreference(std::string(menus::GameModesPopup::campaignSelectedKey), 0);
         beforeLogin = [this] {
             const auto& config = *GameConfigAsset::instance();
             bought = byGuid(config.charactersData.characters, boughtGuid);
@@ -188,6 +192,26 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
         return s.gameState()->technologyStateWoDefaultTechs(slot) == TechnologyStateKind::Active;
     };
 
+    // What the new login reads, checked while the assets are loaded.
+    bool readBack = false;
+    const auto readBackChecks = [&] {
+        readBack = true;
+        const auto outcome = newLogin.get().value().get();
+        ASSERT_TRUE(outcome.isC()) << toText(outcome);
+        const LoggedInSession& again = *outcome.unsafeGetC();
+        const auto& user = *again.gameState()->user();
+        EXPECT_EQ(user.characterGuid, bought->guid);
+        EXPECT_TRUE(again.gameState()->upgradableState(bought->guid).unlocked);
+        EXPECT_FALSE(again.gameState()->upgradableState(tooDear->guid).unlocked);
+        EXPECT_TRUE(again.gameState()->upgradableState(weapon->guid).unlocked);
+        EXPECT_TRUE(carries(again));
+        EXPECT_TRUE(wears(again));
+        ASSERT_TRUE(researched.isSome());
+        EXPECT_TRUE(isActive(again, researched.get().slot()));
+        EXPECT_FALSE(isActive(again, researched.get().slots.get().slot1));
+        EXPECT_EQ(user.softCurrency, 0);
+    };
+
     run({
         waitFor("the main screen", [] { return showing(GameScreenType::Main); }),
         // A starting weapon: unlocked in the armory.
@@ -251,6 +275,10 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
                 researched = technologyPopup()->current().map([](const auto& shown) { return shown.technology; });
                 return researched.isSome() && isActive(session(), researched.get().slot());
             }),
+        scrollUntilInside(
+            "the researched technology's floor in view",
+            [&] { return inTree() ? nodeOf(tree()->backing->scrollRect) : nullptr; },
+            [&] { return buttonOf(researched.get().slots.get().slot1); }),
         click(
             "the default technology of its floor", [&] { return buttonOf(researched.get().slots.get().slot1); },
             [&] { return inTree() && !technologyPopup()->isActive().value(); }),
@@ -266,9 +294,44 @@ TEST_F(ArmoryWindowTest, CharactersWeaponsAndTechnologiesBoughtByClicksAreThereA
         click(
             "its activation", [&] { return technologyPopup()->backing->activateButton; },
             [&] { return popupOn(researched.get().slot()); }),
-        waitFor("the researched technology active",
-                [&] { return inTree() && isActive(session(), researched.get().slot()); }),
+        // Too little gold for the next character.
+        click(
+            "back to the customisation", [&] { return screens()->topBar->backButton; },
+            [&] { return inTree() && isActive(session(), researched.get().slot()); }),
+        click(
+            "back to the main screen", [&] { return screens()->topBar->backButton; }, inCustomisation),
+        click(
+            "the character switch", [&] { return screens()->mainScreen->buttonSwitch; },
+            [] { return showing(GameScreenType::Main); }),
+        click(
+            "the dear character's price", [&] { return cardOf(tooDear)->unlockButton; },
+            [] { return showing(GameScreenType::CharacterSelection); }),
+        click(
+            "its unlock for gold", [&] { return screens()->unlockPopup()->buttonSoft; }, unlockPopupShows),
+        click(
+            "the not-enough popup closed", [&] { return screens()->messagePopup()->closeButton; },
+            [&] {
+                const auto popup = screens()->messagePopup();
+                if (!menuSettled() || !popup->node().activeInHierarchy()) return false;
+                EXPECT_EQ(popup->messageText->text(), "Not enough gold");
+                EXPECT_THAT(popup->infoTextWithButton->text(),
+                            ::testing::HasSubstr(format(">{0}<", tooDear->unlockCost.softCurrency)));
+                EXPECT_FALSE(state()->upgradableState(tooDear->guid).unlocked);
+                return true;
+            }),
+        // Everything sent, a new login reads it back.
+        waitFor("the actions sent",
+                [&] {
+                    const auto& queue = session().actionQueue();
+                    if (!showing(GameScreenType::CharacterSelection) || queue.pendingCount() > 0 ||
+                        queue.executingAction())
+                        return false;
+                    startNewLogin();
+                    return true;
+                }),
+        WindowStep{"the new login", [&] { return newLogin.get().isCompleted(); }, readBackChecks},
     });
+    EXPECT_TRUE(readBack) << "the new login was not read";
 }
 
 } // namespace

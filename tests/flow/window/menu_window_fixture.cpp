@@ -165,6 +165,21 @@ WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNod
             [target] { menus::testing::clickAt(*target); }};
 }
 
+WindowStep MenuWindowTest::scrollUntilInside(std::string what, std::function<Handle<SceneNode>()> area,
+                                             std::function<Handle<SceneNode>()> target, int direction) {
+    auto polls = std::make_shared<int>(0);
+    return {std::move(what),
+            [area, target, direction, polls] {
+                if (!menuSettled()) return false;
+                const auto within = area();
+                if (inside(target(), within)) return true;
+                // A notch, then time for the view to move before the next look.
+                if (within && (*polls)++ % 10 == 0) menus::testing::wheelAt(within, direction);
+                return false;
+            },
+            [] {}};
+}
+
 WindowStep MenuWindowTest::waitFor(std::string what, std::function<bool()> ready) {
     return {std::move(what), std::move(ready), [] {}};
 }

@@ -76,6 +76,10 @@ protected:
     /// shows.
     static WindowStep click(std::string what, std::function<Handle<SceneNode>()> control,
                             std::function<bool()> also = {});
+    /// A step that turns the wheel over `area` a notch at a time (forwards, or backwards for negative `direction`)
+    /// until `target` lies inside it; both are looked up each time.
+    static WindowStep scrollUntilInside(std::string what, std::function<Handle<SceneNode>()> area,
+                                        std::function<Handle<SceneNode>()> target, int direction = 1);
     /// A step that only waits for `ready`.
     static WindowStep waitFor(std::string what, std::function<bool()> ready);
 

@@ -47,6 +47,13 @@ void clickAt(Handle<SceneNode> node) {
     xdotool(format("mousemove {0} {1} click 1", x, y));
 }
 
+void wheelAt(Handle<SceneNode> node, int notches) {
+    if (notches == 0) return;
+    const auto [x, y] = screenPoint(node);
+    xdotool(
+        format("mousemove {0} {1} click --repeat {2} --delay 30 {3}", x, y, std::abs(notches), notches > 0 ? 5 : 4));
+}
+
 void typeText(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

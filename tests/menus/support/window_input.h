@@ -34,6 +34,10 @@ bool onScreen(Handle<SceneNode> node);
 /// Moves the pointer to the centre of the control and clicks the primary button.
 void clickAt(Handle<SceneNode> node);
 
+/// Turns the mouse wheel over the centre of the control by `notches`: positive turns it down (towards the end of a
+/// list; a horizontal scroll view moves to the right), negative up.
+void wheelAt(Handle<SceneNode> node, int notches);
+
 /// Types the text on the keyboard, a key every 40 ms.
 void typeText(const std::string& text);
 
