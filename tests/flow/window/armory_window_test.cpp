@@ -89,13 +89,15 @@ protected:
             bought = byGuid(config.charactersData.characters, boughtGuid);
             tooDear = byGuid(config.charactersData.characters, tooDearGuid);
             weapon = byGuid(config.weapons.startingWeapons, weaponGuid);
-            // A part that the bought character will own besides its defaults, of a type that a tab scrolls to.
+            // A part that the bought character will own besides its defaults: one that shows and hides nothing, of
+            // a type that a tab scrolls to.
             const auto& items = game::CharacterAnimationConfig::db().get(bought).get().byType;
             for (const auto type : {game::SkinItemType::Hat, game::SkinItemType::Head, game::SkinItemType::Torso}) {
                 const auto* typeItems = items.find(type);
-                if (!typeItems || typeItems->otherItems.empty()) continue;
-                part = typeItems->otherItems.front();
-                break;
+                if (!typeItems) continue;
+                for (const auto& item : typeItems->otherItems)
+                    if (part.guid == QGuid() && item.attachmentSuffixOpt.isSome() && item.blacklistTypes.empty())
+                        part = item;
             }
             ASSERT_TRUE(part.guid != QGuid()) << "no part to dress " << bought->displayName << " in";
             editAccount([this](server::PlayerState& state) {
