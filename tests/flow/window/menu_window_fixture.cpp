@@ -180,6 +180,19 @@ WindowStep MenuWindowTest::scrollUntilInside(std::string what, std::function<Han
             [] {}};
 }
 
+WindowStep MenuWindowTest::clickUntil(std::string what, std::function<Handle<SceneNode>()> control,
+                                      std::function<bool()> done) {
+    auto polls = std::make_shared<int>(0);
+    return {std::move(what),
+            [control, done, polls] {
+                if (done()) return true;
+                const auto target = control();
+                if (clickable(target) && (*polls)++ % 30 == 0) menus::testing::clickAt(target);
+                return false;
+            },
+            [] {}};
+}
+
 WindowStep MenuWindowTest::waitFor(std::string what, std::function<bool()> ready) {
     return {std::move(what), std::move(ready), [] {}};
 }

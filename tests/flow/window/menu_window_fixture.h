@@ -80,6 +80,11 @@ protected:
     /// until `target` lies inside it; both are looked up each time.
     static WindowStep scrollUntilInside(std::string what, std::function<Handle<SceneNode>()> area,
                                         std::function<Handle<SceneNode>()> target, int direction = 1);
+    /// A step that clicks `control` whenever it shows, at most every half second, until `done`: for a control whose
+    /// first click may come before it can take one, such as under a loading screen fading out. Only for a control
+    /// that a second click leaves as the first did.
+    static WindowStep clickUntil(std::string what, std::function<Handle<SceneNode>()> control,
+                                 std::function<bool()> done);
     /// A step that only waits for `ready`.
     static WindowStep waitFor(std::string what, std::function<bool()> ready);
 

@@ -27,9 +27,11 @@ void xdotool(const std::string& arguments) {
 void focusGameWindow() { xdotool("search --sync --name '^Stravelle$' windowfocus"); }
 
 std::pair<int, int> screenPoint(Handle<SceneNode> node) {
-    // The frame lays out what changed before it draws; the rectangles are wanted now.
+    // The frame lays out what changed before it draws; the rectangles are wanted now, from the outermost rectangle
+    // (a match's HUD hangs under nodes that have none).
     Handle<SceneNode> root = node;
-    while (root->parent()) root = root->parent();
+    for (Handle<SceneNode> up = node->parent(); up; up = up->parent())
+        if (up->getComponent<RectTransform>()) root = up;
     Layout::rebuildNow(*root->getComponent<RectTransform>());
     const auto corners = node->getComponent<RectTransform>()->worldCorners();
     const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
