@@ -23,7 +23,7 @@ void bind(LagSettingRow& row, int corvex::NetworkSimulation::*setting, int low, 
 }
 
 void show(LagSettingRow& row, const corvex::NetworkSimulation* simulation, int corvex::NetworkSimulation::*setting) {
-    row.value->setText(simulation ? format("{0}{1}", simulation->*setting, row.unit) : "-");
+    row.value->setText(simulation ? format("{0}{1}", simulation->*setting, row.unit) : "none");
     row.less->setInteractable(simulation != nullptr);
     row.more->setInteractable(simulation != nullptr);
 }

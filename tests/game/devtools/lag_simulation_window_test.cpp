@@ -90,7 +90,7 @@ TEST_F(LagSimulationWindowTest, TheWindowShowsAndEditsTheCurrentClientsSimulatio
     const auto window = LagSimulationWindow::create();
     step();
     EXPECT_EQ(window->status->text(), "No relay client: nothing to simulate");
-    EXPECT_EQ(window->outgoingLag->value->text(), "-");
+    EXPECT_EQ(window->outgoingLag->value->text(), "none");
     EXPECT_FALSE(window->outgoingLag->more->interactable());
     window->outgoingLag->more->onClick.emit();
 
