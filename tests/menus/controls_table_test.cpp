@@ -256,7 +256,9 @@ protected:
         std::vector<FriendWithStatus> friendsList(sampleFriends.begin(), sampleFriends.end());
         if (variant == "nobody") friendsList.clear();
         if (variant == "few") friendsList = {friendsList[0], friendsList[1], friendsList[6]};
-        useFriends(online::InMsg::Login{ImmutableList<FriendWithStatus>(std::move(friendsList)), None});
+        // The back button's bar stands beside a screen and keeps its service.
+        if (templatePath != "bars/top_bar")
+            useFriends(online::InMsg::Login{ImmutableList<FriendWithStatus>(std::move(friendsList)), None});
         if (templatePath == "screens/error") {
             const auto screen = openAt<ErrorScreen>(path);
             auto init = std::make_shared<ErrorScreen::Init>(screen, events, "Lost");
@@ -884,7 +886,7 @@ struct LeaveRow {
     std::vector<std::string> pushed;
     /// The history is back at the screen below.
     bool left;
-    /// Pressed first, to open a popup of the screen.
+    /// Pressed first, in order, to open a popup of the screen.
     std::string before = "";
     /// The popup that leaving closes instead.
     std::string closed = "";
@@ -913,6 +915,14 @@ const std::vector<LeaveRow> leaving{
     {"wheel/spin_wheel_screen", Leave::Escape, {"SimpleButton(type: Battle)"}, true},
     {"levels/level_rewards_screen", Leave::Escape, {}, true},
     {"levels/level_rewards_screen", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    // The open daily missions close first, then the invite popup, and the home screen stays.
+    {"main/main_screen", Leave::Escape, {}, false, "Missions/Bar", "Missions/Panel"},
+    {"main/main_screen", Leave::Escape, {}, false, "Chat/Tabs/Settings, Chat/Party/Settings/Invite", "InvitePopup"},
+    {"armory/character_selection", Leave::Escape, {}, true},
+    {"armory/character_selection", Leave::BackButton, {"ScreenEvent+Back"}, true},
+    // The reward screen is never left by hand: Escape asks to skip, and it goes back by itself at its end. The top
+    // bar, with its back button, is hidden over it.
+    {"rewards/match_reward_screen", Leave::Escape, {"time scale 10"}, false},
 };
 
 TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
@@ -933,11 +943,15 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         controller.goToNextScreen(built.screen);
         ASSERT_EQ(controller.active().value(), built.screen);
         screen.setValue(built.screen->screenType());
-        if (!row.before.empty()) {
-            pressAndRelease(built.root->find(row.before));
-            ASSERT_TRUE(built.root->find(row.closed)->activeSelf());
+        for (const auto& before : split(row.before, ", ")) {
+            pressAndRelease(locate(built.root, before));
+            frames(30);
+        }
+        if (!row.closed.empty()) {
+            ASSERT_TRUE(locate(built.root, row.closed)->activeSelf());
         }
         handled.clear();
+        effects.clear();
         if (row.how == Leave::Escape) {
             // Escape goes down in the next frame, where the controller looks for it.
             ++frame;
@@ -951,11 +965,15 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
             pressAndRelease(bar.root->find("Bar/Back"));
             destroyImmediate(testing::topOf(bar.root));
         }
-        const auto pushed = testing::describeAll(handled);
+        auto pushed = testing::describeAll(handled);
+        if (built.probe) built.probe();
+        pushed.insert(pushed.end(), effects.begin(), effects.end());
         EXPECT_EQ(pushed, row.pushed);
         EXPECT_EQ(controller.active().value() == root, row.left);
         if (!row.closed.empty()) {
-            EXPECT_FALSE(built.root->find(row.closed)->activeSelf());
+            // Once it has played out.
+            frames(30);
+            EXPECT_FALSE(locate(built.root, row.closed)->activeSelf());
         }
         if (controller.active().value() != root) controller.back();
         const auto top = testing::topOf(built.root);
