@@ -65,6 +65,7 @@ public:
     explicit AnsweringFriendLink(online::InMsg::Login login) : friends_(login.friends) {
         incoming_.push_back(online::IInMsg(std::move(login)));
     }
+    explicit AnsweringFriendLink(online::IInMsg login) { incoming_.push_back(std::move(login)); }
 
     void sendThreadSafe(const online::IOutMsg& msg) override {
         sent.push_back(msg);
@@ -189,7 +190,8 @@ protected:
     }
 
     /// A friend service logged in with `login`, in place of the one before.
-    void useFriends(online::InMsg::Login login) {
+    template <class Login>
+    void useFriends(Login login) {
         if (friendService) friendService->Dispose();
         friendLink = std::make_shared<AnsweringFriendLink>(std::move(login));
         FriendServiceManager::Args args;
@@ -256,9 +258,17 @@ protected:
         std::vector<FriendWithStatus> friendsList(sampleFriends.begin(), sampleFriends.end());
         if (variant == "nobody") friendsList.clear();
         if (variant == "few") friendsList = {friendsList[0], friendsList[1], friendsList[6]};
-        // The back button's bar stands beside a screen and keeps its service.
-        if (templatePath != "bars/top_bar")
+        // The back button's bar stands beside a screen and keeps its service. In "party" the player leads a party
+        // of two.
+        if (variant == "party") {
+            auto party = testing::FakeFriends::partyJson({1, 2});
+            const auto leader = testing::FakeFriends::userId(1).asString();
+            party.replace(party.find(leader), leader.size(), you.asString());
+            useFriends(
+                testing::FakeFriends::message("login", format(R"({{"friends": [], "maybeParty": {0}}})", party)));
+        } else if (templatePath != "bars/top_bar") {
             useFriends(online::InMsg::Login{ImmutableList<FriendWithStatus>(std::move(friendsList)), None});
+        }
         if (templatePath == "screens/error") {
             const auto screen = openAt<ErrorScreen>(path);
             auto init = std::make_shared<ErrorScreen::Init>(screen, events, "Lost");
@@ -785,6 +795,20 @@ const std::vector<ControlRow> controls{
      R"(sent invite-to-party {"userId":"0009e377-9b98-4ebe-0000-0000000003e9"})"},
     {"main/main_screen", "Chat/Tabs/Settings", "", "", "Chat/Party/Settings/Search",
      R"(sent search-open-party {"regions":{}})"},
+    // In a party: its chat, and the leader's choice of a party open to anyone.
+    {"main/main_screen:party",
+     "Chat/Tabs/Global",
+     "",
+     "",
+     "Chat/Tabs/Party",
+     "shows Chat/Party/Chat; hides Chat/Global",
+     {0.5f, 0.5f},
+     "Chat/Party/Chat, Chat/Global"},
+    {"main/main_screen:party", "", "", "", "Chat/Party/Public", R"(sent set-open-party {"openParty":true})"},
+    // What is typed into a chat goes out on Return, to the party's chat or to everyone.
+    {"main/main_screen:party", "", "Chat/Party/Chat/Input", "hi all", "Return",
+     R"(sent chat-msg {"text":"hi all","chat":1})"},
+    {"main/main_screen", "", "Chat/Global/Input", "hello", "Return", R"(sent chat-msg {"text":"hello","chat":0})"},
     {"skills/unlock_popup", "", "", "", "Panel/Buttons/Soft",
      "UnlockPopupBuyClicked(cost: " + variantName +
          ", onSuccess: Action, maybeShowEquip: None, openPopupAction: "
@@ -841,7 +865,9 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
             // A search waits for quiet typing.
             frames(60);
         }
-        const auto control = locate(built.root, row.control);
+        // "Return" is the key that submits the field typed into.
+        const bool byKey = row.control == "Return";
+        const auto control = byKey ? locate(built.root, row.field) : locate(built.root, row.control);
         ASSERT_TRUE(control) << "no such control";
         const auto watched = split(row.watch, ", ");
         std::vector<bool> shownBefore;
@@ -849,7 +875,15 @@ TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
         handled.clear();
         effects.clear();
         const auto sentBefore = friendLink->sent.size();
-        pressAndRelease(control, row.at);
+        if (byKey) {
+            ++frame;
+            InputFeed::key(KeyCode::Return, true);
+            frames(1);
+            InputFeed::key(KeyCode::Return, false);
+            frames(1);
+        } else {
+            pressAndRelease(control, row.at);
+        }
         if (!watched.empty()) frames(30);
         auto pushed = testing::describeAll(handled);
         if (built.probe) built.probe();
