@@ -1,5 +1,6 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
+#include "flow/support/main_scene.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
@@ -38,30 +39,15 @@ protected:
     /// Loads the main scene and steps until its menu controller has started a screen.
     MainEntryPoint::Init& loadMainScene() {
         SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil([&] {
-            const auto* controller = controllerOrNull();
-            return controller && controller->started() && !transitionRunning();
-        });
+        stepUntil(testing::menuStarted);
         return *controllerOrNull();
     }
 
-    Handle<MainEntryPoint> component() const {
-        const Handle<Scene> scene = SceneManager::activeScene();
-        return scene ? SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene).fold(
-                           [](const auto&) { return Handle<MainEntryPoint>(); },
-                           [](Handle<MainEntryPoint> found) { return found; })
-                     : Handle<MainEntryPoint>();
-    }
-    MainEntryPoint::Init* controllerOrNull() const {
-        const auto found = component();
-        return found.get() ? found->menuController() : nullptr;
-    }
-    bool transitionRunning() const {
-        const auto found = component();
-        return found.get() && found->screenTransitions.get() && found->screenTransitions->inTransition();
-    }
+    static Handle<MainEntryPoint> component() { return testing::mainSceneObject(); }
+    static MainEntryPoint::Init* controllerOrNull() { return testing::menuControllerOrNull(); }
+    static bool transitionRunning() { return testing::screenTransitionRunning(); }
     static GameScreenType activeType(const MainEntryPoint::Init& controller) {
-        return controller.activeScreen().value().get()->screenType();
+        return testing::activeScreenType(controller);
     }
 };
 

@@ -1,0 +1,204 @@
+# shellcheck shell=bash
+# Functions for scripts that play the real game in a window under Xvfb with xdotool: the local server, the display,
+# the window, keys, clicks, screenshots and the game's log. Sourcing it defines functions and nothing else.
+#
+# They work on these variables, set by the caller (a script with two games switches them between calls):
+#   out     folder for screenshots and logs
+#   bin     folder of the built programs (for start_server)
+#   log     the game's log file
+#   game    process id that lives as long as the game does
+#   window  X id of the game's shown window (set by find_window)
+# and count failed checks in `failures`.
+
+# pass WHAT, fail WHAT: one line of the script's report; fail counts.
+pass() { echo "ok      $*"; }
+fail() {
+    echo "FAILED  $*"
+    failures=$((failures + 1))
+}
+# check WHAT COMMAND...: runs the command and reports WHAT as ok or FAILED by its status.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port).
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
+
+# track PID...: processes that cleanup ends.
+track() { pids+=("$@"); }
+# cleanup: ends the tracked processes, newest first, each by its id. Meant for `trap cleanup EXIT`.
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+}
+
+# start_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA and waits up to
+# 5 s for the game port; sets `server` to its process id and `ca` to its CA file. When a server already answers
+# there it is reused: `server` stays empty and `ca` is SERVER_CA (by default the one of ./run's server folder).
+start_server() {
+    local data=$1
+    shift
+    server=
+    if answers; then
+        ca=${SERVER_CA:-${STRAVELLE_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/stravelle-server}/ca.pem}
+        echo "Using the server that answers on port 8080, with $ca"
+        return 0
+    fi
+    mkdir -p "$data"
+    "$bin/stravelle-server" --data-dir "$data" --quiet "$@" >> "$data/server.log" 2>&1 &
+    server=$!
+    track "$server"
+    ca=$data/ca.pem
+    local _
+    for _ in $(seq 100); do
+        answers && return 0
+        kill -0 "$server" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# start_display [SIZE]: starts Xvfb on the first free display from :80 (SIZE WxH, default 1280x720, as big as the
+# window so that its corner is the screen's) and exports DISPLAY.
+start_display() {
+    local display=80 _
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    export DISPLAY=:$display
+    Xvfb "$DISPLAY" -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$out/xvfb$display.log" 2>&1 &
+    track $!
+    for _ in $(seq 50); do
+        xdpyinfo > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# find_window [SECONDS]: waits (default 30 s) for the game's shown window, sets `window` and focuses it. The program
+# keeps a hidden window besides the one shown; keys go to the focused one. With two games on one display, the
+# window that is not in EXCEPT (a list of ids) is taken.
+find_window() {
+    local deadline=$((SECONDS + ${1:-30})) found
+    window=
+    while [ $SECONDS -lt $deadline ]; do
+        for found in $(xdotool search --onlyvisible --name '^Stravelle$' 2>/dev/null); do
+            [[ " ${EXCEPT:-} " == *" $found "* ]] && continue
+            window=$found
+            break
+        done
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || return 1
+    xdotool windowfocus "$window" 2>/dev/null
+    return 0
+}
+
+# alive: whether the game still runs.
+alive() { kill -0 "$game" 2>/dev/null; }
+# shot NAME: a screenshot of the whole display as OUT/NAME.png.
+shot() { import -window root "$out/$1.png"; }
+# count_log PATTERN: how many lines of the game's log match the grep pattern.
+count_log() { grep -c -e "$1" "$log"; }
+# wait_log PATTERN SECONDS [COUNT]: waits until COUNT (default 1) lines of the game's log match; fails when the
+# time runs out or the game ends first.
+wait_log() {
+    local deadline=$((SECONDS + $2))
+    while [ "$(count_log "$1")" -lt "${3:-1}" ]; do
+        [ $SECONDS -lt $deadline ] && alive || return 1
+        sleep 0.2
+    done
+}
+# click X Y: the left button at that point of the window.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# hold KEY SECONDS: holds a key down.
+hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+# close_window: asks the window to close, as a window manager's close button does.
+close_window() { python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$window"; }
+# wait_quit SECONDS: waits for the game to end; fails if it still runs then.
+wait_quit() {
+    local deadline=$((SECONDS + $1))
+    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    ! alive
+}
+# errors: the log's lines at ERROR or FATAL.
+errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
+# mean_brightness NAME: of the whole screenshot OUT/NAME.png, 0 to 100.
+mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
+
+# play_tutorial NAME ENDS: the tutorial map step by step as its texts ask: walk, jump, double jump, drop through, shoot
+# the target, pick up a weapon, use the ability, take the outpost, walk out through the exit; until the log tells of
+# ENDS ends of a match. Screenshots are named NAME_*.
+play_tutorial() {
+    hold d 1.5
+    sleep 0.5
+    xdotool keydown d
+    sleep 0.2
+    xdotool key space
+    sleep 1.2
+    xdotool keyup d
+    sleep 0.5
+    xdotool keydown d
+    sleep 0.1
+    xdotool key space
+    sleep 0.3
+    xdotool key space
+    sleep 1
+    xdotool keyup d
+    sleep 0.5
+    hold d 0.9
+    xdotool keydown s
+    sleep 0.2
+    xdotool key w
+    sleep 0.8
+    xdotool keyup s
+    sleep 0.8
+    shot "$1_target"
+    xdotool mousemove --window "$window" 1077 330
+    local _
+    for _ in 1 2 3 4 5 6; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.4; done
+    # On through the broken target to the weapon, which is picked up by standing on it.
+    hold d 1.5
+    sleep 0.5
+    hold d 0.7
+    sleep 0.5
+    hold d 0.25
+    sleep 3
+    shot "$1_weapon"
+    xdotool key e
+    sleep 1
+    # The outpost is taken by standing on it; then on to the green exit.
+    hold d 2.5
+    sleep 0.3
+    hold d 0.3
+    sleep 6
+    shot "$1_outpost"
+    for _ in 1 2 3 4 5; do
+        [ "$(count_log 'onMatchEnd')" -ge "$2" ] && break
+        hold d 1
+        sleep 0.3
+    done
+    wait_log 'onMatchEnd' 20 "$2"
+}
+
+# play_match ENDS SECONDS [NAME]: roams, jumps and shoots at random points until the log tells of ENDS ends of a
+# match or SECONDS pass; a screenshot NAME_TURN every twenty turns.
+play_match() {
+    local deadline=$((SECONDS + $2)) way=d turn=0 _
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$1" ]; do
+        turn=$((turn + 1))
+        [ $((turn % 4)) -eq 0 ] && { [ "$way" = d ] && way=a || way=d; }
+        xdotool keydown "$way" key space
+        xdotool mousemove --window "$window" $((RANDOM % 1280)) $((200 + RANDOM % 300))
+        for _ in 1 2 3; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.1; done
+        xdotool keyup "$way"
+        [ $((turn % 10)) -eq 0 ] && xdotool key e
+        [ $((turn % 20)) -eq 0 ] && shot "${3:-match}_$turn"
+    done
+    wait_log 'onMatchEnd' 10 "$1"
+}
