@@ -156,6 +156,26 @@ TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
+TEST_F(ScreenSetTest, APopupShowsOverTheScreensMadeAfterIt) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    Screens& backing = *controller.screens->backing;
+    const auto& characters = controller.session->gameConfig()->charactersData.characters;
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : characters)
+        if (!controller.session->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    // Made before the screen and drawn in the container's order: a click at the popup would reach the screen.
+    const int popupMadeAt = backing.unlockPopup()->node().transform().siblingIndex();
+    (void)open(controller, toEvent(ScreenEvents::SimpleButton::Type::SwitchCharacter));
+    const auto screen = handleOf(controller.screens->characterSelectionScreen()->backing);
+    ASSERT_GT(screen->transform().siblingIndex(), popupMadeAt);
+    (void)open(controller, makeEvent<ScreenEvents::CharacterClicked>(locked.get()));
+    const Handle<UnlockPopup> popup = backing.unlockPopup();
+    EXPECT_TRUE(popup->node().activeInHierarchy());
+    EXPECT_GT(popup->node().transform().siblingIndex(), screen->transform().siblingIndex());
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) {
     auto& controller = loadMainSceneAtTheMainScreen();
     const auto session = controller.session;
