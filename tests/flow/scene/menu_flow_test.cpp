@@ -1,6 +1,7 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
@@ -278,6 +279,28 @@ TEST_F(MenuFlowTest, AStartAfterALongPauseInAMatchRestartsAndDoesNothingElse) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->activeScreen().value().isSome());
     EXPECT_EQ(activeType(*controller), GameScreenType::Main) << "only the history's first screen";
+}
+
+TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil([&] {
+        const auto found = component();
+        return found.get() && found->connectionFailed.states.back().sceneNode->activeSelf();
+    });
+    // No menu runs yet, so nothing of it may lie over the retry.
+    EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+    startServer(gamePort, replayPort);
+    menus::testing::pressAndRelease(component()->connectButton);
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->started();
+    });
+    EXPECT_NE(global().loggedIn(), nullptr);
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
+    (void)takeErrors();
 }
 
 /// A popup that records whether the controller had forgotten it when it was told to close.
