@@ -134,7 +134,11 @@ walk_newcomer() {
     shot "${name}_tutorial_end"
     click 640 588
     check "$name: CONTINUE leads to the main scene" wait_log 'MainEntryPoint Init End' 30 2
-    sleep 5
+    # The tutorial's rewards play first; the nickname screen follows them.
+    sleep 2
+    shot "${name}_tutorial_rewards"
+    check "$name: the nickname screen follows the tutorial's rewards" wait_log 'Username not set' 40
+    sleep 1.5
     shot "${name}_nickname"
     check "$name: the nickname screen shows (the screen is not blank)" [ "$(mean_brightness "${name}_nickname")" -gt 5 ]
     click 640 353
