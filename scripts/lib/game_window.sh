@@ -207,7 +207,9 @@ play_tutorial() {
         elif [ "$x" -lt 45 ] && [ "$y" -ge 3 ]; then
             # Along the top to past the lower thin floor, which ends at 44.
             hold d 0.3
-        elif [ "$x" -lt 49 ] && [ "$y" -ge 2 ]; then
+        elif [ "$x" -lt 49 ] && [ "$y" -ge 4 ]; then
+            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is in the air, where
+            # the W would only jump it up again.
             xdotool keydown s
             sleep 0.2
             xdotool key w
