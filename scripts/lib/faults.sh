@@ -67,9 +67,8 @@ quit_game() {
 }
 
 # walk_new_player NAME NICKNAME: from a fresh data folder of a started game: the consent, the intro tutorial played
-# through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, back to the
-# menu, and the first match of its Play started. Screenshots are named NAME_*. Fails at the first step that does not
-# come.
+# through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, up to its reward
+# screen. Screenshots are named NAME_*. Fails at the first step that does not come.
 walk_new_player() {
     local name=$1
     sleep 4
@@ -107,11 +106,21 @@ walk_new_player() {
     click 640 588
     wait_log 'MainEntryPoint Init End' 30 3 || return 1
     sleep 5
-    # The first Play of the menu is a highlighted tutorial that takes every click; a started match ends it.
+    shot "${name}_rewards"
+}
+
+# first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, a highlighted
+# tutorial that takes every click until a match has started, and that match's start.
+first_play() {
+    wait_log 'MainEntryPoint Init End' 60 || return 1
+    sleep 5
+    shot "${1}_menu"
+    local matches
+    matches=$(count_log "$match_started")
     click 1127 655
-    wait_log "$match_started" 60 3 || return 1
+    wait_log "$match_started" 60 $((matches + 1)) || return 1
     sleep 2
-    shot "${name}_first_match"
+    shot "${1}_first_match"
 }
 
 # only_expected_errors WHAT PATTERN...: checks that every ERROR or FATAL line of $log matches one of the grep patterns,
