@@ -47,6 +47,13 @@ void clickAt(Handle<SceneNode> node) {
     xdotool(format("mousemove {0} {1} click 1", x, y));
 }
 
+void wheelAt(Handle<SceneNode> node, int notches) {
+    if (notches == 0) return;
+    const auto [x, y] = screenPoint(node);
+    xdotool(
+        format("mousemove {0} {1} click --repeat {2} --delay 30 {3}", x, y, std::abs(notches), notches > 0 ? 5 : 4));
+}
+
 void typeText(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -61,6 +68,8 @@ WindowSteps::WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds lim
 void WindowSteps::frame() {
     if (quit) return;
     const auto end = [this] {
+        const char* shots = std::getenv("WINDOW_TEST_SHOTS");
+        if (shots && !finished()) Graphics::captureScreenshot(format("{0}/{1}stuck.png", shots, shotPrefix));
         quit = true;
         Application::quit();
     };
