@@ -28,10 +28,24 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
 
 # track PID...: processes that cleanup ends.
 track() { pids+=("$@"); }
-# cleanup: ends the tracked processes, newest first, each by its id. Meant for `trap cleanup EXIT`.
+# cleanup: ends the tracked processes, newest first, each by its id. A tracked script such as ./run loses its children
+# first and gets 5 s to end by itself, so that it stops what it started. Meant for `trap cleanup EXIT`.
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+    local i pid _
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill -0 "$pid" 2>/dev/null || continue
+        local children
+        children=$(pgrep -P "$pid")
+        if [ -n "$children" ]; then
+            kill $children 2>/dev/null
+            for _ in $(seq 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        kill "$pid" 2>/dev/null
+    done
 }
 
 # start_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA and waits up to
@@ -131,59 +145,110 @@ errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
 # mean_brightness NAME: of the whole screenshot OUT/NAME.png, 0 to 100.
 mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
 
-# play_tutorial NAME ENDS: the tutorial map step by step as its texts ask: walk, jump, double jump, drop through, shoot
-# the target, pick up a weapon, use the ability, take the outpost, walk out through the exit; until the log tells of
-# ENDS ends of a match. Screenshots are named NAME_*.
+# look: where the bars are in a new screenshot: sets me_x, me_y (empty when unseen), enemy_x, enemy_y (the nearest),
+# ammo to 1 when a picked-up weapon's ammo bar shows, place to the character's share of the way across the map, and
+# arrow_y to the height of its arrow on the minimap in pixels (smaller is higher; empty when unseen).
+look() {
+    local found
+    found=$(import -window root ppm:- | convert - -sample 50% -depth 8 ppm:- |
+        python3 "$(dirname "${BASH_SOURCE[0]}")/health_bars.py")
+    read -r _ me_x me_y <<< "$(grep '^me' <<< "$found")"
+    [ "$me_x" = - ] && me_x= && me_y=
+    read -r _ enemy_x enemy_y <<< "$(grep -m1 '^enemy' <<< "$found")"
+    read -r _ ammo <<< "$(grep '^ammo' <<< "$found")"
+    read -r _ place <<< "$(grep '^map' <<< "$found")"
+    read -r _ _ arrow_y <<< "$(grep '^arrow' <<< "$found")"
+    [ "$arrow_y" = - ] && arrow_y=
+    [ "$place" = - ] && place=
+    return 0
+}
+
+# tutorial_place: after look, the character's place on the tutorial map as "X Y" in whole map units (X from the
+# map's left wall, Y above the floor), or nothing when the minimap arrow is not seen. The minimap spans the map's
+# 128 units from x -4; its arrow sits 48.4 pixels down on the floor and rises 1.8 pixels a unit.
+tutorial_place() {
+    [ -n "$place" ] && [ -n "$arrow_y" ] || return 1
+    awk -v p="$place" -v a="$arrow_y" 'BEGIN { printf "%d %d\n", -4 + 128 * p, (48.4 - a) / 1.8 + 0.5 }'
+}
+
+# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map (maps/tutorial.yaml) as its lessons ask, steering by the
+# minimap: walk, jump, double jump onto the high ledge, drop through the thin floors, shoot the target that bars the
+# way, stand on the weapon until it is picked up, use the ability, stand on the outpost until it is taken and walk out through the exit;
+# until the log tells of ENDS ends of a match, or SECONDS (default 150) pass. Screenshots are named NAME_*.
 play_tutorial() {
-    hold d 1.5
-    sleep 0.5
-    xdotool keydown d
-    sleep 0.2
-    xdotool key space
-    sleep 1.2
-    xdotool keyup d
-    sleep 0.5
-    xdotool keydown d
-    sleep 0.1
-    xdotool key space
-    sleep 0.3
-    xdotool key space
-    sleep 1
-    xdotool keyup d
-    sleep 0.5
-    hold d 0.9
-    xdotool keydown s
-    sleep 0.2
-    xdotool key w
-    sleep 0.8
-    xdotool keyup s
-    sleep 0.8
-    shot "$1_target"
-    xdotool mousemove --window "$window" 1077 330
-    local _
-    for _ in 1 2 3 4 5 6; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.4; done
-    # On through the broken target to the weapon, which is picked up by standing on it.
-    hold d 1.5
-    sleep 0.5
-    hold d 0.7
-    sleep 0.5
-    hold d 0.25
-    sleep 3
-    shot "$1_weapon"
-    xdotool key e
-    sleep 1
-    # The outpost is taken by standing on it; then on to the green exit.
-    hold d 2.5
-    sleep 0.3
-    hold d 0.3
-    sleep 6
-    shot "$1_outpost"
-    for _ in 1 2 3 4 5; do
-        [ "$(count_log 'onMatchEnd')" -ge "$2" ] && break
-        hold d 1
-        sleep 0.3
+    local deadline=$((SECONDS + ${3:-150})) x y last= still=0 waited=0 turn=0
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        turn=$((turn + 1))
+        look
+        local where
+        if ! where=$(tutorial_place); then
+            sleep 0.3
+            continue
+        fi
+        read -r x y <<< "$where"
+        [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+        last=$x
+        [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+        if [ "$x" -lt 17 ]; then
+            hold d 0.5
+        elif [ "$x" -lt 33 ] && [ "$y" -lt 2 ]; then
+            # Up the low step.
+            xdotool keydown d key space
+            sleep 0.6
+            xdotool keyup d
+        elif [ "$x" -lt 33 ]; then
+            # Up the high ledge: a run-up, a jump and a second one in the air.
+            [ "$x" -gt 29 ] && hold a 0.35
+            xdotool keydown d key space
+            sleep 0.25
+            xdotool key space
+            sleep 0.7
+            xdotool keyup d
+        elif [ "$x" -lt 45 ] && [ "$y" -ge 3 ]; then
+            # Along the top to past the lower thin floor, which ends at 44.
+            hold d 0.3
+        elif [ "$x" -lt 49 ] && [ "$y" -ge 2 ]; then
+            xdotool keydown s
+            sleep 0.2
+            xdotool key w
+            sleep 0.5
+            xdotool keyup s
+        elif [ "$x" -lt 54 ]; then
+            hold d 0.3
+        elif [ "$x" -lt 63 ]; then
+            # The target bars the way: shoot it straight ahead, then try to walk on.
+            [ "$x" -lt 56 ] && hold d 0.3
+            look
+            xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
+            for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
+            hold d 0.4
+        elif [ "$x" -lt 79 ] && [ "$x" -ge 66 ] && [ "$ammo" = 0 ]; then
+            # The weapon on the rack at 72 is picked up by standing on it; the yard's shutter opens then.
+            if [ "$x" -lt 71 ]; then
+                hold d 0.15
+            elif [ "$x" -gt 73 ]; then
+                hold a 0.15
+            else
+                sleep 1
+            fi
+        elif [ "$x" -lt 98 ]; then
+            [ "$x" -ge 72 ] && xdotool key e
+            hold d 0.4
+        elif [ "$x" -lt 102 ] && [ "$waited" -lt 12 ]; then
+            # On the outpost, until it is taken.
+            waited=$((waited + 1))
+            [ "$waited" -eq 1 ] && shot "$1_outpost"
+            sleep 1
+        elif [ "$still" -ge 3 ] && [ "$x" -ge 102 ]; then
+            # The exit's shutter is still shut: back onto the outpost.
+            hold a 0.5
+            waited=0
+        else
+            hold d 0.5
+        fi
     done
-    wait_log 'onMatchEnd' 20 "$2"
+    shot "$1_end"
+    wait_log 'onMatchEnd' 5 "$2"
 }
 
 # play_match ENDS SECONDS [NAME]: roams, jumps and shoots at random points until the log tells of ENDS ends of a

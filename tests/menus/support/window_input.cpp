@@ -60,18 +60,24 @@ WindowSteps::WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds lim
 
 void WindowSteps::frame() {
     if (quit) return;
-    if (++framesSinceStep > 15 && next < steps.size() && steps[next].ready()) {
-        std::printf("step %zu: %s\n", next, steps[next].what.c_str());
-        steps[next].act();
-        if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
-            Graphics::captureScreenshot(format("{0}/{1}step{2}.png", shots, shotPrefix, next));
-        ++next;
-        framesSinceStep = 0;
-    }
-    if (finished() || std::chrono::steady_clock::now() - began > limit) {
+    const auto end = [this] {
         quit = true;
         Application::quit();
+    };
+    try {
+        if (++framesSinceStep > 15 && next < steps.size() && steps[next].ready()) {
+            std::printf("step %zu: %s\n", next, steps[next].what.c_str());
+            steps[next].act();
+            if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
+                Graphics::captureScreenshot(format("{0}/{1}step{2}.png", shots, shotPrefix, next));
+            ++next;
+            framesSinceStep = 0;
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "at step " << next << " (" << steps[next].what << "): " << error.what();
+        return end();
     }
+    if (finished() || std::chrono::steady_clock::now() - began > limit) end();
 }
 
 } // namespace menus::testing

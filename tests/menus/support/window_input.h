@@ -49,7 +49,8 @@ struct WindowStep {
 
 /// Plays steps in order from a frame hook, each once its condition holds and a few frames after the one before, so
 /// that what it clicks has been laid out and drawn. Quits the application after the last step or when time runs out.
-/// With WINDOW_TEST_SHOTS set to a folder, the screen after each step goes there as `<prefix>stepN.png`.
+/// A step that throws fails the test and ends the run. With WINDOW_TEST_SHOTS set to a folder, the screen after each
+/// step goes there as `<prefix>stepN.png`.
 class WindowSteps {
 public:
     explicit WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds limit = std::chrono::seconds(60),
