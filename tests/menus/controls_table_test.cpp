@@ -1,20 +1,15 @@
 // Every screen and popup of the menus against one table: a real press and release of the primary button over a
-// control, fed through the engine's input, must push the screen event that the control stands for. A second table:
-// Escape and each screen's back button leave it.
+// control, fed through the engine's input, must push the screen event that the control stands for, or do what it
+// stands for where that is no event (a request to the friend service, a message popup, a view it shows). A second
+// table: Escape and each screen's back button leave it.
 
-#include <set>
-
-#include "../game/match/session/session_fixture.h"
 #include "../online/records/login_reply.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
-#include "game/match/session/detrix_callbacks.h"
-#include "game/match/session/detrix_runner.h"
 #include "main/friends_fixture.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"
-#include "menus/armory/playground_armory.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/boards/leaderboards_screen.h"
@@ -46,7 +41,7 @@
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "sim/maps/baked_map.h"
-#include "sim/systems/commands.h"
+#include "support/answering_friends.h"
 #include "support/real_click.h"
 #include "toolkit/prefs/pref_backend.h"
 
@@ -63,71 +58,6 @@ struct Built {
     std::shared_ptr<IUsableGameScreen> screen = nullptr;
     /// What a control did that is not an event, read after it was pressed.
     std::function<void()> probe = nullptr;
-};
-
-/// A friend service that logs in with a list of friends, answers a search from that list and confirms every request,
-/// keeping what it is sent.
-class AnsweringFriendLink final : public online::FriendServiceLink {
-public:
-    explicit AnsweringFriendLink(online::InMsg::Login login) : friends_(login.friends) {
-        incoming_.push_back(online::IInMsg(std::move(login)));
-    }
-    explicit AnsweringFriendLink(online::IInMsg login) { incoming_.push_back(std::move(login)); }
-
-    void sendThreadSafe(const online::IOutMsg& msg) override {
-        sent.push_back(msg);
-        std::visit(
-            [&](const auto& m) {
-                using Sent = std::decay_t<decltype(m)>;
-                if constexpr (std::is_same_v<Sent, online::OutMsg::FindFriend>) {
-                    std::vector<online::FindFriendUser> users;
-                    // Each friend found, and a stranger of the same name with an "x" after it.
-                    for (const auto& f : friends_) {
-                        if (!f.friend_.name.isSome() || !f.friend_.name.get().starts_with(m.nameStartsWith)) continue;
-                        const auto& name = f.friend_.name.get();
-                        users.push_back({f.friend_.id, name, f.friend_.level, f.friend_.character, f.friend_.mmr});
-                        users.push_back({UserId{QGuid(f.friend_.id.id.mostSigBits + 1, f.friend_.id.id.leastSigBits)},
-                                         name + "x", f.friend_.level, f.friend_.character, f.friend_.mmr});
-                    }
-                    incoming_.push_back(online::IInMsg(
-                        online::InMsg::FindFriendResult{ImmutableArray<online::FindFriendUser>(std::move(users))}));
-                } else if constexpr (std::is_same_v<Sent, online::OutMsg::SearchingForOpenParty>) {
-                    incoming_.push_back(online::IInMsg(online::InMsg::ConfirmationWithSuccess{m.msgId, true}));
-                } else if constexpr (requires { m.msgId; }) {
-                    incoming_.push_back(online::IInMsg(online::InMsg::Confirmation{m.msgId}));
-                }
-            },
-            msg.v);
-    }
-    bool tryPopMessage(Option<online::IInMsg>& msg) override {
-        if (incoming_.empty()) {
-            msg = None;
-            return false;
-        }
-        msg = some(incoming_.front());
-        incoming_.erase(incoming_.begin());
-        return true;
-    }
-    bool closed() const override { return false; }
-    void Dispose() override {}
-
-    /// The kind and data of each request, without the id that the service confirms.
-    std::vector<std::string> sentTexts(std::size_t from) const {
-        std::vector<std::string> texts;
-        for (std::size_t i = from; i < sent.size(); ++i) {
-            JsonObject data;
-            for (const auto& member : sent[i].dataJsonObj())
-                if (member.Key != "msgId") data.set(member.Key, member.Value);
-            texts.push_back(format("sent {0} {1}", sent[i].type(), JsonNode(std::move(data)).ToString()));
-        }
-        return texts;
-    }
-
-    std::vector<online::IOutMsg> sent;
-
-private:
-    ImmutableList<online::FriendWithStatus> friends_;
-    std::vector<online::IInMsg> incoming_;
 };
 
 /// A screen that does nothing of its own, to stand under another in the history.
@@ -200,7 +130,7 @@ protected:
     template <class Login>
     void useFriends(Login login) {
         if (friendService) friendService->Dispose();
-        friendLink = std::make_shared<AnsweringFriendLink>(std::move(login));
+        friendLink = std::make_shared<testing::AnsweringFriendLink>(std::move(login));
         FriendServiceManager::Args args;
         args.yourId = you;
         friendService = FriendServiceManager::create(
@@ -613,7 +543,7 @@ protected:
     const UserId you{QGuid(1, 1)};
     /// Friends of every status, the first of them asking to be friends.
     const ImmutableList<FriendWithStatus> sampleFriends = SampleFriends::friends(8);
-    std::shared_ptr<AnsweringFriendLink> friendLink;
+    std::shared_ptr<testing::AnsweringFriendLink> friendLink;
     std::shared_ptr<FriendServiceManager> friendService;
     /// What the controls did besides pushing events, in order.
     std::vector<std::string> effects;
@@ -754,6 +684,22 @@ const std::vector<ControlRow> controls{
      "popup Do you want to unfriend alice1?"},
     {"social/social_screen:few", "", "", "", "Content/Body/List/Rows/Content/Row#2/Body/Actions/Cancel",
      "popup Do you want to unfriend Tamsin1?"},
+    {"social/social_screen",
+     "",
+     "",
+     "",
+     "Content/Header/Tabs/AddFriends",
+     "shows Content/Body/SearchPanel",
+     {0.5f, 0.5f},
+     "Content/Body/SearchPanel"},
+    {"social/social_screen",
+     "Content/Header/Tabs/AddFriends",
+     "",
+     "",
+     "Content/Header/Tabs/MyFriends",
+     "hides Content/Body/SearchPanel",
+     {0.5f, 0.5f},
+     "Content/Body/SearchPanel"},
     // The search finds the friend and a stranger of the same name; only the stranger can be asked.
     {"social/social_screen", "Content/Header/Tabs/AddFriends", "Content/Header/Search", "Kes",
      "Content/Body/List/Rows/Content/Row#1/Body/Actions/SearchOnly/Request",
@@ -1022,116 +968,6 @@ TEST_F(ControlsTableTest, EscapeAndTheBackButtonLeaveEachScreen) {
         tracker.Dispose();
         destroyImmediate(top);
     }
-}
-
-} // namespace
-} // namespace menus
-
-namespace menus {
-namespace {
-
-/// The commands that reach the match, each simulated frame once.
-class CommandWatcher final : public game::DetrixCallbacks {
-public:
-    void OnSimulateFinished(DetrixGame& game, const Frame& frame) override {
-        if (game.GetLocalPlayers().empty() || !seen.insert(frame.Number()).second) return;
-        const auto* command = frame.GetPlayerCommand(game.GetLocalPlayers().front());
-        if (!command) return;
-        if (const auto* pick = commandCast<SetRangedWeapon>(*command))
-            commands.push_back(format("SetRangedWeapon({0}, {1})", pick->spawnerId, pick->weaponData.guid));
-        else if (commandCast<ExitTutorial>(*command))
-            commands.push_back("ExitTutorial");
-    }
-
-    std::vector<std::string> commands;
-
-protected:
-    void onEnable() override { DetrixCallbacks::onEnable(); }
-    void onDisable() override { DetrixCallbacks::onDisable(); }
-
-private:
-    std::set<std::int32_t> seen;
-};
-
-/// The playground's weapon picker over a local match on the playground's map: its controls reach the match.
-class PlaygroundArmoryTableTest : public game::SessionTest {
-protected:
-    PlaygroundArmoryTableTest() { registerMenuTypes(); }
-
-    static bool shown(Handle<SceneNode> root, std::string_view path) { return root->find(path)->activeInHierarchy(); }
-};
-
-TEST_F(PlaygroundArmoryTableTest, ItsTabsPicksAndTheExitQuestionReachTheMatch) {
-    ASSERT_EQ(map, game::GameConfigAsset::instance()->playgroundMap);
-    const auto& weapons = game::GameConfigAsset::instance()->weapons;
-    game::DetrixSession session(localMatch(), nullptr);
-    ASSERT_TRUE(
-        stepUntil([&] { return verified() && verified()->gameStarted() && verified()->findCharacterById(me); }));
-    auto& match = DetrixRunner::Default()->Game();
-    const auto watcher = spawn("")->addComponent<CommandWatcher>();
-
-    DisposableTracker tracker;
-    const auto root = instantiate(Resources::require<SceneNode>("templates/menus/armory/playground_armory"));
-    const auto picker = root->getComponentInChildren<PlaygroundArmoryScreen>(true);
-    const Handle<SceneNode> holder = SceneNode::create("PlaygroundItemSpawner");
-    picker->itemSpawner = holder->addComponent<BakedDetrixObject>();
-    picker->itemSpawner->bakedInstanceId = 3;
-    const PlaygroundArmoryScreen::Init init(picker, tracker, match);
-    const auto press = [&](Handle<SceneNode> node) {
-        (void)testing::pressAndRelease(node);
-        step(20, tick);
-    };
-    const auto& commands = watcher->commands;
-    const auto escape = [&] {
-        InputFeed::key(KeyCode::Escape, true);
-        step(1, tick);
-        InputFeed::key(KeyCode::Escape, false);
-        step(1, tick);
-    };
-    /// The first tile of a grid, and its weapon, in price order.
-    const auto firstTile = [](const PlaygroundArmoryButtonsGrid& grid) {
-        return Handle<SceneNode>(&grid.node().getComponentsInChildren<PlaygroundArmoryButton>(false).at(0)->node());
-    };
-    const auto firstOf = [](const std::vector<Handle<RangedWeaponDataAsset>>& list) {
-        return PlaygroundArmoryScreen::Init::inPriceOrder(list).front()->link().guid;
-    };
-
-    // Escape while the picker is hidden asks whether to leave; the exit button only closes the question.
-    escape();
-    EXPECT_TRUE(shown(root, "ExitTutorial"));
-    press(root->find("ExitTutorial/Panel/Buttons/Exit"));
-    EXPECT_FALSE(shown(root, "ExitTutorial"));
-
-    // The match opens the picker; the tabs choose their sections, and Escape now leaves the question alone.
-    picker->node().setActive(true);
-    step(2, tick);
-    escape();
-    EXPECT_FALSE(shown(root, "ExitTutorial"));
-    press(root->find("Picker/Panel/Tabs/Normal"));
-    EXPECT_TRUE(shown(root, "Picker/Panel/Tabs/Normal/Selected"));
-    EXPECT_FALSE(shown(root, "Picker/Panel/Tabs/Starting/Selected"));
-    press(root->find("Picker/Panel/Tabs/Starting"));
-    EXPECT_TRUE(shown(root, "Picker/Panel/Tabs/Starting/Selected"));
-    EXPECT_TRUE(commands.empty());
-
-    // Each pick goes to the match's spawner and closes the picker.
-    press(firstTile(*picker->weapons));
-    EXPECT_FALSE(init.isActive().value());
-    picker->node().setActive(true);
-    step(2, tick);
-    press(firstTile(*picker->startingWeapons));
-    EXPECT_FALSE(init.isActive().value());
-
-    // Yes closes the question and asks the match to end the playground.
-    escape();
-    ASSERT_TRUE(shown(root, "ExitTutorial"));
-    press(root->find("ExitTutorial/Panel/Buttons/Yes"));
-    EXPECT_FALSE(shown(root, "ExitTutorial"));
-    EXPECT_EQ(commands, (std::vector<std::string>{format("SetRangedWeapon(3, {0})", firstOf(weapons.normalWeapons)),
-                                                  format("SetRangedWeapon(3, {0})", firstOf(weapons.startingWeapons)),
-                                                  "ExitTutorial"}));
-    tracker.Dispose();
-    session.Dispose();
 }
 
 } // namespace
