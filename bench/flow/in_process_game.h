@@ -24,12 +24,13 @@ namespace flow {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-/// The process's resident memory, in megabytes; 0 where the system does not tell.
-inline double residentMegabytes() {
+/// A figure of the process's memory in megabytes, by its name in the system's status of the process: "VmRSS:" the
+/// resident memory now, "VmHWM:" its peak. 0 where the system does not tell.
+inline double processMegabytes(std::string_view name = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == name) {
             double kilobytes = 0;
             status >> kilobytes;
             return kilobytes / 1024;

@@ -72,7 +72,7 @@ public:
                     break;
                 }
                 if (++settled_ < settleFrames) break;
-                if (afterMatch_) done_.back().residentMB = residentMegabytes();
+                if (afterMatch_) done_.back().residentMB = processMegabytes();
                 if (static_cast<int>(done_.size()) == trips_) {
                     kestrum::Application::quit();
                     break;
