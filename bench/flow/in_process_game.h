@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <malloc.h>
+
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/startup/launch_arguments.h"
@@ -39,6 +41,9 @@ inline double processMegabytes(std::string_view name = "VmRSS:") {
     }
     return 0;
 }
+
+/// What the program's allocations hold now, in megabytes: resident or not, without the allocator's own free blocks.
+inline double heapInUseMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024); }
 
 /// The main scene's object, if that scene is the active one.
 inline Handle<MainEntryPoint> mainEntryPoint() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "in_process_game.h"
 #include "platform/engine/render/graphics.h"
@@ -101,8 +102,8 @@ private:
 };
 
 void menuSceneMemory(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "stravelle_flow_bench_memory";
-    std::filesystem::remove_all(data);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench_memory", getpid());
     for (auto _ : state) {
         InProcessGame game({.width = 1920, .height = 1080, .dataFolder = (data / "player").string()});
         MenuSceneMemory memory;
@@ -110,6 +111,7 @@ void menuSceneMemory(benchmark::State& state) {
         if (status != 0) state.SkipWithError("The game ended with an error.");
         memory.report(state);
     }
+    std::filesystem::remove_all(data);
 }
 
 BENCHMARK(menuSceneMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

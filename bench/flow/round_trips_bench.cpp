@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "game/match/hud/match_windows.h"
 #include "in_process_game.h"
@@ -44,7 +45,7 @@ Handle<SceneNode> shownExitButton() {
 }
 
 struct Trip {
-    double exitToRewardsSeconds = 0, residentMB = 0;
+    double exitToRewardsSeconds = 0, residentMB = 0, heapMB = 0;
 };
 
 class RoundTrips {
@@ -72,7 +73,10 @@ public:
                     break;
                 }
                 if (++settled_ < settleFrames) break;
-                if (afterMatch_) done_.back().residentMB = processMegabytes();
+                if (afterMatch_) {
+                    done_.back().residentMB = processMegabytes();
+                    done_.back().heapMB = heapInUseMegabytes();
+                }
                 if (static_cast<int>(done_.size()) == trips_) {
                     kestrum::Application::quit();
                     break;
@@ -104,10 +108,12 @@ public:
 
     void report(benchmark::State& state) const {
         if (!error_.empty()) state.SkipWithError(error_.c_str());
-        std::printf("%-11s %-28s %s\n", "round trip", "victory exit to rewards (s)", "resident memory after (MB)");
+        std::printf("%-11s %-28s %-27s %s\n", "round trip", "victory exit to rewards (s)", "resident memory after (MB)",
+                    "allocated after (MB)");
         std::vector<double> waits;
         for (std::size_t i = 0; i < done_.size(); ++i) {
-            std::printf("%-11zu %-28.3f %.1f\n", i + 1, done_[i].exitToRewardsSeconds, done_[i].residentMB);
+            std::printf("%-11zu %-28.3f %-27.1f %.1f\n", i + 1, done_[i].exitToRewardsSeconds, done_[i].residentMB,
+                        done_[i].heapMB);
             waits.push_back(done_[i].exitToRewardsSeconds);
         }
         if (waits.empty()) return;
@@ -147,8 +153,8 @@ private:
 };
 
 void roundTrips(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "stravelle_flow_bench";
-    std::filesystem::remove_all(data);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench", getpid());
     for (auto _ : state) {
         server::MatchmakingOptions matchmaking;
         matchmaking.botMatchWait = std::chrono::milliseconds(300);
@@ -159,6 +165,7 @@ void roundTrips(benchmark::State& state) {
         if (status != 0) state.SkipWithError("The game ended with an error.");
         trips.report(state);
     }
+    std::filesystem::remove_all(data);
 }
 
 BENCHMARK(roundTrips)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
