@@ -2,6 +2,7 @@
 
 #include "menus/framework/screen_events.h"
 #include "online/records/state/game_state.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/tweens/timeline.h"
 
@@ -40,12 +41,9 @@ DropDownMenu::Init::Init(Handle<DropDownMenu> backing, IDisposableTracker& track
     tracker.track(close_);
 
     backing->overlay->setActive(false);
-    // Closed, the shrunk and faded panel would still take the clicks meant for what lies under it.
-    const Handle<SceneNode> panel(&backing->animation->node());
-    panel->setActive(false);
-    close_->onEnd().subscribe(tracker, [panel, state = state_](const TweenCallback::Event&) {
-        if (panel && !state.value()) panel->setActive(false);
-    });
+    // Closed, the entries hang faded out over the screen below: the pointer passes through them to what lies there.
+    const Handle<CanvasGroup> panel = backing->animation->node().getComponent<CanvasGroup>();
+    if (panel) panel->setBlocksRaycasts(false);
     toggleMenu.subscribe(tracker, [state = state_](Unit) { state.setValue(!state.value()); });
     onScreenChanged.subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
     UIExts::uiClick(backing->overlay).subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
@@ -54,8 +52,8 @@ DropDownMenu::Init::Init(Handle<DropDownMenu> backing, IDisposableTracker& track
     state_.subscribe(tracker, [backing, panel, open = open_, close = close_, first](bool isOpen) mutable {
         if (std::exchange(first, false)) return;
         backing->overlay->setActive(isOpen);
+        if (panel) panel->setBlocksRaycasts(isOpen);
         if (isOpen) {
-            panel->setActive(true);
             close->stop();
             open->play();
         } else {

@@ -1,10 +1,13 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/events/pointer_event.h"
+#include "toolkit/components/pointer_forwarders.h"
 
 namespace flow {
 namespace {
@@ -224,6 +227,34 @@ TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
     EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
 }
 
+TEST_F(ScreenSetTest, AGemPurchaseInTheShopShowsItsGoodsAndCreditsThemWhenTheRewardScreenEnds) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    controller.session->editState([](online::GameState& state) {
+        state.user()->hardCurrency = 35;
+        state.user()->researchTokens = 23;
+    });
+    ASSERT_EQ(open(controller, toEvent(ScreenEvents::SimpleButton::Type::Shop)), GameScreenType::Shop);
+    const auto vials = std::make_shared<const SessionAction::PurchaseForHardCurrency>(
+        SessionAction::PurchaseForHardCurrency::Kind::ResearchTokens, ItemForHardCurrency{10, 25, None});
+    EXPECT_TRUE(
+        controller.handleEventForced(makeEvent<ScreenEvents::PurchaseForHardCurrencyClick>(vials, Handle<Sprite>())));
+    step(3);
+    const Handle<UnlockPopup> popup = controller.screens->backing->unlockPopup();
+    ASSERT_TRUE(popup->node().activeInHierarchy());
+    PointerEventData press;
+    popup->buttonHard->getComponent<UIClickForwarder>()->handlePointerClick(press);
+    step(3);
+    stepUntil([&] { return !transitionRunning(); });
+    const auto& user = *controller.session->gameState()->user();
+    EXPECT_EQ(user.hardCurrency, 10) << "the price goes at once";
+    EXPECT_EQ(activeType(controller), GameScreenType::Rewards);
+    EXPECT_TRUE(controller.screens->matchRewardScreen()->node().activeInHierarchy());
+    stepUntil([&] { return activeType(controller) != GameScreenType::Rewards && !transitionRunning(); });
+    EXPECT_EQ(activeType(controller), GameScreenType::Shop);
+    EXPECT_EQ(user.researchTokens, 33) << "the vials come with the screen's end";
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
     (void)logInPastTheIntro();
     auto& controller = loadMainScene();
@@ -278,6 +309,28 @@ TEST_F(MenuFlowTest, AStartAfterALongPauseInAMatchRestartsAndDoesNothingElse) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->activeScreen().value().isSome());
     EXPECT_EQ(activeType(*controller), GameScreenType::Main) << "only the history's first screen";
+}
+
+TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil([&] {
+        const auto found = component();
+        return found.get() && found->connectionFailed.states.back().sceneNode->activeSelf();
+    });
+    // No menu runs yet, so nothing of it may lie over the retry.
+    EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+    startServer(gamePort, replayPort);
+    menus::testing::pressAndRelease(component()->connectButton);
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->started();
+    });
+    EXPECT_NE(global().loggedIn(), nullptr);
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
+    (void)takeErrors();
 }
 
 /// A popup that records whether the controller had forgotten it when it was told to close.
