@@ -107,7 +107,7 @@ void menuSceneMemory(benchmark::State& state) {
     for (auto _ : state) {
         InProcessGame game({.width = 1920, .height = 1080, .dataFolder = (data / "player").string()});
         MenuSceneMemory memory;
-        const int status = game.run([] {}, [&memory] { memory.onFrame(); });
+        const int status = game.run([&memory] { memory.onFrame(); });
         if (status != 0) state.SkipWithError("The game ended with an error.");
         memory.report(state);
     }
