@@ -225,7 +225,9 @@ play_tutorial() {
             # Along the top to past the lower thin floor, which ends at 44.
             hold d 0.3
         elif [ "$x" -lt 49 ] && [ "$y" -ge 6 ]; then
-            # Down through the top thin floor; the arrow turns as the character aims, so its height is only near.
+            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is on the floor or in
+            # the air, where the W would only jump it up again; the arrow turns as the character aims, so its height
+            # is only near.
             xdotool keydown s
             sleep 0.2
             xdotool key w
@@ -300,3 +302,6 @@ hunt() {
     done
     [ "$(count_log 'onMatchEnd')" -ge "$2" ]
 }
+
+# play_match ENDS SECONDS [NAME]: hunt with its arguments the other way round, until ENDS ends of a match.
+play_match() { hunt "$2" "$1" "${3:-match}"; }
