@@ -253,19 +253,33 @@ play_tutorial() {
     wait_log 'onMatchEnd' 5 "$2"
 }
 
-# play_match ENDS SECONDS [NAME]: roams, jumps and shoots at random points until the log tells of ENDS ends of a
-# match or SECONDS pass; a screenshot NAME_TURN every twenty turns.
-play_match() {
-    local deadline=$((SECONDS + $2)) way=d turn=0 _
-    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$1" ]; do
+# hunt SECONDS ENDS [NAME]: chases the nearest enemy and shoots at it, roams when none is seen and uses the ability
+# now and then, until the log tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
+# hunt_TURN) every fifteen turns. A single-shot weapon fires on release, so it clicks in bursts.
+hunt() {
+    local deadline=$((SECONDS + $1)) turn=0 way=d
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
         turn=$((turn + 1))
-        [ $((turn % 4)) -eq 0 ] && { [ "$way" = d ] && way=a || way=d; }
-        xdotool keydown "$way" key space
-        xdotool mousemove --window "$window" $((RANDOM % 1280)) $((200 + RANDOM % 300))
-        for _ in 1 2 3; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.1; done
-        xdotool keyup "$way"
+        look
+        # Without its bar (low on health, or shielded) the character is near the middle, where the camera keeps it.
+        me_x=${me_x:-640} me_y=${me_y:-380}
+        if [ -n "$enemy_x" ]; then
+            if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
+            xdotool keydown "$way"
+            [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space
+            xdotool mousemove --window "$window" "$enemy_x" $((enemy_y + 55))
+            for _ in 1 2 3; do
+                xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.1
+            done
+            xdotool keyup "$way"
+        else
+            [ $((turn % 4)) -eq 0 ] && { [ "$way" = d ] && way=a || way=d; }
+            xdotool keydown "$way" key space
+            sleep 0.6
+            xdotool keyup "$way"
+        fi
         [ $((turn % 10)) -eq 0 ] && xdotool key e
-        [ $((turn % 20)) -eq 0 ] && shot "${3:-match}_$turn"
+        [ $((turn % 15)) -eq 0 ] && shot "${3:-hunt}_$turn"
     done
-    wait_log 'onMatchEnd' 10 "$1"
+    [ "$(count_log 'onMatchEnd')" -ge "$2" ]
 }

@@ -4,6 +4,8 @@
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/events/pointer_event.h"
+#include "toolkit/components/pointer_forwarders.h"
 
 namespace flow {
 namespace {
@@ -216,6 +218,34 @@ TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
     EXPECT_EQ(soft, (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 100}, {20, 110}, {30, 130}}));
     EXPECT_EQ(datas[1].hard.countAdded, 2147483647) << "clamped to what a counter holds";
     EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
+}
+
+TEST_F(ScreenSetTest, AGemPurchaseInTheShopShowsItsGoodsAndCreditsThemWhenTheRewardScreenEnds) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    controller.session->editState([](online::GameState& state) {
+        state.user()->hardCurrency = 35;
+        state.user()->researchTokens = 23;
+    });
+    ASSERT_EQ(open(controller, toEvent(ScreenEvents::SimpleButton::Type::Shop)), GameScreenType::Shop);
+    const auto vials = std::make_shared<const SessionAction::PurchaseForHardCurrency>(
+        SessionAction::PurchaseForHardCurrency::Kind::ResearchTokens, ItemForHardCurrency{10, 25, None});
+    EXPECT_TRUE(
+        controller.handleEventForced(makeEvent<ScreenEvents::PurchaseForHardCurrencyClick>(vials, Handle<Sprite>())));
+    step(3);
+    const Handle<UnlockPopup> popup = controller.screens->backing->unlockPopup();
+    ASSERT_TRUE(popup->node().activeInHierarchy());
+    PointerEventData press;
+    popup->buttonHard->getComponent<UIClickForwarder>()->handlePointerClick(press);
+    step(3);
+    stepUntil([&] { return !transitionRunning(); });
+    const auto& user = *controller.session->gameState()->user();
+    EXPECT_EQ(user.hardCurrency, 10) << "the price goes at once";
+    EXPECT_EQ(activeType(controller), GameScreenType::Rewards);
+    EXPECT_TRUE(controller.screens->matchRewardScreen()->node().activeInHierarchy());
+    stepUntil([&] { return activeType(controller) != GameScreenType::Rewards && !transitionRunning(); });
+    EXPECT_EQ(activeType(controller), GameScreenType::Shop);
+    EXPECT_EQ(user.researchTokens, 33) << "the vials come with the screen's end";
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
