@@ -70,6 +70,26 @@ TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
               ScreenEvents::SimpleButton::Type::Settings);
 }
 
+TEST_F(DropDownTest, ClosedItTakesNoClicksMeantForWhatLiesUnderIt) {
+    // In a canvas, so that real presses find their target.
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    menu->node().transform().setParent(&canvas->transform(), false);
+    const auto init = make();
+    const auto entry = menu->buttonLeaderboards->visualAndClickArea();
+    testing::pressAndRelease(entry);
+    EXPECT_TRUE(handled.empty()) << "closed at the start";
+    toggles.push(Unit());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    ASSERT_EQ(handled.size(), 1u) << "open, the entry takes the press";
+    EXPECT_FALSE(init->isOpen());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    EXPECT_EQ(handled.size(), 1u) << "closed again";
+}
+
 TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
     const auto init = make(false);
     setInbox(3);

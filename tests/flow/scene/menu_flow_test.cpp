@@ -1,5 +1,7 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
+#include "flow/support/main_scene.h"
+#include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
@@ -40,30 +42,15 @@ protected:
     /// Loads the main scene and steps until its menu controller has started a screen.
     MainEntryPoint::Init& loadMainScene() {
         SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil([&] {
-            const auto* controller = controllerOrNull();
-            return controller && controller->started() && !transitionRunning();
-        });
+        stepUntil(testing::menuStarted);
         return *controllerOrNull();
     }
 
-    Handle<MainEntryPoint> component() const {
-        const Handle<Scene> scene = SceneManager::activeScene();
-        return scene ? SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene).fold(
-                           [](const auto&) { return Handle<MainEntryPoint>(); },
-                           [](Handle<MainEntryPoint> found) { return found; })
-                     : Handle<MainEntryPoint>();
-    }
-    MainEntryPoint::Init* controllerOrNull() const {
-        const auto found = component();
-        return found.get() ? found->menuController() : nullptr;
-    }
-    bool transitionRunning() const {
-        const auto found = component();
-        return found.get() && found->screenTransitions.get() && found->screenTransitions->inTransition();
-    }
+    static Handle<MainEntryPoint> component() { return testing::mainSceneObject(); }
+    static MainEntryPoint::Init* controllerOrNull() { return testing::menuControllerOrNull(); }
+    static bool transitionRunning() { return testing::screenTransitionRunning(); }
     static GameScreenType activeType(const MainEntryPoint::Init& controller) {
-        return controller.activeScreen().value().get()->screenType();
+        return testing::activeScreenType(controller);
     }
 };
 
@@ -169,6 +156,26 @@ TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
         EXPECT_TRUE(c.shows()) << c.name;
     }
     (void)controller.closePopup();
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+TEST_F(ScreenSetTest, APopupShowsOverTheScreensMadeAfterIt) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    Screens& backing = *controller.screens->backing;
+    const auto& characters = controller.session->gameConfig()->charactersData.characters;
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : characters)
+        if (!controller.session->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    // Made before the screen and drawn in the container's order: a click at the popup would reach the screen.
+    const int popupMadeAt = backing.unlockPopup()->node().transform().siblingIndex();
+    (void)open(controller, toEvent(ScreenEvents::SimpleButton::Type::SwitchCharacter));
+    const auto screen = handleOf(controller.screens->characterSelectionScreen()->backing);
+    ASSERT_GT(screen->transform().siblingIndex(), popupMadeAt);
+    (void)open(controller, makeEvent<ScreenEvents::CharacterClicked>(locked.get()));
+    const Handle<UnlockPopup> popup = backing.unlockPopup();
+    EXPECT_TRUE(popup->node().activeInHierarchy());
+    EXPECT_GT(popup->node().transform().siblingIndex(), screen->transform().siblingIndex());
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
@@ -302,6 +309,28 @@ TEST_F(MenuFlowTest, AStartAfterALongPauseInAMatchRestartsAndDoesNothingElse) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->activeScreen().value().isSome());
     EXPECT_EQ(activeType(*controller), GameScreenType::Main) << "only the history's first screen";
+}
+
+TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil([&] {
+        const auto found = component();
+        return found.get() && found->connectionFailed.states.back().sceneNode->activeSelf();
+    });
+    // No menu runs yet, so nothing of it may lie over the retry.
+    EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+    startServer(gamePort, replayPort);
+    menus::testing::pressAndRelease(component()->connectButton);
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->started();
+    });
+    EXPECT_NE(global().loggedIn(), nullptr);
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
+    (void)takeErrors();
 }
 
 /// A popup that records whether the controller had forgotten it when it was told to close.

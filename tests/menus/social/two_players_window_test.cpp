@@ -4,7 +4,6 @@
 //     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/menus_tests --gtest_filter='TwoPlayersWindow*'
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -19,11 +18,11 @@
 #include "menus/social/party_invitations.h"
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
+#include "menus/support/window_input.h"
 #include "online/api/connected_server_api.h"
 #include "online/api/login.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
-#include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
@@ -33,31 +32,11 @@
 namespace menus {
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-/// Runs one xdotool command against the display.
-void xdotool(const std::string& arguments) {
-    if (std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) != 0)
-        ADD_FAILURE() << "xdotool " << arguments;
-}
-
-/// Where a control lies on the screen, in X's pixels (y down).
-std::pair<int, int> screenPoint(Handle<SceneNode> node) {
-    // The frame lays out what changed before it draws; the rectangles are wanted now.
-    Handle<SceneNode> root = node;
-    while (root->parent()) root = root->parent();
-    Layout::rebuildNow(*root->getComponent<RectTransform>());
-    const auto corners = node->getComponent<RectTransform>()->worldCorners();
-    const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
-    return {static_cast<int>(x), Screen::height() - static_cast<int>(y)};
-}
-
-void clickAt(Handle<SceneNode> node) {
-    const auto [x, y] = screenPoint(node);
-    std::printf("click %s at %d,%d\n", node->name().c_str(), x, y);
-    xdotool(format("mousemove {0} {1} click 1", x, y));
-}
+using testing::clickAt;
+using testing::focusGameWindow;
+using testing::pressKey;
+using testing::screenPoint;
+using testing::typeText;
 
 /// A player of the local server with a friend-service manager over a real client.
 struct Player {
@@ -72,18 +51,10 @@ struct Player {
     }
 };
 
-/// The steps of the scenario, each run once its condition holds.
-struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
 class TwoPlayersWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "needs a display and xdotool";
+        if (const auto missing = testing::windowInputMissing(); !missing.empty()) GTEST_SKIP() << missing;
         std::filesystem::remove_all(dataDir);
         server::LocalServerOptions options;
         options.dataDir = dataDir;
@@ -173,7 +144,7 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
         return of.friends->friendStatusFor(who.login.get().userId).value().type();
     };
 
-    std::vector<Step> steps{
+    testing::WindowSteps steps({
         {"both players logged in to the friend service",
          [&] { return loggedIn(alice) && loggedIn(bob) && findObjectOfType<Canvas>(); },
          [&] {
@@ -184,7 +155,7 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
                  SocialSession{bob.friends, RxVal<std::string>::constant("bob"), bob.login.get().userId},
                  [](const MessagePopup::Settings&) {}, gate.stream(), icons);
              social->onEnter();
-             xdotool("search --sync --name '^Stravelle$' windowfocus");
+             focusGameWindow();
          }},
         {"bob's screen laid out",
          [&] { return screenPoint(Handle<SceneNode>(&socialBacking->tabAddFriends->node())).first > 0; },
@@ -192,7 +163,7 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
         {"the add-friends view", [&] { return social->inAddFriendsRx.value(); },
          [&] {
              clickAt(Handle<SceneNode>(&socialBacking->search->node()));
-             xdotool("type --delay 40 alic");
+             typeText("alic");
          }},
         {"alice found by what bob typed",
          [&] { return static_cast<bool>(rowOf("alice")) && !social->searchingRx.value(); },
@@ -253,8 +224,8 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
          [&] { return screenPoint(Handle<SceneNode>(&panelBacking->globalChat->inputField->node())).first > 0; },
          [&] {
              clickAt(Handle<SceneNode>(&panelBacking->globalChat->inputField->node()));
-             xdotool("type --delay 40 'hi <b>alice</b>'");
-             xdotool("key Return");
+             typeText("hi <b>alice</b>");
+             pressKey("Return");
          }},
         {"alice hears bob's line as typed", [&] { return !aliceHeard.empty(); },
          [&] {
@@ -268,13 +239,9 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
                  if (line->text->text() == "hello bob") return true;
              return false;
          },
-         [] { Application::quit(); }},
-    };
+         [] {}},
+    });
 
-    std::size_t next = 0;
-    int framesSinceStep = 0;
-    std::string stuckAt;
-    const auto began = Clock::now();
     kestrum::LaunchOptions options;
     options.flags.commandLine = {"stravelle"};
     options.dataFolder = (dataDir / "client").string();
@@ -283,18 +250,7 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
     const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
         for (Player* player : {&alice, &bob})
             if (player->friends) player->friends->update();
-        // Each step waits a few frames after the one before, so that what it clicks has been laid out.
-        if (++framesSinceStep > 15 && next < steps.size() && steps[next].ready()) {
-            steps[next].act();
-            if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
-                Graphics::captureScreenshot(format("{0}/step{1}.png", shots, next));
-            ++next;
-            framesSinceStep = 0;
-        }
-        if (Clock::now() - began > 60s) {
-            stuckAt = next < steps.size() ? steps[next].what : "the end";
-            Application::quit();
-        }
+        steps.frame();
     });
     const int status = kestrum::launch(options, [&] {
         game::startUp();
@@ -305,7 +261,7 @@ TEST_F(TwoPlayersWindowTest, FriendsPartyInvitationAndChatFollowRealClicksAndKey
     FrameLoop::hooks(Phase::Input).remove(hook);
     tracker.Dispose();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(next, steps.size()) << "stuck waiting for " << stuckAt;
+    EXPECT_TRUE(steps.finished()) << "stuck waiting for " << steps.stuckAt();
     EXPECT_TRUE(pushed.empty()) << pushed.front();
 }
 

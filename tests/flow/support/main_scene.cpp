@@ -1,0 +1,34 @@
+#include "flow/support/main_scene.h"
+
+#include "platform/engine/scene/scene.h"
+
+namespace flow::testing {
+
+Handle<MainEntryPoint> mainSceneObject() {
+    const Handle<Scene> scene = SceneManager::activeScene();
+    return scene ? SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene).fold(
+                       [](const auto&) { return Handle<MainEntryPoint>(); },
+                       [](Handle<MainEntryPoint> found) { return found; })
+                 : Handle<MainEntryPoint>();
+}
+
+MainEntryPoint::Init* menuControllerOrNull() {
+    const auto found = mainSceneObject();
+    return found.get() ? found->menuController() : nullptr;
+}
+
+bool screenTransitionRunning() {
+    const auto found = mainSceneObject();
+    return found.get() && found->screenTransitions.get() && found->screenTransitions->inTransition();
+}
+
+bool menuStarted() {
+    const auto* controller = menuControllerOrNull();
+    return controller && controller->started() && !screenTransitionRunning();
+}
+
+GameScreenType activeScreenType(const MainEntryPoint::Init& controller) {
+    return controller.activeScreen().value().get()->screenType();
+}
+
+} // namespace flow::testing
