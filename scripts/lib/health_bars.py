@@ -3,7 +3,8 @@
 Reads a binary PPM of the window at half size on standard input and prints, in pixels of the full window, "me X Y"
 for the local player's bar (green), or "me - -" when it is not seen, then "ammo 1" when the yellow ammo bar of a
 picked-up weapon shows below it (else "ammo 0"), then "map F" with the local player's place across the minimap, which
-spans the whole map, from 0 at its left to 1 at its right ("map -" when unseen), then "enemy X Y" for each enemy's bar
+spans the whole map, from 0 at its left to 1 at its right ("map -" when unseen), then "arrow X Y" with that arrow's
+middle in pixels of the full window ("arrow - -" when unseen), then "enemy X Y" for each enemy's bar
 (orange), nearest first. A bar is a wide, flat patch of its colour; the HUD's top band is skipped.
 """
 import sys
@@ -43,7 +44,7 @@ def main():
         for x in range(MINIMAP[0], MINIMAP[2]):
             i = (y * width + x) * 3
             if all(abs(pixels[i + k] - ARROW[k]) < 30 for k in range(3)):
-                arrow.append(x)
+                arrow.append((x, y))
     for y in range(45, height - 5):
         row = y * width * 3
         for x in range(width):
@@ -58,8 +59,10 @@ def main():
     # The ammo bar's segments lie a few pixels below the health bar, at half size.
     below = me and any(abs(2 * x - me[0]) < 40 and 2 <= 2 * y - me[1] <= 18 for x, y in found["ammo"])
     print("ammo", 1 if below else 0)
-    place = (sum(arrow) / len(arrow) - MINIMAP[0]) / (MINIMAP[2] - MINIMAP[0]) if arrow else None
+    middle = (sum(x for x, _ in arrow) / len(arrow), sum(y for _, y in arrow) / len(arrow)) if arrow else None
+    place = (middle[0] - MINIMAP[0]) / (MINIMAP[2] - MINIMAP[0]) if middle else None
     print("map", f"{place:.3f}" if place is not None else "-")
+    print("arrow", *(f"{2 * c + 1:.1f}" for c in middle) if middle else ("-", "-"))
     origin = me or (width, height)
     for x, y in sorted(patches(found["enemy"]), key=lambda p: (p[0] - origin[0]) ** 2 + (p[1] - origin[1]) ** 2):
         print("enemy", x, y)

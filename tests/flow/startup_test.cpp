@@ -4,6 +4,8 @@
 #include "game/support/game_test.h"
 #include "online/matchmaking/corvex_room.h"
 #include "online/session/initializer.h"
+#include "platform/engine/window/screen.h"
+#include "platform/phone/stand_in_runtime.h"
 #include "sim/data/map/map_extra_data.h"
 
 namespace flow {
@@ -20,6 +22,29 @@ TEST_F(StartupTest, TheTestLoopMapIsAMapWithModes) {
     const auto map = online::CorvexRoom::findMapAsset(data->testModeMap());
     ASSERT_TRUE(map.isRight()) << map.unsafeGetLeft();
     EXPECT_FALSE(map.unsafeGetRight()->extrasAsset()->Settings().gameModes().supported().empty());
+}
+
+TEST_F(StartupTest, APhoneStartsWithoutTheSustainedPerformanceModeAndAsksForItsScreensModeThroughTheWindow) {
+    auto& phone = phone::StandInRuntime::instance();
+    phone.device.sustainedPerformanceMode = true;
+    std::vector<std::string> lines;
+    const auto listener =
+        Debug::addLogListener([&](std::string_view text, std::string_view, LogType) { lines.emplace_back(text); });
+
+    // The policy is not accepted yet, so the start stops at its screen.
+    (void)spawn("{PrivacyPolicy: }");
+    step();
+    phone.joinThreads();
+    EXPECT_FALSE(phone.device.sustainedPerformanceMode);
+
+    Screen::setWindowSize(2560, 1440);
+    PrivacyPolicy::initAll();
+    Debug::removeLogListener(listener);
+    EXPECT_EQ(Screen::size(), Vector2(1280, 720));
+    EXPECT_THAT(lines, testing::Contains(
+                           "The window keeps its own mode: ExclusiveFullScreen at 30 Hz is left to a phone's screen."));
+    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("Set Resolution: 1280x720")));
+    phone.reset();
 }
 
 } // namespace

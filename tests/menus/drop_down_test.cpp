@@ -1,7 +1,9 @@
 #include "../online/records/login_reply.h"
 #include "menus/widgets/drop_down_menu.h"
 #include "online/records/state/game_state.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "support/menu_test.h"
+#include "support/real_click.h"
 
 namespace menus {
 namespace {
@@ -68,6 +70,26 @@ TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
               ScreenEvents::SimpleButton::Type::Settings);
 }
 
+TEST_F(DropDownTest, ClosedItTakesNoClicksMeantForWhatLiesUnderIt) {
+    // In a canvas, so that real presses find their target.
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    menu->node().transform().setParent(&canvas->transform(), false);
+    const auto init = make();
+    const auto entry = menu->buttonLeaderboards->visualAndClickArea();
+    testing::pressAndRelease(entry);
+    EXPECT_TRUE(handled.empty()) << "closed at the start";
+    toggles.push(Unit());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    ASSERT_EQ(handled.size(), 1u) << "open, the entry takes the press";
+    EXPECT_FALSE(init->isOpen());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(entry);
+    EXPECT_EQ(handled.size(), 1u) << "closed again";
+}
+
 TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
     const auto init = make(false);
     setInbox(3);
@@ -76,6 +98,32 @@ TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
     setInbox(0);
     EXPECT_FALSE(menu->inboxNotificationCircle->activeSelf());
     EXPECT_FALSE(menu->buttonQuit->node().activeSelf());
+}
+
+TEST_F(DropDownTest, OnlyTheOpenMenuTakesTheRealPointer) {
+    // Closed, the entries hang faded out over the screen below, where a popup's close button may lie.
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    menu = instantiate(Resources::require<SceneNode>("templates/menus/widgets/drop_down"), canvas)
+               ->getComponent<DropDownMenu>();
+    const auto init = make();
+    const auto inbox = menu->inbox->visualAndClickArea();
+    const auto point = testing::pressAndRelease(inbox);
+    EXPECT_TRUE(handled.empty());
+    EXPECT_FALSE(static_cast<bool>(Canvas::raycast(point)));
+
+    toggles.push(Unit());
+    step(60);
+    nextFrame();
+    testing::pressAndRelease(inbox);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
+              ScreenEvents::SimpleButton::Type::Inbox);
+
+    // The entry closed the menu; where it was, the pointer passes again.
+    nextFrame();
+    EXPECT_FALSE(init->isOpen());
+    testing::pressAndRelease(inbox);
+    EXPECT_EQ(handled.size(), 1u);
 }
 
 } // namespace

@@ -68,7 +68,13 @@ void EventStreamHandling::rewardDisplay(const Rewards& rewards, EditState finish
         session().editState(finish);
         return;
     }
-    screen->show(sc(), whileAlive([this, finish] { session().editState(finish); }));
+    showRewards(screen, whileAlive([this, finish] { session().editState(finish); }));
+}
+
+void EventStreamHandling::showRewards(const RewardScreenPtr& screen, std::function<void()> onFinish) {
+    std::erase_if(showingRewards_, [](const RewardScreenPtr& shown) { return shown->onFinish().isCompleted(); });
+    showingRewards_.push_back(screen);
+    screen->show(sc(), std::move(onFinish));
 }
 
 void EventStreamHandling::purchaseForHardCurrency(const PurchaseForHardCurrencyClick& event) {
@@ -169,7 +175,7 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
                 applyState();
                 return;
             }
-            screen->show(sc(), whileAlive(applyState));
+            showRewards(screen, whileAlive(applyState));
         }));
     };
 

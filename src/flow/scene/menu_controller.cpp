@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/scene/dev_rewards.h"
 #include "game/analytics/game_event.h"
 #include "game/match/session/corvex_client.h"
 #include "game/metagame/game_settings.h"
@@ -170,6 +171,8 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         screens->mainScreen(), backing->screenTransitions, [this] { return handleBack(); },
         [this] { return waitingForServer.activated().value() || eventBlock_.activated().value(); });
     setUpActiveScreen();
+    // In every build; only the debug builds' panel shows its button.
+    MainScreenRewardsTest::setup(*sc, *screens, *session, alive_);
 
     const auto& screensBacking = backing->screens;
     if (screensBacking->sideBar.get()) {
@@ -312,6 +315,8 @@ void MainEntryPoint::Init::playMusic() const {
 
 void MainEntryPoint::Init::start() {
     started_ = true;
+    // At INFO, so that a release build's log tells when the menu starts.
+    log.info("start");
     if (std::exchange(MainEntryPoint::shouldStartNewSession(), false)) {
         restartGame(&session->globalSession(), None);
         return;

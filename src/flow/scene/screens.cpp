@@ -20,6 +20,13 @@ void keepInSafeAreaOnAllSides(const Handle<ResizeToSafeAreaOffsets>& resizer, co
     if (const auto rect = component.node().getComponent<RectTransform>()) resizer->addToNegativeOffsetAll(rect);
 }
 
+/// Over the screens of the container, also those made after the popup.
+template <class A>
+Handle<A> toFront(Handle<A> popup) {
+    if (popup) popup->node().transform().setAsLastSibling();
+    return popup;
+}
+
 /// What fits in a counter: more than the signed 32-bit maximum shows as that maximum.
 std::int32_t clampedCount(std::uint32_t amount) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(amount, std::numeric_limits<std::int32_t>::max()));
@@ -51,7 +58,7 @@ Handle<MessagePopup> Screens::messagePopup() {
         messagePopup_ = make(messagePopupTemplate);
         keepInSafeAreaOnAllSides(resizeToSafeAreaOffsets, *messagePopup_);
     }
-    return messagePopup_;
+    return toFront(messagePopup_);
 }
 
 Handle<UnlockPopup> Screens::unlockPopup() {
@@ -59,12 +66,12 @@ Handle<UnlockPopup> Screens::unlockPopup() {
         unlockPopup_ = make(unlockPopupTemplate);
         keepInSafeAreaOnAllSides(resizeToSafeAreaOffsets, *unlockPopup_);
     }
-    return unlockPopup_;
+    return toFront(unlockPopup_);
 }
 
 Handle<ReplaysPopup> Screens::replaysPopup() {
     if (!replaysPopup_.get()) replaysPopup_ = make(replaysPopupTemplate);
-    return replaysPopup_;
+    return toFront(replaysPopup_);
 }
 
 Handle<PartyNotification> Screens::partyNotification() {
@@ -74,7 +81,7 @@ Handle<PartyNotification> Screens::partyNotification() {
 
 Handle<InboxPopup> Screens::inboxPopup() {
     if (!inboxPopup_.get()) inboxPopup_ = make(inboxPopupTemplate);
-    return inboxPopup_;
+    return toFront(inboxPopup_);
 }
 
 Screens::Init::Init(Args args)

@@ -90,7 +90,8 @@ public:
                storedAs(feedbackPopup, "_feedbackPopup"), storedAs(spinWheel, "_spinWheel"), storedAs(shop, "_shop"),
                storedAs(vipPopup, "_vipPopup"))
 
-    /// Made on first use; the message popup is also kept inside the safe area on every side.
+    /// Made on first use and brought over the container's screens at each, since a screen made later would hide it;
+    /// the message popup is also kept inside the safe area on every side.
     Handle<MessagePopup> messagePopup();
     Handle<InboxPopup> inboxPopup();
     Handle<UnlockPopup> unlockPopup();

@@ -15,6 +15,7 @@
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/loggers.h"
+#include "toolkit/android/android_activity.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
@@ -75,8 +76,7 @@ void PrivacyPolicy::initAll() {
     if (halveTextures(supportsEtc2, SystemInfo::systemMemorySize(), width, height))
         Screen::quality().masterTextureLimit = 1;
     const auto [w, h] = phoneResolution(width, height);
-    // A phone's screen is the whole window already: the desktop's window is left as it is.
-    Screen::setResolution(w, h);
+    (void)Screen::setResolution(w, h, FullScreenMode::ExclusiveFullScreen, 30);
     policyLog().info(format("Set Resolution: {0}x{1}", w, h));
 }
 
@@ -120,6 +120,7 @@ void PrivacyPolicy::showPolicy() {
 
 void PrivacyPolicy::start() {
     online::Initializer::prePrivacyPolicyAccepted();
+    vrk::android::AndroidDevice::setSustainedPerformanceMode(false);
     if (game::ClientPlatform::current() == game::ClientPlatform::ios) {
         showFatalError("Device unsupported",
                        "Stravelle requires a device with 2GB of memory to run.\nThis game works with iPhone SE, 6S, 6S "
@@ -241,7 +242,11 @@ void PrivacyPolicy::connectAndLoad() {
     connectStarted_ = true;
     (void)ASync::NextFrame(this, [this] {
         startMainSceneLoad();
-        // The Android device's sustained-performance mode would follow the setting here; the phone runtime has none.
+        // Not on this scene's runner: the setting applies whether or not the scene is still there.
+        (void)ASync::NextFrame([] {
+            vrk::android::AndroidDevice::setSustainedPerformanceMode(
+                GameSettings::instance().sustainedPerformanceMode.value());
+        });
     });
 }
 

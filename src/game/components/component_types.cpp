@@ -9,6 +9,7 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/data/assets/map_asset.h"
 #include "game/devtools/bots/bot_tests.h"
+#include "game/devtools/lag_simulation_window.h"
 #include "game/devtools/render_optimization_test.h"
 #include "game/devtools/stats/detrix_stats_feeder.h"
 #include "game/devtools/take_screenshot.h"
@@ -46,7 +47,7 @@ void registerComponentTypes() {
     registerScreenTypes();
     registerRenderingTypes();
     registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder, TakeScreenshot, RenderOptimizationTest,
-                        TestDirtyGraphics>();
+                        TestDirtyGraphics, LagSimulationWindow, LagSettingRow>();
 }
 
 } // namespace game

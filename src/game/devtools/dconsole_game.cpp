@@ -2,17 +2,22 @@
 
 #include "core/data/key_code_with_modifiers.h"
 #include "game/devtools/dev_switches.h"
+#include "game/devtools/lag_simulation_window.h"
 #include "game/devtools/take_screenshot.h"
 #include "game/match/session/session_config.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/layout/layout_group.h"
+#include "platform/engine/ui/tools/runtime_inspector.h"
+#include "platform/relay/client/relay_client.h"
 #include "sim/state/frame.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
+#include "toolkit/runtime.h"
 
 namespace game {
 namespace {
@@ -22,6 +27,37 @@ struct EngineInput {
     static bool getKeyDown(KeyCode code) { return Input::getKeyDown(code); }
     static bool getKeyUp(KeyCode code) { return Input::getKeyUp(code); }
 };
+
+/// What the pages and the shortcuts share: the pages are built once a process.
+struct DevTools {
+    Handle<SceneNode> runtimeInspector;
+    Handle<LagSimulationWindow> lagWindow;
+};
+
+DevTools& devTools() { return untilReset<DevTools>(); }
+
+void toggleRuntimeInspector() {
+    auto& inspector = devTools().runtimeInspector;
+    if (inspector) {
+        destroy(inspector);
+        // It lasts until the end of the frame; the next press makes a new one.
+        inspector = nullptr;
+        return;
+    }
+    inspector = instantiate(Resources::require<SceneNode>(RuntimeInspector::TEMPLATE_PATH));
+    dontDestroyOnLoad(inspector);
+    inspector->setActive(true);
+}
+
+bool lagWindowShown() { return static_cast<bool>(devTools().lagWindow); }
+
+/// Replaces any window, with a new one when `on`.
+void showLagWindow(bool on) {
+    auto& window = devTools().lagWindow;
+    if (window) destroy(Handle<SceneNode>(&window->node()));
+    window = nullptr;
+    if (on) window = LagSimulationWindow::create();
+}
 
 /// A reference cell over a reactive switch.
 Ref<bool> refOf(const RxRef<bool>& rx) {
@@ -50,6 +86,7 @@ Ref<A> configRef(A lockstep::DeterministicSessionConfig::*member) {
 void registerGameTests(IDisposableTracker& tracker) {
     (void)DConsole::instance().registrarOnShow(tracker, "Game tests", [](DConsole&, DConsoleRegistrar& registrar) {
         registrar.registerToggle("Show FPS and Ping", refOf(DisplaySwitches::showGameStats()));
+        (void)registrar.register_("Toggle Runtime Inspector", [] { toggleRuntimeInspector(); });
         registrar.registerToggle("Player UI", refOf(DisplaySwitches::showPlayerUI()));
         registrar.registerToggle("Game UI", refOf(DisplaySwitches::showGameUI()));
         registrar.registerToggle("Input UI", refOf(DisplaySwitches::showInputUI()));
@@ -75,6 +112,31 @@ void registerDetrix(IDisposableTracker& tracker) {
     });
 }
 
+void registerCorvexLag(IDisposableTracker& tracker) {
+    (void)DConsole::instance().registrarOnShow(tracker, "Corvex Lag", [](DConsole&, DConsoleRegistrar& registrar) {
+        registrar.registerToggle("Lag simulation window", lagWindowShown, showLagWindow);
+    });
+}
+
+/// Ctrl and Alt held, Shift left alone.
+bool shortcut(KeyCode key) { return KeyCodeWithModifiers(key, false, true, true).getKeyDown(EngineInput()); }
+
+/// The debug build's keys for the lag simulation and the simulation's statistics, in every frame.
+void watchShortcuts() {
+    if (shortcut(KeyCode::Alpha1)) showLagWindow(!lagWindowShown());
+    if (lagWindowShown()) {
+        if (auto* simulation = LagSimulationWindow::simulation()) {
+            if (shortcut(KeyCode::Q)) simulation->enabled = !simulation->enabled;
+            if (shortcut(KeyCode::W)) LagSimulationWindow::changeLag(*simulation, LagSimulationWindow::LAG_STEP_MS);
+            if (shortcut(KeyCode::E)) LagSimulationWindow::changeLag(*simulation, -LagSimulationWindow::LAG_STEP_MS);
+        }
+    }
+    if (shortcut(KeyCode::Alpha2)) {
+        const auto& stats = DisplaySwitches::showDetrixStats();
+        stats.setValue(!stats.value());
+    }
+}
+
 } // namespace
 
 std::string DConsoleGame::frameSize() {
@@ -97,14 +159,11 @@ void DConsoleGame::Initialize(IDisposableTracker& tracker) {
     if (!Application::isMobilePlatform()) (void)TakeScreenshot::create();
     registerGameTests(tracker);
     registerDetrix(tracker);
+    registerCorvexLag(tracker);
     if (Application::isDebugBuild()) {
-        const KeyCodeWithModifiers detrixStats(KeyCode::Alpha2, false, true, true);
         // For the rest of the process.
-        (void)ASync::EveryFrame([detrixStats] {
-            if (detrixStats.getKeyDown(EngineInput())) {
-                const auto& stats = DisplaySwitches::showDetrixStats();
-                stats.setValue(!stats.value());
-            }
+        (void)ASync::EveryFrame([] {
+            watchShortcuts();
             return true;
         });
     }

@@ -7,8 +7,10 @@
 
 namespace game {
 
-/// The match's pages of the debug console: "Game tests" (what a match shows) and "Detrix" (the simulation's session
-/// settings), the screenshot tool off the phone, and a debug build's shortcut for the simulation's statistics.
+/// The match's pages of the debug console: "Game tests" (what a match shows, and the runtime inspector), "Detrix" (the
+/// simulation's session settings) and "Corvex Lag" (the relay client's lag window); the screenshot tool off the phone;
+/// and a debug build's shortcuts, Ctrl+Alt with: 1 the lag window, and while it is shown Q the simulation on or off, W
+/// and E both lags 50 ms up or down; 2 the simulation's statistics.
 namespace DConsoleGame {
 
 /// Once per process, after the other process-wide pages.

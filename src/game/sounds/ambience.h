@@ -63,8 +63,10 @@ private:
     void begin();
 
     Handle<AudioSource> left_, right_;
-    /// The variant, made once, and the clip it was made of.
-    Handle<AudioClip> variant_, variantOf_;
+    /// The variant, made once and gone with the bed (a map's bed is made anew for each match), and the clip it was
+    /// made of.
+    Owned<AudioClip> variant_;
+    Handle<AudioClip> variantOf_;
 };
 
 } // namespace game

@@ -287,8 +287,11 @@ void MainScreen::Init::openInvitePopup() {
 
 void MainScreen::Init::bindChats(IDisposableTracker& tracker) {
     if (backing->chatPanel) {
+        // As for the stage: a party plays no campaign, whatever the stored choice says, so its chat stays in reach.
+        const auto inCampaign = RxValOps::zip(campaignSelected_, session.friendService->inPartyRx,
+                                              [](bool campaign, bool inParty) { return campaign && !inParty; });
         chatPanel = std::make_unique<ChatPanel::Init>(backing->chatPanel, tracker, session.friendService->inPartyRx,
-                                                      campaignSelected_, searchForPartyRequestOngoing,
+                                                      inCampaign, searchForPartyRequestOngoing,
                                                       publicPartyRequestOngoing, searchingForParty, publicParty);
         globalChat = std::make_unique<Chat::Init>(backing->chatPanel->globalChat);
         partyChat = std::make_unique<Chat::Init>(backing->chatPanel->partyChat);

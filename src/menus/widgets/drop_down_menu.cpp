@@ -2,6 +2,7 @@
 
 #include "menus/framework/screen_events.h"
 #include "online/records/state/game_state.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/tweens/timeline.h"
 
@@ -40,14 +41,18 @@ DropDownMenu::Init::Init(Handle<DropDownMenu> backing, IDisposableTracker& track
     tracker.track(close_);
 
     backing->overlay->setActive(false);
+    // Closed, the entries hang faded out over the screen below: the pointer passes through them to what lies there.
+    const Handle<CanvasGroup> panel = backing->animation->node().getComponent<CanvasGroup>();
+    if (panel) panel->setBlocksRaycasts(false);
     toggleMenu.subscribe(tracker, [state = state_](Unit) { state.setValue(!state.value()); });
     onScreenChanged.subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
     UIExts::uiClick(backing->overlay).subscribe(tracker, [state = state_](Unit) { state.setValue(false); });
 
     bool first = true;
-    state_.subscribe(tracker, [backing, open = open_, close = close_, first](bool isOpen) mutable {
+    state_.subscribe(tracker, [backing, panel, open = open_, close = close_, first](bool isOpen) mutable {
         if (std::exchange(first, false)) return;
         backing->overlay->setActive(isOpen);
+        if (panel) panel->setBlocksRaycasts(isOpen);
         if (isOpen) {
             close->stop();
             open->play();

@@ -102,10 +102,12 @@ public:
 
     /// The relay's limit of concurrent users was reached.
     Observable<Unit> onCorvexMaxCccuReached() const { return maxCcuReached_; }
+    /// The connection failed, or was lost once made (also during a match).
     Observable<corvex::DisconnectCause> onConnectionFail() const { return connectionFail_; }
 
     void onMaxCcuReached() override { maxCcuReached_.push(Unit()); }
     void onFailedToConnect(corvex::DisconnectCause cause) override { connectionFail_.push(cause); }
+    void onConnectionLost(corvex::DisconnectCause cause) override { connectionFail_.push(cause); }
 
 private:
     corvex::RelayClient* relay_;

@@ -250,7 +250,13 @@ void defineActivity(StandInRuntime& r) {
             return data.isNull() ? JavaObject() : make("android.net.Uri", {{"value", data}});
         });
     Class(r, "android.net.Uri").on("parse", boxed).getter("toString", "value");
-    Class(r, "android.view.Window").on("getDecorView", one("android.view.View"));
+    Class(r, "android.view.Window")
+        .on("getDecorView", one("android.view.View"))
+        .on("setSustainedPerformanceMode", [](const Call& c) {
+            device().sustainedPerformanceMode = c.arg<bool>(0);
+            logLine(LogSeverity::Info,
+                    format("Sustained performance mode {0}", device().sustainedPerformanceMode ? "on" : "off"));
+        });
     Class(r, "android.view.View")
         .gives("SYSTEM_UI_FLAG_HIDE_NAVIGATION", 2)
         .gives("SYSTEM_UI_FLAG_FULLSCREEN", 4)

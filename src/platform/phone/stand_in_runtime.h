@@ -53,6 +53,9 @@ struct Device {
     std::int32_t phoneType = 0;
     /// The local notifications scheduled or shown, in the order they were sent; one sent again under its id moves last.
     std::vector<Notification> notifications;
+    /// The window's sustained-performance mode: a clock that the device can keep up without overheating, in place of
+    /// its highest. The stand-in remembers and logs it; the desktop's clock is left alone.
+    bool sustainedPerformanceMode = false;
     /// Shows the address of each view intent that is started, as the phone's browser would; by default nothing does.
     std::function<void(const std::string& address)> browser;
 };

@@ -89,6 +89,17 @@ Future<bool> AndroidView::hideNavigationBar(bool stableLayout) {
         [activity = AndroidActivity::current(), stableLayout] { return hideBarOf(activity, stableLayout); });
 }
 
+void AndroidDevice::setSustainedPerformanceMode(bool enabled) {
+    if (!onAndroid()) return;
+    AndroidActivity::runOnUI([activity = AndroidActivity::current(), enabled] {
+        try {
+            Droid::cjo(activity, "getWindow").call("setSustainedPerformanceMode", enabled);
+        } catch (const std::exception& error) {
+            Log::d().error("The sustained performance mode could not be set: " + toText(error));
+        }
+    });
+}
+
 bool Droid::hasSystemFeature(std::string_view feature) {
     return AndroidActivity::packageManager().hasSystemFeature(feature);
 }

@@ -95,6 +95,14 @@ Future<bool> hideNavigationBar(bool stableLayout);
 
 } // namespace AndroidView
 
+namespace AndroidDevice {
+
+/// Asks the window for a clock that the device can keep up without overheating (on) or for its highest (off), on the
+/// UI thread. Nothing off Android; a failure is logged.
+void setSustainedPerformanceMode(bool enabled);
+
+} // namespace AndroidDevice
+
 namespace Droid {
 
 bool hasSystemFeature(std::string_view feature);

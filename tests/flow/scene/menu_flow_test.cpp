@@ -1,10 +1,13 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/events/pointer_event.h"
+#include "toolkit/components/pointer_forwarders.h"
 
 namespace flow {
 namespace {
@@ -156,6 +159,26 @@ TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
+TEST_F(ScreenSetTest, APopupShowsOverTheScreensMadeAfterIt) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    Screens& backing = *controller.screens->backing;
+    const auto& characters = controller.session->gameConfig()->charactersData.characters;
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : characters)
+        if (!controller.session->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    // Made before the screen and drawn in the container's order: a click at the popup would reach the screen.
+    const int popupMadeAt = backing.unlockPopup()->node().transform().siblingIndex();
+    (void)open(controller, toEvent(ScreenEvents::SimpleButton::Type::SwitchCharacter));
+    const auto screen = handleOf(controller.screens->characterSelectionScreen()->backing);
+    ASSERT_GT(screen->transform().siblingIndex(), popupMadeAt);
+    (void)open(controller, makeEvent<ScreenEvents::CharacterClicked>(locked.get()));
+    const Handle<UnlockPopup> popup = backing.unlockPopup();
+    EXPECT_TRUE(popup->node().activeInHierarchy());
+    EXPECT_GT(popup->node().transform().siblingIndex(), screen->transform().siblingIndex());
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) {
     auto& controller = loadMainSceneAtTheMainScreen();
     const auto session = controller.session;
@@ -202,6 +225,34 @@ TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
     EXPECT_EQ(soft, (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 100}, {20, 110}, {30, 130}}));
     EXPECT_EQ(datas[1].hard.countAdded, 2147483647) << "clamped to what a counter holds";
     EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
+}
+
+TEST_F(ScreenSetTest, AGemPurchaseInTheShopShowsItsGoodsAndCreditsThemWhenTheRewardScreenEnds) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    controller.session->editState([](online::GameState& state) {
+        state.user()->hardCurrency = 35;
+        state.user()->researchTokens = 23;
+    });
+    ASSERT_EQ(open(controller, toEvent(ScreenEvents::SimpleButton::Type::Shop)), GameScreenType::Shop);
+    const auto vials = std::make_shared<const SessionAction::PurchaseForHardCurrency>(
+        SessionAction::PurchaseForHardCurrency::Kind::ResearchTokens, ItemForHardCurrency{10, 25, None});
+    EXPECT_TRUE(
+        controller.handleEventForced(makeEvent<ScreenEvents::PurchaseForHardCurrencyClick>(vials, Handle<Sprite>())));
+    step(3);
+    const Handle<UnlockPopup> popup = controller.screens->backing->unlockPopup();
+    ASSERT_TRUE(popup->node().activeInHierarchy());
+    PointerEventData press;
+    popup->buttonHard->getComponent<UIClickForwarder>()->handlePointerClick(press);
+    step(3);
+    stepUntil([&] { return !transitionRunning(); });
+    const auto& user = *controller.session->gameState()->user();
+    EXPECT_EQ(user.hardCurrency, 10) << "the price goes at once";
+    EXPECT_EQ(activeType(controller), GameScreenType::Rewards);
+    EXPECT_TRUE(controller.screens->matchRewardScreen()->node().activeInHierarchy());
+    stepUntil([&] { return activeType(controller) != GameScreenType::Rewards && !transitionRunning(); });
+    EXPECT_EQ(activeType(controller), GameScreenType::Shop);
+    EXPECT_EQ(user.researchTokens, 33) << "the vials come with the screen's end";
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
 TEST_F(MenuFlowTest, APlayerWithoutANicknameIsAskedForOneFirst) {
@@ -258,6 +309,28 @@ TEST_F(MenuFlowTest, AStartAfterALongPauseInAMatchRestartsAndDoesNothingElse) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->activeScreen().value().isSome());
     EXPECT_EQ(activeType(*controller), GameScreenType::Main) << "only the history's first screen";
+}
+
+TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil([&] {
+        const auto found = component();
+        return found.get() && found->connectionFailed.states.back().sceneNode->activeSelf();
+    });
+    // No menu runs yet, so nothing of it may lie over the retry.
+    EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+    startServer(gamePort, replayPort);
+    menus::testing::pressAndRelease(component()->connectButton);
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->started();
+    });
+    EXPECT_NE(global().loggedIn(), nullptr);
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
+    (void)takeErrors();
 }
 
 /// A popup that records whether the controller had forgotten it when it was told to close.

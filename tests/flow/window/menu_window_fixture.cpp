@@ -10,6 +10,8 @@
 #include "online/session/pending_action.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/window/screen.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/store/accounts.h"
@@ -103,8 +105,11 @@ void MenuWindowTest::run(std::vector<WindowStep> steps, std::chrono::seconds lim
         GlobalSession::maybeSession() = server->makeSession();
         PendingActionSlot::maybePendingAction() = None;
         MainEntryPoint::shouldStartNewSession() = false;
+        if (beforeLogin) beforeLogin();
     });
     FrameLoop::hooks(Phase::Input).remove(hook);
+    // A fresh engine for the next run in this process, as between engine tests.
+    FrameLoop::reset();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(player.finished()) << "stuck waiting for " << player.stuckAt();
 }
@@ -141,6 +146,15 @@ bool MenuWindowTest::clickable(Handle<SceneNode> control) {
     return control && control->activeInHierarchy() && menus::testing::onScreen(control);
 }
 
+bool MenuWindowTest::inside(Handle<SceneNode> control, Handle<SceneNode> area) {
+    if (!control || !area) return false;
+    const auto [x, y] = menus::testing::screenPoint(control);
+    const auto corners = area->getComponent<RectTransform>()->worldCorners();
+    const float top = static_cast<float>(Screen::height()) - corners[2].y;
+    const float bottom = static_cast<float>(Screen::height()) - corners[0].y;
+    return x >= corners[0].x && x <= corners[2].x && y >= top && y <= bottom;
+}
+
 WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNode>()> control,
                                  std::function<bool()> also) {
     auto target = std::make_shared<Handle<SceneNode>>();
@@ -151,6 +165,34 @@ WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNod
                 return clickable(*target);
             },
             [target] { menus::testing::clickAt(*target); }};
+}
+
+WindowStep MenuWindowTest::scrollUntilInside(std::string what, std::function<Handle<SceneNode>()> area,
+                                             std::function<Handle<SceneNode>()> target, int direction) {
+    auto polls = std::make_shared<int>(0);
+    return {std::move(what),
+            [area, target, direction, polls] {
+                if (!menuSettled()) return false;
+                const auto within = area();
+                if (inside(target(), within)) return true;
+                // A notch, then time for the view to move before the next look.
+                if (within && (*polls)++ % 10 == 0) menus::testing::wheelAt(within, direction);
+                return false;
+            },
+            [] {}};
+}
+
+WindowStep MenuWindowTest::clickUntil(std::string what, std::function<Handle<SceneNode>()> control,
+                                      std::function<bool()> done) {
+    auto polls = std::make_shared<int>(0);
+    return {std::move(what),
+            [control, done, polls] {
+                if (done()) return true;
+                const auto target = control();
+                if (clickable(target) && (*polls)++ % 30 == 0) menus::testing::clickAt(target);
+                return false;
+            },
+            [] {}};
 }
 
 WindowStep MenuWindowTest::waitFor(std::string what, std::function<bool()> ready) {

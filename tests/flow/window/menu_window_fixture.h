@@ -41,6 +41,8 @@ protected:
     /// and the menu starts. `steps` play from the first frame, each once it is ready; the run ends after the last
     /// or after `limit`, and fails the test when a step was never reached.
     void run(std::vector<WindowStep> steps, std::chrono::seconds limit = std::chrono::seconds(120));
+    /// Runs in `run` with the game's assets loaded, before the login: where the account's changes need the assets.
+    std::function<void()> beforeLogin;
 
     // ---- During a run ----
     /// The menu controller; throws before the login.
@@ -51,6 +53,12 @@ protected:
     static bool menuSettled();
     /// Settled at a screen of this type, with no popup over it.
     static bool showing(GameScreenType type);
+    /// The active screen as its runtime type, or null.
+    template <class A>
+    static std::shared_ptr<A> activeScreenAs() {
+        const auto& active = controller().activeScreen().value();
+        return active.isSome() ? std::dynamic_pointer_cast<A>(active.get()) : nullptr;
+    }
     /// The active popup is `popup`.
     static bool popupIs(const std::shared_ptr<IPopup>& popup);
 
@@ -62,10 +70,21 @@ protected:
     }
     /// Whether the control shows: active in the hierarchy and laid out inside the window.
     static bool clickable(Handle<SceneNode> control);
+    /// Whether the control's centre lies inside `area`'s rectangle, such as a scroll view's window.
+    static bool inside(Handle<SceneNode> control, Handle<SceneNode> area);
     /// A step that clicks `control` (looked up when ready) once the menu is settled, `also` holds and the control
     /// shows.
     static WindowStep click(std::string what, std::function<Handle<SceneNode>()> control,
                             std::function<bool()> also = {});
+    /// A step that turns the wheel over `area` a notch at a time (forwards, or backwards for negative `direction`)
+    /// until `target` lies inside it; both are looked up each time.
+    static WindowStep scrollUntilInside(std::string what, std::function<Handle<SceneNode>()> area,
+                                        std::function<Handle<SceneNode>()> target, int direction = 1);
+    /// A step that clicks `control` whenever it shows, at most every half second, until `done`: for a control whose
+    /// first click may come before it can take one, such as under a loading screen fading out. Only for a control
+    /// that a second click leaves as the first did.
+    static WindowStep clickUntil(std::string what, std::function<Handle<SceneNode>()> control,
+                                 std::function<bool()> done);
     /// A step that only waits for `ready`.
     static WindowStep waitFor(std::string what, std::function<bool()> ready);
 

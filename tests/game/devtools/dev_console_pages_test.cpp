@@ -1,5 +1,6 @@
 #include "game/devtools/dconsole_game.h"
 #include "game/devtools/dev_switches.h"
+#include "game/devtools/lag_simulation_window.h"
 #include "game/devtools/render_optimization_test.h"
 #include "game/devtools/take_screenshot.h"
 #include "game/match/session/session_config.h"
@@ -7,6 +8,7 @@
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/ui/tools/runtime_inspector.h"
 #include "toolkit/console/dconsole.h"
 
 namespace game {
@@ -41,9 +43,9 @@ TEST_F(DevConsolePagesTest, TheMatchPagesToggleTheSwitchesAndTheSimulationSettin
     console().show();
     EXPECT_EQ(findObjectsOfType<TakeScreenshot>().size(), 1u);
     EXPECT_THAT(commandsOf("Game tests"),
-                ElementsAre("Show FPS and Ping?", "Toggle Show FPS and Ping", "Player UI?", "Toggle Player UI",
-                            "Game UI?", "Toggle Game UI", "Input UI?", "Toggle Input UI", "Disable layout groups",
-                            "Disable layout controllers", "Disable Glyphwork"));
+                ElementsAre("Show FPS and Ping?", "Toggle Show FPS and Ping", "Toggle Runtime Inspector", "Player UI?",
+                            "Toggle Player UI", "Game UI?", "Toggle Game UI", "Input UI?", "Toggle Input UI",
+                            "Disable layout groups", "Disable layout controllers", "Disable Glyphwork"));
     press("Game tests", "Toggle Input UI");
     EXPECT_FALSE(DisplaySwitches::showInputUI().value());
     press("Detrix", "Toggle Show detrix stats");
@@ -65,6 +67,32 @@ TEST_F(DevConsolePagesTest, APhoneHasNoScreenshotTool) {
     Application::flags().platform = RuntimePlatform::Android;
     DConsoleGame::Initialize(tracker);
     EXPECT_TRUE(findObjectsOfType<TakeScreenshot>().empty());
+}
+
+TEST_F(DevConsolePagesTest, TheRuntimeInspectorAndTheLagWindowComeAndGoWithEachPressAndOutliveScenes) {
+    DConsoleGame::Initialize(tracker);
+    console().show();
+    EXPECT_THAT(commandsOf("Corvex Lag"), ElementsAre("Lag simulation window?", "Toggle Lag simulation window"));
+    const auto pressThrice = [&]<class Tool>(const char* group, const char* command) {
+        std::vector<std::size_t> counts;
+        std::vector<Handle<Tool>> seen;
+        for (int press = 0; press < 3; ++press) {
+            DevConsolePagesTest::press(group, command);
+            step();
+            const auto found = findObjectsOfType<Tool>();
+            counts.push_back(found.size());
+            for (const auto& tool : found) {
+                seen.push_back(tool);
+                EXPECT_EQ(&tool->node().root().scene(), &SceneManager::persistentScene());
+            }
+        }
+        EXPECT_THAT(counts, ElementsAre(1, 0, 1)) << command;
+        // The third press makes a new one.
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NE(seen[0], seen[1]);
+    };
+    pressThrice.operator()<RuntimeInspector>("Game tests", "Toggle Runtime Inspector");
+    pressThrice.operator()<LagSimulationWindow>("Corvex Lag", "Toggle Lag simulation window");
 }
 
 TEST_F(DevConsolePagesTest, QuickBotMatchesCountTheBotsOfBothSides) {

@@ -4,8 +4,10 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/entry/game_init.h"
 #include "game/match/controller/game_controller.h"
+#include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
 #include "sim/data/assets/debugging_settings.h"
 
@@ -33,6 +35,21 @@ TEST_F(SoundSystemTest, VolumeFallsWithDistance) {
         EXPECT_NEAR(SoundSystem::calculateVolume(distance, nullptr).get(), volume, 1e-3);
     }
     EXPECT_TRUE(SoundSystem::calculateVolume(25, nullptr).isNone());
+}
+
+TEST_F(SoundSystemTest, AnAmbientBedsVariantGoesWithTheBed) {
+    // Each match makes its map's bed anew; a variant left behind would keep its samples for the rest of the process.
+    const auto node = SceneNode::create("Bed");
+    const auto bed = node->addComponent<AmbientBed>();
+    bed->clip = Resources::require<GameplaySoundSimple>("sounds/character/zap")->clips.at(0);
+    step(2);
+    const Handle<AudioClip> variant = bed->right()->clip;
+    ASSERT_TRUE(variant);
+    EXPECT_NE(variant, bed->clip);
+    EXPECT_TRUE(bed->left()->isPlaying());
+    destroy(node);
+    step(1);
+    EXPECT_FALSE(variant) << "destroyed with its bed";
 }
 
 TEST_F(SoundSystemTest, TheLimiterCountsOnlyWhatStillPlaysNearby) {

@@ -27,9 +27,11 @@ void xdotool(const std::string& arguments) {
 void focusGameWindow() { xdotool("search --sync --name '^Stravelle$' windowfocus"); }
 
 std::pair<int, int> screenPoint(Handle<SceneNode> node) {
-    // The frame lays out what changed before it draws; the rectangles are wanted now.
+    // The frame lays out what changed before it draws; the rectangles are wanted now, from the outermost rectangle
+    // (a match's HUD hangs under nodes that have none).
     Handle<SceneNode> root = node;
-    while (root->parent()) root = root->parent();
+    for (Handle<SceneNode> up = node->parent(); up; up = up->parent())
+        if (up->getComponent<RectTransform>()) root = up;
     Layout::rebuildNow(*root->getComponent<RectTransform>());
     const auto corners = node->getComponent<RectTransform>()->worldCorners();
     const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
@@ -47,6 +49,13 @@ void clickAt(Handle<SceneNode> node) {
     xdotool(format("mousemove {0} {1} click 1", x, y));
 }
 
+void wheelAt(Handle<SceneNode> node, int notches) {
+    if (notches == 0) return;
+    const auto [x, y] = screenPoint(node);
+    xdotool(
+        format("mousemove {0} {1} click --repeat {2} --delay 30 {3}", x, y, std::abs(notches), notches > 0 ? 5 : 4));
+}
+
 void typeText(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -60,18 +69,26 @@ WindowSteps::WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds lim
 
 void WindowSteps::frame() {
     if (quit) return;
-    if (++framesSinceStep > 15 && next < steps.size() && steps[next].ready()) {
-        std::printf("step %zu: %s\n", next, steps[next].what.c_str());
-        steps[next].act();
-        if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
-            Graphics::captureScreenshot(format("{0}/{1}step{2}.png", shots, shotPrefix, next));
-        ++next;
-        framesSinceStep = 0;
-    }
-    if (finished() || std::chrono::steady_clock::now() - began > limit) {
+    const auto end = [this] {
+        const char* shots = std::getenv("WINDOW_TEST_SHOTS");
+        if (shots && !finished()) Graphics::captureScreenshot(format("{0}/{1}stuck.png", shots, shotPrefix));
         quit = true;
         Application::quit();
+    };
+    try {
+        if (++framesSinceStep > 15 && next < steps.size() && steps[next].ready()) {
+            std::printf("step %zu: %s\n", next, steps[next].what.c_str());
+            steps[next].act();
+            if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
+                Graphics::captureScreenshot(format("{0}/{1}step{2}.png", shots, shotPrefix, next));
+            ++next;
+            framesSinceStep = 0;
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "at step " << next << " (" << steps[next].what << "): " << error.what();
+        return end();
     }
+    if (finished() || std::chrono::steady_clock::now() - began > limit) end();
 }
 
 } // namespace menus::testing

@@ -34,6 +34,10 @@ bool onScreen(Handle<SceneNode> node);
 /// Moves the pointer to the centre of the control and clicks the primary button.
 void clickAt(Handle<SceneNode> node);
 
+/// Turns the mouse wheel over the centre of the control by `notches`: positive turns it down (towards the end of a
+/// list; a horizontal scroll view moves to the right), negative up.
+void wheelAt(Handle<SceneNode> node, int notches);
+
 /// Types the text on the keyboard, a key every 40 ms.
 void typeText(const std::string& text);
 
@@ -49,7 +53,8 @@ struct WindowStep {
 
 /// Plays steps in order from a frame hook, each once its condition holds and a few frames after the one before, so
 /// that what it clicks has been laid out and drawn. Quits the application after the last step or when time runs out.
-/// With WINDOW_TEST_SHOTS set to a folder, the screen after each step goes there as `<prefix>stepN.png`.
+/// A step that throws fails the test and ends the run. With WINDOW_TEST_SHOTS set to a folder, the screen after each
+/// step goes there as `<prefix>stepN.png`, and the last one of a run that stopped short as `<prefix>stuck.png`.
 class WindowSteps {
 public:
     explicit WindowSteps(std::vector<WindowStep> steps, std::chrono::seconds limit = std::chrono::seconds(60),

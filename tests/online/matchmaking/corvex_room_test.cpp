@@ -234,6 +234,28 @@ TEST_F(CorvexRoomTest, AFailedConnectionReachesTheCallbacksStream) {
     takeErrors();
 }
 
+TEST_F(CorvexRoomTest, AConnectionLostInARegionReachesTheCallbacksStreamToo) {
+    auto relay = std::make_unique<corvex::RelayServerThread>();
+    corvex::RelayClient client({.nameServer = relay->endpoint(), .timeoutMs = 200});
+    const CorvexCallbacks callbacks(client);
+    std::vector<corvex::DisconnectCause> causes;
+    callbacks.onConnectionFail().subscribe(tracker, [&](corvex::DisconnectCause cause) { causes.push_back(cause); });
+    client.connectToRegion(CloudRegionCode::eu, "1", "player");
+    serviceUntil([&] {
+        client.service();
+        return client.isConnected();
+    });
+    EXPECT_TRUE(causes.empty());
+    relay.reset();
+    serviceUntil([&] {
+        client.service();
+        return !causes.empty();
+    });
+    EXPECT_EQ(causes.size(), 1u);
+    EXPECT_FALSE(client.isConnected());
+    takeErrors();
+}
+
 using CorvexRoomMaps = DatabaseTest;
 
 TEST_F(CorvexRoomMaps, AMissingGuidNamesTheAssetKind) {

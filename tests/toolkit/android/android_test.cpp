@@ -25,6 +25,7 @@ namespace {
 using phone::StandInRuntime;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::IsSupersetOf;
 
 class Android : public ToolkitTest {
@@ -223,6 +224,19 @@ TEST_F(Android, WorkRunsOnJavaThreadsAndItsResultsReachTheMainThread) {
     }
     EXPECT_THAT(java.takeRecord(),
                 IsSupersetOf({"android.view.View.setSystemUiVisibility(4358)", "android.app.AlertDialog.cancel()"}));
+}
+
+TEST_F(Android, TheSustainedPerformanceModeIsTheWindowsAndIsLeftAloneOffAndroid) {
+    AndroidDevice::setSustainedPerformanceMode(true);
+    settle();
+    EXPECT_TRUE(java.device.sustainedPerformanceMode);
+    EXPECT_THAT(java.takeRecord(), testing::Contains("android.view.Window.setSustainedPerformanceMode(true)"));
+
+    kestrum::Application::flags().platform = RuntimePlatform::LinuxPlayer;
+    AndroidDevice::setSustainedPerformanceMode(false);
+    settle();
+    EXPECT_TRUE(java.device.sustainedPerformanceMode);
+    EXPECT_THAT(java.takeRecord(), IsEmpty());
 }
 
 TEST_F(Android, BannersFollowTheApplicationAndTheFirstWithAnAdIsShown) {

@@ -173,20 +173,6 @@ void GameController::Init::buildHud() {
             if (fill) fill->setFillAmount(0);
         }
     }
-    // The countdown's sounds and the overtime's announcement, outside the tutorial.
-    if (settings.mode == GameMode::Tutorial) return;
-    timerSeconds_.subscribe(tracker_, [this, overtime = false](std::int32_t s) mutable {
-        const Frame* f = game_->Frames().Current;
-        if (!f) return;
-        const bool ended = FrameExts::matchEnded(*f);
-        const bool inOvertime = f->inOvertime() && !ended && f->timeLimit().isSome();
-        if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
-        overtime = inOvertime;
-        if (!f->timeLimit() || ended) return;
-        for (const auto& entry : backing_->soundsCountdown) {
-            if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
-        }
-    });
     // The playground's weapon picker comes from the menus, which this layer does not include.
     const auto& makePicker = PlaygroundArmoryHook::factory();
     if (makePicker && gameConfigAsset_ && gameMapData_->basicData &&
@@ -211,6 +197,20 @@ void GameController::Init::buildHud() {
         if (const auto picker = makePicker(Handle<SceneNode>(&window->node()), tracker_, *game_, firstSpawner))
             hud_->offerArmory(picker.get());
     }
+    // The countdown's sounds and the overtime's announcement, outside the tutorial.
+    if (settings.mode == GameMode::Tutorial) return;
+    timerSeconds_.subscribe(tracker_, [this, overtime = false](std::int32_t s) mutable {
+        const Frame* f = game_->Frames().Current;
+        if (!f) return;
+        const bool ended = FrameExts::matchEnded(*f);
+        const bool inOvertime = f->inOvertime() && !ended && f->timeLimit().isSome();
+        if (inOvertime && !overtime) GameplaySound::playIfSet(backing_->soundOvertime);
+        overtime = inOvertime;
+        if (!f->timeLimit() || ended) return;
+        for (const auto& entry : backing_->soundsCountdown) {
+            if (entry.atSecond == s && (entry.inOvertime || !f->inOvertime())) GameplaySound::playIfSet(entry.sound);
+        }
+    });
 }
 
 void GameController::Init::spawnForCharacter(std::uint32_t value, Vector2 position, IndicatorType type,

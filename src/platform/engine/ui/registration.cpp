@@ -15,6 +15,7 @@
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/graphics/mesh_effect.h"
 #include "platform/engine/ui/layout/layout_group.h"
+#include "platform/engine/ui/tools/runtime_inspector.h"
 
 namespace kestrum {
 
@@ -23,6 +24,7 @@ void registerUi() {
     registerObjectTypes<Canvas, CanvasScaler, CanvasGroup, RectClip, ImageMask, EmbeddedRenderers>();
     registerObjectTypes<HitArea, Image, RawImage, Shadow, Outline, Text, WorldText, Font, TextGradient>();
     registerObjectTypes<Button, Toggle, Slider, ScrollView, InputField, KeyMap, KeyFingers>();
+    registerObjectTypes<RuntimeInspector>();
 
     FrameLoop::hooks(Phase::Input).add(KeyFingers::feedAll);
     // Also before the events, so that they and `update` meet a resized screen.

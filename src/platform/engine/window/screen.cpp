@@ -6,6 +6,7 @@
 
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/assets/bitmap.h"
+#include "platform/engine/system/debug.h"
 
 namespace kestrum {
 namespace {
@@ -45,6 +46,13 @@ float Screen::dpi() { return state().dpi; }
 void Screen::setResolution(int width, int height) {
     if (width < 1 || height < 1) fail<ArgumentException>("The screen can't be {0} by {1} pixels.", width, height);
     state().resolutionScale = std::min(1.f, static_cast<float>(height) / state().windowHeight);
+}
+
+bool Screen::setResolution(int width, int height, FullScreenMode mode, int preferredRefreshRate) {
+    setResolution(width, height);
+    Debug::log(format("The window keeps its own mode: {0} at {1} Hz is left to a phone's screen.", mode,
+                      preferredRefreshRate));
+    return false;
 }
 
 int Screen::windowWidth() { return state().windowWidth; }

@@ -9,6 +9,11 @@ namespace kestrum {
 
 enum class CursorLockMode { None, Locked, Confined };
 
+/// How a screen is taken: exclusively (the display's mode changes to the game's), as a window over the whole
+/// display, maximised, or as a plain window.
+enum class FullScreenMode { ExclusiveFullScreen, FullScreenWindow, MaximizedWindow, Windowed };
+QEL_ENUM_NAMES(FullScreenMode, ExclusiveFullScreen, FullScreenWindow, MaximizedWindow, Windowed)
+
 /// Wishes that the window carries out at the start of the next frame.
 struct DisplaySettings {
     bool fullScreen = false;
@@ -39,6 +44,10 @@ float dpi();
 /// Draws at that size from now on and stretches the picture over the window. The share of the window's height is
 /// what is kept, so the picture follows a resize and is never distorted or larger than the window.
 void setResolution(int width, int height);
+/// The same, with the display mode that a phone's game asks for: how the screen is taken and the refresh rate it
+/// prefers, in hertz. A desktop window is shared with the other programs, so it keeps its own mode and the display
+/// its rate: that is logged, and the answer is whether the mode was taken, false here.
+bool setResolution(int width, int height, FullScreenMode mode, int preferredRefreshRate);
 int windowWidth();
 int windowHeight();
 /// The size of the desktop.

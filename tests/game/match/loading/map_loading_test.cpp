@@ -1,4 +1,6 @@
 #include "game/data/assets/game_config_asset.h"
+#include "game/match/hud/match_hud.h"
+#include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
@@ -100,6 +102,34 @@ TEST_F(MapLoadingTest, ANewSessionDisposesTheLastAndAControllerAlreadyGoneLeaves
     EXPECT_FALSE(MapLoadingController::lastSession());
     MapLoadingController::disposeLastSession();
     EXPECT_FALSE(MapLoadingController::lastSession());
+}
+
+TEST_F(MapLoadingTest, ThePlaygroundPlaysItsTutorialAndOffersItsWeaponPickerInTheSettings) {
+    ASSERT_EQ(KestrumDB::AllOf<GameConfigAsset>().front()->playgroundMap, map);
+    // The picker comes from the menus; a stand-in counts what the match asks of it.
+    int made = 0, opened = 0;
+    const auto madeBefore =
+        std::exchange(PlaygroundArmoryHook::factory(),
+                      [&](Handle<SceneNode>, IDisposableTracker&, DetrixGame&, PlaygroundArmoryHook::FindItemSpawner) {
+                          ++made;
+                          return some(PlaygroundArmoryHook::Picker{[&] { ++opened; }, RxVal<bool>::constant(false),
+                                                                   RxVal<bool>::constant(false)});
+                      });
+    const auto launched = launch(3, some(GameMode::Tutorial));
+    const bool done = stepUntil([&] { return launched.isCompleted(); }, 5000);
+    PlaygroundArmoryHook::factory() = madeBefore;
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(launched.value().get().isRight()) << toText(launched.value().get().unsafeGetLeft());
+    for (int i = 0; i < 60; ++i) step(1, tick);
+    EXPECT_EQ(made, 1);
+    const auto parts = GameController::instance()->node().getComponent<MatchHudParts>();
+    ASSERT_TRUE(parts && parts->settingsUI && parts->settingsUI->armory);
+    EXPECT_TRUE(parts->settingsUI->armory->node().activeSelf());
+    parts->settingsUI->armory->onClick.emit();
+    EXPECT_EQ(opened, 1);
+    EXPECT_THAT(takeErrors(), IsEmpty()) << "the simulation plays the mode";
+    launched.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
+    MapLoadingController::disposeLastSession();
 }
 
 TEST_F(MapLoadingTest, ASceneWithoutTheControllerFailsTheLaunch) {

@@ -1,0 +1,138 @@
+# shellcheck shell=bash
+# Functions for scripts that stop the game's servers under a running game: ports, player folders walked to the menu.
+# Built on game_window.sh (sourced first), with the same variables; sourcing defines functions and nothing else.
+
+# The ports of stravelle-server (game, replays, friend service) and of the relay (UDP).
+server_ports=(8080 8081 8082)
+relay_port=7340
+
+# udp_taken PORT: whether a UDP socket is bound to that port on this machine.
+udp_taken() { [ -n "$(ss -Hlun "sport = :$1" 2>/dev/null)" ]; }
+
+# ports_free: whether no server listens on the game, replay or friend port and nothing holds the relay's port.
+ports_free() {
+    local port
+    for port in "${server_ports[@]}"; do answers "$port" && return 1; done
+    ! udp_taken "$relay_port"
+}
+
+# wait_ports_free SECONDS: waits until ports_free holds, so that the script stops only servers it started.
+wait_ports_free() {
+    local deadline=$((SECONDS + $1))
+    until ports_free; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 2
+    done
+}
+
+# own_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA, as start_server
+# does, but never takes one that already answers: that one would not be ours to stop. Sets `server` and `ca`.
+own_server() {
+    answers && return 1
+    start_server "$@" && [ -n "$server" ]
+}
+
+# stop_pid PID: ends that process and waits for it.
+stop_pid() {
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    return 0
+}
+
+# kill_pid PID: ends that process at once (SIGKILL: nothing of it says goodbye) and waits for it.
+kill_pid() {
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    return 0
+}
+
+# The log's line when a match starts stepping; the first scene's benchmark writes the same words without the prefix.
+match_started='\[DetrixGame\] Performance stabilized for all'
+
+# start_game DATA [OPTION...]: starts the game on $DISPLAY with its files in DATA against the server's CA, logging to
+# $log; sets `game` and finds its window.
+start_game() {
+    local data=$1
+    shift
+    "$bin/stravelle" --data-dir "$data" -serverHost localhost -serverCaFile "$ca" "$@" >> "$log" 2>&1 &
+    game=$!
+    track "$game"
+    find_window 30
+}
+
+# quit_game: closes the window and waits for the game to end.
+quit_game() {
+    close_window
+    wait_quit 15 || stop_pid "$game"
+}
+
+# walk_new_player NAME NICKNAME: from a fresh data folder of a started game: the consent, the intro tutorial played
+# through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, up to its reward
+# screen. Screenshots are named NAME_*. Fails at the first step that does not come.
+walk_new_player() {
+    local name=$1
+    sleep 4
+    shot "${name}_consent"
+    click 640 550
+    wait_log 'loginDefault complete' 20 || return 1
+    wait_log "$match_started" 60 || return 1
+    sleep 1
+    play_tutorial "${name}_intro" 1 || return 1
+    sleep 2
+    click 640 588
+    wait_log 'MainEntryPoint Init End' 30 2 || return 1
+    sleep 5
+    click 640 353
+    sleep 0.3
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 60 "$2"
+    sleep 0.5
+    click 640 478
+    sleep 2
+    click 640 510
+    sleep 5
+    # The community popup shows once over the first main menu; its cross closes it.
+    click 972 160
+    sleep 1.5
+    shot "${name}_main_menu"
+    click 1127 655
+    sleep 4
+    # The first stage asks for the starting mode's tutorial: "Lets go!".
+    click 640 510
+    wait_log "$match_started" 60 2 || return 1
+    sleep 1
+    play_tutorial "${name}_mode" 2 || return 1
+    sleep 2
+    click 640 588
+    wait_log 'MainEntryPoint Init End' 30 3 || return 1
+    sleep 5
+    shot "${name}_rewards"
+}
+
+# first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, a highlighted
+# tutorial that takes every click until a match has started, and that match's start.
+first_play() {
+    wait_log 'MainEntryPoint Init End' 60 || return 1
+    sleep 5
+    shot "${1}_menu"
+    local matches
+    matches=$(count_log "$match_started")
+    click 1127 655
+    wait_log "$match_started" 60 $((matches + 1)) || return 1
+    sleep 2
+    shot "${1}_first_match"
+}
+
+# only_expected_errors WHAT PATTERN...: checks that every ERROR or FATAL line of $log matches one of the grep patterns,
+# those that the fault must log; prints the expected ones with "expected" and the others after the report line.
+only_expected_errors() {
+    local what=$1 line
+    shift
+    local patterns=()
+    for line in "$@"; do patterns+=(-e "$line"); done
+    errors | grep "${patterns[@]}" | sed 's/^/expected  /'
+    local others
+    others=$(errors | grep -v "${patterns[@]}")
+    check "$what: no ERROR line but those expected" [ -z "$others" ]
+    [ -z "$others" ] || echo "$others"
+}

@@ -1,0 +1,285 @@
+# shellcheck shell=bash
+# Functions for scripts that play the real game in a window under Xvfb with xdotool: the local server, the display,
+# the window, keys, clicks, screenshots and the game's log. Sourcing it defines functions and nothing else.
+#
+# They work on these variables, set by the caller (a script with two games switches them between calls):
+#   out     folder for screenshots and logs
+#   bin     folder of the built programs (for start_server)
+#   log     the game's log file
+#   game    process id that lives as long as the game does
+#   window  X id of the game's shown window (set by find_window)
+# and count failed checks in `failures`.
+
+# pass WHAT, fail WHAT: one line of the script's report; fail counts.
+pass() { echo "ok      $*"; }
+fail() {
+    echo "FAILED  $*"
+    failures=$((failures + 1))
+}
+# check WHAT COMMAND...: runs the command and reports WHAT as ok or FAILED by its status.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port).
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
+
+# track PID...: processes that cleanup ends.
+track() { pids+=("$@"); }
+# cleanup: ends the tracked processes, newest first, each by its id. A tracked script such as ./run loses its children
+# first and gets 5 s to end by itself, so that it stops what it started. Meant for `trap cleanup EXIT`.
+cleanup() {
+    local i pid _
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill -0 "$pid" 2>/dev/null || continue
+        local children
+        children=$(pgrep -P "$pid")
+        if [ -n "$children" ]; then
+            kill $children 2>/dev/null
+            for _ in $(seq 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        kill "$pid" 2>/dev/null
+    done
+}
+
+# start_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA and waits up to
+# 5 s for the game port; sets `server` to its process id and `ca` to its CA file. When a server already answers
+# there it is reused: `server` stays empty and `ca` is SERVER_CA (by default the one of ./run's server folder).
+start_server() {
+    local data=$1
+    shift
+    server=
+    if answers; then
+        ca=${SERVER_CA:-${STRAVELLE_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/stravelle-server}/ca.pem}
+        echo "Using the server that answers on port 8080, with $ca"
+        return 0
+    fi
+    mkdir -p "$data"
+    "$bin/stravelle-server" --data-dir "$data" --quiet "$@" >> "$data/server.log" 2>&1 &
+    server=$!
+    track "$server"
+    ca=$data/ca.pem
+    local _
+    for _ in $(seq 100); do
+        answers && return 0
+        kill -0 "$server" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# start_display [SIZE]: starts Xvfb on the first free display from :80 (SIZE WxH, default 1280x720, as big as the
+# window so that its corner is the screen's) and exports DISPLAY.
+start_display() {
+    local display=80 _
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    export DISPLAY=:$display
+    Xvfb "$DISPLAY" -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$out/xvfb$display.log" 2>&1 &
+    track $!
+    for _ in $(seq 50); do
+        xdpyinfo > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# find_window [SECONDS]: waits (default 30 s) for the game's shown window, sets `window` and focuses it. The program
+# keeps a hidden window besides the one shown; keys go to the focused one. With two games on one display, the
+# window that is not in EXCEPT (a list of ids) is taken.
+find_window() {
+    local deadline=$((SECONDS + ${1:-30})) found
+    window=
+    while [ $SECONDS -lt $deadline ]; do
+        for found in $(xdotool search --onlyvisible --name '^Stravelle$' 2>/dev/null); do
+            [[ " ${EXCEPT:-} " == *" $found "* ]] && continue
+            window=$found
+            break
+        done
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || return 1
+    xdotool windowfocus "$window" 2>/dev/null
+    return 0
+}
+
+# alive: whether the game still runs.
+alive() { kill -0 "$game" 2>/dev/null; }
+# shot NAME: a screenshot of the whole display as OUT/NAME.png.
+shot() { import -window root "$out/$1.png"; }
+# count_log PATTERN: how many lines of the game's log match the grep pattern.
+count_log() { grep -c -e "$1" "$log"; }
+# wait_log PATTERN SECONDS [COUNT]: waits until COUNT (default 1) lines of the game's log match; fails when the
+# time runs out or the game ends first.
+wait_log() {
+    local deadline=$((SECONDS + $2))
+    while [ "$(count_log "$1")" -lt "${3:-1}" ]; do
+        [ $SECONDS -lt $deadline ] && alive || return 1
+        sleep 0.2
+    done
+}
+# click X Y: the left button at that point of the window.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# hold KEY SECONDS: holds a key down.
+hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+# close_window: asks the window to close, as a window manager's close button does.
+close_window() { python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$window"; }
+# wait_quit SECONDS: waits for the game to end; fails if it still runs then.
+wait_quit() {
+    local deadline=$((SECONDS + $1))
+    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    ! alive
+}
+# errors: the log's lines at ERROR or FATAL.
+errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
+# mean_brightness NAME: of the whole screenshot OUT/NAME.png, 0 to 100.
+mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
+
+# look: where the bars are in a new screenshot: sets me_x, me_y (empty when unseen), enemy_x, enemy_y (the nearest),
+# ammo to 1 when a picked-up weapon's ammo bar shows, place to the character's share of the way across the map, and
+# arrow_y to the height of its arrow on the minimap in pixels (smaller is higher; empty when unseen).
+look() {
+    local found
+    found=$(import -window root ppm:- | convert - -sample 50% -depth 8 ppm:- |
+        python3 "$(dirname "${BASH_SOURCE[0]}")/health_bars.py")
+    read -r _ me_x me_y <<< "$(grep '^me' <<< "$found")"
+    [ "$me_x" = - ] && me_x= && me_y=
+    read -r _ enemy_x enemy_y <<< "$(grep -m1 '^enemy' <<< "$found")"
+    read -r _ ammo <<< "$(grep '^ammo' <<< "$found")"
+    read -r _ place <<< "$(grep '^map' <<< "$found")"
+    read -r _ _ arrow_y <<< "$(grep '^arrow' <<< "$found")"
+    [ "$arrow_y" = - ] && arrow_y=
+    [ "$place" = - ] && place=
+    return 0
+}
+
+# tutorial_place: after look, the character's place on the tutorial map as "X Y" in whole map units (X from the
+# map's left wall, Y above the floor), or nothing when the minimap arrow is not seen. The minimap spans the map's
+# 128 units from x -4; its arrow sits 48.4 pixels down on the floor and rises 1.8 pixels a unit.
+tutorial_place() {
+    [ -n "$place" ] && [ -n "$arrow_y" ] || return 1
+    awk -v p="$place" -v a="$arrow_y" 'BEGIN { printf "%d %d\n", -4 + 128 * p, (48.4 - a) / 1.8 + 0.5 }'
+}
+
+# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map (maps/tutorial.yaml) as its lessons ask, steering by the
+# minimap: walk, jump, double jump onto the high ledge, drop through the thin floors, shoot the target that bars the
+# way, stand on the weapon until it is picked up, use the ability, stand on the outpost until it is taken and walk out through the exit;
+# until the log tells of ENDS ends of a match, or SECONDS (default 150) pass. Screenshots are named NAME_*.
+play_tutorial() {
+    local deadline=$((SECONDS + ${3:-150})) x y last= still=0 waited=0 turn=0
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        turn=$((turn + 1))
+        look
+        local where
+        if ! where=$(tutorial_place); then
+            sleep 0.3
+            continue
+        fi
+        read -r x y <<< "$where"
+        [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+        last=$x
+        [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+        if [ "$x" -lt 17 ]; then
+            hold d 0.5
+        elif [ "$x" -lt 33 ] && [ "$y" -lt 2 ]; then
+            # Up the low step.
+            xdotool keydown d key space
+            sleep 0.6
+            xdotool keyup d
+        elif [ "$x" -lt 33 ]; then
+            # Up the high ledge: a run-up, a jump and a second one in the air.
+            [ "$x" -gt 29 ] && hold a 0.35
+            xdotool keydown d key space
+            sleep 0.25
+            xdotool key space
+            sleep 0.7
+            xdotool keyup d
+        elif [ "$x" -lt 45 ] && [ "$y" -ge 3 ]; then
+            # Along the top to past the lower thin floor, which ends at 44.
+            hold d 0.3
+        elif [ "$x" -lt 49 ] && [ "$y" -ge 4 ]; then
+            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is in the air, where
+            # the W would only jump it up again.
+            xdotool keydown s
+            sleep 0.2
+            xdotool key w
+            sleep 0.5
+            xdotool keyup s
+        elif [ "$x" -lt 54 ]; then
+            hold d 0.3
+        elif [ "$x" -lt 63 ]; then
+            # The target bars the way: shoot it straight ahead, then try to walk on.
+            [ "$x" -lt 56 ] && hold d 0.3
+            look
+            xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
+            for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
+            hold d 0.4
+        elif [ "$x" -lt 79 ] && [ "$x" -ge 66 ] && [ "$ammo" = 0 ]; then
+            # The weapon on the rack at 72 is picked up by standing on it; the yard's shutter opens then.
+            if [ "$x" -lt 71 ]; then
+                hold d 0.15
+            elif [ "$x" -gt 73 ]; then
+                hold a 0.15
+            else
+                sleep 1
+            fi
+        elif [ "$x" -lt 98 ]; then
+            [ "$x" -ge 72 ] && xdotool key e
+            hold d 0.4
+        elif [ "$x" -lt 102 ] && [ "$waited" -lt 12 ]; then
+            # On the outpost, until it is taken.
+            waited=$((waited + 1))
+            [ "$waited" -eq 1 ] && shot "$1_outpost"
+            sleep 1
+        elif [ "$still" -ge 3 ] && [ "$x" -ge 102 ]; then
+            # The exit's shutter is still shut: back onto the outpost.
+            hold a 0.5
+            waited=0
+        else
+            hold d 0.5
+        fi
+    done
+    shot "$1_end"
+    wait_log 'onMatchEnd' 5 "$2"
+}
+
+# hunt SECONDS ENDS [NAME]: chases the nearest enemy and shoots at it, roams when none is seen and uses the ability
+# now and then, until the log tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
+# hunt_TURN) every fifteen turns. A single-shot weapon fires on release, so it clicks in bursts.
+hunt() {
+    local deadline=$((SECONDS + $1)) turn=0 way=d
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        turn=$((turn + 1))
+        look
+        # Without its bar (low on health, or shielded) the character is near the middle, where the camera keeps it.
+        me_x=${me_x:-640} me_y=${me_y:-380}
+        if [ -n "$enemy_x" ]; then
+            if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
+            xdotool keydown "$way"
+            [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space
+            xdotool mousemove --window "$window" "$enemy_x" $((enemy_y + 55))
+            for _ in 1 2 3; do
+                xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.1
+            done
+            xdotool keyup "$way"
+        else
+            [ $((turn % 4)) -eq 0 ] && { [ "$way" = d ] && way=a || way=d; }
+            xdotool keydown "$way" key space
+            sleep 0.6
+            xdotool keyup "$way"
+        fi
+        [ $((turn % 10)) -eq 0 ] && xdotool key e
+        [ $((turn % 15)) -eq 0 ] && shot "${3:-hunt}_$turn"
+    done
+    [ "$(count_log 'onMatchEnd')" -ge "$2" ]
+}

@@ -1,0 +1,165 @@
+# shellcheck shell=bash
+# Functions for scripts that play two games of one machine on one display, each started through ./run as a player of
+# its own. Sourcing it defines functions and nothing else; it needs game_window.sh.
+#
+# Both windows lie at the display's corner, one above the other. Each player has a NAME; start_player and as_player
+# raise that player's window and set game_window.sh's variables (`game`, `log`, `window`) to its own, so that click,
+# hold, shot, look, wait_log, errors and the tutorial walk work on the game in front.
+# Also reads `server_data`, the folder of the server that the first ./run starts (or finds).
+
+declare -A player_game=() player_run=() player_log=() player_window=()
+
+# start_player NAME [OPTION...]: starts `./run --data-dir OUT/NAME -sessionId NAME OPTION...` with its output in
+# OUT/NAME.log, waits for its window and brings it to the front. Fails when the game does not start or shows no
+# window within 60 s.
+start_player() {
+    local name=$1 others="" id deadline
+    shift
+    for id in "${player_window[@]}"; do others+=" $id"; done
+    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" -sessionId "$name" "$@" \
+        > "$out/$name.log" 2>&1 &
+    player_run[$name]=$!
+    track "${player_run[$name]}"
+    player_log[$name]=$out/$name.log
+    # ./run checks the build first; the game is its child after that.
+    deadline=$((SECONDS + 60))
+    player_game[$name]=
+    while [ $SECONDS -lt $deadline ] && kill -0 "${player_run[$name]}" 2>/dev/null; do
+        player_game[$name]=$(pgrep -P "${player_run[$name]}" -x stravelle | head -1)
+        [ -n "${player_game[$name]}" ] && break
+        sleep 0.2
+    done
+    [ -n "${player_game[$name]}" ] || return 1
+    track "${player_game[$name]}"
+    game=${player_game[$name]}
+    log=${player_log[$name]}
+    EXCEPT=$others find_window 60 || return 1
+    player_window[$name]=$window
+    as_player "$name"
+}
+
+# as_player NAME: raises NAME's window and focuses it, so that screenshots show it and keys go to it, and makes its
+# game the one that the functions of game_window.sh work on.
+as_player() {
+    game=${player_game[$1]}
+    log=${player_log[$1]}
+    window=${player_window[$1]}
+    xdotool windowraise "$window" windowfocus --sync "$window" 2> /dev/null
+    # A frame or two, so that the raised window has drawn itself again before the next screenshot.
+    sleep 0.3
+}
+
+# server_of NAME: the process id of the stravelle-server that NAME's ./run started, if it started one. (Process names
+# are cut to 15 characters, so the program's path tells.)
+server_of() {
+    local child
+    for child in $(pgrep -P "${player_run[$1]}"); do
+        [ "$(basename "$(readlink "/proc/$child/exe")")" = stravelle-server ] && echo "$child" && return
+    done
+}
+
+# step SHOT WHAT COMMAND...: check WHAT by COMMAND, then a screenshot of the window in front as OUT/SHOT.png.
+step() {
+    local name=$1
+    shift
+    check "$@"
+    shot "$name"
+}
+
+# friendship FROM TO: how the server's database holds FROM's friendship with TO (nicknames): "asked" for a request
+# from FROM that TO has not answered, "friends" once accepted either way, nothing for neither.
+friendship() {
+    python3 - "$server_data/stravelle.sqlite" "$1" "$2" << 'EOF'
+import json, sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+ids = {}
+for user_id, state in db.execute("SELECT user_id, state FROM accounts"):
+    ids.setdefault(json.loads(state).get("user", {}).get("nickname"), user_id)
+a, b = ids.get(sys.argv[2]), ids.get(sys.argv[3])
+rows = db.execute("SELECT requester, accepted FROM friendships WHERE (requester = ? AND addressee = ?) OR "
+                  "(requester = ? AND addressee = ?)", (a, b, b, a)).fetchall()
+for requester, accepted in rows:
+    print("friends" if accepted else "asked" if requester == a else "")
+EOF
+}
+
+# wait_account NICKNAME SECONDS: waits until an account of the server's database carries that nickname.
+wait_account() {
+    local deadline=$((SECONDS + $2))
+    until python3 - "$server_data/stravelle.sqlite" "$1" 2> /dev/null << 'EOF'; do
+import json, sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+names = [json.loads(state).get("user", {}).get("nickname") for (state,) in db.execute("SELECT state FROM accounts")]
+sys.exit(0 if sys.argv[2] in names else 1)
+EOF
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.3
+    done
+}
+
+# wait_friendship FROM TO STATE SECONDS: waits until friendship FROM TO prints STATE.
+wait_friendship() {
+    local deadline=$((SECONDS + $4))
+    until [ "$(friendship "$1" "$2" 2> /dev/null)" = "$3" ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.3
+    done
+}
+
+# room_of NAME: the relay room that NAME's latest matchmaking put it in, from its log.
+room_of() { grep -o 'Online(roomId: [0-9a-f-]*' "${player_log[$1]}" | tail -1 | cut -d' ' -f2; }
+
+# same_room A B: both were matched into one relay room.
+same_room() {
+    local room
+    room=$(room_of "$1")
+    [ -n "$room" ] && [ "$room" = "$(room_of "$2")" ]
+}
+
+# walk_newcomer NAME NICKNAME: takes NAME's fresh player from the consent screen to a free main menu: AGREE, the
+# login, the intro tutorial played to its end, CONTINUE, the nickname typed and confirmed, the community popup closed,
+# and Play, whose offer of the first stage's tutorial the player turns down by its cross (until then the main menu
+# takes no other click). Screenshots are named NAME_*.
+walk_newcomer() {
+    local name=$1 nickname=$2
+    as_player "$name"
+    sleep 4
+    shot "${name}_consent"
+    click 640 550
+    step "${name}_login" "$name: AGREE starts the login" wait_log 'loginDefault complete' 30
+    step "${name}_tutorial_start" "$name: the intro tutorial starts" wait_log 'starting game' 60
+    sleep 1
+    check "$name: the intro tutorial is played to its end" play_tutorial "${name}_intro" 1
+    sleep 2
+    shot "${name}_tutorial_end"
+    click 640 588
+    check "$name: CONTINUE leads to the main scene" wait_log 'MainEntryPoint Init End' 30 2
+    # The tutorial's rewards play first; the nickname screen follows them.
+    sleep 2
+    shot "${name}_tutorial_rewards"
+    check "$name: the nickname screen follows the tutorial's rewards" wait_log 'Username not set' 40
+    sleep 1.5
+    shot "${name}_nickname"
+    check "$name: the nickname screen shows (the screen is not blank)" [ "$(mean_brightness "${name}_nickname")" -gt 5 ]
+    click 640 353
+    sleep 0.3
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 60 "$nickname"
+    sleep 0.5
+    click 640 478
+    sleep 2
+    shot "${name}_nickname_confirm"
+    click 640 510
+    check "$name: the server stores the nickname $nickname" wait_account "$nickname" 10
+    sleep 4
+    # The community popup shows once over the first main menu; its cross closes it.
+    click 972 160
+    sleep 1.5
+    step "${name}_main_menu" "$name: the game runs on at the main menu" alive
+    click 1127 655
+    sleep 4
+    shot "${name}_stage_tutorial_offer"
+    click 972 160
+    sleep 1.5
+    step "${name}_menu_free" "$name: the game runs on once the stage tutorial's offer is turned down" alive
+}

@@ -1,0 +1,124 @@
+// The playground's weapon picker inside a match, opened from the match's settings by real clicks in the game's
+// window; the weapon picked is the one the match then gives the player.
+
+#include "flow/window/menu_window_fixture.h"
+#include "game/data/assets/game_config_asset.h"
+#include "game/match/hud/match_hud.h"
+#include "game/match/hud/match_windows.h"
+#include "game/match/session/detrix_stats.h"
+#include "menus/armory/playground_armory.h"
+#include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
+#include "menus/widgets/tabs.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/text/text.h"
+#include "platform/lockstep/assets/asset_database.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
+#include "toolkit/components/pointer_forwarders.h"
+
+namespace flow::testing {
+namespace {
+
+using menus::PlaygroundArmoryButton;
+using menus::PlaygroundArmoryScreen;
+
+class PlaygroundArmoryWindowTest : public MenuWindowTest {};
+
+/// The local player's character in the match's current frame, or null.
+const detrix::Character* localCharacter() {
+    const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
+    const DetrixGame* match = game::QELDetrixGame::currentGame();
+    if (!frame || !match || match->GetLocalPlayers().empty()) return nullptr;
+    const int player = match->GetLocalPlayers().front();
+    for (const detrix::Character& character : frame->GetAllCharacters())
+        if (character.type.isAssignedPlayer().exists(player)) return &character;
+    return nullptr;
+}
+
+/// The match's id of a weapon asset.
+std::int32_t matchIdOf(const RangedWeaponDataAsset& weapon) {
+    const auto* found = AssetDatabase::current().tryFind(weapon.link().guid);
+    return found ? found->id : 0;
+}
+
+Handle<game::MatchHudParts> hud() { return findObjectOfType<game::MatchHudParts>(); }
+
+/// The picker's button of the weapon, while the picker shows.
+Handle<SceneNode> pickerButton(const RangedWeaponDataAsset& weapon) {
+    const auto picker = findObjectOfType<PlaygroundArmoryScreen>();
+    if (!picker) return nullptr;
+    for (const auto& button : picker->node().getComponentsInChildren<PlaygroundArmoryButton>())
+        if (button->node().activeInHierarchy() && button->weaponName->text() == weapon.displayName)
+            return Handle<SceneNode>(&button->node());
+    return nullptr;
+}
+
+TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesTheWeapon) {
+    Handle<RangedWeaponDataAsset> starting, normal;
+    const auto screens = [] { return controller().screens->backing; };
+    const auto gameModes = [&] { return screens()->gameModesPopup; };
+    const auto inMatch = [] { return hud() && localCharacter(); };
+    const auto settingsShown = [] { return hud() && hud()->settingsUI->node().activeInHierarchy(); };
+    const auto pickerShown = [] {
+        const auto picker = findObjectOfType<PlaygroundArmoryScreen>();
+        return picker && picker->node().activeInHierarchy();
+    };
+    const auto openPicker = [&](const std::string& also) {
+        return std::vector<WindowStep>{
+            clickUntil(
+                "the match's settings" + also, [&] { return inMatch() ? nodeOf(hud()->settingsButton) : nullptr; },
+                settingsShown),
+            clickUntil(
+                "the weapon picker's button" + also,
+                [&] { return settingsShown() ? nodeOf(hud()->settingsUI->armory) : nullptr; }, pickerShown),
+        };
+    };
+
+    std::vector<WindowStep> steps{
+        waitFor("the main screen",
+                [&] {
+                    if (!showing(GameScreenType::Main)) return false;
+                    const auto& weapons = GameConfigAsset::instance()->weapons;
+                    // Weapons that the player has not got: the picker lists them all the same.
+                    for (const auto& w : weapons.startingWeapons)
+                        if (!session().gameState()->upgradableState(w->guid).unlocked) starting = w;
+                    normal = weapons.normalWeapons.back();
+                    EXPECT_TRUE(starting);
+                    return true;
+                }),
+        click("the game modes", [&] { return screens()->mainScreen->buttonGameModes; }),
+        click(
+            "the playground's tab", [&] { return nodeOf(gameModes()->tabPlayground); },
+            [&] { return gameModes()->node().activeInHierarchy(); }),
+        click(
+            "the playground's start", [&] { return nodeOf(gameModes()->startPlayground); },
+            [&] { return gameModes()->node().activeInHierarchy(); }),
+    };
+    for (auto& step : openPicker("")) steps.push_back(std::move(step));
+    steps.push_back({"a starting weapon in the picker", [&] { return clickable(pickerButton(*starting)); },
+                     [&] { menus::testing::clickAt(pickerButton(*starting)); }});
+    steps.push_back(waitFor("the player holds it", [&] {
+        const auto* character = localCharacter();
+        return character && character->starterWeaponOverride.id == matchIdOf(*starting) && !pickerButton(*starting);
+    }));
+    for (auto& step : openPicker(", again")) steps.push_back(std::move(step));
+    steps.push_back({"the found weapons' tab", [&] { return clickable(pickerButton(*starting)); },
+                     [] { menus::testing::clickAt(nodeOf(findObjectOfType<PlaygroundArmoryScreen>()->tabWeapons)); }});
+    steps.push_back({"a found weapon in the picker", [&] { return clickable(pickerButton(*normal)); },
+                     [&] { menus::testing::clickAt(pickerButton(*normal)); }});
+    steps.push_back(waitFor("the spawner offers it", [&] {
+        const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
+        if (!frame || pickerButton(*normal)) return false;
+        for (const auto& spawner : frame->Global().itemSpawnerState)
+            if (spawner.isWeapon && spawner.spawnItemOverride.id != 0) {
+                const auto* item = AssetDatabase::current().find(spawner.spawnItemOverride.id);
+                return item && item->guid == normal->Settings().item.guid;
+            }
+        return false;
+    }));
+    run(std::move(steps));
+}
+
+} // namespace
+} // namespace flow::testing
