@@ -53,10 +53,14 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
     corvex::test::RelayProcess relay;
     corvex::RelayClient client({.nameServer = relay.endpoint(), .appId = "tester", .timeoutMs = 1000});
     CorvexClient::setCurrent(&client);
+    // The client dies with this scope, also when an assertion ends the test early.
+    struct ForgetTheClient {
+        ~ForgetTheClient() { CorvexClient::setCurrent(nullptr); }
+    } forget;
 
-    // The game starts with the tester's match against bots.
+    // The game starts with the tester's match against bots; loading it takes a while under the sanitizers.
     SceneManager::loadScene(testerScene);
-    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 20));
+    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 60));
     MainEntryPoint::cleanUpAfterMatch();
 
     client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
@@ -86,7 +90,6 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
                                                           "(Timeout); a match against bots follows.")));
 
     MapLoadingController::disposeLastSession();
-    CorvexClient::setCurrent(nullptr);
 }
 
 } // namespace
