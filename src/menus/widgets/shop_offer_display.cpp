@@ -1,6 +1,7 @@
 #include "menus/widgets/shop_offer_display.h"
 
 #include "game/data/assets/upgradable.h"
+#include "game/match/hud/hud_widgets.h"
 
 namespace menus {
 
@@ -29,11 +30,11 @@ void ShopOfferDisplay::setWeaponSkin(Handle<Sprite> sprite) const {
 }
 
 void ShopOfferDisplay::show(const ConcreteShopOffer& offer, bool showOnlyNumber) const {
-    const auto currency = [&](Handle<Sprite> icon, std::uint32_t count, std::string_view name) {
+    const auto currency = [&](Handle<Sprite> icon, std::uint32_t count, std::string (*wording)(std::uint32_t)) {
         currencyIcon->node().setActive(true);
         currencyIcon->setSprite(icon);
         amount->node().setActive(true);
-        amount->setText(showOnlyNumber ? toText(count) : format("{0} {1}", count, name));
+        amount->setText(showOnlyNumber ? toText(count) : wording(count));
     };
     std::visit(
         [&]<class Offer>(const Offer& value) {
@@ -49,11 +50,11 @@ void ShopOfferDisplay::show(const ConcreteShopOffer& offer, bool showOnlyNumber)
                 const auto icon = DBUtils::upgradableInventoryIcon(value.weapon);
                 setWeaponSkin(icon.isRight() ? icon.unsafeGetRight() : nullptr);
             } else if constexpr (std::is_same_v<Offer, SkinTokensOffer>) {
-                currency(skinTokensIcon, value.tokens, "skin tokens");
+                currency(skinTokensIcon, value.tokens, game::Texts::skinTokens);
             } else if constexpr (std::is_same_v<Offer, ResearchTokensOffer>) {
-                currency(researchTokensIcon, value.tokens, "research tokens");
+                currency(researchTokensIcon, value.tokens, game::Texts::researchTokens);
             } else {
-                currency(softIcon, value.currency, "coins");
+                currency(softIcon, value.currency, game::Texts::softCurrency);
             }
         },
         offer.value);

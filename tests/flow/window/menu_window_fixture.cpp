@@ -108,6 +108,8 @@ void MenuWindowTest::run(std::vector<WindowStep> steps, std::chrono::seconds lim
         if (beforeLogin) beforeLogin();
     });
     FrameLoop::hooks(Phase::Input).remove(hook);
+    // A fresh engine for the next run in this process, as between engine tests.
+    FrameLoop::reset();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(player.finished()) << "stuck waiting for " << player.stuckAt();
 }

@@ -77,6 +77,25 @@ TEST_F(ShopOffersTest, FreeAndPricedOffersShowTheirFrameePriceAndDiscount) {
     EXPECT_FALSE(item(3)->node().activeSelf());
 }
 
+TEST_F(ShopOffersTest, OutsideTheShopATokenOfferNamesWhatItGives) {
+    const auto display = item(0)->offerDisplay;
+    const std::pair<ConcreteShopOffer, std::string> cases[] = {
+        {{ResearchTokensOffer{5, UnlockCostHard{60}, Discount{0}}}, "5 vials"},
+        {{ResearchTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 vial"},
+        {{SkinTokensOffer{3, UnlockCostHard{60}, Discount{0}}}, "3 t-shirts"},
+        {{SkinTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 t-shirt"},
+        {{SoftCurrencyOffer{500, UnlockCostHard{60}, Discount{0}}}, "500 gold"},
+        {{SoftCurrencyOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 gold"},
+    };
+    for (const auto& [offer, wording] : cases) {
+        display->clear();
+        display->show(offer, false);
+        EXPECT_EQ(display->amount->text(), wording);
+        display->show(offer, true);
+        EXPECT_EQ(display->amount->text(), wording.substr(0, wording.find(' ')));
+    }
+}
+
 TEST_F(ShopOffersTest, OwnedGoodsHideTheirOfferAndAClickPushesOnlyAShownOne) {
     setOffers({None, some(ConcreteShopOffer{CharacterOffer{character->guid, UnlockCostSoft{4000}, Discount{0}}})});
     make();
