@@ -4,6 +4,7 @@
 
 #include "flow/scene/dev_rewards.h"
 #include "game/analytics/game_event.h"
+#include "game/devtools/dconsole_game.h"
 #include "game/match/session/corvex_client.h"
 #include "game/metagame/game_settings.h"
 #include "game/metagame/tutorials.h"
@@ -39,6 +40,14 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
 NonEmpty<ImmutableHashSet<TeamGameMode>> defaultGameModes() {
     return NonEmpty<ImmutableHashSet<TeamGameMode>>::unsafeNew(
         ImmutableHashSet<TeamGameMode>{TeamGameMode::TeamDeathmatch});
+}
+
+/// The configured icon of the server's rank for a rating.
+MatchSettings::GetIconForRank rankIcons(const LoggedInSession& session) {
+    const auto config = session.gameConfig();
+    const auto rankTable = session.serverGameConfig().mmrRanks;
+    return std::make_shared<const std::function<Handle<Sprite>(MMR)>>(
+        [config, rankTable](MMR mmr) { return config->getIconForRank(rankTable.getIndex(mmr)); });
 }
 
 } // namespace
@@ -124,15 +133,13 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     callbacks.getSelectedGameModes = [this] {
         return screens ? screens->gameModesPopup().selectedTeamGameModes() : defaultGameModes();
     };
-    const auto config = session->gameConfig();
-    const auto rankTable = session->serverGameConfig().mmrRanks;
-    callbacks.getIconForRank = std::make_shared<const std::function<Handle<Sprite>(MMR)>>(
-        [config, rankTable](MMR mmr) { return config->getIconForRank(rankTable.getIndex(mmr)); });
+    callbacks.getIconForRank = rankIcons(*session);
     // The process's relay, current again after an engine reset cleared the slot.
     if (!game::CorvexClient::current()) game::CorvexClient::setCurrent(&SessionMatchmaking::processRelay());
     matchmakingManager = SessionMatchmaking::create(session, std::move(callbacks));
     tracker.track([manager = matchmakingManager] { manager->Dispose(); });
 
+    initConsole();
     (void)DConsole::instance().registrarOnShow(
         tracker, "MainEntryPoint", [this](DConsole&, DConsoleRegistrar& registrar) {
             (void)registrar.register_("Restart game", [] { restartGame(GlobalSession::maybeSession().get(), None); });
@@ -300,6 +307,40 @@ void MainEntryPoint::Init::setUpSpinner() {
             manager->timescale = 5;
             manager->resume(false);
         }
+    });
+}
+
+void MainEntryPoint::Init::initConsole() {
+    // The page goes with the tracker, so its commands never outlive this controller.
+    game::DConsoleGame::registerRunVsBots(tracker, [this](int bots) { startBotMatch(bots); });
+}
+
+void MainEntryPoint::Init::startBotMatch(int bots) {
+    const auto state = session->gameState();
+    const auto& characterGuid = state->user()->characterGuid;
+    const auto weapon = state->getStartingWeapon(characterGuid);
+    if (weapon.isLeft()) throw InvalidOperationException(weapon.unsafeGetLeft());
+    const auto& character = selectedCharacter.value();
+    const Option<CharacterDataLink> yourCharacter =
+        character && character.get().asset ? some(character.get().asset->link()) : Option<CharacterDataLink>();
+    const auto descriptor =
+        Local::createRandomLocal(session->userId().id, backing->mapForTesting, backing->gameModeForTesting, bots,
+                                 yourCharacter, some(weapon.unsafeGetRight()->link()), None, Rng::now(), true, false);
+    const MatchmakingSession values = matchmakingSessionOf(session);
+    const RunServerMatchFinished reportNothing = [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
+    MainEntryPoint::localSessionInit(LocalSession{
+        .descriptor = descriptor,
+        .gameFinished = gameFinished(reportNothing),
+        .analytics = values.analytics,
+        .onMapLoaded = MatchSettings::mapLoaded([] {}),
+        .dailyQuests = qel::replays::daily_quests::DailyQuestsProgress::createEmpty(),
+        .setFriendStatus = {},
+        // The two enumerations number their cases alike.
+        .showInGameStats = static_cast<game::ShowInGameStats>(values.showInGameStats),
+        .getIconForRank = rankIcons(*session),
+        .showPlayerLevels = values.showPlayerLevels,
+        .showBotIcons = values.showBotIcons,
+        .localInputArgs = values.localInputArgs,
     });
 }
 

@@ -68,6 +68,12 @@ public:
     /// with a pending relay error.
     static void initCorvexCallbacks();
 
+    /// The menu's page of quick local matches against bots, which lives as long as this controller.
+    void initConsole();
+    /// A local match of the player against `bots` random bots on the scene's test map and mode; nothing of it reaches
+    /// the server, and its end brings the menu back. Throws when the player's character has no starting weapon.
+    void startBotMatch(int bots);
+
     /// The active screen, none before the first.
     RxVal<Option<std::shared_ptr<IUsableGameScreen>>> activeScreen() const { return activeScreen_; }
     /// Whether `start` has run.

@@ -1,5 +1,6 @@
 #include "online/session/rewarded_ads.h"
 
+#include "online/session/initializer.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
@@ -11,8 +12,15 @@
 
 namespace online {
 
+RewardedAdsSettings RewardedAdsSettings::fromCommandLine() {
+    RewardedAdsSettings settings;
+    if (const auto key = GlobalSession::getCommandLineArgument(ARGUMENT_APPLICATION_KEY))
+        settings.applicationKey = key.get();
+    return settings;
+}
+
 RewardedAdsSettings& rewardedAdsSettings() {
-    static RewardedAdsSettings settings;
+    static RewardedAdsSettings settings = RewardedAdsSettings::fromCommandLine();
     return settings;
 }
 

@@ -21,11 +21,18 @@ inline constexpr std::string_view DCONSOLE = "DConsole";
 
 /// How this build talks to the ads service.
 struct RewardedAdsSettings {
+    /// The command-line argument that sets the application key of the deployment.
+    static constexpr std::string_view ARGUMENT_APPLICATION_KEY = "-adsApplicationKey";
+
     /// The service's application key: 8 lower-case hexadecimal digits.
     std::string applicationKey = "7c1d5b03";
     /// The only ad unit asked for.
     std::string adUnit = "rewardedvideo";
+
+    /// The defaults with what the command line says.
+    static RewardedAdsSettings fromCommandLine();
 };
+/// Read from the command line at first use.
 RewardedAdsSettings& rewardedAdsSettings();
 
 /// What the platform's ads service offers. Its notifications may arrive on any thread.

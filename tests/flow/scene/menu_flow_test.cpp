@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
@@ -8,6 +10,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "toolkit/components/pointer_forwarders.h"
+#include "toolkit/console/dconsole.h"
 
 namespace flow {
 namespace {
@@ -396,6 +399,30 @@ TEST_F(MenuFlowTest, AShortWaitShowsNoSpinner) {
     controller.waitingForServer.decrease();
     step(60, 1 / 60.f);
     EXPECT_FALSE(component()->spinnerOnEverything->activeSelf());
+}
+
+TEST_F(ScreenSetTest, TheQuickBotMatchPageLivesWithTheMenuAndStartsAMatchOnTheTestMap) {
+    (void)loadMainSceneAtTheMainScreen();
+    auto& console = DConsole::instance();
+    console.show();
+    const auto commandsOf = [&console] {
+        std::vector<std::string> names;
+        if (const auto* commands = console.commands().find("Run VS Bots")) {
+            for (const auto& command : *commands) names.push_back(command.name);
+        }
+        return names;
+    };
+    EXPECT_THAT(commandsOf(), ::testing::ElementsAre("1 vs 0", "1 vs 1", "2 vs 2", "3 vs 3", "4 vs 4"));
+    const auto* commands = console.commands().find("Run VS Bots");
+    ASSERT_NE(commands, nullptr);
+    (*commands->front().run)();
+    console.destroy();
+    // The match's map replaces the main scene, and the page goes with the menu.
+    stepUntil([&] { return !component().get(); });
+    EXPECT_EQ(controllerOrNull(), nullptr);
+    EXPECT_TRUE(commandsOf().empty());
+    // The loading screen logs random bots' ratings that lie past the configured rank icons.
+    (void)takeErrors();
 }
 
 TEST(MainSceneRulesTest, APauseOfFifteenMinutesIsStillShort) {

@@ -51,6 +51,20 @@ TEST_F(GameData, ASkinItemLeadsBackToItsCharacter) {
     EXPECT_TRUE(menus.characterForItem(QGuid()).isNone());
 }
 
+TEST_F(GameData, TheMenusRefuseACharacterWithoutAnimations) {
+    const auto config = create<GameConfigAsset>();
+    config->charactersData.characters = GameConfigAsset::instance()->charactersData.characters;
+    const auto stranger = create<CharacterDataAsset>();
+    stranger->setName("stranger");
+    config->charactersData.characters.push_back(stranger);
+    try {
+        (void)GameConfigAsset::Init(config);
+        ADD_FAILURE() << "a character without animations was taken";
+    } catch (const InvalidOperationException& error) {
+        EXPECT_STREQ(error.what(), "Character stranger not found!");
+    }
+}
+
 TEST_F(GameData, TheFilesPassValidation) {
     FieldValidator validator;
     for (const auto& asset : KestrumDB::AllOf<AssetBase>()) {

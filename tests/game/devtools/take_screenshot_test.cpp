@@ -93,5 +93,23 @@ TEST_F(TakeScreenshotTest, ASeriesStoppedHalfwayGivesTheTimeBack) {
     EXPECT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(TakeScreenshotTest, ASeriesThatCannotWriteGivesTheTimeBackAndAllowsAnother) {
+    Time::setTimeScale(0.5f);
+    fs::remove_all(root_ + "/Screenshots");
+    pressWithCtrl(KeyCode::C);
+    ASSERT_TRUE(tool->seriesRunning());
+    for (int frame = 0; frame < 20 && tool->seriesRunning(); ++frame) step();
+    EXPECT_FALSE(tool->seriesRunning());
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_FALSE(takeErrors().empty()) << "the failed write is reported";
+    // The shortcut works again once the folder is back.
+    fs::create_directories(root_ + "/Screenshots");
+    pressWithCtrl(KeyCode::C);
+    EXPECT_TRUE(tool->seriesRunning());
+    for (int frame = 0; frame < 20 && tool->seriesRunning(); ++frame) step();
+    // The failed series had taken number 1 before its write.
+    EXPECT_TRUE(fs::exists(shot("2208x1242_2.png")));
+}
+
 } // namespace
 } // namespace game

@@ -53,6 +53,18 @@ TEST_F(RewardedAdsTest, SetsUpTheAgentInOrderWithTheKeyOfTheSetting) {
     EXPECT_EQ(RewardedAdsSettings().applicationKey, "7c1d5b03");
 }
 
+TEST_F(RewardedAdsTest, TakesTheApplicationKeyFromTheCommandLine) {
+    const auto kept = Application::flags().commandLine;
+    Application::flags().commandLine = {"stravelle", "-adsApplicationKey", "9e8f7a6b"};
+    EXPECT_EQ(RewardedAdsSettings::fromCommandLine().applicationKey, "9e8f7a6b");
+    // Without the argument, or with it last and no value, the deployment's default stands.
+    for (const auto& line : {std::vector<std::string>{"stravelle"}, {"stravelle", "-adsApplicationKey"}}) {
+        Application::flags().commandLine = line;
+        EXPECT_EQ(RewardedAdsSettings::fromCommandLine().applicationKey, "7c1d5b03");
+    }
+    Application::flags().commandLine = kept;
+}
+
 TEST_F(RewardedAdsTest, PassesPausesAndResumesToTheAgent) {
     (void)RewardedAdsFactory::init(alice, analytics);
     Application::setPaused(true);

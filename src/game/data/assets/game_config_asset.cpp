@@ -11,7 +11,10 @@ namespace game {
 
 GameConfigAsset::Init::Init(Handle<GameConfigAsset> game) : game(game) {
     for (const auto& character : game->charactersData.characters) {
-        characters.push_back({character, &CharacterAnimationConfig::db().at(character)});
+        const auto* animations = CharacterAnimationConfig::db().find(character);
+        if (!animations)
+            fail<InvalidOperationException>("Character {0} not found!", character ? character->name() : "none");
+        characters.push_back({character, animations});
     }
 }
 
