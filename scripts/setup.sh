@@ -7,9 +7,14 @@ as_root() {
 
 # install_packages NAME...: installs those of the named Debian packages that are missing.
 install_packages() {
-    local package missing=()
+    local status package missing=()
+    local -A installed=()
+    # One query for all: `./run` asks on every start, and one query a package took half a second.
+    while read -r status package; do
+        if [ "$status" = installed ]; then installed[$package]=1; fi
+    done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "$@" 2>/dev/null || true)
     for package in "$@"; do
-        dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+        [ -n "${installed[$package]:-}" ] || missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing ${missing[*]}" >&2

@@ -42,8 +42,12 @@ inline double processMegabytes(std::string_view name = "VmRSS:") {
     return 0;
 }
 
-/// What the program's allocations hold now, in megabytes: resident or not, without the allocator's own free blocks.
-inline double heapInUseMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024); }
+/// What the program's allocations hold now, in megabytes, large ones mapped on their own included: resident or not,
+/// without the allocator's free blocks.
+inline double heapInUseMegabytes() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
 
 /// The main scene's object, if that scene is the active one.
 inline Handle<MainEntryPoint> mainEntryPoint() {
@@ -76,8 +80,7 @@ inline void click(Handle<SceneNode> node) {
 
 /// Starts the engine on an empty scene, signs in to a fresh local server as a new player whose account has a
 /// nickname and the intro tutorial passed, and calls `onFrame` at the start of each frame from then on; `onFrame`
-/// quits the program when it is done. `prepared` runs once signed in, before the main scene is loaded by `onFrame`.
-/// Returns the engine's exit status.
+/// quits the program when it is done. Returns the engine's exit status.
 class InProcessGame {
 public:
     struct Options {
@@ -93,7 +96,7 @@ public:
         server_.start();
     }
 
-    int run(const std::function<void()>& prepared, const std::function<void()>& onFrame) {
+    int run(const std::function<void()>& onFrame) {
         kestrum::LaunchOptions launch;
         launch.flags.commandLine = {"stravelle", "-serverCaFile", server_.server->caFile().string()};
         launch.dataFolder = options_.dataFolder;
@@ -102,7 +105,7 @@ public:
         launch.height = options_.height;
         const auto listener = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([&] {
             if (!ready_) {
-                prepare(prepared);
+                prepare();
             } else {
                 onFrame();
             }
@@ -125,30 +128,29 @@ public:
 private:
     /// Signs in, names the player and passes the intro tutorial on the server, then signs out, so that the main
     /// scene's own login reads the account as a returning player's.
-    void prepare(const std::function<void()>& prepared) {
+    void prepare() {
         auto& session = *GlobalSession::maybeSession();
         if (!login_) login_ = some(session.signIn(GameConfigAsset::instance(), None, None));
         if (!login_.get().isCompleted()) return;
         const LoginOutcome& outcome = login_.get().value().get();
         if (!outcome.isC()) fail("The login failed: {0}", toText(outcome));
         const auto api = outcome.unsafeGetC()->serverApi();
+        const auto succeeded = [](const auto& reply) { return reply.isRight(); };
         if (!named_) {
-            named_ = some(api->setNickname("Bench").map([](const auto&) { return Unit(); }));
-            passed_ =
-                some(api->tutorialPassed(online::TutorialPassed::Request{TutorialsPassed::Intro}).map([](const auto&) {
-                    return Unit();
-                }));
+            named_ = some(api->setNickname("Bench").map(succeeded));
+            passed_ = some(api->tutorialPassed(online::TutorialPassed::Request{TutorialsPassed::Intro}).map(succeeded));
         }
         if (!named_.get().isCompleted() || !passed_.get().isCompleted()) return;
+        if (!named_.get().value().get() || !passed_.get().value().get())
+            fail("The server refused the nickname or the intro tutorial.");
         session.signOut();
         ready_ = true;
-        prepared();
     }
 
     Options options_;
     online::TestServer server_;
     Option<Future<LoginOutcome>> login_;
-    Option<Future<Unit>> named_, passed_;
+    Option<Future<bool>> named_, passed_;
     bool ready_ = false;
 };
 

@@ -38,6 +38,9 @@ public:
                 loadedAt_ = begun_;
                 break;
             case Step::Menu: {
+                const auto entry = mainEntryPoint();
+                if (builtSeconds_ == 0 && entry.get() && entry->menuController())
+                    builtSeconds_ = Seconds(Clock::now() - loadedAt_).count();
                 auto* controller = settledController();
                 if (!controller || activeScreenType(*controller) != some(GameScreenType::Main) ||
                     controller->waitingForServer.activated().value()) {
@@ -69,13 +72,17 @@ public:
 
     void report(benchmark::State& state) const {
         if (!error_.empty()) state.SkipWithError(error_.c_str());
-        std::printf("the main scene's load to its menu controller's start at the main screen: %.3f s\n", startSeconds_);
+        std::printf(
+            "the main scene's load, its login included, to its menu controller built: %.3f s, started at the "
+            "main screen after the first transition: %.3f s\n",
+            builtSeconds_, startSeconds_);
         std::printf("resident memory on the empty scene, signed in: %.1f MB\n", beforeMB_);
         std::printf(
             "with the menu scene at its main screen: %.1f MB (the menu scene's share: %.1f MB, goal: under "
             "200 MB)\n",
             withMenuMB_, withMenuMB_ - beforeMB_);
         std::printf("on the empty scene again: %.1f MB; the process's peak: %.1f MB\n", afterMB_, peakMB_);
+        state.counters["loadToBuiltS"] = builtSeconds_;
         state.counters["loadToStartS"] = startSeconds_;
         state.counters["emptyMB"] = beforeMB_;
         state.counters["menuMB"] = withMenuMB_;
@@ -96,7 +103,7 @@ private:
     Step step_ = Step::Empty;
     int settled_ = 0;
     Clock::time_point begun_ = Clock::now(), loadedAt_;
-    double startSeconds_ = 0;
+    double builtSeconds_ = 0, startSeconds_ = 0;
     double beforeMB_ = 0, withMenuMB_ = 0, afterMB_ = 0, peakMB_ = 0;
     std::string error_;
 };
@@ -107,7 +114,7 @@ void menuSceneMemory(benchmark::State& state) {
     for (auto _ : state) {
         InProcessGame game({.width = 1920, .height = 1080, .dataFolder = (data / "player").string()});
         MenuSceneMemory memory;
-        const int status = game.run([] {}, [&memory] { memory.onFrame(); });
+        const int status = game.run([&memory] { memory.onFrame(); });
         if (status != 0) state.SkipWithError("The game ended with an error.");
         memory.report(state);
     }

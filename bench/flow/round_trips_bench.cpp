@@ -161,7 +161,7 @@ void roundTrips(benchmark::State& state) {
         matchmaking.timeLimitFrames = 60 * wantedNumber("MATCH_SECONDS", 10);
         InProcessGame game({.dataFolder = (data / "player").string(), .matchmaking = matchmaking});
         RoundTrips trips(wantedNumber("ROUND_TRIPS", 10));
-        const int status = game.run([] {}, [&trips] { trips.onFrame(); });
+        const int status = game.run([&trips] { trips.onFrame(); });
         if (status != 0) state.SkipWithError("The game ended with an error.");
         trips.report(state);
     }

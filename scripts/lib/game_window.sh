@@ -25,6 +25,8 @@ check() {
 
 # answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port).
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
+# refused [PORT]: whether nothing accepts them there.
+refused() { ! answers "$@"; }
 
 # track PID...: processes that cleanup ends.
 track() { pids+=("$@"); }
@@ -173,10 +175,11 @@ tutorial_place() {
 
 # play_tutorial NAME ENDS [SECONDS]: plays the tutorial map (maps/tutorial.yaml) as its lessons ask, steering by the
 # minimap: walk, jump, double jump onto the high ledge, drop through the thin floors, shoot the target that bars the
-# way, stand on the weapon until it is picked up, use the ability, stand on the outpost until it is taken and walk out through the exit;
-# until the log tells of ENDS ends of a match, or SECONDS (default 150) pass. Screenshots are named NAME_*.
+# way, stand on the weapon until it is picked up, use the ability, stand on the outpost until it is taken and walk out
+# through the exit; until the log tells of ENDS ends of a match, or SECONDS (default 150) pass. Screenshots are named
+# NAME_*.
 play_tutorial() {
-    local deadline=$((SECONDS + ${3:-150})) x y last= still=0 waited=0 turn=0
+    local deadline=$((SECONDS + ${3:-150})) x y last= still=0 waited=0 back=0 turn=0
     while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
         turn=$((turn + 1))
         look
@@ -189,7 +192,21 @@ play_tutorial() {
         [ "$x" = "$last" ] && still=$((still + 1)) || still=0
         last=$x
         [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
-        if [ "$x" -lt 17 ]; then
+        # Where it only walks on: not at the target, on the rack or on the outpost, which it waits for.
+        local walking=0
+        if [ "$x" -lt 54 ] ||
+            { [ "$x" -ge 63 ] && [ "$x" -lt 98 ] && { [ "$ammo" != 0 ] || [ "$x" -lt 66 ] || [ "$x" -ge 79 ]; }; }; then
+            walking=1
+        fi
+        if [ "$still" -ge 4 ] && [ "$walking" -eq 1 ]; then
+            # Stuck: let go of every key, in case one stayed down, and try a running jump.
+            xdotool keyup a d s w space
+            sleep 0.2
+            xdotool keydown d key space
+            sleep 0.6
+            xdotool keyup d
+            still=0
+        elif [ "$x" -lt 17 ]; then
             hold d 0.5
         elif [ "$x" -lt 33 ] && [ "$y" -lt 2 ]; then
             # Up the low step.
@@ -207,9 +224,10 @@ play_tutorial() {
         elif [ "$x" -lt 45 ] && [ "$y" -ge 3 ]; then
             # Along the top to past the lower thin floor, which ends at 44.
             hold d 0.3
-        elif [ "$x" -lt 49 ] && [ "$y" -ge 4 ]; then
-            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is in the air, where
-            # the W would only jump it up again.
+        elif [ "$x" -lt 49 ] && [ "$y" -ge 6 ]; then
+            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is on the floor or in
+            # the air, where the W would only jump it up again; the arrow turns as the character aims, so its height
+            # is only near.
             xdotool keydown s
             sleep 0.2
             xdotool key w
@@ -236,15 +254,16 @@ play_tutorial() {
         elif [ "$x" -lt 98 ]; then
             [ "$x" -ge 72 ] && xdotool key e
             hold d 0.4
-        elif [ "$x" -lt 102 ] && [ "$waited" -lt 12 ]; then
+        elif [ "$x" -lt 102 ] && { [ "$back" -eq 1 ] || [ "$waited" -lt 15 ]; }; then
             # On the outpost, until it is taken.
+            [ "$back" -eq 1 ] && back=0 waited=0
             waited=$((waited + 1))
             [ "$waited" -eq 1 ] && shot "$1_outpost"
             sleep 1
-        elif [ "$still" -ge 3 ] && [ "$x" -ge 102 ]; then
+        elif [ "$x" -ge 102 ] && { [ "$back" -eq 1 ] || [ "$still" -ge 3 ]; }; then
             # The exit's shutter is still shut: back onto the outpost.
-            hold a 0.5
-            waited=0
+            back=1
+            hold a 0.4
         else
             hold d 0.5
         fi
@@ -283,3 +302,6 @@ hunt() {
     done
     [ "$(count_log 'onMatchEnd')" -ge "$2" ]
 }
+
+# play_match ENDS SECONDS [NAME]: hunt with its arguments the other way round, until ENDS ends of a match.
+play_match() { hunt "$2" "$1" "${3:-match}"; }

@@ -66,6 +66,20 @@ step() {
     shot "$name"
 }
 
+# colour_at X Y: the colour of that pixel of the screen, as RRGGBB.
+colour_at() {
+    import -window root ppm:- | convert - -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
+}
+
+# wait_colour X Y RRGGBB SECONDS: waits until that pixel of the screen shows that colour.
+wait_colour() {
+    local deadline=$((SECONDS + $4))
+    until [ "$(colour_at "$1" "$2")" = "$3" ]; do
+        [ $SECONDS -lt $deadline ] && alive || return 1
+        sleep 0.5
+    done
+}
+
 # friendship FROM TO: how the server's database holds FROM's friendship with TO (nicknames): "asked" for a request
 # from FROM that TO has not answered, "friends" once accepted either way, nothing for neither.
 friendship() {
@@ -91,6 +105,22 @@ import json, sqlite3, sys
 db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
 names = [json.loads(state).get("user", {}).get("nickname") for (state,) in db.execute("SELECT state FROM accounts")]
 sys.exit(0 if sys.argv[2] in names else 1)
+EOF
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.3
+    done
+}
+
+# wait_feedback NICKNAME TEXT SECONDS: waits until the server's database holds feedback of that player with that text.
+wait_feedback() {
+    local deadline=$((SECONDS + $3))
+    until python3 - "$server_data/stravelle.sqlite" "$1" "$2" 2> /dev/null << 'EOF'; do
+import json, sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+ids = [user_id for user_id, state in db.execute("SELECT user_id, state FROM accounts")
+       if json.loads(state).get("user", {}).get("nickname") == sys.argv[2]]
+texts = [text for (user_id, text) in db.execute("SELECT user_id, text FROM feedback") if user_id in ids]
+sys.exit(0 if sys.argv[3] in texts else 1)
 EOF
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.3

@@ -235,19 +235,32 @@ TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
     EXPECT_EQ(Json::Serialize(at(state, "state")), Json::Serialize(at(first, "state")));
 }
 
-TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
+/// A match won by the player with 250 team points and the pistol's experience, and quests progressed far.
+JsonObject wonMatch(const std::string& userId) {
     const JsonObject results{
-        {"teamA",
-         JsonObject{{"score", 3},
-                    {"map", JsonObject{{client.userId, JsonObject{{"teamPoints", 250},
-                                                                  {"character", rook},
-                                                                  {"timeInMatchFrames", 6000},
-                                                                  {"weaponXps", JsonObject{{pistol, 30u}}}}}}}}},
+        {"teamA", JsonObject{{"score", 3},
+                             {"map", JsonObject{{userId, JsonObject{{"teamPoints", 250},
+                                                                    {"character", rook},
+                                                                    {"timeInMatchFrames", 6000},
+                                                                    {"weaponXps", JsonObject{{pistol, 30u}}}}}}}}},
         {"teamB", JsonObject{{"score", 1}, {"map", JsonObject{}}}}};
     const JsonObject progress{{"easy", 1000u}, {"medium", 100000u}, {"hard", 1000u}};
-    const JsonNode finished =
-        json("match-finished",
-             {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}});
+    return {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}};
+}
+
+TEST_F(GameRoutes, ALevelsRewardWaitsForItsCampaignStageAsTheMenuShowsIt) {
+    // Levels of experience are no campaign stages.
+    (void)json("match-finished", wonMatch(client.userId));
+    EXPECT_EQ(client.action("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}}).status, 409);
+    (void)json("launch-campaign", {{"stage", 0u}});
+    (void)json("match-finished", wonMatch(client.userId));
+    expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
+}
+
+TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
+    // A campaign stage, whose win reaches the first level's reward.
+    (void)json("launch-campaign", {{"stage", 0u}});
+    const JsonNode finished = json("match-finished", wonMatch(client.userId));
     EXPECT_EQ(textAt(finished, "winStatus"), "won");
     EXPECT_EQ(at(finished, "double"), JsonNode(true));
     EXPECT_EQ(integerAt(finished, "characterXP"), 250);

@@ -315,6 +315,8 @@ void MainEntryPoint::Init::playMusic() const {
 
 void MainEntryPoint::Init::start() {
     started_ = true;
+    // At INFO, so that a release build's log tells when the menu starts.
+    log.info("start");
     if (std::exchange(MainEntryPoint::shouldStartNewSession(), false)) {
         restartGame(&session->globalSession(), None);
         return;

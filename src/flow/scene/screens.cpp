@@ -162,11 +162,19 @@ Screens::Init::Init(Args args)
     spinWheelScreen_ = backing->spinWheel.lazyMap(
         container, [this, safeArea, spins = args.spinCountLastVisit](Handle<SpinWheelScreen> screen) {
             keepInSafeAreaOnAllSides(safeArea, *screen);
-            const ScreensData& data = *screensData;
-            SpinWheelScreensData wheel{{some(data.addSoftCurrencyParticleSpinWheel()), data.textSoftCurrency()},
-                                       {some(data.addResearchTokensParticleSpinWheel()), data.textResearchTokens()},
-                                       {some(data.addDoublersParticleSpinWheel()), data.textDoublers()},
-                                       {some(data.addSkinTokensParticleSpinWheel()), data.textSkinTokens()}};
+            // A prize flies from the wheel to the top bar's counter, unless the scene names another.
+            ScreensData& data = *screensData;
+            const auto texts = counterTexts();
+            const auto kind = [&](TokenParticle& particle, const Handle<Text>& named, const Handle<Text>& bar) {
+                const Handle<Text> counter = named ? named : bar;
+                aimParticle(particle, screen->particlesStartPosition, counter);
+                return SpinWheelScreensData::Kind{some(particle), counter};
+            };
+            SpinWheelScreensData wheel{
+                kind(data.addSoftCurrencyParticleSpinWheel_, data.textSoftCurrency(), texts.soft),
+                kind(data.addResearchTokensParticleSpinWheel_, data.textResearchTokens(), texts.researchTokens),
+                kind(data.addDoublersParticleSpinWheel_, data.textDoublers(), texts.doublers),
+                kind(data.addSkinTokensParticleSpinWheel_, data.textSkinTokens(), texts.skinTokens)};
             return std::make_shared<SpinWheelScreen::Init>(screen, tracker_, events, SpinWheelSession::of(*session),
                                                            std::move(wheel), spins, *gameConfig);
         });

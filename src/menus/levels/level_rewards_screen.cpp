@@ -211,9 +211,9 @@ void LevelRewardsScreen::Init::onEnter() {
     const Level stage = campaignStage_.value();
     const Level target = stage.level < next.get().level ? stage : next.get();
     auto& content = *backing->scrollRect->content;
-    const Vector3 position = content.localPosition();
     const float viewWidth = backing->scrollRect->viewRect().rect().width;
-    content.setLocalPosition({viewWidth / 2 - xPos(target, true), position.y, position.z});
+    // From the viewport's left edge, where the track is anchored; its local origin is the viewport's pivot.
+    content.setAnchoredPosition({viewWidth / 2 - xPos(target, true), content.anchoredPosition().y});
 }
 
 void LevelIndicator::setLevel(std::uint32_t value) {

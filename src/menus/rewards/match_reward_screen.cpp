@@ -81,12 +81,10 @@ void MatchRewardScreen::Init::show(GameScreenController& sc, std::function<void(
             *controller, [controller] { controller->back(); }, CallerData::here());
         if (shown->action) shown->action();
     });
-    const std::weak_ptr<Init> weak = weak_from_this();
+    // Held until the shade opens it: the caller need not keep the screen, whose action credits what it shows.
     shadeInOut(
         sc,
-        [weak, controller] {
-            const auto self = weak.lock();
-            if (!self) return;
+        [self = shared_from_this(), controller] {
             const auto active = controller->active().value();
             if (active && active->screenType() == GameScreenType::Rewards) {
                 self->log_.info(format("- {0} screen is already active, closing it.", "Rewards"));

@@ -69,7 +69,8 @@ JsonNode claimLevelReward(RouteContext& c) {
     if (found == c.content.levelRewards.end()) throw RefusedException("unknown-reward");
     if (std::ranges::find(c.state.claimedRewards, id) != c.state.claimedRewards.end())
         throw RefusedException("reward-claimed");
-    if (playerLevel(c.content, c.state) < found->second.level) throw RefusedException("level-too-low");
+    // The menu offers a level's reward once the player's campaign has reached that level.
+    if (c.state.campaignStage < found->second.level) throw RefusedException("level-too-low");
     const std::string& weapon = requireId(c.body, "startingWeapon");
     grantLevelReward(c.content, c.state, found->second.reward, weapon);
     c.state.claimedRewards.push_back(id);

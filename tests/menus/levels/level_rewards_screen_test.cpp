@@ -137,13 +137,14 @@ TEST_F(LevelRewardsScreenTest, EnteringCentresTheNextRewardOrTheStage) {
         setStage(c.stage);
         next.setValue(c.next);
         shown->onEnter();
-        EXPECT_FLOAT_EQ(screen->scrollRect->content->localPosition().x, half - shown->xPos(Level(c.centred), true));
+        // From the viewport's left edge, where the track starts, whatever the viewport's pivot.
+        EXPECT_FLOAT_EQ(screen->scrollRect->content->anchoredPosition().x, half - shown->xPos(Level(c.centred), true));
         shown->onLeave();
     }
-    const float before = screen->scrollRect->content->localPosition().x;
+    const float before = screen->scrollRect->content->anchoredPosition().x;
     next.setValue(None);
     shown->onEnter();
-    EXPECT_FLOAT_EQ(screen->scrollRect->content->localPosition().x, before) << "every reward claimed: no scroll";
+    EXPECT_FLOAT_EQ(screen->scrollRect->content->anchoredPosition().x, before) << "every reward claimed: no scroll";
 }
 
 TEST_F(LevelRewardsScreenTest, CardsNameAndShowTheirReward) {

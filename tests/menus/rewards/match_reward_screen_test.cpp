@@ -194,6 +194,23 @@ TEST_F(MatchRewardScreenTest, ShowOpensBehindAShadeAndGoesBackBehindAnotherWithI
     EXPECT_THAT(errors[0], ::testing::HasSubstr("`! Ignoring."));
 }
 
+TEST_F(MatchRewardScreenTest, AScreenThatItsCallerLetGoStillOpensAndRunsItsAction) {
+    std::weak_ptr<Screen::Init> left;
+    int done = 0;
+    {
+        const auto screen = build(RewardScreenSamples::data("currencies"));
+        screen->show(sc, [&] { ++done; });
+        left = screen;
+    }
+    throughShade();
+    const auto shown = left.lock();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(sc.active().value(), shown);
+    ASSERT_TRUE(runToEnd(*shown));
+    throughShade();
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(MatchRewardScreenTest, APlainRewardsScreenClosedUnfinishedRunsItsActionOnceWithoutGoingBack) {
     const auto first = build(RewardScreenSamples::data("currencies"));
     int firstDone = 0, secondDone = 0;

@@ -5,6 +5,7 @@
 #include "menus/social/scroll_list_culler.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/text/rich_text.h"
+#include "platform/engine/ui/layout/layout.h"
 
 namespace menus {
 namespace {
@@ -107,6 +108,20 @@ TEST_F(SocialTest, ACardReusedForAFriendInAMatchWithoutTimeShowsInMatchAndTheTim
     card->refreshMatchTime(UnixTime(now.secondsSinceEpoch + 80));
     EXPECT_TRUE(card->textOvertime->node().activeSelf());
     EXPECT_EQ(card->textMatchTime->text(), "25s left");
+}
+
+TEST_F(SocialTest, TheSideBarOverTheScreenLeavesTheSearchAndTheListInView) {
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    const auto sidebar = instantiate(Resources::require<SceneNode>("templates/menus/bars/sidebar"), canvas);
+    const auto screen =
+        openScreen(ImmutableList<FriendWithStatus>({friendNamed(1, some(std::string("ann")), FriendStatus::Online{})}));
+    screen->onEnter();
+    Layout::rebuildNow(*canvas->getComponent<RectTransform>());
+    Layout::rebuildNow(*screenBacking->node().getComponent<RectTransform>());
+    const float barRight = sidebar->getComponent<RectTransform>()->worldCorners()[2].x;
+    for (const Handle<SceneNode> shown :
+         {Handle<SceneNode>(&screenBacking->search->node()), Handle<SceneNode>(&screenBacking->mainPanel->node())})
+        EXPECT_GE(shown->getComponent<RectTransform>()->worldCorners()[0].x, barRight) << shown->name();
 }
 
 TEST_F(SocialTest, TheSearchWaitsForQuietTypingAndBackLeadsToTheMainScreen) {

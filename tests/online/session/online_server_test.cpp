@@ -151,7 +151,8 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     std::vector<ServerAPI::RequestError> errors;
     (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
 
-    // A won match that completes all three quests and levels the character up.
+    // A won match of the first campaign stage that completes all three quests and levels the character up.
+    right(await(api.launchCampaign({CampaignStage{0}})));
     MatchResults results;
     results.teamA.score = 3;
     results.teamA.map.add(s->userId().id, MatchResults::PlayerStats{.teamPoints = 2000, .character = rook->link()});
@@ -177,7 +178,7 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     right(await(api.spinWheelOfFortune(true)));
     right(await(api.getChestKeysForAdWatched()));
     right(await(api.unlockRandomTechnology({UpgradableGuid(pistol->link())})));
-    right(await(api.launchCampaign({CampaignStage{0}})));
+    right(await(api.launchCampaign({CampaignStage{1}})));
     std::uint32_t offerSlot = 0;
     const auto& offers = s->shopOffersRx.value().offers;
     while (offerSlot < offers.size() && !offers[offerSlot]) ++offerSlot;

@@ -31,6 +31,7 @@ TestServer::~TestServer() {
 
 void TestServer::start(int wantedGamePort, int wantedReplayPort) {
     server = std::make_unique<server::LocalServer>(server::LocalServerOptions{.dataDir = dataDir,
+                                                                              .contentDir = contentDir,
                                                                               .gamePort = wantedGamePort,
                                                                               .replayPort = wantedReplayPort,
                                                                               .matchmaking = matchmaking,

@@ -32,6 +32,8 @@ struct TestServer {
     std::filesystem::path dataDir;
     /// Used by every `start`.
     server::MatchmakingOptions matchmaking;
+    /// The game content that `start` serves; empty for the assets' own.
+    std::filesystem::path contentDir;
     std::unique_ptr<server::LocalServer> server;
     int gamePort = 0, replayPort = 0;
     std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();
