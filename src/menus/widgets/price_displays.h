@@ -6,11 +6,10 @@
 
 namespace menus {
 
-/// An amount beside the picture of its currency, on a price button.
+/// An amount beside the picture of its currency, on a price button. Each kind stores the label under its own name.
 class PriceDisplay : public SceneComponent {
 public:
     Handle<Text> amount;
-    QEL_FIELDS(amount)
 
 protected:
     void setAmount(std::uint32_t value) const;
@@ -18,19 +17,19 @@ protected:
 
 class PriceHardDisplay final : public PriceDisplay {
 public:
-    QEL_DERIVED_FIELDS(PriceDisplay)
+    QEL_FIELDS(storedAs(amount, "_hardPrice"))
     void setPrice(UnlockCostHard cost) const { setAmount(cost.hardCurrency); }
 };
 
 class PriceSoftDisplay final : public PriceDisplay {
 public:
-    QEL_DERIVED_FIELDS(PriceDisplay)
+    QEL_FIELDS(storedAs(amount, "_softPrice"))
     void setPrice(UnlockCostSoft cost) const { setAmount(cost.softCurrency); }
 };
 
 class PriceSkinTokenDisplay final : public PriceDisplay {
 public:
-    QEL_DERIVED_FIELDS(PriceDisplay)
+    QEL_FIELDS(storedAs(amount, "_tokenPrice"))
     void setPrice(UnlockCostSkinTokens cost) const { setAmount(cost.skinTokens); }
 };
 

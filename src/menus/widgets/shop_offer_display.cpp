@@ -29,12 +29,16 @@ void ShopOfferDisplay::setWeaponSkin(Handle<Sprite> sprite) const {
     weaponImage->setSprite(sprite);
 }
 
+void ShopOfferDisplay::setSpriteAndText(Handle<Sprite> sprite, std::string_view text) const {
+    currencyIcon->node().setActive(true);
+    currencyIcon->setSprite(sprite);
+    amount->node().setActive(true);
+    amount->setText(std::string(text));
+}
+
 void ShopOfferDisplay::show(const ConcreteShopOffer& offer, bool showOnlyNumber) const {
     const auto currency = [&](Handle<Sprite> icon, std::uint32_t count, std::string (*wording)(std::uint32_t)) {
-        currencyIcon->node().setActive(true);
-        currencyIcon->setSprite(icon);
-        amount->node().setActive(true);
-        amount->setText(showOnlyNumber ? toText(count) : wording(count));
+        setSpriteAndText(icon, showOnlyNumber ? toText(count) : wording(count));
     };
     std::visit(
         [&]<class Offer>(const Offer& value) {

@@ -38,6 +38,8 @@ public:
     void setSkin(Handle<CharacterDataAsset> character, std::span<const QGuid> current,
                  std::span<const QGuid> highlighted) const;
     void setWeaponSkin(Handle<Sprite> sprite) const;
+    /// A currency's or token's icon with its count.
+    void setSpriteAndText(Handle<Sprite> sprite, std::string_view text) const;
     /// `showOnlyNumber` writes the amount without the currency's name.
     void show(const ConcreteShopOffer& offer, bool showOnlyNumber) const;
 };
