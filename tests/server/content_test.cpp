@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fields/asset_files.h"
+#include "core/fields/asset_node.h"
 #include "core/json/json.h"
 #include "server/content/game_content.h"
 #include "server/content/yaml_json.h"
@@ -116,6 +117,18 @@ TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {
     for (const auto& member : *tutorials->asObject()) {
         check(*member.Value.asObject()->find("map")->asText(), member.Key, "the tutorial of " + member.Key);
     }
+}
+
+/// The client shows a rank by its icon and frame: a rank beyond them logs an error on every loading screen.
+TEST(GameContentFiles, EveryRankHasTheClientsIconAndFrame) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const JsonNode* ranks = content->staticConfig.find("mmrRanks");
+    ASSERT_NE(ranks, nullptr);
+    std::ifstream file(defaultContentDir().parent_path() / "db/config/game.yaml");
+    const std::string yaml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const AssetNode config = AssetNode::parse(yaml, "game.yaml");
+    EXPECT_EQ(ranks->asList()->size(), config.at("rankIcons").items().size());
+    EXPECT_EQ(ranks->asList()->size(), config.at("rankFrames").items().size());
 }
 
 TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {
