@@ -83,9 +83,9 @@ std::shared_ptr<SkillTreeScreen::Init> SkillTreeScreen::Init::applyWeapon(
             events.push(makeEvent<ScreenEvents::EquipFromSkillTree>(weapon));
         });
     }
-    // The tile shows the weapon as owned; it is set once a showing.
-    backing->weaponItem->setSprite(weapon->inventorySprite);
-    backing->weaponItemName->setText(weapon->displayName);
+    // The tile shows the weapon as owned, with its experience; it is set once a showing.
+    backing->weaponItem->set(upgradableState.value(), *weapon, LockedState{Either<bool, Level>::Left(false)},
+                             isStarterWeapon, false);
 
     const UpgradableType type = isStarterWeapon ? UpgradableType::StartingWeapon : UpgradableType::Weapon;
     auto screen = std::make_shared<Init>(backing, tracker, events, std::move(session), upgradableState,

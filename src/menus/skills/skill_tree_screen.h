@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/character/display/character_display.h"
+#include "menus/armory/armory_button.h"
 #include "menus/framework/game_screen.h"
 #include "menus/skills/skill_tree.h"
 #include "menus/widgets/level_and_progress.h"
@@ -18,16 +19,15 @@ public:
     Handle<SkillTreePopup> popup;
     Handle<SkillTreeUnlockRandomPopup> popupUnlockRandom;
     Handle<SceneNode> weapon, weaponStats;
-    /// The weapon's picture in its armory tile.
-    Handle<Image> weaponItem;
-    Handle<Text> weaponItemName;
+    /// The weapon's armory tile, shown as owned with its experience.
+    Handle<ArmoryButton> weaponItem;
     Handle<SceneNode> equipButton;
     Handle<SceneNode> character, charStats;
     Handle<game::CharacterDisplay> charDisplay;
     Handle<LevelAndProgress> xpBar;
     Handle<Text> charName;
-    QEL_FIELDS(skillTree, popup, popupUnlockRandom, weapon, weaponStats, weaponItem, weaponItemName, equipButton,
-               character, charStats, charDisplay, xpBar, charName)
+    QEL_FIELDS(skillTree, popup, popupUnlockRandom, weapon, weaponStats, weaponItem, equipButton, character, charStats,
+               charDisplay, xpBar, charName)
 
     /// The two popups' rectangles, which the screen set fits to the safe area's left side.
     std::vector<Handle<RectTransform>> popups() const;

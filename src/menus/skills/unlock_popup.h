@@ -23,14 +23,15 @@ public:
         public:
             CharacterSkinParts() = default;
             CharacterSkinParts(Handle<CharacterDataAsset> data, ImmutableHashSet<QGuid> skinParts)
-                : data_(data), skinParts_(std::move(skinParts)) {}
-            const Handle<CharacterDataAsset>& data() const { return data_; }
-            const ImmutableHashSet<QGuid>& skinParts() const { return skinParts_; }
-            QEL_RECORD(CharacterSkinParts, data_, skinParts_)
+                : _data(data), _skinParts(std::move(skinParts)) {}
+            const Handle<CharacterDataAsset>& data() const { return _data; }
+            const ImmutableHashSet<QGuid>& skinParts() const { return _skinParts; }
+            // The leading underscores belong to the text form: "CharacterSkinParts(_data: ...".
+            QEL_RECORD(CharacterSkinParts, _data, _skinParts)
 
         private:
-            Handle<CharacterDataAsset> data_;
-            ImmutableHashSet<QGuid> skinParts_;
+            Handle<CharacterDataAsset> _data;
+            ImmutableHashSet<QGuid> _skinParts;
         };
 
         using SpriteAndLabel = Tpl<Option<Handle<Sprite>>, std::string>;

@@ -430,6 +430,21 @@ TEST_F(SkillTreeTest, EquipButtonShowsForAStartingWeaponTheCharacterDoesNotCarry
     }
 }
 
+// The header carries the armory's own tile, as owned, with the weapon's level: the same look as in the armory.
+TEST_F(SkillTreeTest, WeaponHeaderShowsTheArmoryTileAsOwnedWithItsLevel) {
+    std::uint32_t xp = 0;
+    while (weaponOwner.levelFormula().apply(XP{xp}).level.level < 1) xp += 10;
+    setXp(weaponOwner, xp);
+    const auto shown = openWeapon(true);
+    const ArmoryButton& tile = *screen->weaponItem;
+    EXPECT_TRUE(tile.unlocked->activeSelf());
+    EXPECT_FALSE(tile.locked->activeSelf());
+    EXPECT_EQ(tile.weaponName->text(), weapon->displayName);
+    EXPECT_EQ(tile.icon->sprite(), weapon->inventorySprite);
+    EXPECT_EQ(tile.weaponBackground->sprite(), tile.weaponBackgroundStarter) << "a starting weapon";
+    EXPECT_EQ(tile.unlockedProgressBar->text().text(), "LVL 2");
+}
+
 TEST_F(SkillTreeTest, CharacterTreeShowsTheCharacterAndMarksItsTechnologiesSeenOnLeave) {
     {
         const auto shown = openCharacter();

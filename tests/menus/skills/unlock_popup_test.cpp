@@ -71,6 +71,13 @@ protected:
     bool reopened = false;
 };
 
+TEST_F(UnlockPopupTest, SkinPartsKeepTheirUnderscoredTextForm) {
+    using SkinParts = UnlockPopup::UnlockPopupConfig::CharacterSkinParts;
+    const SkinParts none(character, {});
+    EXPECT_EQ(toText(none), "CharacterSkinParts(_data: " + toText(character) + ", _skinParts: [])");
+    EXPECT_EQ(none, SkinParts(character, {}));
+}
+
 TEST_F(UnlockPopupTest, OnlyAnEquipActionOpensInTheEquipStateWithoutATitle) {
     show(PopupConfig(weapon, counting("equip")));
     EXPECT_EQ(buttons(), (std::vector{false, false, false, true}));
