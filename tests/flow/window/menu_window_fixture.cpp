@@ -1,7 +1,9 @@
 #include "flow/window/menu_window_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
@@ -32,6 +34,17 @@ auto withAccounts(const online::TestServer& server, F&& use) {
     auto result = use(accounts);
     transaction.commit();
     return result;
+}
+
+/// The window size from WINDOW_TEST_SIZE ("1920x1080"), to look at the screens at other sizes; else the engine's.
+void applyWindowSize(kestrum::LaunchOptions& options) {
+    const char* size = std::getenv("WINDOW_TEST_SIZE");
+    if (!size) return;
+    int width = 0, height = 0;
+    if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+        throw std::invalid_argument(std::string("WINDOW_TEST_SIZE is not WIDTHxHEIGHT: ") + size);
+    options.width = width;
+    options.height = height;
 }
 
 std::int64_t secondsNow() {
@@ -97,6 +110,7 @@ void MenuWindowTest::run(std::vector<WindowStep> steps, std::chrono::seconds lim
     options.flags.commandLine = {"stravelle"};
     options.dataFolder = (server->dataDir / "client").string();
     options.scene = MainEntryPoint::SCENE_NAME.name;
+    applyWindowSize(options);
     const auto hook = FrameLoop::hooks(Phase::Input).add([&] { player.frame(); });
     const int status = kestrum::launch(options, [this] {
         game::startUp();
