@@ -8,6 +8,8 @@
 #include "game/support/game_test.h"
 #include "platform/relay/server/server_thread.h"
 #include "sim/maps/baked_map.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
 
 namespace online {
 namespace {
@@ -146,6 +148,11 @@ TEST_F(CorvexRoomTest, TheMasterMarksItsFrameAndAnswersALateJoinerOnceAfterTheMe
     const auto runner = DetrixRunner::StartGame("ann", 1, match->detrixStartParameters());
     serviceUntil(
         [&] { return getProperty(bob.client.room()->masterClient().properties, PROP_HAS_FRAME).getOrElse(false); });
+    // The mark comes with the first verified frame; the answer below is to be a later one, however slow the machine.
+    serviceUntil([&] {
+        const Frame* verified = runner->Game().Frames().Verified;
+        return verified && verified->Number() > 0;
+    });
 
     // Back in the menu, a new room on Ann's client adds no second answer.
     ann.room = ann.makeRoom();
