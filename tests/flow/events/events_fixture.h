@@ -233,6 +233,7 @@ public:
     std::vector<std::string> calls, errorMessages;
     std::vector<UnlockPopupConfig> unlockPopups;
     std::vector<std::shared_ptr<FakeRewardScreen>> rewardScreens;
+    std::vector<std::vector<RewardsWithMaybeChest>> chestRewardArgs;
     /// False: the build has no reward screens, and both factories give null.
     bool rewardScreensOffered = true;
     std::vector<MatchRewardScreenArgs> matchRewardArgs;
