@@ -23,6 +23,8 @@ std::int32_t toInt32(std::int64_t value, ILog* log = nullptr, std::string_view w
 bool EventStreamHandling::handleEconomyEvent(const ScreenEvent& event) {
     if (const auto* e = dynamic_cast<const PurchaseForHardCurrencyClick*>(&event)) {
         purchaseForHardCurrency(*e);
+    } else if (const auto* e = dynamic_cast<const PurchaseLootBoxForHardCurrencyClick*>(&event)) {
+        purchaseLootBoxForHardCurrency(*e);
     } else if (const auto* e = dynamic_cast<const ShopOfferClick*>(&event)) {
         shopOfferClicked(*e);
     } else if (const auto* e = dynamic_cast<const UnlockPopupBuyClicked*>(&event)) {
@@ -90,6 +92,41 @@ void EventStreamHandling::purchaseForHardCurrency(const PurchaseForHardCurrencyC
                                           rewardDisplay(action->rewards());
                                       })),
                                       true, None));
+}
+
+void EventStreamHandling::purchaseLootBoxForHardCurrency(const PurchaseLootBoxForHardCurrencyClick& event) {
+    const auto request = event.request;
+    const std::uint32_t needed = event.hardCurrencyNeeded;
+    const auto chest = event.chest;
+    const std::string label =
+        request.amount == 1 ? format("{0} box", chest.name) : format("{0} {1} boxes", request.amount, chest.name);
+    const auto onBuyClick = whileAlive([this, request, needed, chest] {
+        if (std::int64_t{session().hardCurrency()} < std::int64_t{needed}) {
+            onNotEnoughHardCurrency(needed);
+            return;
+        }
+        requestAndWaitForResponse<PurchaseLootBoxForHardCurrency::Response>([request](ConnectedServerAPI& api) {
+            return api.purchaseLootBoxForHardCurrency(request);
+        }).onComplete(whileAlive([this, request, needed, chest](const PurchaseLootBoxForHardCurrency::Response& reply) {
+            host_.closePopup();
+            const Rewards rewards = reply.rewards;
+            const EditState finish = [rewards, needed](GameState& state) {
+                auto& user = *state.user();
+                user.hardCurrency = toInt32(std::int64_t{user.hardCurrency} - std::int64_t{needed});
+                state.claimReward(rewards);
+            };
+            const ChestAndCount boxes{chest, toInt32(request.amount)};
+            const RewardScreenPtr screen = host_.chestRewards({RewardsWithMaybeChest{some(boxes), rewards}});
+            // Without the screen the boxes are still granted.
+            if (!available(screen.get(), "chest rewards screen")) {
+                session().editState(finish);
+                return;
+            }
+            showRewards(screen, whileAlive([this, finish] { session().editState(finish); }));
+        }));
+    });
+    showUnlockPopup(UnlockPopupConfig(some(chest.sprite), label, UnlockCostHard{needed}, SessionCallback(onBuyClick),
+                                      false, some(event.humanReadableProbabilities)));
 }
 
 void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {

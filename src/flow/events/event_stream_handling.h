@@ -12,7 +12,8 @@
 
 namespace menus::ScreenEvents {
 struct TechnologyAction;
-}
+struct PurchaseLootBoxForHardCurrencyClick;
+} // namespace menus::ScreenEvents
 
 namespace flow {
 
@@ -122,6 +123,7 @@ private:
 
     // Economy.
     void purchaseForHardCurrency(const ScreenEvents::PurchaseForHardCurrencyClick& event);
+    void purchaseLootBoxForHardCurrency(const ScreenEvents::PurchaseLootBoxForHardCurrencyClick& event);
     void shopOfferClicked(const ScreenEvents::ShopOfferClick& event);
     void unlockPopupBuyClicked(const ScreenEvents::UnlockPopupBuyClicked& event);
     void lockedCharacterClicked(Handle<CharacterDataAsset> character);

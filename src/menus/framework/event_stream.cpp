@@ -38,6 +38,11 @@ bool ScreenEventGate::push(const ScreenEventPtr& event) {
 bool ScreenEventGate::handle(const ScreenEventPtr& event) {
     // The handler may drop the last other owner of the event.
     const ScreenEventPtr pinned = event;
+    // An absent member of a multi-event is refused like an absent event.
+    if (!pinned) {
+        log_.error("Unhandled event: null");
+        return false;
+    }
     if (const auto* multi = dynamic_cast<const ScreenEvents::MultiScreenEvent*>(pinned.get())) {
         const auto events = multi->events;
         for (const ScreenEventPtr& each : *events) {

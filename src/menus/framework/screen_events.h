@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/values/option.h"
+#include "game/data/assets/game_config_sections.h"
 #include "game/data/map_guid.h"
 #include "game/metagame/economy/counters.h"
 #include "game/metagame/economy/depends_on_vip.h"
@@ -13,6 +14,7 @@
 #include "game/metagame/ids.h"
 #include "game/metagame/upgradable_type.h"
 #include "menus/framework/event_stream.h"
+#include "online/records/economy/economy_requests.h"
 #include "online/records/economy/game_progress.h"
 #include "online/records/inbox_messages.h"
 #include "online/records/promo_codes.h"
@@ -174,6 +176,22 @@ struct PurchaseForHardCurrencyClick final : detail::RecordEvent<PurchaseForHardC
                                  Handle<Sprite> icon)
         : action(std::move(action)), icon(icon) {}
     QEL_RECORD(PurchaseForHardCurrencyClick, action, icon)
+};
+
+/// Buying `request`'s amount of one chest for hard currency; the probabilities are the popup's info text.
+struct PurchaseLootBoxForHardCurrencyClick final : detail::RecordEvent<PurchaseLootBoxForHardCurrencyClick> {
+    PurchaseLootBoxForHardCurrency::Request request;
+    std::uint32_t hardCurrencyNeeded;
+    std::string humanReadableProbabilities;
+    game::GameConfigSections::Chest chest;
+    PurchaseLootBoxForHardCurrencyClick(PurchaseLootBoxForHardCurrency::Request request,
+                                        std::uint32_t hardCurrencyNeeded, std::string humanReadableProbabilities,
+                                        game::GameConfigSections::Chest chest)
+        : request(std::move(request)),
+          hardCurrencyNeeded(hardCurrencyNeeded),
+          humanReadableProbabilities(std::move(humanReadableProbabilities)),
+          chest(std::move(chest)) {}
+    QEL_RECORD(PurchaseLootBoxForHardCurrencyClick, request, hardCurrencyNeeded, humanReadableProbabilities, chest)
 };
 
 struct UnlockPopupBuyClicked final : detail::RecordEvent<UnlockPopupBuyClicked> {

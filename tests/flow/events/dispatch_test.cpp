@@ -36,6 +36,13 @@ TEST_F(DispatchTest, AMultiEventStopsAtTheFirstUnhandledOne) {
     EXPECT_THAT(host->history(), ElementsAre("Main", "Settings")) << "one step back only";
     EXPECT_TRUE(logged("Unhandled event: ScreenEvent"));
     EXPECT_TRUE(push(makeEvent<MultiScreenEvent>(std::vector<ScreenEventPtr>{})));
+
+    host->sc->goToNextScreen(host->screen(MenuScreen::Leaderboards));
+    EXPECT_FALSE(
+        push(makeEvent<MultiScreenEvent>(std::vector<ScreenEventPtr>{Back::instance, nullptr, Back::instance})))
+        << "an absent member is refused, not dereferenced";
+    EXPECT_THAT(host->history(), ElementsAre("Main", "Settings"));
+    EXPECT_TRUE(logged("Unhandled event: null"));
     EXPECT_FALSE(handling->handleEventForced(nullptr));
 }
 

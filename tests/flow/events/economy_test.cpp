@@ -92,6 +92,56 @@ TEST_F(EconomyTest, AHardCurrencyPurchaseGrantsItsGoodsOnlyWhenTheRewardScreenEn
     EXPECT_EQ(host->current(), "Main");
 }
 
+TEST_F(EconomyTest, LootBoxesAreLabelledByTheirCountAndCreditedWhenTheRewardScreenEnds) {
+    // A new account holds 25 gems on the server; the code brings it to 75.
+    EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("WELCOME"))));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_EQ(host->rewardScreens.size(), 1u) << ::testing::PrintToString(host->errorMessages);
+    host->rewardScreens.back()->finish();
+    ASSERT_EQ(user().hardCurrency, 75);
+
+    GameConfigSections::Chest chest;
+    chest.name = "Crate";
+    const auto boxes = [&](std::uint32_t amount, std::uint32_t gems) {
+        return makeEvent<PurchaseLootBoxForHardCurrencyClick>(
+            online::PurchaseLootBoxForHardCurrency::Request{"small-box", amount}, gems, "1 in 3", chest);
+    };
+    const auto label = [&] { return host->unlockPopups.back().data().bValue().get()._2; };
+    EXPECT_TRUE(push(boxes(1, 30)));
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    EXPECT_EQ(label(), "Crate box");
+    EXPECT_TRUE(push(boxes(3, 90)));
+    ASSERT_EQ(host->unlockPopups.size(), 2u);
+    EXPECT_EQ(label(), "3 Crate boxes");
+    const auto& tooMany = host->unlockPopups.back();
+    EXPECT_FALSE(tooMany.autoClose());
+    EXPECT_EQ(tooMany.infoPopupText(), some(std::string("1 in 3")));
+    EXPECT_EQ(tooMany.buyHard().get()._1, UnlockCostHard{90});
+    tooMany.buyHard().get()._2();
+    EXPECT_TRUE(popupShows("Not enough gems"));
+    EXPECT_FALSE(host->waiting.activated().value()) << "nothing is asked of the server";
+
+    EXPECT_TRUE(push(boxes(2, 60)));
+    host->calls.clear();
+    host->unlockPopups.back().buyHard().get()._2();
+    EXPECT_TRUE(host->waiting.activated().value());
+    EXPECT_THAT(host->calls, IsEmpty()) << "the popup stays until the reply";
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_EQ(host->rewardScreens.size(), 2u) << ::testing::PrintToString(host->errorMessages);
+    EXPECT_THAT(host->calls, ElementsAre("closed unlock", HasSubstr("chestRewards")));
+    ASSERT_EQ(host->chestRewardArgs.back().size(), 1u);
+    const RewardsWithMaybeChest& shown = host->chestRewardArgs.back()[0];
+    ASSERT_TRUE(shown.maybeChest.isSome());
+    EXPECT_EQ(shown.maybeChest.get().chest.name, "Crate");
+    EXPECT_EQ(shown.maybeChest.get().count, 2);
+    EXPECT_EQ(shown.rewards.softCurrency, 600u);
+    EXPECT_EQ(user().hardCurrency, 75) << "the gems go when the screen ends";
+    const std::int32_t gold = user().softCurrency;
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().hardCurrency, 15);
+    EXPECT_EQ(user().softCurrency, gold + 600);
+}
+
 TEST_F(EconomyTest, TheUnlockPopupsBuyButtonChecksThePriceThenEquipsOrCloses) {
     setBalances(10);
     std::vector<std::string> order;

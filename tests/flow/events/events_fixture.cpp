@@ -82,6 +82,7 @@ MenuScreenPtr FakeHost::screen(MenuScreen which) {
 
 RewardScreenPtr FakeHost::chestRewards(std::vector<RewardsWithMaybeChest> rewards) {
     calls.push_back(format("chestRewards {0}", rewards));
+    chestRewardArgs.push_back(rewards);
     if (!rewardScreensOffered) return nullptr;
     auto screen = std::make_shared<FakeRewardScreen>(makeScreen(GameScreenType::Rewards, "Rewards"), rewardKeys);
     rewardScreens.push_back(screen);

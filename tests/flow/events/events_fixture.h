@@ -181,10 +181,16 @@ public:
     Handle<MessagePopup> messagePopup() override { return messagePopup_; }
     std::shared_ptr<IPopup> buildUnlockPopup(const UnlockPopupConfig& config, std::function<void()>) override {
         unlockPopups.push_back(config);
-        return std::make_shared<NotedPopup>("unlock", calls);
+        return built("unlock");
     }
-    std::shared_ptr<IPopup> buildInboxPopup() override { return std::make_shared<NotedPopup>("inbox", calls); }
-    std::shared_ptr<IPopup> buildReplaysPopup() override { return std::make_shared<NotedPopup>("replays", calls); }
+    std::shared_ptr<IPopup> buildInboxPopup() override { return built("inbox"); }
+    std::shared_ptr<IPopup> buildReplaysPopup() override { return built("replays"); }
+    /// Whether building a popup is noted in `calls` too.
+    bool noteBuilds = false;
+    std::shared_ptr<IPopup> built(const std::string& name) {
+        if (noteBuilds) calls.push_back("build " + name);
+        return std::make_shared<NotedPopup>(name, calls);
+    }
     PreparedPopup statsPopup(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>, bool) override {
         return prepared("stats");
     }
@@ -227,6 +233,7 @@ public:
     std::vector<std::string> calls, errorMessages;
     std::vector<UnlockPopupConfig> unlockPopups;
     std::vector<std::shared_ptr<FakeRewardScreen>> rewardScreens;
+    std::vector<std::vector<RewardsWithMaybeChest>> chestRewardArgs;
     /// False: the build has no reward screens, and both factories give null.
     bool rewardScreensOffered = true;
     std::vector<MatchRewardScreenArgs> matchRewardArgs;

@@ -62,10 +62,12 @@ TEST_F(PopupsTest, ANewMessageClosesTheOldOneFirstSoThatItStaysOnScreen) {
 
 TEST_F(PopupsTest, TheOtherOpenersCloseEveryOpenPopupBeforeBuilding) {
     host->setActivePopup(std::make_shared<NotedPopup>("stats", host->calls));
+    host->noteBuilds = true;
     handling->showInboxPopup();
     handling->showReplaysPopup();
     handling->showUnlockPopup(UnlockPopupConfig(Handle<CharacterDataAsset>(), SessionCallback()));
-    EXPECT_THAT(host->calls, ElementsAre("closed stats", "closed inbox", "closed replays"));
+    EXPECT_THAT(host->calls, ElementsAre("closed stats", "build inbox", "closed inbox", "build replays",
+                                         "closed replays", "build unlock"));
     EXPECT_EQ(host->activePopupName(), "unlock");
 }
 
