@@ -70,13 +70,7 @@ void EventStreamHandling::rewardDisplay(const Rewards& rewards, EditState finish
         session().editState(finish);
         return;
     }
-    showRewards(screen, whileAlive([this, finish] { session().editState(finish); }));
-}
-
-void EventStreamHandling::showRewards(const RewardScreenPtr& screen, std::function<void()> onFinish) {
-    std::erase_if(showingRewards_, [](const RewardScreenPtr& shown) { return shown->onFinish().isCompleted(); });
-    showingRewards_.push_back(screen);
-    screen->show(sc(), std::move(onFinish));
+    screen->show(sc(), whileAlive([this, finish] { session().editState(finish); }));
 }
 
 void EventStreamHandling::purchaseForHardCurrency(const PurchaseForHardCurrencyClick& event) {
@@ -122,7 +116,7 @@ void EventStreamHandling::purchaseLootBoxForHardCurrency(const PurchaseLootBoxFo
                 session().editState(finish);
                 return;
             }
-            showRewards(screen, whileAlive([this, finish] { session().editState(finish); }));
+            screen->show(sc(), whileAlive([this, finish] { session().editState(finish); }));
         }));
     });
     showUnlockPopup(UnlockPopupConfig(some(chest.sprite), label, UnlockCostHard{needed}, SessionCallback(onBuyClick),
@@ -212,7 +206,7 @@ void EventStreamHandling::shopOfferClicked(const ShopOfferClick& event) {
                 applyState();
                 return;
             }
-            showRewards(screen, whileAlive(applyState));
+            screen->show(sc(), whileAlive(applyState));
         }));
     };
 

@@ -167,9 +167,6 @@ private:
     // Shared steps.
     /// The chest rewards screen of `rewards` with no chest; its end applies `finish`, or the claim of `rewards`.
     void rewardDisplay(const Rewards& rewards, EditState finish = nullptr);
-    /// Shows `screen` behind the shade and keeps it until it ends: the shade holds it only weakly, so that one
-    /// outliving its scene touches nothing.
-    void showRewards(const RewardScreenPtr& screen, std::function<void()> onFinish);
     void notEnoughPopup(NotEnoughResources::Kind kind, std::int64_t missing);
     UpgradableGuid firstUnlockedStartingWeapon();
     Option<CharacterDataAsset::Init> characterById(const std::string& id);
@@ -202,8 +199,6 @@ private:
     MenuHost& host_;
     ScreenEventGate gate_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    /// The reward screens shown that have not ended yet.
-    std::vector<RewardScreenPtr> showingRewards_;
     /// Last: ends the push subscriptions before the rest goes.
     DisposableTracker tracker_;
 };
