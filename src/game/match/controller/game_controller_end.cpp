@@ -240,11 +240,6 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
 
     // The exit from the finish screen, then a frame to show the loading; without a screen, a frame after the match end.
     const auto matchEndTracker = std::make_shared<DisposableTracker>();
-    // A match disposed before its finish screen closed ends the wait too: the wait's promise and tracker hold each
-    // other.
-    tracker_.track([weak = std::weak_ptr(matchEndTracker)] {
-        if (const auto pending = weak.lock()) pending->Dispose();
-    });
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
     const auto onExit = [exitClicked](auto* screen) {
