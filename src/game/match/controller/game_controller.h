@@ -282,6 +282,8 @@ private:
     RxRef<bool> statsOpened_{false};
     RxVal<bool> playerInputEnabled_;
     Subject<Unit> shutdownDetrixSubject_;
+    /// The wait for the finish screen's close, which holds itself until the screen closes; ended when this goes.
+    std::weak_ptr<DisposableTracker> matchEndTracker_;
     Subject<DetrixGame*> detrixUpdateDone_;
     RxRef<Option<std::pair<float, float>>> catchingUpState_;
     RxRef<TeamScores> teamScores_;

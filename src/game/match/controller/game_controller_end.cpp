@@ -240,6 +240,7 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
 
     // The exit from the finish screen, then a frame to show the loading; without a screen, a frame after the match end.
     const auto matchEndTracker = std::make_shared<DisposableTracker>();
+    matchEndTracker_ = matchEndTracker;
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
     const auto onExit = [exitClicked](auto* screen) {

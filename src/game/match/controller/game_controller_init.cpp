@@ -43,7 +43,11 @@ GameController::Init::Init(Handle<GameController> backing, const GameConfig& con
     construct(config, std::move(localInput), localPlayerId);
 }
 
-GameController::Init::~Init() { Dispose(); }
+GameController::Init::~Init() {
+    Dispose();
+    // Nothing can end the wait any more: its promise and tracker would keep each other.
+    if (const auto pending = matchEndTracker_.lock()) pending->Dispose();
+}
 
 void GameController::Init::construct(const GameConfig& config, std::shared_ptr<ISessionLocalInput> localInput,
                                      QGuid localPlayerId) {
