@@ -137,6 +137,8 @@ void EventsTest::TearDown() {
     host.reset();
     s.reset();
     session.reset();
+    // The server's threads log to `logLines` until they are joined, so they end before it does.
+    stopServer();
     SessionFixture::TearDown();
 }
 
