@@ -219,6 +219,8 @@ void eightPlayerFight(benchmark::State& state) {
     kestrum::LaunchOptions options;
     options.flags.commandLine = {"stravelle"};
     options.dataFolder = "/tmp/stravelle_fight_bench";
+    // As `stravelle` starts with a match chosen: in the map tester, not at the first scene of the menus.
+    options.scene = "tester";
     options.inputFile = scriptFile;
     options.uncapped = true;
     for (auto _ : state) {
