@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <numeric>
 #include <span>
 #include <sstream>
 #include <string>
@@ -36,10 +35,7 @@ namespace {
 using namespace bench;
 
 /// Seconds of the fight that are measured, from the first frame of the map: 60, or FIGHT_SECONDS for a quick look.
-double fightSeconds() {
-    const char* wanted = std::getenv("FIGHT_SECONDS");
-    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 60;
-}
+double fightSeconds() { return secondsFromEnvironment("FIGHT_SECONDS", 60); }
 constexpr int players = 8;
 /// World units: a character's height, and the camera's distance from the fight, twice the game's own.
 constexpr float characterHeight = 2, shotDistance = 30;
@@ -81,18 +77,13 @@ public:
     ~FightRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_); }
 
     void report(benchmark::State& state) const {
-        const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
-        state.counters["fps"] = seconds > 0 ? static_cast<double>(intervals_.size()) / seconds : 0;
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        times_.report(state);
         state.counters["presentMs"] = mean(presentTimes_) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
-        state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
-        state.counters["framesOver33Ms"] =
-            static_cast<double>(std::ranges::count_if(intervals_, [](double interval) { return interval > 0.033; }));
+        state.counters["framesOver33Ms"] = static_cast<double>(
+            std::ranges::count_if(times_.intervals, [](double interval) { return interval > 0.033; }));
         // After the first second of the fight, which loads what the fight shows first.
         const auto settled = std::ranges::find_if(startTimes_, [](double at) { return at >= 1; }) - startTimes_.begin();
-        const std::span later = std::span(intervals_).subspan(static_cast<size_t>(settled));
+        const std::span later = std::span(times_.intervals).subspan(static_cast<size_t>(settled));
         state.counters["worstLaterMs"] = later.empty() ? 0 : std::ranges::max(later) * 1e3;
         state.counters["laterOver25Ms"] =
             static_cast<double>(std::ranges::count_if(later, [](double interval) { return interval > 0.025; }));
@@ -103,7 +94,6 @@ public:
         state.counters["peakAtMapMB"] = peakAtMap_;
         state.counters["inView"] = mean(inView_);
         state.counters["alive"] = mean(alive_);
-        state.counters["frames"] = static_cast<double>(intervals_.size());
         state.counters["drawCalls"] = mean(drawCalls_);
 
         state.counters["triangles"] = mean(triangles_);
@@ -118,22 +108,20 @@ private:
         const char* file = std::getenv("FRAME_LOG");
         if (!file) return;
         std::ofstream log(file);
-        for (size_t i = 0; i < intervals_.size(); ++i) {
-            if (intervals_[i] <= 0.015) continue;
-            log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << intervals_[i] * 1e3 << ' '
-                << presentTimes_[i] * 1e3 << ' ' << cpuTimes_[i] * 1e3 << '\n';
+        for (size_t i = 0; i < times_.intervals.size(); ++i) {
+            if (times_.intervals[i] <= 0.015) continue;
+            log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << times_.intervals[i] * 1e3 << ' '
+                << presentTimes_[i] * 1e3 << ' ' << times_.cpu[i] * 1e3 << '\n';
         }
     }
 
     void onFrameStart(const EndedFrame& ended) {
         const auto now = ended.now;
         if (begun_) {
-            intervals_.push_back(ended.interval);
+            times_.add(ended);
             startTimes_.push_back(Seconds(ended.began - begunAt_).count());
             clockTimes_.push_back(Seconds(ended.began.time_since_epoch()).count());
-            ownTimes_.push_back(ended.own());
             presentTimes_.push_back(ended.timing.present);
-            cpuTimes_.push_back(ended.cpu);
             const auto drawn = kestrum::Graphics::stats();
             drawCalls_.push_back(drawn.drawCalls);
             triangles_.push_back(drawn.triangles);
@@ -202,7 +190,8 @@ private:
     Vector3 shot_;
     Handle<CharacterCamera> rig_;
     double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0;
-    std::vector<double> intervals_, startTimes_, clockTimes_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
+    FrameTimes times_;
+    std::vector<double> startTimes_, clockTimes_, presentTimes_, inView_, alive_;
     std::vector<double> drawCalls_, triangles_, vertices_, passes_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& ended) { onFrameStart(ended); }};

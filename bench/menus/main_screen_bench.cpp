@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -16,10 +15,7 @@ namespace {
 using namespace bench;
 
 /// Seconds of frames that are measured: 10, or MAIN_SECONDS.
-double measuredSeconds() {
-    const char* wanted = std::getenv("MAIN_SECONDS");
-    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 10;
-}
+double measuredSeconds() { return secondsFromEnvironment("MAIN_SECONDS", 10); }
 /// Frames before the measurement, while the glyphs and the characters' meshes are made.
 constexpr int warmUpFrames = 60;
 /// Builds of the main screen from its loaded template that are timed.
@@ -30,11 +26,7 @@ constexpr int builds = 5;
 class FrameRecorder {
 public:
     void report(benchmark::State& state) const {
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
+        times_.report(state);
         state.counters["buildMs"] = mean(buildTimes_) * 1e3;
         state.counters["buildMaxMs"] = percentile(buildTimes_, 1) * 1e3;
         state.counters["changeMs"] = mean(changeTimes_) * 1e3;
@@ -54,9 +46,7 @@ private:
         }
         const double t = Seconds(frame.now - begunAt_).count();
         if (t < measuredSeconds()) {
-            intervals_.push_back(frame.interval);
-            ownTimes_.push_back(frame.own());
-            cpuTimes_.push_back(frame.cpu);
+            times_.add(frame);
             return;
         }
         if (buildTimes_.size() < builds) {
@@ -85,7 +75,8 @@ private:
     Clock::time_point begunAt_;
     int frames_ = 0;
     bool changing_ = false;
-    std::vector<double> intervals_, ownTimes_, cpuTimes_, buildTimes_, changeTimes_;
+    FrameTimes times_;
+    std::vector<double> buildTimes_, changeTimes_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };

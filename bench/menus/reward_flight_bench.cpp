@@ -24,10 +24,7 @@ constexpr int inFlightFloor = 25;
 class FlightRecorder {
 public:
     void report(benchmark::State& state) const {
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        times_.report(state);
         state.counters["flightFrames"] = static_cast<double>(flightOwn_.size());
         state.counters["flightFps"] = flightIntervals_.empty() ? 0 : 1 / mean(flightIntervals_);
         state.counters["flightOwnMs"] = mean(flightOwn_) * 1e3;
@@ -58,8 +55,7 @@ private:
         mostInFlight_ = std::max(mostInFlight_, static_cast<double>(inFlight));
         // The frame after the screenshot holds its reading back and writing, which the game never does.
         if (std::exchange(skipNext_, false)) return;
-        intervals_.push_back(interval);
-        ownTimes_.push_back(own);
+        times_.add(frame);
         if (inFlight >= inFlightFloor) {
             flightIntervals_.push_back(interval);
             flightOwn_.push_back(own);
@@ -79,7 +75,8 @@ private:
     int frames_ = 0, after_ = 0;
     bool shot_ = false, skipNext_ = false;
     double mostInFlight_ = 0;
-    std::vector<double> intervals_, ownTimes_, flightIntervals_, flightOwn_, flightCpu_, flightCounts_;
+    FrameTimes times_;
+    std::vector<double> flightIntervals_, flightOwn_, flightCpu_, flightCounts_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };

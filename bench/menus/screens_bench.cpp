@@ -6,11 +6,8 @@
 //         SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=screen/$s; done
 //
 // The last frame of each is kept in /tmp/stravelle_menus_bench_<name>.png.
-#include <algorithm>
 #include <filesystem>
-#include <numeric>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -31,14 +28,7 @@ class FrameRecorder {
 public:
     explicit FrameRecorder(std::string screenshot) : screenshot_(std::move(screenshot)) {}
 
-    void report(benchmark::State& state) const {
-        const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
-        state.counters["fps"] = seconds > 0 ? static_cast<double>(intervals_.size()) / seconds : 0;
-        state.counters["ownMs"] = mean(own_) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpu_) * 1e3;
-        state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-    }
+    void report(benchmark::State& state) const { times_.report(state); }
 
 private:
     void onFrameStart(const EndedFrame& frame) {
@@ -49,14 +39,12 @@ private:
             kestrum::Application::quit();
             return;
         }
-        intervals_.push_back(frame.interval);
-        own_.push_back(frame.own());
-        cpu_.push_back(frame.cpu);
+        times_.add(frame);
     }
 
     std::string screenshot_;
     Clock::time_point started_ = Clock::now();
-    std::vector<double> intervals_, own_, cpu_;
+    FrameTimes times_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };

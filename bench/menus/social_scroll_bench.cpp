@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,10 +18,7 @@ namespace {
 using namespace bench;
 
 /// Seconds of scrolling that are measured: 20, or SCROLL_SECONDS.
-double scrollSeconds() {
-    const char* wanted = std::getenv("SCROLL_SECONDS");
-    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 20;
-}
+double scrollSeconds() { return secondsFromEnvironment("SCROLL_SECONDS", 20); }
 /// Frames before the measurement, while the screen builds its rows and the glyphs are made.
 constexpr int warmUpFrames = 60;
 /// The list runs from top to bottom and back in this long.
@@ -32,14 +28,10 @@ constexpr double scrollPeriod = 6;
 class ScrollRecorder {
 public:
     void report(benchmark::State& state) const {
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
-        state.counters["worstFrameMs"] = percentile(intervals_, 1) * 1e3;
+        times_.report(state);
         state.counters["rows"] = rows_;
-        state.counters["layoutsPerFrame"] = intervals_.empty() ? 0 : layouts_ / static_cast<double>(intervals_.size());
+        state.counters["layoutsPerFrame"] =
+            times_.intervals.empty() ? 0 : layouts_ / static_cast<double>(times_.intervals.size());
         state.counters["peakMB"] = peakMegabytes();
     }
 
@@ -60,10 +52,8 @@ private:
         const double t = Seconds(frame.now - begunAt_).count();
         // From the top to the bottom and back, as a thumb would, without the coasting at the ends.
         list_->setVerticalNormalizedPosition(static_cast<float>(0.5 + 0.5 * std::cos(2 * M_PI * t / scrollPeriod)));
-        intervals_.push_back(frame.interval);
+        times_.add(frame);
         layouts_ += static_cast<double>(layouts);
-        ownTimes_.push_back(frame.own());
-        cpuTimes_.push_back(frame.cpu);
         if (t >= scrollSeconds()) {
             kestrum::Graphics::captureScreenshot("/tmp/stravelle_social_scroll_bench.png");
             kestrum::Application::quit();
@@ -75,7 +65,7 @@ private:
     double rows_ = 0, layouts_ = 0;
     std::int64_t lastRebuilds_ = 0;
     Handle<ScrollView> list_;
-    std::vector<double> intervals_, ownTimes_, cpuTimes_;
+    FrameTimes times_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include "platform/engine/loop/frame_loop.h"
@@ -17,6 +19,12 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
+
+/// The seconds that the environment variable `name` gives when it holds a positive number, else `otherwise`.
+inline double secondsFromEnvironment(const char* name, double otherwise) {
+    const char* wanted = std::getenv(name);
+    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : otherwise;
+}
 
 /// The calling thread's processor time, in seconds.
 inline double threadCpuSeconds() {
@@ -56,6 +64,28 @@ struct EndedFrame {
 
     /// The main thread's seconds outside the `Present` phase, where the driver finishes drawing and swaps.
     double own() const { return interval - timing.present; }
+};
+
+/// The times of the frames that are measured, in seconds.
+struct FrameTimes {
+    std::vector<double> intervals, own, cpu;
+
+    void add(const EndedFrame& frame) {
+        intervals.push_back(frame.interval);
+        own.push_back(frame.own());
+        cpu.push_back(frame.cpu);
+    }
+
+    /// `frames`, `fps`, the mean and 99th percentile of the own times (`ownMs`, `ownP99Ms`), the mean processor time
+    /// (`mainCpuMs`) and the longest frame (`worstFrameMs`).
+    void report(benchmark::State& state) const {
+        state.counters["frames"] = static_cast<double>(intervals.size());
+        state.counters["fps"] = intervals.empty() ? 0 : 1 / mean(intervals);
+        state.counters["ownMs"] = mean(own) * 1e3;
+        state.counters["ownP99Ms"] = percentile(own, 0.99) * 1e3;
+        state.counters["mainCpuMs"] = mean(cpu) * 1e3;
+        state.counters["worstFrameMs"] = percentile(intervals, 1) * 1e3;
+    }
 };
 
 /// Calls `onFrame` at the start of each frame, in the engine's input phase, for as long as it lives. The first call
