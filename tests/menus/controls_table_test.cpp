@@ -43,6 +43,7 @@
 #include "sim/maps/baked_map.h"
 #include "support/answering_friends.h"
 #include "support/real_click.h"
+#include "support/sidebar_values.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -237,20 +238,8 @@ protected:
         }
         if (templatePath == "bars/sidebar") {
             const auto bar = openAt<Sidebar>(path);
-            SidebarSession session{keys, flagOff, flagOff, 10};
-            session.specialOfferRx = offer;
-            session.nextOffersRefresh = RxVal<UnixTime>::constant(UnixTime::now() + 3600);
-            session.wheelOfFortuneTutorialShouldStart = flagOff;
-            session.feedbackWasAsked = flagOff;
-            session.researchTutorialShouldStart = flagOff;
-            session.buyStartingWeaponTutorialShouldStart = flagOff;
-            session.hasIncomingFriendRequests = flagOff;
-            session.activeUiTutorialOpt = noTutorial;
-            session.weaponDots = {flagOff};
-            session.currentPoolKeysRx = keys;
-            session.maxChestKeys = RxVal<MaxChestKeys>::constant(MaxChestKeys{10});
-            auto init =
-                std::make_shared<Sidebar::Init>(bar, tracker, screen, events, session, sidebarAnimation, flagOff);
+            auto init = std::make_shared<Sidebar::Init>(bar, tracker, screen, events, sidebarValues.session(10),
+                                                        sidebarAnimation, flagOff);
             step(6);
             return {Handle<SceneNode>(&bar->node()), init};
         }
@@ -524,7 +513,6 @@ protected:
     RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
     RxRef<Option<MatchmakingState>> matchmaking{None};
     RxRef<ChestKeys> keys{ChestKeys{3}};
-    RxRef<Option<SpecialOffer>> offer{None};
     RxRef<Option<UiTutorial>> noTutorial{None};
     RxRef<Option<Level>> noReward{None};
     RxRef<GameScreenType> screen{GameScreenType::Main};
@@ -535,6 +523,7 @@ protected:
     RxRef<CampaignStage> stage{CampaignStage{3}};
     MMRRankTable ranks{ImmutableList<URange>(std::vector{URange(0, 999), URange(1000, 1999)})};
     Subject<Unit> screenChanges;
+    testing::SidebarValues sidebarValues;
     Sidebar::AddKeysAnimation sidebarAnimation;
     game::GameSettings settings;
     Feedback feedbackTexts;
