@@ -42,6 +42,7 @@
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "sim/maps/baked_map.h"
 #include "support/answering_friends.h"
+#include "support/main_screen_values.h"
 #include "support/real_click.h"
 #include "support/sidebar_values.h"
 #include "toolkit/prefs/pref_backend.h"
@@ -70,9 +71,12 @@ public:
 
 /// The screens against a session logged in to the local server where they read the player's own state, and against
 /// the login reply's state and fake friends where a test feeds it.
-class ControlsTableTest : public testing::ArmoryFixture {
+class ControlsTableTest : public testing::ArmoryFixture, protected testing::MainScreenValues {
 protected:
     ControlsTableTest() {
+        level.setValue(Level{6});
+        nickname.setValue("Ann");
+        stage.setValue(CampaignStage{3});
         useFriends(online::InMsg::Login{sampleFriends, None});
         const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
         config = ServerGameConfig::read(login);
@@ -314,25 +318,7 @@ protected:
             GameNotifications::platform() = std::make_shared<InMemoryLocalNotifications>();
             const auto screen = openAt<MainScreen>(path);
             auto modes = gameModes();
-            MainScreenSession session;
-            session.gameStateRx = state;
-            session.playerLevel = level;
-            session.playerNickname = nickname;
-            session.userId = you;
-            session.friendService = friendService;
-            session.serverGameConfig = &config;
-            session.newTutorialConceptCanBeIntroduced = newConcept;
-            session.firstTimePlayTutorialShouldStart = flagOff;
-            session.activeUiTutorialOpt = noTutorial;
-            session.reminders = {keys, maxKeys, keyRate, state, flagOff};
-            session.stages = {stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
-            session.quests = {state, RxVal<std::uint32_t>::constant(150),
-                              RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), flagOff, noTutorial};
-            session.regionPings = [] {
-                return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
-            };
-            session.isStandalone = true;
-            session.isDebugBuild = true;
+            const auto session = mainScreenSession(state, you, friendService, &config, prefs);
             auto init = std::make_shared<MainScreen::Init>(
                 screen, tracker, events, selected, session, *game::GameConfigAsset::instance(),
                 GameNotifications::instance(), progress, matchmaking, flagOff, recordPopup(), *modes, flagOff, flagOff,
@@ -503,24 +489,19 @@ protected:
                          },
                          AtLeastOne(), waiting, [this] { return frame; }};
     EventStream events = gate.stream();
-    RxRef<bool> flagOff{false}, flagOn{true}, newConcept{false};
+    RxRef<bool> flagOff{false}, flagOn{true};
     ServerGameConfig config;
     testing::FakeFriends friends;
     RxRef<CharacterDataAsset::Init> selected{CharacterDataAsset::Init{}};
     RxRef<MatchmakingSettings> matchmakingSettings{MatchmakingSettings{}};
-    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
-    RxRef<PassiveIncomeChestKeysPerSecond> keyRate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
     RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
     RxRef<Option<MatchmakingState>> matchmaking{None};
-    RxRef<ChestKeys> keys{ChestKeys{3}};
     RxRef<Option<UiTutorial>> noTutorial{None};
     RxRef<Option<Level>> noReward{None};
     RxRef<GameScreenType> screen{GameScreenType::Main};
     RxRef<Option<GameScreenType>> shownScreen{some(GameScreenType::Main)};
-    RxRef<std::string> nickname{"Ann"}, discriminator{"1234"};
-    RxRef<Level> level{Level{6}};
+    RxRef<std::string> discriminator{"1234"};
     RxRef<MMR> mmr{MMR{1300}};
-    RxRef<CampaignStage> stage{CampaignStage{3}};
     MMRRankTable ranks{ImmutableList<URange>(std::vector{URange(0, 999), URange(1000, 1999)})};
     Subject<Unit> screenChanges;
     testing::SidebarValues sidebarValues;
