@@ -5,7 +5,6 @@
 
 #include "../online/records/login_reply.h"
 #include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "main/friends_fixture.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/armory_screen.h"
@@ -40,8 +39,8 @@
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
-#include "sim/maps/baked_map.h"
 #include "support/answering_friends.h"
+#include "support/board_samples.h"
 #include "support/main_screen_values.h"
 #include "support/real_click.h"
 #include "support/sidebar_values.h"
@@ -156,37 +155,12 @@ protected:
         throw std::runtime_error("no selected character");
     }
 
-    /// Nine rows with the player's own in the middle; the others are named "p" and their rank, but for the last.
+    /// Nine rows with the player's own, "Ann", in the middle, and a last without a name.
     static LeaderboardsScreen::Rows boardRows(const UserId& own) {
-        std::vector<Option<LeaderboardsPlayerRow::SetupData>> rows;
-        for (std::uint32_t rank = 0; rank < 9; ++rank) {
-            LeaderboardsPlayerRow::SetupData row;
-            row.rank.rank = rank;
-            row.userId = rank == 4 ? own : UserId{QGuid(9, rank)};
-            if (rank < 8) row.playerName = some(rank == 4 ? std::string("Ann") : format("p{0}", rank));
-            row.value = toText(1500 - rank);
-            row.mmr = MMR(1500 - rank);
-            rows.push_back(some(row));
-        }
-        return LeaderboardsScreen::Rows(std::move(rows));
-    }
-
-    /// Two replays on the first map, neither of them the player's.
-    static ListFeaturedReplays::Response featuredReplays() {
-        const auto map = game::KestrumDB::AllOf<game::MapAsset>().front();
-        std::vector<ListFeaturedReplays::Replay> list;
-        for (int i = 0; i < 2; ++i) {
-            ListFeaturedReplays::Replay replay;
-            replay.id = ReplayId{QGuid(3, i)};
-            replay.userId = UserId{QGuid(4, i)};
-            replay.username = format("p{0}", i);
-            replay.map = map->guid;
-            replay.mode =
-                map->baked().supports(GameMode::Payload) ? TeamGameMode::Payload : TeamGameMode::TeamDeathmatch;
-            replay.character = game::GameConfigAsset::instance()->charactersData.characters.front()->guid;
-            list.push_back(replay);
-        }
-        return {ImmutableArray<ListFeaturedReplays::Replay>(std::move(list))};
+        return testing::leaderboardRows(9, [&](LeaderboardsPlayerRow::SetupData& row) {
+            if (row.rank.rank == 4) row.userId = own, row.playerName = some(std::string("Ann"));
+            if (row.rank.rank == 8) row.playerName = None;
+        });
     }
 
     /// `key` is a template's path under the menus' folder, and after a colon the variant of its set-up.
@@ -288,13 +262,14 @@ protected:
         }
         if (templatePath == "boards/replays") {
             const auto popup = openAt<ReplaysPopup>(path);
-            return {Handle<SceneNode>(&popup->node()), std::make_shared<ReplaysPopup::Init>(
-                                                           popup, events,
-                                                           [] {
-                                                               return Future<ReplaysPopup::Init::Reply>::successful(
-                                                                   ReplaysPopup::Init::Reply::Right(featuredReplays()));
-                                                           },
-                                                           you)};
+            return {Handle<SceneNode>(&popup->node()),
+                    std::make_shared<ReplaysPopup::Init>(
+                        popup, events,
+                        [] {
+                            return Future<ReplaysPopup::Init::Reply>::successful(
+                                ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
+                        },
+                        you)};
         }
         if (templatePath == "social/social_screen") {
             const auto screen = openAt<SocialScreen>(path);

@@ -1,11 +1,10 @@
+#include "../support/board_samples.h"
 #include "../support/menu_test.h"
 #include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
 #include "menus/social/sample_friends.h"
 #include "reactive/futures/promise.h"
-#include "sim/maps/baked_map.h"
 
 namespace menus {
 namespace {
@@ -27,18 +26,11 @@ protected:
         return Future<LeaderboardsScreen::Result>::async(promises.back());
     }
 
-    static LeaderboardsScreen::Rows rows(int count, Option<int> ownAt = None) {
-        std::vector<Option<LeaderboardsPlayerRow::SetupData>> list;
-        for (int i = 0; i < count; ++i) {
-            LeaderboardsPlayerRow::SetupData row;
-            row.rank.rank = static_cast<std::uint32_t>(i);
-            row.userId = ownAt == some(i) ? UserId{QGuid(9, 0)} : UserId{QGuid(9, i + 1)};
-            row.playerName = some(format("p{0}", i));
-            row.value = toText(i);
-            row.mmr = MMR(1000 + i);
-            list.push_back(some(row));
-        }
-        return LeaderboardsScreen::Rows(std::move(list));
+    /// The player's own row at `ownAt`.
+    LeaderboardsScreen::Rows rows(int count, Option<int> ownAt = None) const {
+        return testing::leaderboardRows(count, [&](LeaderboardsPlayerRow::SetupData& row) {
+            if (ownAt == some(static_cast<int>(row.rank.rank))) row.userId = you;
+        });
     }
 
     const UserId you{QGuid(9, 0)};
@@ -85,24 +77,7 @@ class ReplaysTest : public testing::MenuTest {
 protected:
     ReplaysTest() { KestrumDB::Init(); }
 
-    /// Replays on the foundry, one of them the player's own.
-    static ListFeaturedReplays::Response replays(int count) {
-        std::vector<ListFeaturedReplays::Replay> list;
-        const auto map = game::KestrumDB::AllOf<game::MapAsset>().front();
-        for (int i = 0; i < count; ++i) {
-            ListFeaturedReplays::Replay replay;
-            replay.id = ReplayId{QGuid(3, i)};
-            replay.userId = UserId{QGuid(4, i)};
-            replay.username = format("p{0}", i);
-            replay.map = map->guid;
-            replay.mode =
-                map->baked().supports(GameMode::Payload) ? TeamGameMode::Payload : TeamGameMode::TeamDeathmatch;
-            replay.character = game::GameConfigAsset::instance()->charactersData.characters.front()->guid;
-            list.push_back(replay);
-        }
-        return {ImmutableArray<ListFeaturedReplays::Replay>(std::move(list))};
-    }
-
+    /// The player is the one of the second featured replay.
     std::unique_ptr<ReplaysPopup::Init> openPopup() {
         return std::make_unique<ReplaysPopup::Init>(
             backing, events,
@@ -127,23 +102,23 @@ TEST_F(ReplaysTest, AReplyAfterClosingBuildsNothingAndReopeningShowsOnlyTheNewLi
     auto popup = openPopup();
     EXPECT_TRUE(backing->loadingStates.states[0].sceneNode->activeSelf());
     popup->close();
-    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(3)));
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(3)));
     EXPECT_EQ(shownButtons(), 0);
 
     popup = openPopup();
-    promises[1].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    promises[1].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
     EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
     EXPECT_EQ(shownButtons(), 2);
     popup->close();
     step();
     popup = openPopup();
-    promises[2].complete(ReplaysPopup::Init::Reply::Right(replays(1)));
+    promises[2].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(1)));
     EXPECT_EQ(shownButtons(), 1);
 }
 
 TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater) {
     const auto popup = openPopup();
-    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
     const auto button = backing->buttonTemplate->node().parent()->child(2).getComponent<ReplaysPopupButton>();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->userData->nickname->color(), button->colorMe);
