@@ -245,17 +245,14 @@ protected:
         }
         if (templatePath == "boards/leaderboards") {
             const auto screen = openAt<LeaderboardsScreen>(path);
-            auto init = std::make_shared<LeaderboardsScreen::Init>(
-                screen, tracker,
-                LeaderboardsSource{[this] {
-                                       return Future<LeaderboardsScreen::Result>::successful(
-                                           LeaderboardsScreen::Result::Right(boardRows(you)));
-                                   },
-                                   [this] {
-                                       return Future<LeaderboardsScreen::Result>::successful(
-                                           LeaderboardsScreen::Result::Right(boardRows(you)));
-                                   }},
-                game::GameConfigAsset::instance(), you, SampleFriends::rankTable(), events);
+            // The ranked and the casual board alike.
+            const auto board = [this] {
+                return Future<LeaderboardsScreen::Result>::successful(
+                    LeaderboardsScreen::Result::Right(boardRows(you)));
+            };
+            auto init = std::make_shared<LeaderboardsScreen::Init>(screen, tracker, LeaderboardsSource{board, board},
+                                                                   game::GameConfigAsset::instance(), you,
+                                                                   SampleFriends::rankTable(), events);
             init->onEnter();
             frames(2);
             return {Handle<SceneNode>(&screen->node()), init, init};
