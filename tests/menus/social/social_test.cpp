@@ -173,6 +173,53 @@ TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     EXPECT_TRUE(chat.messageInstances().empty());
 }
 
+TEST_F(SocialTest, TheChatPanelPicksItsTabByPartyAndCampaignAndCyclesTheSearchingTexts) {
+    using Tab = ChatPanel::Init::Tab;
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    RxRef<bool> inParty{false}, inCampaign{false}, searchBusy{false}, publicBusy{false}, searching{false},
+        isPublic{false};
+    ChatPanel::Init init(panel, tracker, inParty, inCampaign, searchBusy, publicBusy, searching, isPublic);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+    click(Handle<SceneNode>(&panel->partySettingsTab->node()));
+    EXPECT_EQ(init.activeTab(), Tab::PartySettings);
+    EXPECT_TRUE(panel->partyTabContents->activeSelf());
+    // A campaign stage chosen outside a party hides the party chat's tab and leaves for the global chat.
+    inCampaign.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+    EXPECT_TRUE(panel->globalChatContents->activeSelf());
+    EXPECT_FALSE(panel->partyChatTab->node().activeSelf());
+    inCampaign.setValue(false);
+    inParty.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::PartyChat);
+    EXPECT_TRUE(panel->partyChatTab->node().activeSelf());
+    inCampaign.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+
+    // The waiting texts go round at each tick and carry on where they stopped.
+    const auto& texts = panel->searchingTexts;
+    ASSERT_GE(texts.size(), 2u);
+    const auto label = [&] { return panel->searchForPartyTextField->text(); };
+    EXPECT_EQ(label(), panel->searchForPartyText);
+    searching.setValue(true);
+    EXPECT_EQ(label(), texts[0]);
+    EXPECT_TRUE(panel->searchForPartyTick->activeSelf());
+    const float tick = panel->searchingForPartyTextSwitchDuration.seconds();
+    step(1, tick);
+    EXPECT_EQ(label(), texts[1]);
+    searching.setValue(false);
+    EXPECT_EQ(label(), panel->searchForPartyText);
+    EXPECT_FALSE(panel->searchForPartyTick->activeSelf());
+    searching.setValue(true);
+    EXPECT_EQ(label(), texts[2 % texts.size()]);
+    for (std::size_t i = 3; i <= texts.size(); ++i) step(1, tick);
+    EXPECT_EQ(label(), texts[0]);
+
+    isPublic.setValue(true);
+    EXPECT_TRUE(panel->publicPartyTick->activeSelf());
+    searchBusy.setValue(true);
+    EXPECT_TRUE(panel->searchForPartyRequestOngoing.states[0].sceneNode->activeSelf());
+}
+
 } // namespace
 } // namespace menus
 
