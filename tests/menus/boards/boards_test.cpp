@@ -65,6 +65,87 @@ TEST_F(LeaderboardsTest, AnEmptyRankedBoardShowsTheNoticeAndOnlyVisibleRowsGetVi
     EXPECT_FALSE(backing->showNoRankNotice.states[0].sceneNode->activeSelf());
     EXPECT_GT(screen->layout().viewCount(), 0);
     EXPECT_LT(screen->layout().viewCount(), 20);
+    // The player's own row sits in the middle of the view.
+    const auto& scroll = *backing->verticalLayout->scrollRect();
+    const float view = scroll.rectTransform().rect().height;
+    EXPECT_FLOAT_EQ(scroll.content->localPosition().y, backing->rowHeight * 150 - view / 2 + backing->rowHeight / 2);
+}
+
+TEST_F(LeaderboardsTest, OnlyAnotherPlayerWithAKnownNameOffersTheSearchAndOwnRowsFireTheirEvents) {
+    const auto view = open<LeaderboardsRow>("templates/menus/boards/leaderboard_row");
+    const auto& row = *view->playerRow;
+    const Handle<SceneNode> own = row.node().find("Own");
+    struct Case {
+        const char* what;
+        UserId userId;
+        Option<std::string> name;
+        Option<Level> level;
+        bool isOwn, offersSearch;
+    };
+    const std::vector<Case> cases{
+        {"own", you, some(std::string("me")), some(Level{4}), true, false},
+        {"named", UserId{QGuid(9, 5)}, some(std::string("zed")), None, false, true},
+        {"unnamed", UserId{QGuid(9, 6)}, None, some(Level{0}), false, false},
+    };
+    for (const auto& c : cases) {
+        LeaderboardsPlayerRow::SetupData data;
+        data.rank.rank = 2;
+        data.userId = c.userId;
+        data.playerName = c.name;
+        data.maybeLevel = c.level;
+        data.value = "1234";
+        DisposableTracker rowTracker;
+        view->playerRow->setup(data, *game::GameConfigAsset::instance(), c.userId == you, rowTracker, events,
+                               SampleFriends::rankTable());
+        EXPECT_EQ(row.rank->text(), "3") << c.what;
+        EXPECT_EQ(row.value->text(), "1234") << c.what;
+        EXPECT_EQ(row.userData->level->node().activeSelf(), c.level.isSome()) << c.what;
+        if (c.level.isSome()) {
+            EXPECT_EQ(row.userData->level->text(), format("LVL {0}", c.level.get().oneBased())) << c.what;
+        }
+        EXPECT_EQ(own->activeSelf(), c.isOwn) << c.what;
+        EXPECT_EQ(row.moreButton->activeSelf(), c.offersSearch) << c.what;
+        if (!c.offersSearch) continue;
+        handled.clear();
+        nextFrame();
+        click(row.moreButton);
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const ScreenEvents::SearchForUser&>(*handled[0]).query, c.name.get());
+    }
+}
+
+TEST_F(LeaderboardsTest, AGapEntryShowsAGapRowAndAFailedBoardShowsTheErrorWithAnEmptyList) {
+    const auto screen = openScreen();
+    screen->onEnter();
+    std::vector<Option<LeaderboardsPlayerRow::SetupData>> list;
+    for (const auto& row : rows(4)) list.push_back(row);
+    list.insert(list.begin() + 2, None);
+    promises[0].complete(LeaderboardsScreen::Result::Right(LeaderboardsScreen::Rows(std::move(list))));
+    step(2);
+    // The views from the top down: the gap stands between the second and the third rank.
+    std::vector<std::pair<float, std::string>> shown;
+    for (const auto& node : backing->rowTemplate->node().parent()->children()) {
+        const auto view = node->getComponent<LeaderboardsRow>();
+        if (!node->activeSelf() || !view) continue;
+        EXPECT_NE(view->playerRow->node().activeSelf(), view->gapRow->activeSelf());
+        shown.emplace_back(-node->transform().localPosition().y,
+                           view->gapRow->activeSelf() ? "gap" : view->playerRow->rank->text());
+    }
+    std::sort(shown.begin(), shown.end());
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[1].second, "2");
+    EXPECT_EQ(shown[2].second, "gap");
+    EXPECT_EQ(shown[3].second, "3");
+
+    screen->casualSelected();
+    EXPECT_EQ(backing->valueHeader->text(), backing->casualValueHeader);
+    promises[1].complete(LeaderboardsScreen::Result::Left(ServerAPI::RequestError{std::string("board unavailable")}));
+    EXPECT_EQ(takeErrors().size(), 1u);
+    EXPECT_TRUE(backing->error.states[0].sceneNode->activeSelf());
+    EXPECT_FALSE(backing->loading.states[0].sceneNode->activeSelf());
+    EXPECT_FALSE(backing->showNoRankNotice.states[0].sceneNode->activeSelf());
+    step(2);
+    EXPECT_EQ(screen->layout().viewCount(), 0);
 }
 
 } // namespace
