@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "../support/frame_hook.h"
 #include "core/fields/assets_folder.h"
 #include "game/character/appearance.h"
 #include "game/devtools/tester/match_choice.h"
@@ -33,8 +33,7 @@
 namespace game {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace bench;
 
 /// Seconds of the fight that are measured, from the first frame of the map: 60, or FIGHT_SECONDS for a quick look.
 double fightSeconds() {
@@ -61,28 +60,6 @@ double secondsSinceProcessStart() {
            static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-double mean(const std::vector<double>& values) {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
 /// The last frame of the fight.
 constexpr const char* screenshotFile = "/tmp/stravelle_fight_bench.png";
 
@@ -99,13 +76,9 @@ std::string fightScript() {
 class FightRecorder {
 public:
     FightRecorder() {
-        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
         framer_ = kestrum::FrameLoop::hooks(kestrum::Phase::Layout).add([this] { frameTheFight(); });
     }
-    ~FightRecorder() {
-        kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_);
-        kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_);
-    }
+    ~FightRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_); }
 
     void report(benchmark::State& state) const {
         const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
@@ -152,21 +125,15 @@ private:
         }
     }
 
-    void onFrameStart() {
-        const auto now = Clock::now();
-        previousStart_ = previous_;
-        const double interval = Seconds(now - std::exchange(previous_, now)).count();
-        const double cpu = threadCpuSeconds();
-        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
-        const auto timing = kestrum::FrameLoop::lastTiming();
+    void onFrameStart(const EndedFrame& ended) {
+        const auto now = ended.now;
         if (begun_) {
-            intervals_.push_back(interval);
-            // The frame that ends now began at the previous start.
-            startTimes_.push_back(Seconds(previousStart_ - begunAt_).count());
-            clockTimes_.push_back(Seconds(previousStart_.time_since_epoch()).count());
-            ownTimes_.push_back(interval - timing.present);
-            presentTimes_.push_back(timing.present);
-            cpuTimes_.push_back(cpuInterval);
+            intervals_.push_back(ended.interval);
+            startTimes_.push_back(Seconds(ended.began - begunAt_).count());
+            clockTimes_.push_back(Seconds(ended.began.time_since_epoch()).count());
+            ownTimes_.push_back(ended.own());
+            presentTimes_.push_back(ended.timing.present);
+            cpuTimes_.push_back(ended.cpu);
             const auto drawn = kestrum::Graphics::stats();
             drawCalls_.push_back(drawn.drawCalls);
             triangles_.push_back(drawn.triangles);
@@ -229,14 +196,16 @@ private:
         return {count, alive};
     }
 
-    kestrum::ListenerId listener_ = 0, framer_ = 0;
-    Clock::time_point previous_ = Clock::now(), previousStart_, begunAt_;
+    kestrum::ListenerId framer_ = 0;
+    Clock::time_point begunAt_;
     bool begun_ = false, shotStarted_ = false;
     Vector3 shot_;
     Handle<CharacterCamera> rig_;
-    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0, previousCpu_ = threadCpuSeconds();
+    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0;
     std::vector<double> intervals_, startTimes_, clockTimes_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
     std::vector<double> drawCalls_, triangles_, vertices_, passes_;
+    /// Last: made after what it fills, and gone before it.
+    FrameHook hook_{[this](const EndedFrame& ended) { onFrameStart(ended); }};
 };
 
 /// The game as `stravelle` starts it, four against four on the foundry, with the frame limit lifted: one minute of
@@ -250,6 +219,8 @@ void eightPlayerFight(benchmark::State& state) {
     kestrum::LaunchOptions options;
     options.flags.commandLine = {"stravelle"};
     options.dataFolder = "/tmp/stravelle_fight_bench";
+    // As `stravelle` starts with a match chosen: in the map tester, not at the first scene of the menus.
+    options.scene = "tester";
     options.inputFile = scriptFile;
     options.uncapped = true;
     for (auto _ : state) {

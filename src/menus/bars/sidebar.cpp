@@ -48,6 +48,11 @@ SidebarSession SidebarSession::from(online::LoggedInSession& session) {
     return s;
 }
 
+void SidebarTab::setActive(bool active) const {
+    CodeEventExts::invoke(active ? onActive : onInActive);
+    states.apply(active);
+}
+
 Handle<SidebarTab> Sidebar::Init::tabOf(const Sidebar& sidebar, GameScreenType type) {
     switch (type) {
         case GameScreenType::Main: return sidebar.battle;

@@ -15,6 +15,7 @@
 #include "platform/engine/text/text.h"
 #include "reactive/streams/subject.h"
 #include "toolkit/async/frame_routine.h"
+#include "toolkit/code_events/code_event.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/references/scene_node_state.h"
 #include "toolkit/tweens/serialization/serialized_ease.h"
@@ -28,11 +29,14 @@ namespace menus {
 /// One screen button of the side bar, with its selected and unselected looks.
 class SidebarTab final : public SceneComponent {
 public:
+    /// Designers' looks: fired in order when the tab is selected, and when it is not.
+    CodeEvents onActive, onInActive;
     /// Applied when selected, inverted when not.
-    SceneNodeStates onActive;
-    QEL_FIELDS(storedAs(onActive, "_onActive"))
+    SceneNodeStates states;
+    QEL_FIELDS(storedAs(onActive, "_onActive"), storedAs(onInActive, "_onInActive"), storedAs(states, "_states"))
 
-    void setActive(bool active) const { onActive.apply(active); }
+    /// Fires `onActive` or `onInActive` (a failing event is logged and the rest still run), then sets `states`.
+    void setActive(bool active) const;
     /// The target of the selection frame.
     Handle<RectTransform> rt() const { return node().getComponent<RectTransform>(); }
 };

@@ -6,6 +6,13 @@
 namespace menus {
 namespace {
 
+/// Counts its firings.
+class CountingEvent final : public CodeEvent {
+public:
+    int fired = 0;
+    void onEvent() override { ++fired; }
+};
+
 class SidebarTest : public testing::MenuTest {
 protected:
     SidebarSession session(std::uint32_t keysToSpin) {
@@ -76,6 +83,38 @@ TEST_F(SidebarTest, OnlyTheActiveScreensTabIsSelectedAndOtherScreensHideTheBar) 
     EXPECT_TRUE(bar->node().activeSelf());
     EXPECT_TRUE(selected(bar->specialOffer));
     for (const auto& tab : {bar->battle, bar->armory, bar->chests, bar->social}) EXPECT_FALSE(selected(tab));
+}
+
+TEST_F(SidebarTest, TheTabsFireTheirOwnEventsAsTheSelectionMoves) {
+    struct Counted {
+        Handle<CountingEvent> active, inactive;
+    };
+    const auto counted = [](const Handle<SidebarTab>& tab) {
+        const Counted c{tab->node().addComponent<CountingEvent>(), tab->node().addComponent<CountingEvent>()};
+        tab->onActive.push_back(c.active);
+        tab->onInActive.push_back(c.inactive);
+        return c;
+    };
+    const auto battle = counted(bar->battle), armory = counted(bar->armory);
+    const auto init = make(10);
+    // Every tab starts unselected; then the main screen's is selected.
+    EXPECT_EQ(armory.inactive->fired, 1);
+    EXPECT_EQ(armory.active->fired, 0);
+    EXPECT_EQ(battle.inactive->fired, 1);
+    EXPECT_GE(battle.active->fired, 1);
+    const int battleActive = battle.active->fired;
+
+    screen.setValue(GameScreenType::Armory);
+    EXPECT_EQ(battle.inactive->fired, 2);
+    EXPECT_EQ(battle.active->fired, battleActive);
+    EXPECT_EQ(armory.active->fired, 1);
+    EXPECT_TRUE(selected(bar->armory));
+    EXPECT_FALSE(selected(bar->battle));
+    // A new size glides to the tab again without unselecting it.
+    bar->onRectTransformDimensionsChanged.push(Unit());
+    EXPECT_EQ(armory.active->fired, 2);
+    EXPECT_EQ(armory.inactive->fired, 1);
+    EXPECT_TRUE(selected(bar->armory));
 }
 
 TEST_F(SidebarTest, SpinsAndTheKeysBar) {

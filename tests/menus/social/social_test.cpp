@@ -241,6 +241,29 @@ TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayer
     EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
 }
 
+TEST(SampleFriendsTest, FindsNamesCaseAsideWithAStrangerEachAndTellsAnOpenPartySearchItsSuccess) {
+    const auto service =
+        SampleFriends::service(ImmutableList<FriendWithStatus>({
+                                   friendNamed(1, some(std::string("Kestrel")), FriendStatus::Online{}),
+                                   friendNamed(2, some(std::string("kit")), FriendStatus::Offline{}),
+                                   friendNamed(3, some(std::string("Zed")), FriendStatus::Online{}),
+                               }),
+                               UserId{QGuid(7, 0)});
+    service->update();
+    FriendServiceManager::ConnectedPtr connected;
+    Option<FriendServiceManager::State> state;
+    ASSERT_TRUE(service->connectedAndLoggedIn_out(connected, state));
+    const auto found = connected->findFriends("K");
+    const auto search = connected->setSearchingForOpenParty(Regions());
+    service->update();
+    ASSERT_TRUE(found.isCompleted());
+    std::vector<std::string> names;
+    for (const auto& user : found.value().get()) names.push_back(user.name);
+    EXPECT_THAT(names, ElementsAre("Kestrel", "Kestrelx", "kit", "kitx"));
+    EXPECT_EQ(search.value(), some(Either<FriendServiceManager::ConnectionError, bool>::Right(true)));
+    service->Dispose();
+}
+
 TEST_F(SocialTest, AnInvitationWaitsForTheServiceThenForTheFriendAndOnlyConfirmedFriendsOutsideThePartyAreOffered) {
     using Status = InviteToPartyPopupEntry::Status;
     using testing::FakeFriends;
