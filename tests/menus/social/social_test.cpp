@@ -315,6 +315,33 @@ TEST_F(SocialTest, AnInvitationWaitsForTheServiceThenForTheFriendAndOnlyConfirme
     EXPECT_TRUE(entryOf(2)->inviteButton->activeSelf());
 }
 
+TEST_F(SocialTest, TheBannerAnimatesOnlyWhenItsShownStateChangesAndReportsTheAnswer) {
+    const auto banner = open<PartyNotification>("templates/menus/social/party_banner");
+    banner->init(tracker);
+    std::vector<bool> answers;
+    banner->onAcceptClicked().subscribe(tracker, [&](bool join) { answers.push_back(join); });
+    const auto& director = *banner->director;
+    EXPECT_FALSE(director.isPlaying());
+    banner->setRequestPending();
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_TRUE(banner->shown().value());
+    EXPECT_EQ(director.asset, banner->animationAppear);
+    EXPECT_TRUE(director.isPlaying());
+    EXPECT_NE(banner->requestPending[0].sceneNode->activeSelf(), banner->requestPending[0].active);
+    EXPECT_EQ(banner->invitedByUser->level->text(), "LVL 5");
+    step(3);
+    const double played = director.time();
+    ASSERT_GT(played, 0);
+    // Shown again, the state does not change: the animation goes on.
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_DOUBLE_EQ(director.time(), played);
+    click(banner->joinButton);
+    click(banner->declineButton);
+    EXPECT_THAT(answers, ElementsAre(true, false));
+    banner->hide();
+    EXPECT_EQ(director.asset, banner->animationDisappear);
+}
+
 TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
     Chat::Init chat(panel->globalChat);
