@@ -326,8 +326,12 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
 }
 
 TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
-    ServerFixture fixture(friendOptions());
+    DataDir content;
+    // A renaming costs hard currency; the promo code gives Floe and a hat of hers.
+    ServerFixture fixture(servedContent(friendOptions(), content.path(), {{"hardCurrency: 25", "hardCurrency: 100"}}));
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    ASSERT_EQ(textAt(bravo.game.action("claim-promo-code", {{"code", "DRESSUP"}}).json(), "type"),
+              "character-with-skin");
     alpha.connect();
     bravo.connect();
     befriend(alpha, bravo);
@@ -346,19 +350,19 @@ TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
     alpha.expect("party-created-from-your-invite");
 
     // A friend in the party hears it once, and the player itself too, for its own party entry.
-    const std::string marlo = assetGuid("characters/marlo");
-    ASSERT_EQ(bravo.game.action("select-character", {{"id", marlo}}).body, "\"OK\"");
+    const std::string floe = assetGuid("characters/floe");
+    ASSERT_EQ(bravo.game.action("select-character", {{"id", floe}}).body, "\"OK\"");
     for (Player* player : {&alpha, &bravo}) {
         const JsonNode changed = player->expect("character-changed");
         EXPECT_EQ(textAt(changed, "userId"), bravo.id);
-        EXPECT_EQ(textAt(changed, "character"), marlo);
+        EXPECT_EQ(textAt(changed, "character"), floe);
         EXPECT_EQ(textAt(changed, "startingWeapon").size(), 36u);
         player->expectQuiet(50ms);
     }
     // One skin part at a time reaches the party as such: first on a bare slot, then in place of the first.
-    const std::string hats[] = {"11111111-2222-4333-8444-555555555555", "66666666-2222-4333-8444-555555555555"};
+    const std::string hats[] = {givenHat, assetGuid("skins/floe/hat default")};
     for (const std::string& hat : hats) {
-        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", marlo}, {"kind", "hat"}, {"id", hat}}).body,
+        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hat}}).body,
                   "\"OK\"");
         for (Player* player : {&alpha, &bravo}) {
             const JsonNode part = player->expect("skin-part-changed");
@@ -624,10 +628,10 @@ TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
     alpha.connect();
     bravo.connect();
-    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on a hat.
+    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on its own hat.
     const std::string rook = assetGuid("characters/rook");
     const std::string maxArmor = detrix::QGuid::fromName(rook + "/technologies/1").asString();
-    const std::string hat = "11111111-2222-4333-8444-555555555555";
+    const std::string hat = assetGuid("skins/rook/hat default");
     ASSERT_EQ(alpha.game.action("unlock-technology", {{"upgradable", rook}, {"id", maxArmor}}).body, "\"OK\"");
     ASSERT_EQ(alpha.game.action("activate-technology", {{"id", maxArmor}}).body, "\"OK\"");
     ASSERT_EQ(alpha.game.action("select-skin-part", {{"character", rook}, {"kind", "hat"}, {"id", hat}}).body,
