@@ -1,6 +1,7 @@
 #include "menus/bars/sidebar.h"
 
 #include "../support/menu_test.h"
+#include "../support/sidebar_values.h"
 #include "game/utils/game_utils.h"
 
 namespace menus {
@@ -13,24 +14,8 @@ public:
     void onEvent() override { ++fired; }
 };
 
-class SidebarTest : public testing::MenuTest {
+class SidebarTest : public testing::MenuTest, protected testing::SidebarValues {
 protected:
-    SidebarSession session(std::uint32_t keysToSpin) {
-        SidebarSession s{keys, adSpin, freeOffers, keysToSpin};
-        s.specialOfferRx = offer;
-        s.nextOffersRefresh = refresh;
-        s.wheelOfFortuneTutorialShouldStart = wheelTutorial;
-        s.feedbackWasAsked = feedbackAsked;
-        s.researchTutorialShouldStart = researchTutorial;
-        s.buyStartingWeaponTutorialShouldStart = buyTutorial;
-        s.hasIncomingFriendRequests = friendRequests;
-        s.showFeedbackPopupAfterMatch = true;
-        s.activeUiTutorialOpt = activeTutorial;
-        s.weaponDots = {weaponDot1, weaponDot2};
-        s.currentPoolKeysRx = pool;
-        s.maxChestKeys = maxKeys;
-        return s;
-    }
     /// Built, with the frames after which the selection follows the screens.
     std::unique_ptr<Sidebar::Init> make(std::uint32_t keysToSpin) {
         auto init =
@@ -44,15 +29,7 @@ protected:
 
     Handle<Sidebar> bar = open<Sidebar>("templates/menus/bars/sidebar");
     RxRef<GameScreenType> screen{GameScreenType::Main};
-    RxRef<ChestKeys> keys{ChestKeys{0}};
-    RxRef<bool> adSpin{false}, freeOffers{false};
-    RxRef<Option<SpecialOffer>> offer{None};
-    RxRef<UnixTime> refresh{UnixTime::now() + (3 * 3600 + 120)};
-    RxRef<bool> wheelTutorial{false}, feedbackAsked{false}, researchTutorial{false}, buyTutorial{false},
-        friendRequests{false}, weaponDot1{false}, weaponDot2{false}, wheelPlaying{false};
-    RxRef<Option<UiTutorial>> activeTutorial{None};
-    RxRef<ChestKeys> pool{ChestKeys{8}};
-    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
+    RxRef<bool> wheelPlaying{false};
     Sidebar::AddKeysAnimation animation;
 };
 
