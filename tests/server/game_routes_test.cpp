@@ -19,30 +19,15 @@ const std::string floe = assetGuid("characters/floe");
 const std::string pistol = assetGuid("weapons/pistol");
 const std::string smg = assetGuid("weapons/smg");
 const std::string flamethrower = assetGuid("weapons/flamethrower");
-/// A hat that only a promo code of the test's content gives.
-const std::string givenHat = "11111111-2222-4333-8444-555555555555";
 
 const GameContent& content() {
     static const auto loaded = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
     return *loaded;
 }
 
-/// The shipped content with these balances of a new player, and a promo code that gives Floe `givenHat`.
 LocalServerOptions playerWith(const fs::path& folder,
                               std::initializer_list<std::pair<const char*, const char*>> edits) {
-    fs::create_directories(folder);
-    fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    std::ifstream in(folder / "player.yaml");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const auto& [key, value] : edits) text.replace(text.find(key), std::string_view(key).size(), value);
-    std::ofstream(folder / "player.yaml") << text;
-    std::ofstream(folder / "shop.yaml", std::ios::app)
-        << "  DRESSUP:\n    type: character-with-skin\n    rewards: {character: $characters/floe, parts: [" << givenHat
-        << "]}\n    weapon: $weapons/pistol\n";
-    LocalServerOptions options = quiet();
-    options.contentDir = folder;
-    options.assetsDir = defaultContentDir().parent_path();
-    return options;
+    return servedContent(quiet(), folder, edits);
 }
 
 /// A new player who can afford everything.

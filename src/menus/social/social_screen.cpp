@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/exts/string_exts.h"
+#include "core/text/letter_case.h"
 #include "menus/framework/screen_events.h"
 #include "menus/widgets/tabs.h"
 #include "online/session/logged_in_session.h"
@@ -28,7 +28,7 @@ namespace {
 
 using Friends = ImmutableList<FriendWithStatus>;
 
-std::string lower(std::string_view text) { return qel::lib::Extensions::StringExts::toLowerAscii(text); }
+std::string lower(std::string_view text) { return qel::lib::utf8::toLowerCase(text); }
 
 std::string lowerName(const Option<std::string>& name) { return lower(FriendStatusEntry::name(name)); }
 

@@ -135,6 +135,30 @@ TEST_F(OnlineServerTest, ABadSessionTokenHaltsTheQueueAndReachesTheNextSubscribe
     impostor->Dispose();
 }
 
+TEST_F(OnlineServerTest, AnActionTheBalanceCannotPayHaltsTheQueueAndTheNextLoginRestoresTheServersState) {
+    auto session = makeSession();
+    const LoggedInSessionPtr s = loggedIn(*session);
+    std::vector<ServerAPI::RequestError> errors;
+    (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
+    const std::int32_t hard = s->gameState()->user()->hardCurrency;
+    const ItemForHardCurrency dearest = s->serverGameConfig().hardCurrencyShopItems.doublers[1];
+    ASSERT_GT(std::int64_t(dearest.hardCurrency), hard);
+    s->queueAction(
+        std::make_shared<SessionAction::PurchaseForHardCurrency>(PurchaseForHardCurrencyKind::Doubler, dearest));
+    s->queueAction(std::make_shared<SessionAction::CollectFeedback>(SessionAction::CollectFeedback::Rating::Good, "x"));
+    // The local edit stands until the next login; the refusal halts the queue as any failed action does.
+    EXPECT_EQ(s->gameState()->user()->hardCurrency, hard - std::int32_t(dearest.hardCurrency));
+    stepUntil([&] { return s->actionQueue().halted(); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(toText(errors[0]), testing::HasSubstr("not-enough-currency"));
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u);
+    s->Dispose();
+    session.reset();
+
+    auto again = makeSession();
+    EXPECT_EQ(loggedIn(*again)->gameState()->user()->hardCurrency, hard);
+}
+
 TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     // The server refuses an action that the balance cannot pay, and the shop's offer is drawn at random.
     stopServer();
