@@ -211,6 +211,11 @@ TEST(PartyRecordsTest, LobbyStatesGameModesAndTheWholeState) {
     EXPECT_FALSE(Party::lensOpenParty().get(closed));
     EXPECT_EQ(closed.state.users, party.state.users);
     EXPECT_TRUE(parsed(PartyState::optParser(), "null").isNone());
+    // Log lines show the users as the service listed them, the leader first.
+    EXPECT_EQ(toText(party.state),
+              format("PartyState(gameModes: Deathmatch, users: [{0}, {1}], openParty: OpenParty(b: "
+                     "True), matchmakingSettings: MatchmakingSettings(rankedMode: True))",
+                     user(1), user(2)));
     EXPECT_EQ(tryParsed(PartyState::parser(), format(R"({{"gameModes": {{"type": "deathmatch"}}, "users": {0},
                                                          "openParty": true}})",
                                                      usersJson(2)))
