@@ -199,7 +199,7 @@ TEST_F(ReplaysTest, AReplyAfterClosingBuildsNothingAndReopeningShowsOnlyTheNewLi
 
 TEST_F(ReplaysTest, AReplayOfAnUnknownMapIsSkippedAndAFailedListLeavesThePopupEmpty) {
     auto popup = openPopup();
-    auto list = replays(2);
+    auto list = testing::featuredReplays(2);
     std::vector<ListFeaturedReplays::Replay> edited(list.replays.begin(), list.replays.end());
     edited[0].map = MapGuid::fromString("5e000000-0000-4000-8000-000000000005");
     promises[0].complete(ReplaysPopup::Init::Reply::Right({ImmutableArray<ListFeaturedReplays::Replay>(edited)}));
