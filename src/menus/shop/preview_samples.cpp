@@ -92,7 +92,8 @@ void addPreviewSamples() {
                                                                  MenusPreview& preview) {
         const auto popup = std::make_shared<VipPopup::Init>(root->getComponent<VipPopup>(), preview.events,
                                                             session("vip").vip, preview.tracker);
-        popup->show(variant == "2" ? VipLevel::_2 : VipLevel::_1);
+        // "tier2": a number given with --pref is stored as one, and the preview reads the sample as text.
+        popup->show(variant == "2" || variant == "tier2" ? VipLevel::_2 : VipLevel::_1);
         preview.keep.push_back(popup);
     });
 }
