@@ -127,9 +127,12 @@ ChatPanel::Init::Init(Handle<ChatPanel> backing, IDisposableTracker& tracker, Rx
 
     inCampaignRx.subscribe(tracker,
                            [backing](bool inCampaign) { backing->partyChatTab->node().setActive(!inCampaign); });
+    // Every change of either flag picks the tab again, also one that leaves the party chat's flag as it was: a
+    // campaign chosen outside a party leaves the party's settings for the global chat.
     RxValOps::zip(inPartyRx, inCampaignRx, [](bool inParty, bool inCampaign) {
-        return inParty && !inCampaign;
-    }).subscribe(tracker, [this, backing](bool partyChat) {
+        return std::pair{inParty, inCampaign};
+    }).subscribe(tracker, [this, backing](const std::pair<bool, bool>& flags) {
+        const bool partyChat = flags.first && !flags.second;
         backing->inParty.apply(partyChat);
         setActiveTab(partyChat ? Tab::PartyChat : Tab::GlobalChat);
     });
