@@ -22,8 +22,9 @@ Routine updateSizeFittersAndScroll(Handle<Chat> chat) {
     co_yield nextFrame;
     if (!chat) co_return;
     const float start = chat->scrollRect->verticalNormalizedPosition();
-    const float contentHeight = chat->messagesContainer->rect().height;
-    const float target = contentHeight > 0 ? chat->chatRt->rect().height / contentHeight : 0;
+    // The foot of the history, where the newest line is. (The view's height over the history's put the newest lines
+    // out of view once the history outgrew the view.)
+    constexpr float target = 0;
     chat->scrollRect->stopMovement();
     const Ease ease = SimpleSerializedEase_::toEase(chat->messagesScrollEase);
     for (const qel::lib::Percentage progress : FrameRoutineInterval(chat->scrollDuration, TimeScale::Kestrum, true)) {

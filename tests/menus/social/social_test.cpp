@@ -382,6 +382,17 @@ TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     EXPECT_TRUE(chat.messageInstances().empty());
 }
 
+TEST_F(SocialTest, AHistoryLongerThanTheViewScrollsToItsNewestLine) {
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    Chat::Init chat(panel->globalChat);
+    for (int i = 0; i < 30; ++i) chat.addChatMessage(format("p{0}", i), format("line {0}", i), false, true);
+    chat.updateLayouts();
+    step(120);
+    const auto& view = *panel->globalChat->scrollRect;
+    ASSERT_GT(panel->globalChat->messagesContainer->rect().height, panel->globalChat->chatRt->rect().height * 2);
+    EXPECT_NEAR(view.verticalNormalizedPosition(), 0, 1e-4);
+}
+
 TEST_F(SocialTest, TheChatPanelPicksItsTabByPartyAndCampaignAndCyclesTheSearchingTexts) {
     using Tab = ChatPanel::Init::Tab;
     const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
