@@ -235,7 +235,7 @@ void Sidebar::Init::playPendingAddKeysAnimation(GameScreenController& controller
 
 void Sidebar::Init::setPoolText(std::uint32_t keys) const {
     if (!addKeysAnimation_.toGiveText) return;
-    addKeysAnimation_.toGiveText->setText(format(addKeysAnimation_.toGiveTemplate, keys, maxChestKeys_.value().v));
+    addKeysAnimation_.toGiveText->setPoolText(static_cast<float>(keys), static_cast<float>(maxChestKeys_.value().v));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/screen_type.h"
 #include "menus/widgets/small_widgets.h"
+#include "menus/widgets/token_pool_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/matchmaking/matchmaking_state.h"
 #include "online/progress/ui_tutorial.h"
@@ -53,11 +54,9 @@ public:
         qel::lib::Duration particlesDuration{1200}, delayBefore{300}, delayAfter{300};
         Handle<ParticleTokenController> particles;
         TokenParticle particle;
-        /// The pool label counted down while keys leave it: {0} the keys, {1} the maximum.
-        Handle<Text> toGiveText;
-        std::string toGiveTemplate = "<color=#ffffff>{0}</color>/{1}";
-        QEL_FIELDS(addSound, particlesDuration, delayBefore, delayAfter, particles, particle, toGiveText,
-                   toGiveTemplate)
+        /// The pool label counted down while keys leave it.
+        Handle<TokenPoolDisplay> toGiveText;
+        QEL_FIELDS(addSound, particlesDuration, delayBefore, delayAfter, particles, particle, toGiveText)
     };
 
     Handle<SidebarTab> specialOffer, armory, chests, social, battle;

@@ -1,6 +1,5 @@
 #include "menus/main/main_screen.h"
 
-#include "core/exts/number_exts.h"
 #include "core/functional/f.h"
 #include "core/text/utf8.h"
 #include "game/data/assets/game_config_asset.h"
@@ -204,16 +203,8 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     // 17. The daily missions, then the battle-token pool and its refill rate.
     backing->missionsBar->init(tracker, session.gameStateRx, events, session.quests, secondsRx,
                                gameConfig.dailyQuestsIcons, dropDownMenuExtended);
-    RxValOps::zip(session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
-                  [](ChestKeys current, MaxChestKeys max) {
-                      return std::pair{current.keys, max.v};
-                  })
-        .subscribe(tracker, [backing](const std::pair<std::uint32_t, std::uint32_t>& pool) {
-            backing->tokenPoolText->setText(format("{0}/{1}", pool.first, pool.second));
-        });
-    session.reminders.passiveIncomePerSecond.subscribe(tracker, [backing](PassiveIncomeChestKeysPerSecond rate) {
-        backing->tokenRateText->setText(format("+{0} tokens/h", DoubleExts::roundToLong(rate.v * 60 * 60)));
-    });
+    backing->tokenPoolDisplay->init(tracker, session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
+                                    session.reminders.passiveIncomePerSecond);
 
     // 18. The game-mode texts.
     const auto rankedEnabled = [config = session.serverGameConfig] { return config->rankedSelectionEnabled; };

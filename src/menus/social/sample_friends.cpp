@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/exts/string_exts.h"
+#include "core/text/letter_case.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
 
@@ -40,7 +40,7 @@ bool Link::tryPopMessage(Option<IInMsg>& msg) {
 }
 
 ImmutableArray<FindFriendUser> Link::found(const std::string& prefix) const {
-    const auto lower = [](std::string_view text) { return qel::lib::Extensions::StringExts::toLowerAscii(text); };
+    const auto lower = [](std::string_view text) { return qel::lib::utf8::toLowerCase(text); };
     std::vector<FindFriendUser> users;
     for (const auto& f : friends_) {
         const std::string name = f.friend_.name.isSome() ? f.friend_.name.get() : "";

@@ -10,6 +10,7 @@
 #include "menus/widgets/slideshow.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
+#include "menus/widgets/token_pool_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
@@ -19,8 +20,8 @@ namespace menus {
 void registerWidgetTypes() {
     kestrum::registerObjectTypes<RedDotNotification, UserNameLevelAndIcon, PlayerInfoBar, SimpleToggleButton,
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
-                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow,
-                                 LevelAndProgress>();
+                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow, LevelAndProgress,
+                                 TokenPoolDisplay>();
     kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay, ShopOfferDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();

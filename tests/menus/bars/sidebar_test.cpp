@@ -182,8 +182,10 @@ TEST_F(SidebarTest, TheArmoryAndSocialDotsAndTheTwoTutorials) {
 
 TEST_F(SidebarTest, TheKeysAnimationCountsAlongAndStopsWhenTheMainScreenIsLeft) {
     const auto init = make(4);
-    animation.toGiveText = bar->spinsCountText;
-    animation.toGiveTemplate = "{0}/{1}";
+    const auto label = SceneNode::create("Pool")->addComponent<TokenPoolDisplay>();
+    label->poolText = bar->spinsCountText;
+    label->poolTextTemplate = "{0}/{1}";
+    animation.toGiveText = label;
     const auto second = std::make_unique<Sidebar::Init>(bar, tracker, screen, events, session(4), animation);
     bool inMain = true;
     const auto done = second->playAddKeysAnimation(6, 1, 8, 6, [&] { return inMain; });

@@ -197,6 +197,24 @@ TEST_F(ReplaysTest, AReplyAfterClosingBuildsNothingAndReopeningShowsOnlyTheNewLi
     EXPECT_EQ(shownButtons(), 1);
 }
 
+TEST_F(ReplaysTest, AReplayOfAnUnknownMapIsSkippedAndAFailedListLeavesThePopupEmpty) {
+    auto popup = openPopup();
+    auto list = testing::featuredReplays(2);
+    std::vector<ListFeaturedReplays::Replay> edited(list.replays.begin(), list.replays.end());
+    edited[0].map = MapGuid::fromString("5e000000-0000-4000-8000-000000000005");
+    promises[0].complete(ReplaysPopup::Init::Reply::Right({ImmutableArray<ListFeaturedReplays::Replay>(edited)}));
+    EXPECT_EQ(shownButtons(), 1);
+    EXPECT_EQ(takeErrors().size(), 1u);
+    popup->close();
+    step();
+
+    popup = openPopup();
+    promises[1].complete(ReplaysPopup::Init::Reply::Left(ServerAPI::RequestError{std::string("no replays")}));
+    EXPECT_EQ(takeErrors().size(), 1u);
+    EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
+    EXPECT_EQ(shownButtons(), 0);
+}
+
 TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater) {
     const auto popup = openPopup();
     promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));

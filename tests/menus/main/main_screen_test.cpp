@@ -91,8 +91,11 @@ protected:
 TEST_F(MainScreenTest, EachControlPushesItsEvent) {
     const auto init = make();
     EXPECT_TRUE(newConcept.value());
-    EXPECT_EQ(screen->tokenPoolText->text(), "3/10");
-    EXPECT_EQ(screen->tokenRateText->text(), "+6 tokens/h");
+    // The pool, and its refill an hour.
+    EXPECT_EQ(screen->tokenPoolDisplay->poolText->text(), "<color=#ffffff>3</color>/10");
+    EXPECT_EQ(screen->tokenPoolDisplay->rateText->text(), "+6 tokens/h");
+    pool.setValue(ChestKeys{4});
+    EXPECT_EQ(screen->tokenPoolDisplay->poolText->text(), "<color=#ffffff>4</color>/10");
     const std::vector<std::pair<Handle<SceneNode>, Type>> simple{
         {screen->buttonCustomize, Type::CustomizeCharacter}, {screen->buttonSwitch, Type::SwitchCharacter},
         {screen->buttonMyCharacter, Type::SwitchCharacter},  {screen->buttonSignOut, Type::SignOut},

@@ -65,6 +65,34 @@ TEST_F(SocialTest, FriendsSortByStatusThenLowerCaseNameAndFilterByPrefix) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(SocialTest, NamesBeyondAsciiFilterAndSortCaseAside) {
+    // Byte for byte, Юрий comes before юля and Éva before édith.
+    const auto screen = openScreen(ImmutableList<FriendWithStatus>({
+        friendNamed(1, some(std::string("Юрий")), FriendStatus::Online{}),
+        friendNamed(2, some(std::string("юля")), FriendStatus::Online{}),
+        friendNamed(3, some(std::string("Éva")), FriendStatus::Online{}),
+        friendNamed(4, some(std::string("édith")), FriendStatus::Online{}),
+        friendNamed(5, some(std::string("Zed")), FriendStatus::Online{}),
+    }));
+    EXPECT_THAT(shownNames(*screen), ElementsAre("Zed", "édith", "Éva", "юля", "Юрий"));
+    const std::pair<std::string, std::vector<std::string>> filters[] = {
+        {"ю", {"юля", "Юрий"}}, {"ЮЛ", {"юля"}}, {"É", {"édith", "Éva"}}, {"e", {}}};
+    for (const auto& [filter, names] : filters) {
+        screen->friendFilterText.setValue(filter);
+        EXPECT_EQ(shownNames(*screen), names) << filter;
+    }
+
+    screen->openSearch("ю");
+    const auto user = [](int n, std::string name) {
+        return FindFriendUser{UserId{QGuid(8, n)}, std::move(name), Level(2), UpgradableGuid(), MMR(1000)};
+    };
+    screen->addFriendSearchResultsRx.setValue(
+        ImmutableArray<FindFriendUser>(std::vector{user(1, "Юрий"), user(2, "юля"), user(3, "Éva"), user(4, "édith")}));
+    std::vector<std::string> hits;
+    for (const auto& row : screen->rows.value()) hits.push_back(row.unsafeGetLeft().user.name);
+    EXPECT_THAT(hits, ElementsAre("édith", "Éva", "юля", "Юрий"));
+}
+
 TEST_F(SocialTest, EndingAFriendshipAsksWithTheNameShownLiterallyAndTracksTheRequest) {
     const std::string tagged = "<color=#ff0000><size=300%>Boss";
     const auto screen =
@@ -313,6 +341,33 @@ TEST_F(SocialTest, AnInvitationWaitsForTheServiceThenForTheFriendAndOnlyConfirme
                                          format(R"({{"userId": "{0}"}})", FakeFriends::userId(2).asString()))));
     EXPECT_EQ(statuses()[0].second, Status::InvitationNotSent);
     EXPECT_TRUE(entryOf(2)->inviteButton->activeSelf());
+}
+
+TEST_F(SocialTest, TheBannerAnimatesOnlyWhenItsShownStateChangesAndReportsTheAnswer) {
+    const auto banner = open<PartyNotification>("templates/menus/social/party_banner");
+    banner->init(tracker);
+    std::vector<bool> answers;
+    banner->onAcceptClicked().subscribe(tracker, [&](bool join) { answers.push_back(join); });
+    const auto& director = *banner->director;
+    EXPECT_FALSE(director.isPlaying());
+    banner->setRequestPending();
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_TRUE(banner->shown().value());
+    EXPECT_EQ(director.asset, banner->animationAppear);
+    EXPECT_TRUE(director.isPlaying());
+    EXPECT_NE(banner->requestPending[0].sceneNode->activeSelf(), banner->requestPending[0].active);
+    EXPECT_EQ(banner->invitedByUser->level->text(), "LVL 5");
+    step(3);
+    const double played = director.time();
+    ASSERT_GT(played, 0);
+    // Shown again, the state does not change: the animation goes on.
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_DOUBLE_EQ(director.time(), played);
+    click(banner->joinButton);
+    click(banner->declineButton);
+    EXPECT_THAT(answers, ElementsAre(true, false));
+    banner->hide();
+    EXPECT_EQ(director.asset, banner->animationDisappear);
 }
 
 TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {

@@ -12,7 +12,7 @@ namespace menus::testing {
 /// level 2 at stage 2, with 3 of 10 pool keys and no tutorial under way, on a desktop debug build.
 struct MainScreenValues {
     MainScreenSession mainScreenSession(GameStateRx state, UserId you, std::shared_ptr<FriendServiceManager> friends,
-                              const ServerGameConfig* config, PrefValStorage& prefs) const {
+                                        const ServerGameConfig* config, PrefValStorage& prefs) const {
         MainScreenSession s;
         s.gameStateRx = state;
         s.playerLevel = level;

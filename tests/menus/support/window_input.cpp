@@ -35,12 +35,15 @@ std::pair<int, int> screenPoint(Handle<SceneNode> node) {
     Layout::rebuildNow(*root->getComponent<RectTransform>());
     const auto corners = node->getComponent<RectTransform>()->worldCorners();
     const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
-    return {static_cast<int>(x), Screen::height() - static_cast<int>(y)};
+    // The picture may be drawn smaller than the window (a match lowers its resolution) and stretched over it.
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    return {static_cast<int>(x * toWindowX), static_cast<int>((static_cast<float>(Screen::height()) - y) * toWindowY)};
 }
 
 bool onScreen(Handle<SceneNode> node) {
     const auto [x, y] = screenPoint(node);
-    return x > 0 && y > 0 && x < Screen::width() && y < Screen::height();
+    return x > 0 && y > 0 && x < Screen::windowWidth() && y < Screen::windowHeight();
 }
 
 void clickAt(Handle<SceneNode> node) {
