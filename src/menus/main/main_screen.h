@@ -176,6 +176,8 @@ private:
     ShowPopup showPopup_;
     MainScreenParts parts_;
     RxVal<bool> campaignSelected_;
+    /// The campaign is chosen and the player is alone: a party never plays it, whatever the stored choice says.
+    RxVal<bool> campaignInPlay_;
     std::shared_ptr<UiTutorialClickButton::Init> playTutorial_;
     ScopedLog log_;
 };

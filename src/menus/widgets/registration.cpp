@@ -49,6 +49,11 @@ void registerWidgetTypes() {
         indicator->updateState(some(MatchmakingStateDisplay::ProgressTime{83, some(std::int32_t{45})}));
         preview.keep.push_back(indicator);
     });
+    // Plays from the first frame: a shot after so many frames shows the slide of that moment.
+    MenusPreview::addSample("templates/menus/widgets/intro_slideshow",
+                            [](Handle<SceneNode> root, const std::string&, MenusPreview&) {
+                                (void)root->getComponent<Slideshow>()->play();
+                            });
 }
 
 } // namespace menus

@@ -162,6 +162,8 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_TRUE(modes->campaignSelected.value());
     EXPECT_TRUE(screen->characterOnLeft->node().activeSelf());
     EXPECT_FALSE(screen->stageSelector->node().activeSelf());
+    // Its game-modes label counts the party's team modes.
+    EXPECT_EQ(screen->gameModesButtonText->text(), format("MODES 1/{0}", modes->maxTeamGameModesToSelect.value()));
     // A party of two: the other member on the right, free seats left and far right.
     EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
     EXPECT_TRUE(shown(screen->characterOnLeft->addButton));

@@ -49,14 +49,14 @@ bool onScreen(Handle<SceneNode> node) {
 void clickAt(Handle<SceneNode> node) {
     const auto [x, y] = screenPoint(node);
     std::printf("click %s at %d,%d\n", node->name().c_str(), x, y);
-    xdotool(format("mousemove {0} {1} click 1", x, y));
+    xdotool(format("search --name '^Stravelle$' mousemove --window %1 {0} {1} click 1", x, y));
 }
 
 void wheelAt(Handle<SceneNode> node, int notches) {
     if (notches == 0) return;
     const auto [x, y] = screenPoint(node);
-    xdotool(
-        format("mousemove {0} {1} click --repeat {2} --delay 30 {3}", x, y, std::abs(notches), notches > 0 ? 5 : 4));
+    xdotool(format("search --name '^Stravelle$' mousemove --window %1 {0} {1} click --repeat {2} --delay 30 {3}", x, y,
+                   std::abs(notches), notches > 0 ? 5 : 4));
 }
 
 void typeText(const std::string& text) {
