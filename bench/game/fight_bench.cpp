@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "../support/frame_hook.h"
+#include "../support/process_stats.h"
 #include "core/fields/assets_folder.h"
 #include "game/character/appearance.h"
 #include "game/devtools/tester/match_choice.h"
@@ -42,14 +43,8 @@ constexpr float characterHeight = 2, shotDistance = 30;
 
 /// Seconds since the kernel started this process, to a hundredth: the program's own start-up counts too.
 double secondsSinceProcessStart() {
-    std::ifstream file("/proc/self/stat");
-    const std::string stat(std::istreambuf_iterator<char>(file), {});
-    // The fields after the command's name, which may hold spaces; the start time is the 20th of them.
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int i = 0; i < 19; ++i) rest >> field;
-    unsigned long long startTicks = 0;
-    rest >> startTicks;
+    const auto fields = statFields("self");
+    const unsigned long long startTicks = fields.size() > 19 ? std::stoull(fields[19]) : 0;
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -

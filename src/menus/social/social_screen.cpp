@@ -4,6 +4,7 @@
 
 #include "core/text/letter_case.h"
 #include "menus/framework/screen_events.h"
+#include "menus/social/request_tracking.h"
 #include "menus/widgets/tabs.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/text/rich_text.h"
@@ -15,14 +16,6 @@
 #include "toolkit/nodes/ui_exts.h"
 
 namespace menus {
-
-namespace {
-/// The copy shares the tracker's set.
-template <class A>
-void trackRequest(RequestTracker tracker, const UserId& id, const Future<A>& completed) {
-    tracker.track(id, completed);
-}
-} // namespace
 
 namespace {
 
