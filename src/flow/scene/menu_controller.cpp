@@ -186,8 +186,11 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         const auto sidebarType = activeScreen_.map([](const Option<std::shared_ptr<IUsableGameScreen>>& screen) {
             return screen ? screen.get()->screenType() : GameScreenType::Main;
         });
-        sidebarInit = std::make_shared<Sidebar::Init>(screensBacking->sideBar, tracker, sidebarType, screenEvents,
-                                                      SidebarSession::from(*session));
+        // The chest-key flight's parts are the scene's shared screen assets; without them no key flies.
+        const auto& screensData = backing->screensData;
+        sidebarInit = std::make_shared<Sidebar::Init>(
+            screensBacking->sideBar, tracker, sidebarType, screenEvents, SidebarSession::from(*session),
+            screensData.get() ? screensData->addChestKeysAnimation() : Sidebar::AddKeysAnimation());
         tracker.track([sidebar = sidebarInit] { sidebar->Dispose(); });
         // A pending chest-key animation plays once the main screen shows, and only then.
         RxValOps::zip(sc->maybePendingKeysToChestAnimation(), activeType,

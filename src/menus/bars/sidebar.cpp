@@ -254,7 +254,10 @@ Routine addKeys(Sidebar::AddKeysAnimation animation, std::uint32_t spinKeysGiven
     if (animation.particles) {
         auto fly = animation.particles->animateParticles(
             TokenParticle::Options(animation.particle), items, items, animation.particlesDuration,
-            [=](qel::lib::Percentage p, Vector3) { pool(initialKeysInPool - part(p.value(), poolKeysLost)); },
+            // The pool may hold fewer keys than left it (the server has already moved them): it stops at 0.
+            [=](qel::lib::Percentage p, Vector3) {
+                pool(initialKeysInPool - std::min(initialKeysInPool, part(p.value(), poolKeysLost)));
+            },
             [=, sound = animation.addSound](qel::lib::Percentage p, Vector3) {
                 bar(initialSpinKeys + part(p.value(), spinKeysGiven));
                 GameplaySound::playIfSet(sound, 1);

@@ -1,10 +1,8 @@
 #include "flow/scene/dev_rewards.h"
 
-#include "../support/main_scene.h"
-#include "flow/registration.h"
+#include "flow/support/main_screen_test.h"
 #include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
-#include "online/session/session_fixture.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
@@ -12,45 +10,19 @@
 namespace flow {
 namespace {
 
-namespace GlobalSession = online::GlobalSession;
 using RewardScreenTest = MainScreenRewardsTest::RewardScreenTest;
 using MatchTest = RewardScreenTest::MatchRewards;
 
 /// The main scene at its main screen, over a local server, for a player past the intro with a nickname.
-class DevRewardsTest : public online::SessionFixture {
+class DevRewardsTest : public testing::MainScreenTest {
 protected:
     DevRewardsTest() {
-        registerFlowTypes();
-        startServer();
-        GlobalSession::maybeSession() = makeSession();
-        PendingActionSlot::maybePendingAction() = None;
-        MainEntryPoint::shouldStartNewSession() = false;
         // Only a debug build shows the developers' panel.
         Application::flags().isDebugBuild = true;
     }
     void TearDown() override {
         GameConfigAsset::instance()->rewardScreenTests = keptTests;
         SessionFixture::TearDown();
-    }
-    ~DevRewardsTest() override {
-        GlobalSession::maybeSession().reset();
-        PendingActionSlot::maybePendingAction() = None;
-    }
-
-    MainEntryPoint::Init& loadMainScreen() {
-        const auto session = loggedIn(*GlobalSession::maybeSession());
-        session->editState([](online::GameState& state) {
-            state.user()->tutorialsPassed = TutorialsPassed::Intro;
-            state.user()->nickname = some(std::string("Tester"));
-        });
-        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil(testing::menuStarted);
-        auto& controller = *testing::menuControllerOrNull();
-        EXPECT_EQ(testing::activeScreenType(controller), GameScreenType::Main);
-        // The invitation to the community that a first start shows.
-        (void)controller.closePopup();
-        step(30);
-        return controller;
     }
 
     /// The developers' button, pressed as a player would; answers the screen that then shows.

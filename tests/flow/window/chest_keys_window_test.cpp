@@ -1,0 +1,72 @@
+// Chest keys won in a match fly from the main screen's pool to the side bar's wheel tab, in the game's window.
+//     xvfb-run -s "-screen 0 1920x1080x24" build/dev/bin/flow_tests --gtest_filter='ChestKeysWindow*'
+// With WINDOW_TEST_SHOTS set to a folder, the keys in mid-flight are saved there as `keys-flight.png`.
+
+#include <cstdlib>
+#include <ctime>
+
+#include "flow/window/menu_window_fixture.h"
+#include "game/screens/rewards/particle_token_controller.h"
+#include "menus/bars/sidebar.h"
+#include "menus/main/main_screen.h"
+#include "platform/engine/render/graphics.h"
+
+namespace flow::testing {
+namespace {
+
+class ChestKeysWindowTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        if (IsSkipped()) return;
+        shotPrefix = "keys-";
+        // Past the wheel's highlight, which would stand over the tab, and the feedback question.
+        for (const char* done : {"wheel-of-fortune-tutorial-completed", "feedbackWasAsked"})
+            setAccountPreference(done, 1);
+        editAccount([](server::PlayerState& state) {
+            state.chestKeys = {
+                .poolKeys = 9, .spinKeys = 1, .lastChange = static_cast<std::uint32_t>(std::time(nullptr))};
+        });
+    }
+
+    /// The keys in the air now.
+    static int flying() {
+        const auto particles = controller().screens->screensData->addChestKeysAnimation().particles;
+        int count = 0;
+        for (const auto& particle : findObjectsOfType<game::RewardParticle>()) {
+            if (!particle->node().activeInHierarchy()) continue;
+            for (const SceneNode* at = &particle->node(); at; at = at->parent().get())
+                if (at == &particles->node()) ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
+    run({
+        {"the main screen", [] { return showing(GameScreenType::Main); },
+         [] {
+             controller().sc->setPendingKeysToChestAnimation(PendingKeysToChestAnimation{ChestKeys{6}, ChestKeys{6}});
+         }},
+        // Saved from the condition itself: by the time a step acts, the frame it saves may no longer show the keys.
+        {"keys in mid-flight",
+         [] {
+             if (flying() < 3) return false;
+             if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
+                 Graphics::captureScreenshot(format("{0}/keys-flight.png", shots));
+             return true;
+         },
+         [] {}},
+        {"every key landed", [] { return flying() == 0; },
+         [] {
+             EXPECT_TRUE(showing(GameScreenType::Main));
+             // Nine in the pool, six of them gone to the wheel.
+             const auto display = controller().screens->backing->mainScreen->tokenPoolDisplay;
+             EXPECT_EQ(display->poolText->text(),
+                       format(display->poolTextTemplate, 3, session().maxChestKeys.value().v));
+         }},
+    });
+}
+
+} // namespace
+} // namespace flow::testing
