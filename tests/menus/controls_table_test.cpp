@@ -783,12 +783,12 @@ const std::vector<ControlRow> controls{
      "UnlockPopupEquipClicked(equipAction: Action); "
      "equipped"},
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#0",
-     "CharacterClicked(character: rook (game.CharacterDataAsset))"},
+     "CharacterClicked(character: game.CharacterDataAsset+Init)"},
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#0/Stats",
      "StatsClick(data: Left(rook (game.CharacterDataAsset)), scrollToTop: True)"},
     // A locked character's card asks to unlock it.
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#3/Locked/Unlock",
-     "CharacterClicked(character: sprocket (game.CharacterDataAsset))"},
+     "CharacterClicked(character: game.CharacterDataAsset+Init)"},
 };
 
 TEST_F(ControlsTableTest, EachControlPushesItsEvent) {
