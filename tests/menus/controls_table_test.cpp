@@ -455,9 +455,12 @@ protected:
             const auto configFor = [&]() -> Config {
                 if (variant == "hard")
                     return Config(None, "Storage", UnlockCostHard{40}, buy, true, some(std::string("More room.")));
-                if (variant == "skin")
-                    return Config(ConcreteShopOffer{SkinPartOffer{{}, QGuid(), UnlockCostSkinTokens{25}, Discount{}}},
+                if (variant == "skin") {
+                    const auto& part = character().animationCfg->byType.at(SkinItemType::Torso).defaultItem;
+                    return Config(ConcreteShopOffer{SkinPartOffer{character().asset->guid, part.guid,
+                                                                  UnlockCostSkinTokens{25}, Discount{}}},
                                   buy, None);
+                }
                 if (variant == "equip") return Config(weapon, EventAction([this] { effects.push_back("equipped"); }));
                 return Config(weapon, UnlockCostSoft{900}, buy);
             };

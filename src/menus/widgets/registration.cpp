@@ -21,7 +21,7 @@ void registerWidgetTypes() {
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
                                  MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow,
                                  LevelAndProgress>();
-    kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay, ShopOfferDisplay>();
+    kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
     // A name with markup in it shows as typed; a long one is cut.
