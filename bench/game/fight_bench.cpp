@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <numeric>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "../support/frame_hook.h"
+#include "../support/process_stats.h"
 #include "core/fields/assets_folder.h"
 #include "game/character/appearance.h"
 #include "game/devtools/tester/match_choice.h"
@@ -33,54 +33,22 @@
 namespace game {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace bench;
 
 /// Seconds of the fight that are measured, from the first frame of the map: 60, or FIGHT_SECONDS for a quick look.
-double fightSeconds() {
-    const char* wanted = std::getenv("FIGHT_SECONDS");
-    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 60;
-}
+double fightSeconds() { return secondsFromEnvironment("FIGHT_SECONDS", 60); }
 constexpr int players = 8;
 /// World units: a character's height, and the camera's distance from the fight, twice the game's own.
 constexpr float characterHeight = 2, shotDistance = 30;
 
 /// Seconds since the kernel started this process, to a hundredth: the program's own start-up counts too.
 double secondsSinceProcessStart() {
-    std::ifstream file("/proc/self/stat");
-    const std::string stat(std::istreambuf_iterator<char>(file), {});
-    // The fields after the command's name, which may hold spaces; the start time is the 20th of them.
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int i = 0; i < 19; ++i) rest >> field;
-    unsigned long long startTicks = 0;
-    rest >> startTicks;
+    const auto fields = statFields("self");
+    const unsigned long long startTicks = fields.size() > 19 ? std::stoull(fields[19]) : 0;
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
            static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-double mean(const std::vector<double>& values) {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 /// The last frame of the fight.
@@ -99,27 +67,18 @@ std::string fightScript() {
 class FightRecorder {
 public:
     FightRecorder() {
-        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
         framer_ = kestrum::FrameLoop::hooks(kestrum::Phase::Layout).add([this] { frameTheFight(); });
     }
-    ~FightRecorder() {
-        kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_);
-        kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_);
-    }
+    ~FightRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Layout).remove(framer_); }
 
     void report(benchmark::State& state) const {
-        const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
-        state.counters["fps"] = seconds > 0 ? static_cast<double>(intervals_.size()) / seconds : 0;
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        times_.report(state);
         state.counters["presentMs"] = mean(presentTimes_) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
-        state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
-        state.counters["framesOver33Ms"] =
-            static_cast<double>(std::ranges::count_if(intervals_, [](double interval) { return interval > 0.033; }));
+        state.counters["framesOver33Ms"] = static_cast<double>(
+            std::ranges::count_if(times_.intervals, [](double interval) { return interval > 0.033; }));
         // After the first second of the fight, which loads what the fight shows first.
         const auto settled = std::ranges::find_if(startTimes_, [](double at) { return at >= 1; }) - startTimes_.begin();
-        const std::span later = std::span(intervals_).subspan(static_cast<size_t>(settled));
+        const std::span later = std::span(times_.intervals).subspan(static_cast<size_t>(settled));
         state.counters["worstLaterMs"] = later.empty() ? 0 : std::ranges::max(later) * 1e3;
         state.counters["laterOver25Ms"] =
             static_cast<double>(std::ranges::count_if(later, [](double interval) { return interval > 0.025; }));
@@ -130,7 +89,6 @@ public:
         state.counters["peakAtMapMB"] = peakAtMap_;
         state.counters["inView"] = mean(inView_);
         state.counters["alive"] = mean(alive_);
-        state.counters["frames"] = static_cast<double>(intervals_.size());
         state.counters["drawCalls"] = mean(drawCalls_);
 
         state.counters["triangles"] = mean(triangles_);
@@ -145,28 +103,20 @@ private:
         const char* file = std::getenv("FRAME_LOG");
         if (!file) return;
         std::ofstream log(file);
-        for (size_t i = 0; i < intervals_.size(); ++i) {
-            if (intervals_[i] <= 0.015) continue;
-            log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << intervals_[i] * 1e3 << ' '
-                << presentTimes_[i] * 1e3 << ' ' << cpuTimes_[i] * 1e3 << '\n';
+        for (size_t i = 0; i < times_.intervals.size(); ++i) {
+            if (times_.intervals[i] <= 0.015) continue;
+            log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << times_.intervals[i] * 1e3 << ' '
+                << presentTimes_[i] * 1e3 << ' ' << times_.cpu[i] * 1e3 << '\n';
         }
     }
 
-    void onFrameStart() {
-        const auto now = Clock::now();
-        previousStart_ = previous_;
-        const double interval = Seconds(now - std::exchange(previous_, now)).count();
-        const double cpu = threadCpuSeconds();
-        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
-        const auto timing = kestrum::FrameLoop::lastTiming();
+    void onFrameStart(const EndedFrame& ended) {
+        const auto now = ended.now;
         if (begun_) {
-            intervals_.push_back(interval);
-            // The frame that ends now began at the previous start.
-            startTimes_.push_back(Seconds(previousStart_ - begunAt_).count());
-            clockTimes_.push_back(Seconds(previousStart_.time_since_epoch()).count());
-            ownTimes_.push_back(interval - timing.present);
-            presentTimes_.push_back(timing.present);
-            cpuTimes_.push_back(cpuInterval);
+            times_.add(ended);
+            startTimes_.push_back(Seconds(ended.began - begunAt_).count());
+            clockTimes_.push_back(Seconds(ended.began.time_since_epoch()).count());
+            presentTimes_.push_back(ended.timing.present);
             const auto drawn = kestrum::Graphics::stats();
             drawCalls_.push_back(drawn.drawCalls);
             triangles_.push_back(drawn.triangles);
@@ -229,14 +179,17 @@ private:
         return {count, alive};
     }
 
-    kestrum::ListenerId listener_ = 0, framer_ = 0;
-    Clock::time_point previous_ = Clock::now(), previousStart_, begunAt_;
+    kestrum::ListenerId framer_ = 0;
+    Clock::time_point begunAt_;
     bool begun_ = false, shotStarted_ = false;
     Vector3 shot_;
     Handle<CharacterCamera> rig_;
-    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0, previousCpu_ = threadCpuSeconds();
-    std::vector<double> intervals_, startTimes_, clockTimes_, ownTimes_, presentTimes_, inView_, alive_, cpuTimes_;
+    double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0;
+    FrameTimes times_;
+    std::vector<double> startTimes_, clockTimes_, presentTimes_, inView_, alive_;
     std::vector<double> drawCalls_, triangles_, vertices_, passes_;
+    /// Last: made after what it fills, and gone before it.
+    FrameHook hook_{[this](const EndedFrame& ended) { onFrameStart(ended); }};
 };
 
 /// The game as `stravelle` starts it, four against four on the foundry, with the frame limit lifted: one minute of
@@ -250,6 +203,8 @@ void eightPlayerFight(benchmark::State& state) {
     kestrum::LaunchOptions options;
     options.flags.commandLine = {"stravelle"};
     options.dataFolder = "/tmp/stravelle_fight_bench";
+    // As `stravelle` starts with a match chosen: in the map tester, not at the first scene of the menus.
+    options.scene = "tester";
     options.inputFile = scriptFile;
     options.uncapped = true;
     for (auto _ : state) {

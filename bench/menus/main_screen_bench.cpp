@@ -1,33 +1,21 @@
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include "frame_stats.h"
-#include "game/start_up.h"
+#include "../support/frame_hook.h"
 #include "menus/main/main_screen.h"
-#include "menus/registration.h"
 #include "platform/engine/content/resources.h"
-#include "platform/engine/launch.h"
-#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
+#include "preview_run.h"
 
 namespace menus {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace bench;
 
 /// Seconds of frames that are measured: 10, or MAIN_SECONDS.
-double measuredSeconds() {
-    const char* wanted = std::getenv("MAIN_SECONDS");
-    return wanted && std::atof(wanted) > 0 ? std::atof(wanted) : 10;
-}
+double measuredSeconds() { return secondsFromEnvironment("MAIN_SECONDS", 10); }
 /// Frames before the measurement, while the glyphs and the characters' meshes are made.
 constexpr int warmUpFrames = 60;
 /// Builds of the main screen from its loaded template that are timed.
@@ -37,46 +25,28 @@ constexpr int builds = 5;
 /// screen change (the screen hidden and shown again, with the frame that lays it out and draws it).
 class FrameRecorder {
 public:
-    FrameRecorder() {
-        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
-    }
-    ~FrameRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_); }
-
     void report(benchmark::State& state) const {
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpuTimes_) * 1e3;
+        times_.report(state);
         state.counters["buildMs"] = mean(buildTimes_) * 1e3;
         state.counters["buildMaxMs"] = percentile(buildTimes_, 1) * 1e3;
         state.counters["changeMs"] = mean(changeTimes_) * 1e3;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+        state.counters["peakMB"] = peakMegabytes();
     }
 
 private:
-    void onFrameStart() {
-        const auto now = Clock::now();
-        const double interval = Seconds(now - std::exchange(previous_, now)).count();
-        const double cpu = threadCpuSeconds();
-        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
-        const auto timing = kestrum::FrameLoop::lastTiming();
+    void onFrameStart(const EndedFrame& frame) {
         if (++frames_ <= warmUpFrames) {
-            begunAt_ = now;
+            begunAt_ = frame.now;
             return;
         }
         if (changing_) {
             // The frame after the change: its own time is the change's work.
-            changeTimes_.push_back(interval - timing.present);
+            changeTimes_.push_back(frame.own());
             changing_ = false;
         }
-        const double t = Seconds(now - begunAt_).count();
+        const double t = Seconds(frame.now - begunAt_).count();
         if (t < measuredSeconds()) {
-            intervals_.push_back(interval);
-            ownTimes_.push_back(interval - timing.present);
-            cpuTimes_.push_back(cpuInterval);
+            times_.add(frame);
             return;
         }
         if (buildTimes_.size() < builds) {
@@ -102,12 +72,13 @@ private:
         kestrum::Application::quit();
     }
 
-    kestrum::ListenerId listener_ = 0;
-    Clock::time_point previous_ = Clock::now(), begunAt_;
-    double previousCpu_ = threadCpuSeconds();
+    Clock::time_point begunAt_;
     int frames_ = 0;
     bool changing_ = false;
-    std::vector<double> intervals_, ownTimes_, cpuTimes_, buildTimes_, changeTimes_;
+    FrameTimes times_;
+    std::vector<double> buildTimes_, changeTimes_;
+    /// Last: made after what it fills, and gone before it.
+    FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };
 
 /// One template of the menus preview at 1920x1080 with the frame limit lifted: `ownMs` is the main thread's time
@@ -115,23 +86,7 @@ private:
 /// `buildMs` building the main screen from its loaded template; `changeMs` the frame after the screen was hidden
 /// and shown. The goals are 60 frames a second, 4 ms a frame and a build under 100 ms.
 void showTemplate(benchmark::State& state, const char* templatePath, const char* sample) {
-    kestrum::LaunchOptions options;
-    options.flags.commandLine = {"stravelle"};
-    options.dataFolder = "/tmp/stravelle_main_screen_bench";
-    options.scene = "scenes/devtools/menus_preview";
-    options.preferences = {{"MenusPreview:template", templatePath}, {"MenusPreview:sample", sample}};
-    options.width = 1920;
-    options.height = 1080;
-    options.uncapped = true;
-    for (auto _ : state) {
-        const FrameRecorder recorder;
-        const int status = kestrum::launch(options, [] {
-            game::startUp();
-            registerMenuTypes();
-        });
-        if (status != 0) state.SkipWithError("The preview ended with an error.");
-        recorder.report(state);
-    }
+    runPreview<FrameRecorder>(state, previewOptions("/tmp/stravelle_main_screen_bench", templatePath, sample));
 }
 
 void homeScreenParty(benchmark::State& state) { showTemplate(state, "templates/menus/main/home_preview", "party"); }

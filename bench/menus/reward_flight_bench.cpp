@@ -1,25 +1,19 @@
 #include <algorithm>
-#include <chrono>
-#include <ctime>
+#include <cstddef>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include "frame_stats.h"
+#include "../support/frame_hook.h"
 #include "game/screens/rewards/particle_token_controller.h"
-#include "game/start_up.h"
-#include "menus/registration.h"
-#include "platform/engine/launch.h"
-#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
+#include "preview_run.h"
 
 namespace menus {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace bench;
 
 /// The longest the sequence may take; it ends well before.
 constexpr double maxSeconds = 60;
@@ -29,16 +23,8 @@ constexpr int inFlightFloor = 25;
 /// Keeps each frame's times, those of the whole sequence and those while the tokens fly.
 class FlightRecorder {
 public:
-    FlightRecorder() {
-        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
-    }
-    ~FlightRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_); }
-
     void report(benchmark::State& state) const {
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-        state.counters["fps"] = intervals_.empty() ? 0 : 1 / mean(intervals_);
-        state.counters["ownMs"] = mean(ownTimes_) * 1e3;
-        state.counters["ownP99Ms"] = percentile(ownTimes_, 0.99) * 1e3;
+        times_.report(state);
         state.counters["flightFrames"] = static_cast<double>(flightOwn_.size());
         state.counters["flightFps"] = flightIntervals_.empty() ? 0 : 1 / mean(flightIntervals_);
         state.counters["flightOwnMs"] = mean(flightOwn_) * 1e3;
@@ -52,20 +38,14 @@ public:
         state.counters["flightWorstInFlight"] =
             worst == flightIntervals_.end() ? 0
                                             : flightCounts_[static_cast<std::size_t>(worst - flightIntervals_.begin())];
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+        state.counters["peakMB"] = peakMegabytes();
     }
 
 private:
-    void onFrameStart() {
-        const auto now = Clock::now();
-        const double interval = Seconds(now - std::exchange(previous_, now)).count();
-        const double cpu = threadCpuSeconds();
-        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
-        const double own = interval - kestrum::FrameLoop::lastTiming().present;
+    void onFrameStart(const EndedFrame& frame) {
+        const double interval = frame.interval, own = frame.own();
         if (++frames_ <= 2) {
-            begunAt_ = now;
+            begunAt_ = frame.now;
             return;
         }
         // The pooled particles that are out: the templates and idle ones are inactive.
@@ -75,30 +55,30 @@ private:
         mostInFlight_ = std::max(mostInFlight_, static_cast<double>(inFlight));
         // The frame after the screenshot holds its reading back and writing, which the game never does.
         if (std::exchange(skipNext_, false)) return;
-        intervals_.push_back(interval);
-        ownTimes_.push_back(own);
+        times_.add(frame);
         if (inFlight >= inFlightFloor) {
             flightIntervals_.push_back(interval);
             flightOwn_.push_back(own);
-            flightCpu_.push_back(cpuInterval);
+            flightCpu_.push_back(frame.cpu);
             flightCounts_.push_back(inFlight);
             if (!shot_ && inFlight == mostInFlight_ && inFlight >= 30) {
                 shot_ = skipNext_ = true;
                 kestrum::Graphics::captureScreenshot("/tmp/stravelle_reward_flight_bench.png");
             }
         }
-        const bool over = Seconds(now - begunAt_).count() >= maxSeconds;
+        const bool over = Seconds(frame.now - begunAt_).count() >= maxSeconds;
         const bool flown = !flightOwn_.empty() && inFlight == 0;
         if (over || (flown && ++after_ > 30)) kestrum::Application::quit();
     }
 
-    kestrum::ListenerId listener_ = 0;
-    Clock::time_point previous_ = Clock::now(), begunAt_;
-    double previousCpu_ = threadCpuSeconds();
+    Clock::time_point begunAt_;
     int frames_ = 0, after_ = 0;
     bool shot_ = false, skipNext_ = false;
     double mostInFlight_ = 0;
-    std::vector<double> intervals_, ownTimes_, flightIntervals_, flightOwn_, flightCpu_, flightCounts_;
+    FrameTimes times_;
+    std::vector<double> flightIntervals_, flightOwn_, flightCpu_, flightCounts_;
+    /// Last: made after what it fills, and gone before it.
+    FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };
 
 /// The reward screen of the menus preview at 1920x1080 with the frame limit lifted, playing its "flight" sample: a
@@ -106,24 +86,8 @@ private:
 /// the main thread's time outside the `Present` phase in the frames with 25 or more tokens flying. The goals are 60
 /// frames a second and 4 ms a frame.
 void rewardTokensInFlight(benchmark::State& state) {
-    kestrum::LaunchOptions options;
-    options.flags.commandLine = {"stravelle"};
-    options.dataFolder = "/tmp/stravelle_reward_flight_bench";
-    options.scene = "scenes/devtools/menus_preview";
-    options.preferences = {{"MenusPreview:template", "templates/menus/rewards/match_reward_screen"},
-                           {"MenusPreview:sample", "flight"}};
-    options.width = 1920;
-    options.height = 1080;
-    options.uncapped = true;
-    for (auto _ : state) {
-        const FlightRecorder recorder;
-        const int status = kestrum::launch(options, [] {
-            game::startUp();
-            registerMenuTypes();
-        });
-        if (status != 0) state.SkipWithError("The preview ended with an error.");
-        recorder.report(state);
-    }
+    runPreview<FlightRecorder>(state, previewOptions("/tmp/stravelle_reward_flight_bench",
+                                                     "templates/menus/rewards/match_reward_screen", "flight"));
 }
 
 BENCHMARK(rewardTokensInFlight)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

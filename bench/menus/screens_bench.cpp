@@ -6,69 +6,47 @@
 //         SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=screen/$s; done
 //
 // The last frame of each is kept in /tmp/stravelle_menus_bench_<name>.png.
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <numeric>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "frame_stats.h"
-#include "game/start_up.h"
-#include "menus/registration.h"
-#include "platform/engine/launch.h"
-#include "platform/engine/loop/frame_loop.h"
+#include "../support/frame_hook.h"
 #include "platform/engine/render/graphics.h"
+#include "preview_run.h"
 #include "server/local_server.h"
 
 namespace menus {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace bench;
 
 /// Seconds measured after the first, which signs in and builds the screen.
 constexpr double settleSeconds = 2, measuredSeconds = 5;
 
 class FrameRecorder {
 public:
-    explicit FrameRecorder(std::string screenshot) : screenshot_(std::move(screenshot)) {
-        listener_ = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([this] { onFrameStart(); });
-    }
-    ~FrameRecorder() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(listener_); }
+    explicit FrameRecorder(std::string screenshot) : screenshot_(std::move(screenshot)) {}
 
-    void report(benchmark::State& state) const {
-        const double seconds = std::accumulate(intervals_.begin(), intervals_.end(), 0.0);
-        state.counters["fps"] = seconds > 0 ? static_cast<double>(intervals_.size()) / seconds : 0;
-        state.counters["ownMs"] = mean(own_) * 1e3;
-        state.counters["mainCpuMs"] = mean(cpu_) * 1e3;
-        state.counters["worstFrameMs"] = intervals_.empty() ? 0 : std::ranges::max(intervals_) * 1e3;
-        state.counters["frames"] = static_cast<double>(intervals_.size());
-    }
+    void report(benchmark::State& state) const { times_.report(state); }
 
 private:
-    void onFrameStart() {
-        const auto now = Clock::now();
-        const double interval = Seconds(now - std::exchange(previous_, now)).count();
-        const double cpu = threadCpuSeconds();
-        const double cpuInterval = cpu - std::exchange(previousCpu_, cpu);
-        const double since = Seconds(now - started_).count();
+    void onFrameStart(const EndedFrame& frame) {
+        const double since = Seconds(frame.now - started_).count();
         if (since < settleSeconds) return;
         if (since >= settleSeconds + measuredSeconds) {
             kestrum::Graphics::captureScreenshot(screenshot_);
             kestrum::Application::quit();
             return;
         }
-        intervals_.push_back(interval);
-        own_.push_back(interval - kestrum::FrameLoop::lastTiming().present);
-        cpu_.push_back(cpuInterval);
+        times_.add(frame);
     }
 
     std::string screenshot_;
-    kestrum::ListenerId listener_ = 0;
-    Clock::time_point started_ = Clock::now(), previous_ = Clock::now();
-    double previousCpu_ = threadCpuSeconds();
-    std::vector<double> intervals_, own_, cpu_;
+    Clock::time_point started_ = Clock::now();
+    FrameTimes times_;
+    /// Last: made after what it fills, and gone before it.
+    FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };
 
 void screen(benchmark::State& state, const std::string& name, const std::string& templatePath,
@@ -77,25 +55,11 @@ void screen(benchmark::State& state, const std::string& name, const std::string&
     std::filesystem::remove_all(data);
     const server::LocalServer local(
         server::LocalServerOptions{.dataDir = data / "server", .gamePort = 0, .replayPort = 0, .logRequests = false});
-    kestrum::LaunchOptions options;
-    options.flags.commandLine = {"stravelle", "-serverCaFile", local.caFile().string()};
-    options.dataFolder = (data / "player").string();
-    options.scene = "scenes/devtools/menus_preview";
-    options.width = 1920;
-    options.height = 1080;
-    options.uncapped = true;
-    options.preferences = {{"MenusPreview:template", templatePath},
-                           {"MenusPreview:sample", sample},
-                           {"MenusPreview:serverPort", std::to_string(local.gamePort())}};
-    for (auto _ : state) {
-        const FrameRecorder recorder("/tmp/stravelle_menus_bench_" + name + ".png");
-        const int status = kestrum::launch(options, [] {
-            game::startUp();
-            registerMenuTypes();
-        });
-        if (status != 0) state.SkipWithError("The game ended with an error.");
-        recorder.report(state);
-    }
+    auto options = previewOptions((data / "player").string(), templatePath, sample);
+    options.flags.commandLine.push_back("-serverCaFile");
+    options.flags.commandLine.push_back(local.caFile().string());
+    options.preferences.emplace_back("MenusPreview:serverPort", std::to_string(local.gamePort()));
+    runPreview<FrameRecorder>(state, options, "/tmp/stravelle_menus_bench_" + name + ".png");
 }
 
 BENCHMARK_CAPTURE(screen, armory, "armory", "templates/menus/armory/armory_screen", "rich")

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../support/process_stats.h"
 #include "game/match/session/corvex_client.h"
 #include "online/api/login.h"
 #include "online/friends/friend_service_manager.h"
@@ -27,11 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-int setting(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    return value ? std::max(1, std::atoi(value)) : fallback;
-}
 
 double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
@@ -80,21 +76,7 @@ struct ServerProcess {
     }
 
     /// User and system time of the server so far.
-    double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        std::uint64_t user = 0, system = 0;
-        for (int index = 3; fields >> field; ++index) {
-            if (index == 14) user = std::stoull(field);
-            if (index == 15) {
-                system = std::stoull(field);
-                break;
-            }
-        }
-        return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-    }
+    double cpuSeconds() const { return bench::processCpuSeconds(pid); }
 
     std::shared_ptr<ServerAPI> api() const {
         ServerAPI::Options options;
@@ -174,7 +156,7 @@ std::vector<std::shared_ptr<FriendServiceManager>> connectClients(const ServerPr
 /// One connected client that hears nothing, updated 60 times a second: its process's share of a core.
 void BM_IdleConnectedClient(benchmark::State& state) {
     SessionWorld::startEngine();
-    const int span = setting("STRAVELLE_IDLE_SECONDS", 20);
+    const int span = bench::settingFromEnvironment("STRAVELLE_IDLE_SECONDS", 20);
     ServerProcess server({"--no-relay"});
     const auto managers = connectClients(server, 1);
     for (auto _ : state) {
@@ -197,8 +179,8 @@ BENCHMARK(BM_IdleConnectedClient)->Iterations(1)->Unit(benchmark::kSecond)->UseR
 /// the service's share of a core, the lines each client heard, and each manager's update, a frame.
 void BM_TwoHundredChattingClients(benchmark::State& state) {
     SessionWorld::startEngine();
-    const int clients = setting("STRAVELLE_LOAD_CLIENTS", 200);
-    const int span = setting("STRAVELLE_LOAD_SECONDS", 60);
+    const int clients = bench::settingFromEnvironment("STRAVELLE_LOAD_CLIENTS", 200);
+    const int span = bench::settingFromEnvironment("STRAVELLE_LOAD_SECONDS", 60);
     ServerProcess server({"--no-relay"});
     const auto managers = connectClients(server, clients);
     std::vector<std::int64_t> heard(managers.size(), 0);

@@ -13,6 +13,7 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <httplib.h>
 
+#include "../support/process_stats.h"
 #include "core/json/json.h"
 #include "server/friends/line_client.h"
 #include "server/local_server.h"
@@ -22,13 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-/// 200 clients on loopback, each sending one global chat line a second, for a minute. STRAVELLE_LOAD_CLIENTS and
-/// STRAVELLE_LOAD_SECONDS shorten a trial run.
-int setting(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    return value ? std::max(1, std::atoi(value)) : fallback;
-}
 
 constexpr int clientThreads = 8;
 
@@ -78,21 +72,7 @@ struct ServerProcess {
     }
 
     /// User and system time of the process so far.
-    double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        std::uint64_t user = 0, system = 0;
-        for (int index = 3; fields >> field; ++index) {
-            if (index == 14) user = std::stoull(field);
-            if (index == 15) {
-                system = std::stoull(field);
-                break;
-            }
-        }
-        return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-    }
+    double cpuSeconds() const { return bench::processCpuSeconds(pid); }
 };
 
 std::string login(int port, const std::filesystem::path& caFile) {
@@ -116,9 +96,11 @@ struct Member {
     std::int64_t outOfOrder = 0;
 };
 
+/// 200 clients on loopback, each sending one global chat line a second, for a minute. STRAVELLE_LOAD_CLIENTS and
+/// STRAVELLE_LOAD_SECONDS shorten a trial run.
 void chatLoad(benchmark::State& state) {
-    const int clients = setting("STRAVELLE_LOAD_CLIENTS", 200);
-    const int seconds = setting("STRAVELLE_LOAD_SECONDS", 60);
+    const int clients = bench::settingFromEnvironment("STRAVELLE_LOAD_CLIENTS", 200);
+    const int seconds = bench::settingFromEnvironment("STRAVELLE_LOAD_SECONDS", 60);
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("stravelle-load-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);

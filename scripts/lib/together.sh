@@ -97,24 +97,31 @@ for requester, accepted in rows:
 EOF
 }
 
-# wait_account NICKNAME SECONDS: waits until an account of the server's database carries that nickname.
-wait_account() {
-    local deadline=$((SECONDS + $2))
-    until python3 - "$server_data/stravelle.sqlite" "$1" 2> /dev/null << 'EOF'; do
-import json, sqlite3, sys
-db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
-names = [json.loads(state).get("user", {}).get("nickname") for (state,) in db.execute("SELECT state FROM accounts")]
-sys.exit(0 if sys.argv[2] in names else 1)
-EOF
+# wait_database SECONDS [ARG...] < SCRIPT: waits until the Python SCRIPT, given the server's database file and the
+# ARGs as its arguments, exits with 0.
+wait_database() {
+    local deadline=$((SECONDS + $1)) script
+    shift
+    script=$(cat)
+    until python3 -c "$script" "$server_data/stravelle.sqlite" "$@" 2> /dev/null; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.3
     done
 }
 
+# wait_account NICKNAME SECONDS: waits until an account of the server's database carries that nickname.
+wait_account() {
+    wait_database "$2" "$1" << 'EOF'
+import json, sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+names = [json.loads(state).get("user", {}).get("nickname") for (state,) in db.execute("SELECT state FROM accounts")]
+sys.exit(0 if sys.argv[2] in names else 1)
+EOF
+}
+
 # wait_feedback NICKNAME TEXT SECONDS: waits until the server's database holds feedback of that player with that text.
 wait_feedback() {
-    local deadline=$((SECONDS + $3))
-    until python3 - "$server_data/stravelle.sqlite" "$1" "$2" 2> /dev/null << 'EOF'; do
+    wait_database "$3" "$1" "$2" << 'EOF'
 import json, sqlite3, sys
 db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
 ids = [user_id for user_id, state in db.execute("SELECT user_id, state FROM accounts")
@@ -122,9 +129,6 @@ ids = [user_id for user_id, state in db.execute("SELECT user_id, state FROM acco
 texts = [text for (user_id, text) in db.execute("SELECT user_id, text FROM feedback") if user_id in ids]
 sys.exit(0 if sys.argv[3] in texts else 1)
 EOF
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.3
-    done
 }
 
 # wait_friendship FROM TO STATE SECONDS: waits until friendship FROM TO prints STATE.

@@ -5,7 +5,6 @@
 
 #include "../online/records/login_reply.h"
 #include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "main/friends_fixture.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/armory_screen.h"
@@ -40,9 +39,11 @@
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
-#include "sim/maps/baked_map.h"
 #include "support/answering_friends.h"
+#include "support/board_samples.h"
+#include "support/main_screen_values.h"
 #include "support/real_click.h"
+#include "support/sidebar_values.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -69,9 +70,12 @@ public:
 
 /// The screens against a session logged in to the local server where they read the player's own state, and against
 /// the login reply's state and fake friends where a test feeds it.
-class ControlsTableTest : public testing::ArmoryFixture {
+class ControlsTableTest : public testing::ArmoryFixture, protected testing::MainScreenValues {
 protected:
     ControlsTableTest() {
+        level.setValue(Level{6});
+        nickname.setValue("Ann");
+        stage.setValue(CampaignStage{3});
         useFriends(online::InMsg::Login{sampleFriends, None});
         const auto login = Config::parseJson(fixtures::loginReply()).rightOrThrow();
         config = ServerGameConfig::read(login);
@@ -151,37 +155,12 @@ protected:
         throw std::runtime_error("no selected character");
     }
 
-    /// Nine rows with the player's own in the middle; the others are named "p" and their rank, but for the last.
+    /// Nine rows with the player's own, "Ann", in the middle, and a last without a name.
     static LeaderboardsScreen::Rows boardRows(const UserId& own) {
-        std::vector<Option<LeaderboardsPlayerRow::SetupData>> rows;
-        for (std::uint32_t rank = 0; rank < 9; ++rank) {
-            LeaderboardsPlayerRow::SetupData row;
-            row.rank.rank = rank;
-            row.userId = rank == 4 ? own : UserId{QGuid(9, rank)};
-            if (rank < 8) row.playerName = some(rank == 4 ? std::string("Ann") : format("p{0}", rank));
-            row.value = toText(1500 - rank);
-            row.mmr = MMR(1500 - rank);
-            rows.push_back(some(row));
-        }
-        return LeaderboardsScreen::Rows(std::move(rows));
-    }
-
-    /// Two replays on the first map, neither of them the player's.
-    static ListFeaturedReplays::Response featuredReplays() {
-        const auto map = game::KestrumDB::AllOf<game::MapAsset>().front();
-        std::vector<ListFeaturedReplays::Replay> list;
-        for (int i = 0; i < 2; ++i) {
-            ListFeaturedReplays::Replay replay;
-            replay.id = ReplayId{QGuid(3, i)};
-            replay.userId = UserId{QGuid(4, i)};
-            replay.username = format("p{0}", i);
-            replay.map = map->guid;
-            replay.mode =
-                map->baked().supports(GameMode::Payload) ? TeamGameMode::Payload : TeamGameMode::TeamDeathmatch;
-            replay.character = game::GameConfigAsset::instance()->charactersData.characters.front()->guid;
-            list.push_back(replay);
-        }
-        return {ImmutableArray<ListFeaturedReplays::Replay>(std::move(list))};
+        return testing::leaderboardRows(9, [&](LeaderboardsPlayerRow::SetupData& row) {
+            if (row.rank.rank == 4) row.userId = own, row.playerName = some(std::string("Ann"));
+            if (row.rank.rank == 8) row.playerName = None;
+        });
     }
 
     /// `key` is a template's path under the menus' folder, and after a colon the variant of its set-up.
@@ -237,20 +216,8 @@ protected:
         }
         if (templatePath == "bars/sidebar") {
             const auto bar = openAt<Sidebar>(path);
-            SidebarSession session{keys, flagOff, flagOff, 10};
-            session.specialOfferRx = offer;
-            session.nextOffersRefresh = RxVal<UnixTime>::constant(UnixTime::now() + 3600);
-            session.wheelOfFortuneTutorialShouldStart = flagOff;
-            session.feedbackWasAsked = flagOff;
-            session.researchTutorialShouldStart = flagOff;
-            session.buyStartingWeaponTutorialShouldStart = flagOff;
-            session.hasIncomingFriendRequests = flagOff;
-            session.activeUiTutorialOpt = noTutorial;
-            session.weaponDots = {flagOff};
-            session.currentPoolKeysRx = keys;
-            session.maxChestKeys = RxVal<MaxChestKeys>::constant(MaxChestKeys{10});
-            auto init =
-                std::make_shared<Sidebar::Init>(bar, tracker, screen, events, session, sidebarAnimation, flagOff);
+            auto init = std::make_shared<Sidebar::Init>(bar, tracker, screen, events, sidebarValues.session(10),
+                                                        sidebarAnimation, flagOff);
             step(6);
             return {Handle<SceneNode>(&bar->node()), init};
         }
@@ -278,30 +245,28 @@ protected:
         }
         if (templatePath == "boards/leaderboards") {
             const auto screen = openAt<LeaderboardsScreen>(path);
-            auto init = std::make_shared<LeaderboardsScreen::Init>(
-                screen, tracker,
-                LeaderboardsSource{[this] {
-                                       return Future<LeaderboardsScreen::Result>::successful(
-                                           LeaderboardsScreen::Result::Right(boardRows(you)));
-                                   },
-                                   [this] {
-                                       return Future<LeaderboardsScreen::Result>::successful(
-                                           LeaderboardsScreen::Result::Right(boardRows(you)));
-                                   }},
-                game::GameConfigAsset::instance(), you, SampleFriends::rankTable(), events);
+            // The ranked and the casual board alike.
+            const auto board = [this] {
+                return Future<LeaderboardsScreen::Result>::successful(
+                    LeaderboardsScreen::Result::Right(boardRows(you)));
+            };
+            auto init = std::make_shared<LeaderboardsScreen::Init>(screen, tracker, LeaderboardsSource{board, board},
+                                                                   game::GameConfigAsset::instance(), you,
+                                                                   SampleFriends::rankTable(), events);
             init->onEnter();
             frames(2);
             return {Handle<SceneNode>(&screen->node()), init, init};
         }
         if (templatePath == "boards/replays") {
             const auto popup = openAt<ReplaysPopup>(path);
-            return {Handle<SceneNode>(&popup->node()), std::make_shared<ReplaysPopup::Init>(
-                                                           popup, events,
-                                                           [] {
-                                                               return Future<ReplaysPopup::Init::Reply>::successful(
-                                                                   ReplaysPopup::Init::Reply::Right(featuredReplays()));
-                                                           },
-                                                           you)};
+            return {Handle<SceneNode>(&popup->node()),
+                    std::make_shared<ReplaysPopup::Init>(
+                        popup, events,
+                        [] {
+                            return Future<ReplaysPopup::Init::Reply>::successful(
+                                ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
+                        },
+                        you)};
         }
         if (templatePath == "social/social_screen") {
             const auto screen = openAt<SocialScreen>(path);
@@ -325,25 +290,7 @@ protected:
             GameNotifications::platform() = std::make_shared<InMemoryLocalNotifications>();
             const auto screen = openAt<MainScreen>(path);
             auto modes = gameModes();
-            MainScreenSession session;
-            session.gameStateRx = state;
-            session.playerLevel = level;
-            session.playerNickname = nickname;
-            session.userId = you;
-            session.friendService = friendService;
-            session.serverGameConfig = &config;
-            session.newTutorialConceptCanBeIntroduced = newConcept;
-            session.firstTimePlayTutorialShouldStart = flagOff;
-            session.activeUiTutorialOpt = noTutorial;
-            session.reminders = {keys, maxKeys, keyRate, state, flagOff};
-            session.stages = {stage, CampaignStage{11}, prefs, noReward, flagOff, noTutorial};
-            session.quests = {state, RxVal<std::uint32_t>::constant(150),
-                              RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), flagOff, noTutorial};
-            session.regionPings = [] {
-                return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
-            };
-            session.isStandalone = true;
-            session.isDebugBuild = true;
+            const auto session = mainScreenSession(state, you, friendService, &config, prefs);
             auto init = std::make_shared<MainScreen::Init>(
                 screen, tracker, events, selected, session, *game::GameConfigAsset::instance(),
                 GameNotifications::instance(), progress, matchmaking, flagOff, recordPopup(), *modes, flagOff, flagOff,
@@ -517,27 +464,22 @@ protected:
                          },
                          AtLeastOne(), waiting, [this] { return frame; }};
     EventStream events = gate.stream();
-    RxRef<bool> flagOff{false}, flagOn{true}, newConcept{false};
+    RxRef<bool> flagOff{false}, flagOn{true};
     ServerGameConfig config;
     testing::FakeFriends friends;
     RxRef<CharacterDataAsset::Init> selected{CharacterDataAsset::Init{}};
     RxRef<MatchmakingSettings> matchmakingSettings{MatchmakingSettings{}};
-    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
-    RxRef<PassiveIncomeChestKeysPerSecond> keyRate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
     RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
     RxRef<Option<MatchmakingState>> matchmaking{None};
-    RxRef<ChestKeys> keys{ChestKeys{3}};
-    RxRef<Option<SpecialOffer>> offer{None};
     RxRef<Option<UiTutorial>> noTutorial{None};
     RxRef<Option<Level>> noReward{None};
     RxRef<GameScreenType> screen{GameScreenType::Main};
     RxRef<Option<GameScreenType>> shownScreen{some(GameScreenType::Main)};
-    RxRef<std::string> nickname{"Ann"}, discriminator{"1234"};
-    RxRef<Level> level{Level{6}};
+    RxRef<std::string> discriminator{"1234"};
     RxRef<MMR> mmr{MMR{1300}};
-    RxRef<CampaignStage> stage{CampaignStage{3}};
     MMRRankTable ranks{ImmutableList<URange>(std::vector{URange(0, 999), URange(1000, 1999)})};
     Subject<Unit> screenChanges;
+    testing::SidebarValues sidebarValues;
     Sidebar::AddKeysAnimation sidebarAnimation;
     game::GameSettings settings;
     Feedback feedbackTexts;

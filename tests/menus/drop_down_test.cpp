@@ -70,26 +70,6 @@ TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
               ScreenEvents::SimpleButton::Type::Settings);
 }
 
-TEST_F(DropDownTest, ClosedItTakesNoClicksMeantForWhatLiesUnderIt) {
-    // In a canvas, so that real presses find their target.
-    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
-    menu->node().transform().setParent(&canvas->transform(), false);
-    const auto init = make();
-    const auto entry = menu->buttonLeaderboards->visualAndClickArea();
-    testing::pressAndRelease(entry);
-    EXPECT_TRUE(handled.empty()) << "closed at the start";
-    toggles.push(Unit());
-    step(60);
-    nextFrame();
-    testing::pressAndRelease(entry);
-    ASSERT_EQ(handled.size(), 1u) << "open, the entry takes the press";
-    EXPECT_FALSE(init->isOpen());
-    step(60);
-    nextFrame();
-    testing::pressAndRelease(entry);
-    EXPECT_EQ(handled.size(), 1u) << "closed again";
-}
-
 TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
     const auto init = make(false);
     setInbox(3);
@@ -106,24 +86,34 @@ TEST_F(DropDownTest, OnlyTheOpenMenuTakesTheRealPointer) {
     menu = instantiate(Resources::require<SceneNode>("templates/menus/widgets/drop_down"), canvas)
                ->getComponent<DropDownMenu>();
     const auto init = make();
-    const auto inbox = menu->inbox->visualAndClickArea();
-    const auto point = testing::pressAndRelease(inbox);
-    EXPECT_TRUE(handled.empty());
-    EXPECT_FALSE(static_cast<bool>(Canvas::raycast(point)));
+    using Type = ScreenEvents::SimpleButton::Type;
+    const std::vector<std::pair<Handle<SceneNode>, Type>> entries{
+        {menu->inbox->visualAndClickArea(), Type::Inbox},
+        {menu->buttonLeaderboards->visualAndClickArea(), Type::Leaderboards}};
+    for (const auto& [entry, type] : entries) {
+        SCOPED_TRACE(static_cast<int>(type));
+        handled.clear();
+        const auto point = testing::pressAndRelease(entry);
+        EXPECT_TRUE(handled.empty()) << "closed";
+        EXPECT_FALSE(static_cast<bool>(Canvas::raycast(point)));
 
-    toggles.push(Unit());
-    step(60);
-    nextFrame();
-    testing::pressAndRelease(inbox);
-    ASSERT_EQ(handled.size(), 1u);
-    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
-              ScreenEvents::SimpleButton::Type::Inbox);
+        toggles.push(Unit());
+        step(60);
+        nextFrame();
+        testing::pressAndRelease(entry);
+        ASSERT_EQ(handled.size(), 1u) << "open, the entry takes the press";
+        EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type, type);
 
-    // The entry closed the menu; where it was, the pointer passes again.
-    nextFrame();
-    EXPECT_FALSE(init->isOpen());
-    testing::pressAndRelease(inbox);
-    EXPECT_EQ(handled.size(), 1u);
+        // The entry closed the menu; where it was, the pointer passes again, at once and once it has faded out.
+        nextFrame();
+        EXPECT_FALSE(init->isOpen());
+        testing::pressAndRelease(entry);
+        EXPECT_EQ(handled.size(), 1u) << "just closed";
+        step(60);
+        nextFrame();
+        testing::pressAndRelease(entry);
+        EXPECT_EQ(handled.size(), 1u) << "closed again";
+    }
 }
 
 } // namespace

@@ -86,7 +86,11 @@ TEST_F(MatchmakingDisplayTest, TheCounterWritesMinutesAndSeconds) {
         {{5, some(std::int32_t{0})}, "Searching... 0:05 ETA 0:00"},
         {{3600, some(std::int32_t{125})}, "Searching... 60:00 ETA 2:05"},
     };
-    for (const auto& [progress, text] : cases) EXPECT_EQ(matchmakingCounterText(*display, progress), text);
+    for (const auto& [progress, text] : cases) {
+        std::string out;
+        matchmakingCounterText(out, *display, progress);
+        EXPECT_EQ(out, text);
+    }
 }
 
 TEST_F(MatchmakingDisplayTest, ThePanelSlidesInWithProgressAndOutWithout) {

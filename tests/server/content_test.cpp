@@ -84,6 +84,17 @@ TEST(GameContentFiles, IdsMatchTheAuthoredAssets) {
     for (const auto& [guid, upgradable] : content->upgradables) EXPECT_EQ(upgradable.technologySlots.size() % 3, 0u);
 }
 
+/// Every player owns the default part of each of the nine item types, numbered as the rig's wardrobe names them.
+TEST(GameContentFiles, EveryCharacterHasOneDefaultSkinPartOfEachType) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    for (const std::string& guid : content->characters) {
+        const std::vector<std::string>& parts = content->upgradables.at(guid).defaultSkinParts;
+        EXPECT_EQ(std::set<std::string>(parts.begin(), parts.end()).size(), 9u) << guid;
+    }
+    const auto& rook = content->upgradables.at(assetGuid("characters/rook")).defaultSkinParts;
+    EXPECT_NE(std::ranges::find(rook, detrix::QGuid::fromName("skins/rook/glasses default").asString()), rook.end());
+}
+
 /// A match that the server starts on a map without its mode cannot begin: every campaign stage and every mode's
 /// tutorial must name a map that has the mode.
 TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {

@@ -45,7 +45,8 @@ std::string typeOf(const JsonNode& message) {
 
 /// A logged-in player with a raw line connection to the friend service.
 struct Player {
-    Player(const ServerFixture& fixture, std::string_view nickname) : fixture(fixture), game(fixture.client()) {
+    Player(const ServerFixture& fixture, std::string_view nickname)
+        : fixture(fixture), game(fixture.client()), name(nickname) {
         game.login();
         EXPECT_EQ(game.action("set-nickname", {{"nickname", std::string(nickname)}}).body, "\"OK\"");
         id = game.userId;
@@ -80,6 +81,7 @@ struct Player {
 
     const ServerFixture& fixture;
     GameClient game;
+    std::string name;
     std::string id;
     std::unique_ptr<LineClient> line;
 };
@@ -326,8 +328,12 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
 }
 
 TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
-    ServerFixture fixture(friendOptions());
+    DataDir content;
+    // A renaming costs hard currency; the promo code gives Floe and a hat of hers.
+    ServerFixture fixture(servedContent(friendOptions(), content.path(), {{"hardCurrency: 25", "hardCurrency: 100"}}));
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    ASSERT_EQ(textAt(bravo.game.action("claim-promo-code", {{"code", "DRESSUP"}}).json(), "type"),
+              "character-with-skin");
     alpha.connect();
     bravo.connect();
     befriend(alpha, bravo);
@@ -346,19 +352,19 @@ TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
     alpha.expect("party-created-from-your-invite");
 
     // A friend in the party hears it once, and the player itself too, for its own party entry.
-    const std::string marlo = assetGuid("characters/marlo");
-    ASSERT_EQ(bravo.game.action("select-character", {{"id", marlo}}).body, "\"OK\"");
+    const std::string floe = assetGuid("characters/floe");
+    ASSERT_EQ(bravo.game.action("select-character", {{"id", floe}}).body, "\"OK\"");
     for (Player* player : {&alpha, &bravo}) {
         const JsonNode changed = player->expect("character-changed");
         EXPECT_EQ(textAt(changed, "userId"), bravo.id);
-        EXPECT_EQ(textAt(changed, "character"), marlo);
+        EXPECT_EQ(textAt(changed, "character"), floe);
         EXPECT_EQ(textAt(changed, "startingWeapon").size(), 36u);
         player->expectQuiet(50ms);
     }
     // One skin part at a time reaches the party as such: first on a bare slot, then in place of the first.
-    const std::string hats[] = {"11111111-2222-4333-8444-555555555555", "66666666-2222-4333-8444-555555555555"};
+    const std::string hats[] = {givenHat, assetGuid("skins/floe/hat default")};
     for (const std::string& hat : hats) {
-        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", marlo}, {"kind", "hat"}, {"id", hat}}).body,
+        ASSERT_EQ(bravo.game.action("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hat}}).body,
                   "\"OK\"");
         for (Player* player : {&alpha, &bravo}) {
             const JsonNode part = player->expect("skin-part-changed");
@@ -535,12 +541,20 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
                      {"type", "chat-msg"},
                      {"data", JsonObject{{"text", std::to_string(i) + std::string(1500, '.')}, {"chat", 1}}}}) +
                  "\n";
-    // Each reader gets every line in order; other messages may come between them.
+    // Each reader gets every line in order; other messages may come between them. It pings as the game's client
+    // does, so that a slow run never outlasts the service's idle limit.
     const auto readBurst = [&](Player& player, std::vector<JsonNode>& others) {
+        auto lastPing = std::chrono::steady_clock::now();
         for (int i = 0; i < burst;) {
+            if (std::chrono::steady_clock::now() - lastPing >= 1s) {
+                player.line->sendLine("");
+                lastPing = std::chrono::steady_clock::now();
+            }
             const JsonNode message = player.next();
             if (typeOf(message) != "chat-msg") {
-                if (message.isNull()) return ADD_FAILURE() << "only " << i << " lines came";
+                if (message.isNull())
+                    return ADD_FAILURE() << "only " << i << " lines came to " << player.name << ": "
+                                         << (player.line->ended() ? "the service ended the stream" : "a time-out");
                 others.push_back(message);
                 continue;
             }
@@ -556,19 +570,28 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     readBurst(alpha, toAlpha);
     reader.join();
 
-    // Charlie's queue overflowed: it was disconnected, left the party, and its friend saw it go.
-    for (JsonNode more = alpha.line->readMessage(500ms); !more.isNull(); more = alpha.line->readMessage(500ms))
-        toAlpha.push_back(more);
-    std::vector<std::string> seen;
-    for (const JsonNode& message : toAlpha)
-        seen.push_back(typeOf(message) + " " + Json::Serialize(at(message, "data")));
+    // Charlie's queue overflowed: it was disconnected, left the party, and its friend saw it go. That may have
+    // happened at any point of the burst, so each reader waits for what it is still missing.
     const std::string left = "user-left-party {\"name\":\"Charlie\"";
     const std::string offline =
         "status-update " + Json::Serialize(JsonObject{{"userId", charlie.id}, {"status", "offline"}});
-    EXPECT_TRUE(std::ranges::any_of(seen, [&](const std::string& m) { return m.starts_with(left); }));
-    EXPECT_TRUE(std::ranges::find(seen, offline) != seen.end());
+    const auto seen = [](const std::vector<JsonNode>& messages, const std::string& start) {
+        return std::ranges::any_of(messages, [&](const JsonNode& message) {
+            return (typeOf(message) + " " + Json::Serialize(at(message, "data"))).starts_with(start);
+        });
+    };
+    const auto awaitSeen = [&](Player& player, std::vector<JsonNode>& messages, const std::string& start) {
+        while (!seen(messages, start)) {
+            JsonNode message = player.next();
+            if (message.isNull()) return ADD_FAILURE() << player.name << " never got " << start;
+            messages.push_back(std::move(message));
+        }
+    };
+    awaitSeen(alpha, toAlpha, left);
+    awaitSeen(alpha, toAlpha, offline);
+    awaitSeen(bravo, toBravo, "user-left-party");
     ASSERT_EQ(toBravo.size(), 1u);
-    EXPECT_EQ(typeOf(toBravo[0]), "user-left-party");
+    EXPECT_TRUE(seen(toBravo, left));
 }
 
 /// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.
@@ -624,10 +647,10 @@ TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
     alpha.connect();
     bravo.connect();
-    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on a hat.
+    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on its own hat.
     const std::string rook = assetGuid("characters/rook");
     const std::string maxArmor = detrix::QGuid::fromName(rook + "/technologies/1").asString();
-    const std::string hat = "11111111-2222-4333-8444-555555555555";
+    const std::string hat = assetGuid("skins/rook/hat default");
     ASSERT_EQ(alpha.game.action("unlock-technology", {{"upgradable", rook}, {"id", maxArmor}}).body, "\"OK\"");
     ASSERT_EQ(alpha.game.action("activate-technology", {{"id", maxArmor}}).body, "\"OK\"");
     ASSERT_EQ(alpha.game.action("select-skin-part", {{"character", rook}, {"kind", "hat"}, {"id", hat}}).body,

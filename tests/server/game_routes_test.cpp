@@ -18,28 +18,24 @@ const std::string rook = assetGuid("characters/rook");
 const std::string floe = assetGuid("characters/floe");
 const std::string pistol = assetGuid("weapons/pistol");
 const std::string smg = assetGuid("weapons/smg");
+const std::string flamethrower = assetGuid("weapons/flamethrower");
 
 const GameContent& content() {
     static const auto loaded = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
     return *loaded;
 }
 
-/// The shipped content, but a new player who can afford everything.
+LocalServerOptions playerWith(const fs::path& folder,
+                              std::initializer_list<std::pair<const char*, const char*>> edits) {
+    return servedContent(quiet(), folder, edits);
+}
+
+/// A new player who can afford everything.
 LocalServerOptions richPlayer(const fs::path& folder) {
-    fs::create_directories(folder);
-    fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    std::ifstream in(folder / "player.yaml");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const auto& [key, value] :
-         {std::pair{"softCurrency: 500", "softCurrency: 100000"}, std::pair{"hardCurrency: 25", "hardCurrency: 100000"},
-          std::pair{"researchTokens: 10", "researchTokens: 1000"}, std::pair{"poolKeys: 5", "poolKeys: 20"}}) {
-        text.replace(text.find(key), std::string_view(key).size(), value);
-    }
-    std::ofstream(folder / "player.yaml") << text;
-    LocalServerOptions options = quiet();
-    options.contentDir = folder;
-    options.assetsDir = defaultContentDir().parent_path();
-    return options;
+    return playerWith(folder, {{"softCurrency: 500", "softCurrency: 100000"},
+                               {"hardCurrency: 25", "hardCurrency: 100000"},
+                               {"researchTokens: 10", "researchTokens: 1000"},
+                               {"poolKeys: 5", "poolKeys: 20"}});
 }
 
 const JsonNode* findIn(const JsonNode& list, std::string_view key, std::string_view value) {
@@ -138,7 +134,7 @@ TEST_F(GameRoutes, LoginTokenFindsTheAccountAndEndsItsOlderSession) {
     EXPECT_EQ(textAt(again, "userId"), textAt(first, "userId"));
     EXPECT_EQ(textAt(again, "loginToken"), textAt(first, "loginToken"));
     EXPECT_NE(client.sessionToken, oldSession);
-    expectOk("select-character", {{"id", floe}});
+    expectOk("select-character", {{"id", rook}});
 
     GameClient stale = fixture.client();
     stale.sessionToken = oldSession;
@@ -165,9 +161,10 @@ TEST_F(GameRoutes, CredentialsAreStoredOnlyAsHashes) {
 TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
     const Upgradable& tree = *content().findUpgradable(rook);
     const std::string second = tree.technologySlots[1];
-    const std::string hatA = "11111111-2222-4333-8444-555555555555";
-    const std::string hatB = "11111111-2222-4333-8444-666666666666";
+    // Every character owns the default part of each type; its rig's wardrobe names it.
+    const std::string defaultHat = assetGuid("skins/floe/hat default");
     expectOk("unlock-character", {{"id", floe}, {"startingWeapon", pistol}});
+    EXPECT_EQ(textAt(json("claim-promo-code", {{"code", "dressup"}}), "type"), "character-with-skin");
     expectOk("select-character", {{"id", floe}});
     expectOk("unlock-starting-weapon", {{"id", smg}});
     expectOk("select-starting-weapon", {{"character", floe}, {"id", smg}});
@@ -175,8 +172,8 @@ TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
     expectOk("activate-technology", {{"id", second}});
     expectOk("purchase-for-hard-currency",
              {{"kind", "doubler"}, {"item", JsonObject{{"amount", 1u}, {"hardCurrency", 20u}}}});
-    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hatA}});
-    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", hatB}});
+    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", givenHat}});
+    expectOk("select-skin-part", {{"character", floe}, {"kind", "hat"}, {"id", defaultHat}});
     expectOk("collect-feedback", {{"rating", "good"}, {"feedback", "More maps, please."}});
 
     const JsonNode state = client.login();
@@ -192,7 +189,8 @@ TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
     EXPECT_EQ(integerAt(state, "state.user.researchTokens"), 1000 - 5);
     EXPECT_EQ(integerAt(state, "state.user.doublers"), 2);
     EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 100000 - 20);
-    EXPECT_EQ(Json::Serialize(at(state, "state.skinParts." + floe + ".active")), "[\"" + hatB + "\"]");
+    EXPECT_EQ(Json::Serialize(at(state, "state.skinParts." + floe + ".active")), "[\"" + defaultHat + "\"]");
+    EXPECT_EQ(Json::Serialize(at(state, "state.skinParts." + floe + ".inactive")), "[\"" + givenHat + "\"]");
 }
 
 TEST_F(GameRoutes, ShopOfferIsChargedGrantedAndReplaced) {
@@ -233,6 +231,66 @@ TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
     for (const auto& [route, body] : refused) EXPECT_EQ(client.action(route, body).status, 409) << route;
     const JsonNode state = client.login();
     EXPECT_EQ(Json::Serialize(at(state, "state")), Json::Serialize(at(first, "state")));
+}
+
+Reply expectOkReply(GameClient& client, std::string_view route, JsonObject body) {
+    Reply reply = client.action(route, std::move(body));
+    EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
+    EXPECT_EQ(reply.body, "\"OK\"") << route;
+    return reply;
+}
+
+TEST(BudgetRoutes, APriceAboveTheBalanceOrAnItemNotOwnedIsRefusedAndChangesNothing) {
+    const Upgradable& tree = *content().findUpgradable(rook);
+    const JsonObject doubler{{"kind", "doubler"}, {"item", JsonObject{{"amount", 1u}, {"hardCurrency", 20u}}}};
+    DataDir folder;
+    // Exactly the price of a weapon, a doubler and a first technology.
+    ServerFixture fixture(playerWith(folder.path(), {{"softCurrency: 500", "softCurrency: 200"},
+                                                     {"hardCurrency: 25", "hardCurrency: 20"},
+                                                     {"researchTokens: 10", "researchTokens: 5"}}));
+    GameClient client = fixture.client();
+    client.login();
+    expectOkReply(client, "unlock-starting-weapon", {{"id", flamethrower}});
+    expectOkReply(client, "purchase-for-hard-currency", doubler);
+    expectOkReply(client, "unlock-technology", {{"upgradable", rook}, {"id", tree.technologySlots[1]}});
+    // The first name is free.
+    expectOkReply(client, "set-nickname", {{"nickname", "Budget"}});
+    // Owned without a purchase: a row's first technology and a character's default parts.
+    expectOkReply(client, "activate-technology", {{"id", tree.technologySlots[0]}});
+    expectOkReply(client, "activate-technology", {{"id", tree.technologySlots[1]}});
+    expectOkReply(client, "select-skin-part",
+                  {{"character", rook}, {"kind", "torso"}, {"id", assetGuid("skins/rook/torso default")}});
+    const JsonNode before = client.login();
+    for (const char* balance : {"softCurrency", "hardCurrency", "researchTokens"})
+        EXPECT_EQ(integerAt(before, std::string("state.user.") + balance), 0) << balance;
+
+    const struct {
+        std::string_view route;
+        JsonObject body;
+        std::string_view error;
+    } refused[] = {
+        {"unlock-character", {{"id", floe}, {"startingWeapon", pistol}}, "not-enough-currency"},
+        {"unlock-character", {{"id", floe}, {"startingWeapon", smg}}, "not-owned"},
+        {"unlock-starting-weapon", {{"id", smg}}, "not-enough-currency"},
+        {"unlock-technology", {{"upgradable", rook}, {"id", tree.technologySlots[2]}}, "not-enough-research-tokens"},
+        {"purchase-for-hard-currency", doubler, "not-enough-currency"},
+        {"set-nickname", {{"nickname", "Spender"}}, "not-enough-currency"},
+        {"select-character", {{"id", floe}}, "not-owned"},
+        {"select-starting-weapon", {{"character", rook}, {"id", smg}}, "not-owned"},
+        {"select-skin-part", {{"character", rook}, {"kind", "hat"}, {"id", givenHat}}, "not-owned"},
+        // Defaults belong to their own character.
+        {"select-skin-part",
+         {{"character", rook}, {"kind", "torso"}, {"id", assetGuid("skins/floe/torso default")}},
+         "not-owned"},
+        {"activate-technology", {{"id", tree.technologySlots[2]}}, "not-owned"},
+    };
+    for (const auto& [route, body, error] : refused) {
+        const Reply reply = client.action(route, body);
+        EXPECT_EQ(reply.status, 409) << route;
+        EXPECT_EQ(reply.body, Json::Serialize(JsonObject{{"error", error}})) << route;
+    }
+    const JsonNode after = client.login();
+    EXPECT_EQ(Json::Serialize(at(after, "state")), Json::Serialize(at(before, "state")));
 }
 
 /// A match won by the player with 250 team points and the pistol's experience, and quests progressed far.
@@ -292,6 +350,31 @@ TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     EXPECT_EQ(at(after, "inbox").asList()->size(), 0u);
     EXPECT_EQ(integerAt(after, "state.user.chestKeys.spinKeys"), spinKeys + 5 + 10);
     EXPECT_EQ(integerAt(after, "state.user.doublers"), 0);
+}
+
+TEST_F(GameRoutes, ALevelsRewardOfAnOwnedWeaponPaysItsPriceAndACharacterNeedsAnOwnedWeapon) {
+    for (std::uint32_t stage = 0; stage < 4; ++stage) {
+        (void)json("launch-campaign", {{"stage", stage}});
+        (void)json("match-finished", wonMatch(client.userId));
+    }
+    // Pip comes with a starting weapon that the player must own.
+    const Reply refused = client.action("claim-level-reward", {{"rewardId", 4}, {"startingWeapon", smg}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"not-owned"})");
+    expectOk("unlock-starting-weapon", {{"id", smg}});
+    expectOk("select-starting-weapon", {{"character", rook}, {"id", smg}});
+    const JsonNode owned = client.login();
+    // The smg is owned already: its reward is its price, as the menu shows it, and the chosen weapon stays.
+    expectOk("claim-level-reward", {{"rewardId", 2}, {"startingWeapon", pistol}});
+    expectOk("claim-level-reward", {{"rewardId", 4}, {"startingWeapon", smg}});
+    const JsonNode state = client.login();
+    EXPECT_EQ(integerAt(state, "state.user.softCurrency"),
+              integerAt(owned, "state.user.softCurrency") + content().findUpgradable(smg)->unlockCost);
+    EXPECT_EQ(textAt(state, "state.selectedStartingWeapons." + rook), smg);
+    const std::string pip = assetGuid("characters/pip");
+    EXPECT_TRUE(unlocked(state, pip));
+    EXPECT_EQ(textAt(state, "state.selectedStartingWeapons." + pip), smg);
+    EXPECT_EQ(Json::Serialize(at(state, "state.user.claimedRewards")), "[2,4]");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include <atomic>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -91,6 +92,27 @@ ServerFixture::ServerFixture(LocalServerOptions options) : options_(std::move(op
 void ServerFixture::restart() {
     server.reset();
     server = std::make_unique<LocalServer>(options_);
+}
+
+LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder,
+                                 std::initializer_list<std::pair<const char*, const char*>> playerEdits) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    std::ifstream in(folder / "player.yaml");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const auto& [key, value] : playerEdits) {
+        const auto at = text.find(key);
+        if (at == std::string::npos) throw std::runtime_error(format("player.yaml has no '{0}'", key));
+        text.replace(at, std::string_view(key).size(), value);
+    }
+    std::ofstream(folder / "player.yaml") << text;
+    std::ofstream(folder / "shop.yaml", std::ios::app)
+        << "  DRESSUP:\n    type: character-with-skin\n    rewards: {character: $characters/floe, parts: [" << givenHat
+        << "]}\n    weapon: $weapons/pistol\n";
+    options.contentDir = folder;
+    options.assetsDir = defaultContentDir().parent_path();
+    return options;
 }
 
 LocalServerOptions quiet() {

@@ -53,6 +53,14 @@ private:
 /// Options that log no line for each request.
 LocalServerOptions quiet();
 
+/// A hat of Floe's that only the promo code "DRESSUP" of `servedContent` gives.
+inline const std::string givenHat = "11111111-2222-4333-8444-555555555555";
+
+/// `options` serving the shipped content copied to `folder`, with these texts of its player.yaml replaced (a new
+/// player's balances) and a promo code "DRESSUP" that unlocks Floe with `givenHat`.
+LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder,
+                                 std::initializer_list<std::pair<const char*, const char*>> playerEdits);
+
 /// A local server on free loopback ports over a data folder of its own.
 struct ServerFixture {
     DataDir data;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/exts/number_parsing.h"
+#include "core/text/format_to.h"
 
 namespace qel::lib {
 namespace {
@@ -41,6 +42,11 @@ bool appendPlaceholder(std::string& out, std::string_view placeholder, std::init
 
 std::string formatArgs(std::string_view text, std::initializer_list<FormatArg> args) {
     std::string out;
+    formatArgsTo(out, text, args);
+    return out;
+}
+
+void formatArgsTo(std::string& out, std::string_view text, std::initializer_list<FormatArg> args) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         if (c != '{' && c != '}') {
@@ -56,7 +62,6 @@ std::string formatArgs(std::string_view text, std::initializer_list<FormatArg> a
             at = close;
         }
     }
-    return out;
 }
 
 } // namespace qel::lib

@@ -326,15 +326,8 @@ void MainEntryPoint::localSessionInit(LocalSession args) {
     const auto setStatus = args.setFriendStatus;
     if (setStatus) setStatus(FriendStatus::MatchStarting{});
     MatchSettings settings;
-    settings.onGameStarted = MatchSettings::gameStarted([setStatus](const Option<MatchSettings::TimeLimits>& limits) {
-        if (!setStatus) return;
-        if (limits) {
-            const auto overtime =
-                qel::lib::Duration(limits.get().overtimeDuration.frames * 1000 / detrix::Duration::FPS);
-            setStatus(FriendStatus::InMatch{limits.get().matchEndsAt, overtime});
-        } else {
-            setStatus(FriendStatus::InNotTimedMatch{});
-        }
+    settings.onGameStarted = gameStartedChangeFriendStatus([setStatus](const IFriendStatus& status) {
+        if (setStatus) setStatus(status);
     });
     const auto finished = args.gameFinished;
     settings.onGameFinished =

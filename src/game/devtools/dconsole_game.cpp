@@ -17,16 +17,11 @@
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
+#include "toolkit/input/input_exts.h"
 #include "toolkit/runtime.h"
 
 namespace game {
 namespace {
-
-struct EngineInput {
-    static bool getKey(KeyCode code) { return Input::getKey(code); }
-    static bool getKeyDown(KeyCode code) { return Input::getKeyDown(code); }
-    static bool getKeyUp(KeyCode code) { return Input::getKeyUp(code); }
-};
 
 /// What the pages and the shortcuts share: the pages are built once a process.
 struct DevTools {

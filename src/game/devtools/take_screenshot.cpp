@@ -11,15 +11,10 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "toolkit/input/input_exts.h"
 
 namespace game {
 namespace {
-
-struct EngineInput {
-    static bool getKey(KeyCode code) { return Input::getKey(code); }
-    static bool getKeyDown(KeyCode code) { return Input::getKeyDown(code); }
-    static bool getKeyUp(KeyCode code) { return Input::getKeyUp(code); }
-};
 
 /// A 24-bit picture: what the targets read back carries alpha, which the files do not need.
 void dropAlpha(Bitmap& bitmap) {

@@ -48,6 +48,11 @@ SidebarSession SidebarSession::from(online::LoggedInSession& session) {
     return s;
 }
 
+void SidebarTab::setActive(bool active) const {
+    CodeEventExts::invoke(active ? onActive : onInActive);
+    states.apply(active);
+}
+
 Handle<SidebarTab> Sidebar::Init::tabOf(const Sidebar& sidebar, GameScreenType type) {
     switch (type) {
         case GameScreenType::Main: return sidebar.battle;
@@ -230,7 +235,7 @@ void Sidebar::Init::playPendingAddKeysAnimation(GameScreenController& controller
 
 void Sidebar::Init::setPoolText(std::uint32_t keys) const {
     if (!addKeysAnimation_.toGiveText) return;
-    addKeysAnimation_.toGiveText->setText(format(addKeysAnimation_.toGiveTemplate, keys, maxChestKeys_.value().v));
+    addKeysAnimation_.toGiveText->setPoolText(static_cast<float>(keys), static_cast<float>(maxChestKeys_.value().v));
 }
 
 namespace {

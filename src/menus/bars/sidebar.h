@@ -8,6 +8,7 @@
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/screen_type.h"
 #include "menus/widgets/small_widgets.h"
+#include "menus/widgets/token_pool_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/matchmaking/matchmaking_state.h"
 #include "online/progress/ui_tutorial.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/text/text.h"
 #include "reactive/streams/subject.h"
 #include "toolkit/async/frame_routine.h"
+#include "toolkit/code_events/code_event.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/references/scene_node_state.h"
 #include "toolkit/tweens/serialization/serialized_ease.h"
@@ -28,11 +30,14 @@ namespace menus {
 /// One screen button of the side bar, with its selected and unselected looks.
 class SidebarTab final : public SceneComponent {
 public:
+    /// Designers' looks: fired in order when the tab is selected, and when it is not.
+    CodeEvents onActive, onInActive;
     /// Applied when selected, inverted when not.
-    SceneNodeStates onActive;
-    QEL_FIELDS(storedAs(onActive, "_onActive"))
+    SceneNodeStates states;
+    QEL_FIELDS(storedAs(onActive, "_onActive"), storedAs(onInActive, "_onInActive"), storedAs(states, "_states"))
 
-    void setActive(bool active) const { onActive.apply(active); }
+    /// Fires `onActive` or `onInActive` (a failing event is logged and the rest still run), then sets `states`.
+    void setActive(bool active) const;
     /// The target of the selection frame.
     Handle<RectTransform> rt() const { return node().getComponent<RectTransform>(); }
 };
@@ -49,11 +54,9 @@ public:
         qel::lib::Duration particlesDuration{1200}, delayBefore{300}, delayAfter{300};
         Handle<ParticleTokenController> particles;
         TokenParticle particle;
-        /// The pool label counted down while keys leave it: {0} the keys, {1} the maximum.
-        Handle<Text> toGiveText;
-        std::string toGiveTemplate = "<color=#ffffff>{0}</color>/{1}";
-        QEL_FIELDS(addSound, particlesDuration, delayBefore, delayAfter, particles, particle, toGiveText,
-                   toGiveTemplate)
+        /// The pool label counted down while keys leave it.
+        Handle<TokenPoolDisplay> toGiveText;
+        QEL_FIELDS(addSound, particlesDuration, delayBefore, delayAfter, particles, particle, toGiveText)
     };
 
     Handle<SidebarTab> specialOffer, armory, chests, social, battle;

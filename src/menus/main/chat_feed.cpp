@@ -1,5 +1,6 @@
 #include "menus/main/chat_feed.h"
 
+#include "core/text/utf8.h"
 #include "online/friends/in_msg.h"
 
 namespace menus {
@@ -11,9 +12,8 @@ public:
     DisconnectedLine() : SystemEvent(std::string(MainScreenChats::disconnectedText)) {}
 };
 
-bool blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+/// Empty or white space only, Unicode's included.
+bool blank(const std::string& text) { return utf8::trim(text).empty(); }
 
 } // namespace
 

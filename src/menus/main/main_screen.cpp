@@ -1,6 +1,5 @@
 #include "menus/main/main_screen.h"
 
-#include "core/exts/number_exts.h"
 #include "core/functional/f.h"
 #include "core/text/utf8.h"
 #include "game/data/assets/game_config_asset.h"
@@ -105,6 +104,8 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
       showPopup_(std::move(showPopup)),
       parts_(std::move(parts)),
       campaignSelected_(std::move(campaignSelected)),
+      campaignInPlay_(RxValOps::zip(campaignSelected_, session.friendService->inPartyRx,
+                                    [](bool campaign, bool inParty) { return campaign && !inParty; })),
       log_("MainScreen", Log::d()) {
     const auto& friends = *session.friendService;
     session.newTutorialConceptCanBeIntroduced.setValue(true);
@@ -133,10 +134,8 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     UIExts::uiClick(backing->clickZonePoolTokens).subscribe(tracker, [events = events](Unit) {
         events.push(makeEvent<ScreenEvents::InformationMessage>(ScreenEvents::InformationMessage::Type::PoolTokens));
     });
-    // 5. A party never plays the campaign: its members stay in view whatever the stored choice says.
-    RxValOps::zip(campaignSelected_, friends.inPartyRx, [](bool campaign, bool inParty) {
-        return campaign && !inParty;
-    }).subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
+    // 5. A party's members stay in view.
+    campaignInPlay_.subscribe(tracker, [backing](bool campaign) { backing->setCampaignOn(campaign); });
     // 7. Leave party, and the unlock mark of the game-modes button.
     UIExts::uiClick(backing->buttonLeaveParty).subscribe(tracker, [this](Unit) { leavePartyClicked(); });
     canUnlockGameMode.subscribe(tracker, [backing](bool can) { backing->canUnlockGameMode->setState(can); });
@@ -204,20 +203,13 @@ MainScreen::Init::Init(Handle<MainScreen> backing, IDisposableTracker& tracker, 
     // 17. The daily missions, then the battle-token pool and its refill rate.
     backing->missionsBar->init(tracker, session.gameStateRx, events, session.quests, secondsRx,
                                gameConfig.dailyQuestsIcons, dropDownMenuExtended);
-    RxValOps::zip(session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
-                  [](ChestKeys current, MaxChestKeys max) {
-                      return std::pair{current.keys, max.v};
-                  })
-        .subscribe(tracker, [backing](const std::pair<std::uint32_t, std::uint32_t>& pool) {
-            backing->tokenPoolText->setText(format("{0}/{1}", pool.first, pool.second));
-        });
-    session.reminders.passiveIncomePerSecond.subscribe(tracker, [backing](PassiveIncomeChestKeysPerSecond rate) {
-        backing->tokenRateText->setText(format("+{0} tokens/h", DoubleExts::roundToLong(rate.v * 60 * 60)));
-    });
+    backing->tokenPoolDisplay->init(tracker, session.reminders.currentPoolKeysRx, session.reminders.maxChestKeys,
+                                    session.reminders.passiveIncomePerSecond);
 
     // 18. The game-mode texts.
     const auto rankedEnabled = [config = session.serverGameConfig] { return config->rankedSelectionEnabled; };
-    RxValOps::zip(gameModesPopup.selectedGameModes, gameModesPopup.maxTeamGameModesToSelect, campaignSelected_,
+    // A party counts its team modes, as the popup shows them.
+    RxValOps::zip(gameModesPopup.selectedGameModes, gameModesPopup.maxTeamGameModesToSelect, campaignInPlay_,
                   &gameModesCount)
         .subscribe(tracker, [backing](const std::string& count) {
             backing->gameModesButtonText->setText(format(backing->gameModesTextPattern, count));
@@ -287,11 +279,9 @@ void MainScreen::Init::openInvitePopup() {
 
 void MainScreen::Init::bindChats(IDisposableTracker& tracker) {
     if (backing->chatPanel) {
-        // As for the stage: a party plays no campaign, whatever the stored choice says, so its chat stays in reach.
-        const auto inCampaign = RxValOps::zip(campaignSelected_, session.friendService->inPartyRx,
-                                              [](bool campaign, bool inParty) { return campaign && !inParty; });
+        // As for the stage: a party's chat stays in reach.
         chatPanel = std::make_unique<ChatPanel::Init>(backing->chatPanel, tracker, session.friendService->inPartyRx,
-                                                      inCampaign, searchForPartyRequestOngoing,
+                                                      campaignInPlay_, searchForPartyRequestOngoing,
                                                       publicPartyRequestOngoing, searchingForParty, publicParty);
         globalChat = std::make_unique<Chat::Init>(backing->chatPanel->globalChat);
         partyChat = std::make_unique<Chat::Init>(backing->chatPanel->partyChat);

@@ -15,6 +15,7 @@
 #include "menus/social/party_invitations.h"
 #include "menus/widgets/level_and_progress.h"
 #include "menus/widgets/matchmaking_state_display.h"
+#include "menus/widgets/token_pool_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/matchmaking/matchmaking_state.h"
 #include "online/matchmaking/region_pings_manager.h"
@@ -48,8 +49,8 @@ public:
     /// None shows and hides `invitePopupSlot` instead.
     Handle<InviteToPartyPopup> inviteToPartyPopup;
     Handle<SceneNode> invitePopupSlot;
-    /// The battle-token pool: "{0}/{1}" keys, and the refill "+{0} tokens/h".
-    Handle<Text> tokenPoolText, tokenRateText;
+    /// The battle-token pool and its refill rate.
+    Handle<TokenPoolDisplay> tokenPoolDisplay;
     Handle<MatchmakingStateDisplay> matchmakingStateDisplay;
     /// {0} the "chosen/selectable" count of team modes, or nothing.
     std::string gameModesTextPattern = "GAME MODES {0}";
@@ -65,7 +66,7 @@ public:
                leavingPartyIndicator, buttonGameModes, buttonCancelMatchmaking, buttonReplays, clickZoneBelowPlayButton,
                clickZonePoolTokens, buttonSwitchNotification, buttonCustomizeNotification, canUnlockGameMode,
                mainCharacter, characterOnLeft, characterOnRight, characterOnFarRight, mainCharacterLevel, chatPanel,
-               missionsBar, inviteToPartyPopup, invitePopupSlot, tokenPoolText, tokenRateText, matchmakingStateDisplay,
+               missionsBar, inviteToPartyPopup, invitePopupSlot, tokenPoolDisplay, matchmakingStateDisplay,
                gameModesTextPattern, gameModesButtonText, gameModeCategoryText, playButtonTutorial, onCampaign,
                mainCharacterPositionCampaign, mainCharacterPositionMultiplayer, stageSelector, devButtonsPanel,
                buttonRewards, buttonSignOut, addDev)
@@ -175,6 +176,8 @@ private:
     ShowPopup showPopup_;
     MainScreenParts parts_;
     RxVal<bool> campaignSelected_;
+    /// The campaign is chosen and the player is alone: a party never plays it, whatever the stored choice says.
+    RxVal<bool> campaignInPlay_;
     std::shared_ptr<UiTutorialClickButton::Init> playTutorial_;
     ScopedLog log_;
 };

@@ -12,8 +12,30 @@
 namespace menus {
 namespace {
 
-/// The screen as the player sees it alone ("", "campaign", "matchmaking", "missions" with the daily quests open) or in
-/// a party of four ("party").
+/// Fills the chat panel as a feed would: the global chat ("chat") or the party chat ("party"), or the party's settings
+/// ("teamUp").
+void sampleChats(MainScreen& screen, const std::string& variant, MenusPreview& preview) {
+    if (!screen.chatPanel.get()) return;
+    const bool party = variant == "party";
+    const auto panel = std::make_shared<ChatPanel::Init>(
+        screen.chatPanel, preview.tracker, RxVal<bool>::constant(party), RxVal<bool>::constant(variant == "campaign"),
+        RxVal<bool>::constant(false), RxVal<bool>::constant(false), RxVal<bool>::constant(false),
+        RxVal<bool>::constant(party));
+    preview.keep.push_back(panel);
+    if (variant == "teamUp") panel->setActiveTab(ChatPanel::Init::Tab::PartySettings);
+    if (variant != "chat" && !party) return;
+    if (party) panel->setActiveTab(ChatPanel::Init::Tab::PartyChat);
+    const auto chat = std::make_shared<Chat::Init>(party ? screen.chatPanel->partyChat : screen.chatPanel->globalChat);
+    chat->addChatMessage("Borealis", "anyone up for payload?", false, true);
+    chat->addChatMessage("Quillfeather", "sure, give me a minute to finish this one and I will join you", false, true);
+    chat->addChatMessage("", "<b>Party joined</b>", true, true);
+    chat->addChatMessage("Tin", "gg everyone", false, true);
+    chat->updateLayouts();
+    preview.keep.push_back(chat);
+}
+
+/// The screen as the player sees it alone ("", "campaign", "matchmaking", "missions" with the daily quests open,
+/// "chat" with the global chat's feed, "teamUp" with the party's settings) or in a party of four ("party").
 void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
     const auto screen = root->getComponent<MainScreen>();
     const auto& characters = GameConfigAsset::instance()->charactersData.characters;
@@ -62,6 +84,7 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
     screen->missionsBar->init(preview.tracker, quests, preview.events, session, RxRef<UnixTime>(now),
                               GameConfigAsset::instance()->dailyQuestsIcons, RxVal<bool>::constant(false));
     if (variant == "missions") screen->missionsBar->setEditorState(MissionsBar::ExtendStates::FullyExtended);
+    sampleChats(*screen, variant, preview);
 }
 
 /// The main screen with the bars over it.

@@ -11,7 +11,7 @@ void registerRewardTypes() {
     kestrum::registerObjectTypes<FillXPBarController, FillTokensBarController, FillBarStepCharacter, FillBarStepWeapon,
                                  WeaponsXPStep>();
     kestrum::registerObjectTypes<SingleItemWithTextStep, SingleItemWithBarStep, CurrencyStep, ChestsStep, ChestButton,
-                                 CurrencyBar, TokensStep, TokenPoolDisplay>();
+                                 CurrencyBar, TokensStep>();
     kestrum::registerObjectTypes<MatchScoreSeparator, MatchScoreStep, RankStep, MatchRewardScreen>();
     RewardScreenSamples::addPreviewSample();
 }

@@ -3,6 +3,8 @@
 #include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/loop/time.h"
+#include "toolkit/async/async.h"
 
 namespace menus::RewardScreenSamples {
 namespace {
@@ -96,7 +98,7 @@ Screen::MatchRewardsDataOrRewardsData data(std::string_view variant) {
         entries.push_back(entry);
     } else if (variant == "currencies") {
         entries.push_back(currencies(1));
-    } else if (variant == "flight") {
+    } else if (variant == "flight" || variant == "held") {
         // Enough soft currency for every token of the limit, all in the air at once.
         Screen::RewardsData entry;
         entry.soft = {3000, 2400};
@@ -146,6 +148,19 @@ std::shared_ptr<Screen::Init> open(Handle<SceneNode> root, std::string_view vari
     return init;
 }
 
+void holdTheFlight(Handle<MatchRewardScreen> screen, IDisposableTracker& tracker) {
+    tracker.track(ASync::EveryFrame([screen] {
+        if (!screen) return false;
+        const auto controller = screen->currenciesStep->particlesController;
+        int inFlight = 0;
+        for (const auto& particle : controller->node().getComponentsInChildren<game::RewardParticle>(false))
+            inFlight += particle->node().activeInHierarchy() ? 1 : 0;
+        if (inFlight < controller->particlesLimit) return true;
+        Time::setTimeScale(0);
+        return false;
+    }));
+}
+
 void addPreviewSample() {
     MenusPreview::addSample("templates/menus/rewards/match_reward_screen",
                             [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
@@ -159,7 +174,10 @@ void addPreviewSample() {
                                     topBar->find("Menu")->setActive(false);
                                     topBar->find("Bar/Discord")->setActive(false);
                                 }
-                                preview.keep.push_back(open(root, variant, topBar));
+                                const auto screen = open(root, variant, topBar);
+                                preview.keep.push_back(screen);
+                                if (variant == "held")
+                                    holdTheFlight(root->getComponent<MatchRewardScreen>(), preview.tracker);
                             });
 }
 

@@ -7,7 +7,8 @@ namespace menus {
 /// Sample rewards for looking at the reward screen and for timing it. The variant picks what is given:
 /// "match" (the default: a rated match with experience, three weapons and keys), "rewards" (a chest, currencies and
 /// a character's tokens), "tokens" (a character's and a weapon's tokens), "currencies" (all five currencies), and
-/// "flight" (thirty tokens of soft currency in the air at once).
+/// "flight" (thirty tokens of soft currency in the air at once; they leave about 100 frames in and land by 150), and
+/// "held" (the same flight, whose game time the preview stops once all thirty are in the air).
 namespace RewardScreenSamples {
 
 MatchRewardScreen::MatchRewardsDataOrRewardsData data(std::string_view variant);
@@ -22,6 +23,10 @@ MatchRewardScreen::CurrencyParticles currencyParticles(const MatchRewardScreen& 
 /// `topBar` is given.
 std::shared_ptr<MatchRewardScreen::Init> open(Handle<SceneNode> root, std::string_view variant,
                                               Handle<SceneNode> topBar = nullptr);
+
+/// Stops the game time once the currency step has all the tokens that it may show in the air, so that every later
+/// frame shows them there; the check ends with `tracker`.
+void holdTheFlight(Handle<MatchRewardScreen> screen, IDisposableTracker& tracker);
 
 /// Registers the samples with the menus preview.
 void addPreviewSample();

@@ -176,26 +176,4 @@ Routine TokensStep::Init::updateInnerFrameRoutine() {
     }
 }
 
-void TokenPoolDisplay::init(IDisposableTracker& tracker, const online::PlayerValues& session) {
-    const Handle<TokenPoolDisplay> self(this);
-    RxValOps::zip(session.currentPoolKeysRx, session.maxChestKeys, [](ChestKeys keys, online::MaxChestKeys max) {
-        return std::pair(keys.keys, max.v);
-    }).subscribe(tracker, [self](std::pair<std::uint32_t, std::uint32_t> pool) {
-        self->setPoolText(static_cast<float>(pool.first), static_cast<float>(pool.second));
-    });
-    session.passiveIncomePerSecond
-        .map([](online::PassiveIncomeChestKeysPerSecond rate) {
-            return math::round(static_cast<float>(rate.v * 60 * 60));
-        })
-        .subscribe(tracker, [self](float perHour) { self->setRateText(perHour); });
-}
-
-void TokenPoolDisplay::setPoolText(float current, float max) const {
-    poolText->setText(format(poolTextTemplate, math::roundToInt(current), math::roundToInt(max)));
-}
-
-void TokenPoolDisplay::setRateText(float perHour) const {
-    rateText->setText(format(rateTextTemplate, math::roundToInt(perHour)));
-}
-
 } // namespace menus

@@ -3,6 +3,7 @@
 #include "game/character/display/character_display.h"
 #include "game/data/assets/character_data_asset.h"
 #include "menus/rewards/currency_steps.h"
+#include "menus/widgets/token_pool_display.h"
 #include "online/session/player_values.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
@@ -104,22 +105,6 @@ private:
     std::vector<UpgradableTokenItem> tokenItems_;
     IDisposableTracker* tracker_;
     std::vector<UpgradableTokenItem::Setup> shown_;
-};
-
-/// The chest-key pool: the keys in it against its maximum, and the refill rate per hour.
-class TokenPoolDisplay final : public SceneComponent {
-public:
-    Handle<Text> poolText, rateText;
-    std::string poolTextTemplate = "<color=#ffffff>{0}</color>/{1}";
-    std::string rateTextTemplate = "+{0} tokens/h";
-    QEL_FIELDS(storedAs(poolText, "_poolText"), storedAs(rateText, "_rateText"),
-               storedAs(poolTextTemplate, "_poolTextTemplate"), storedAs(rateTextTemplate, "_rateTextTemplate"))
-
-    /// Follows the pool and the rate for as long as `tracker` lives.
-    void init(IDisposableTracker& tracker, const online::PlayerValues& session);
-    /// Both as whole numbers.
-    void setPoolText(float current, float max) const;
-    void setRateText(float perHour) const;
 };
 
 } // namespace menus

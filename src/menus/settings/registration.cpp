@@ -22,7 +22,11 @@ void registerSettingsTypes() {
             *game::GameConfigAsset::instance(),
             SettingsSession{true, "https://stravelle.example/chat", UnlockCostHard{50}, RxVal<bool>::constant(false)},
             preview.events, build);
-        const std::size_t tab = variant == "account" ? 3 : variant == "display" ? 2 : variant == "links" ? 4 : 0;
+        const std::size_t tab = variant == "controls"  ? 1
+                                : variant == "display" ? 2
+                                : variant == "account" ? 3
+                                : variant == "links"   ? 4
+                                                       : 0;
         for (std::size_t i = 0; i < root->getComponent<SettingsScreen>()->tabs.size(); ++i)
             root->getComponent<SettingsScreen>()->tabs[i].setState(i == tab);
         screen->onEnter();

@@ -17,6 +17,7 @@
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/node_exts.h"
 #include "toolkit/nodes/ui_exts.h"
+#include "toolkit/runtime.h"
 
 namespace menus {
 
@@ -57,14 +58,19 @@ void SettingsScreen::Init::switchFullScreen(bool fullScreen) {
     }
 }
 
-void SettingsScreen::Init::initFullscreenShortcut() {
-    // Once for the process: the routine keeps running on every screen.
-    [[maybe_unused]] static const FrameRoutinePtr shortcut = ASync::EveryFrame([] {
+namespace {
+/// Alt and Return, on every screen from the first settings screen until the engine is reset.
+struct FullscreenShortcut {
+    FrameRoutinePtr routine = ASync::EveryFrame([] {
         const bool alt = Input::getKey(KeyCode::LeftAlt) || Input::getKey(KeyCode::RightAlt);
-        if (alt && Input::getKeyDown(KeyCode::Return)) switchFullScreen(!Screen::settings().fullScreen);
+        if (alt && Input::getKeyDown(KeyCode::Return))
+            SettingsScreen::Init::switchFullScreen(!Screen::settings().fullScreen);
         return true;
     });
-}
+};
+} // namespace
+
+void SettingsScreen::Init::initFullscreenShortcut() { untilReset<FullscreenShortcut>(); }
 
 SettingsScreen::Init::Init(Handle<SettingsScreen> backing, IDisposableTracker& tracker,
                            game::GameSettings& gameSettings, const game::GameConfigAsset& gameConfig,

@@ -52,6 +52,14 @@ ShopSession session(const std::string& variant) {
         contents.doubler = variant == "small" ? 0 : 3;
         contents.hardCurrency = 120;
         contents.softCurrency = variant == "small" ? 0 : 1;
+        // "offer1" to "offer5": that many of the character, the weapon, boosts, coins and gems, one layout each.
+        if (variant.size() == 6 && variant.starts_with("offer") && variant[5] >= '1' && variant[5] <= '5') {
+            const int count = variant[5] - '0';
+            if (count < 2) contents.startingWeapon = None;
+            contents.doubler = count >= 3 ? 3 : 0;
+            contents.softCurrency = count >= 4 ? 2000 : 0;
+            contents.hardCurrency = count >= 5 ? 120 : 0;
+        }
         special = some(game::SpecialOffer{7, "Starter bundle", contents, now + std::int64_t{30 * 3600}, 2});
     }
     HardCurrencyShopItems shopItems{items({{500, 10}, {1500, 28}, {5000, 85}}), items({{1, 5}, {5, 22}, {12, 48}}),
@@ -84,7 +92,8 @@ void addPreviewSamples() {
                                                                  MenusPreview& preview) {
         const auto popup = std::make_shared<VipPopup::Init>(root->getComponent<VipPopup>(), preview.events,
                                                             session("vip").vip, preview.tracker);
-        popup->show(variant == "2" ? VipLevel::_2 : VipLevel::_1);
+        // "tier2": a number given with --pref is stored as one, and the preview reads the sample as text.
+        popup->show(variant == "2" || variant == "tier2" ? VipLevel::_2 : VipLevel::_1);
         preview.keep.push_back(popup);
     });
 }

@@ -22,8 +22,9 @@ Routine updateSizeFittersAndScroll(Handle<Chat> chat) {
     co_yield nextFrame;
     if (!chat) co_return;
     const float start = chat->scrollRect->verticalNormalizedPosition();
-    const float contentHeight = chat->messagesContainer->rect().height;
-    const float target = contentHeight > 0 ? chat->chatRt->rect().height / contentHeight : 0;
+    // The foot of the history, where the newest line is. (The view's height over the history's put the newest lines
+    // out of view once the history outgrew the view.)
+    constexpr float target = 0;
     chat->scrollRect->stopMovement();
     const Ease ease = SimpleSerializedEase_::toEase(chat->messagesScrollEase);
     for (const qel::lib::Percentage progress : FrameRoutineInterval(chat->scrollDuration, TimeScale::Kestrum, true)) {
@@ -127,9 +128,12 @@ ChatPanel::Init::Init(Handle<ChatPanel> backing, IDisposableTracker& tracker, Rx
 
     inCampaignRx.subscribe(tracker,
                            [backing](bool inCampaign) { backing->partyChatTab->node().setActive(!inCampaign); });
+    // Every change of either flag picks the tab again, also one that leaves the party chat's flag as it was: a
+    // campaign chosen outside a party leaves the party's settings for the global chat.
     RxValOps::zip(inPartyRx, inCampaignRx, [](bool inParty, bool inCampaign) {
-        return inParty && !inCampaign;
-    }).subscribe(tracker, [this, backing](bool partyChat) {
+        return std::pair{inParty, inCampaign};
+    }).subscribe(tracker, [this, backing](const std::pair<bool, bool>& flags) {
+        const bool partyChat = flags.first && !flags.second;
         backing->inParty.apply(partyChat);
         setActiveTab(partyChat ? Tab::PartyChat : Tab::GlobalChat);
     });

@@ -4,6 +4,7 @@
 
 #include "game/data/assets/character_data_asset.h"
 #include "menus/framework/screen_events.h"
+#include "menus/social/request_tracking.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "reactive/streams/observable_ops.h"
@@ -15,14 +16,6 @@
 #include "toolkit/nodes/ui_exts.h"
 
 namespace menus {
-
-namespace {
-/// The copy shares the tracker's set.
-template <class A>
-void trackRequest(RequestTracker tracker, const UserId& id, const Future<A>& completed) {
-    tracker.track(id, completed);
-}
-} // namespace
 
 std::int32_t InviteToPartyPopupEntry::FriendWithStatusAndRequestOngoing::GetHashCode() const {
     return (hashOf(friend_) * 397) ^ static_cast<std::int32_t>(status);

@@ -2,64 +2,55 @@
 
 #include <array>
 
-#include "core/exts/string_exts.h"
+#include "core/text/letter_case.h"
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
 
 namespace menus::SampleFriends {
 using namespace online;
 
-namespace {
+Link::Link(IInMsg login) {
+    if (const auto* accepted = std::get_if<InMsg::Login>(&login.v)) friends_ = accepted->friends;
+    incoming_.push_back(std::move(login));
+}
 
-/// Logs in with the sample's state, and confirms what it is sent.
-class SampleLink final : public FriendServiceLink {
-public:
-    explicit SampleLink(InMsg::Login login) : friends_(login.friends) { incoming_.push_back(IInMsg(std::move(login))); }
+void Link::sendThreadSafe(const IOutMsg& msg) {
+    std::visit(
+        [&](const auto& sent) {
+            using Sent = std::decay_t<decltype(sent)>;
+            if constexpr (std::is_same_v<Sent, OutMsg::FindFriend>) {
+                incoming_.push_back(IInMsg(InMsg::FindFriendResult{found(sent.nameStartsWith)}));
+            } else if constexpr (std::is_same_v<Sent, OutMsg::SearchingForOpenParty>) {
+                incoming_.push_back(IInMsg(InMsg::ConfirmationWithSuccess{sent.msgId, true}));
+            } else if constexpr (requires { sent.msgId; }) {
+                incoming_.push_back(IInMsg(InMsg::Confirmation{sent.msgId}));
+            }
+        },
+        msg.v);
+}
 
-    void sendThreadSafe(const IOutMsg& msg) override {
-        std::visit(
-            [&](const auto& sent) {
-                using Sent = std::decay_t<decltype(sent)>;
-                if constexpr (std::is_same_v<Sent, OutMsg::FindFriend>) {
-                    incoming_.push_back(IInMsg(InMsg::FindFriendResult{found(sent.nameStartsWith)}));
-                } else if constexpr (requires { sent.msgId; }) {
-                    incoming_.push_back(IInMsg(InMsg::Confirmation{sent.msgId}));
-                }
-            },
-            msg.v);
+bool Link::tryPopMessage(Option<IInMsg>& msg) {
+    if (incoming_.empty()) {
+        msg = None;
+        return false;
     }
-    bool tryPopMessage(Option<IInMsg>& msg) override {
-        if (incoming_.empty()) {
-            msg = None;
-            return false;
-        }
-        msg = some(incoming_.front());
-        incoming_.erase(incoming_.begin());
-        return true;
+    msg = some(incoming_.front());
+    incoming_.erase(incoming_.begin());
+    return true;
+}
+
+ImmutableArray<FindFriendUser> Link::found(const std::string& prefix) const {
+    const auto lower = [](std::string_view text) { return qel::lib::utf8::toLowerCase(text); };
+    std::vector<FindFriendUser> users;
+    for (const auto& f : friends_) {
+        const std::string name = f.friend_.name.isSome() ? f.friend_.name.get() : "";
+        if (!lower(name).starts_with(lower(prefix))) continue;
+        users.push_back({f.friend_.id, name, f.friend_.level, f.friend_.character, f.friend_.mmr});
+        users.push_back({UserId{QGuid(f.friend_.id.id.mostSigBits + 1, f.friend_.id.id.leastSigBits)}, name + "x",
+                         f.friend_.level, f.friend_.character, f.friend_.mmr});
     }
-    bool closed() const override { return false; }
-    void Dispose() override {}
-
-private:
-    /// Every sample player whose name starts so, case aside: the friends and as many strangers.
-    ImmutableArray<FindFriendUser> found(const std::string& prefix) const {
-        const auto lower = [](std::string_view text) { return qel::lib::Extensions::StringExts::toLowerAscii(text); };
-        std::vector<FindFriendUser> users;
-        for (const auto& f : friends_) {
-            const std::string name = f.friend_.name.isSome() ? f.friend_.name.get() : "";
-            if (!lower(name).starts_with(lower(prefix))) continue;
-            users.push_back({f.friend_.id, name, f.friend_.level, f.friend_.character, f.friend_.mmr});
-            users.push_back({UserId{QGuid(f.friend_.id.id.mostSigBits + 1, f.friend_.id.id.leastSigBits)}, name + "x",
-                             f.friend_.level, f.friend_.character, f.friend_.mmr});
-        }
-        return ImmutableArray<FindFriendUser>(std::move(users));
-    }
-
-    ImmutableList<FriendWithStatus> friends_;
-    std::vector<IInMsg> incoming_;
-};
-
-} // namespace
+    return ImmutableArray<FindFriendUser>(std::move(users));
+}
 
 ImmutableList<FriendWithStatus> friends(int count, UnixTime now) {
     static constexpr std::array<std::string_view, 16> names{"Kestrel", "alice", "Borealis", "Zed",   "mira",  "Ondra",
@@ -107,7 +98,7 @@ std::shared_ptr<FriendServiceManager> service(ImmutableList<FriendWithStatus> fr
     InMsg::Login login{std::move(friends), std::move(party)};
     return FriendServiceManager::create(std::move(args),
                                         [login](const FriendServiceClient::Args&, const IFriendStatusOnline&) {
-                                            return std::make_shared<SampleLink>(login);
+                                            return std::make_shared<Link>(login);
                                         });
 }
 

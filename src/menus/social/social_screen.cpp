@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/exts/string_exts.h"
+#include "core/text/letter_case.h"
 #include "menus/framework/screen_events.h"
+#include "menus/social/request_tracking.h"
 #include "menus/widgets/tabs.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/text/rich_text.h"
@@ -17,18 +18,10 @@
 namespace menus {
 
 namespace {
-/// The copy shares the tracker's set.
-template <class A>
-void trackRequest(RequestTracker tracker, const UserId& id, const Future<A>& completed) {
-    tracker.track(id, completed);
-}
-} // namespace
-
-namespace {
 
 using Friends = ImmutableList<FriendWithStatus>;
 
-std::string lower(std::string_view text) { return qel::lib::Extensions::StringExts::toLowerAscii(text); }
+std::string lower(std::string_view text) { return qel::lib::utf8::toLowerCase(text); }
 
 std::string lowerName(const Option<std::string>& name) { return lower(FriendStatusEntry::name(name)); }
 
@@ -150,7 +143,7 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
             SceneNodeStateExts::apply(backing->noFriends, shown[3]);
         });
 
-    const RxVal<std::vector<Row>> searchRows = RxValOps::zip(
+    const RxVal<std::vector<Row>> addFriendSearchResultsRxForEntries = RxValOps::zip(
         addFriendSearchResultsRx, friends, requestTracker.rx(),
         [](const ImmutableArray<FindFriendUser>& results, const Friends& list, const ImmutableHashSet<UserId>& busy) {
             std::vector<FindFriendUser> sorted(results.begin(), results.end());
@@ -173,7 +166,7 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
             }
             return rows;
         });
-    const RxVal<std::vector<Row>> friendRows =
+    const RxVal<std::vector<Row>> friendsRxForEntriesWithSearch =
         RxValOps::zip(friends, requestTracker.rx(), friendFilterText,
                       [](const Friends& list, const ImmutableHashSet<UserId>& busy, const std::string& filter) {
                           const std::string prefix = lower(filter);
@@ -186,8 +179,9 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
                           for (const auto& f : kept) rows.push_back(Row::Right({f, busy.contains(f.friend_.id)}));
                           return rows;
                       });
-    rows = inAddFriendsRx.flatMap(
-        [searchRows, friendRows](bool addFriends) { return addFriends ? searchRows : friendRows; });
+    rows = inAddFriendsRx.flatMap([addFriendSearchResultsRxForEntries, friendsRxForEntriesWithSearch](bool addFriends) {
+        return addFriends ? addFriendSearchResultsRxForEntries : friendsRxForEntriesWithSearch;
+    });
 
     KestrumBind::bindEnumerable(
         "SocialScreenEntry", backing->entryTemplate, Observable<std::vector<Row>>(rows), tracker,

@@ -1,5 +1,6 @@
 #include "menus/stats/stats_popup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/scalar.h"
@@ -33,6 +34,18 @@ std::string StatsEntry::valueText(float baseValue, float valueWithTechs, std::st
                   diff > 0 ? "+" : "-", fToS(std::abs(diff)), units);
 }
 
+void StatsEntry::placeChangeLines(float base) const {
+    // Each line is as wide as the bar and filled by its share of the range: the gain starts where the base value
+    // ends, the loss ends there (filled from its right).
+    const auto place = [](const game::ProgressBarWithText& line, float from) {
+        if (auto* rect = RectTransform::of(line.node())) {
+            rect->setAnchors({from, rect->anchorMin().y}, {from + 1, rect->anchorMax().y});
+        }
+    };
+    place(*barTechsAdded, base);
+    place(*barTechsRemoved, base - 1);
+}
+
 void StatsEntry::setup(std::string_view titleText, std::int32_t minBase, std::int32_t maxBase, float baseValue,
                        float valueWithTechs, std::string_view units, bool showBar) const {
     const float low = std::min(static_cast<float>(minBase), valueWithTechs);
@@ -43,9 +56,11 @@ void StatsEntry::setup(std::string_view titleText, std::int32_t minBase, std::in
     Color changeColor = textNormal;
     if (showBar) {
         const float range = high - low;
-        bar->setFillAmount((baseValue - low) / range);
+        const float base = (baseValue - low) / range;
+        bar->setFillAmount(base);
         barTechsAdded->setFillAmount(diff / range);
         barTechsRemoved->setFillAmount((baseValue - valueWithTechs) / range);
+        placeChangeLines(std::isfinite(base) ? std::clamp(base, 0.0f, 1.0f) : 0.0f);
     } else {
         changeColor = diff > 0 ? textAdded : textRemoved;
     }

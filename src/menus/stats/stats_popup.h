@@ -32,6 +32,9 @@ public:
         setup(row.title, row.minBase, row.maxBase, row.baseValue, row.valueWithTechs, row.units, row.showBar);
     }
 
+    /// Moves the lines of the technologies' gain and loss to the end of the base value's fill, a share of the bar.
+    void placeChangeLines(float base) const;
+
     /// No decimals within 0.025 of a whole number, else two, without trailing zeros.
     static std::string fToS(float f);
     /// The value, its unit and, when the technologies change it, the change in a colour tag that stays open.

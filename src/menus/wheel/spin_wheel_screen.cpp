@@ -26,6 +26,27 @@ std::uint32_t spinsOf(ChestKeys keys, ChestKeys keysToSpin) {
     return keysToSpin.keys == 0 ? 0 : keys.keys / keysToSpin.keys;
 }
 
+/// Where a won reward of one kind flies and is counted, its picture, and how many of it the player holds.
+struct RewardTarget {
+    SpinWheelScreensData::Kind SpinWheelScreensData::*kind;
+    Handle<Sprite> GameConfigAsset::*picture;
+    std::int32_t UserState::*owned;
+};
+
+RewardTarget targetOf(WofRewardType type) {
+    using Data = SpinWheelScreensData;
+    switch (type) {
+        case WofRewardType::SoftCurrency:
+            return {&Data::softCurrency, &GameConfigAsset::softCurrencyIcon, &UserState::softCurrency};
+        case WofRewardType::ResearchToken:
+            return {&Data::researchTokens, &GameConfigAsset::researchTokenIcon, &UserState::researchTokens};
+        case WofRewardType::Doubler: return {&Data::doublers, &GameConfigAsset::doublersIcon, &UserState::doublers};
+        case WofRewardType::SkinToken:
+            return {&Data::skinTokens, &GameConfigAsset::skinTokenIcon, &UserState::skinTokens};
+    }
+    fail<ArgumentOutOfRangeException>("type: {0} is no wheel reward.", static_cast<int>(type));
+}
+
 } // namespace
 
 void WheelItem::reset() const {
@@ -419,24 +440,10 @@ void SpinWheelScreen::Init::spin(SpinWheelArgs args) {
     const std::int32_t result = Same8<>::toInt(args.result);
     const WofReward reward = allRewards_[static_cast<std::size_t>(result)];
     const auto& user = *session_.gameStateRx.value()->user();
-    SpinWheelScreensData::Kind kind;
-    Handle<Sprite> picture;
-    std::int32_t owned = 0;
-    switch (reward.type) {
-        case WofRewardType::SoftCurrency:
-            kind = screensData_.softCurrency, picture = gameConfig_.softCurrencyIcon, owned = user.softCurrency;
-            break;
-        case WofRewardType::ResearchToken:
-            kind = screensData_.researchTokens, picture = gameConfig_.researchTokenIcon, owned = user.researchTokens;
-            break;
-        case WofRewardType::Doubler:
-            kind = screensData_.doublers, picture = gameConfig_.doublersIcon, owned = user.doublers;
-            break;
-        case WofRewardType::SkinToken:
-            kind = screensData_.skinTokens, picture = gameConfig_.skinTokenIcon, owned = user.skinTokens;
-            break;
-        default: fail<ArgumentOutOfRangeException>("type: {0} is no wheel reward.", static_cast<int>(reward.type));
-    }
+    const RewardTarget target = targetOf(reward.type);
+    const SpinWheelScreensData::Kind kind = screensData_.*target.kind;
+    const Handle<Sprite> picture = gameConfig_.*target.picture;
+    const std::int32_t owned = user.*target.owned;
     const auto instance = std::make_shared<SpinAnimationInstance>(args.onAnimationDone, tracker, visualsStateOverride_,
                                                                   serverRequestStarted_);
     auto context = std::make_shared<Spin>(Spin{

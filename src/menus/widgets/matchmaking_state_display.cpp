@@ -1,5 +1,7 @@
 #include "menus/widgets/matchmaking_state_display.h"
 
+#include "core/pools/list_pool.h"
+#include "core/text/format_to.h"
 #include "toolkit/tweens/builders.h"
 #include "toolkit/tweens/timeline.h"
 #include "toolkit/tweens/tween.h"
@@ -23,17 +25,24 @@ MatchmakingStateDisplay::Init::Init(Handle<MatchmakingStateDisplay> backing, IDi
 
 void MatchmakingStateDisplay::Init::updateState(const Option<ProgressTime>& maybeProgress) {
     tm_->resume(maybeProgress.isSome());
-    if (maybeProgress.isSome()) backing->text->setText(matchmakingCounterText(*backing, maybeProgress.get()));
+    if (maybeProgress.isNone()) return;
+    // A tick builds its text in a lent string, so that it needs no new one.
+    auto& pool = StringBuilderPool::Instance();
+    std::string text = pool.Borrow();
+    matchmakingCounterText(text, *backing, maybeProgress.get());
+    backing->text->setText(text);
+    pool.Release(std::move(text));
 }
 
-std::string matchmakingCounterText(const MatchmakingStateDisplay& display,
-                                   const MatchmakingStateDisplay::ProgressTime& progress) {
+void matchmakingCounterText(std::string& out, const MatchmakingStateDisplay& display,
+                            const MatchmakingStateDisplay::ProgressTime& progress) {
     const std::int32_t minutes = progress.secondsPassed / 60, seconds = progress.secondsPassed % 60;
     if (progress.eta.isSome()) {
         const std::int32_t eta = progress.eta.get();
-        return format(display.template_, minutes, seconds, eta / 60, eta % 60);
+        formatTo(out, display.template_, minutes, seconds, eta / 60, eta % 60);
+        return;
     }
-    return format(display.templateWithoutEta, minutes, seconds);
+    formatTo(out, display.templateWithoutEta, minutes, seconds);
 }
 
 } // namespace menus

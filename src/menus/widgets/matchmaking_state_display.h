@@ -52,8 +52,8 @@ private:
     TweenManagerPtr tm_;
 };
 
-/// The counter's text: minutes are not wrapped into hours.
-std::string matchmakingCounterText(const MatchmakingStateDisplay& display,
-                                   const MatchmakingStateDisplay::ProgressTime& progress);
+/// The counter's text, appended to `out`: minutes are not wrapped into hours.
+void matchmakingCounterText(std::string& out, const MatchmakingStateDisplay& display,
+                            const MatchmakingStateDisplay::ProgressTime& progress);
 
 } // namespace menus

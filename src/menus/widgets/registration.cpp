@@ -10,6 +10,7 @@
 #include "menus/widgets/slideshow.h"
 #include "menus/widgets/small_widgets.h"
 #include "menus/widgets/tabs.h"
+#include "menus/widgets/token_pool_display.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
@@ -19,8 +20,8 @@ namespace menus {
 void registerWidgetTypes() {
     kestrum::registerObjectTypes<RedDotNotification, UserNameLevelAndIcon, PlayerInfoBar, SimpleToggleButton,
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
-                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow,
-                                 LevelAndProgress>();
+                                 MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow, LevelAndProgress,
+                                 TokenPoolDisplay>();
     kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
@@ -48,6 +49,11 @@ void registerWidgetTypes() {
         indicator->updateState(some(MatchmakingStateDisplay::ProgressTime{83, some(std::int32_t{45})}));
         preview.keep.push_back(indicator);
     });
+    // Plays from the first frame: a shot after so many frames shows the slide of that moment.
+    MenusPreview::addSample("templates/menus/widgets/intro_slideshow",
+                            [](Handle<SceneNode> root, const std::string&, MenusPreview&) {
+                                (void)root->getComponent<Slideshow>()->play();
+                            });
 }
 
 } // namespace menus

@@ -197,6 +197,13 @@ const ConfigParser<IPartyUsers>& IPartyUsers::parser() {
     return parser;
 }
 
+std::string PartyState::ToString() const {
+    std::string list;
+    for (const PartyUserState& user : users.users()) list += (list.empty() ? "" : ", ") + toText(user);
+    return format("PartyState(gameModes: {0}, users: [{1}], openParty: {2}, matchmakingSettings: {3})", gameModes, list,
+                  openParty, matchmakingSettings);
+}
+
 PartyState PartyState::copy(Option<IGameModes> newModes, Option<IPartyUsers> newUsers, Option<OpenParty> newOpen,
                             Option<MatchmakingSettings> newSettings) const {
     return PartyState{newModes.isSome() ? newModes.get() : gameModes, newUsers.isSome() ? newUsers.get() : users,

@@ -173,7 +173,15 @@ struct PartyState {
     IPartyUsers users;
     OpenParty openParty;
     MatchmakingSettings matchmakingSettings;
-    QEL_RECORD(PartyState, gameModes, users, openParty, matchmakingSettings)
+
+    template <class Visitor_>
+    constexpr decltype(auto) applyFields(Visitor_&& visitor) const {
+        return visitor(gameModes, users, openParty, matchmakingSettings);
+    }
+    bool operator==(const PartyState& other) const { return ::qel::lib::detail::recordEquals(*this, other); }
+    std::int32_t GetHashCode() const { return ::qel::lib::detail::recordHash(*this); }
+    /// The users as a list, the leader first, as the service sends them.
+    std::string ToString() const;
 
     PartyState copy(Option<IGameModes> gameModes = None, Option<IPartyUsers> users = None,
                     Option<OpenParty> openParty = None, Option<MatchmakingSettings> matchmakingSettings = None) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/analytics/game_analytics.h"
+#include "game/binding/conversions.h"
 #include "game/data/database/kestrum_db.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
@@ -26,6 +27,17 @@ Handle<MapAsset> mapOrThrow(const std::string& guid) {
 PendingActionPtr roomFailure() { return std::make_shared<PendingAction::FatalError>(CorvexRoom::roomFailure); }
 
 } // namespace
+
+MatchSettings::GameStarted gameStartedChangeFriendStatus(std::function<void(const IFriendStatus&)> set) {
+    return MatchSettings::gameStarted([set = std::move(set)](const Option<MatchSettings::TimeLimits>& limits) {
+        if (limits) {
+            set(FriendStatus::InMatch{limits.get().matchEndsAt,
+                                      detrix_bind::DurationExts::toVRK(limits.get().overtimeDuration)});
+        } else {
+            set(FriendStatus::InNotTimedMatch{});
+        }
+    });
+}
 
 // ---- matched actions
 
@@ -448,16 +460,8 @@ void MatchmakingManager::startMatchmakingGame(const MatchmakingState& state,
     const auto finished = callbacks_.gameFinished(report);
     MatchSettings settings;
     const auto friendService = friendService_;
-    settings.onGameStarted =
-        MatchSettings::gameStarted([friendService](const Option<MatchSettings::TimeLimits>& limits) {
-            if (limits) {
-                friendService->setOwnStatus(FriendStatus::InMatch{
-                    limits.get().matchEndsAt,
-                    qel::lib::Duration(limits.get().overtimeDuration.frames * 1000 / detrix::Duration::FPS)});
-            } else {
-                friendService->setOwnStatus(FriendStatus::InNotTimedMatch{});
-            }
-        });
+    settings.onGameStarted = gameStartedChangeFriendStatus(
+        [friendService](const IFriendStatus& status) { friendService->setOwnStatus(status); });
     settings.onGameFinished =
         MatchSettings::gameFinished([friendService, finished](const MatchResults& results, const Future<Unit>& closed) {
             friendService->setOwnStatus(FriendStatus::MatchEnding{});

@@ -57,6 +57,10 @@ struct MatchmakingSession {
     std::string gameVersion;
 };
 
+/// The game-started callback that shows friends the player in a match: until the match's end, with its overtime, or
+/// in a match without time.
+MatchSettings::GameStarted gameStartedChangeFriendStatus(std::function<void(const IFriendStatus&)> set);
+
 /// Posts a finished match to the game server; completes with the reply.
 using RunServerMatchFinished = std::function<Future<Unit>(const MatchResults& results)>;
 

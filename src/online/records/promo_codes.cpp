@@ -1,6 +1,7 @@
 #include "online/records/promo_codes.h"
 
 #include "core/json/collection_parsers.h"
+#include "core/text/letter_case.h"
 #include "core/text/utf8.h"
 #include "game/metagame/parsing.h"
 #include "records/matched/parsers.h"
@@ -10,35 +11,10 @@ namespace {
 
 namespace Parsers = qel::replays::Parsers;
 
-/// Upper case by fixed rules: Latin, Greek and Cyrillic letters; every other character stays.
-char32_t upperInvariant(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c < 0x80) return c;
-    if (c == 0xB5) return 0x39C;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    if (c == 0xFF) return 0x178;
-    if (c == 0x131) return U'I';
-    // Latin Extended-A: pairs of upper and lower case, with two runs that start on an odd code point.
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
-    if (c == 0x17F) return U'S';
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
-    if (c == 0x3C2) return 0x3A3;
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-    return c;
-}
-
-std::string toUpperInvariant(std::string_view text) {
-    std::string upper;
-    upper.reserve(text.size());
-    while (!text.empty()) utf8::append(upper, upperInvariant(utf8::takeCodePoint(text)));
-    return upper;
-}
-
 } // namespace
 
-PromoCode::PromoCode(std::string_view code) : code_(toUpperInvariant(code)) {}
+// Malformed bytes become U+FFFD first, so that the stored code is well-formed text.
+PromoCode::PromoCode(std::string_view code) : code_(utf8::toUpperCase(utf8::decode(utf8::encode(code)))) {}
 
 const ConfigParser<PromoSkinParts>& PromoSkinParts::parser() {
     return objectParser([](const Config& c) {

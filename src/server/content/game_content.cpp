@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/fields/asset_files.h"
+#include "core/fields/scalars.h"
 #include "server/content/json_fields.h"
 #include "sim/values/qguid.h"
 
@@ -103,6 +104,37 @@ void readTechnologyTree(Upgradable& owner, const AssetNode& asset, const GameCon
         owner.technologySlots.insert(owner.technologySlots.end(), row.slots.begin(), row.slots.end());
 }
 
+/// The ids of the default items of the character's rig. An item's id is the one it stores, or else follows from
+/// the rig's wardrobe, its type and its suffix, as the authored assets number them.
+std::vector<std::string> readDefaultSkinParts(const AssetNode& character, AssetFiles& files) {
+    const AssetNode* link = character.find("animationsBindingTemplate");
+    if (!link || link->isNull()) return {};
+    const AssetNode* binding = files.follow(*link).find("CharacterAnimationsBinding");
+    if (!binding) return {};
+    const AssetNode* wardrobe = binding->find("wardrobe");
+    const AssetNode* items = binding->find("items");
+    if (!items) return {};
+    std::vector<std::string> parts;
+    for (const AssetNode& item : items->items()) {
+        const AssetNode* isDefault = item.find("isDefault");
+        if (!isDefault || isDefault->isNull() || !asset_scalars::readBool(*isDefault)) continue;
+        if (const AssetNode* stored = item.find("guid"); stored && !stored->isNull()) {
+            detrix::QGuid guid;
+            if (!detrix::QGuid::tryParseAllocating(stored->scalar(), guid)) stored->failExpected("an id");
+            parts.push_back(guid.asString());
+            continue;
+        }
+        std::string type = item.at("type").scalar();
+        std::ranges::transform(type, type.begin(),
+                               [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        const AssetNode* suffix = item.find("suffix");
+        const std::string name = format("skins/{0}/{1} {2}", wardrobe && !wardrobe->isNull() ? wardrobe->scalar() : "",
+                                        type, suffix && !suffix->isNull() ? suffix->scalar() : "empty");
+        parts.push_back(detrix::QGuid::fromName(name).asString());
+    }
+    return parts;
+}
+
 bool isStarterWeapon(const AssetNode& asset) {
     const AssetNode* settings = asset.find("Settings");
     const AssetNode* clip = settings ? settings->find("_clipSize") : nullptr;
@@ -121,6 +153,7 @@ void readAssets(GameContent& content, const fs::path& assetsDir) {
         character.unlockCost = readScalarU32(asset.find("unlockCost"), 0);
         character.levelFormula = readLevelFormula(asset);
         readTechnologyTree(character, asset, content);
+        character.defaultSkinParts = readDefaultSkinParts(asset, files);
         content.characters.push_back(character.guid);
         content.upgradables.emplace(character.guid, std::move(character));
     }

@@ -50,6 +50,8 @@ struct Upgradable {
     std::vector<std::string> technologySlots;
     /// The same slots with what each technology changes.
     std::vector<TechnologyRow> technologyRows;
+    /// A character's skin parts that every player owns: the default part of each item type, as ids.
+    std::vector<std::string> defaultSkinParts;
 };
 
 /// One reward of the wheel of fortune.

@@ -17,6 +17,8 @@ struct LineClient::State {
     SSL* ssl = nullptr;
     int socket = -1;
     std::string received;
+    /// Bytes at the front of `received` that were handed out already; dropped in bulk, not line by line.
+    std::size_t consumed = 0;
     bool ended = false;
 
     ~State() {
@@ -108,10 +110,17 @@ bool LineClient::send(std::string_view type, const JsonNode& data) {
 Option<std::string> LineClient::readLine(std::chrono::milliseconds timeout) {
     State& s = *state_;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // The socket is drained even while whole lines wait here: a sender that blocks on a full socket for long enough
+    // ends the connection.
+    s.readAvailable();
     for (;;) {
-        if (const auto end = s.received.find('\n'); end != std::string::npos) {
-            std::string line = s.received.substr(0, end);
-            s.received.erase(0, end + 1);
+        if (const auto end = s.received.find('\n', s.consumed); end != std::string::npos) {
+            std::string line = s.received.substr(s.consumed, end - s.consumed);
+            s.consumed = end + 1;
+            if (s.consumed * 2 >= s.received.size()) {
+                s.received.erase(0, s.consumed);
+                s.consumed = 0;
+            }
             return some(std::move(line));
         }
         if (s.readAvailable()) continue;
@@ -150,7 +159,7 @@ JsonNode LineClient::waitFor(std::string_view type, std::chrono::milliseconds ti
 bool LineClient::ended() const { return state_->ended; }
 int LineClient::descriptor() const { return state_->socket; }
 bool LineClient::hasBuffered() const {
-    return state_->received.find('\n') != std::string::npos || SSL_pending(state_->ssl) > 0;
+    return state_->received.find('\n', state_->consumed) != std::string::npos || SSL_pending(state_->ssl) > 0;
 }
 
 void LineClient::cut() {

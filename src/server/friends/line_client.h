@@ -29,6 +29,7 @@ public:
     bool send(std::string_view type, const JsonNode& data);
 
     /// The next line without its line feed, waiting up to `timeout`; none on a time-out or at the end of the stream.
+    /// Takes in whatever has arrived meanwhile, so that the sender never waits on lines that wait here.
     Option<std::string> readLine(std::chrono::milliseconds timeout);
     /// The next line that is not a ping, read as JSON; null on a time-out or at the end of the stream.
     JsonNode readMessage(std::chrono::milliseconds timeout);

@@ -24,9 +24,7 @@ JsonNode setNickname(RouteContext& c) {
     }
     if (utf8::trim(nickname).empty() || characters > maxNicknameCharacters) c.body.fail("nickname", "bad length");
     // The first name is free; a change costs what the configuration says.
-    if (c.state.nickname) {
-        c.state.hardCurrency = addSaturated(c.state.hardCurrency, -std::int64_t(c.content.changeNicknameCost));
-    }
+    if (c.state.nickname) spend(c.state.hardCurrency, c.content.changeNicknameCost, "not-enough-currency");
     c.state.nickname = some(nickname);
     return ok();
 }

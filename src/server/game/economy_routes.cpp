@@ -124,8 +124,7 @@ void pay(PlayerState& state, std::string_view currency, std::uint32_t price) {
     std::int32_t& balance = currency == "soft"   ? state.softCurrency
                             : currency == "hard" ? state.hardCurrency
                                                  : state.skinTokens;
-    if (balance < 0 || std::uint32_t(balance) < price) throw RefusedException("not-enough-currency");
-    balance = addSaturated(balance, -std::int64_t(price));
+    spend(balance, price, "not-enough-currency");
 }
 
 JsonNode useShopOffer(RouteContext& c) {
@@ -142,6 +141,7 @@ JsonNode useShopOffer(RouteContext& c) {
         if (std::ranges::find(all, offer.text("id")) == all.end()) all.push_back(offer.text("id"));
     } else if (type == "character") {
         requireUpgradable(c.content, startingWeapon, {Kind::StartingWeapon});
+        requireUnlocked(c.state, startingWeapon);
         pay(c.state, "soft", cost);
         unlockCharacter(c.state, offer.text("character"), startingWeapon);
     } else if (type == "weapon") {
@@ -276,11 +276,9 @@ JsonNode unlockRandomTechnology(RouteContext& c) {
     }
     if (locked.empty()) throw RefusedException("all-technologies-unlocked");
     const std::uint32_t price = technologyPrice(c.content, unlockedTechnologies(owner, c.state));
-    if (c.state.researchTokens < 0 || std::uint32_t(c.state.researchTokens) < price)
-        throw RefusedException("not-enough-research-tokens");
+    spend(c.state.researchTokens, price, "not-enough-research-tokens");
     const std::string& chosen = *locked[std::uniform_int_distribution<std::size_t>(0, locked.size() - 1)(c.random)];
     c.state.setTechnology(chosen, false);
-    c.state.researchTokens -= std::int32_t(price);
     return JsonObject{{"id", chosen}};
 }
 

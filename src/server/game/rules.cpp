@@ -91,6 +91,16 @@ void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_
     state.chestKeys = {pool - (keys - fromSpin), state.chestKeys.spinKeys - fromSpin, asTime(now)};
 }
 
+void spend(std::int32_t& balance, std::uint32_t price, std::string_view code) {
+    if (balance < 0 || std::uint32_t(balance) < price) throw RefusedException(std::string(code));
+    balance = addSaturated(balance, -std::int64_t(price));
+}
+
+void requireUnlocked(const PlayerState& state, const std::string& guid) {
+    const UpgradableState* owned = state.findUpgradable(guid);
+    if (!owned || !owned->unlocked) throw RefusedException("not-owned");
+}
+
 std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked) {
     const auto& steps = content.technologyCostLadder;
     return steps[std::min<std::size_t>(alreadyUnlocked, steps.size() - 1)];
@@ -143,6 +153,16 @@ void grantLevelReward(const GameContent& content, PlayerState& state, const Json
                       const std::string& startingWeapon) {
     const JsonFields fields(reward, "reward");
     const std::string& type = fields.text("type");
+    if (type == "Character" || type == "StarterWeapon") {
+        const std::string& id = fields.text("id");
+        if (const UpgradableState* owned = state.findUpgradable(id); owned && owned->unlocked) {
+            // The menus look a starter weapon up among the starting weapons alone.
+            const Upgradable* upgradable = content.findUpgradable(id);
+            const auto kind = type == "Character" ? Upgradable::Kind::Character : Upgradable::Kind::StartingWeapon;
+            state.claimReward({.softCurrency = upgradable && upgradable->kind == kind ? upgradable->unlockCost : 0});
+            return;
+        }
+    }
     Rewards rewards;
     if (type == "SoftCurrency") rewards.softCurrency = fields.u32("amount");
     if (type == "ResearchTokens") rewards.researchTokens = fields.u32("amount");
@@ -152,6 +172,7 @@ void grantLevelReward(const GameContent& content, PlayerState& state, const Json
     state.claimReward(rewards);
     if (type == "Character") {
         requireUpgradable(content, startingWeapon, {Upgradable::Kind::StartingWeapon});
+        requireUnlocked(state, startingWeapon);
         unlockCharacter(state, fields.text("id"), startingWeapon);
     }
     if (type == "StarterWeapon") unlockUpgradable(state, fields.text("id"));

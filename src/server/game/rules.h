@@ -33,6 +33,11 @@ std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, 
 /// Takes `keys` from the spin keys first and then from the pool; refuses "not-enough-keys".
 void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_t keys, std::int64_t now);
 
+/// Takes `price` from `balance`; refuses with `code` and leaves the balance as it was when it holds less.
+void spend(std::int32_t& balance, std::uint32_t price, std::string_view code);
+/// Refuses with "not-owned" unless the player has unlocked this character or weapon.
+void requireUnlocked(const PlayerState& state, const std::string& guid);
+
 /// The research-token price of the next technology of an owner that has `alreadyUnlocked` of them.
 std::uint32_t technologyPrice(const GameContent& content, std::uint32_t alreadyUnlocked);
 /// How many second and third slots of the owner's tree the player holds.
@@ -48,7 +53,9 @@ std::uint32_t playerLevel(const GameContent& content, const PlayerState& state);
 void unlockCharacter(PlayerState& state, const std::string& character, const std::string& weapon);
 void unlockUpgradable(PlayerState& state, const std::string& guid);
 
-/// The reward an entry of the configuration's level rewards or the wheel grants.
+/// The reward an entry of the configuration's level rewards or the wheel grants. A character or weapon that the
+/// player owns already gives its unlock price in soft currency instead, as the menus show it; a character needs a
+/// `startingWeapon` that the player owns.
 void grantLevelReward(const GameContent& content, PlayerState& state, const JsonNode& reward,
                       const std::string& startingWeapon);
 

@@ -40,6 +40,8 @@ JsonNode activateTechnology(RouteContext& c) {
     const auto row = rowOf(c.content, id);
     // An id of no known row is still stored active, as the client stores it.
     if (row.empty()) c.state.setTechnology(id, true);
+    // A row's first technology comes with its tree; the others must have been researched.
+    if (!row.empty() && id != row.front() && !c.state.hasTechnology(id)) throw RefusedException("not-owned");
     for (const std::string& slot : row) {
         if (slot == id)
             c.state.setTechnology(slot, true);
@@ -109,7 +111,7 @@ JsonNode purchaseForHardCurrency(RouteContext& c) {
         return fields.u32("amount") == amount && fields.u32("hardCurrency") == price;
     });
     if (!sold) throw RefusedException("unknown-item");
-    c.state.hardCurrency = addSaturated(c.state.hardCurrency, -std::int64_t(price));
+    spend(c.state.hardCurrency, price, "not-enough-currency");
     Rewards rewards;
     if (kind == "soft-currency") rewards.softCurrency = amount;
     if (kind == "doubler") rewards.doublers = amount;
@@ -127,15 +129,23 @@ JsonNode registerPushToken(RouteContext& c) {
 }
 
 JsonNode selectCharacter(RouteContext& c) {
-    c.state.character = requireUpgradable(c.content, requireId(c.body, "id"), {Kind::Character}).guid;
+    const std::string& character = requireUpgradable(c.content, requireId(c.body, "id"), {Kind::Character}).guid;
+    requireUnlocked(c.state, character);
+    c.state.character = character;
     return ok();
 }
 
 JsonNode selectSkinPart(RouteContext& c) {
-    const std::string& character = requireUpgradable(c.content, requireId(c.body, "character"), {Kind::Character}).guid;
+    const Upgradable& owner = requireUpgradable(c.content, requireId(c.body, "character"), {Kind::Character});
+    const std::string& character = owner.guid;
     const std::string& kind = c.body.text("kind");
     if (std::ranges::find(skinItemTypes, kind) == skinItemTypes.end()) c.body.fail("kind", "unknown item type");
     const std::string& id = requireId(c.body, "id");
+    // A part is worn only once bought or given, unless it is one of the character's defaults.
+    const auto bought = c.state.skinParts.find(character);
+    if (std::ranges::find(owner.defaultSkinParts, id) == owner.defaultSkinParts.end() &&
+        (bought == c.state.skinParts.end() || std::ranges::find(bought->second.all, id) == bought->second.all.end()))
+        throw RefusedException("not-owned");
     auto& active = c.state.skinParts[character].active;
     // The new part replaces the worn part of its type.
     const auto worn = std::ranges::find(active, kind, &std::pair<std::string, std::string>::second);
@@ -147,8 +157,9 @@ JsonNode selectSkinPart(RouteContext& c) {
 
 JsonNode selectStartingWeapon(RouteContext& c) {
     const std::string& character = requireUpgradable(c.content, requireId(c.body, "character"), {Kind::Character}).guid;
-    c.state.selectedStartingWeapons[character] =
-        requireUpgradable(c.content, requireId(c.body, "id"), {Kind::StartingWeapon}).guid;
+    const std::string& weapon = requireUpgradable(c.content, requireId(c.body, "id"), {Kind::StartingWeapon}).guid;
+    requireUnlocked(c.state, weapon);
+    c.state.selectedStartingWeapons[character] = weapon;
     return ok();
 }
 
@@ -156,7 +167,8 @@ JsonNode unlockCharacterAction(RouteContext& c) {
     const Upgradable& character = requireUpgradable(c.content, requireId(c.body, "id"), {Kind::Character});
     const Upgradable& weapon =
         requireUpgradable(c.content, requireId(c.body, "startingWeapon"), {Kind::StartingWeapon});
-    c.state.softCurrency = addSaturated(c.state.softCurrency, -std::int64_t(character.unlockCost));
+    requireUnlocked(c.state, weapon.guid);
+    spend(c.state.softCurrency, character.unlockCost, "not-enough-currency");
     unlockCharacter(c.state, character.guid, weapon.guid);
     return ok();
 }
@@ -164,7 +176,7 @@ JsonNode unlockCharacterAction(RouteContext& c) {
 JsonNode unlockStartingWeapon(RouteContext& c) {
     const Upgradable& weapon =
         requireUpgradable(c.content, requireId(c.body, "id"), {Kind::StartingWeapon, Kind::Weapon});
-    c.state.softCurrency = addSaturated(c.state.softCurrency, -std::int64_t(weapon.unlockCost));
+    spend(c.state.softCurrency, weapon.unlockCost, "not-enough-currency");
     unlockUpgradable(c.state, weapon.guid);
     return ok();
 }
@@ -176,8 +188,8 @@ JsonNode unlockTechnology(RouteContext& c) {
     if (std::ranges::find(owner.technologySlots, id) == owner.technologySlots.end())
         throw RefusedException("unknown-technology");
     const std::uint32_t price = technologyPrice(c.content, unlockedTechnologies(owner, c.state));
+    spend(c.state.researchTokens, price, "not-enough-research-tokens");
     c.state.setTechnology(id, false);
-    c.state.researchTokens = addSaturated(c.state.researchTokens, -std::int64_t(price));
     return ok();
 }
 

@@ -6,6 +6,7 @@
 #include "toolkit/async/frame_observables.h"
 #include "toolkit/async/timing_ops.h"
 #include "toolkit/console/dconsole.h"
+#include "toolkit/input/input_exts.h"
 #include "toolkit/widgets/swipes.h"
 
 namespace vrk {
@@ -46,11 +47,6 @@ Observable<Unit> directions(const DConsole::DebugSequenceDirectionData& data) {
 }
 
 Observable<Unit> shortcut(KeyCodeWithModifiers key) {
-    struct EngineInput {
-        static bool getKey(KeyCode code) { return Input::getKey(code); }
-        static bool getKeyDown(KeyCode code) { return Input::getKeyDown(code); }
-        static bool getKeyUp(KeyCode code) { return Input::getKeyUp(code); }
-    };
     return FrameObservables::everyFrame().filter([key](Unit) { return key.getKeyDown(EngineInput()); });
 }
 

@@ -14,6 +14,14 @@ bool getKeyUp(std::span<const KeyCode> keys);
 
 } // namespace InputExts
 
+/// The engine's keyboard, for what reads keys through `getKey`, `getKeyDown` and `getKeyUp`, such as
+/// `KeyCodeWithModifiers`.
+struct EngineInput {
+    static bool getKey(KeyCode code) { return Input::getKey(code); }
+    static bool getKeyDown(KeyCode code) { return Input::getKeyDown(code); }
+    static bool getKeyUp(KeyCode code) { return Input::getKeyUp(code); }
+};
+
 /// A single finger, or else the primary mouse button.
 namespace Pointer {
 

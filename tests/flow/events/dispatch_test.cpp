@@ -102,7 +102,8 @@ TEST_F(DispatchTest, PlayerActionsAreQueuedWhetherWrappedOrNot) {
     ASSERT_GE(characters.size(), 2u);
     const UpgradableGuid first = characters.at(0)->guid, second = characters.at(1)->guid;
     const UpgradableGuid weapon = s->gameConfig()->weapons.startingWeapons.at(0)->guid;
-    s->editState([&](GameState& state) { state.unlockCharacter(second, weapon); });
+    // Bought as the menu buys it, so that the server lets the player select it as well.
+    s->queueAction(std::make_shared<const SessionAction::UnlockCharacter>(characters.at(1), weapon));
     EXPECT_TRUE(push(std::make_shared<const SessionAction::SelectCharacter>(second)));
     EXPECT_EQ(s->gameState()->user()->characterGuid, second);
     EXPECT_TRUE(

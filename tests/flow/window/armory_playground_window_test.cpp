@@ -7,6 +7,7 @@
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_stats.h"
 #include "menus/armory/playground_armory.h"
+#include "menus/framework/simple_screens.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/widgets/tabs.h"
@@ -117,6 +118,16 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
             }
         return false;
     }));
+    // Escape outside the picker asks whether to leave the tutorial; the popup's cross keeps the player in the match.
+    const auto exitPopup = [] {
+        const auto popup = findObjectOfType<menus::ExitTutorialPopup>();
+        return popup && popup->node().activeInHierarchy() ? popup : Handle<menus::ExitTutorialPopup>();
+    };
+    steps.push_back({"the exit popup", [&] { return inMatch() && !pickerShown() && !settingsShown(); },
+                     [] { menus::testing::pressKey("Escape"); }});
+    steps.push_back({"its cross", [&] { return exitPopup() && clickable(nodeOf(exitPopup()->exitButton())); },
+                     [&] { menus::testing::clickAt(nodeOf(exitPopup()->exitButton())); }});
+    steps.push_back(waitFor("still in the match", [&] { return !exitPopup() && inMatch(); }));
     run(std::move(steps));
 }
 

@@ -164,9 +164,12 @@ bool MenuWindowTest::inside(Handle<SceneNode> control, Handle<SceneNode> area) {
     if (!control || !area) return false;
     const auto [x, y] = menus::testing::screenPoint(control);
     const auto corners = area->getComponent<RectTransform>()->worldCorners();
-    const float top = static_cast<float>(Screen::height()) - corners[2].y;
-    const float bottom = static_cast<float>(Screen::height()) - corners[0].y;
-    return x >= corners[0].x && x <= corners[2].x && y >= top && y <= bottom;
+    // The point is in the window's pixels, the corners in the picture's.
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    const float top = (static_cast<float>(Screen::height()) - corners[2].y) * toWindowY;
+    const float bottom = (static_cast<float>(Screen::height()) - corners[0].y) * toWindowY;
+    return x >= corners[0].x * toWindowX && x <= corners[2].x * toWindowX && y >= top && y <= bottom;
 }
 
 WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNode>()> control,

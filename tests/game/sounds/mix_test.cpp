@@ -15,6 +15,7 @@
 #include "loudness_meter.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/support/sample_correlation.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {
@@ -351,15 +352,6 @@ TEST_F(RenderedFight, EveryThemeHasAQuietBedThatLoopsCleanly) {
 }
 
 TEST_F(RenderedFight, WhatRepeatsQuicklyIsALittleDifferentEachTime) {
-    const auto differ = [](const Samples& a, const Samples& b) {
-        double ab = 0, aa = 0, bb = 0;
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-            ab += static_cast<double>(a[i]) * b[i];
-            aa += static_cast<double>(a[i]) * a[i];
-            bb += static_cast<double>(b[i]) * b[i];
-        }
-        return ab / std::sqrt(aa * bb);
-    };
     int sounds = 0;
     for (const auto& path : Resources::list("sounds")) {
         const auto sound = Resources::require<GameplaySound>(path).as<GameplaySoundSimple>();
@@ -370,7 +362,7 @@ TEST_F(RenderedFight, WhatRepeatsQuicklyIsALittleDifferentEachTime) {
         ASSERT_GE(sound->clips.size(), 3u) << path;
         for (std::size_t i = 0; i < sound->clips.size(); ++i) {
             for (std::size_t j = i + 1; j < sound->clips.size(); ++j) {
-                EXPECT_LT(differ(*sound->clips[i]->samples(), *sound->clips[j]->samples()), 0.95)
+                EXPECT_LT(correlation(*sound->clips[i]->samples(), *sound->clips[j]->samples()), 0.95)
                     << path << " #" << i + 1 << " and #" << j + 1 << " are one clip";
             }
         }

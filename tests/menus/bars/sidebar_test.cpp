@@ -1,29 +1,21 @@
 #include "menus/bars/sidebar.h"
 
 #include "../support/menu_test.h"
+#include "../support/sidebar_values.h"
 #include "game/utils/game_utils.h"
 
 namespace menus {
 namespace {
 
-class SidebarTest : public testing::MenuTest {
+/// Counts its firings.
+class CountingEvent final : public CodeEvent {
+public:
+    int fired = 0;
+    void onEvent() override { ++fired; }
+};
+
+class SidebarTest : public testing::MenuTest, protected testing::SidebarValues {
 protected:
-    SidebarSession session(std::uint32_t keysToSpin) {
-        SidebarSession s{keys, adSpin, freeOffers, keysToSpin};
-        s.specialOfferRx = offer;
-        s.nextOffersRefresh = refresh;
-        s.wheelOfFortuneTutorialShouldStart = wheelTutorial;
-        s.feedbackWasAsked = feedbackAsked;
-        s.researchTutorialShouldStart = researchTutorial;
-        s.buyStartingWeaponTutorialShouldStart = buyTutorial;
-        s.hasIncomingFriendRequests = friendRequests;
-        s.showFeedbackPopupAfterMatch = true;
-        s.activeUiTutorialOpt = activeTutorial;
-        s.weaponDots = {weaponDot1, weaponDot2};
-        s.currentPoolKeysRx = pool;
-        s.maxChestKeys = maxKeys;
-        return s;
-    }
     /// Built, with the frames after which the selection follows the screens.
     std::unique_ptr<Sidebar::Init> make(std::uint32_t keysToSpin) {
         auto init =
@@ -37,15 +29,7 @@ protected:
 
     Handle<Sidebar> bar = open<Sidebar>("templates/menus/bars/sidebar");
     RxRef<GameScreenType> screen{GameScreenType::Main};
-    RxRef<ChestKeys> keys{ChestKeys{0}};
-    RxRef<bool> adSpin{false}, freeOffers{false};
-    RxRef<Option<SpecialOffer>> offer{None};
-    RxRef<UnixTime> refresh{UnixTime::now() + (3 * 3600 + 120)};
-    RxRef<bool> wheelTutorial{false}, feedbackAsked{false}, researchTutorial{false}, buyTutorial{false},
-        friendRequests{false}, weaponDot1{false}, weaponDot2{false}, wheelPlaying{false};
-    RxRef<Option<UiTutorial>> activeTutorial{None};
-    RxRef<ChestKeys> pool{ChestKeys{8}};
-    RxRef<MaxChestKeys> maxKeys{MaxChestKeys{10}};
+    RxRef<bool> wheelPlaying{false};
     Sidebar::AddKeysAnimation animation;
 };
 
@@ -76,6 +60,38 @@ TEST_F(SidebarTest, OnlyTheActiveScreensTabIsSelectedAndOtherScreensHideTheBar) 
     EXPECT_TRUE(bar->node().activeSelf());
     EXPECT_TRUE(selected(bar->specialOffer));
     for (const auto& tab : {bar->battle, bar->armory, bar->chests, bar->social}) EXPECT_FALSE(selected(tab));
+}
+
+TEST_F(SidebarTest, TheTabsFireTheirOwnEventsAsTheSelectionMoves) {
+    struct Counted {
+        Handle<CountingEvent> active, inactive;
+    };
+    const auto counted = [](const Handle<SidebarTab>& tab) {
+        const Counted c{tab->node().addComponent<CountingEvent>(), tab->node().addComponent<CountingEvent>()};
+        tab->onActive.push_back(c.active);
+        tab->onInActive.push_back(c.inactive);
+        return c;
+    };
+    const auto battle = counted(bar->battle), armory = counted(bar->armory);
+    const auto init = make(10);
+    // Every tab starts unselected; then the main screen's is selected.
+    EXPECT_EQ(armory.inactive->fired, 1);
+    EXPECT_EQ(armory.active->fired, 0);
+    EXPECT_EQ(battle.inactive->fired, 1);
+    EXPECT_GE(battle.active->fired, 1);
+    const int battleActive = battle.active->fired;
+
+    screen.setValue(GameScreenType::Armory);
+    EXPECT_EQ(battle.inactive->fired, 2);
+    EXPECT_EQ(battle.active->fired, battleActive);
+    EXPECT_EQ(armory.active->fired, 1);
+    EXPECT_TRUE(selected(bar->armory));
+    EXPECT_FALSE(selected(bar->battle));
+    // A new size glides to the tab again without unselecting it.
+    bar->onRectTransformDimensionsChanged.push(Unit());
+    EXPECT_EQ(armory.active->fired, 2);
+    EXPECT_EQ(armory.inactive->fired, 1);
+    EXPECT_TRUE(selected(bar->armory));
 }
 
 TEST_F(SidebarTest, SpinsAndTheKeysBar) {
@@ -166,8 +182,10 @@ TEST_F(SidebarTest, TheArmoryAndSocialDotsAndTheTwoTutorials) {
 
 TEST_F(SidebarTest, TheKeysAnimationCountsAlongAndStopsWhenTheMainScreenIsLeft) {
     const auto init = make(4);
-    animation.toGiveText = bar->spinsCountText;
-    animation.toGiveTemplate = "{0}/{1}";
+    const auto label = SceneNode::create("Pool")->addComponent<TokenPoolDisplay>();
+    label->poolText = bar->spinsCountText;
+    label->poolTextTemplate = "{0}/{1}";
+    animation.toGiveText = label;
     const auto second = std::make_unique<Sidebar::Init>(bar, tracker, screen, events, session(4), animation);
     bool inMain = true;
     const auto done = second->playAddKeysAnimation(6, 1, 8, 6, [&] { return inMain; });

@@ -1,11 +1,10 @@
+#include "../support/board_samples.h"
 #include "../support/menu_test.h"
 #include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
 #include "menus/social/sample_friends.h"
 #include "reactive/futures/promise.h"
-#include "sim/maps/baked_map.h"
 
 namespace menus {
 namespace {
@@ -27,18 +26,11 @@ protected:
         return Future<LeaderboardsScreen::Result>::async(promises.back());
     }
 
-    static LeaderboardsScreen::Rows rows(int count, Option<int> ownAt = None) {
-        std::vector<Option<LeaderboardsPlayerRow::SetupData>> list;
-        for (int i = 0; i < count; ++i) {
-            LeaderboardsPlayerRow::SetupData row;
-            row.rank.rank = static_cast<std::uint32_t>(i);
-            row.userId = ownAt == some(i) ? UserId{QGuid(9, 0)} : UserId{QGuid(9, i + 1)};
-            row.playerName = some(format("p{0}", i));
-            row.value = toText(i);
-            row.mmr = MMR(1000 + i);
-            list.push_back(some(row));
-        }
-        return LeaderboardsScreen::Rows(std::move(list));
+    /// The player's own row at `ownAt`.
+    LeaderboardsScreen::Rows rows(int count, Option<int> ownAt = None) const {
+        return testing::leaderboardRows(count, [&](LeaderboardsPlayerRow::SetupData& row) {
+            if (ownAt == some(static_cast<int>(row.rank.rank))) row.userId = you;
+        });
     }
 
     const UserId you{QGuid(9, 0)};
@@ -73,6 +65,87 @@ TEST_F(LeaderboardsTest, AnEmptyRankedBoardShowsTheNoticeAndOnlyVisibleRowsGetVi
     EXPECT_FALSE(backing->showNoRankNotice.states[0].sceneNode->activeSelf());
     EXPECT_GT(screen->layout().viewCount(), 0);
     EXPECT_LT(screen->layout().viewCount(), 20);
+    // The player's own row sits in the middle of the view.
+    const auto& scroll = *backing->verticalLayout->scrollRect();
+    const float view = scroll.rectTransform().rect().height;
+    EXPECT_FLOAT_EQ(scroll.content->localPosition().y, backing->rowHeight * 150 - view / 2 + backing->rowHeight / 2);
+}
+
+TEST_F(LeaderboardsTest, OnlyAnotherPlayerWithAKnownNameOffersTheSearchAndOwnRowsFireTheirEvents) {
+    const auto view = open<LeaderboardsRow>("templates/menus/boards/leaderboard_row");
+    const auto& row = *view->playerRow;
+    const Handle<SceneNode> own = row.node().find("Own");
+    struct Case {
+        const char* what;
+        UserId userId;
+        Option<std::string> name;
+        Option<Level> level;
+        bool isOwn, offersSearch;
+    };
+    const std::vector<Case> cases{
+        {"own", you, some(std::string("me")), some(Level{4}), true, false},
+        {"named", UserId{QGuid(9, 5)}, some(std::string("zed")), None, false, true},
+        {"unnamed", UserId{QGuid(9, 6)}, None, some(Level{0}), false, false},
+    };
+    for (const auto& c : cases) {
+        LeaderboardsPlayerRow::SetupData data;
+        data.rank.rank = 2;
+        data.userId = c.userId;
+        data.playerName = c.name;
+        data.maybeLevel = c.level;
+        data.value = "1234";
+        DisposableTracker rowTracker;
+        view->playerRow->setup(data, *game::GameConfigAsset::instance(), c.userId == you, rowTracker, events,
+                               SampleFriends::rankTable());
+        EXPECT_EQ(row.rank->text(), "3") << c.what;
+        EXPECT_EQ(row.value->text(), "1234") << c.what;
+        EXPECT_EQ(row.userData->level->node().activeSelf(), c.level.isSome()) << c.what;
+        if (c.level.isSome()) {
+            EXPECT_EQ(row.userData->level->text(), format("LVL {0}", c.level.get().oneBased())) << c.what;
+        }
+        EXPECT_EQ(own->activeSelf(), c.isOwn) << c.what;
+        EXPECT_EQ(row.moreButton->activeSelf(), c.offersSearch) << c.what;
+        if (!c.offersSearch) continue;
+        handled.clear();
+        nextFrame();
+        click(row.moreButton);
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const ScreenEvents::SearchForUser&>(*handled[0]).query, c.name.get());
+    }
+}
+
+TEST_F(LeaderboardsTest, AGapEntryShowsAGapRowAndAFailedBoardShowsTheErrorWithAnEmptyList) {
+    const auto screen = openScreen();
+    screen->onEnter();
+    std::vector<Option<LeaderboardsPlayerRow::SetupData>> list;
+    for (const auto& row : rows(4)) list.push_back(row);
+    list.insert(list.begin() + 2, None);
+    promises[0].complete(LeaderboardsScreen::Result::Right(LeaderboardsScreen::Rows(std::move(list))));
+    step(2);
+    // The views from the top down: the gap stands between the second and the third rank.
+    std::vector<std::pair<float, std::string>> shown;
+    for (const auto& node : backing->rowTemplate->node().parent()->children()) {
+        const auto view = node->getComponent<LeaderboardsRow>();
+        if (!node->activeSelf() || !view) continue;
+        EXPECT_NE(view->playerRow->node().activeSelf(), view->gapRow->activeSelf());
+        shown.emplace_back(-node->transform().localPosition().y,
+                           view->gapRow->activeSelf() ? "gap" : view->playerRow->rank->text());
+    }
+    std::sort(shown.begin(), shown.end());
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[1].second, "2");
+    EXPECT_EQ(shown[2].second, "gap");
+    EXPECT_EQ(shown[3].second, "3");
+
+    screen->casualSelected();
+    EXPECT_EQ(backing->valueHeader->text(), backing->casualValueHeader);
+    promises[1].complete(LeaderboardsScreen::Result::Left(ServerAPI::RequestError{std::string("board unavailable")}));
+    EXPECT_EQ(takeErrors().size(), 1u);
+    EXPECT_TRUE(backing->error.states[0].sceneNode->activeSelf());
+    EXPECT_FALSE(backing->loading.states[0].sceneNode->activeSelf());
+    EXPECT_FALSE(backing->showNoRankNotice.states[0].sceneNode->activeSelf());
+    step(2);
+    EXPECT_EQ(screen->layout().viewCount(), 0);
 }
 
 } // namespace
@@ -85,24 +158,7 @@ class ReplaysTest : public testing::MenuTest {
 protected:
     ReplaysTest() { KestrumDB::Init(); }
 
-    /// Replays on the foundry, one of them the player's own.
-    static ListFeaturedReplays::Response replays(int count) {
-        std::vector<ListFeaturedReplays::Replay> list;
-        const auto map = game::KestrumDB::AllOf<game::MapAsset>().front();
-        for (int i = 0; i < count; ++i) {
-            ListFeaturedReplays::Replay replay;
-            replay.id = ReplayId{QGuid(3, i)};
-            replay.userId = UserId{QGuid(4, i)};
-            replay.username = format("p{0}", i);
-            replay.map = map->guid;
-            replay.mode =
-                map->baked().supports(GameMode::Payload) ? TeamGameMode::Payload : TeamGameMode::TeamDeathmatch;
-            replay.character = game::GameConfigAsset::instance()->charactersData.characters.front()->guid;
-            list.push_back(replay);
-        }
-        return {ImmutableArray<ListFeaturedReplays::Replay>(std::move(list))};
-    }
-
+    /// The player is the one of the second featured replay.
     std::unique_ptr<ReplaysPopup::Init> openPopup() {
         return std::make_unique<ReplaysPopup::Init>(
             backing, events,
@@ -127,23 +183,41 @@ TEST_F(ReplaysTest, AReplyAfterClosingBuildsNothingAndReopeningShowsOnlyTheNewLi
     auto popup = openPopup();
     EXPECT_TRUE(backing->loadingStates.states[0].sceneNode->activeSelf());
     popup->close();
-    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(3)));
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(3)));
     EXPECT_EQ(shownButtons(), 0);
 
     popup = openPopup();
-    promises[1].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    promises[1].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
     EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
     EXPECT_EQ(shownButtons(), 2);
     popup->close();
     step();
     popup = openPopup();
-    promises[2].complete(ReplaysPopup::Init::Reply::Right(replays(1)));
+    promises[2].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(1)));
     EXPECT_EQ(shownButtons(), 1);
+}
+
+TEST_F(ReplaysTest, AReplayOfAnUnknownMapIsSkippedAndAFailedListLeavesThePopupEmpty) {
+    auto popup = openPopup();
+    auto list = testing::featuredReplays(2);
+    std::vector<ListFeaturedReplays::Replay> edited(list.replays.begin(), list.replays.end());
+    edited[0].map = MapGuid::fromString("5e000000-0000-4000-8000-000000000005");
+    promises[0].complete(ReplaysPopup::Init::Reply::Right({ImmutableArray<ListFeaturedReplays::Replay>(edited)}));
+    EXPECT_EQ(shownButtons(), 1);
+    EXPECT_EQ(takeErrors().size(), 1u);
+    popup->close();
+    step();
+
+    popup = openPopup();
+    promises[1].complete(ReplaysPopup::Init::Reply::Left(ServerAPI::RequestError{std::string("no replays")}));
+    EXPECT_EQ(takeErrors().size(), 1u);
+    EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
+    EXPECT_EQ(shownButtons(), 0);
 }
 
 TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater) {
     const auto popup = openPopup();
-    promises[0].complete(ReplaysPopup::Init::Reply::Right(replays(2)));
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(2)));
     const auto button = backing->buttonTemplate->node().parent()->child(2).getComponent<ReplaysPopupButton>();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->userData->nickname->color(), button->colorMe);

@@ -96,6 +96,8 @@ TEST_F(ChatFeedTest, TypedLinesAreSentOnlyWhenThereIsTextAndAConnection) {
     friends.login();
     global.lines.clear();
     global.input.push("   ");
+    // Wide and no-break spaces are blanks too.
+    global.input.push("\u3000\u00A0\t");
     party.input.push("");
     EXPECT_TRUE(global.lines.empty());
     EXPECT_TRUE(party.lines.empty());

@@ -1,6 +1,7 @@
 #include "menus/main/main_screen.h"
 
 #include "../../online/records/login_reply.h"
+#include "../support/main_screen_values.h"
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
 #include "game/data/assets/game_config_asset.h"
@@ -15,7 +16,7 @@ namespace {
 using testing::FakeFriends;
 using Type = ScreenEvents::SimpleButton::Type;
 
-class MainScreenTest : public testing::MenuTest {
+class MainScreenTest : public testing::MenuTest, protected testing::MainScreenValues {
 protected:
     MainScreenTest() {
         game::KestrumDB::Init();
@@ -41,26 +42,7 @@ protected:
                                                    GameModesSession{state, level, tutorialPassed, settings, prefs,
                                                                     FakeFriends::userId(1), friends.manager, &config},
                                                    tracker, MapGuid());
-        MainScreenSession session;
-        session.gameStateRx = state;
-        session.playerLevel = level;
-        session.playerNickname = nickname;
-        session.userId = FakeFriends::userId(1);
-        session.friendService = friends.manager;
-        session.serverGameConfig = &config;
-        session.newTutorialConceptCanBeIntroduced = newConcept;
-        session.firstTimePlayTutorialShouldStart = playTutorialShouldStart;
-        session.activeUiTutorialOpt = activeTutorial;
-        session.reminders = {pool, max, rate, state, freeOffers};
-        session.stages = {stage, CampaignStage{11}, prefs, nextReward, levelRewardsTutorial, activeTutorial};
-        session.quests = {state, RxVal<std::uint32_t>::constant(150),
-                          RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), RxVal<bool>::constant(false),
-                          activeTutorial};
-        session.regionPings = [] {
-            return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
-        };
-        session.isStandalone = standalone;
-        session.isDebugBuild = true;
+        const auto session = mainScreenSession(state, FakeFriends::userId(1), friends.manager, &config, prefs);
         return std::make_unique<MainScreen::Init>(
             screen, tracker, events, selected, session, *GameConfigAsset::instance(), GameNotifications::instance(),
             progress, matchmaking, canUnlock,
@@ -98,29 +80,22 @@ protected:
     PrefValStorage prefs{std::make_shared<InMemoryDevicePrefsBackend>()};
     RxRef<std::shared_ptr<GameState>> state{nullptr, [](const auto&, const auto&) { return false; }};
     RxRef<CharacterDataAsset::Init> selected{CharacterDataAsset::Init{}};
-    RxRef<Level> level{Level{2}};
-    RxRef<std::string> nickname{"me"};
-    RxRef<bool> tutorialPassed{true}, newConcept{false}, playTutorialShouldStart{false}, freeOffers{false},
-        canUnlock{false}, dropDown{false}, popupActive{false}, discordShown{false}, levelRewardsTutorial{false};
+    RxRef<bool> tutorialPassed{true}, canUnlock{false}, dropDown{false}, popupActive{false}, discordShown{false};
     RxRef<MatchmakingSettings> settings{MatchmakingSettings{}};
-    RxRef<Option<UiTutorial>> activeTutorial{None};
-    RxRef<ChestKeys> pool{ChestKeys{3}};
-    RxRef<MaxChestKeys> max{MaxChestKeys{10}};
-    RxRef<PassiveIncomeChestKeysPerSecond> rate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
-    RxRef<CampaignStage> stage{CampaignStage{2}};
-    RxRef<Option<Level>> nextReward{None};
     RxRef<Option<MainScreen::Init::ProgressTime>> progress{None};
     RxRef<Option<MatchmakingState>> matchmaking{None};
     RxRef<Option<GameScreenType>> activeScreen{some(GameScreenType::Main)};
     std::vector<MessagePopup::Settings> popups;
-    bool standalone = true;
 };
 
 TEST_F(MainScreenTest, EachControlPushesItsEvent) {
     const auto init = make();
     EXPECT_TRUE(newConcept.value());
-    EXPECT_EQ(screen->tokenPoolText->text(), "3/10");
-    EXPECT_EQ(screen->tokenRateText->text(), "+6 tokens/h");
+    // The pool, and its refill an hour.
+    EXPECT_EQ(screen->tokenPoolDisplay->poolText->text(), "<color=#ffffff>3</color>/10");
+    EXPECT_EQ(screen->tokenPoolDisplay->rateText->text(), "+6 tokens/h");
+    pool.setValue(ChestKeys{4});
+    EXPECT_EQ(screen->tokenPoolDisplay->poolText->text(), "<color=#ffffff>4</color>/10");
     const std::vector<std::pair<Handle<SceneNode>, Type>> simple{
         {screen->buttonCustomize, Type::CustomizeCharacter}, {screen->buttonSwitch, Type::SwitchCharacter},
         {screen->buttonMyCharacter, Type::SwitchCharacter},  {screen->buttonSignOut, Type::SignOut},
@@ -187,6 +162,8 @@ TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAns
     EXPECT_TRUE(modes->campaignSelected.value());
     EXPECT_TRUE(screen->characterOnLeft->node().activeSelf());
     EXPECT_FALSE(screen->stageSelector->node().activeSelf());
+    // Its game-modes label counts the party's team modes.
+    EXPECT_EQ(screen->gameModesButtonText->text(), format("MODES 1/{0}", modes->maxTeamGameModesToSelect.value()));
     // A party of two: the other member on the right, free seats left and far right.
     EXPECT_TRUE(shown(screen->characterOnRight->node().find("Occupied")));
     EXPECT_TRUE(shown(screen->characterOnLeft->addButton));

@@ -215,5 +215,21 @@ TEST_F(GameModesPopupTest, TheLeaderChangesThePartysChoiceThroughTheService) {
     EXPECT_FALSE(init->playgroundIsActive.value());
 }
 
+TEST_F(GameModesPopupTest, APartyChangeAnsweredLaterThanATenthOfASecondShowsTheBusyLook) {
+    friends.login(FakeFriends::partyJson({1, 2}, R"({"type": "team", "modes": ["team-deathmatch", "harvest"]})"));
+    const auto init = make();
+    clicked(nodeOf(popup->tdm));
+    const auto sent = friends.link().sentOf<online::OutMsg::SetGameModes>();
+    ASSERT_EQ(sent.size(), 1u);
+    step(1, 0.05f);
+    EXPECT_FALSE(popup->requestPending->activeSelf());
+    step(1, 0.06f);
+    EXPECT_TRUE(popup->requestPending->activeSelf());
+    friends.confirm(sent[0].msgId);
+    EXPECT_TRUE(popup->requestPending->activeSelf());
+    step(1, 0.11f);
+    EXPECT_FALSE(popup->requestPending->activeSelf());
+}
+
 } // namespace
 } // namespace menus

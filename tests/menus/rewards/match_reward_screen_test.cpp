@@ -6,6 +6,7 @@
 #include "menus/framework/simple_screens.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/loop/time.h"
+#include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/components/pointer_forwarders.h"
 
 namespace menus {
@@ -129,6 +130,28 @@ TEST_F(MatchRewardScreenTest, SkippingIsRefusedDuringTheRankAndTheCharactersBarO
     ASSERT_TRUE(runToEnd(*screen));
     // Seven weapons in five slots would be two steps; these three are one, and the score step came last.
     EXPECT_TRUE(std::dynamic_pointer_cast<MatchScoreStep::Init>(screen->currentStep()));
+}
+
+// The preview's held flight stops the game time with the whole limit of tokens in the air, and keeps them there.
+TEST_F(MatchRewardScreenTest, TheHeldFlightStopsWithEveryTokenInTheAir) {
+    const auto screen = build(RewardScreenSamples::data("held"));
+    DisposableTracker tracker;
+    RewardScreenSamples::holdTheFlight(screen->backing, tracker);
+    screen->onEnter();
+    const auto controller = screen->backing->currenciesStep->particlesController;
+    const auto inFlight = [&] {
+        std::size_t count = 0;
+        for (const auto& particle : controller->node().getComponentsInChildren<game::RewardParticle>(false))
+            count += particle->node().activeInHierarchy() ? 1 : 0;
+        return count;
+    };
+    for (int frame = 0; frame < 20 * 60 && Time::timeScale() != 0; ++frame) step();
+    ASSERT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(inFlight(), controller->particlesLimit);
+    for (int frame = 0; frame < 120; ++frame) step();
+    EXPECT_EQ(inFlight(), controller->particlesLimit) << "none lands";
+    EXPECT_FALSE(screen->onFinish().isCompleted());
+    tracker.Dispose();
 }
 
 TEST_F(MatchRewardScreenTest, WithoutSkippingClicksDoNothingAndBackIsStillSwallowed) {

@@ -2,6 +2,8 @@
 #include "game/data/assets/game_config_asset.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/window/screen.h"
 
 namespace menus {
 namespace {
@@ -86,6 +88,38 @@ TEST_F(SettingsTest, TheInterfaceScaleHasThreeStepsAndAnUnknownScaleReadsNormal)
     EXPECT_TRUE(backing->vibrateOnMove->active.value());
     EXPECT_TRUE(backing->fullScreen->active.value());
     EXPECT_FALSE(backing->hdParticleEffects->active.value());
+}
+
+TEST_F(SettingsTest, AltAndReturnSwitchBetweenTheWholeDisplayAndAWindowOfHalfItsSize) {
+    Screen::setDisplay({1600, 900}, 96);
+    Screen::setWindowSize(1600, 900);
+    Screen::settings().fullScreen = false;
+    const auto screen = openScreen(desktop);
+    const auto altReturn = [&](KeyCode alt) {
+        InputFeed::key(alt, true);
+        InputFeed::key(KeyCode::Return, true);
+        step();
+        InputFeed::key(KeyCode::Return, false);
+        InputFeed::key(alt, false);
+        step();
+    };
+    altReturn(KeyCode::LeftAlt);
+    EXPECT_TRUE(Screen::settings().fullScreen);
+    EXPECT_EQ(Screen::size(), Vector2(1600, 900));
+    altReturn(KeyCode::RightAlt);
+    EXPECT_FALSE(Screen::settings().fullScreen);
+    EXPECT_EQ(Screen::size(), Vector2(800, 450));
+    // Return alone does nothing; entering the screen shows the mode on the toggle, which switches it too.
+    InputFeed::key(KeyCode::Return, true);
+    step();
+    InputFeed::key(KeyCode::Return, false);
+    EXPECT_FALSE(Screen::settings().fullScreen);
+    backing->fullScreen->toggle->setIsOnWithoutNotify(true);
+    screen->onEnter();
+    EXPECT_FALSE(backing->fullScreen->toggle->isOn());
+    backing->fullScreen->toggle->setIsOn(true);
+    EXPECT_TRUE(Screen::settings().fullScreen);
+    EXPECT_EQ(Screen::size(), Vector2(1600, 900));
 }
 
 TEST_F(SettingsTest, FeedbackRatingsToggleEmptyTheCommentAndAForcedPopupOnlySubmits) {

@@ -1,3 +1,4 @@
+#include "../main/friends_fixture.h"
 #include "../support/menu_test.h"
 #include "menus/social/chat.h"
 #include "menus/social/party_invitations.h"
@@ -62,6 +63,34 @@ TEST_F(SocialTest, FriendsSortByStatusThenLowerCaseNameAndFilterByPrefix) {
     int shown = 0;
     for (const auto& node : screenBacking->entryTemplate->node().parent()->children()) shown += node->activeSelf();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SocialTest, NamesBeyondAsciiFilterAndSortCaseAside) {
+    // Byte for byte, Юрий comes before юля and Éva before édith.
+    const auto screen = openScreen(ImmutableList<FriendWithStatus>({
+        friendNamed(1, some(std::string("Юрий")), FriendStatus::Online{}),
+        friendNamed(2, some(std::string("юля")), FriendStatus::Online{}),
+        friendNamed(3, some(std::string("Éva")), FriendStatus::Online{}),
+        friendNamed(4, some(std::string("édith")), FriendStatus::Online{}),
+        friendNamed(5, some(std::string("Zed")), FriendStatus::Online{}),
+    }));
+    EXPECT_THAT(shownNames(*screen), ElementsAre("Zed", "édith", "Éva", "юля", "Юрий"));
+    const std::pair<std::string, std::vector<std::string>> filters[] = {
+        {"ю", {"юля", "Юрий"}}, {"ЮЛ", {"юля"}}, {"É", {"édith", "Éva"}}, {"e", {}}};
+    for (const auto& [filter, names] : filters) {
+        screen->friendFilterText.setValue(filter);
+        EXPECT_EQ(shownNames(*screen), names) << filter;
+    }
+
+    screen->openSearch("ю");
+    const auto user = [](int n, std::string name) {
+        return FindFriendUser{UserId{QGuid(8, n)}, std::move(name), Level(2), UpgradableGuid(), MMR(1000)};
+    };
+    screen->addFriendSearchResultsRx.setValue(
+        ImmutableArray<FindFriendUser>(std::vector{user(1, "Юрий"), user(2, "юля"), user(3, "Éva"), user(4, "édith")}));
+    std::vector<std::string> hits;
+    for (const auto& row : screen->rows.value()) hits.push_back(row.unsafeGetLeft().user.name);
+    EXPECT_THAT(hits, ElementsAre("édith", "Éva", "юля", "Юрий"));
 }
 
 TEST_F(SocialTest, EndingAFriendshipAsksWithTheNameShownLiterallyAndTracksTheRequest) {
@@ -142,6 +171,85 @@ TEST_F(SocialTest, TheSearchWaitsForQuietTypingAndBackLeadsToTheMainScreen) {
               ScreenEvents::SimpleButton::Type::Battle);
 }
 
+TEST_F(SocialTest, OnlyTheLastQuietSearchGoesOutAndItsHitsShowHowTheyStandToThePlayer) {
+    using testing::FakeFriends;
+    using S = AddFriendUserStatus;
+    FakeFriends fake;
+    const auto user = [](int n, std::string name) {
+        return FindFriendUser{FakeFriends::userId(n), std::move(name), Level(2), UpgradableGuid(), MMR(1000)};
+    };
+    const auto friendJson = [](int n, std::string_view name, std::string_view status) {
+        return format(R"({{"friend": {{"id": "{0}", "name": "{1}", "level": 3, "character": "{2}", "mmr": 1000}},
+                          "status": "{3}"}})",
+                      FakeFriends::userId(n).asString(), name, FakeFriends::character, status);
+    };
+    fake.frame(some(FakeFriends::message(
+        "login", format(R"({{"friends": [{0}, {1}, {2}], "maybeParty": null}})", friendJson(2, "ann", "online"),
+                        friendJson(3, "anna", "pendingIn"), friendJson(4, "annie", "pendingOut")))));
+    screenBacking = open<SocialScreen>("templates/menus/social/social_screen");
+    SocialScreen::Init screen(
+        screenBacking, tracker, SocialSession{fake.manager, RxVal<std::string>::constant("Me"), FakeFriends::userId(1)},
+        [this](const MessagePopup::Settings& settings) { popups.push_back(settings); }, events,
+        [](MMR) { return Handle<Sprite>(); });
+    const float quiet = screenBacking->searchTypingTimeout.seconds();
+    const auto searches = [&] {
+        std::vector<std::string> texts;
+        for (const auto& find : fake.link().sentOf<online::OutMsg::FindFriend>()) texts.push_back(find.nameStartsWith);
+        return texts;
+    };
+    const auto answer = [&](std::vector<FindFriendUser> users) {
+        fake.link().incoming.push_back(
+            online::IInMsg(online::InMsg::FindFriendResult{ImmutableArray<FindFriendUser>(std::move(users))}));
+        fake.frame();
+    };
+
+    screen.openSearch("a");
+    step(1, quiet / 3);
+    screenBacking->search->setText("an");
+    step(1, quiet * 1.2f);
+    EXPECT_THAT(searches(), ElementsAre("an"));
+    screenBacking->search->setText("ann");
+    step(1, quiet * 1.2f);
+    EXPECT_THAT(searches(), ElementsAre("an", "ann"));
+    // The answer for "an" comes after the text moved on: it is dropped.
+    answer({user(9, "anvil")});
+    EXPECT_TRUE(screen.searchingRx.value());
+    EXPECT_TRUE(screen.addFriendSearchResultsRx.value().empty());
+    EXPECT_TRUE(screenBacking->addFriendsSearchIsOngoing[0].sceneNode->activeSelf());
+    answer({user(5, "Annx"), user(4, "annie"), user(2, "ann"), user(3, "anna")});
+    EXPECT_FALSE(screen.searchingRx.value());
+
+    std::vector<std::pair<std::string, S>> shown;
+    for (const auto& row : screen.rows.value())
+        shown.emplace_back(row.unsafeGetLeft().user.name, row.unsafeGetLeft().status);
+    EXPECT_THAT(shown, ElementsAre(std::pair{std::string("ann"), S::AlreadyFriended},
+                                   std::pair{std::string("anna"), S::FriendshipPendingIncoming},
+                                   std::pair{std::string("annie"), S::FriendshipPendingOutgoing},
+                                   std::pair{std::string("Annx"), S::Initial}));
+    const auto entry = [&](int row) {
+        return screenBacking->entryTemplate->node().parent()->child(row + 1).getComponent<SocialScreenEntry>();
+    };
+    EXPECT_TRUE(entry(0)->alreadyFriended->activeSelf());
+    const auto& card = *entry(0)->friendStatusEntry;
+    EXPECT_EQ(card.userData->nickname->color(), card.textNicknameInactive);
+    EXPECT_TRUE(entry(1)->acceptIncomingRequest->activeSelf());
+    EXPECT_TRUE(entry(1)->cancelIncomingRequest->activeSelf());
+    EXPECT_TRUE(entry(2)->cancelFriendshipRequest->activeSelf());
+    EXPECT_FALSE(entry(2)->acceptIncomingRequest->activeSelf());
+    ASSERT_TRUE(entry(3)->requestFriendship->activeSelf());
+    click(entry(3)->requestFriendship);
+    ASSERT_EQ(fake.link().sentOf<online::OutMsg::SendFriendRequest>().size(), 1u);
+    EXPECT_EQ(screen.rows.value()[3].unsafeGetLeft().status, S::RequestEnRoute);
+    EXPECT_TRUE(entry(3)->requestEnRoute->activeSelf());
+
+    // Cleared, the results go at once and no search goes out.
+    screenBacking->search->setText("");
+    EXPECT_TRUE(screen.rows.value().empty());
+    EXPECT_TRUE(screenBacking->addFriendsSearchIsEmptyNotification[0].sceneNode->activeSelf());
+    step(1, quiet * 1.2f);
+    EXPECT_EQ(searches().size(), 2u);
+}
+
 TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayers) {
     service =
         SampleFriends::service(ImmutableList<FriendWithStatus>({
@@ -161,6 +269,107 @@ TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayer
     EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
 }
 
+TEST(SampleFriendsTest, FindsNamesCaseAsideWithAStrangerEachAndTellsAnOpenPartySearchItsSuccess) {
+    const auto service =
+        SampleFriends::service(ImmutableList<FriendWithStatus>({
+                                   friendNamed(1, some(std::string("Kestrel")), FriendStatus::Online{}),
+                                   friendNamed(2, some(std::string("kit")), FriendStatus::Offline{}),
+                                   friendNamed(3, some(std::string("Zed")), FriendStatus::Online{}),
+                               }),
+                               UserId{QGuid(7, 0)});
+    service->update();
+    FriendServiceManager::ConnectedPtr connected;
+    Option<FriendServiceManager::State> state;
+    ASSERT_TRUE(service->connectedAndLoggedIn_out(connected, state));
+    const auto found = connected->findFriends("K");
+    const auto search = connected->setSearchingForOpenParty(Regions());
+    service->update();
+    ASSERT_TRUE(found.isCompleted());
+    std::vector<std::string> names;
+    for (const auto& user : found.value().get()) names.push_back(user.name);
+    EXPECT_THAT(names, ElementsAre("Kestrel", "Kestrelx", "kit", "kitx"));
+    EXPECT_EQ(search.value(), some(Either<FriendServiceManager::ConnectionError, bool>::Right(true)));
+    service->Dispose();
+}
+
+TEST_F(SocialTest, AnInvitationWaitsForTheServiceThenForTheFriendAndOnlyConfirmedFriendsOutsideThePartyAreOffered) {
+    using Status = InviteToPartyPopupEntry::Status;
+    using testing::FakeFriends;
+    FakeFriends fake;
+    const auto friendJson = [](int n, std::string_view status) {
+        return format(R"({{"friend": {{"id": "{0}", "name": "p{1}", "level": 3, "character": "{2}", "mmr": 1000}},
+                          "status": "{3}"}})",
+                      FakeFriends::userId(n).asString(), n, FakeFriends::character, status);
+    };
+    // Player 3 is in the party already, 4 and 6 have requests pending, 5 is offline.
+    fake.frame(some(FakeFriends::message(
+        "login", format(R"({{"friends": [{0}, {1}, {2}, {3}, {4}], "maybeParty": {5}}})", friendJson(2, "online"),
+                        friendJson(3, "online"), friendJson(4, "pendingIn"), friendJson(5, "offline"),
+                        friendJson(6, "pendingOut"), FakeFriends::partyJson({1, 3})))));
+    InviteToPartyPopup::Init popup(
+        tracker, open<InviteToPartyPopup>("templates/menus/social/invite_popup"), fake.manager, events, [] {},
+        [](MMR) { return Handle<Sprite>(); });
+    const auto statuses = [&] {
+        std::vector<std::pair<UserId, Status>> shown;
+        for (const auto& row : popup.rows.value()) shown.emplace_back(row.friend_.friend_.id, row.status);
+        return shown;
+    };
+    EXPECT_THAT(statuses(), ElementsAre(std::pair{FakeFriends::userId(2), Status::InvitationNotSent},
+                                        std::pair{FakeFriends::userId(5), Status::InvitationNotSent}));
+    EXPECT_FALSE(popup.backing->noFriendsPanel->activeSelf());
+    const auto entryOf = [&](int n) {
+        for (const auto& node : popup.backing->entryTemplate->node().parent()->children()) {
+            const auto entry = node->getComponent<InviteToPartyPopupEntry>();
+            if (node->activeSelf() && entry &&
+                entry->friendStatusEntry->userData->nickname->text().starts_with(format("p{0}", n)))
+                return entry;
+        }
+        return Handle<InviteToPartyPopupEntry>();
+    };
+    ASSERT_TRUE(entryOf(2));
+    click(entryOf(2)->inviteButton);
+    const auto sent = fake.link().sentOf<online::OutMsg::InviteToParty>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].userId, FakeFriends::userId(2));
+    EXPECT_EQ(statuses()[0].second, Status::RequestOngoing);
+    EXPECT_TRUE(entryOf(2)->requestOngoing->activeSelf());
+    EXPECT_FALSE(entryOf(2)->inviteButton->activeSelf());
+    fake.confirm(sent[0].msgId);
+    EXPECT_EQ(statuses()[0].second, Status::WaitingForResponse);
+    EXPECT_TRUE(entryOf(2)->invitePending->activeSelf());
+    fake.frame(some(FakeFriends::message("party-invitation-declined",
+                                         format(R"({{"userId": "{0}"}})", FakeFriends::userId(2).asString()))));
+    EXPECT_EQ(statuses()[0].second, Status::InvitationNotSent);
+    EXPECT_TRUE(entryOf(2)->inviteButton->activeSelf());
+}
+
+TEST_F(SocialTest, TheBannerAnimatesOnlyWhenItsShownStateChangesAndReportsTheAnswer) {
+    const auto banner = open<PartyNotification>("templates/menus/social/party_banner");
+    banner->init(tracker);
+    std::vector<bool> answers;
+    banner->onAcceptClicked().subscribe(tracker, [&](bool join) { answers.push_back(join); });
+    const auto& director = *banner->director;
+    EXPECT_FALSE(director.isPlaying());
+    banner->setRequestPending();
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_TRUE(banner->shown().value());
+    EXPECT_EQ(director.asset, banner->animationAppear);
+    EXPECT_TRUE(director.isPlaying());
+    EXPECT_NE(banner->requestPending[0].sceneNode->activeSelf(), banner->requestPending[0].active);
+    EXPECT_EQ(banner->invitedByUser->level->text(), "LVL 5");
+    step(3);
+    const double played = director.time();
+    ASSERT_GT(played, 0);
+    // Shown again, the state does not change: the animation goes on.
+    banner->show("ann", Level(4), nullptr);
+    EXPECT_DOUBLE_EQ(director.time(), played);
+    click(banner->joinButton);
+    click(banner->declineButton);
+    EXPECT_THAT(answers, ElementsAre(true, false));
+    banner->hide();
+    EXPECT_EQ(director.asset, banner->animationDisappear);
+}
+
 TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
     Chat::Init chat(panel->globalChat);
@@ -171,6 +380,64 @@ TEST_F(SocialTest, HistoryLinesAreQuietAndAUsersMarkupShowsLiterally) {
     EXPECT_TRUE(chat.messageInstances()[1]->text->richText());
     chat.clearChatMessages();
     EXPECT_TRUE(chat.messageInstances().empty());
+}
+
+TEST_F(SocialTest, AHistoryLongerThanTheViewScrollsToItsNewestLine) {
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    Chat::Init chat(panel->globalChat);
+    for (int i = 0; i < 30; ++i) chat.addChatMessage(format("p{0}", i), format("line {0}", i), false, true);
+    chat.updateLayouts();
+    step(120);
+    const auto& view = *panel->globalChat->scrollRect;
+    ASSERT_GT(panel->globalChat->messagesContainer->rect().height, panel->globalChat->chatRt->rect().height * 2);
+    EXPECT_NEAR(view.verticalNormalizedPosition(), 0, 1e-4);
+}
+
+TEST_F(SocialTest, TheChatPanelPicksItsTabByPartyAndCampaignAndCyclesTheSearchingTexts) {
+    using Tab = ChatPanel::Init::Tab;
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    RxRef<bool> inParty{false}, inCampaign{false}, searchBusy{false}, publicBusy{false}, searching{false},
+        isPublic{false};
+    ChatPanel::Init init(panel, tracker, inParty, inCampaign, searchBusy, publicBusy, searching, isPublic);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+    click(Handle<SceneNode>(&panel->partySettingsTab->node()));
+    EXPECT_EQ(init.activeTab(), Tab::PartySettings);
+    EXPECT_TRUE(panel->partyTabContents->activeSelf());
+    // A campaign stage chosen outside a party hides the party chat's tab and leaves for the global chat.
+    inCampaign.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+    EXPECT_TRUE(panel->globalChatContents->activeSelf());
+    EXPECT_FALSE(panel->partyChatTab->node().activeSelf());
+    inCampaign.setValue(false);
+    inParty.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::PartyChat);
+    EXPECT_TRUE(panel->partyChatTab->node().activeSelf());
+    inCampaign.setValue(true);
+    EXPECT_EQ(init.activeTab(), Tab::GlobalChat);
+
+    // The waiting texts go round at each tick and carry on where they stopped.
+    const auto& texts = panel->searchingTexts;
+    ASSERT_GE(texts.size(), 2u);
+    const auto label = [&] { return panel->searchForPartyTextField->text(); };
+    EXPECT_EQ(label(), panel->searchForPartyText);
+    searching.setValue(true);
+    EXPECT_EQ(label(), texts[0]);
+    EXPECT_TRUE(panel->searchForPartyTick->activeSelf());
+    const float tick = panel->searchingForPartyTextSwitchDuration.seconds();
+    step(1, tick);
+    EXPECT_EQ(label(), texts[1]);
+    searching.setValue(false);
+    EXPECT_EQ(label(), panel->searchForPartyText);
+    EXPECT_FALSE(panel->searchForPartyTick->activeSelf());
+    searching.setValue(true);
+    EXPECT_EQ(label(), texts[2 % texts.size()]);
+    for (std::size_t i = 3; i <= texts.size(); ++i) step(1, tick);
+    EXPECT_EQ(label(), texts[0]);
+
+    isPublic.setValue(true);
+    EXPECT_TRUE(panel->publicPartyTick->activeSelf());
+    searchBusy.setValue(true);
+    EXPECT_TRUE(panel->searchForPartyRequestOngoing.states[0].sceneNode->activeSelf());
 }
 
 } // namespace

@@ -146,5 +146,31 @@ TEST_F(StatRowsTest, ThePopupReportsAFailedShowingAndStaysHidden) {
     EXPECT_FALSE(popup->node().activeSelf());
 }
 
+// The technologies' gain or loss is a line that starts or ends where the base value's fill ends, not at the bar's left.
+TEST_F(StatRowsTest, TheChangeLinesMeetTheEndOfTheBaseValue) {
+    const auto entry = open<StatsEntry>("templates/menus/stats/stat_row");
+    const auto line = [](const Handle<game::ProgressBarWithText>& bar) {
+        const auto* rect = RectTransform::of(bar->node());
+        return std::tuple(rect->anchorMin().x, rect->anchorMax().x, bar->node().getComponent<Image>()->fillAmount());
+    };
+    entry->setup("Max health", 0, 200, 100, 120, "", true);
+    const auto [gainFrom, gainTo, gain] = line(entry->barTechsAdded);
+    EXPECT_FLOAT_EQ(gainFrom, 0.5f) << "starts at 100 of 200";
+    EXPECT_FLOAT_EQ(gainTo, 1.5f) << "as wide as the bar";
+    EXPECT_FLOAT_EQ(gain, 0.1f) << "up to 120";
+    EXPECT_FLOAT_EQ(std::get<1>(line(entry->barTechsRemoved)), 0.5f);
+
+    entry->setup("Movement speed", 0, 50, 40, 30, "", true);
+    EXPECT_FLOAT_EQ(std::get<0>(line(entry->barTechsAdded)), 0.8f);
+    const auto [from, to, fill] = line(entry->barTechsRemoved);
+    EXPECT_FLOAT_EQ(from, -0.2f);
+    EXPECT_FLOAT_EQ(to, 0.8f) << "ends at 40 of 50";
+    EXPECT_FLOAT_EQ(fill, 0.2f) << "filled back to 30";
+    EXPECT_EQ(entry->barTechsRemoved->node().getComponent<Image>()->fill(), Image::Fill::Right);
+
+    entry->setup("Above the range", 0, 100, 150, 150, "", true);
+    EXPECT_FLOAT_EQ(std::get<0>(line(entry->barTechsAdded)), 1) << "the range grows to hold the value";
+}
+
 } // namespace
 } // namespace menus::testing

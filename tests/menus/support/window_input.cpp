@@ -35,25 +35,28 @@ std::pair<int, int> screenPoint(Handle<SceneNode> node) {
     Layout::rebuildNow(*root->getComponent<RectTransform>());
     const auto corners = node->getComponent<RectTransform>()->worldCorners();
     const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
-    return {static_cast<int>(x), Screen::height() - static_cast<int>(y)};
+    // The picture may be drawn smaller than the window (a match lowers its resolution) and stretched over it.
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    return {static_cast<int>(x * toWindowX), static_cast<int>((static_cast<float>(Screen::height()) - y) * toWindowY)};
 }
 
 bool onScreen(Handle<SceneNode> node) {
     const auto [x, y] = screenPoint(node);
-    return x > 0 && y > 0 && x < Screen::width() && y < Screen::height();
+    return x > 0 && y > 0 && x < Screen::windowWidth() && y < Screen::windowHeight();
 }
 
 void clickAt(Handle<SceneNode> node) {
     const auto [x, y] = screenPoint(node);
     std::printf("click %s at %d,%d\n", node->name().c_str(), x, y);
-    xdotool(format("mousemove {0} {1} click 1", x, y));
+    xdotool(format("search --name '^Stravelle$' mousemove --window %1 {0} {1} click 1", x, y));
 }
 
 void wheelAt(Handle<SceneNode> node, int notches) {
     if (notches == 0) return;
     const auto [x, y] = screenPoint(node);
-    xdotool(
-        format("mousemove {0} {1} click --repeat {2} --delay 30 {3}", x, y, std::abs(notches), notches > 0 ? 5 : 4));
+    xdotool(format("search --name '^Stravelle$' mousemove --window %1 {0} {1} click --repeat {2} --delay 30 {3}", x, y,
+                   std::abs(notches), notches > 0 ? 5 : 4));
 }
 
 void typeText(const std::string& text) {

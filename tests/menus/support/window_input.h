@@ -25,7 +25,7 @@ void xdotool(const std::string& arguments);
 /// Gives the game's window the keyboard; waits until the window exists.
 void focusGameWindow();
 
-/// Where the centre of a control lies on the screen, in X's pixels (y down). Lays out the control's scene first.
+/// Where the centre of a control lies in the window, in X's pixels (y down). Lays out the control's scene first.
 std::pair<int, int> screenPoint(Handle<SceneNode> node);
 
 /// Whether the control has been laid out inside the screen.

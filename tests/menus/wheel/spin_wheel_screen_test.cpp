@@ -36,16 +36,13 @@ protected:
         screen->overrideParticlesCount = some(std::int32_t{3});
     }
 
-    std::unique_ptr<Init> make(ChestKeys keysToSpin = ChestKeys{10}) {
+    /// By default only soft currency flies to its counter.
+    std::unique_ptr<Init> make(ChestKeys keysToSpin = ChestKeys{10}, Option<SpinWheelScreensData> kinds = None) {
         using T = WofRewardType;
         const Same8<WofReward> rewards{{T::SoftCurrency, 150}, {T::ResearchToken, 2},  {T::Doubler, 1},
                                        {T::SkinToken, 3},      {T::SoftCurrency, 400}, {T::ResearchToken, 5},
                                        {T::SkinToken, 8},      {T::SoftCurrency, 1000}};
-        const auto soft = root()->find("Owned/Soft/Amount")->getComponent<Text>();
-        game::TokenParticle particle;
-        particle.endPosition = Handle<RectTransform>(RectTransform::of(soft->node()));
-        particle.endPositionAreaOtherCorner = particle.endPosition;
-        const SpinWheelScreensData data{{some(particle), soft}, {}, {}, {}};
+        const SpinWheelScreensData data = kinds.isSome() ? kinds.get() : SpinWheelScreensData{kind("Soft"), {}, {}, {}};
         return std::make_unique<Init>(
             screen, tracker, events,
             SpinWheelSession{state, keys, keysToSpin, rewards, RxVal<bool>::constant(true), adAvailable,
@@ -54,6 +51,18 @@ protected:
             data, seenSpins, *GameConfigAsset::instance());
     }
     Handle<SceneNode> root() const { return Handle<SceneNode>(&screen->node()); }
+    /// The counter of what the player owns of "Soft", "Research", "Doublers" or "Skin".
+    Handle<Text> counter(std::string_view name) const {
+        return root()->find(format("Owned/{0}/Amount", name))->getComponent<Text>();
+    }
+    /// A kind of reward whose tokens fly to its counter.
+    SpinWheelScreensData::Kind kind(std::string_view name) const {
+        const auto owned = counter(name);
+        game::TokenParticle particle;
+        particle.endPosition = Handle<RectTransform>(RectTransform::of(owned->node()));
+        particle.endPositionAreaOtherCorner = particle.endPosition;
+        return {some(particle), owned};
+    }
     void runUntil(const std::function<bool()>& done, int frames = 600) {
         for (int i = 0; i < frames && !done(); ++i) step(1, 1 / 30.f);
     }
@@ -133,6 +142,41 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     EXPECT_FALSE(shown->isSpinning().value());
     nextFrame();
     EXPECT_TRUE(events.push(ScreenEvents::Back::instance));
+}
+
+TEST_F(SpinWheelScreenTest, EachKindOfRewardShowsItsPictureAndCountsOnItsOwnCounter) {
+    // Owned counts apart, so that a reward counted from another kind's count shows.
+    auto& user = *state.value()->user();
+    user.researchTokens = 20;
+    user.doublers = 3;
+    user.skinTokens = 40;
+    const SpinWheelScreensData kinds{kind("Soft"), kind("Research"), kind("Doublers"), kind("Skin")};
+    const auto& config = *GameConfigAsset::instance();
+    struct Case {
+        Same8<>::Index index;
+        std::string_view counter;
+        Handle<Sprite> picture;
+        std::string total;
+    };
+    // The wheel's first four rewards: 150 soft currency, 2 research tokens, a doubler and 3 skin tokens.
+    const std::vector<Case> cases{{Same8<>::Index::_0, "Soft", config.softCurrencyIcon, "250"},
+                                  {Same8<>::Index::_1, "Research", config.researchTokenIcon, "22"},
+                                  {Same8<>::Index::_2, "Doublers", config.doublersIcon, "4"},
+                                  {Same8<>::Index::_3, "Skin", config.skinTokenIcon, "43"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.counter));
+        const auto shown = make(ChestKeys{10}, some(kinds));
+        Option<bool> done;
+        shown->spin({c.index, false, EventCallback<bool>([&](bool doubled) { done = some(doubled); })});
+        runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
+        ASSERT_TRUE(c.picture);
+        EXPECT_EQ(screen->overlayImage->sprite(), c.picture);
+        nextFrame();
+        click(screen->confirmButton);
+        runUntil([&] { return done.isSome(); });
+        ASSERT_EQ(done, some(false));
+        EXPECT_EQ(counter(c.counter)->text(), c.total);
+    }
 }
 
 TEST_F(SpinWheelScreenTest, LeavingMidSpinEndsItUndoubled) {

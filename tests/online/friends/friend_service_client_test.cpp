@@ -220,10 +220,13 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
         if (c.closes) {
             EXPECT_TRUE(eventually([&] { return client->closed(); }));
         } else {
-            EXPECT_TRUE(eventually([&] {
-                take();
-                return all.size() >= c.queued;
-            }));
+            // Ten thousand lines take seconds under the sanitizers on a busy machine; success ends the wait at once.
+            EXPECT_TRUE(eventually(
+                [&] {
+                    take();
+                    return all.size() >= c.queued;
+                },
+                60s));
             EXPECT_FALSE(client->closed());
         }
         take();

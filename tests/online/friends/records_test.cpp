@@ -211,6 +211,11 @@ TEST(PartyRecordsTest, LobbyStatesGameModesAndTheWholeState) {
     EXPECT_FALSE(Party::lensOpenParty().get(closed));
     EXPECT_EQ(closed.state.users, party.state.users);
     EXPECT_TRUE(parsed(PartyState::optParser(), "null").isNone());
+    // Log lines show the users as the service listed them, the leader first.
+    EXPECT_EQ(toText(party.state),
+              format("PartyState(gameModes: Deathmatch, users: [{0}, {1}], openParty: OpenParty(b: "
+                     "True), matchmakingSettings: MatchmakingSettings(rankedMode: True))",
+                     user(1), user(2)));
     EXPECT_EQ(tryParsed(PartyState::parser(), format(R"({{"gameModes": {{"type": "deathmatch"}}, "users": {0},
                                                          "openParty": true}})",
                                                      usersJson(2)))
@@ -235,23 +240,27 @@ TEST(ChatTest, SystemLinesHaveTheirTextsAndShowNamesLiterally) {
 
     EXPECT_EQ(PartyChatEvent::UserJoined("Kit").text(), "<b>Kit joined</b>");
     EXPECT_EQ(PartyChatEvent::UserLeft("Kit").text(), "<b>Kit left</b>");
-    // Another player's name must not reach the markup: it shows as typed.
-    for (const std::string name : {"</b><color=#FF0000>Admin", "<noparse>x</noparse><b>"}) {
-        const PartyChatEvent::UserJoined joined(name);
-        kestrum::RichText shown;
-        shown.parse(joined.text());
+    // Another player's name must not reach the markup: it shows as typed, in the line's own bold.
+    const auto shown = [](const std::string& text) {
+        kestrum::RichText rich;
+        rich.parse(text);
         std::u32string chars;
-        for (const auto& c : shown.chars) chars += c.code;
-        EXPECT_EQ(
-            chars, std::u32string(U"") +
-                       [&] {
-                           std::u32string s;
-                           for (const char c : name + " joined") s += static_cast<char32_t>(c);
-                           return s;
-                       }())
-            << name;
-        for (const auto& c : shown.chars) EXPECT_TRUE(c.bold && !c.hasColor) << name;
-        EXPECT_THAT(PartyChatEvent::UserLeft(name).text(), testing::EndsWith(" left</b>"));
+        bool plainBold = true;
+        for (const auto& c : rich.chars) {
+            chars += c.code;
+            plainBold = plainBold && c.bold && !c.hasColor;
+        }
+        return std::pair(chars, plainBold);
+    };
+    for (const std::string name : {"</b><color=#FF0000>Admin", "<noparse>x</noparse><b>"}) {
+        const std::pair<std::string, std::string> lines[] = {{PartyChatEvent::UserJoined(name).text(), " joined"},
+                                                             {PartyChatEvent::UserLeft(name).text(), " left"}};
+        for (const auto& [text, ending] : lines) {
+            const auto [chars, plainBold] = shown(text);
+            const std::string expected = name + ending;
+            EXPECT_EQ(chars, std::u32string(expected.begin(), expected.end())) << text;
+            EXPECT_TRUE(plainBold) << text;
+        }
     }
 
     const IChatEvent joined = std::make_shared<const PartyChatEvent::UserJoined>("Kit");

@@ -269,5 +269,18 @@ TEST_F(MatchmakingManagerTest, CallbacksAfterTheManagerIsGoneDoNothing) {
     EXPECT_THAT(friends->sent, testing::IsEmpty());
 }
 
+TEST(GameStartedChangeFriendStatusTest, FriendsSeeTheMatchEndAndOvertimeOrAMatchWithoutTime) {
+    std::vector<IFriendStatus> statuses;
+    const auto started = gameStartedChangeFriendStatus([&](const IFriendStatus& s) { statuses.push_back(s); });
+    // 7,200 frames of overtime are two minutes.
+    (*started)(some(MatchSettings::TimeLimits{UnixTime(600), detrix::Duration{7200}}));
+    (*started)(None);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], IFriendStatus(FriendStatus::InMatch{UnixTime(600), qel::lib::Duration::fromSeconds(120)}));
+    EXPECT_EQ(statuses[1].type(), FriendStatus::Type::OnlinePostMatch);
+    EXPECT_TRUE(statuses[1].asInMatch().isSome());
+    EXPECT_EQ(statuses[1], IFriendStatus(FriendStatus::InNotTimedMatch{}));
+}
+
 } // namespace
 } // namespace online

@@ -1,6 +1,7 @@
 #include "online/matchmaking/region_pings_manager.h"
 
 #include "core/json/json.h"
+#include "game/support/parsed.h"
 #include "online/support/online_test.h"
 #include "platform/engine/loop/time.h"
 
@@ -124,6 +125,24 @@ TEST(Regions, TheirJsonHasEachRegionOnceInOrder) {
     EXPECT_EQ(Json::Serialize(JsonNode(of({{CloudRegionCode::eu, 40}, {CloudRegionCode::us, 120}}).dataJsonObj())),
               R"({"eu":40,"us":120})");
     EXPECT_THROW((void)of({{CloudRegionCode::eu, 40}, {CloudRegionCode::eu, 50}}).dataJsonObj(), ArgumentException);
+}
+
+TEST(Regions, TheirJsonReadsBackInItsOrderInAnyCaseAndNeverEmpty) {
+    using game::parsed;
+    using game::tryParsed;
+    const auto of = [](std::vector<RegionAndPing> list) {
+        return Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))};
+    };
+    const auto read = parsed(Regions::parser(), R"({"us": 120, "EU": 40, "Asia": 7})");
+    EXPECT_EQ(read, of({{CloudRegionCode::us, 120}, {CloudRegionCode::eu, 40}, {CloudRegionCode::asia, 7}}));
+    EXPECT_EQ(Json::Serialize(JsonNode(read.dataJsonObj())), R"({"us":120,"eu":40,"asia":7})");
+    for (const std::string_view refused :
+         {"{}", R"({"mars": 1})", R"({"eu": "40"})", R"({"eu": 1.5})", R"({"eu": 1, "EU": 2})", "[]", "null"}) {
+        EXPECT_TRUE(tryParsed(Regions::parser(), refused).isLeft()) << refused;
+    }
+    EXPECT_EQ(parsed(Regions::optParser(), "null"), None);
+    EXPECT_EQ(parsed(Regions::optParser(), R"({"eu": 40})"), some(of({{CloudRegionCode::eu, 40}})));
+    EXPECT_TRUE(tryParsed(Regions::optParser(), "{}").isLeft());
 }
 
 } // namespace

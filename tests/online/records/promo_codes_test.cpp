@@ -39,6 +39,7 @@ TEST(PromoCodes, SendsTheCodeInUpperCaseByFixedRules) {
                                                          {"ıiłž", "IIŁŽ"},
                                                          {"добро", "ДОБРО"},
                                                          {"αβς", "ΑΒΣ"},
+                                                         {"code\xFF", "CODE\uFFFD"},
                                                          {"", ""}};
     for (const auto& [typed, sent] : cases) EXPECT_EQ(PromoCode(typed).asString(), sent) << typed;
     EXPECT_EQ(Json::Serialize(ClaimPromoCode::Request{PromoCode("spring-2024")}.toJsonObj()),

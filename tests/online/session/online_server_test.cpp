@@ -135,7 +135,35 @@ TEST_F(OnlineServerTest, ABadSessionTokenHaltsTheQueueAndReachesTheNextSubscribe
     impostor->Dispose();
 }
 
+TEST_F(OnlineServerTest, AnActionTheBalanceCannotPayHaltsTheQueueAndTheNextLoginRestoresTheServersState) {
+    auto session = makeSession();
+    const LoggedInSessionPtr s = loggedIn(*session);
+    std::vector<ServerAPI::RequestError> errors;
+    (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
+    const std::int32_t hard = s->gameState()->user()->hardCurrency;
+    const ItemForHardCurrency dearest = s->serverGameConfig().hardCurrencyShopItems.doublers[1];
+    ASSERT_GT(std::int64_t(dearest.hardCurrency), hard);
+    s->queueAction(
+        std::make_shared<SessionAction::PurchaseForHardCurrency>(PurchaseForHardCurrencyKind::Doubler, dearest));
+    s->queueAction(std::make_shared<SessionAction::CollectFeedback>(SessionAction::CollectFeedback::Rating::Good, "x"));
+    // The local edit stands until the next login; the refusal halts the queue as any failed action does.
+    EXPECT_EQ(s->gameState()->user()->hardCurrency, hard - std::int32_t(dearest.hardCurrency));
+    stepUntil([&] { return s->actionQueue().halted(); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(toText(errors[0]), testing::HasSubstr("not-enough-currency"));
+    EXPECT_EQ(s->actionQueue().pendingCount(), 1u);
+    s->Dispose();
+    session.reset();
+
+    auto again = makeSession();
+    EXPECT_EQ(loggedIn(*again)->gameState()->user()->hardCurrency, hard);
+}
+
 TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
+    // The server refuses an action that the balance cannot pay, and the shop's offer is drawn at random.
+    stopServer();
+    contentDir = wealthyPlayerContent(dataDir / "content");
+    startServer();
     auto session = makeSession();
     const LoggedInSessionPtr s = loggedIn(*session);
     ConnectedServerAPI& api = *s->serverApi();
@@ -177,7 +205,7 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     EXPECT_EQ(doubled.isRight(), spin.doublingAllowed);
     right(await(api.spinWheelOfFortune(true)));
     right(await(api.getChestKeysForAdWatched()));
-    right(await(api.unlockRandomTechnology({UpgradableGuid(pistol->link())})));
+    const QGuid researched = right(await(api.unlockRandomTechnology({UpgradableGuid(pistol->link())}))).technologyId;
     right(await(api.launchCampaign({CampaignStage{1}})));
     std::uint32_t offerSlot = 0;
     const auto& offers = s->shopOffersRx.value().offers;
@@ -207,10 +235,19 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     s->editState([&](GameState& state) { state.inboxMessages().addAll({message}); });
 
     const TechnologySlots& rookFloor = rook->technologies.levels.at(0);
-    const TechnologySlots& pistolFloor = pistol->technologies.levels.at(0);
+    // The server activates only what the player owns: the technology that it drew above.
+    const TechnologySlots* pistolFloor = nullptr;
+    const TechnologySlot* pistolResearched = nullptr;
+    for (const TechnologySlots& slots : pistol->technologies.levels) {
+        for (const TechnologySlot* slot : slots.slots()) {
+            if (slot->guid == researched) std::tie(pistolFloor, pistolResearched) = std::pair(&slots, slot);
+        }
+    }
+    ASSERT_NE(pistolResearched, nullptr);
     const auto init = GameConfigAsset::Init(config);
     const auto rookInit = *std::ranges::find(init.characters, rook, &CharacterDataAsset::Init::asset);
-    const SkinItem& hat = rookInit.animationCfg->byType.find(SkinItemType::Hat)->otherItems.at(0);
+    // A part that every player owns, numbered by the client's own rules.
+    const SkinItem& hat = rookInit.animationCfg->byType.find(SkinItemType::Hat)->defaultItem;
     const LevelReward reward =
         *std::ranges::find(s->serverGameConfig().gameProgress.levelRewards, std::int16_t{1}, &LevelReward::id);
     const auto doubler = s->serverGameConfig().hardCurrencyShopItems.doublers[0];
@@ -219,7 +256,7 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
                                                           s->serverGameConfig().technologyCostLadder.costFor({0})),
         std::make_shared<SessionAction::ActivateTechnology>(rookFloor, TechRow::_1),
         std::make_shared<SessionAction::ActivateTechnologyV2>(
-            pistolFloor, SerializableGUID(Guid::parseOrThrow(pistolFloor.slot3.guid.asString()))),
+            *pistolFloor, SerializableGUID(Guid::parseOrThrow(pistolResearched->guid.asString()))),
         std::make_shared<SessionAction::UnlockCharacter>(pip, pistolGuid),
         std::make_shared<SessionAction::UnlockStartingWeapon>(second),
         std::make_shared<SessionAction::SelectStartingWeapon>(pip->guid, UpgradableGuid(second->link())),
@@ -259,7 +296,7 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     EXPECT_TRUE(isUnlocked(stored, UpgradableGuid(second->link())));
     EXPECT_EQ(stored.selectedStartingWeapons().find(pip->guid)->asString(), UpgradableGuid(second->link()).asString());
     EXPECT_EQ(stored.technologyStateWoDefaultTechs(rookFloor.slot2), TechnologyStateKind::Active);
-    EXPECT_EQ(stored.technologyStateWoDefaultTechs(pistolFloor.slot3), TechnologyStateKind::Active);
+    EXPECT_EQ(stored.technologyStateWoDefaultTechs(*pistolResearched), TechnologyStateKind::Active);
     EXPECT_TRUE(stored.skinParts().find(rook->guid)->get()->active.contains(hat.guid));
     EXPECT_TRUE(user.claimedRewards.contains(1));
     EXPECT_TRUE(std::ranges::none_of(stored.inboxMessages().list(), [&](const InboxMessage& m) {

@@ -18,7 +18,9 @@ TEST_F(ServerCrashTest, KillingTheServerProgramLosesNoAcknowledgedAction) {
     gamePort = port;
     const std::string caFile = (dataDir / "ca.pem").string();
     ASSERT_TRUE(std::filesystem::exists(caFile)) << "the server writes its authority's certificate there";
-    auto program = std::make_unique<ServerProcess>(dataDir, port);
+    // Each purchase of the burst is paid for, or the server would refuse the second.
+    const auto content = wealthyPlayerContent(dataDir / "content");
+    auto program = std::make_unique<ServerProcess>(dataDir, port, 0, content);
 
     auto session = std::make_unique<Session>(makeApi(caFile), GameInit::instance(true, false), tokens);
     const LoggedInSessionPtr s = loggedIn(*session);
@@ -38,7 +40,7 @@ TEST_F(ServerCrashTest, KillingTheServerProgramLosesNoAcknowledgedAction) {
     ASSERT_LT(acked, burst) << "killed during the burst";
     stepUntil([&] { return s->actionQueue().halted(); });
 
-    program = std::make_unique<ServerProcess>(dataDir, port);
+    program = std::make_unique<ServerProcess>(dataDir, port, 0, content);
     auto again = std::make_unique<Session>(makeApi(caFile), GameInit::instance(true, false), tokens);
     const LoggedInSessionPtr t = loggedIn(*again);
     EXPECT_EQ(t->userId(), s->userId());

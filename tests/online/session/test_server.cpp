@@ -1,6 +1,7 @@
 #include "online/session/test_server.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "online/session/push_messaging.h"
@@ -12,6 +13,20 @@ void stepInRealTime(const std::function<bool()>& done, const std::function<void(
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         step();
     }
+}
+
+std::filesystem::path wealthyPlayerContent(const std::filesystem::path& folder) {
+    std::filesystem::copy(server::defaultContentDir(), folder, std::filesystem::copy_options::recursive);
+    std::ifstream in(folder / "player.yaml");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const std::string_view key : {"softCurrency: ", "hardCurrency: "}) {
+        const auto at = text.find(key);
+        if (at == std::string::npos) throw std::runtime_error(format("no {0}in player.yaml", key));
+        const auto value = at + key.size();
+        text.replace(value, text.find('\n', value) - value, "100000");
+    }
+    std::ofstream(folder / "player.yaml") << text;
+    return folder;
 }
 
 TestServer::TestServer() {

@@ -11,6 +11,10 @@ namespace online {
 /// 10 s.
 void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step);
 
+/// The shipped game content, copied into `folder`, with a new player who holds plenty of soft and hard currency, so
+/// that the server's check of the balance refuses nothing that a test buys; `folder`.
+std::filesystem::path wealthyPlayerContent(const std::filesystem::path& folder);
+
 /// A local server in a fresh folder, removed with it, and what logs in to it over verified TLS. It also installs a
 /// cloud service that is ready at once, as a phone build has one.
 struct TestServer {

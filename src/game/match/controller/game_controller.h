@@ -119,15 +119,6 @@ QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmo
 /// The runtime part of one match's view.
 class GameController::Init final : public ISessionGameController, public PlayerControllerHud {
 public:
-    struct TeamScores {
-        std::int32_t left = 0, right = 0;
-        Option<std::uint16_t> max;
-        GameMode mode{};
-        Option<Team> yourTeam;
-        bool yourTeamOnLeft = false;
-        QEL_RECORD(TeamScores, left, right, max, mode, yourTeam, yourTeamOnLeft)
-    };
-
     /// What a replay recorded of the match's speed, shown by the statistics texts.
     struct ReplayDebugData {
         float resolutionFactor = 0;
@@ -286,7 +277,6 @@ private:
     std::weak_ptr<DisposableTracker> matchEndTracker_;
     Subject<DetrixGame*> detrixUpdateDone_;
     RxRef<Option<std::pair<float, float>>> catchingUpState_;
-    RxRef<TeamScores> teamScores_;
     Ref<bool> disableInputUIGameFinish_;
     std::uint32_t desyncNo_ = 0;
     bool mapInitialized_ = false;

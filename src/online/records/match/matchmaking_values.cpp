@@ -1,8 +1,10 @@
 #include "online/records/match/matchmaking_values.h"
 
 #include "core/binary/serialized_rw.h"
+#include "core/json/collection_parsers.h"
 #include "core/json/config.h"
 #include "game/metagame/parsing.h"
+#include "online/wire/parsers_u.h"
 #include "online/wire/strs.h"
 
 namespace online {
@@ -25,6 +27,26 @@ JsonObject Regions::dataJsonObj() const {
         object.set(code, region.pingMs);
     }
     return object;
+}
+
+const ConfigParser<Regions>& Regions::parser() {
+    using Pings = Dictionary<corvex::CloudRegionCode, std::int32_t>;
+    // A region named twice, in whatever case, is refused by the dictionary's reader.
+    static const auto& parser = immortal(
+        Config::dictParser(ParsersU::cloudRegionCode(), Config::intParser())
+            .flatMap([](const Pings& pings) -> Option<Regions> {
+                std::vector<RegionAndPing> list;
+                list.reserve(pings.size());
+                for (const auto& entry : pings) list.push_back({entry.Key, entry.Value});
+                if (list.empty()) return None;
+                return some(Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))});
+            }));
+    return parser;
+}
+
+const ConfigParser<Option<Regions>>& Regions::optParser() {
+    static const auto& parser = immortal(Config::opt(Regions::parser()));
+    return parser;
 }
 
 const ISerializedRW<MatchmakingSettings>& MatchmakingSettings::rw() {

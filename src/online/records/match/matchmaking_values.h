@@ -28,6 +28,10 @@ struct Regions {
     /// From each region's text to its ping in milliseconds, in list order. Throws `ArgumentException` for a region
     /// that is listed twice.
     JsonObject dataJsonObj() const;
+    /// The same object read back: region texts in any case, integer pings, in the object's order; never empty.
+    static const ConfigParser<Regions>& parser();
+    /// The same, and null for none.
+    static const ConfigParser<Option<Regions>>& optParser();
 };
 
 struct MatchmakingSettings {

@@ -12,23 +12,6 @@ namespace {
 
 using namespace qel::replays::daily_quests;
 
-/// What the replay sink would receive.
-class MemorySender final : public IReplaySender {
-public:
-    Bytes bytes;
-    bool closed = false;
-
-    void sendThreadSafe(std::uint8_t byte) override { bytes.push_back(byte); }
-    void sendThreadSafeBE(std::int32_t value) override {
-        for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-    void sendThreadSafe(ByteSpan data, std::size_t offset, std::size_t count) override {
-        const auto part = data.subspan(offset, count);
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    }
-    void close() override { closed = true; }
-};
-
 TEST_F(SessionTest, ALocalMatchIsPlayedToItsEndCountsQuestsAndItsUploadedReplayPlaysToTheSameChecksum) {
     const auto sender = std::make_shared<MemorySender>();
     const auto recorder = control::ReplayRecorder::withSender(some<std::shared_ptr<IReplaySender>>(sender), Log::d());

@@ -7,6 +7,23 @@
 
 namespace game {
 
+/// What the replay sink would receive.
+class MemorySender final : public IReplaySender {
+public:
+    Bytes bytes;
+    bool closed = false;
+
+    void sendThreadSafe(std::uint8_t byte) override { bytes.push_back(byte); }
+    void sendThreadSafeBE(std::int32_t value) override {
+        for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    void sendThreadSafe(ByteSpan data, std::size_t offset, std::size_t count) override {
+        const auto part = data.subspan(offset, count);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    void close() override { closed = true; }
+};
+
 /// Walks to and fro and shoots, which is enough to hit a bot now and then.
 class RestlessInput final : public ISessionLocalInput {
 public:

@@ -1,5 +1,6 @@
 #include "core/exts/encodings.h"
 #include "game/match/session/match_settings.h"
+#include "game/match/session/match_stand_ins.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
@@ -25,21 +26,8 @@ TEST(GameLoadProgress, TotalsFollowTheStageShares) {
     EXPECT_EQ(toText(GameLoadProgress::ready()), "GameLoadProgress(progress: 0, stage: Ready)");
 }
 
-class Collecting final : public IReplaySender {
-public:
-    Bytes bytes;
-    void sendThreadSafe(std::uint8_t byte) override { bytes.push_back(byte); }
-    void sendThreadSafeBE(std::int32_t value) override {
-        for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-    void sendThreadSafe(ByteSpan data, std::size_t offset, std::size_t count) override {
-        const auto part = data.subspan(offset, count);
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    }
-};
-
 TEST(ReplayRecorder, WritesSamplesAndTicksInTheStreamsByteOrder) {
-    const auto sink = std::make_shared<Collecting>();
+    const auto sink = std::make_shared<MemorySender>();
     control::ReplayRecorder::sendUpdateTo(sink)({.ping = 40, .fps = 60, .resolutionFactorEncoded = 255});
     control::ReplayRecorder::sendEverySecondUpdateTo(sink)({0x0102, 30, 0xFFFF});
     EXPECT_THAT(sink->bytes, ElementsAre(117, 60, 40, 255, 115, 1, 2, 0, 30, 255, 255));

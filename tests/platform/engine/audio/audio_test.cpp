@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
+#include "platform/engine/support/sample_correlation.h"
 
 namespace kestrum {
 namespace {
@@ -95,15 +96,6 @@ TEST(SoundRecipe, EachVariantIsALittleDifferent) {
                            .peak = 0.5f};
     const Samples same = synthesise(shot.variant(0));
     EXPECT_EQ(same, synthesise(shot));
-    const auto correlation = [](const Samples& a, const Samples& b) {
-        double ab = 0, aa = 0, bb = 0;
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-            ab += static_cast<double>(a[i]) * b[i];
-            aa += static_cast<double>(a[i]) * a[i];
-            bb += static_cast<double>(b[i]) * b[i];
-        }
-        return ab / std::sqrt(aa * bb);
-    };
     for (int variant = 1; variant <= 3; ++variant) {
         const Samples other = synthesise(shot.variant(variant));
         EXPECT_EQ(other, synthesise(shot.variant(variant))) << "the same each time";

@@ -1,0 +1,128 @@
+// The home screen's other screens and popups, each opened by real clicks in the game's main scene over the local
+// server, their tabs clicked, and left again by the Escape key or their close button:
+//     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='MenuScreensWindow*'
+// With WINDOW_TEST_SHOTS set to a folder, every step's screen is saved there, to look at the screens at any window
+// size (WINDOW_TEST_SIZE).
+
+#include "flow/window/menu_window_fixture.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
+#include "menus/boards/leaderboards_screen.h"
+#include "menus/boards/replays_popup.h"
+#include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
+#include "menus/settings/feedback_popup.h"
+#include "menus/settings/settings_screen.h"
+#include "menus/social/social_screen.h"
+#include "server/game/rules.h"
+#include "server/local_server.h"
+
+namespace flow::testing {
+namespace {
+
+using menus::testing::pressKey;
+
+class MenuScreensWindowTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        if (IsSkipped()) return;
+        shotPrefix = "screens-";
+        // Past the menu's own highlights, which would hold back other clicks, and the feedback question.
+        for (const char* done :
+             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
+            setAccountPreference(done, 1);
+        // And past the armory's highlight, which a first researched technology ends.
+        const auto content =
+            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+        editAccount([&](server::PlayerState& state) {
+            for (const auto& [guid, upgradable] : content->upgradables)
+                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
+        });
+    }
+
+    /// The node at `path` below the first component of type `A`; throws when there is none, which fails the step.
+    template <class A>
+    static Handle<SceneNode> under(std::string_view path) {
+        const auto root = nodeOf(findObjectOfType<A>());
+        const auto found = root ? root->find(path) : Handle<SceneNode>();
+        if (!found) throw std::runtime_error(format("no {0}", path));
+        return found;
+    }
+    template <class A>
+    static bool shows() {
+        const auto found = findObjectOfType<A>();
+        return menuSettled() && found && found->node().activeInHierarchy();
+    }
+    static bool atMain() { return showing(GameScreenType::Main) && controller().maybeActivePopup().isNone(); }
+
+    /// Opens an entry of the top bar's drop-down menu from the main screen.
+    static std::vector<WindowStep> fromMenu(const std::string& entry, std::function<bool()> opened) {
+        return {click(
+                    "the top bar's menu", [] { return under<menus::TopBar>("Bar/MenuButton/Hit"); }, atMain),
+                click("the menu's " + entry,
+                      [entry] { return under<menus::TopBar>("Menu/Panel/Entries/" + entry + "/Visual"); }),
+                waitFor(entry + " shows", std::move(opened))};
+    }
+    /// Clicks each tab below `A` at `paths` in turn, waiting after each until it shows as selected.
+    template <class A>
+    static std::vector<WindowStep> tabs(const std::vector<std::string>& paths) {
+        std::vector<WindowStep> steps;
+        for (const auto& path : paths) {
+            steps.push_back(click("the tab " + path, [path] { return under<A>(path); }));
+            steps.push_back(waitFor("the tab " + path + " selected",
+                                    [path] { return menuSettled() && bool(findActive(under<A>(path), "Selected")); }));
+        }
+        return steps;
+    }
+};
+
+TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndIsLeftAgain) {
+    std::vector<WindowStep> steps;
+    const auto add = [&](std::vector<WindowStep> more) {
+        for (auto& step : more) steps.push_back(std::move(step));
+    };
+    const auto escape = [&](std::string what, std::function<bool()> ready) {
+        steps.push_back({"Escape from " + what, std::move(ready), [] { pressKey("Escape"); }});
+        steps.push_back(waitFor("back at the main screen from " + what, atMain));
+    };
+
+    add(fromMenu("Leaderboards", [] { return showing(GameScreenType::Leaderboards); }));
+    add(tabs<menus::LeaderboardsScreen>({"Content/Tabs/Casual", "Content/Tabs/Ranked"}));
+    escape("the leaderboards", [] { return showing(GameScreenType::Leaderboards); });
+
+    add(fromMenu("Settings", [] { return showing(GameScreenType::Settings); }));
+    add(tabs<menus::SettingsScreen>(
+        {"Panel/Tabs/Controls", "Panel/Tabs/Display", "Panel/Tabs/Account", "Panel/Tabs/Links", "Panel/Tabs/Sound"}));
+    escape("the settings", [] { return showing(GameScreenType::Settings); });
+
+    add(fromMenu("Feedback", shows<menus::FeedbackPopup>));
+    steps.push_back(click("a rating", [] { return under<menus::FeedbackPopup>("Panel/Ratings/Good"); }));
+    steps.push_back(
+        waitFor("the comment field", [] { return bool(findActive(under<menus::FeedbackPopup>("Panel"), "Comment")); }));
+    escape("the feedback", shows<menus::FeedbackPopup>);
+
+    steps.push_back(click(
+        "the side bar's social tab", [] { return under<menus::Sidebar>("Tabs/Social"); }, atMain));
+    steps.push_back(waitFor("the social screen", [] { return showing(GameScreenType::Social); }));
+    add(tabs<menus::SocialScreen>({"Content/Header/Tabs/AddFriends", "Content/Header/Tabs/MyFriends"}));
+    steps.push_back(click("the side bar's battle tab", [] { return under<menus::Sidebar>("Tabs/Battle"); }));
+    steps.push_back(waitFor("back at the main screen from social", atMain));
+
+    steps.push_back(click(
+        "the game modes", [] { return under<menus::MainScreen>("PlayArea/GameModes"); }, atMain));
+    steps.push_back(waitFor("the game modes popup", shows<menus::GameModesPopup>));
+    // A new player's team modes wait for a tutorial, and deathmatch for a later level.
+    add(tabs<menus::GameModesPopup>({"Panel/Tabs/Playground", "Panel/Tabs/Campaign"}));
+    steps.push_back(click("close the game modes", [] { return under<menus::GameModesPopup>("Panel/Close"); }));
+    steps.push_back(waitFor("back at the main screen from the game modes",
+                            [] { return atMain() && !shows<menus::GameModesPopup>(); }));
+
+    steps.push_back(click(
+        "the replays", [] { return under<menus::MainScreen>("Replays"); }, atMain));
+    escape("the replays", [] { return shows<menus::ReplaysPopup>() && controller().maybeActivePopup().isSome(); });
+    run(std::move(steps));
+}
+
+} // namespace
+} // namespace flow::testing
