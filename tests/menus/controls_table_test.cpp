@@ -402,9 +402,12 @@ protected:
             const auto configFor = [&]() -> Config {
                 if (variant == "hard")
                     return Config(None, "Storage", UnlockCostHard{40}, buy, true, some(std::string("More room.")));
-                if (variant == "skin")
-                    return Config(ConcreteShopOffer{SkinPartOffer{{}, QGuid(), UnlockCostSkinTokens{25}, Discount{}}},
+                if (variant == "skin") {
+                    const auto& part = character().animationCfg->byType.at(SkinItemType::Torso).defaultItem;
+                    return Config(ConcreteShopOffer{SkinPartOffer{character().asset->guid, part.guid,
+                                                                  UnlockCostSkinTokens{25}, Discount{}}},
                                   buy, None);
+                }
                 if (variant == "equip") return Config(weapon, EventAction([this] { effects.push_back("equipped"); }));
                 return Config(weapon, UnlockCostSoft{900}, buy);
             };
@@ -725,12 +728,12 @@ const std::vector<ControlRow> controls{
      "UnlockPopupEquipClicked(equipAction: Action); "
      "equipped"},
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#0",
-     "CharacterClicked(character: rook (game.CharacterDataAsset))"},
+     "CharacterClicked(character: game.CharacterDataAsset+Init)"},
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#0/Stats",
      "StatsClick(data: Left(rook (game.CharacterDataAsset)), scrollToTop: True)"},
     // A locked character's card asks to unlock it.
     {"armory/character_selection", "", "", "", "Body/List/Cards/Card#3/Locked/Unlock",
-     "CharacterClicked(character: sprocket (game.CharacterDataAsset))"},
+     "CharacterClicked(character: game.CharacterDataAsset+Init)"},
 };
 
 TEST_F(ControlsTableTest, EachControlPushesItsEvent) {

@@ -80,11 +80,11 @@ bool EventStreamHandling::dispatch(const ScreenEvent& event, const ScreenEventPt
         return true;
     }
     if (const auto* clicked = dynamic_cast<const CharacterClicked*>(&event)) {
-        const auto guid = clicked->character->guid;
-        if (session().gameState()->upgradableState(guid).unlocked) {
-            select(clicked->character);
+        const auto character = clicked->character.asset;
+        if (session().gameState()->upgradableState(character->guid).unlocked) {
+            select(character);
         } else {
-            lockedCharacterClicked(clicked->character);
+            lockedCharacterClicked(character);
         }
         return true;
     }

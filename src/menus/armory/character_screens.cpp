@@ -60,7 +60,7 @@ CharacterSelectionScreen::Init::Init(Handle<CharacterSelectionScreen> backing, I
             .subscribe(tracker, [s, state, character, events](Unit) {
                 if (!state.value().unlocked)
                     s->dotNotifications().setNotificationSeen(character.asset->guid.guid(), true);
-                events.push(makeEvent<ScreenEvents::CharacterClicked>(character.asset));
+                events.push(makeEvent<ScreenEvents::CharacterClicked>(character));
             });
         UIExts::uiClick(card->statsButton).subscribe(tracker, [asset, events](Unit) {
             events.push(makeEvent<ScreenEvents::StatsClick>(

@@ -112,8 +112,9 @@ struct ArmoryItemClicked final : detail::RecordEvent<ArmoryItemClicked> {
 };
 
 struct CharacterClicked final : detail::RecordEvent<CharacterClicked> {
-    Handle<CharacterDataAsset> character;
-    explicit CharacterClicked(Handle<CharacterDataAsset> character) : character(character) {}
+    /// The character with its animation configuration.
+    CharacterDataAsset::Init character;
+    explicit CharacterClicked(CharacterDataAsset::Init character) : character(character) {}
     QEL_RECORD(CharacterClicked, character)
 };
 

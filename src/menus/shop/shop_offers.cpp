@@ -10,8 +10,8 @@
 
 namespace menus {
 
-ShopOffersItem::Init::Init(Handle<ShopOffersItem> backing, IDisposableTracker& tracker, const GameConfigAsset&,
-                           RxVal<Option<OfferAndGameState>> offer)
+ShopOffersItem::Init::Init(Handle<ShopOffersItem> backing, IDisposableTracker& tracker,
+                           const GameConfigAsset& gameConfig, RxVal<Option<OfferAndGameState>> offer)
     : backing(backing) {
     offer.subscribe(tracker, [backing](const Option<OfferAndGameState>& current) {
         auto& item = *backing;
@@ -48,28 +48,7 @@ ShopOffersItem::Init::Init(Handle<ShopOffersItem> backing, IDisposableTracker& t
         item.discountText->setText(format("-{0}%", discount));
     });
     // After the frame, so that on every change the frame is set first.
-    offer.subscribe(tracker, [display = backing->offerDisplay](const Option<OfferAndGameState>& current) {
-        display->clear();
-        if (!current) return;
-        try {
-            const auto& offer = current.get().offer;
-            if (const auto* part = std::get_if<SkinPartOffer>(&offer.value)) {
-                // The offered part over what the character wears now.
-                const auto character = UpgradableGuidU::getCharacterKestrumAsset(part->character);
-                if (!character) {
-                    throw InvalidOperationException(format("No character asset {0}", part->character.asString()));
-                }
-                const auto& active = current.get().gameState->getSkinParts(part->character)->active;
-                const std::vector<QGuid> worn(active.begin(), active.end()), offered{part->id};
-                display->setSkin(character, worn, offered);
-            } else {
-                display->show(offer, true);
-            }
-        } catch (const std::exception& e) {
-            Log::d().error(format("Error initializing store item display for offer `{0}`", current.get().offer));
-            Log::d().error(e.what());
-        }
-    });
+    ShopOfferDisplay::Init(backing->offerDisplay, tracker, gameConfig, true, std::move(offer));
 }
 
 Observable<Unit> ShopOffersItem::Init::onClick() const { return UIExts::uiClick(Handle<SceneNode>(&backing->node())); }

@@ -26,7 +26,7 @@ public:
     Handle<SceneNode> discountPanel;
     Handle<Text> discountText;
     Handle<SceneNode> claimFree, backFree, notification, backNonFree, bothAndHardBack;
-    Handle<ShopOfferDisplay> offerDisplay;
+    ShopOfferDisplay offerDisplay;
     QEL_FIELDS(storedAs(priceSkinToken, "_priceSkinToken"), storedAs(priceHard, "_priceHard"),
                storedAs(priceSoft, "_priceSoft"), storedAs(discountPanel, "_discountPanel"),
                storedAs(discountText, "_discountText"), storedAs(claimFree, "_claimFree"),

@@ -90,14 +90,6 @@ Routine animationRoutine(Handle<SkillTree> backing, std::vector<SkillTreeButtonD
     }
 }
 
-/// The kinds whose data names no icon of their own show the icon that bears the kind's name.
-const TechnologyIconTemplate& iconFor(const TechnologyIcons& icons, const Technology& technology) {
-    const TechnologyIconTemplate& icon = icons.get(technology.type, technology);
-    if (icon) return icon;
-    const auto* byKind = icons.icons.find(toText(technology.type));
-    return byKind ? *byKind : icon;
-}
-
 SkillTree::ButtonState buttonStateOf(TechnologyStateKind technology, bool enoughLevels) {
     switch (technology) {
         case TechnologyStateKind::Locked:
@@ -261,7 +253,7 @@ Option<SkillTree::ButtonData> SkillTree::Init::createButton(const TechnologySlot
         const auto button = backing->button.instantiate(backing->buttonsParent);
         created_.push_back(Handle<SceneNode>(&button->node()));
         button->rectTransform().setAnchoredPosition({floorPosX(floor), rowToYPos(row)});
-        const auto& iconTemplate = iconFor(*backing->techIcons, technology);
+        const auto& iconTemplate = backing->techIcons->get(technology);
         button->setSkin(technology.numberText(), iconTemplate);
 
         const TechnologySlots* slotsPtr = &slots;
@@ -303,7 +295,7 @@ void SkillTree::Init::openPopupFor(const RxVal<ButtonState>& state, TechnologyWi
     const ButtonState current = state.value();
     if (current != ButtonState::Unlocked && current != ButtonState::Active) return;
     const Technology& shown = technology.slot().technology;
-    popup_->open(current, technology, currentUnlockCost(), iconFor(*backing->techIcons, shown),
+    popup_->open(current, technology, currentUnlockCost(), backing->techIcons->get(shown),
                  floors_[technology.floor.floor].requiredLevel, self);
 }
 

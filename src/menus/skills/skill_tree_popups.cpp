@@ -27,7 +27,7 @@ void SkillTreePopup::Init::open(SkillTreeButtonState state, const TechnologyWith
     backing->skillIcon->setSkin(shown.numberText(), iconTemplate);
     backing->skillIcon->setState(state);
     const auto icon = iconTemplate.get();
-    backing->description->setText(icon ? shown.description(icon->descriptionTemplate().template_) : std::string());
+    backing->description->setText(icon ? shown.description(icon->descriptionTemplate()) : std::string());
     if (state == SkillTreeButtonState::LockedLevelBounded) {
         backing->infoText->setText(format("Reach level {0}", requiredLevel.oneBased()));
         backing->infoText->node().setActive(true);

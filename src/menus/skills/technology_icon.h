@@ -1,7 +1,6 @@
 #pragma once
 
-#include <regex>
-
+#include "game/metagame/technologies/description_template.h"
 #include "game/metagame/technologies/technology.h"
 #include "platform/engine/text/text.h"
 
@@ -12,17 +11,7 @@ namespace game {
 /// The picture of one kind of technology, copied into skill buttons, with the wording of its description.
 class TechnologyIcon final : public SceneComponent {
 public:
-    /// A description with "%1" for the number and %{singular|plural} for a choice of wording.
-    struct DescriptionTemplate {
-        std::string template_;
-        QEL_RECORD(DescriptionTemplate, template_)
-
-        /// %{singular|plural}: the two alternatives are the shortest texts that complete the match.
-        static const std::regex& PLURAL_RE();
-
-        /// Puts `value` in place of each "%1", then picks the singular or plural of each choice.
-        std::string apply(std::string_view value, bool plural) const;
-    };
+    using DescriptionTemplate = ::game::DescriptionTemplate;
 
     /// The description template, as the designer wrote it.
     std::string description;

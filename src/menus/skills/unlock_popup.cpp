@@ -116,7 +116,7 @@ UnlockPopup::Init::Init(Handle<UnlockPopup> backing, const GameConfigAsset& game
             showWeaponPanel(
                 TechnologyFor{Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Right(weapon)}
                     .upgradableGuid());
-            popup.offerDisplay->setWeaponSkin(weapon->inventorySprite);
+            popup.offerDisplay.setWeaponSkin(weapon->inventorySprite);
         },
         [&](const Config::SpriteAndLabel& spriteAndLabel) {
             setTitle("Buy");
@@ -131,14 +131,14 @@ UnlockPopup::Init::Init(Handle<UnlockPopup> backing, const GameConfigAsset& game
         },
         [&](const Handle<CharacterDataAsset>& character) {
             setTitle("Buy");
-            popup.offerDisplay->setSkin(character);
+            popup.offerDisplay.setSkin(character);
         },
         [&](const ConcreteShopOffer& shopOffer) {
             if (const auto* weapon = std::get_if<WeaponOffer>(&shopOffer.value)) {
                 showWeaponPanel(weapon->weapon);
                 const auto icon = DBUtils::upgradableInventoryIcon(weapon->weapon);
                 if (icon.isLeft()) Log::d().error(icon.unsafeGetLeft(), LogContext::of(backing));
-                popup.offerDisplay->setWeaponSkin(icon.isRight() ? icon.unsafeGetRight() : nullptr);
+                popup.offerDisplay.setWeaponSkin(icon.isRight() ? icon.unsafeGetRight() : nullptr);
             }
             std::visit(
                 [&]<class Offer>(const Offer&) {
@@ -153,12 +153,13 @@ UnlockPopup::Init::Init(Handle<UnlockPopup> backing, const GameConfigAsset& game
             const auto active = session.gameStateRx.value()->getSkinParts(character)->active;
             const std::vector<QGuid> current(active.begin(), active.end());
             const std::vector<QGuid> highlighted(skinParts.skinParts().begin(), skinParts.skinParts().end());
-            std::vector<QGuid> currentItems, highlightedItems;
-            if (binding) {
-                for (const auto& item : binding->qGuidsToItems(current)) currentItems.push_back(item.guid);
-                for (const auto& item : binding->qGuidsToItems(highlighted)) highlightedItems.push_back(item.guid);
+            if (!binding) {
+                Log::d().error(format("Character {0} has no animations binding", character.name()),
+                               LogContext::of(backing));
+                return;
             }
-            popup.offerDisplay->setSkin(skinParts.data(), currentItems, highlightedItems);
+            popup.offerDisplay.setSkin(skinParts.data(), binding->qGuidsToItems(current),
+                                       binding->qGuidsToItems(highlighted));
         });
 
     if (config_.equip()) {

@@ -74,7 +74,7 @@ public:
     Handle<PriceSkinTokenDisplay> priceSkin;
     Handle<PriceSoftDisplay> priceSoft;
     Handle<PriceHardDisplay> priceHard;
-    Handle<ShopOfferDisplay> offerDisplay;
+    ShopOfferDisplay offerDisplay;
     Handle<SceneNode> weaponPanel, spritePanel, textPanel;
     Handle<Image> spritePanelIcon;
     Handle<Text> weaponPanelLabel, spritePanelLabel, titleText, textPanelText;

@@ -173,26 +173,13 @@ void StatsPopup::Init::characterHeader(Handle<CharacterDataAsset> character) {
                                              true);
 }
 
-Handle<game::TechnologyIcon> StatsPopup::Init::iconOf(const Technology& technology) const {
-    const auto& icons = backing_->icons->icons;
-    const std::string& name = technology.meta().iconName;
-    if (!name.empty()) {
-        const auto* icon = icons.find(name);
-        return icon ? icon->get() : nullptr;
-    }
-    // A kind whose data brings its own icon falls back to the one named after the kind, as the skill tree does.
-    if (technology.iconTemplate) return technology.iconTemplate.get();
-    const auto* byKind = icons.find(toText(technology.type));
-    return byKind ? byKind->get() : nullptr;
-}
-
 Option<std::string> StatsPopup::Init::descriptionForTechType(const std::vector<const TechnologySlot*>& active,
                                                              TechnologyType type, const std::string& default_) const {
     for (const TechnologySlot* slot : active) {
         if (slot->technology.type != type) continue;
-        const auto icon = iconOf(slot->technology);
+        const auto icon = backing_->icons->get(slot->technology).get();
         if (!icon) fail<InvalidOperationException>("No icon for the technology {0}.", toText(type));
-        return some(slot->technology.description(icon->descriptionTemplate().template_));
+        return some(slot->technology.description(icon->descriptionTemplate()));
     }
     if (!default_.empty()) return some(default_);
     return None;
@@ -246,7 +233,7 @@ void StatsPopup::Init::technologyStrip(const StatsItem& data, StatRowBuilder& ro
         }
     }
     for (const Technology& technology : groups) {
-        const auto icon = iconOf(technology);
+        const auto icon = backing_->icons->get(technology).get();
         if (!icon) {
             Log::d().error(format("StatsPopup: failed to get icon template for tech {0}!", toText(technology.type)));
             continue;
@@ -256,7 +243,7 @@ void StatsPopup::Init::technologyStrip(const StatsItem& data, StatRowBuilder& ro
         button->node().setActive(true);
         button->setSkin(technology.numberText(), icon);
         button->setState(SkillTreeButtonState::Active);
-        const std::string text = technology.description(icon->descriptionTemplate().template_);
+        const std::string text = technology.description(icon->descriptionTemplate());
         UIExts::uiClick(Handle<SceneNode>(&button->node())).subscribe(*dt_, [events = events_, text, data](Unit) {
             (void)events.push(makeEvent<ScreenEvents::ShowInfoPopup>(
                 text, None,

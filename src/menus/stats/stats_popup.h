@@ -99,7 +99,6 @@ private:
     void characterHeader(Handle<CharacterDataAsset> character);
     void weaponHeader(Handle<RangedWeaponDataAsset> weapon, StatRowBuilder& rows);
     void technologyStrip(const StatsItem& data, StatRowBuilder& rows);
-    Handle<game::TechnologyIcon> iconOf(const Technology& technology) const;
     Option<std::string> descriptionForTechType(const std::vector<const TechnologySlot*>& active, TechnologyType type,
                                                const std::string& default_) const;
     void setSubTitle(const std::string& text) const;

@@ -22,7 +22,7 @@ void registerWidgetTypes() {
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
                                  MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow, LevelAndProgress,
                                  TokenPoolDisplay>();
-    kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay, ShopOfferDisplay>();
+    kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();
     // A name with markup in it shows as typed; a long one is cut.

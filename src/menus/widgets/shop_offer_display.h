@@ -1,6 +1,7 @@
 #pragma once
 
-#include "game/character/display/character_display.h"
+#include "game/character/display/skin_item_display.h"
+#include "game/data/assets/game_config_asset.h"
 #include "game/metagame/economy/shop_offers.h"
 #include "menus/base.h"
 #include "online/records/state/game_state.h"
@@ -11,44 +12,53 @@
 
 namespace menus {
 
-/// What a shop offer shows: a character in its skin, a weapon, or a currency with its amount, and the discount.
-class ShopOfferDisplay final : public SceneComponent {
-public:
+/// What a shop offer gives, drawn inside its owner: a character, or a skin part on the character as the player
+/// dresses it; a weapon; or the icon of a token or a currency with its count.
+struct ShopOfferDisplay {
     class Init;
 
     struct OfferAndGameState {
         ConcreteShopOffer offer;
-        std::shared_ptr<GameState> gameState;
-        QEL_RECORD(OfferAndGameState, offer, gameState)
+        std::shared_ptr<GameState> state;
+
+        // By the states' own equality, which holds for none, itself included: a state changed in place draws the
+        // offer again. Compared by pointer, as a record would, the display would keep what it showed.
+        bool Equals(const OfferAndGameState& other) const {
+            const bool sameState = state && other.state ? qel::lib::equals(*state, *other.state) : state == other.state;
+            return qel::lib::equals(offer, other.offer) && sameState;
+        }
+        bool operator==(const OfferAndGameState& other) const { return Equals(other); }
+        std::int32_t GetHashCode() const { return combineHash(hashOf(offer), state ? hashOf(*state) : 0); }
+        std::string ToString() const { return format("OfferAndGameState(offer: {0}, state: {1})", offer, state); }
     };
 
-    Handle<game::CharacterDisplay> characterDisplay;
-    Handle<Image> weaponImage, currencyIcon;
-    Handle<Text> amount, discountText;
-    Handle<SceneNode> discountBadge;
-    Handle<Sprite> softIcon, hardIcon, skinTokensIcon, researchTokensIcon;
-    QEL_FIELDS(characterDisplay, weaponImage, currencyIcon, amount, discountText, discountBadge, softIcon, hardIcon,
-               skinTokensIcon, researchTokensIcon)
+    Handle<game::SkinItemDisplay> skinItemDisplay;
+    Handle<Image> weaponImage;
+    Handle<SceneNode> tokenPanel;
+    Handle<Image> tokenImage;
+    Handle<Text> tokenCount;
+    QEL_FIELDS(storedAs(skinItemDisplay, "_skinItemDisplay"), storedAs(weaponImage, "_weaponImage"),
+               storedAs(tokenPanel, "_tokenPanel"), storedAs(tokenImage, "_tokenImage"),
+               storedAs(tokenCount, "_tokenCount"))
 
-    /// Hides every part.
+    /// Hides the skin display, the weapon and the token panel.
     void clear() const;
-    /// The character in its default items.
-    void setSkin(Handle<CharacterDataAsset> character) const { setSkin(character, {}, {}); }
-    /// The default items, then the current ones, then the highlighted ones on top.
-    void setSkin(Handle<CharacterDataAsset> character, std::span<const QGuid> current,
-                 std::span<const QGuid> highlighted) const;
+    /// The character in its default items, none in focus.
+    void setSkin(Handle<CharacterDataAsset> character) const;
+    /// The character's default items, then `current`, with `highlighted` in focus.
+    void setSkin(Handle<CharacterDataAsset> character, std::span<const SkinItem> current,
+                 std::span<const SkinItem> highlighted) const;
     void setWeaponSkin(Handle<Sprite> sprite) const;
-    /// A currency's or token's icon with its count.
+    /// A token's or a currency's icon with its count.
     void setSpriteAndText(Handle<Sprite> sprite, std::string_view text) const;
-    /// `showOnlyNumber` writes the amount without the currency's name.
-    void show(const ConcreteShopOffer& offer, bool showOnlyNumber) const;
 };
 
 class ShopOfferDisplay::Init {
 public:
-    /// On every value clears the display and shows the offer when there is one.
-    Init(Handle<ShopOfferDisplay> display, IDisposableTracker& tracker, const GameConfigAsset& gameConfig,
-         bool showOnlyNumber, RxVal<Option<OfferAndGameState>> offer);
+    /// On every value clears the display and draws the offer for that player state when there is one.
+    /// `showOnlyNumber` writes a count without the name of what is counted.
+    Init(ShopOfferDisplay display, IDisposableTracker& tracker, const GameConfigAsset& gameConfig, bool showOnlyNumber,
+         RxVal<Option<OfferAndGameState>> offer);
 };
 
 } // namespace menus

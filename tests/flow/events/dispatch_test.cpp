@@ -116,9 +116,13 @@ TEST_F(DispatchTest, PlayerActionsAreQueuedWhetherWrappedOrNot) {
 TEST_F(DispatchTest, AnOwnedCharacterIsSelectedAndALockedOneOffered) {
     const auto& characters = s->gameConfig()->charactersData.characters;
     host->sc->goToNextScreen(host->screen(MenuScreen::CharacterSelection));
+    // The card's click carries the character with its animation configuration.
+    const auto clickOn = [&](Handle<CharacterDataAsset> asset) {
+        return makeEvent<CharacterClicked>(CharacterDataAsset::Init{asset, CharacterAnimationConfig::db().find(asset)});
+    };
     const auto owned = characters.at(0);
     ASSERT_TRUE(s->gameState()->upgradableState(owned->guid).unlocked);
-    EXPECT_TRUE(push(makeEvent<CharacterClicked>(owned)));
+    EXPECT_TRUE(push(clickOn(owned)));
     EXPECT_THAT(host->history(), ElementsAre("Main"));
     EXPECT_EQ(s->gameState()->user()->characterGuid, owned->guid);
 
@@ -126,7 +130,7 @@ TEST_F(DispatchTest, AnOwnedCharacterIsSelectedAndALockedOneOffered) {
     for (const auto& c : characters)
         if (!s->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
     ASSERT_TRUE(locked.isSome());
-    EXPECT_TRUE(push(makeEvent<CharacterClicked>(locked.get())));
+    EXPECT_TRUE(push(clickOn(locked.get())));
     ASSERT_EQ(host->unlockPopups.size(), 1u);
     const auto& config = host->unlockPopups.back();
     ASSERT_TRUE(config.buySoft().isSome());

@@ -149,7 +149,9 @@ TEST_F(ScreenSetTest, EventsOpenTheSetsPopups) {
              const auto& active = controller.maybeActivePopup();
              return active.isSome() && active.get() == screens.vipPopup();
          }},
-        {"unlock", makeEvent<ScreenEvents::CharacterClicked>(locked.get()),
+        {"unlock",
+         makeEvent<ScreenEvents::CharacterClicked>(
+             CharacterDataAsset::Init{locked.get(), CharacterAnimationConfig::db().find(locked.get())}),
          [&] { return shownUnderContainer(handleOf(screens.backing->unlockPopup())); }},
     };
     for (const auto& c : cases) {
@@ -175,7 +177,8 @@ TEST_F(ScreenSetTest, APopupShowsOverTheScreensMadeAfterIt) {
     (void)open(controller, toEvent(ScreenEvents::SimpleButton::Type::SwitchCharacter));
     const auto screen = handleOf(controller.screens->characterSelectionScreen()->backing);
     ASSERT_GT(screen->transform().siblingIndex(), popupMadeAt);
-    (void)open(controller, makeEvent<ScreenEvents::CharacterClicked>(locked.get()));
+    (void)open(controller, makeEvent<ScreenEvents::CharacterClicked>(CharacterDataAsset::Init{
+                               locked.get(), CharacterAnimationConfig::db().find(locked.get())}));
     const Handle<UnlockPopup> popup = backing.unlockPopup();
     EXPECT_TRUE(popup->node().activeInHierarchy());
     EXPECT_GT(popup->node().transform().siblingIndex(), screen->transform().siblingIndex());

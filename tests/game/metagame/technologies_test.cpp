@@ -4,6 +4,7 @@
 
 #include "core/fields/codecs.h"
 #include "core/support/thrown.h"
+#include "game/metagame/technologies/description_template.h"
 #include "game/metagame/technologies/ladders.h"
 #include "game/support/parsed.h"
 
@@ -35,7 +36,7 @@ TEST(Technology, DescribesItsNumber) {
         {"Damage 1%", "1% more shot"},      {"MaxAmmo 1", "1 more shot"},
         {"MaxAmmo 0", "0 more shots"},      {"HomingEffect true", "%1 more %{shot|shots}"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).description("%1 more %{shot|shots}"), expected);
+    for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).description({"%1 more %{shot|shots}"}), expected);
     EXPECT_EQ(tech("HomingEffect true").editorNumberText(), "True");
     EXPECT_EQ(tech("MaxHealth 20").withAddedNumberValues(tech("MaxHealth 30")).editorNumberText(), "50");
 }

@@ -94,6 +94,12 @@ TEST_F(CharacterSelectionTest, ShowsEveryCharacterAndMarksOnlyTheUnlockedSelecte
     click(Handle<SceneNode>(&cards[locked]->node()));
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_TRUE(screenEventsEqual(*handled[0], *handled[1])) << "the card and its unlock button push one event";
+    // The character with its animation configuration.
+    const auto* clicked = dynamic_cast<const ScreenEvents::CharacterClicked*>(handled[0].get());
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(clicked->character.asset, config.characters[locked].asset);
+    EXPECT_NE(clicked->character.animationCfg, nullptr);
+    EXPECT_EQ(clicked->character.animationCfg, config.characters[locked].animationCfg);
 }
 
 class CustomizationTest : public ArmoryFixture {

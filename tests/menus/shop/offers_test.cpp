@@ -64,7 +64,7 @@ TEST_F(ShopOffersTest, FreeAndPricedOffersShowTheirFrameePriceAndDiscount) {
     EXPECT_FALSE(item(0)->priceHard->node().activeSelf());
     EXPECT_FALSE(item(0)->discountPanel->activeSelf());
     // In the shop a token offer reads the number alone.
-    EXPECT_EQ(item(1)->offerDisplay->amount->text(), "5");
+    EXPECT_EQ(item(1)->offerDisplay.tokenCount->text(), "5");
     EXPECT_TRUE(item(1)->priceHard->node().activeSelf());
     EXPECT_EQ(item(1)->priceHard->amount->text(), "60");
     EXPECT_FALSE(item(1)->discountPanel->activeSelf());
@@ -78,22 +78,68 @@ TEST_F(ShopOffersTest, FreeAndPricedOffersShowTheirFrameePriceAndDiscount) {
 }
 
 TEST_F(ShopOffersTest, OutsideTheShopATokenOfferNamesWhatItGives) {
-    const auto display = item(0)->offerDisplay;
-    const std::pair<ConcreteShopOffer, std::string> cases[] = {
-        {{ResearchTokensOffer{5, UnlockCostHard{60}, Discount{0}}}, "5 vials"},
-        {{ResearchTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 vial"},
-        {{SkinTokensOffer{3, UnlockCostHard{60}, Discount{0}}}, "3 t-shirts"},
-        {{SkinTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 t-shirt"},
-        {{SoftCurrencyOffer{500, UnlockCostHard{60}, Discount{0}}}, "500 gold"},
-        {{SoftCurrencyOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 gold"},
+    const auto& config = *GameConfigAsset::instance();
+    RxRef<Option<OfferAndGameState>> shown{None};
+    const ShopOfferDisplay words = item(0)->offerDisplay, number = item(1)->offerDisplay;
+    const ShopOfferDisplay::Init inWords(words, tracker, config, false, shown);
+    const ShopOfferDisplay::Init asNumber(number, tracker, config, true, shown);
+    const std::tuple<ConcreteShopOffer, std::string, Handle<Sprite>> cases[] = {
+        {{ResearchTokensOffer{5, UnlockCostHard{60}, Discount{0}}}, "5 vials", config.researchTokenIcon},
+        {{ResearchTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 vial", config.researchTokenIcon},
+        {{SkinTokensOffer{3, UnlockCostHard{60}, Discount{0}}}, "3 t-shirts", config.skinTokenIcon},
+        {{SkinTokensOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 t-shirt", config.skinTokenIcon},
+        {{SoftCurrencyOffer{500, UnlockCostHard{60}, Discount{0}}}, "500 gold", config.softCurrencyIcon},
+        {{SoftCurrencyOffer{1, UnlockCostHard{60}, Discount{0}}}, "1 gold", config.softCurrencyIcon},
     };
-    for (const auto& [offer, wording] : cases) {
-        display->clear();
-        display->show(offer, false);
-        EXPECT_EQ(display->amount->text(), wording);
-        display->show(offer, true);
-        EXPECT_EQ(display->amount->text(), wording.substr(0, wording.find(' ')));
+    for (const auto& [offer, wording, icon] : cases) {
+        SCOPED_TRACE(wording);
+        shown.setValue(some(OfferAndGameState{offer, state.value()}));
+        EXPECT_EQ(words.tokenCount->text(), wording);
+        EXPECT_EQ(number.tokenCount->text(), wording.substr(0, wording.find(' ')));
+        for (const auto& display : {words, number}) {
+            EXPECT_TRUE(display.tokenPanel->activeSelf());
+            EXPECT_EQ(display.tokenImage->sprite(), icon);
+            EXPECT_FALSE(display.skinItemDisplay->node().activeSelf());
+            EXPECT_FALSE(display.weaponImage->node().activeSelf());
+        }
     }
+    // No offer: nothing shows.
+    shown.setValue(None);
+    EXPECT_FALSE(words.tokenPanel->activeSelf());
+}
+
+TEST_F(ShopOffersTest, ASkinPartShowsOverWhatThePlayerDressesTheCharacterIn) {
+    const auto* config = CharacterAnimationConfig::db().find(character);
+    ASSERT_NE(config, nullptr);
+    const auto firstOther = [&](SkinItemType type) -> const SkinItem& {
+        const auto& items = config->byType.at(type).otherItems;
+        const auto drawn =
+            std::ranges::find_if(items, [](const SkinItem& item) { return item.attachmentSuffixOpt.isSome(); });
+        if (drawn == items.end()) throw std::runtime_error("no drawn item of " + toText(type));
+        return *drawn;
+    };
+    const SkinItem& worn = firstOther(SkinItemType::Hat);
+    const SkinItem& offered = firstOther(SkinItemType::Torso);
+    setOffers(
+        {some(ConcreteShopOffer{SkinPartOffer{character->guid, offered.guid, UnlockCostSkinTokens{12}, Discount{0}}})});
+    make();
+    const auto& display = item(0)->offerDisplay;
+    ASSERT_TRUE(display.skinItemDisplay->node().activeSelf());
+    const auto hat = [&]() -> const Slot& {
+        const auto slots = display.skinItemDisplay->skeletonGraphic->skeleton().slots();
+        return *std::ranges::find_if(
+            slots, [](const Slot& slot) { return SkinItemType_::ownsSlot(SkinItemType::Hat, slot.name); });
+    };
+    const auto* bareHead = hat().attachment;
+
+    // Wearing the hat redraws the offer with it, in shade beside the offered part.
+    const auto current = state.value();
+    current->getSkinParts(*character)->activate(worn, CharacterDataAsset::Init{character, config});
+    state.setValue(current);
+    EXPECT_NE(hat().attachment, bareHead);
+    EXPECT_NE(hat().attachment, nullptr);
+    EXPECT_EQ(hat().color, display.skinItemDisplay->c1);
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
 TEST_F(ShopOffersTest, OwnedGoodsHideTheirOfferAndAClickPushesOnlyAShownOne) {
@@ -126,11 +172,11 @@ TEST_F(ShopOffersTest, AnOfferThatCannotBeDrawnIsLoggedAndKeepsItsFrame) {
     EXPECT_TRUE(item(0)->node().activeSelf());
     EXPECT_TRUE(item(0)->priceSkinToken->node().activeSelf());
     EXPECT_EQ(item(0)->priceSkinToken->amount->text(), "12");
-    EXPECT_FALSE(item(0)->offerDisplay->characterDisplay->node().activeSelf());
+    EXPECT_FALSE(item(0)->offerDisplay.skinItemDisplay->node().activeSelf());
     const auto errors = takeErrors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("Error initializing store item display for offer `"), std::string::npos);
-    EXPECT_NE(errors[1].find("No character asset"), std::string::npos);
+    EXPECT_NE(errors[1].find("0badc0de-0000-4000-8000-000000000001"), std::string::npos) << errors[1];
 }
 
 TEST_F(ShopOffersTest, TheCountdownEndsInLastChance) {

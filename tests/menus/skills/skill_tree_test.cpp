@@ -108,6 +108,36 @@ protected:
     std::vector<UpgradableGuid> seen;
 };
 
+TEST_F(SkillTreeTest, TechnologyIconsFallBackToTheKindsEntryAndAreEmptyWhenMissing) {
+    const auto& loaded = *screen->skillTree->techIcons;
+    const auto entry = [&](const char* name) { return *loaded.icons.find(name); };
+    game::TechnologyIcons icons;
+    icons.icons.add("Damage", entry("Damage"));
+    icons.icons.add("RangedWeaponImpact", entry("RangedWeaponImpact"));
+    const auto of = [](TechnologyType type, game::TechnologyIconTemplate own = {}) {
+        Technology technology;
+        technology.type = type;
+        technology.iconTemplate = std::move(own);
+        return technology;
+    };
+    // Told apart by their wording; none for an empty template.
+    const auto wording = [](const game::TechnologyIconTemplate& icon) {
+        return icon ? some(icon.get()->description) : Option<std::string>(None);
+    };
+    const std::vector<std::tuple<Technology, Option<std::string>>> cases{
+        {of(TechnologyType::Damage), wording(entry("Damage"))},
+        {of(TechnologyType::Damage, entry("Range")), wording(entry("Damage"))},
+        {of(TechnologyType::RangedWeaponImpact, entry("Range")), wording(entry("Range"))},
+        {of(TechnologyType::RangedWeaponImpact), wording(entry("RangedWeaponImpact"))},
+        {of(TechnologyType::MaxAmmo), None},
+        {of(TechnologyType::RangedWeaponProjectile), None},
+    };
+    for (const auto& [technology, expected] : cases) {
+        SCOPED_TRACE(toText(technology.type));
+        EXPECT_EQ(wording(icons.get(technology)), expected);
+    }
+}
+
 TEST_F(SkillTreeTest, BuildsOneButtonPerSlotAndASeparatorBetweenFloors) {
     const auto shown = openWeapon();
     const auto& tree = *shown->tree();
@@ -218,7 +248,7 @@ TEST_F(SkillTreeTest, LockedButtonsOpenNothingAndUnlockedOnesOpenThePopupThrough
     EXPECT_FALSE(screen->popup->activatePanel->activeSelf());
     EXPECT_EQ(screen->popup->description->text(),
               weaponOwner.technologies().levels[0].slot1.technology.description(
-                  screen->popup->skillIcon->activeIcon()->getComponent<game::TechnologyIcon>()->description));
+                  screen->popup->skillIcon->activeIcon()->getComponent<game::TechnologyIcon>()->descriptionTemplate()));
 }
 
 TEST_F(SkillTreeTest, PopupShowsThePanelsOfEachState) {

@@ -125,7 +125,13 @@ TEST_F(UnlockPopupTest, EachOfferPriceGetsItsOwnButtonAndTitle) {
     };
     const std::vector<Case> cases{
         {{SoftCurrencyOffer{500, UnlockCostHard{50}, Discount{20}}}, {false, false, true, false}, "Buy"},
-        {{SkinPartOffer{{}, QGuid(), UnlockCostSkinTokens{25}, Discount{}}}, {false, true, false, false}, "Buy"},
+        {{SkinPartOffer{
+             TechnologyFor{Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Left(character)}
+                 .upgradableGuid(),
+             CharacterAnimationConfig::db().at(character).byType.at(SkinItemType::Torso).defaultItem.guid,
+             UnlockCostSkinTokens{25}, Discount{}}},
+         {false, true, false, false},
+         "Buy"},
         {{CharacterOffer{
              TechnologyFor{Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Left(character)}
                  .upgradableGuid(),
@@ -139,6 +145,26 @@ TEST_F(UnlockPopupTest, EachOfferPriceGetsItsOwnButtonAndTitle) {
         EXPECT_EQ(buttons(), c.buttons) << toText(c.offer);
         EXPECT_EQ(popup->titleText->text(), c.title) << toText(c.offer);
         closeActive();
+    }
+}
+
+TEST_F(UnlockPopupTest, TheOfferNamesItsCountAndSkinPartsShowInFocusOnTheCharacter) {
+    show(PopupConfig(ConcreteShopOffer{ResearchTokensOffer{5, UnlockCostHard{20}, Discount{}}}, counting("buy"), None));
+    EXPECT_TRUE(popup->offerDisplay.tokenPanel->activeSelf());
+    EXPECT_EQ(popup->offerDisplay.tokenCount->text(), "5 vials");
+    closeActive();
+
+    const auto* config = CharacterAnimationConfig::db().find(character);
+    ASSERT_NE(config, nullptr);
+    const SkinItem& offered = config->byType.at(SkinItemType::Torso).defaultItem;
+    show(PopupConfig(PopupConfig::CharacterSkinParts(character, ImmutableHashSet<QGuid>{offered.guid}),
+                     counting("equip")));
+    const auto& display = *popup->offerDisplay.skinItemDisplay;
+    ASSERT_TRUE(display.node().activeSelf());
+    EXPECT_FALSE(popup->offerDisplay.tokenPanel->activeSelf());
+    for (const auto& slot : display.skeletonGraphic->skeleton().slots()) {
+        const bool inFocus = SkinItemType_::ownsSlot(SkinItemType::Torso, slot.name);
+        EXPECT_EQ(slot.color, inFocus ? Color::white : display.c1) << slot.name;
     }
 }
 

@@ -1,32 +1,12 @@
 #include "game/metagame/technologies/technology.h"
 
 #include "core/fields/codecs.h"
+#include "game/metagame/technologies/description_template.h"
 
 namespace game {
 namespace {
 
 using Kind = Technology::Meta::Kind;
-
-std::string withNumber(std::string text, std::string_view number) {
-    constexpr std::string_view mark = "%1";
-    for (size_t at = text.find(mark); at != text.npos; at = text.find(mark, at + number.size())) {
-        text.replace(at, mark.size(), number);
-    }
-    return text;
-}
-
-std::string withPluralForms(std::string_view text, bool plural) {
-    std::string result;
-    while (true) {
-        const size_t open = text.find("%{");
-        const size_t bar = text.find('|', open);
-        const size_t close = text.find('}', bar);
-        if (close == text.npos) return result.append(text);
-        result.append(text.substr(0, open));
-        result.append(plural ? text.substr(bar + 1, close - bar - 1) : text.substr(open + 2, bar - open - 2));
-        text.remove_prefix(close + 1);
-    }
-}
 
 void readEffect(Technology& technology, const AssetNode& node) {
     const std::string& text = node.scalar();
@@ -82,11 +62,10 @@ std::string Technology::editorNumberText() const {
     return meta().isThreeA() ? toText(threeAValue) : numberText().get();
 }
 
-std::string Technology::description(std::string_view descriptionTemplate) const {
-    const auto number = numberText();
-    if (number.isNone()) return std::string(descriptionTemplate);
+std::string Technology::description(const DescriptionTemplate& descriptionTemplate) const {
+    if (meta().isBool() || meta().isThreeA()) return descriptionTemplate.template_;
     const bool plural = (meta().isUShort() ? ushortValue : percentageInt()) != 1;
-    return withPluralForms(withNumber(std::string(descriptionTemplate), number.get()), plural);
+    return descriptionTemplate.apply(numberText().getOrElse("?"), plural);
 }
 
 void Technology::readField(const AssetNode& node, const FieldContext& context) {

@@ -10,6 +10,7 @@
 namespace game {
 
 using TechnologyIconTemplate = Deferred<TechnologyIcon>;
+struct DescriptionTemplate;
 
 /// One node of a skill tree: one change of one kind. Only the value that fits the kind has a meaning.
 struct Technology {
@@ -57,8 +58,9 @@ struct Technology {
     Option<std::string> numberText() const;
     /// The value of any kind.
     std::string editorNumberText() const;
-    /// Puts the number in place of each "%1" and chooses in each "%{singular|plural}".
-    std::string description(std::string_view descriptionTemplate) const;
+    /// A number kind fills the template with its number text ("?" without one), plural unless the number is 1; a
+    /// switch or a variant gives the template as it stands.
+    std::string description(const DescriptionTemplate& descriptionTemplate) const;
 
     /// `MoveSpeed 5%`, `MaxHealth 10`, `HomingEffect true`, `RangedWeaponImpact B`; or a map with that text under
     /// `effect` and an `iconTemplate`.

@@ -12,10 +12,15 @@ public:
     Dictionary<std::string, TechnologyIconTemplate> icons;
     QEL_FIELDS(icons)
 
-    /// The icon of `type`, which for some kinds is the technology's own. Throws when the asset lacks it.
-    const TechnologyIconTemplate& get(TechnologyType type, const Technology& technology) const {
-        const std::string& name = Technology::metaFor(type).iconName;
-        return name.empty() ? technology.iconTemplate : icons.at(name);
+    /// The icon of `technology`: its kind's entry, or for a kind whose technologies bring their own, that one. An
+    /// empty template when the asset lacks it.
+    const TechnologyIconTemplate& get(const Technology& technology) const {
+        static const auto& none = *new TechnologyIconTemplate();
+        const std::string& name = technology.meta().iconName;
+        if (name.empty() && technology.iconTemplate) return technology.iconTemplate;
+        // A technology that brings no icon of its own shows the entry named after its kind.
+        const auto* entry = icons.find(name.empty() ? toText(technology.type) : name);
+        return entry ? *entry : none;
     }
 };
 
