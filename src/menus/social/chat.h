@@ -39,8 +39,6 @@ public:
     Handle<ChatMessage> messageTemplate;
     /// Holds the lines.
     Handle<RectTransform> messagesContainer;
-    /// The visible part.
-    Handle<RectTransform> chatRt;
     SimpleSerializedEase messagesScrollEase = SimpleSerializedEase::QuadOut;
     Handle<ScrollView> scrollRect;
     Handle<SizeFitter> messagesFitter;
@@ -48,8 +46,8 @@ public:
     /// None plays nothing.
     Handle<game::GameplaySound> chatMessageReceivedSound;
     Handle<InputField> inputField;
-    QEL_FIELDS(messageTemplate, messagesContainer, chatRt, messagesScrollEase, scrollRect, messagesFitter,
-               scrollDuration, chatMessageReceivedSound, inputField)
+    QEL_FIELDS(messageTemplate, messagesContainer, messagesScrollEase, scrollRect, messagesFitter, scrollDuration,
+               chatMessageReceivedSound, inputField)
 
     /// The lines, copies of the template in the container.
     const SceneNodePoolPtr<Handle<ChatMessage>>& pool();

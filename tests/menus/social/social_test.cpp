@@ -389,7 +389,8 @@ TEST_F(SocialTest, AHistoryLongerThanTheViewScrollsToItsNewestLine) {
     chat.updateLayouts();
     step(120);
     const auto& view = *panel->globalChat->scrollRect;
-    ASSERT_GT(panel->globalChat->messagesContainer->rect().height, panel->globalChat->chatRt->rect().height * 2);
+    ASSERT_GT(panel->globalChat->messagesContainer->rect().height,
+              view.node().getComponent<RectTransform>()->rect().height * 2);
     EXPECT_NEAR(view.verticalNormalizedPosition(), 0, 1e-4);
 }
 
