@@ -50,6 +50,12 @@ void Statement::run() {
     }
 }
 
+Statement& Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    return *this;
+}
+
 std::string Statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), sqlite3_column_bytes(statement_, column))

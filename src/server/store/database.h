@@ -37,6 +37,8 @@ public:
     bool step();
     /// Runs a statement that yields no rows.
     void run();
+    /// Readies the statement to run again, its parameters unbound, so that one that runs often is compiled once.
+    Statement& reset();
 
     std::string text(int column) const;
     std::int64_t integer(int column) const;
