@@ -104,7 +104,8 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
                 format("{0} {1} {2} {3:F1} ms", request.method, routeOf(request), response.status, elapsed.count()));
     });
     server.Post(R"(/([a-z0-9-]+))", [handler = std::move(handler)](const httplib::Request& in, httplib::Response& out) {
-        const HttpReply reply = handler(std::string_view(in.matches[1].first, in.matches[1].second), in.body);
+        const HttpReply reply =
+            handler(std::string_view(in.matches[1].first, in.matches[1].second), in.body, in.remote_addr);
         out.status = reply.status;
         out.set_content(reply.body, std::string(jsonType));
     });

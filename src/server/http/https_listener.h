@@ -14,8 +14,9 @@ struct HttpReply;
 /// An HTTPS listener that serves POST requests to "/route" with a JSON reply, on its own threads.
 class HttpsListener {
 public:
-    /// Runs on the listener's threads, several at once. Gets the route without the leading "/".
-    using Handler = std::function<HttpReply(std::string_view route, std::string_view body)>;
+    /// Runs on the listener's threads, several at once. Gets the route without the leading "/", and the client's
+    /// numeric address.
+    using Handler = std::function<HttpReply(std::string_view route, std::string_view body, std::string_view address)>;
 
     struct Options {
         std::string host = "127.0.0.1";
