@@ -72,9 +72,12 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     options.bodyMs = 300;
     options.keepAliveMs = 300;
     options.logRequests = false;
-    HttpsListener listener(certificates, options, [](std::string_view route, std::string_view body) {
-        return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
-    });
+    HttpsListener listener(certificates, options,
+                           [](std::string_view route, std::string_view body, std::string_view address) {
+                               // The client's address, without its port, for the limits that count by it.
+                               EXPECT_EQ(address, "127.0.0.1");
+                               return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
+                           });
     const auto caFile = certificates.authorityCertificate;
 
     RawTls kept(listener.port(), caFile);

@@ -81,6 +81,7 @@ struct GameService::State {
     Standings standings;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
+    AccountLimit accountLimit{settings.newAccounts};
     Random random{std::random_device()()};
     std::int64_t fixedNow = 0;
 
@@ -97,7 +98,7 @@ struct GameService::State {
             .count();
     }
 
-    JsonNode login(const JsonFields& body);
+    HttpReply login(const JsonFields& body, std::string_view address);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
     HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
@@ -106,11 +107,12 @@ struct GameService::State {
     std::function<void(const std::string&)> changeListener;
 };
 
-JsonNode GameService::State::login(const JsonFields& body) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
-        return JsonObject{{"requiredVersion", settings.requiredVersion}, {"updateLink", settings.updateLink}};
+        return {200, Json::Serialize(JsonObject{{"requiredVersion", settings.requiredVersion},
+                                                {"updateLink", settings.updateLink}})};
     // Platform sign-in data cannot be verified here, so it never picks an account: only a login token does.
     (void)body.optText("steamSignInTicket");
     (void)body.optText("googleSignInIdToken");
@@ -125,6 +127,10 @@ JsonNode GameService::State::login(const JsonFields& body) {
         loginToken = presented.unsafeGet();
         state = accounts.load(userId.unsafeGet());
     } else {
+        if (!address.empty() && !accountLimit.take(address)) {
+            logLine(LogSeverity::Warn, format("Refused a new account to {0}: it made its share already", address));
+            return errorReply(429, "too-many-accounts");
+        }
         state = newPlayerState(*content, now(), random);
         userId = some(accounts.create(state, now()));
         standings.record(standingOf(*content, userId.unsafeGet(), state));
@@ -136,7 +142,7 @@ JsonNode GameService::State::login(const JsonFields& body) {
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
     JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
     transaction.commit();
-    return reply;
+    return {200, Json::Serialize(reply)};
 }
 
 JsonNode GameService::State::loginReply(const std::string& userId, const std::string& loginToken,
@@ -224,7 +230,7 @@ GameService::GameService(Database& database, std::shared_ptr<const GameContent> 
 
 GameService::~GameService() = default;
 
-HttpReply GameService::handle(std::string_view route, std::string_view body) {
+HttpReply GameService::handle(std::string_view route, std::string_view body, std::string_view address) {
     const Route* found = route == loginRoute ? nullptr : findRoute(route);
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
@@ -235,7 +241,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
         HttpReply reply;
         {
             const std::lock_guard lock(state_->database.mutex());
-            if (!found) return {200, Json::Serialize(state_->login(fields))};
+            if (!found) return state_->login(fields, address);
             reply = state_->session(*found, fields, changed);
         }
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);

@@ -163,6 +163,8 @@ struct HttpsListener::State {
     struct Job {
         std::uint64_t key;
         HttpRequest request;
+        /// The client's numeric address, without its port.
+        std::string address;
     };
     struct Done {
         std::uint64_t key;
@@ -335,7 +337,8 @@ void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
     ++running;
     {
         const std::lock_guard lock(jobMutex);
-        jobs.push_back(Job{key, std::move(request)});
+        const std::string& peer = connection.tls->peer();
+        jobs.push_back(Job{key, std::move(request), peer.substr(0, peer.rfind(':'))});
     }
     jobReady.notify_one();
 }
@@ -521,7 +524,7 @@ void HttpsListener::State::runWorker() {
         const std::string_view route = std::string_view(job.request.path).substr(1);
         HttpReply reply;
         try {
-            reply = handler(route, job.request.body);
+            reply = handler(route, job.request.body, job.address);
         } catch (const std::exception& error) {
             logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));
             reply = {500, errorBody("internal-error")};

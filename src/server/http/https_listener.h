@@ -17,8 +17,9 @@ struct HttpReply;
 /// bytes it sent, never a thread that serves others.
 class HttpsListener {
 public:
-    /// Runs on the worker threads, several at once. Gets the route without the leading "/".
-    using Handler = std::function<HttpReply(std::string_view route, std::string_view body)>;
+    /// Runs on the worker threads, several at once. Gets the route without the leading "/", and the client's numeric
+    /// address.
+    using Handler = std::function<HttpReply(std::string_view route, std::string_view body, std::string_view address)>;
 
     struct Options {
         std::string host = "127.0.0.1";
