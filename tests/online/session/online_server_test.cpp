@@ -1,5 +1,7 @@
 // Against the local server, in this process: a login over verified TLS, every session action and route, and what
 // a restart of the server keeps.
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 #include "game/binding/conversions.h"
