@@ -92,14 +92,15 @@ struct GameService::State {
             .count();
     }
 
-    JsonNode login(const JsonFields& body);
+    /// Each leaves its change in the database's open batch, named in `batch`, for `handle` to wait for.
+    JsonNode login(const JsonFields& body, std::uint64_t& batch);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
     std::function<void(const std::string&)> changeListener;
 };
 
-JsonNode GameService::State::login(const JsonFields& body) {
+JsonNode GameService::State::login(const JsonFields& body, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
@@ -127,7 +128,7 @@ JsonNode GameService::State::login(const JsonFields& body) {
     const std::string sessionToken = randomId();
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
     JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
-    transaction.commit();
+    batch = transaction.commitGrouped();
     return reply;
 }
 
@@ -167,7 +168,8 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     return reply;
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
+                                      std::uint64_t& batch) {
     const JsonNode* token = body.members().find("sessionToken");
     const JsonNode* version = body.members().find("ver");
     if (!token || !token->asText() || !isGuidText(*token->asText())) return {200, std::string(badSessionToken)};
@@ -180,11 +182,11 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
     RouteContext context{*content, accounts, settings, userId, state, body, now(), random};
-    const JsonNode reply = route.handler(context);
+    HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
-    transaction.commit();
+    batch = transaction.commitGrouped();
     changed = userId;
-    return {200, Json::Serialize(reply)};
+    return reply;
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
@@ -207,12 +209,15 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
         const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
         std::string changed;
+        std::uint64_t batch = 0;
         HttpReply reply;
         {
-            const std::lock_guard lock(state_->database.mutex());
-            if (!found) return {200, Json::Serialize(state_->login(fields))};
-            reply = state_->session(*found, fields, changed);
+            const ChangeLock lock(state_->database);
+            reply = found ? state_->session(*found, fields, changed, batch)
+                          : HttpReply{200, Json::Serialize(state_->login(fields, batch))};
         }
+        // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
+        if (batch != 0) state_->database.awaitCommit(batch);
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
         return reply;
     } catch (const FieldException& error) {
