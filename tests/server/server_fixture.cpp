@@ -60,10 +60,11 @@ bool closedByServer(int socket, int waitMs) {
     return ::recv(socket, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
-RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from)
+RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from, const char* groups)
     : socket_(openSilentConnection(port, from)) {
     if (socket_ < 0) return;
     context_ = SSL_CTX_new(TLS_client_method());
+    if (*groups) SSL_CTX_set1_groups_list(context_, groups);
     SSL_CTX_load_verify_locations(context_, caFile.c_str(), nullptr);
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
     SSL* ssl = SSL_new(context_);
@@ -82,6 +83,8 @@ RawTls::~RawTls() {
     SSL_CTX_free(context_);
     if (socket_ >= 0) ::close(socket_);
 }
+
+int RawTls::negotiatedGroup() const { return ssl_ ? SSL_get_negotiated_group(ssl_) : 0; }
 
 bool RawTls::send(std::string_view bytes) {
     return ssl_ && SSL_write(ssl_, bytes.data(), int(bytes.size())) == int(bytes.size());

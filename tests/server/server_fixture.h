@@ -89,13 +89,16 @@ bool closedByServer(int socket, int waitMs);
 /// client would.
 class RawTls {
 public:
-    RawTls(int port, const std::filesystem::path& caFile, const char* from = "127.0.0.1");
+    /// `groups` is the client's list of key exchange groups, its first one's share sent; empty keeps the system's.
+    RawTls(int port, const std::filesystem::path& caFile, const char* from = "127.0.0.1", const char* groups = "");
     ~RawTls();
     RawTls(const RawTls&) = delete;
     RawTls& operator=(const RawTls&) = delete;
 
     /// Whether the handshake succeeded.
     bool connected() const { return ssl_ != nullptr; }
+    /// The key exchange group of the handshake, as an OpenSSL NID.
+    int negotiatedGroup() const;
     bool send(std::string_view bytes);
     /// Reads until one whole HTTP reply (its head and the body its Content-Length gives) came, the server ended the
     /// connection, or `waitMs` passed; returns what came.
