@@ -8,6 +8,7 @@
 
 #include "server/base.h"
 #include "server/content/game_content.h"
+#include "server/game/account_limit.h"
 #include "server/game/rules.h"
 #include "server/store/accounts.h"
 
@@ -22,6 +23,8 @@ struct GameServiceSettings {
     int friendPort = 0;
     /// The time limit of matched matches in frames, 60 a second, when it replaces the maps'; 0 for none.
     std::int32_t matchTimeLimitFrames = 0;
+    /// New accounts that one address may make; a login beyond them that would make one is refused.
+    AccountLimit::Settings newAccounts = {};
 };
 
 struct HttpReply {
@@ -44,8 +47,9 @@ public:
     GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings);
     ~GameService();
 
-    /// The reply to a POST of `body` to `route` (without the leading "/"). Never throws.
-    HttpReply handle(std::string_view route, std::string_view body);
+    /// The reply to a POST of `body` to `route` (without the leading "/") from the numeric `address` of the client,
+    /// which the limit of new accounts counts by; an empty one counts for nothing. Never throws.
+    HttpReply handle(std::string_view route, std::string_view body, std::string_view address = {});
 
     /// The account of a session token, for the other listeners of the server.
     Option<std::string> userOfSession(std::string_view sessionToken);

@@ -52,6 +52,12 @@ void Statement::run() {
     }
 }
 
+Statement& Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    return *this;
+}
+
 std::string Statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), sqlite3_column_bytes(statement_, column))
@@ -117,6 +123,8 @@ void Database::migrate(std::string_view part, std::span<const std::string_view> 
         .run();
     transaction.commit();
 }
+
+std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }
 
 void Database::fail(std::string_view what) const {
     qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, sqlite3_errmsg(db_));

@@ -42,6 +42,8 @@ public:
     bool step();
     /// Runs a statement that yields no rows.
     void run();
+    /// Readies the statement to run again, its parameters unbound, so that one that runs often is compiled once.
+    Statement& reset();
 
     std::string text(int column) const;
     std::int64_t integer(int column) const;
@@ -65,6 +67,8 @@ public:
 
     /// Runs SQL without parameters (schema and pragmas).
     void execute(std::string_view sql);
+    /// The file's path, for another connection to it.
+    std::filesystem::path file() const;
 
     /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
     /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
