@@ -40,6 +40,8 @@ struct ServerProcess {
             options.dataDir = dataDir;
             options.logRequests = false;
             options.startRelay = false;
+            // Every client logs in from this one address, more than the accounts one address may make.
+            options.newAccounts.burst = 0;
             LocalServer local(options);
             const Ports ports{local.gamePort(), local.friendPort()};
             [[maybe_unused]] const auto written = ::write(portPipe[1], &ports, sizeof ports);

@@ -120,6 +120,29 @@ struct GameService::State {
     std::condition_variable readerFree;
     std::vector<std::unique_ptr<Reader>> readers;
 
+    /// Runs `work` on a free reader, in a read transaction, waiting for one to be free.
+    template <class Work>
+    auto read(Work&& work) {
+        std::unique_ptr<Reader> reader;
+        {
+            std::unique_lock lock(readersMutex);
+            readerFree.wait(lock, [&] { return !readers.empty(); });
+            reader = std::move(readers.back());
+            readers.pop_back();
+        }
+        // Given back however `work` ends.
+        const auto lease =
+            std::unique_ptr<Reader, std::function<void(Reader*)>>(reader.release(), [this](Reader* done) {
+                {
+                    const std::lock_guard lock(readersMutex);
+                    readers.emplace_back(done);
+                }
+                readerFree.notify_one();
+            });
+        const Snapshot snapshot(lease->database);
+        return work(*lease);
+    }
+
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
         : database(database),
           accounts(database),
@@ -236,38 +259,17 @@ Option<HttpReply> GameService::State::refusal(const JsonFields& body) const {
 
 HttpReply GameService::State::readOnly(const Route& route, const JsonFields& body) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
-    std::unique_ptr<Reader> reader;
-    {
-        std::unique_lock lock(readersMutex);
-        readerFree.wait(lock, [&] { return !readers.empty(); });
-        reader = std::move(readers.back());
-        readers.pop_back();
-    }
-    const auto giveBack = [&] {
-        {
-            const std::lock_guard lock(readersMutex);
-            readers.push_back(std::move(reader));
-        }
-        readerFree.notify_one();
-    };
-    try {
+    return read([&](Reader& reader) {
         HttpReply reply{200, std::string(badSessionToken)};
-        {
-            Snapshot snapshot(reader->database);
-            if (const auto found = reader->accounts.session(*body.members().find("sessionToken")->asText())) {
-                const std::string& userId = found.unsafeGet().userId;
-                PlayerState state = reader->accounts.load(userId);
-                RouteContext context{*content, reader->accounts, reader->standings, settings, userId, state, body,
-                                     now(),    reader->random};
-                reply.body = Json::Serialize(route.handler(context));
-            }
+        if (const auto found = reader.accounts.session(*body.members().find("sessionToken")->asText())) {
+            const std::string& userId = found.unsafeGet().userId;
+            PlayerState state = reader.accounts.load(userId);
+            RouteContext context{*content, reader.accounts, reader.standings, settings, userId, state,
+                                 body,     now(),           reader.random};
+            reply.body = Json::Serialize(route.handler(context));
         }
-        giveBack();
         return reply;
-    } catch (...) {
-        giveBack();
-        throw;
-    }
+    });
 }
 
 HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
@@ -348,6 +350,11 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));
         return errorReply(500, "internal-error");
     }
+}
+
+std::vector<std::string> GameService::playersNamed(std::string_view prefix, const std::string& except,
+                                                   std::size_t limit) {
+    return state_->read([&](State::Reader& reader) { return reader.standings.named(prefix, except, limit); });
 }
 
 Option<std::string> GameService::userOfSession(std::string_view sessionToken) {

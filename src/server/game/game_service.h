@@ -54,6 +54,10 @@ public:
     /// The account of a session token, for the other listeners of the server.
     Option<std::string> userOfSession(std::string_view sessionToken);
 
+    /// Players whose name begins with `prefix` (ASCII letters in either case), the oldest accounts first, but
+    /// `except`; at most `limit`. Read apart from the requests that change the file.
+    std::vector<std::string> playersNamed(std::string_view prefix, const std::string& except, std::size_t limit);
+
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);
 
