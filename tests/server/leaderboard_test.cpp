@@ -127,6 +127,23 @@ TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherD
     check();
 }
 
+TEST(Leaderboards, AreReadApartFromTheRequestsThatChangeTheFile) {
+    ServerFixture fixture;
+    GameClient player = fixture.client();
+    player.login();
+    // Another connection holds the file's write lock, as a long change would.
+    Database other(fixture.server->databaseFile());
+    Transaction writing(other);
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* route : {"leaderboard-casual", "leaderboard-ranked"}) {
+        const Reply board = player.action(route, {});
+        ASSERT_EQ(board.status, 200) << route << ": " << board.body;
+        // The only account, in the first row: [place, id, ...].
+        EXPECT_EQ(at(board.json(), "rows").asList()->front().asList()->at(1), JsonNode(player.userId));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST(AccountLimit, AnAddressMakesItsBurstThenOneEachInterval) {
     using namespace std::chrono_literals;
     AccountLimit limit({.burst = 3, .interval = 60s});
