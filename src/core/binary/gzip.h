@@ -20,6 +20,16 @@ inline constexpr std::size_t maxDecompressedSize = 64 << 20;
 /// larger than `maxDecompressedSize`.
 Bytes decompress(ByteSpan data);
 
+/// What a gzip stream gave, and whether it stopped before its end.
+struct Unpacked {
+    Bytes data;
+    bool cutOff = false;
+};
+
+/// As `decompress`, but a stream that stops early, as the file of a writer that was killed does, gives what it holds
+/// up to there with `cutOff` set. Damage still throws.
+Unpacked decompressUpToCut(ByteSpan data);
+
 Bytes compress(ByteSpan data);
 
 /// Writes one gzip stream piece by piece. Each call returns the output that has become ready.
