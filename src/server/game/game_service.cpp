@@ -5,6 +5,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/game/routes.h"
+#include "server/http/json_body.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -77,13 +78,18 @@ std::pair<std::string, std::string> modeAndMapOf(std::string_view meta) {
 struct GameService::State {
     Database& database;
     Accounts accounts;
+    Standings standings;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
     Random random{std::random_device()()};
     std::int64_t fixedNow = 0;
 
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
-        : database(database), accounts(database), content(std::move(content)), settings(std::move(settings)) {}
+        : database(database),
+          accounts(database),
+          standings(database),
+          content(std::move(content)),
+          settings(std::move(settings)) {}
 
     std::int64_t now() const {
         if (fixedNow != 0) return fixedNow;
@@ -95,6 +101,8 @@ struct GameService::State {
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
     HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    /// Gives the accounts stored before the leaderboards kept a table their rows, once.
+    void rankUnranked();
     std::function<void(const std::string&)> changeListener;
 };
 
@@ -119,6 +127,7 @@ JsonNode GameService::State::login(const JsonFields& body) {
     } else {
         state = newPlayerState(*content, now(), random);
         userId = some(accounts.create(state, now()));
+        standings.record(standingOf(*content, userId.unsafeGet(), state));
         loginToken = randomId();
         accounts.addLoginToken(userId.unsafeGet(), loginToken);
         logLine(LogSeverity::Info, format("New account {0}", userId.unsafeGet()));
@@ -178,12 +187,28 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, settings, userId, state, body, now(), random};
+    RouteContext context{*content, accounts, standings, settings, userId, state, body, now(), random};
     const JsonNode reply = route.handler(context);
     accounts.save(userId, state);
+    standings.record(standingOf(*content, userId, state));
     transaction.commit();
     changed = userId;
     return {200, Json::Serialize(reply)};
+}
+
+void GameService::State::rankUnranked() {
+    const std::lock_guard lock(database.mutex());
+    const std::vector<std::string> unranked = standings.missing();
+    if (unranked.empty()) return;
+    constexpr std::size_t batch = 1000;
+    for (std::size_t start = 0; start < unranked.size(); start += batch) {
+        Transaction transaction(database);
+        for (std::size_t i = start; i < std::min(start + batch, unranked.size()); ++i) {
+            standings.record(standingOf(*content, unranked[i], accounts.load(unranked[i])));
+        }
+        transaction.commit();
+    }
+    logLine(LogSeverity::Info, format("Ranked {0} accounts on the leaderboards", unranked.size()));
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
@@ -194,6 +219,7 @@ GameService::GameService(Database& database, std::shared_ptr<const GameContent> 
     } catch (const FieldException& error) {
         throw ContentException(error.message());
     }
+    state_->rankUnranked();
 }
 
 GameService::~GameService() = default;
@@ -203,7 +229,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
     try {
-        const JsonNode parsed = Json::Deserialize(body);
+        const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
         std::string changed;
         HttpReply reply;

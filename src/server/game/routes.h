@@ -11,6 +11,7 @@ namespace server {
 struct RouteContext {
     const GameContent& content;
     Accounts& accounts;
+    Standings& standings;
     const GameServiceSettings& settings;
     const std::string& userId;
     PlayerState& state;
