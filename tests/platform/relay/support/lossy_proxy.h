@@ -15,6 +15,8 @@ class LossyProxy {
 public:
     /// Sees each datagram on its way to the relay.
     std::function<void(const Bytes&)> onUpstream;
+    /// Picks datagrams to lose besides those that the line loses; told whether each is on its way to the relay.
+    std::function<bool(const Bytes&, bool toRelay)> dropIf;
 
     /// Reaches the relay from `from`, which by default is any address.
     LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions,
@@ -50,6 +52,7 @@ public:
         for (UdpSocket::Address from; socket_.receive(from, datagram);) {
             if (from != relay_) client_ = from;
             (from == relay_ ? downstreamBytes : upstreamBytes) += std::ssize(datagram);
+            if (dropIf && dropIf(datagram, from != relay_)) continue;
             (from == relay_ ? down_ : up_).send(datagram, now);
         }
         while (down_.receive(datagram, now)) socket_.send(client_, datagram);
