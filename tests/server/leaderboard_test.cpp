@@ -4,6 +4,7 @@
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/game/account_limit.h"
 #include "server/game/rules.h"
 #include "server/store/accounts.h"
 #include "server_fixture.h"
@@ -60,7 +61,10 @@ std::string expectedReply(const std::vector<Expected>& board, const std::string&
 }
 
 TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherDown) {
-    ServerFixture fixture;
+    LocalServerOptions options = quiet();
+    // More accounts from this one address than players make.
+    options.newAccounts.burst = 0;
+    ServerFixture fixture(options);
     /// Session and account of each player.
     std::vector<std::pair<std::string, std::string>> players;
     for (int i = 0; i < 27; ++i) {
@@ -121,6 +125,70 @@ TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherD
     naming.sessionToken = std::ranges::find(players, unnamed, &std::pair<std::string, std::string>::second)->first;
     EXPECT_EQ(naming.action("set-nickname", {{"nickname", "Zed"}}).body, "\"OK\"");
     check();
+}
+
+TEST(Leaderboards, AreReadApartFromTheRequestsThatChangeTheFile) {
+    ServerFixture fixture;
+    GameClient player = fixture.client();
+    player.login();
+    // Another connection holds the file's write lock, as a long change would.
+    Database other(fixture.server->databaseFile());
+    Transaction writing(other);
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* route : {"leaderboard-casual", "leaderboard-ranked"}) {
+        const Reply board = player.action(route, {});
+        ASSERT_EQ(board.status, 200) << route << ": " << board.body;
+        // The only account, in the first row: [place, id, ...].
+        EXPECT_EQ(at(board.json(), "rows").asList()->front().asList()->at(1), JsonNode(player.userId));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(AccountLimit, AnAddressMakesItsBurstThenOneEachInterval) {
+    using namespace std::chrono_literals;
+    AccountLimit limit({.burst = 3, .interval = 60s});
+    const auto start = AccountLimit::Clock::now();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.take("203.0.113.7", start)) << i;
+    EXPECT_FALSE(limit.take("203.0.113.7", start + 59s));
+    EXPECT_TRUE(limit.take("203.0.113.7", start + 61s));
+    EXPECT_FALSE(limit.take("203.0.113.7", start + 62s));
+    // Another address has its own; an IPv6 host counts by its /64 network, a mapped IPv4 address as itself.
+    EXPECT_TRUE(limit.take("203.0.113.8", start));
+    for (const char* address : {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2:ffff::3"})
+        EXPECT_TRUE(limit.take(address, start)) << address;
+    EXPECT_FALSE(limit.take("2001:db8:1:2::4", start));
+    EXPECT_TRUE(limit.take("2001:db8:1:3::1", start));
+    EXPECT_FALSE(limit.take("::ffff:203.0.113.7", start + 62s));
+    // A long quiet fills the bucket to its burst, no further.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.take("203.0.113.7", start + 24h)) << i;
+    EXPECT_FALSE(limit.take("203.0.113.7", start + 24h));
+
+    AccountLimit none({.burst = 0});
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(none.take("203.0.113.7", start));
+}
+
+TEST(AccountLimit, LoginsWithoutATokenMakeNoMoreAccountsThanTheLimitAndOthersStillLogIn) {
+    LocalServerOptions options = quiet();
+    options.newAccounts = {.burst = 3, .interval = std::chrono::hours(1)};
+    ServerFixture fixture(options);
+    const std::string tokenless = R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,)"
+                                  R"("googleSignInIdToken":null,"serverLoginToken":null})";
+    GameClient first = fixture.client();
+    first.login();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(fixture.client().post("login", tokenless).status, 200);
+    for (int i = 0; i < 5; ++i) {
+        const Reply refused = fixture.client().post("login", tokenless);
+        EXPECT_EQ(refused.status, 429);
+        EXPECT_EQ(refused.body, R"({"error":"too-many-accounts"})");
+    }
+    // A player with an account logs in as before, from the same address.
+    GameClient again = fixture.client();
+    again.loginToken = first.loginToken;
+    EXPECT_EQ(textAt(again.login(), "userId"), first.userId);
+    Database database(fixture.server->databaseFile());
+    Statement count(database, "SELECT COUNT(*) FROM accounts");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.integer(0), 3);
 }
 
 } // namespace

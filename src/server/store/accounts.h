@@ -50,7 +50,7 @@ public:
 
     PlayerState load(const std::string& userId);
     void save(const std::string& userId, const PlayerState& state);
-    /// Every account's id, for the leaderboards.
+    /// Every account's id, the oldest first.
     std::vector<std::string> all();
 
     StoredPreferences preferences(const std::string& userId);

@@ -122,6 +122,8 @@ void Database::migrate(std::string_view part, std::span<const std::string_view> 
     transaction.commit();
 }
 
+std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }
+
 void Database::fail(std::string_view what) const {
     qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, sqlite3_errmsg(db_));
 }

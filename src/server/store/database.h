@@ -62,6 +62,8 @@ public:
 
     /// Runs SQL without parameters (schema and pragmas).
     void execute(std::string_view sql);
+    /// The file's path, for another connection to it.
+    std::filesystem::path file() const;
 
     /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
     /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
