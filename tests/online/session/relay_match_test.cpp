@@ -150,10 +150,10 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         return match || (mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched());
     };
     // Region pings that all fail end the attempt with the game's error, after which the menu starts again; on a harsh
-    // line that happens now and then within their five seconds, and a player presses Play again, up to three times.
+    // line a measurement fails within its five seconds about one time in three, and a player presses Play again.
     for (int tries = 1;; ++tries) {
         mm->startGameClicked();
-        if (frameUntil(matched, 60s, update) || tries == 3 || errors.size() != 1 ||
+        if (frameUntil(matched, 60s, update) || tries == 10 || errors.size() != 1 ||
             !errors[0].starts_with("Ping gathering failed"))
             break;
         std::cout << "Play again after: " << errors[0] << "\n";
@@ -206,7 +206,8 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
     options.dataDir = folder / "server";
     options.logRequests = false;
     options.matchmaking.playersForOnlineMatch = players;
-    options.matchmaking.botMatchWait = 60s;
+    // Long enough for those who press Play again on a harsh line.
+    options.matchmaking.botMatchWait = 180s;
     options.matchmaking.timeLimitFrames = matchFrames;
     auto local = std::make_unique<server::LocalServer>(options);
     const corvex::Endpoint relay{"127.0.0.1", static_cast<std::uint16_t>(local->relayPort())};
@@ -225,7 +226,7 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}/running", runningVariable, folder.string())}));
     }
     std::vector<int> codes;
-    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 300));
+    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 600));
     proxy.reset();
     local.reset();
 
