@@ -320,6 +320,22 @@ TEST_F(GameRoutes, ALevelsRewardWaitsForItsCampaignStageAsTheMenuShowsIt) {
     expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
 }
 
+TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTakesThePoolsShareOnce) {
+    // The new player holds one doubler: the first match is doubled, the second is not.
+    for (const bool doubled : {true, false}) {
+        const JsonNode before = client.login();
+        const std::int64_t pool = integerAt(before, "state.user.chestKeys.poolKeys");
+        const std::int64_t spin = integerAt(before, "state.user.chestKeys.spinKeys");
+        const JsonNode finished = json("match-finished", wonMatch(client.userId));
+        ASSERT_EQ(at(finished, "double"), JsonNode(doubled));
+        const std::int64_t fromPool = pool - integerAt(finished, "chestKeys.poolKeys");
+        EXPECT_GT(fromPool, 0) << "doubled " << doubled;
+        EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - spin, doubled ? 2 * fromPool : fromPool);
+        const JsonNode stored = client.login();
+        EXPECT_EQ(integerAt(stored, "state.user.chestKeys.spinKeys"), integerAt(finished, "chestKeys.spinKeys"));
+    }
+}
+
 TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     // A campaign stage, whose win reaches the first level's reward.
     (void)json("launch-campaign", {{"stage", 0u}});

@@ -73,7 +73,8 @@ JsonNode matchFinished(RouteContext& c) {
     const auto total = std::uint64_t(std::max(0.0, std::nearbyint(double(teamPoints) * multiplier)));
     const std::uint32_t pool = poolKeysNow(c.content, c.state, c.now);
     const auto earned = std::uint32_t(std::min<std::uint64_t>(keysForScore(c.content, total), pool));
-    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, earned),
+    // A doubler doubles the keys as well: the pool gives its share once, and the reward screen shows twice that.
+    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, std::uint64_t(earned) * factor),
                          std::uint32_t(std::max<std::int64_t>(c.now, 0))};
 
     const std::int32_t previous = c.state.mmr;
