@@ -156,14 +156,15 @@ struct GameService::State {
             .count();
     }
 
-    HttpReply login(const JsonFields& body, std::string_view address);
+    /// Each change leaves itself in the database's open batch, named in `batch`, for `handle` to wait for.
+    HttpReply login(const JsonFields& body, std::string_view address, std::uint64_t& batch);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
     /// The reply that refuses a request's session fields before any is read from the file; none for fields that
     /// may name a session.
     Option<HttpReply> refusal(const JsonFields& body) const;
     /// Under the database's lock.
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
     /// A route that only reads, on a reader of its own, without the database's lock.
     HttpReply readOnly(const Route& route, const JsonFields& body);
     /// Gives the accounts stored before the leaderboards kept a table their rows, once.
@@ -171,7 +172,7 @@ struct GameService::State {
     std::function<void(const std::string&)> changeListener;
 };
 
-HttpReply GameService::State::login(const JsonFields& body, std::string_view address) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
@@ -204,9 +205,9 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
     }
     const std::string sessionToken = randomId();
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
-    JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
-    transaction.commit();
-    return {200, Json::Serialize(reply)};
+    HttpReply reply{200, Json::Serialize(loginReply(userId.unsafeGet(), loginToken, sessionToken, state))};
+    batch = transaction.commitGrouped();
+    return reply;
 }
 
 JsonNode GameService::State::loginReply(const std::string& userId, const std::string& loginToken,
@@ -271,7 +272,8 @@ HttpReply GameService::State::readOnly(const Route& route, const JsonFields& bod
     });
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
+                                      std::uint64_t& batch) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
     const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
@@ -280,12 +282,12 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
     RouteContext context{*content, accounts, standings, settings, userId, state, body, now(), random};
-    const JsonNode reply = route.handler(context);
+    HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
     standings.record(standingOf(*content, userId, state));
-    transaction.commit();
+    batch = transaction.commitGrouped();
     changed = userId;
-    return {200, Json::Serialize(reply)};
+    return reply;
 }
 
 void GameService::State::rankUnranked() {
@@ -327,12 +329,14 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
         std::string changed;
+        std::uint64_t batch = 0;
         HttpReply reply;
         {
-            const std::lock_guard lock(state_->database.mutex());
-            if (!found) return state_->login(fields, address);
-            reply = state_->session(*found, fields, changed);
+            const ChangeLock lock(state_->database);
+            reply = found ? state_->session(*found, fields, changed, batch) : state_->login(fields, address, batch);
         }
+        // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
+        if (batch != 0) state_->database.awaitCommit(batch);
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
         return reply;
     } catch (const FieldException& error) {
