@@ -157,14 +157,15 @@ struct GameService::State {
             .count();
     }
 
-    HttpReply login(const JsonFields& body, std::string_view address);
+    /// Each change leaves itself in the database's open batch, named in `batch`, for `handle` to wait for.
+    HttpReply login(const JsonFields& body, std::string_view address, std::uint64_t& batch);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
     /// The reply that refuses a request's session fields before any is read from the file; none for fields that
     /// may name a session.
     Option<HttpReply> refusal(const JsonFields& body) const;
     /// Under the database's lock.
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
     /// A route that only reads, on a reader of its own, without the database's lock.
     HttpReply readOnly(const Route& route, const JsonFields& body);
     /// Gives the accounts stored before the leaderboards kept a table their rows, once, then reads every row into the
@@ -173,7 +174,7 @@ struct GameService::State {
     std::function<void(const std::string&)> changeListener;
 };
 
-HttpReply GameService::State::login(const JsonFields& body, std::string_view address) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
@@ -209,10 +210,11 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
     }
     const std::string sessionToken = randomId();
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
-    JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
-    transaction.commit();
+    HttpReply reply{200, Json::Serialize(loginReply(userId.unsafeGet(), loginToken, sessionToken, state))};
+    batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
     if (made) boards.add(made.unsafeGet().first, made.unsafeGet().second);
-    return {200, Json::Serialize(reply)};
+    return reply;
 }
 
 JsonNode GameService::State::loginReply(const std::string& userId, const std::string& loginToken,
@@ -277,7 +279,8 @@ HttpReply GameService::State::readOnly(const Route& route, const JsonFields& bod
     });
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
+                                      std::uint64_t& batch) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
     const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
@@ -286,15 +289,15 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
     RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random};
-    const JsonNode reply = route.handler(context);
+    HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
     const Standing standing = standingOf(*content, userId, state);
     standings.record(standing);
-    transaction.commit();
-    // The boards show what is committed.
+    batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
     boards.move(standing);
     changed = userId;
-    return {200, Json::Serialize(reply)};
+    return reply;
 }
 
 void GameService::State::rankUnranked() {
@@ -337,12 +340,14 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
         std::string changed;
+        std::uint64_t batch = 0;
         HttpReply reply;
         {
-            const std::lock_guard lock(state_->database.mutex());
-            if (!found) return state_->login(fields, address);
-            reply = state_->session(*found, fields, changed);
+            const ChangeLock lock(state_->database);
+            reply = found ? state_->session(*found, fields, changed, batch) : state_->login(fields, address, batch);
         }
+        // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
+        if (batch != 0) state_->database.awaitCommit(batch);
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
         return reply;
     } catch (const FieldException& error) {
