@@ -21,6 +21,8 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
+    /// The time limit of matched matches in frames, 60 a second, when it replaces the maps'; 0 for none.
+    std::int32_t matchTimeLimitFrames = 0;
     /// New accounts that one address may make; a login beyond them that would make one is refused.
     AccountLimit::Settings newAccounts = {};
 };
