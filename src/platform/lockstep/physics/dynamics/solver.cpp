@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/lockstep/physics/dynamics/key_sort.h"
+
 namespace lockstep {
 namespace {
 
@@ -251,6 +253,7 @@ private:
 Solver::Solver(size_t expectedContacts) {
     pending_.reserve(expectedContacts);
     order_.reserve(expectedContacts);
+    sorting_.reserve(expectedContacts);
     constraints_.reserve(expectedContacts);
     bodies_.reserve(2 * expectedContacts);
     origins_.reserve(2 * expectedContacts);
@@ -274,7 +277,8 @@ void Solver::add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP fric
 void Solver::solve(int iterations) {
     // The passes go from the ground up. The constraints are laid out in that order, and the bodies in the order in
     // which the passes first meet them, so that each pass reads memory mostly in order.
-    std::sort(order_.begin(), order_.end());
+    // Added in the order of their index, so that ties keep it.
+    sortByKey(order_, sorting_, [](const auto& entry) { return orderedKey(entry.first); });
     constraints_.clear();
     bodies_.clear();
     origins_.clear();
