@@ -64,6 +64,26 @@ TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     for (const int socket : silent) ::close(socket);
 }
 
+TEST(HttpsListener, SilentConnectionsFromOneAddressOrManyLockNobodyOut) {
+    ServerFixture fixture;
+    const int port = fixture.server->gamePort();
+    std::vector<int> silent;
+    // More than every place that the handshakes have, first from one address, then from many.
+    for (int i = 0; i < 4200; ++i) silent.push_back(openSilentConnection(port, "127.0.0.5"));
+    EXPECT_TRUE(closedByServer(silent.back(), 1000));
+    for (int a = 0; a < 20; ++a) {
+        const std::string from = format("127.0.1.{0}", a + 1);
+        for (int i = 0; i < 250; ++i) silent.push_back(openSilentConnection(port, from.c_str()));
+    }
+    const auto start = Clock::now();
+    GameClient client = fixture.client();
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+    EXPECT_LT(millisecondsSince(start), 1000.0);
+    for (const int socket : silent) {
+        if (socket >= 0) ::close(socket);
+    }
+}
+
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
     DataDir data;
     const CertificateFiles certificates = ensureCertificates(data.path());

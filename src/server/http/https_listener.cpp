@@ -560,6 +560,7 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
     accepting.host = options.host;
     accepting.port = options.port;
     accepting.handshakeMs = options.handshakeMs;
+    accepting.maxPerAddress = options.maxPerAddress;
     accepting.name = "game server";
     try {
         state.acceptor = std::make_unique<TlsAcceptor>(makeServerTlsContext(certificates), accepting,

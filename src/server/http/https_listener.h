@@ -41,6 +41,8 @@ public:
         int writeMs = 30'000;
         /// Connections open at once, after their handshake; more are closed at once.
         std::size_t maxConnections = 4096;
+        /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
+        std::size_t maxPerAddress = 256;
         /// Requests handled at once.
         std::size_t workers = 32;
     };
