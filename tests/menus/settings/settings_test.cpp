@@ -1,8 +1,10 @@
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "game/data/assets/game_config_asset.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 
 namespace menus {
@@ -149,6 +151,25 @@ TEST_F(SettingsTest, FeedbackRatingsToggleEmptyTheCommentAndAForcedPopupOnlySubm
     const auto& sent = dynamic_cast<const ScreenEvents::CollectFeedback&>(*handled[1]);
     EXPECT_EQ(sent.rating, FeedbackPopup::Rating::Bad);
     EXPECT_EQ(sent.feedback, "too hard");
+}
+
+// After any rating the comment field and the send button both show, one clear above the other.
+TEST_F(SettingsTest, TheSendButtonKeepsClearOfTheCommentAfterEachRating) {
+    const auto backing = open<FeedbackPopup>("templates/menus/settings/feedback");
+    FeedbackPopup::Init popup(backing, events, tracker, Feedback{});
+    popup.show(true);
+    const auto bottomOf = [](const SceneNode& node) { return RectTransform::of(node)->worldCorners()[0].y; };
+    const auto topOf = [](const SceneNode& node) { return RectTransform::of(node)->worldCorners()[2].y; };
+    for (const auto& button : {backing->buttonGood, backing->buttonMeh, backing->buttonBad}) {
+        click(Handle<SceneNode>(&button->node()));
+        ASSERT_TRUE(backing->submitButton->activeInHierarchy());
+        Layout::rebuildNow(*testing::topOf(backing->submitButton)->getComponent<RectTransform>());
+        const auto& field = backing->inputField->node();
+        EXPECT_GE(bottomOf(field) - topOf(*backing->submitButton), 24) << "a gap, not a seam";
+        EXPECT_GE(bottomOf(*backing->submitButton), bottomOf(*backing->node().find("Panel")) + 24)
+            << "and clear of the panel's foot";
+        click(Handle<SceneNode>(&button->node()));
+    }
 }
 
 } // namespace
