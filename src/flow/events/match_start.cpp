@@ -260,7 +260,11 @@ void EventStreamHandling::collectFeedback(const ScreenEvents::CollectFeedback& e
 
 void EventStreamHandling::googleSignIn() {
     const auto started = host_.signInWithGoogle();
-    if (started.isNone()) return;
+    if (started.isNone()) {
+        // This platform has no account sign-in; the button would otherwise do nothing at all.
+        showMessagePopup({.message = std::string(signInUnavailableMessage)});
+        return;
+    }
     started.get().onComplete(whileAlive([this](const GoogleSignInAPI::Outcome& outcome) {
         if (outcome.isLeft()) {
             showMessagePopup({.message = "Failed to sign in"});

@@ -204,9 +204,12 @@ TEST_F(PopupsTest, AnExpiredReplayLoadsNothing) {
     EXPECT_THAT(host->calls, ::testing::Not(Contains("playReplay")));
 }
 
-TEST_F(PopupsTest, ASignInThatFailsSaysSoAndOneThatIsNotOfferedDoesNothing) {
+TEST_F(PopupsTest, ASignInThatFailsOrIsNotOfferedSaysSo) {
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
-    EXPECT_EQ(host->activePopupName(), "");
+    EXPECT_TRUE(popupShows(std::string(EventStreamHandling::signInUnavailableMessage)))
+        << "a press is never left unanswered";
+    EXPECT_FALSE(host->waiting.activated().value());
+    host->closePopup();
     host->signIn = some(Future<GoogleSignInAPI::Outcome>::successful(
         GoogleSignInAPI::Outcome::Left(phone::GoogleSignInStatusCode::ApiNotConnected)));
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));

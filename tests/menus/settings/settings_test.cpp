@@ -59,6 +59,29 @@ TEST_F(SettingsTest, ANicknameOfBlanksLooksDimmedAndSendsNothingWhileATrimmedNam
     EXPECT_EQ(backing->versionText->text(), "v 1.2.3");
 }
 
+// A link button hands its address to the desktop's opener; without an opener the player is told, with the address.
+TEST_F(SettingsTest, ALinkThatNoBrowserOpensSaysSoWithItsAddress) {
+    const auto screen = openScreen(desktop);
+    for (std::size_t i = 0; i < backing->tabs.size(); ++i) backing->tabs[i].setState(i == 4);
+    std::vector<std::string> opened;
+    Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
+    click(Handle<SceneNode>(&backing->discord->click->node()));
+    EXPECT_THAT(opened, ElementsAre("https://stravelle.example/chat"));
+    EXPECT_TRUE(handled.empty()) << "an opened link needs no word";
+
+    Application::setLinkOpener({});
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    nextFrame();
+    click(Handle<SceneNode>(&backing->discord->click->node()));
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(handled.size(), 1u);
+    const auto* told = dynamic_cast<const ScreenEvents::ShowInfoPopup*>(handled[0].get());
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text, SettingsScreen::Init::noBrowserMessage);
+    EXPECT_EQ(told->infoText, some(std::string("The address is https://stravelle.example/chat")));
+}
+
 TEST_F(SettingsTest, TheResolutionSliderRunsOppositeToTheStoredIndexAndVolumesReadAsPercentages) {
     config->resolutionFactors = {1, 0.75f, 0.5f};
     const auto screen = openScreen(phone);
