@@ -25,7 +25,13 @@ DROP INDEX standings_ranked;
 CREATE INDEX standings_by_age ON standings (created_on, user_id);
 )";
 
-constexpr std::array<std::string_view, 2> migrations = {firstTable, ageIndex};
+// The search checks each name in the index itself rather than in the row it names.
+constexpr std::string_view coveringAgeIndex = R"(
+DROP INDEX standings_by_age;
+CREATE INDEX standings_names_by_age ON standings (created_on, user_id, nickname);
+)";
+
+constexpr std::array<std::string_view, 3> migrations = {firstTable, ageIndex, coveringAgeIndex};
 
 Database& migrated(Database& database) {
     database.migrate("standings", migrations);
