@@ -1,10 +1,13 @@
 #include "server/game/game_service.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/game/routes.h"
+#include "server/http/json_body.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -72,37 +75,85 @@ std::pair<std::string, std::string> modeAndMapOf(std::string_view meta) {
     return {mode == modes.end() ? std::string() : std::string(mode->second), std::string(line.substr(slash + 1))};
 }
 
+/// Connections of the file's own for the routes that only read: in WAL mode they see the last commit without waiting
+/// for the writer, nor holding up the requests that change the file.
+constexpr std::size_t readerCount = 4;
+
+/// A read transaction, so that what a route reads is of one commit.
+class Snapshot {
+public:
+    explicit Snapshot(Database& database) : database_(database) { database_.execute("BEGIN"); }
+    ~Snapshot() {
+        try {
+            database_.execute("COMMIT");
+        } catch (const DatabaseException&) {
+            // Nothing was written.
+        }
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Database& database_;
+};
+
 } // namespace
 
 struct GameService::State {
     Database& database;
     Accounts accounts;
+    Standings standings;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
+    AccountLimit accountLimit{settings.newAccounts};
     Random random{std::random_device()()};
-    std::int64_t fixedNow = 0;
+    std::atomic<std::int64_t> fixedNow = 0;
+
+    struct Reader {
+        explicit Reader(const std::filesystem::path& file) : database(file), accounts(database), standings(database) {}
+        Database database;
+        Accounts accounts;
+        Standings standings;
+        Random random{std::random_device()()};
+    };
+    std::mutex readersMutex;
+    std::condition_variable readerFree;
+    std::vector<std::unique_ptr<Reader>> readers;
 
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
-        : database(database), accounts(database), content(std::move(content)), settings(std::move(settings)) {}
+        : database(database),
+          accounts(database),
+          standings(database),
+          content(std::move(content)),
+          settings(std::move(settings)) {}
 
     std::int64_t now() const {
-        if (fixedNow != 0) return fixedNow;
+        if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
 
-    JsonNode login(const JsonFields& body);
+    HttpReply login(const JsonFields& body, std::string_view address);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
+    /// The reply that refuses a request's session fields before any is read from the file; none for fields that
+    /// may name a session.
+    Option<HttpReply> refusal(const JsonFields& body) const;
+    /// Under the database's lock.
     HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    /// A route that only reads, on a reader of its own, without the database's lock.
+    HttpReply readOnly(const Route& route, const JsonFields& body);
+    /// Gives the accounts stored before the leaderboards kept a table their rows, once.
+    void rankUnranked();
     std::function<void(const std::string&)> changeListener;
 };
 
-JsonNode GameService::State::login(const JsonFields& body) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
-        return JsonObject{{"requiredVersion", settings.requiredVersion}, {"updateLink", settings.updateLink}};
+        return {200, Json::Serialize(JsonObject{{"requiredVersion", settings.requiredVersion},
+                                                {"updateLink", settings.updateLink}})};
     // Platform sign-in data cannot be verified here, so it never picks an account: only a login token does.
     (void)body.optText("steamSignInTicket");
     (void)body.optText("googleSignInIdToken");
@@ -117,8 +168,13 @@ JsonNode GameService::State::login(const JsonFields& body) {
         loginToken = presented.unsafeGet();
         state = accounts.load(userId.unsafeGet());
     } else {
+        if (!address.empty() && !accountLimit.take(address)) {
+            logLine(LogSeverity::Warn, format("Refused a new account to {0}: it made its share already", address));
+            return errorReply(429, "too-many-accounts");
+        }
         state = newPlayerState(*content, now(), random);
         userId = some(accounts.create(state, now()));
+        standings.record(standingOf(*content, userId.unsafeGet(), state));
         loginToken = randomId();
         accounts.addLoginToken(userId.unsafeGet(), loginToken);
         logLine(LogSeverity::Info, format("New account {0}", userId.unsafeGet()));
@@ -127,7 +183,7 @@ JsonNode GameService::State::login(const JsonFields& body) {
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
     JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
     transaction.commit();
-    return reply;
+    return {200, Json::Serialize(reply)};
 }
 
 JsonNode GameService::State::loginReply(const std::string& userId, const std::string& loginToken,
@@ -166,24 +222,83 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     return reply;
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+Option<HttpReply> GameService::State::refusal(const JsonFields& body) const {
     const JsonNode* token = body.members().find("sessionToken");
     const JsonNode* version = body.members().find("ver");
-    if (!token || !token->asText() || !isGuidText(*token->asText())) return {200, std::string(badSessionToken)};
+    if (!token || !token->asText() || !isGuidText(*token->asText()))
+        return some(HttpReply{200, std::string(badSessionToken)});
     if (!settings.requiredVersion.empty() &&
         (!version || !version->asText() || *version->asText() != settings.requiredVersion))
-        return {200, std::string(versionMismatch)};
+        return some(HttpReply{200, std::string(versionMismatch)});
+    return None;
+}
+
+HttpReply GameService::State::readOnly(const Route& route, const JsonFields& body) {
+    if (const auto refused = refusal(body)) return refused.unsafeGet();
+    std::unique_ptr<Reader> reader;
+    {
+        std::unique_lock lock(readersMutex);
+        readerFree.wait(lock, [&] { return !readers.empty(); });
+        reader = std::move(readers.back());
+        readers.pop_back();
+    }
+    const auto giveBack = [&] {
+        {
+            const std::lock_guard lock(readersMutex);
+            readers.push_back(std::move(reader));
+        }
+        readerFree.notify_one();
+    };
+    try {
+        HttpReply reply{200, std::string(badSessionToken)};
+        {
+            Snapshot snapshot(reader->database);
+            if (const auto found = reader->accounts.session(*body.members().find("sessionToken")->asText())) {
+                const std::string& userId = found.unsafeGet().userId;
+                PlayerState state = reader->accounts.load(userId);
+                RouteContext context{*content, reader->accounts, reader->standings, settings, userId, state, body,
+                                     now(),    reader->random};
+                reply.body = Json::Serialize(route.handler(context));
+            }
+        }
+        giveBack();
+        return reply;
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+}
+
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+    if (const auto refused = refusal(body)) return refused.unsafeGet();
+    const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
     const auto found = accounts.session(*token->asText());
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, settings, userId, state, body, now(), random};
+    RouteContext context{*content, accounts, standings, settings, userId, state, body, now(), random};
     const JsonNode reply = route.handler(context);
     accounts.save(userId, state);
+    standings.record(standingOf(*content, userId, state));
     transaction.commit();
     changed = userId;
     return {200, Json::Serialize(reply)};
+}
+
+void GameService::State::rankUnranked() {
+    const std::lock_guard lock(database.mutex());
+    const std::vector<std::string> unranked = standings.missing();
+    if (unranked.empty()) return;
+    constexpr std::size_t batch = 1000;
+    for (std::size_t start = 0; start < unranked.size(); start += batch) {
+        Transaction transaction(database);
+        for (std::size_t i = start; i < std::min(start + batch, unranked.size()); ++i) {
+            standings.record(standingOf(*content, unranked[i], accounts.load(unranked[i])));
+        }
+        transaction.commit();
+    }
+    logLine(LogSeverity::Info, format("Ranked {0} accounts on the leaderboards", unranked.size()));
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
@@ -194,22 +309,26 @@ GameService::GameService(Database& database, std::shared_ptr<const GameContent> 
     } catch (const FieldException& error) {
         throw ContentException(error.message());
     }
+    state_->rankUnranked();
+    const std::filesystem::path file = database.file();
+    for (std::size_t i = 0; i < readerCount; ++i) state_->readers.push_back(std::make_unique<State::Reader>(file));
 }
 
 GameService::~GameService() = default;
 
-HttpReply GameService::handle(std::string_view route, std::string_view body) {
+HttpReply GameService::handle(std::string_view route, std::string_view body, std::string_view address) {
     const Route* found = route == loginRoute ? nullptr : findRoute(route);
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
     try {
-        const JsonNode parsed = Json::Deserialize(body);
+        const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
+        if (found && found->readOnly) return state_->readOnly(*found, fields);
         std::string changed;
         HttpReply reply;
         {
             const std::lock_guard lock(state_->database.mutex());
-            if (!found) return {200, Json::Serialize(state_->login(fields))};
+            if (!found) return state_->login(fields, address);
             reply = state_->session(*found, fields, changed);
         }
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);

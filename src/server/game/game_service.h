@@ -8,6 +8,7 @@
 
 #include "server/base.h"
 #include "server/content/game_content.h"
+#include "server/game/account_limit.h"
 #include "server/game/rules.h"
 #include "server/store/accounts.h"
 
@@ -20,6 +21,8 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
+    /// New accounts that one address may make; a login beyond them that would make one is refused.
+    AccountLimit::Settings newAccounts = {};
 };
 
 struct HttpReply {
@@ -42,8 +45,9 @@ public:
     GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings);
     ~GameService();
 
-    /// The reply to a POST of `body` to `route` (without the leading "/"). Never throws.
-    HttpReply handle(std::string_view route, std::string_view body);
+    /// The reply to a POST of `body` to `route` (without the leading "/") from the numeric `address` of the client,
+    /// which the limit of new accounts counts by; an empty one counts for nothing. Never throws.
+    HttpReply handle(std::string_view route, std::string_view body, std::string_view address = {});
 
     /// The account of a session token, for the other listeners of the server.
     Option<std::string> userOfSession(std::string_view sessionToken);

@@ -11,6 +11,7 @@ namespace server {
 struct RouteContext {
     const GameContent& content;
     Accounts& accounts;
+    Standings& standings;
     const GameServiceSettings& settings;
     const std::string& userId;
     PlayerState& state;
@@ -25,6 +26,9 @@ using RouteHandler = JsonNode (*)(RouteContext&);
 struct Route {
     std::string_view name;
     RouteHandler handler;
+    /// The route changes nothing: it runs on a connection of its own, apart from the requests that change the file,
+    /// and its player's state is not stored again.
+    bool readOnly = false;
 };
 
 /// The acknowledgement, which is written as the four bytes `"OK"`.

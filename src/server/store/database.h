@@ -37,6 +37,8 @@ public:
     bool step();
     /// Runs a statement that yields no rows.
     void run();
+    /// Readies the statement to run again, its parameters unbound, so that one that runs often is compiled once.
+    Statement& reset();
 
     std::string text(int column) const;
     std::int64_t integer(int column) const;
@@ -60,6 +62,15 @@ public:
 
     /// Runs SQL without parameters (schema and pragmas).
     void execute(std::string_view sql);
+    /// The file's path, for another connection to it.
+    std::filesystem::path file() const;
+
+    /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
+    /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
+    /// a file that a newer server wrote, which this one would misread. Like every use, not for two threads at once.
+    void migrate(std::string_view part, std::span<const std::string_view> steps);
+    /// The version of a part's tables; 0 for a file written before versions were kept.
+    std::uint32_t schemaVersion(std::string_view part);
 
     std::mutex& mutex() { return mutex_; }
     sqlite3* handle() const { return db_; }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "server/base.h"
+#include "server/store/database.h"
+
+namespace server {
+
+/// What the leaderboards show of one account.
+struct Standing {
+    std::string userId;
+    Option<std::string> nickname;
+    std::string character;
+    std::uint32_t level = 0;
+    std::int32_t mmr = 0;
+};
+
+/// The leaderboards' rows of every account in a table of their own, indexed in the order of each board, so that a
+/// board reads its top rows and one player's place without loading a single player's state. Ties keep the order in
+/// which the accounts were made. The caller holds the database's mutex and, for a change, a transaction.
+class Standings {
+public:
+    enum class Board {
+        /// By level, then rating.
+        Casual,
+        /// By rating, then level.
+        Ranked,
+    };
+
+    /// Creates the table when missing.
+    explicit Standings(Database& database);
+
+    /// Records the account's row; writes nothing when it is as stored.
+    void record(const Standing& standing);
+    /// The accounts without a row: those stored before the table was kept.
+    std::vector<std::string> missing();
+
+    /// The best `count` rows, best first.
+    std::vector<Standing> top(Board board, std::size_t count);
+    /// The account's row and its place (0 for the best); none when it has no row.
+    Option<std::pair<std::size_t, Standing>> placeOf(Board board, const std::string& userId);
+
+private:
+    Database& database_;
+    /// Prepared once: every request of a player runs it.
+    Statement upsert_;
+};
+
+} // namespace server
