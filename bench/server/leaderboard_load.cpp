@@ -12,6 +12,7 @@
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/friends/line_client.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/store/accounts.h"
@@ -122,6 +123,22 @@ void leaderboards(benchmark::State& state) {
         for (int i = 0; i < timedRequests; ++i)
             alone.push_back(asking.timed(i % 2 == 0 ? "leaderboard-casual" : "leaderboard-ranked"));
 
+        // A friend search for a name that one account has, which the oldest accounts do not.
+        LineClient friends("localhost", local.friendPort(), caFile);
+        friends.send("auth", JsonObject{{"sessionToken", asking.sessionToken},
+                                        {"status", "online"},
+                                        {"gameVersion", "1.0"},
+                                        {"clientPlatform", "devel"}});
+        if (friends.waitFor("login", std::chrono::seconds(10)).isNull()) throw InvalidOperationException("No login");
+        std::vector<double> searches;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = Clock::now();
+            friends.send("find-friend", JsonObject{{"nameStartsWith", format("Player {0}", accounts - 1 - i)}});
+            if (friends.waitFor("find-friend", std::chrono::seconds(60)).isNull())
+                throw InvalidOperationException("No search");
+            searches.push_back(millisecondsSince(start));
+        }
+
         Player other(local.gamePort(), caFile);
         std::vector<double> quiet;
         for (int i = 0; i < timedRequests / 4; ++i)
@@ -161,6 +178,7 @@ void leaderboards(benchmark::State& state) {
         state.counters["leaderboard_ms_median"] = percentile(alone, 0.5);
         state.counters["leaderboard_ms_p99"] = percentile(alone, 0.99);
         state.counters["goal_leaderboard_ms_under"] = leaderboardGoalMs;
+        state.counters["find_friend_ms_median"] = percentile(searches, 0.5);
         state.counters["other_request_ms_median_alone"] = percentile(quiet, 0.5);
         state.counters["other_request_ms_median_4_readers"] = percentile(busy, 0.5);
         state.counters["other_request_ms_p99_4_readers"] = percentile(busy, 0.99);

@@ -54,10 +54,12 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
 
-        state.game = std::make_unique<GameService>(*state.database, gameContent,
-                                                   GameServiceSettings{.requiredVersion = options.requiredVersion,
-                                                                       .updateLink = options.updateLink,
-                                                                       .newAccounts = options.newAccounts});
+        state.game = std::make_unique<GameService>(
+            *state.database, gameContent,
+            GameServiceSettings{.requiredVersion = options.requiredVersion,
+                                .updateLink = options.updateLink,
+                                .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
+                                .newAccounts = options.newAccounts});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.

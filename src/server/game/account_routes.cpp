@@ -12,6 +12,9 @@ constexpr std::size_t leaderboardRows = 20;
 constexpr std::size_t featuredReplayCount = 20;
 constexpr std::size_t maxPreferenceNameBytes = 256;
 constexpr std::size_t maxPreferenceTextBytes = 16384;
+/// What one player may keep: the client stores a few dozen small values.
+constexpr std::size_t maxPreferences = 256;
+constexpr std::size_t maxPreferenceBytes = 256 * 1024;
 
 JsonNode setNickname(RouteContext& c) {
     const std::string& nickname = c.body.text("nickname");
@@ -122,6 +125,9 @@ JsonNode storeServerPrefs(RouteContext& c) {
         if (!std::isfinite(float(value))) floats.fail(member.Key, "not a finite float");
         c.accounts.setPreference(c.userId, member.Key, value, 'f');
     }
+    // Checked on the result, so that a batch that replaces or deletes values passes; a refusal rolls it all back.
+    const PreferenceUsage usage = c.accounts.preferenceUsage(c.userId);
+    if (usage.count > maxPreferences || usage.bytes > maxPreferenceBytes) throw RefusedException("preferences-full");
     return ok();
 }
 

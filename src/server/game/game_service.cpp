@@ -120,6 +120,29 @@ struct GameService::State {
     std::condition_variable readerFree;
     std::vector<std::unique_ptr<Reader>> readers;
 
+    /// Runs `work` on a free reader, in a read transaction, waiting for one to be free.
+    template <class Work>
+    auto read(Work&& work) {
+        std::unique_ptr<Reader> reader;
+        {
+            std::unique_lock lock(readersMutex);
+            readerFree.wait(lock, [&] { return !readers.empty(); });
+            reader = std::move(readers.back());
+            readers.pop_back();
+        }
+        // Given back however `work` ends.
+        const auto lease =
+            std::unique_ptr<Reader, std::function<void(Reader*)>>(reader.release(), [this](Reader* done) {
+                {
+                    const std::lock_guard lock(readersMutex);
+                    readers.emplace_back(done);
+                }
+                readerFree.notify_one();
+            });
+        const Snapshot snapshot(lease->database);
+        return work(*lease);
+    }
+
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
         : database(database),
           accounts(database),
@@ -133,14 +156,15 @@ struct GameService::State {
             .count();
     }
 
-    HttpReply login(const JsonFields& body, std::string_view address);
+    /// Each change leaves itself in the database's open batch, named in `batch`, for `handle` to wait for.
+    HttpReply login(const JsonFields& body, std::string_view address, std::uint64_t& batch);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
     /// The reply that refuses a request's session fields before any is read from the file; none for fields that
     /// may name a session.
     Option<HttpReply> refusal(const JsonFields& body) const;
     /// Under the database's lock.
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
     /// A route that only reads, on a reader of its own, without the database's lock.
     HttpReply readOnly(const Route& route, const JsonFields& body);
     /// Gives the accounts stored before the leaderboards kept a table their rows, once.
@@ -148,7 +172,7 @@ struct GameService::State {
     std::function<void(const std::string&)> changeListener;
 };
 
-HttpReply GameService::State::login(const JsonFields& body, std::string_view address) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
@@ -181,9 +205,9 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
     }
     const std::string sessionToken = randomId();
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
-    JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
-    transaction.commit();
-    return {200, Json::Serialize(reply)};
+    HttpReply reply{200, Json::Serialize(loginReply(userId.unsafeGet(), loginToken, sessionToken, state))};
+    batch = transaction.commitGrouped();
+    return reply;
 }
 
 JsonNode GameService::State::loginReply(const std::string& userId, const std::string& loginToken,
@@ -235,41 +259,21 @@ Option<HttpReply> GameService::State::refusal(const JsonFields& body) const {
 
 HttpReply GameService::State::readOnly(const Route& route, const JsonFields& body) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
-    std::unique_ptr<Reader> reader;
-    {
-        std::unique_lock lock(readersMutex);
-        readerFree.wait(lock, [&] { return !readers.empty(); });
-        reader = std::move(readers.back());
-        readers.pop_back();
-    }
-    const auto giveBack = [&] {
-        {
-            const std::lock_guard lock(readersMutex);
-            readers.push_back(std::move(reader));
-        }
-        readerFree.notify_one();
-    };
-    try {
+    return read([&](Reader& reader) {
         HttpReply reply{200, std::string(badSessionToken)};
-        {
-            Snapshot snapshot(reader->database);
-            if (const auto found = reader->accounts.session(*body.members().find("sessionToken")->asText())) {
-                const std::string& userId = found.unsafeGet().userId;
-                PlayerState state = reader->accounts.load(userId);
-                RouteContext context{*content, reader->accounts, reader->standings, settings, userId, state, body,
-                                     now(),    reader->random};
-                reply.body = Json::Serialize(route.handler(context));
-            }
+        if (const auto found = reader.accounts.session(*body.members().find("sessionToken")->asText())) {
+            const std::string& userId = found.unsafeGet().userId;
+            PlayerState state = reader.accounts.load(userId);
+            RouteContext context{*content, reader.accounts, reader.standings, settings, userId, state,
+                                 body,     now(),           reader.random};
+            reply.body = Json::Serialize(route.handler(context));
         }
-        giveBack();
         return reply;
-    } catch (...) {
-        giveBack();
-        throw;
-    }
+    });
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
+                                      std::uint64_t& batch) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
     const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
@@ -278,12 +282,12 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
     RouteContext context{*content, accounts, standings, settings, userId, state, body, now(), random};
-    const JsonNode reply = route.handler(context);
+    HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
     standings.record(standingOf(*content, userId, state));
-    transaction.commit();
+    batch = transaction.commitGrouped();
     changed = userId;
-    return {200, Json::Serialize(reply)};
+    return reply;
 }
 
 void GameService::State::rankUnranked() {
@@ -325,12 +329,14 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
         std::string changed;
+        std::uint64_t batch = 0;
         HttpReply reply;
         {
-            const std::lock_guard lock(state_->database.mutex());
-            if (!found) return state_->login(fields, address);
-            reply = state_->session(*found, fields, changed);
+            const ChangeLock lock(state_->database);
+            reply = found ? state_->session(*found, fields, changed, batch) : state_->login(fields, address, batch);
         }
+        // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
+        if (batch != 0) state_->database.awaitCommit(batch);
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
         return reply;
     } catch (const FieldException& error) {
@@ -344,6 +350,11 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));
         return errorReply(500, "internal-error");
     }
+}
+
+std::vector<std::string> GameService::playersNamed(std::string_view prefix, const std::string& except,
+                                                   std::size_t limit) {
+    return state_->read([&](State::Reader& reader) { return reader.standings.named(prefix, except, limit); });
 }
 
 Option<std::string> GameService::userOfSession(std::string_view sessionToken) {

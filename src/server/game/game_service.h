@@ -21,6 +21,8 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
+    /// The time limit of matched matches in frames, 60 a second, when it replaces the maps'; 0 for none.
+    std::int32_t matchTimeLimitFrames = 0;
     /// New accounts that one address may make; a login beyond them that would make one is refused.
     AccountLimit::Settings newAccounts = {};
 };
@@ -51,6 +53,10 @@ public:
 
     /// The account of a session token, for the other listeners of the server.
     Option<std::string> userOfSession(std::string_view sessionToken);
+
+    /// Players whose name begins with `prefix` (ASCII letters in either case), the oldest accounts first, but
+    /// `except`; at most `limit`. Read apart from the requests that change the file.
+    std::vector<std::string> playersNamed(std::string_view prefix, const std::string& except, std::size_t limit);
 
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);

@@ -87,6 +87,23 @@ std::vector<Standing> Standings::top(Board board, std::size_t count) {
     return rows;
 }
 
+std::vector<std::string> Standings::named(std::string_view prefix, const std::string& except, std::size_t limit) {
+    // LIKE folds ASCII letters only, as the search always has; its wildcards in the prefix stand for themselves.
+    std::string pattern;
+    for (const char c : prefix) {
+        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    pattern.push_back('%');
+    Statement query(database_, R"(
+        SELECT user_id FROM standings WHERE nickname LIKE ?1 ESCAPE '\' AND user_id != ?2
+        ORDER BY created_on, user_id LIMIT ?3)");
+    query.bind(1, pattern).bind(2, except).bind(3, std::int64_t(limit));
+    std::vector<std::string> ids;
+    while (query.step()) ids.push_back(query.text(0));
+    return ids;
+}
+
 Option<std::pair<std::size_t, Standing>> Standings::placeOf(Board board, const std::string& userId) {
     Statement own(database_, "SELECT created_on, nickname, character, level, mmr FROM standings WHERE user_id = ?1");
     own.bind(1, userId);

@@ -39,6 +39,9 @@ public:
 
     /// The best `count` rows, best first.
     std::vector<Standing> top(Board board, std::size_t count);
+    /// The accounts whose name begins with `prefix`, ASCII letters in either case, the oldest first, but `except`;
+    /// at most `limit`.
+    std::vector<std::string> named(std::string_view prefix, const std::string& except, std::size_t limit);
     /// The account's row and its place (0 for the best); none when it has no row.
     Option<std::pair<std::size_t, Standing>> placeOf(Board board, const std::string& userId);
 
