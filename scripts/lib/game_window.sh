@@ -246,7 +246,7 @@ play_tutorial() {
         [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
         # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
         # Not where it stands on purpose: at the rack before the weapon is handed over, or on the outpost.
-        if [ "$still" -ge 4 ] && ! { [ "$state" = "ended 5" ] || [ "$state" = "started 8" ]; }; then
+        if [ "$still" -ge 4 ] && ! [[ $state =~ ^(ended 5|started 6|started 8)$ ]]; then
             xdotool keyup a d s w space
             sleep 0.2
             xdotool keydown d key space
@@ -293,8 +293,8 @@ play_tutorial() {
             for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
             hold d 0.4
             ;;
-        "ended 5")
-            # The weapon on the rack at 72 is handed over to one who stands on it, and that starts the next lesson.
+        "ended 5" | "started 6")
+            # The weapon on the rack at 72 is handed over to one who stands on it; with it in hand the lesson ends.
             if [ -z "$x" ] || [ "$x" -lt 71 ]; then
                 hold d 0.15
             elif [ "$x" -gt 73 ]; then
@@ -303,7 +303,7 @@ play_tutorial() {
                 sleep 0.5
             fi
             ;;
-        "started 6" | "ended 6") hold d 0.4 ;;
+        "ended 6") hold d 0.4 ;;
         "started 7" | "ended 7")
             xdotool key e
             hold d 0.4
