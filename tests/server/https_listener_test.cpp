@@ -94,19 +94,24 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
     HttpsListener listener(certificates, options, [](std::string_view, std::string_view, std::string_view) {
         return HttpReply{200, "{}"};
     });
-    std::vector<std::unique_ptr<RawTls>> silent;
-    for (int i = 0; i < 8; ++i) {
-        silent.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
-        // Half a head, or nothing at all.
-        if (i % 2) {
-            EXPECT_TRUE(silent.back()->send("POST /one HTTP/1.1\r\nHo"));
+    // Every place held by connections that send nothing, half a head, or a head whose body stops.
+    for (const std::string_view sent :
+         {"", "POST /one HTTP/1.1\r\nHo", "POST /one HTTP/1.1\r\nContent-Length: 500\r\n\r\n{"}) {
+        std::vector<std::unique_ptr<RawTls>> silent;
+        for (int i = 0; i < 8; ++i) {
+            silent.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+            if (!sent.empty()) {
+                EXPECT_TRUE(silent.back()->send(sent));
+            }
         }
+        // Each place is taken once the listener has adopted them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RawTls asking(listener.port(), certificates.authorityCertificate);
+        ASSERT_TRUE(asking.send(post("one", "{}")));
+        EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200) << sent;
+        silent.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    // Each place is taken once the listener has adopted them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RawTls asking(listener.port(), certificates.authorityCertificate);
-    ASSERT_TRUE(asking.send(post("one", "{}")));
-    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
 }
 
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
