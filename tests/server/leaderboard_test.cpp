@@ -82,12 +82,12 @@ TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherD
         Accounts accounts(database);
         Transaction transaction(database);
         // Ages that neither follow the ids nor all differ.
-        database.execute("UPDATE accounts SET created_on = 1700000000 + (rowid * 7919) % 11");
+        database.execute("UPDATE accounts SET created_on = 1700000000 + (rowid * 7919) % 3");
         int i = 0;
         for (const std::string& id : accounts.all()) {
             PlayerState state = accounts.load(id);
-            state.mmr = 1000 + (i * 7) % 4 * 25;
-            state.upgradable(rook).xp = std::uint32_t((i * 5) % 3 * 4000);
+            state.mmr = 1000 + i % 2 * 25;
+            state.upgradable(rook).xp = std::uint32_t(i % 3 * 4000);
             if (i % 2 == 0) {
                 state.nickname = some(format("Player {0}", i));
             } else {
@@ -102,6 +102,12 @@ TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherD
 
     const auto check = [&] {
         Database database(file);
+        // Some rows tie on every key but the account's id, which then orders them.
+        Statement ties(database,
+                       "SELECT COUNT(*) FROM (SELECT 1 FROM standings GROUP BY level, mmr, created_on "
+                       "HAVING COUNT(*) > 1)");
+        ASSERT_TRUE(ties.step());
+        EXPECT_GT(ties.integer(0), 0);
         for (const bool ranked : {false, true}) {
             const auto board = expectedBoard(database, ranked);
             ASSERT_EQ(board.size(), players.size());

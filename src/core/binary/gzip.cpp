@@ -32,23 +32,33 @@ int appendChunk(z_stream& stream, int (*step)(z_streamp, int), int mode, Bytes& 
     return status;
 }
 
-} // namespace
-
-Bytes decompress(ByteSpan data) {
+Unpacked inflateAll(ByteSpan data, bool cutAllowed) {
     z_stream stream{};
     if (inflateInit2(&stream, gzipWindowBits) != Z_OK) throw std::bad_alloc();
     const std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&stream, inflateEnd);
     setInput(stream, data);
-    for (Bytes output;;) {
-        const int status = appendChunk(stream, inflate, Z_NO_FLUSH, output);
-        if (output.size() > maxDecompressedSize) {
+    for (Unpacked unpacked;;) {
+        const int status = appendChunk(stream, inflate, Z_NO_FLUSH, unpacked.data);
+        if (unpacked.data.size() > maxDecompressedSize) {
             fail<InvalidDataException>("The gzip stream holds more than {0} bytes", maxDecompressedSize);
         }
-        if (status == Z_STREAM_END) return output;
+        if (status == Z_STREAM_END) return unpacked;
+        // zlib asks for more input when all of it is used up before the end.
+        const bool stopped = status == Z_BUF_ERROR && stream.avail_in == 0;
+        if (stopped && cutAllowed) {
+            unpacked.cutOff = true;
+            return unpacked;
+        }
         if (status != Z_OK)
             fail<InvalidDataException>("Bad gzip stream: {0}", stream.msg ? stream.msg : "it ends early");
     }
 }
+
+} // namespace
+
+Bytes decompress(ByteSpan data) { return inflateAll(data, false).data; }
+
+Unpacked decompressUpToCut(ByteSpan data) { return inflateAll(data, true); }
 
 Bytes compress(ByteSpan data, int level) {
     Compressor compressor(level);

@@ -21,6 +21,16 @@ inline constexpr std::size_t maxDecompressedSize = 64 << 20;
 /// larger than `maxDecompressedSize`.
 Bytes decompress(ByteSpan data);
 
+/// What a gzip stream gave, and whether it stopped before its end.
+struct Unpacked {
+    Bytes data;
+    bool cutOff = false;
+};
+
+/// As `decompress`, but a stream that stops early, as the file of a writer that was killed does, gives what it holds
+/// up to there with `cutOff` set. Damage still throws.
+Unpacked decompressUpToCut(ByteSpan data);
+
 /// zlib's levels: 1 is the fastest, 9 the smallest.
 inline constexpr int defaultLevel = -1;
 inline constexpr int fastestLevel = 1;

@@ -79,8 +79,8 @@ JsonList leaderboard(RouteContext& c, Standings::Board board) {
                                  row.level, row.mmr});
     };
     JsonList list;
-    for (const Standing& row : c.standings.top(board, leaderboardRows)) list.push_back(json(row, list.size()));
-    const auto own = c.standings.placeOf(board, c.userId);
+    for (const Standing& row : c.boards.top(board, leaderboardRows)) list.push_back(json(row, list.size()));
+    const auto own = c.boards.placeOf(board, c.userId);
     if (own && own.unsafeGet().first >= leaderboardRows) {
         list.push_back(nullptr);
         list.push_back(json(own.unsafeGet().second, own.unsafeGet().first));

@@ -103,6 +103,7 @@ struct GameService::State {
     Database& database;
     Accounts accounts;
     Standings standings;
+    BoardIndex boards;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
     AccountLimit accountLimit{settings.newAccounts};
@@ -167,7 +168,8 @@ struct GameService::State {
     HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
     /// A route that only reads, on a reader of its own, without the database's lock.
     HttpReply readOnly(const Route& route, const JsonFields& body);
-    /// Gives the accounts stored before the leaderboards kept a table their rows, once.
+    /// Gives the accounts stored before the leaderboards kept a table their rows, once, then reads every row into the
+    /// boards.
     void rankUnranked();
     std::function<void(const std::string&)> changeListener;
 };
@@ -185,6 +187,7 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
 
     Transaction transaction(database);
     Option<std::string> userId;
+    Option<std::pair<Standing, std::int64_t>> made;
     if (presented && isGuidText(presented.unsafeGet())) userId = accounts.userOfLoginToken(presented.unsafeGet());
     std::string loginToken;
     PlayerState state;
@@ -196,9 +199,11 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
             logLine(LogSeverity::Warn, format("Refused a new account to {0}: it made its share already", address));
             return errorReply(429, "too-many-accounts");
         }
-        state = newPlayerState(*content, now(), random);
-        userId = some(accounts.create(state, now()));
-        standings.record(standingOf(*content, userId.unsafeGet(), state));
+        const std::int64_t createdOn = now();
+        state = newPlayerState(*content, createdOn, random);
+        userId = some(accounts.create(state, createdOn));
+        made = some(std::pair{standingOf(*content, userId.unsafeGet(), state), createdOn});
+        standings.record(made.unsafeGet().first);
         loginToken = randomId();
         accounts.addLoginToken(userId.unsafeGet(), loginToken);
         logLine(LogSeverity::Info, format("New account {0}", userId.unsafeGet()));
@@ -207,6 +212,8 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
     HttpReply reply{200, Json::Serialize(loginReply(userId.unsafeGet(), loginToken, sessionToken, state))};
     batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
+    if (made) boards.add(made.unsafeGet().first, made.unsafeGet().second);
     return reply;
 }
 
@@ -264,7 +271,7 @@ HttpReply GameService::State::readOnly(const Route& route, const JsonFields& bod
         if (const auto found = reader.accounts.session(*body.members().find("sessionToken")->asText())) {
             const std::string& userId = found.unsafeGet().userId;
             PlayerState state = reader.accounts.load(userId);
-            RouteContext context{*content, reader.accounts, reader.standings, settings, userId, state,
+            RouteContext context{*content, reader.accounts, boards,       settings, userId, state,
                                  body,     now(),           reader.random};
             reply.body = Json::Serialize(route.handler(context));
         }
@@ -281,11 +288,14 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, standings, settings, userId, state, body, now(), random};
+    RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random};
     HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
-    standings.record(standingOf(*content, userId, state));
+    const Standing standing = standingOf(*content, userId, state);
+    standings.record(standing);
     batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
+    boards.move(standing);
     changed = userId;
     return reply;
 }
@@ -293,7 +303,6 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
 void GameService::State::rankUnranked() {
     const std::lock_guard lock(database.mutex());
     const std::vector<std::string> unranked = standings.missing();
-    if (unranked.empty()) return;
     constexpr std::size_t batch = 1000;
     for (std::size_t start = 0; start < unranked.size(); start += batch) {
         Transaction transaction(database);
@@ -302,7 +311,9 @@ void GameService::State::rankUnranked() {
         }
         transaction.commit();
     }
-    logLine(LogSeverity::Info, format("Ranked {0} accounts on the leaderboards", unranked.size()));
+    if (!unranked.empty())
+        logLine(LogSeverity::Info, format("Ranked {0} accounts on the leaderboards", unranked.size()));
+    for (const auto& [standing, createdOn] : standings.all()) boards.add(standing, createdOn);
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)

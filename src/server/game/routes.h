@@ -4,6 +4,7 @@
 
 #include "server/content/json_fields.h"
 #include "server/game/game_service.h"
+#include "server/store/board_index.h"
 
 namespace server {
 
@@ -11,7 +12,7 @@ namespace server {
 struct RouteContext {
     const GameContent& content;
     Accounts& accounts;
-    Standings& standings;
+    const BoardIndex& boards;
     const GameServiceSettings& settings;
     const std::string& userId;
     PlayerState& state;

@@ -18,17 +18,20 @@ CREATE INDEX standings_casual ON standings (level DESC, mmr DESC, created_on, us
 CREATE INDEX standings_ranked ON standings (mmr DESC, level DESC, created_on, user_id);
 )";
 
-constexpr std::array<std::string_view, 1> migrations = {firstTable};
+// The boards count places in memory (BoardIndex); the friend search reads the names oldest first.
+constexpr std::string_view ageIndex = R"(
+DROP INDEX standings_casual;
+DROP INDEX standings_ranked;
+CREATE INDEX standings_by_age ON standings (created_on, user_id);
+)";
 
-/// A board's first and second key, in the columns of its index.
-struct Keys {
-    std::string_view first;
-    std::string_view second;
-};
+// The search checks each name in the index itself rather than in the row it names.
+constexpr std::string_view coveringAgeIndex = R"(
+DROP INDEX standings_by_age;
+CREATE INDEX standings_names_by_age ON standings (created_on, user_id, nickname);
+)";
 
-Keys keysOf(Standings::Board board) {
-    return board == Standings::Board::Casual ? Keys{"level", "mmr"} : Keys{"mmr", "level"};
-}
+constexpr std::array<std::string_view, 3> migrations = {firstTable, ageIndex, coveringAgeIndex};
 
 Database& migrated(Database& database) {
     database.migrate("standings", migrations);
@@ -76,14 +79,10 @@ std::vector<std::string> Standings::missing() {
     return ids;
 }
 
-std::vector<Standing> Standings::top(Board board, std::size_t count) {
-    const Keys keys = keysOf(board);
-    Statement query(database_, format("SELECT user_id, nickname, character, level, mmr FROM standings "
-                                      "ORDER BY {0} DESC, {1} DESC, created_on, user_id LIMIT ?1",
-                                      keys.first, keys.second));
-    query.bind(1, std::int64_t(count));
-    std::vector<Standing> rows;
-    while (query.step()) rows.push_back(readStanding(query, query.text(0), 1));
+std::vector<std::pair<Standing, std::int64_t>> Standings::all() {
+    Statement query(database_, "SELECT user_id, nickname, character, level, mmr, created_on FROM standings");
+    std::vector<std::pair<Standing, std::int64_t>> rows;
+    while (query.step()) rows.emplace_back(readStanding(query, query.text(0), 1), query.integer(5));
     return rows;
 }
 
@@ -102,25 +101,6 @@ std::vector<std::string> Standings::named(std::string_view prefix, const std::st
     std::vector<std::string> ids;
     while (query.step()) ids.push_back(query.text(0));
     return ids;
-}
-
-Option<std::pair<std::size_t, Standing>> Standings::placeOf(Board board, const std::string& userId) {
-    Statement own(database_, "SELECT created_on, nickname, character, level, mmr FROM standings WHERE user_id = ?1");
-    own.bind(1, userId);
-    if (!own.step()) return None;
-    Standing standing = readStanding(own, userId, 1);
-    const Keys keys = keysOf(board);
-    const std::int64_t first = board == Board::Casual ? std::int64_t(standing.level) : standing.mmr;
-    const std::int64_t second = board == Board::Casual ? std::int64_t(standing.mmr) : std::int64_t(standing.level);
-    // Those ahead, in three ranges of the board's index: a better first key, a better second, an earlier account.
-    Statement ahead(database_, format(R"(
-        SELECT (SELECT COUNT(*) FROM standings WHERE {0} > ?1)
-             + (SELECT COUNT(*) FROM standings WHERE {0} = ?1 AND {1} > ?2)
-             + (SELECT COUNT(*) FROM standings WHERE {0} = ?1 AND {1} = ?2 AND (created_on, user_id) < (?3, ?4)))",
-                                      keys.first, keys.second));
-    ahead.bind(1, first).bind(2, second).bind(3, own.integer(0)).bind(4, userId);
-    ahead.step();
-    return some(std::pair{std::size_t(ahead.integer(0)), std::move(standing)});
 }
 
 } // namespace server

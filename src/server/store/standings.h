@@ -17,9 +17,9 @@ struct Standing {
     std::int32_t mmr = 0;
 };
 
-/// The leaderboards' rows of every account in a table of their own, indexed in the order of each board, so that a
-/// board reads its top rows and one player's place without loading a single player's state. Ties keep the order in
-/// which the accounts were made. The caller holds the database's mutex and, for a change, a transaction.
+/// The leaderboards' rows of every account in a table of their own, so that the boards (`BoardIndex`) and the friend
+/// search read them without loading a single player's state. The caller holds the database's mutex and, for a change,
+/// a transaction.
 class Standings {
 public:
     enum class Board {
@@ -37,13 +37,11 @@ public:
     /// The accounts without a row: those stored before the table was kept.
     std::vector<std::string> missing();
 
-    /// The best `count` rows, best first.
-    std::vector<Standing> top(Board board, std::size_t count);
+    /// Every row, with the time its account was made (seconds).
+    std::vector<std::pair<Standing, std::int64_t>> all();
     /// The accounts whose name begins with `prefix`, ASCII letters in either case, the oldest first, but `except`;
     /// at most `limit`.
     std::vector<std::string> named(std::string_view prefix, const std::string& except, std::size_t limit);
-    /// The account's row and its place (0 for the best); none when it has no row.
-    Option<std::pair<std::size_t, Standing>> placeOf(Board board, const std::string& userId);
 
 private:
     Database& database_;
