@@ -60,8 +60,9 @@ void ContactFinder::pairCandidates() {
             pairs_.emplace_back(std::minmax(a.slot, b.slot));
         }
     }
-    sortByKey(pairs_, sortingPairs_, [](const std::pair<int, int>& pair) {
-        return uint64_t{static_cast<uint32_t>(pair.first)} << 32 | static_cast<uint32_t>(pair.second);
+    const uint64_t slots = shapes_.size();
+    sortByKey(pairs_, sortingPairs_, [slots](const std::pair<int, int>& pair) {
+        return static_cast<uint64_t>(pair.first) * slots + static_cast<uint64_t>(pair.second);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -18,7 +19,6 @@ void sortByKey(std::vector<T>& items, std::vector<T>& scratch, Key key) {
     // Below this, counting costs more than it saves.
     constexpr size_t fewest = 48;
     constexpr int digitBits = 8;
-    constexpr int digits = 64 / digitBits;
     constexpr size_t buckets = size_t{1} << digitBits;
 
     const size_t count = items.size();
@@ -33,20 +33,23 @@ void sortByKey(std::vector<T>& items, std::vector<T>& scratch, Key key) {
         return;
     }
 
-    std::array<std::array<uint32_t, buckets>, digits> counts{};
+    // Sorted by their distance from the least key, so that only the digits of the range need a pass: in the step 3
+    // of the 8.
+    uint64_t least = key(items[0]);
+    uint64_t most = least;
     for (const T& item : items) {
         const uint64_t own = key(item);
-        for (int digit = 0; digit < digits; ++digit) ++counts[digit][own >> (digit * digitBits) & (buckets - 1)];
+        least = std::min(least, own);
+        most = std::max(most, own);
     }
     scratch.resize(count);
-    for (int digit = 0; digit < digits; ++digit) {
-        auto& starts = counts[digit];
-        const uint64_t shared = key(items[0]) >> (digit * digitBits) & (buckets - 1);
-        // Every item has this digit, so this pass would not move any.
-        if (starts[shared] == count) continue;
+    std::array<uint32_t, buckets> starts;
+    for (int shift = 0; shift < 64 && (most - least) >> shift != 0; shift += digitBits) {
+        starts.fill(0);
+        for (const T& item : items) ++starts[(key(item) - least) >> shift & (buckets - 1)];
         uint32_t start = 0;
         for (uint32_t& bucket : starts) start += std::exchange(bucket, start);
-        for (T& item : items) scratch[starts[key(item) >> (digit * digitBits) & (buckets - 1)]++] = std::move(item);
+        for (T& item : items) scratch[starts[(key(item) - least) >> shift & (buckets - 1)]++] = std::move(item);
         items.swap(scratch);
     }
 }

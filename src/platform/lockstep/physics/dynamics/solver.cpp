@@ -147,14 +147,16 @@ private:
         const auto changeFor = [&](FP mass) {
             return FPMath::clamp(slideImpulse_ - times(slip, mass), -limit, limit) - slideImpulse_;
         };
-        FP change = changeFor(flatSlideMass_);
-        const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
-                               impulses_[1] + times(loadShifts_[1], change)};
-        if (determinant_ != 0 && bothPress(impulses_) && bothPress(shifted)) {
-            press<&SolverBody::velocity>(shifted, impulses_);
-        } else {
-            change = changeFor(slide_.mass);
+        FP change = 0;
+        bool staysFlat = determinant_ != 0 && bothPress(impulses_);
+        if (staysFlat) {
+            change = changeFor(flatSlideMass_);
+            const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
+                                   impulses_[1] + times(loadShifts_[1], change)};
+            staysFlat = bothPress(shifted);
+            if (staysFlat) press<&SolverBody::velocity>(shifted, impulses_);
         }
+        if (!staysFlat) change = changeFor(slide_.mass);
         if (change == 0) return;
         slideImpulse_ += change;
         apply<&SolverBody::velocity>(tangent_, change, times(change, slide_.leverA), times(change, slide_.leverB));
