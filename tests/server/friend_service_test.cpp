@@ -7,10 +7,12 @@
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/client/udp_pinger.h"
 #include "server/content/game_content.h"
+#include "server/friends/friend_store.h"
 #include "server/friends/line_client.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
+#include "support/log_capture.h"
 
 namespace server::testing {
 namespace {
@@ -430,6 +432,71 @@ TEST(FriendService, FriendsRequestsAndChatHistoryOutliveARestart) {
     EXPECT_EQ(textAt(listAt(charlieLogin, "friends")[0], "status"), "pendingIn");
 }
 
+TEST(FriendService, ChatKeepsToTheChatInputsLimitAndNoHistoryStopsALogin) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
+    alpha.connect();
+    bravo.connect();
+    // The game's chat input takes 120 characters; each of these is two bytes.
+    std::string longest;
+    for (int i = 0; i < 120; ++i) longest += "\u00e9";
+    alpha.send("chat-msg", {{"text", longest}, {"chat", 0}});
+    EXPECT_EQ(textAt(alpha.expect("chat-msg"), "text"), longest);
+    EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), longest);
+    for (const int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        bravo.send("chat-msg", {{"text", longest + "!"}, {"chat", channel}});
+        EXPECT_EQ(typeOf(bravo.next()), "error");
+        EXPECT_FALSE(bravo.line->readLine(patience));
+        alpha.expectQuiet();
+        bravo.connect();
+        bravo.expect("global-chat-history");
+    }
+
+    // Lines that a server without the limit stored, newest of all: they are never sent, and the logins go on.
+    alpha.line.reset();
+    bravo.line.reset();
+    const std::filesystem::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        FriendStore store(database);
+        for (int i = 0; i < 17; ++i) store.addChatLine({1, alpha.id, "Alpha", std::string(260'000, 'x')}, 1000);
+    });
+    for (Player* player : {&alpha, &bravo, &charlie}) {
+        SCOPED_TRACE(player->name);
+        player->connect();
+        const JsonNode message = player->expect("global-chat-history");
+        const JsonList& history = listAt(message, "msgs");
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(textAt(history[0], "text"), longest);
+    }
+
+    // Fifty of the longest lines in characters that escape to twelve bytes each outgrow the history's bytes: the
+    // newest that fit are sent, in order.
+    std::string wide;
+    for (int i = 0; i < 117; ++i) wide += "\U0001F600";
+    const auto numbered = [](std::size_t i) { return (i < 10 ? "0" : "") + std::to_string(i) + " "; };
+    for (std::size_t i = 0; i < 50; ++i) {
+        alpha.send("chat-msg", {{"text", numbered(i) + wide}, {"chat", 0}});
+        alpha.expect("chat-msg");
+    }
+    const auto historyLine = [&] {
+        charlie.connect();
+        for (;;) {
+            const Option<std::string> text = charlie.line->readLine(patience);
+            if (!text || text.unsafeGet().find("global-chat-history") != std::string::npos) return text;
+        }
+    }();
+    ASSERT_TRUE(historyLine);
+    EXPECT_LE(historyLine.unsafeGet().size(), 64u << 10);
+    const JsonNode message = Json::Deserialize(historyLine.unsafeGet());
+    const JsonList& history = listAt(at(message, "data"), "msgs");
+    ASSERT_GT(history.size(), 30u);
+    ASSERT_LT(history.size(), 50u);
+    for (std::size_t i = 0; i < history.size(); ++i)
+        EXPECT_TRUE(textAt(history[i], "text").starts_with(numbered(50 - history.size() + i)));
+}
+
 TEST(FriendService, HostileLinesNeverStopTheService) {
     ServerFixture fixture(friendOptions());
     Player alpha(fixture, "Alpha");
@@ -513,9 +580,42 @@ TEST(FriendService, HostileLinesNeverStopTheService) {
     EXPECT_EQ(listAt(alpha.expect("find-friend"), "users").size(), 1u);
 }
 
+TEST(FriendService, LogsASkippedLineByItsLengthAndFaultNeverItsText) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha");
+    alpha.connect();
+    const std::string& secret = alpha.game.sessionToken;
+    // Tokens where no quoted name marks them.
+    const std::string lines[] = {
+        "{sessionToken: " + secret,
+        "token=" + secret,
+        "[\"" + secret + "\"]",
+    };
+    support::LogCapture log;
+    for (const std::string& bad : lines) ASSERT_TRUE(alpha.line->sendLine(bad));
+    alpha.send("find-friend", {{"nameStartsWith", "A"}});
+    alpha.expect("find-friend");
+
+    std::vector<std::string> skipped;
+    for (const LogSeverity severity : {LogSeverity::Info, LogSeverity::Warn, LogSeverity::Error}) {
+        for (const std::string& line : log.lines(severity)) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            if (line.find("skipped a line") != std::string::npos) skipped.push_back(line);
+        }
+    }
+    ASSERT_EQ(skipped.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(skipped[i].find(format("of {0} bytes", lines[i].size())), std::string::npos) << skipped[i];
+        EXPECT_NE(skipped[i].find(alpha.id), std::string::npos) << skipped[i];
+    }
+    EXPECT_NE(skipped[0].find("ends too early"), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("no JSON value"), std::string::npos) << skipped[1];
+    EXPECT_NE(skipped[2].find("a list"), std::string::npos) << skipped[2];
+}
+
 TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     LocalServerOptions options = friendOptions();
-    options.friendQueueBytes = 1 << 20;
+    options.friendQueueBytes = 512 << 10;
     ServerFixture fixture(options);
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
     alpha.connect();
@@ -533,13 +633,13 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     }
     bravo.expect("user-joined-party");
 
-    // Ten thousand lines in one burst; Charlie never reads.
-    constexpr int burst = 10'000;
+    // Many more lines in one burst than the queue and the sockets hold; Charlie never reads.
+    constexpr int burst = 40'000;
     std::string lines;
     for (int i = 0; i < burst; ++i)
         lines += Json::Serialize(JsonObject{
                      {"type", "chat-msg"},
-                     {"data", JsonObject{{"text", std::to_string(i) + std::string(1500, '.')}, {"chat", 1}}}}) +
+                     {"data", JsonObject{{"text", std::to_string(i) + std::string(110, '.')}, {"chat", 1}}}}) +
                  "\n";
     // Each reader gets every line in order; other messages may come between them. It pings as the game's client
     // does, so that a slow run never outlasts the service's idle limit.

@@ -89,8 +89,9 @@ ServerFixture::ServerFixture(LocalServerOptions options) : options_(std::move(op
     server = std::make_unique<LocalServer>(options_);
 }
 
-void ServerFixture::restart() {
+void ServerFixture::restart(const std::function<void()>& whileStopped) {
     server.reset();
+    if (whileStopped) whileStopped();
     server = std::make_unique<LocalServer>(options_);
 }
 

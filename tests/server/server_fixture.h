@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,8 @@ struct ServerFixture {
     std::unique_ptr<LocalServer> server;
 
     explicit ServerFixture(LocalServerOptions options = quiet());
-    void restart();
+    /// Stops the server, runs `whileStopped` (say, to write the data folder as another version left it), starts it.
+    void restart(const std::function<void()>& whileStopped = {});
     GameClient client() const;
 
 private:

@@ -161,6 +161,9 @@ struct Party {
     }
 };
 
+/// Characters (code points) of a UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
 /// A user id: a GUID in its 36 characters.
 const std::string& requireUser(const JsonFields& data, std::string_view key);
 /// The 22 characters of a request's id, echoed in its confirmation.

@@ -1,7 +1,14 @@
 // The readers of the fields of a request.
+#include "core/text/utf8.h"
 #include "server/friends/friend_hub.h"
 
 namespace server::hub {
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (; !text.empty(); ++count) utf8::takeCodePoint(text);
+    return count;
+}
 
 const std::string& requireUser(const JsonFields& data, std::string_view key) {
     const std::string& text = data.text(key);

@@ -41,7 +41,8 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     {
         const std::lock_guard db(database.mutex());
         relations = store.relationsOf(userId);
-        history = store.recentChat(options.chatHistoryLines);
+        // A character takes at most four bytes.
+        history = store.recentChat(options.chatHistoryLines, 4 * options.maxChatCharacters);
     }
     JsonList friends;
     for (const RelationEntry& entry : relations) {
@@ -53,12 +54,19 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
         friends.push_back(JsonObject{{"friend", friendJson(other.unsafeGet())}, {"status", status}});
     }
     peer->send(line("login", JsonObject{{"friends", std::move(friends)}, {"maybeParty", nullptr}}));
-    if (!history.empty()) {
-        JsonList messages;
-        for (const StoredChatLine& chat : history) {
-            messages.push_back(
-                JsonObject{{"on", std::uint32_t(chat.on)}, {"name", chat.name}, {"text", chat.text}, {"chat", 0u}});
-        }
+    // The newest lines that fit the byte budget, so that what others wrote never weighs on a login.
+    JsonList messages;
+    std::size_t bytes = 0;
+    for (auto chat = history.rbegin(); chat != history.rend(); ++chat) {
+        if (characterCount(chat->text) > options.maxChatCharacters) continue;
+        JsonNode message =
+            JsonObject{{"on", std::uint32_t(chat->on)}, {"name", chat->name}, {"text", chat->text}, {"chat", 0u}};
+        bytes += Json::Serialize(message).size() + 1;
+        if (bytes > options.chatHistoryBytes) break;
+        messages.push_back(std::move(message));
+    }
+    if (!messages.empty()) {
+        std::ranges::reverse(messages);
         peer->send(line("global-chat-history", JsonObject{{"msgs", std::move(messages)}}));
     }
     pushStatus(*peer);
@@ -244,6 +252,8 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
         matchSearchers();
     } else if (type == "chat-msg") {
         const std::string text = data.text("text");
+        if (characterCount(text) > options.maxChatCharacters)
+            data.fail("text", format("expected at most {0} characters", options.maxChatCharacters));
         const std::uint32_t channel = data.u32("chat");
         if (channel > 1) data.fail("chat", "expected 0 or 1");
         const std::string& name = peer.name;

@@ -4,6 +4,19 @@
 
 namespace server {
 using namespace hub;
+namespace {
+
+std::string notAnObject(const JsonNode& root) {
+    switch (root.kind()) {
+        case JsonNode::Kind::List: return "a list, not an object";
+        case JsonNode::Kind::Text: return "a text, not an object";
+        case JsonNode::Kind::Null: return "no JSON value";
+        case JsonNode::Kind::Bool: return "a boolean, not an object";
+        default: return "a number, not an object";
+    }
+}
+
+} // namespace
 
 void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
     const std::lock_guard lock(mutex);
@@ -22,18 +35,21 @@ void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
 
 void FriendService::State::handleLine(const std::shared_ptr<Peer>& peer, std::string_view text) {
     if (text.empty()) return; // a ping
+    std::string fault;
     const JsonNode root = [&] {
         try {
             return Json::Deserialize(text);
-        } catch (const Exception&) {
+        } catch (const Exception& error) {
+            fault = error.message();
             return JsonNode();
         }
     }();
-    const JsonObject* object = root.asObject();
-    if (!object) {
-        // As the client does: a line that is no JSON object is skipped, the connection stays.
-        logLine(LogSeverity::Warn,
-                format("friend service: skipped a line that is no JSON object: {0}", shortLine(text)));
+    if (!root.asObject()) {
+        // As the client does: a line that is no JSON object is skipped, the connection stays. Its text may hold a
+        // token where no name marks it, so only its length and its fault are logged.
+        logLine(LogSeverity::Warn, format("friend service {0}: skipped a line of {1} bytes: {2}",
+                                          peer->userId.empty() ? "?" : peer->userId, text.size(),
+                                          fault.empty() ? notAnObject(root) : fault));
         return;
     }
     try {

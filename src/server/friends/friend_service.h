@@ -26,8 +26,12 @@ struct FriendServiceOptions {
     int idleSeconds = 120;
     /// A client whose unsent lines exceed this is disconnected rather than buffered without end.
     std::size_t maxQueuedBytes = 4 << 20;
-    /// Global chat lines sent after the login, and kept in the database.
+    /// A chat line's text may hold this many characters (code points), as many as the game's chat input takes.
+    std::size_t maxChatCharacters = 120;
+    /// Global chat lines sent after the login, at most this many and this many bytes together, and kept in the
+    /// database.
     std::size_t chatHistoryLines = 50;
+    std::size_t chatHistoryBytes = 64 << 10;
     std::size_t chatStoredLines = 1000;
     /// A client of another version is told so and disconnected; empty accepts every version.
     std::string requiredVersion = {};

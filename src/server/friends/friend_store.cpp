@@ -81,12 +81,14 @@ void FriendStore::addChatLine(const StoredChatLine& line, std::size_t keep) {
     prune.bind(1, std::int64_t(keep)).run();
 }
 
-std::vector<StoredChatLine> FriendStore::recentChat(std::size_t limit) {
+std::vector<StoredChatLine> FriendStore::recentChat(std::size_t limit, std::size_t maxTextBytes) {
+    // Lines stored before texts had a limit are passed over here, not read.
     Statement query(database_, R"(
         SELECT sent_on, user_id, name, text FROM
-            (SELECT line, sent_on, user_id, name, text FROM global_chat ORDER BY line DESC LIMIT ?1)
+            (SELECT line, sent_on, user_id, name, text FROM global_chat WHERE length(CAST(text AS BLOB)) <= ?2
+             ORDER BY line DESC LIMIT ?1)
         ORDER BY line)");
-    query.bind(1, std::int64_t(limit));
+    query.bind(1, std::int64_t(limit)).bind(2, std::int64_t(maxTextBytes));
     std::vector<StoredChatLine> lines;
     while (query.step()) lines.push_back({query.integer(0), query.text(1), query.text(2), query.text(3)});
     return lines;

@@ -44,8 +44,8 @@ public:
 
     /// Stores a line and keeps only the newest `keep`.
     void addChatLine(const StoredChatLine& line, std::size_t keep);
-    /// The newest `limit` lines, oldest first.
-    std::vector<StoredChatLine> recentChat(std::size_t limit);
+    /// The newest `limit` lines whose text has at most `maxTextBytes` bytes, oldest first.
+    std::vector<StoredChatLine> recentChat(std::size_t limit, std::size_t maxTextBytes);
 
 private:
     Database& database_;

@@ -77,6 +77,17 @@ TEST_F(FillBarTest, ExperienceCountsToTheBoundaryFillsUpAndStartsTheNextLevelEmp
     EXPECT_FLOAT_EQ(xpBar->barAdded().fill(), 0.2f);
 }
 
+TEST_F(FillBarTest, ARewardThatLandsExactlyOnTheNextLevelLevelsUp) {
+    std::vector<std::uint32_t> levels;
+    FillXPBarController::Init bar(xpBar, XP{20}, formula(), XP{80}, false, sideRoutines, true,
+                                  [&](std::uint32_t level) { levels.push_back(level); });
+    bar.setStartValue();
+    run(bar.updateFrameRoutine());
+    EXPECT_EQ(levels, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(xpBar->node().find("Level")->getComponent<Text>()->text(), "LVL 2");
+    EXPECT_EQ(label(*xpBar), "0/150");
+}
+
 TEST_F(FillBarTest, ADoubledRewardCountsItsHalvesOnTwoBars) {
     FillXPBarController::Init bar(xpBar, XP{50}, formula(), XP{80}, true, sideRoutines, true, nullptr);
     bar.setStartValue();
@@ -146,6 +157,20 @@ TEST_F(FillBarTest, JumpingThroughARewardFiresTheFillUpOnceOnTheCallThatCrossesI
     bar.applySingleFillBarState(Percentage(1), Percentage(1));
     EXPECT_EQ(bar.effects, 1);
     EXPECT_EQ(label(*tokenBar), "10/10");
+}
+
+TEST_F(FillBarTest, TokensThatLandExactlyOnTheMaximumFillTheBarOnce) {
+    int filled = 0;
+    FillTokensBarController::Init bar(tokenBar, 3, 7, 10, false, sideRoutines, true, [&] { ++filled; });
+    bar.setStartValue();
+    run(bar.updateFrameRoutine());
+    EXPECT_EQ(filled, 1);
+    EXPECT_EQ(label(*tokenBar), "10/10");
+    EXPECT_FLOAT_EQ(tokenBar->barAdded().fill(), 1);
+
+    CountingTokens jumped(tokenBar, 3, 7, 10, false, sideRoutines, true, nullptr);
+    jumped.applySingleFillBarState(Percentage(0), Percentage(1));
+    EXPECT_EQ(jumped.effects, 1);
 }
 
 TEST_F(FillBarTest, CountingTimeIsTheShareOfTheTotalInWholeMilliseconds) {

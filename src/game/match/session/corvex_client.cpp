@@ -15,6 +15,7 @@ public:
 
     void onConnectionLost(corvex::DisconnectCause cause) override { tell(cause, true); }
     void onFailedToConnect(corvex::DisconnectCause cause) override { tell(cause, false); }
+    void onClientDestroyed() override;
 
 private:
     void tell(corvex::DisconnectCause cause, bool wasConnected) {
@@ -43,6 +44,9 @@ corvex::RelayClient*& slot() {
     }();
     return client;
 }
+
+// Its owner may drop it without clearing it, as one that gives up on the relay does.
+void LossListener::onClientDestroyed() { slot() = nullptr; }
 
 } // namespace
 

@@ -20,7 +20,7 @@ namespace CorvexClient {
 using LossHandler = std::function<void(corvex::DisconnectCause cause, bool wasConnected)>;
 
 corvex::RelayClient* current();
-/// Set null when the client goes; it must outlive every use in between.
+/// Null again once that client is destroyed, whether or not its owner cleared it first.
 void setCurrent(corvex::RelayClient* client);
 
 bool isConnected();

@@ -36,6 +36,8 @@ std::string shortened(std::string name) {
 
 RelayClient::RelayClient(ClientSettings settings) : settings_(std::move(settings)) {}
 
+RelayClient::~RelayClient() { notify(&RelayListener::onClientDestroyed); }
+
 void RelayClient::service() {
     while (dispatchIncomingCommands()) {
     }

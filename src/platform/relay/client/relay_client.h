@@ -37,6 +37,8 @@ public:
     using HandlerId = std::uint64_t;
 
     explicit RelayClient(ClientSettings settings);
+    /// Tells the listeners still registered, so that none keeps a pointer to it.
+    ~RelayClient();
     RelayClient(const RelayClient&) = delete;
     RelayClient& operator=(const RelayClient&) = delete;
 

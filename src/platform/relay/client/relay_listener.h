@@ -23,6 +23,9 @@ public:
     virtual void onFailedToConnect(DisconnectCause) {}
     virtual void onConnectionLost(DisconnectCause) {}
     virtual void onMaxCcuReached() {}
+
+    /// The client is being destroyed while this listener is still registered; nothing more comes from it.
+    virtual void onClientDestroyed() {}
 };
 
 } // namespace corvex

@@ -9,6 +9,7 @@
 #include "platform/lockstep/support/test_game.h"
 #include "platform/relay/client/room_communicator.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/wire/udp_socket.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/game_content.h"
@@ -60,6 +61,49 @@ TEST(CorvexClient, AMatchWhoseRelayGoesEndsWithAFailureAndTheLossIsReportedWithI
     EXPECT_THAT(losses, testing::ElementsAre(std::pair{corvex::DisconnectCause::Timeout, true}));
     CorvexClient::setCurrent(nullptr);
     CorvexClient::removeLossHandler(handler);
+}
+
+/// Three tries at a relay that fail, after which the owner drops its client without clearing it, as a tester
+/// that gives up does: the current client must not be left dangling.
+TEST(CorvexClient, AClientDroppedAfterEveryTryFailedIsNoLongerCurrent) {
+    struct Case {
+        const char* relay;
+        /// The relay lets the first try into the lobby, then answers nothing.
+        bool answersFirst;
+    };
+    for (const auto& [name, answersFirst] : {Case{"never answers", false}, Case{"answers, then goes silent", true}}) {
+        SCOPED_TRACE(name);
+        corvex::UdpSocket silent(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
+        std::unique_ptr<corvex::RelayServerThread> server;
+        if (answersFirst)
+            server = std::make_unique<corvex::RelayServerThread>(
+                corvex::ServerSettings{.bind = {"127.0.0.1", 0}, .logEvents = false});
+        const corvex::Endpoint relay = server ? server->endpoint() : corvex::Endpoint{"127.0.0.1", silent.port()};
+        std::vector<bool> losses;
+        const auto handler = CorvexClient::onConnectionLost(
+            [&](corvex::DisconnectCause, bool wasConnected) { losses.push_back(wasConnected); });
+        auto client =
+            std::make_unique<corvex::RelayClient>(corvex::ClientSettings{.nameServer = relay, .timeoutMs = 300});
+        CorvexClient::setCurrent(client.get());
+        for (int tries = 0; tries < 3; ++tries) {
+            client->connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
+            if (server && tries == 0) {
+                ASSERT_TRUE(serviceUntil(*client, [&] { return client->isConnected(); }));
+                server->pause();
+            }
+            ASSERT_TRUE(serviceUntil(*client, [&] { return std::ssize(losses) > tries; }));
+        }
+        EXPECT_EQ(losses, (std::vector{answersFirst, false, false}));
+        client.reset();
+        EXPECT_EQ(CorvexClient::current(), nullptr);
+        // What a scene reset does, and a new client after it.
+        CorvexClient::setCurrent(nullptr);
+        corvex::RelayClient next({.nameServer = relay});
+        CorvexClient::setCurrent(&next);
+        EXPECT_EQ(CorvexClient::current(), &next);
+        CorvexClient::setCurrent(nullptr);
+        CorvexClient::removeLossHandler(handler);
+    }
 }
 
 using LostRelay = SessionTest;
