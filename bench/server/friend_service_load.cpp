@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int clientThreads = 8;
+/// What the service may cost for this load, in percent of one core.
+constexpr double cpuGoalPercent = 20;
 
 struct Ports {
     int game = 0;
@@ -96,8 +98,9 @@ struct Member {
     std::int64_t outOfOrder = 0;
 };
 
-/// 200 clients on loopback, each sending one global chat line a second, for a minute. STRAVELLE_LOAD_CLIENTS and
-/// STRAVELLE_LOAD_SECONDS shorten a trial run.
+/// 200 clients on loopback, each sending one global chat line a second, for a minute: the service's processor time
+/// beside its goal, and whether every line reached every client. STRAVELLE_LOAD_CLIENTS and STRAVELLE_LOAD_SECONDS
+/// shorten a trial run.
 void chatLoad(benchmark::State& state) {
     const int clients = bench::settingFromEnvironment("STRAVELLE_LOAD_CLIENTS", 200);
     const int seconds = bench::settingFromEnvironment("STRAVELLE_LOAD_SECONDS", 60);
@@ -189,6 +192,7 @@ void chatLoad(benchmark::State& state) {
         state.counters["clients_with_every_line"] = double(complete);
         state.counters["out_of_order"] = double(outOfOrder);
         state.counters["service_cpu_percent"] = 100 * busy / wall;
+        state.counters["goal_cpu_percent_under"] = cpuGoalPercent;
     }
     std::filesystem::remove_all(dataDir);
 }

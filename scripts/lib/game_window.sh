@@ -16,11 +16,18 @@ fail() {
     echo "FAILED  $*"
     failures=$((failures + 1))
 }
-# check WHAT COMMAND...: runs the command and reports WHAT as ok or FAILED by its status.
+# check WHAT COMMAND...: runs the command and reports WHAT as ok or FAILED by its status; a failed one leaves the
+# display's screenshot as OUT/failed_N.png and names it.
 check() {
     local what=$1
     shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
+    if "$@"; then
+        pass "$what"
+    else
+        fail "$what"
+        [ -n "${DISPLAY:-}" ] && shot "failed_$failures" 2> /dev/null && echo "        its screen: $out/failed_$failures.png"
+    fi
+    return 0
 }
 
 # answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port).
@@ -76,18 +83,23 @@ start_server() {
     return 1
 }
 
-# start_display [SIZE]: starts Xvfb on the first free display from :80 (SIZE WxH, default 1280x720, as big as the
-# window so that its corner is the screen's) and exports DISPLAY.
+# start_display [SIZE]: starts Xvfb on a free display of its choosing (SIZE WxH, default 1280x720, as big as the window
+# so that its corner is the screen's), exports DISPLAY and waits until it takes connections.
 start_display() {
-    local display=80 _
-    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    export DISPLAY=:$display
-    Xvfb "$DISPLAY" -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$out/xvfb$display.log" 2>&1 &
+    local number _ display
+    number=$(mktemp "$out/xvfb.XXXX")
+    Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
     track $!
-    for _ in $(seq 50); do
-        xdpyinfo > /dev/null 2>&1 && return 0
+    # Xvfb writes the number once it listens.
+    for _ in $(seq 300); do
+        read -r display < "$number" || display=
+        if [ -n "$display" ] && DISPLAY=:$display xdpyinfo > /dev/null 2>&1; then
+            export DISPLAY=:$display
+            return 0
+        fi
         sleep 0.1
     done
+    echo "Xvfb did not start in 30 s; see $number.log" >&2
     return 1
 }
 
@@ -118,11 +130,20 @@ shot() { import -window root "$out/$1.png"; }
 # count_log PATTERN: how many lines of the game's log match the grep pattern.
 count_log() { grep -c -e "$1" "$log"; }
 # wait_log PATTERN SECONDS [COUNT]: waits until COUNT (default 1) lines of the game's log match; fails when the
-# time runs out or the game ends first.
+# time runs out or the game ends first, and says which.
 wait_log() {
-    local deadline=$((SECONDS + $2))
-    while [ "$(count_log "$1")" -lt "${3:-1}" ]; do
-        [ $SECONDS -lt $deadline ] && alive || return 1
+    local deadline=$((SECONDS + $2)) found
+    while :; do
+        found=$(count_log "$1")
+        [ "${found:-0}" -ge "${3:-1}" ] && return 0
+        if ! alive; then
+            echo "        the game ended while waiting for line ${3:-1} of '$1' in $log (found $found)"
+            return 1
+        fi
+        if [ $SECONDS -ge $deadline ]; then
+            echo "        waited $2 s for line ${3:-1} of '$1' in $log (found $found)"
+            return 1
+        fi
         sleep 0.2
     done
 }

@@ -60,6 +60,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
         sink.idleSeconds = 15 * 60;
+        sink.maxPerAddress = ReplaySink::maxUploadsPerAddress;
         state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
         if (options.startRelay) {
             corvex::ServerSettings relay;

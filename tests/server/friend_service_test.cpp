@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
@@ -692,6 +694,43 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     awaitSeen(bravo, toBravo, "user-left-party");
     ASSERT_EQ(toBravo.size(), 1u);
     EXPECT_TRUE(seen(toBravo, left));
+}
+
+std::size_t threadsOfThisProcess() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+TEST(FriendService, ConnectionsShareItsThreadsAndSilentOnesFromOneAddressLeaveRoom) {
+    ServerFixture fixture(friendOptions());
+    const int port = fixture.server->friendPort();
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+
+    // Open connections, their handshake done, cost the service no thread each.
+    const std::size_t threadsBefore = threadsOfThisProcess();
+    std::vector<std::unique_ptr<LineClient>> idle;
+    for (int i = 0; i < 64; ++i)
+        idle.push_back(std::make_unique<LineClient>("localhost", port, fixture.server->caFile()));
+    alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
+    EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + 2);
+    idle.clear();
+
+    // More connections than the service has places, all from one address that never starts its handshake, take
+    // only that address's share: a player from elsewhere still logs in, at once.
+    std::vector<int> silent;
+    for (int i = 0; i < 1'030; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
+    ASSERT_EQ(std::ranges::count(silent, -1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    Player charlie(fixture, "Charlie");
+    charlie.connect();
+    EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
+    charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
+    EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    for (const int socket : silent) ::close(socket);
 }
 
 /// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.

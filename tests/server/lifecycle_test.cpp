@@ -135,6 +135,9 @@ TEST(LocalServer, HostileRequestsGetErrorRepliesAndTheServerGoesOn) {
     const auto withSession = [&](std::string_view members) {
         return R"({"sessionToken":")" + session + R"(","ver":"1.0","cp":"devel")" + std::string(members) + "}";
     };
+    const std::string login =
+        R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,"googleSignInIdToken":null,)"
+        R"("serverLoginToken":null})";
     const struct {
         std::string_view route;
         std::string body;
@@ -148,6 +151,12 @@ TEST(LocalServer, HostileRequestsGetErrorRepliesAndTheServerGoesOn) {
         {"login", R"({"gameVersion":"1.0"})", 400},
         {"login", std::string(100000, '['), 413},
         {"login", std::string(60000, '['), 400},
+        // One value and nothing after it but white space.
+        {"login", login + " ]]]}}}", 400},
+        {"login", login + "{}", 400},
+        {"login", "\t" + login + "\r\n", 200},
+        {"list-featured-replays", " " + withSession("") + "\r\n", 200},
+        {"list-featured-replays", withSession("") + " ]]]}}}", 400},
         {"select-character", "{\"sessionToken\":\"\xff\xfe\"}", 400},
         {"select-character", withSession(R"(,"id":7)"), 400},
         {"select-character", withSession(R"(,"id":"not an id")"), 400},

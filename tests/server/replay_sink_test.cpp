@@ -1,3 +1,5 @@
+#include "server/replays/replay_sink.h"
+
 #include <chrono>
 #include <thread>
 
@@ -97,6 +99,24 @@ TEST(ReplaySink, StoresAnUploadThatIsListedAndFetchedBack) {
     const JsonNode found = client.action("get-featured-replay", {{"id", replayId}}).json();
     EXPECT_EQ(textAt(found, "type"), "found");
     EXPECT_EQ(GZip::decompress(Base64::decode(textAt(found, "data"))), stream);
+}
+
+TEST(ReplaySink, SilentConnectionsFromOneAddressLeaveUploadsTheirPlaces) {
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    client.login();
+    std::vector<int> silent;
+    for (int i = 0; i < 70; ++i) silent.push_back(openSilentConnection(fixture.server->replayPort(), "127.0.0.2"));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string replayId = "3f0e0d0c-0b0a-4908-8706-050403020100";
+    const Bytes gzipped = GZip::compress(std::vector<std::uint8_t>(100, 3));
+    EXPECT_TRUE(upload(*fixture.server, frame("v1.0\ndevel\nPL/foundry", replayId, client.sessionToken, gzipped)));
+    EXPECT_EQ(featured(client).size(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Beyond its few places, the silent address's connections were closed at once.
+    const auto closed = std::ranges::count_if(silent, [](int socket) { return closedByServer(socket, 0); });
+    EXPECT_GE(closed, 70 - std::ptrdiff_t(ReplaySink::maxUploadsPerAddress));
+    for (const int socket : silent) ::close(socket);
 }
 
 TEST(ReplaySink, AnotherPlayerCannotReplaceAStoredReplay) {

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -27,6 +31,30 @@ DataDir::DataDir()
 DataDir::~DataDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+int openSilentConnection(int port, const char* from) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(std::uint16_t(port));
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        if (socket >= 0) ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+bool closedByServer(int socket, int waitMs) {
+    pollfd waiting{socket, POLLIN, 0};
+    if (::poll(&waiting, 1, waitMs) <= 0) return false;
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
 JsonNode Reply::json() const {

@@ -76,6 +76,12 @@ private:
     LocalServerOptions options_;
 };
 
+/// A TCP connection to `port` on loopback from the source address `from` (any of 127.0.0.0/8), which sends
+/// nothing; -1 when it cannot connect. The caller closes it.
+int openSilentConnection(int port, const char* from = "127.0.0.1");
+/// Whether the server has closed `socket` (a read meets its end or a reset) within `waitMs`.
+bool closedByServer(int socket, int waitMs);
+
 /// The member at a dot path, for assertions; throws when it is missing.
 const JsonNode& at(const JsonNode& node, std::string_view path);
 std::int64_t integerAt(const JsonNode& node, std::string_view path);

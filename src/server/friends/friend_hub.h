@@ -11,24 +11,20 @@
 #include <set>
 #include <thread>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "core/json/json.h"
 #include "core/json/token_masking.h"
 #include "core/values/guid.h"
 #include "server/content/json_fields.h"
 #include "server/friends/friend_service.h"
 #include "server/friends/friend_store.h"
+#include "server/friends/line_loop.h"
 #include "server/friends/line_splitter.h"
 #include "server/game/game_service.h"
 #include "server/game/matched.h"
 #include "server/game/rules.h"
 #include "server/matchmaking/match_assembly.h"
 #include "server/store/accounts.h"
-#include "server/tls/tls_listener.h"
+#include "server/tls/tls_acceptor.h"
 
 namespace server {
 namespace hub {
@@ -36,8 +32,9 @@ namespace hub {
 using Clock = std::chrono::steady_clock;
 
 inline constexpr std::size_t maxPartySize = 4;
-/// How long lines from other connections gather before they are written, in milliseconds.
-inline constexpr int lingerMs = 20;
+/// How long lines from others (chat, presence) gather before they are written, in milliseconds: short for a chat,
+/// long enough that one write carries the lines of many senders.
+inline constexpr int lingerMs = 50;
 inline constexpr std::size_t maxSearchResults = 20;
 /// Bad lines are logged this far, so that a flood of them does not fill the log.
 inline constexpr std::size_t loggedLineBytes = 200;
@@ -61,56 +58,15 @@ inline std::string line(std::string_view type, JsonNode data) {
     return Json::Serialize(JsonObject{{"type", std::string(type)}, {"data", std::move(data)}});
 }
 
-/// The side of a connection that other threads reach: its bounded queue of lines to send.
-struct Peer {
-    Peer(int socket, std::size_t maxQueued) : socket(socket), maxQueued(maxQueued) {}
-    ~Peer() {
-        if (wake >= 0) ::close(wake);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    const int socket;
-    const std::size_t maxQueued;
-    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+/// One connection of the service: its queue of lines to send, which any thread reaches, and what the hub knows of it.
+struct Peer : LineOutbox {
+    using LineOutbox::LineOutbox;
 
     /// Queues one line; a peer that cannot keep up is cut off instead of buffered without end.
     void send(std::string_view text) {
-        bool first = false;
-        {
-            const std::lock_guard lock(mutex_);
-            if (dropped_) return;
-            first = outgoing_.empty();
-            if (outgoing_.size() + text.size() + 1 > maxQueued) {
-                dropped_ = true;
-                outgoing_.clear();
-                outgoing_.shrink_to_fit();
-                logLine(LogSeverity::Warn, format("friend service {0}: too many unsent lines, disconnecting",
-                                                  userId.empty() ? "?" : userId));
-                ::shutdown(socket, SHUT_RDWR);
-            } else {
-                outgoing_.append(text);
-                outgoing_.push_back('\n');
-            }
-        }
-        // Lines queued behind the first ride on its wake-up.
-        if (!first) return;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
-    }
-
-    /// Ends the connection after what is queued has gone.
-    void close() {
-        const std::lock_guard lock(mutex_);
-        closing_ = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
-    }
-
-    std::string take(bool& closing) {
-        const std::lock_guard lock(mutex_);
-        closing = closing_ || dropped_;
-        return std::exchange(outgoing_, {});
+        if (!queue(text))
+            logLine(LogSeverity::Warn,
+                    format("friend service {0}: too many unsent lines, disconnecting", userId.empty() ? "?" : userId));
     }
 
     // The hub's mutex guards these.
@@ -121,12 +77,6 @@ struct Peer {
     std::map<std::string, std::int64_t> regions;
     bool ranked = false;
     std::string partyId;
-
-private:
-    std::mutex mutex_;
-    std::string outgoing_;
-    bool closing_ = false;
-    bool dropped_ = false;
 };
 
 /// What friends and party members see of a player.
@@ -201,7 +151,8 @@ struct FriendService::State {
     FriendServiceOptions options;
     Accounts accounts;
     FriendStore store;
-    std::unique_ptr<TlsListener> listener;
+    std::unique_ptr<LineLoop> loop;
+    std::unique_ptr<TlsAcceptor> acceptor;
 
     /// The hub: who is online, parties, invitations, searches and the matchmaker. Taken before the database's.
     mutable std::mutex mutex;
@@ -220,7 +171,6 @@ struct FriendService::State {
     std::vector<std::string> playable;
     std::mt19937_64 random;
 
-    void serve(TlsConnection& connection);
     void handleLine(const std::shared_ptr<Peer>& peer, std::string_view text);
     void authenticate(const std::shared_ptr<Peer>& peer, const JsonFields& data);
     /// Under the hub's mutex, held by `lock`; a request that waits for the database alone lets go of it meanwhile.

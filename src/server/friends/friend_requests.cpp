@@ -22,8 +22,7 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     if (const auto previous = online.find(userId); previous != online.end()) {
         // The newer connection of a player wins; the older one is left as though it had gone.
         const std::shared_ptr<Peer> old = previous->second;
-        old->close();
-        ::shutdown(old->socket, SHUT_RDWR);
+        old->cut();
         online.erase(previous);
         leaveParty(*old);
         stopSearching(userId);

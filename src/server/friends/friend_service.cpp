@@ -71,68 +71,6 @@ void FriendService::State::handleLine(const std::shared_ptr<Peer>& peer, std::st
     }
 }
 
-void FriendService::State::serve(TlsConnection& connection) {
-    const auto peer = std::make_shared<Peer>(connection.descriptor(), options.maxQueuedBytes);
-    if (peer->wake < 0) return;
-    LineSplitter splitter(options.maxLineBytes);
-    std::vector<std::uint8_t> buffer(1 << 16);
-    Clock::time_point lastHeard = Clock::now();
-    Clock::time_point lastSent = lastHeard;
-    const auto idleLimit = std::chrono::seconds(options.idleSeconds);
-    const auto pingPeriod = std::chrono::milliseconds(options.pingPeriodMs);
-
-    for (bool running = true; running;) {
-        bool closing = false;
-        const std::string outgoing = peer->take(closing);
-        if (!outgoing.empty()) {
-            if (!connection.write({reinterpret_cast<const std::uint8_t*>(outgoing.data()), outgoing.size()})) break;
-            lastSent = Clock::now();
-        }
-        if (closing) break;
-        if (!connection.hasBuffered()) {
-            pollfd waiting[2] = {{connection.descriptor(), POLLIN, 0}, {peer->wake, POLLIN, 0}};
-            const auto now = Clock::now();
-            const auto untilPing = std::max(pingPeriod - (now - lastSent), Clock::duration::zero());
-            const auto untilIdle = std::max(idleLimit - (now - lastHeard), Clock::duration::zero());
-            const auto timeout =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::min(untilPing, untilIdle)).count() + 1;
-            if (::poll(waiting, 2, int(timeout)) < 0 && errno != EINTR) break;
-            if (waiting[1].revents & POLLIN) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto read = ::read(peer->wake, &count, sizeof count);
-                // Lines from others (chat, presence) wait a little for more, so that one write carries several;
-                // what the client sends meanwhile ends the wait.
-                if (!(waiting[0].revents & POLLIN)) {
-                    pollfd input{connection.descriptor(), POLLIN, 0};
-                    ::poll(&input, 1, lingerMs);
-                    waiting[0].revents = input.revents;
-                }
-            }
-            if (Clock::now() - lastHeard >= idleLimit) break;
-            if (Clock::now() - lastSent >= pingPeriod) {
-                if (!connection.write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("\n"), 1)))
-                    break;
-                lastSent = Clock::now();
-            }
-            if (!(waiting[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        }
-        const std::size_t count = connection.read(buffer);
-        if (count == 0) break;
-        lastHeard = Clock::now();
-        running = splitter.feed(std::span<const std::uint8_t>(buffer.data(), count),
-                                [&](std::string_view text) { handleLine(peer, text); });
-        if (!running) {
-            logLine(LogSeverity::Warn, format("friend service {0}: a line reached {1} bytes, disconnecting",
-                                              connection.peer(), options.maxLineBytes));
-            peer->send(Json::Serialize(JsonObject{{"error", "line too long"}}));
-            bool ignored = false;
-            const std::string last = peer->take(ignored);
-            connection.write({reinterpret_cast<const std::uint8_t*>(last.data()), last.size()});
-        }
-    }
-    disconnect(peer);
-}
-
 FriendService::FriendService(GameService& game, Database& database, std::shared_ptr<const GameContent> content,
                              const CertificateFiles& certificates, FriendServiceOptions options) {
     {
@@ -140,19 +78,46 @@ FriendService::FriendService(GameService& game, Database& database, std::shared_
         state_ = std::make_shared<State>(game, database, std::move(content), std::move(options));
     }
     State& state = *state_;
-    TlsListener::Options listen{state.options.host, state.options.port};
-    listen.maxConnections = state.options.maxConnections;
-    // Reads never wait this long: the connection loop polls and keeps its own idle limit.
-    listen.idleSeconds = state.options.idleSeconds;
+    LineLoop::Options loop;
+    loop.maxLineBytes = state.options.maxLineBytes;
+    loop.lingerMs = lingerMs;
+    loop.pingPeriodMs = state.options.pingPeriodMs;
+    loop.idleSeconds = state.options.idleSeconds;
+    loop.maxConnections = state.options.maxConnections;
+    loop.name = "friend service";
+    LineLoop::Handlers handlers;
+    const std::size_t maxQueued = state.options.maxQueuedBytes;
+    handlers.open = [maxQueued](const std::string&) { return std::make_shared<Peer>(maxQueued); };
+    handlers.line = [raw = state_.get()](const std::shared_ptr<LineOutbox>& peer, std::string_view text) {
+        raw->handleLine(std::static_pointer_cast<Peer>(peer), text);
+    };
+    handlers.tooLong = [raw = state_.get()](const std::shared_ptr<LineOutbox>& outbox) {
+        const auto peer = std::static_pointer_cast<Peer>(outbox);
+        logLine(LogSeverity::Warn, format("friend service {0}: a line reached {1} bytes, disconnecting",
+                                          peer->address(), raw->options.maxLineBytes));
+        peer->send(Json::Serialize(JsonObject{{"error", "line too long"}}));
+        peer->close();
+    };
+    handlers.ended = [raw = state_.get()](const std::shared_ptr<LineOutbox>& peer) {
+        raw->disconnect(std::static_pointer_cast<Peer>(peer));
+    };
+    state.loop = std::make_unique<LineLoop>(loop, std::move(handlers));
+
+    TlsAcceptor::Options listen;
+    listen.host = state.options.host;
+    listen.port = state.options.port;
+    listen.handshakeMs = state.options.handshakeMs;
+    listen.maxPerAddress = state.options.maxPerAddress;
     listen.name = "friend service";
-    state.listener = std::make_unique<TlsListener>(
-        certificates, listen, [raw = state_.get()](TlsConnection& connection) { raw->serve(connection); });
+    state.acceptor = std::make_unique<TlsAcceptor>(
+        makeServerTlsContext(certificates), listen,
+        [loop = state.loop.get()](std::unique_ptr<AcceptedTls> connection) { loop->add(std::move(connection)); });
     state.matchmakerThread = std::thread([raw = state_.get()] { raw->runMatchmaker(); });
 }
 
 FriendService::~FriendService() { stop(); }
 
-int FriendService::port() const { return state_->listener ? state_->listener->port() : 0; }
+int FriendService::port() const { return state_->acceptor ? state_->acceptor->port() : 0; }
 
 void FriendService::playerChanged(const std::string& userId) {
     try {
@@ -176,7 +141,8 @@ void FriendService::stop() {
     }
     state_->matchmakerWake.notify_all();
     if (state_->matchmakerThread.joinable()) state_->matchmakerThread.join();
-    if (state_->listener) state_->listener->stop();
+    if (state_->acceptor) state_->acceptor->stop();
+    if (state_->loop) state_->loop->stop();
 }
 
 } // namespace server

@@ -18,6 +18,10 @@ struct FriendServiceOptions {
     /// 0 for any free port.
     int port = 0;
     std::size_t maxConnections = 1024;
+    /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.
+    int handshakeMs = 10'000;
+    /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
+    std::size_t maxPerAddress = 256;
     /// A line, without its line feed, must be shorter than this.
     std::size_t maxLineBytes = 262'144;
     /// An idle connection gets an empty line this often.
@@ -42,8 +46,8 @@ struct FriendServiceOptions {
 
 /// The friend service: TLS over TCP, one JSON object {"type", "data"} a line each way, an empty line a ping. It
 /// authenticates a client by its game session, keeps friends, requests and the global chat in the server's database,
-/// holds parties and presence in memory, and runs the matchmaker. Each connection has its own thread and a bounded
-/// queue of lines to send.
+/// holds parties and presence in memory, and runs the matchmaker. Its connections share one event loop and a few
+/// workers that handle their lines; each has a bounded queue of lines to send, written in batches.
 class FriendService {
 public:
     FriendService(GameService& game, Database& database, std::shared_ptr<const GameContent> content,

@@ -1,9 +1,12 @@
 #include "server/friends/friend_store.h"
 
+#include <array>
+
 namespace server {
 namespace {
 
-constexpr std::string_view schema = R"(
+// The first release made these tables without keeping a version, so its files read as version 0.
+constexpr std::string_view firstTables = R"(
 CREATE TABLE IF NOT EXISTS friendships (
     requester TEXT NOT NULL REFERENCES accounts(user_id),
     addressee TEXT NOT NULL REFERENCES accounts(user_id),
@@ -21,9 +24,11 @@ CREATE TABLE IF NOT EXISTS global_chat (
 );
 )";
 
+constexpr std::array<std::string_view, 1> migrations = {firstTables};
+
 } // namespace
 
-FriendStore::FriendStore(Database& database) : database_(database) { database_.execute(schema); }
+FriendStore::FriendStore(Database& database) : database_(database) { database_.migrate("friends", migrations); }
 
 std::vector<RelationEntry> FriendStore::relationsOf(const std::string& userId) {
     Statement query(database_, R"(

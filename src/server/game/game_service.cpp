@@ -5,6 +5,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/game/routes.h"
+#include "server/http/json_body.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -203,7 +204,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
     try {
-        const JsonNode parsed = Json::Deserialize(body);
+        const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
         std::string changed;
         HttpReply reply;

@@ -7,9 +7,11 @@
 namespace server {
 
 ReplaySink::ReplaySink(GameService& game, const CertificateFiles& certificates, const TlsListener::Options& options)
-    : listener_(certificates, options, [&game](TlsConnection& connection) { receive(game, connection); }) {}
+    : listener_(certificates, options,
+                [&game, idle = options.idleSeconds](TlsConnection& connection) { receive(game, connection, idle); }) {}
 
-bool ReplaySink::receive(GameService& game, TlsConnection& connection) {
+bool ReplaySink::receive(GameService& game, TlsConnection& connection, int idleSeconds) {
+    connection.setReadTimeout(headerSeconds);
     std::array<std::uint8_t, 4> length{};
     if (!connection.readExactly(length)) return false;
     const std::int32_t metaBytes = std::int32_t(std::uint32_t(length[0]) << 24 | std::uint32_t(length[1]) << 16 |
@@ -29,6 +31,7 @@ bool ReplaySink::receive(GameService& game, TlsConnection& connection) {
         logLine(LogSeverity::Info, format("replay sink {0}: an upload without a valid session", connection.peer()));
         return false;
     }
+    connection.setReadTimeout(idleSeconds);
     std::array<std::uint8_t, 1 << 16> buffer{};
     for (;;) {
         const std::size_t count = connection.read(buffer);

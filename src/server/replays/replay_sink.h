@@ -17,14 +17,19 @@ public:
     static constexpr std::size_t idBytes = 36;
     /// A longer stream is dropped.
     static constexpr std::size_t maxReplayBytes = 64 << 20;
+    /// The header must come this soon after the handshake; the stream after it may idle as the listener allows.
+    static constexpr int headerSeconds = 10;
+    /// Uploads open at once from one address: a player sends one replay at a time.
+    static constexpr std::size_t maxUploadsPerAddress = 8;
 
     ReplaySink(GameService& game, const CertificateFiles& certificates, const TlsListener::Options& options);
 
     int port() const { return listener_.port(); }
     void stop() { listener_.stop(); }
 
-    /// Reads one upload from `connection` and hands it to `game`. False for an upload that was not stored.
-    static bool receive(GameService& game, TlsConnection& connection);
+    /// Reads one upload from `connection` and hands it to `game`; after the header, a read may wait `idleSeconds`.
+    /// False for an upload that was not stored.
+    static bool receive(GameService& game, TlsConnection& connection, int idleSeconds);
 
 private:
     TlsListener listener_;

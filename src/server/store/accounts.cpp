@@ -1,12 +1,15 @@
 #include "server/store/accounts.h"
 
+#include <array>
+
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
 
 namespace server {
 namespace {
 
-constexpr std::string_view schema = R"(
+// The first release made these tables without keeping a version, so its files read as version 0.
+constexpr std::string_view firstTables = R"(
 CREATE TABLE IF NOT EXISTS accounts (
     user_id TEXT PRIMARY KEY,
     created_on INTEGER NOT NULL,
@@ -53,6 +56,8 @@ CREATE TABLE IF NOT EXISTS replays (
 );
 )";
 
+constexpr std::array<std::string_view, 1> migrations = {firstTables};
+
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -64,7 +69,7 @@ std::vector<std::uint8_t> tokenHash(std::string_view token) {
     return {digest.begin(), digest.end()};
 }
 
-Accounts::Accounts(Database& database) : database_(database) { database_.execute(schema); }
+Accounts::Accounts(Database& database) : database_(database) { database_.migrate("accounts", migrations); }
 
 std::string Accounts::create(const PlayerState& state, std::int64_t now) {
     const std::string userId = detrix::QGuid::random().asString();

@@ -93,6 +93,29 @@ void Database::execute(std::string_view sql) {
     }
 }
 
+std::uint32_t Database::schemaVersion(std::string_view part) {
+    execute("CREATE TABLE IF NOT EXISTS schema_versions (part TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+    Statement query(*this, "SELECT version FROM schema_versions WHERE part = ?");
+    query.bind(1, part);
+    return query.step() ? std::uint32_t(query.integer(0)) : 0;
+}
+
+void Database::migrate(std::string_view part, std::span<const std::string_view> steps) {
+    Transaction transaction(*this);
+    const std::uint32_t version = schemaVersion(part);
+    if (version > steps.size())
+        qel::lib::fail<DatabaseException>("The {0} tables are at version {1}, newer than this server's {2}", part,
+                                          version, steps.size());
+    for (std::size_t step = version; step < steps.size(); ++step) execute(steps[step]);
+    Statement(*this,
+              "INSERT INTO schema_versions (part, version) VALUES (?, ?) "
+              "ON CONFLICT (part) DO UPDATE SET version = excluded.version")
+        .bind(1, part)
+        .bind(2, std::int64_t(steps.size()))
+        .run();
+    transaction.commit();
+}
+
 void Database::fail(std::string_view what) const {
     qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, sqlite3_errmsg(db_));
 }

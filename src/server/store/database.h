@@ -61,6 +61,13 @@ public:
     /// Runs SQL without parameters (schema and pragmas).
     void execute(std::string_view sql);
 
+    /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
+    /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
+    /// a file that a newer server wrote, which this one would misread. Like every use, not for two threads at once.
+    void migrate(std::string_view part, std::span<const std::string_view> steps);
+    /// The version of a part's tables; 0 for a file written before versions were kept.
+    std::uint32_t schemaVersion(std::string_view part);
+
     std::mutex& mutex() { return mutex_; }
     sqlite3* handle() const { return db_; }
 

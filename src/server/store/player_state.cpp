@@ -33,6 +33,22 @@ DailyQuest readQuest(const JsonNode& node, std::string_view path) {
     return quest;
 }
 
+/// `stored` with every member that it lacks taken from `defaults`, through nested objects.
+JsonNode withDefaults(const JsonNode& stored, const JsonNode& defaults) {
+    const JsonObject* object = stored.asObject();
+    const JsonObject* fallback = defaults.asObject();
+    if (!object || !fallback) return stored;
+    JsonObject merged;
+    for (const JsonMember& member : *object) {
+        const JsonNode* known = fallback->find(member.Key);
+        merged.set(member.Key, known ? withDefaults(member.Value, *known) : member.Value);
+    }
+    for (const JsonMember& member : *fallback) {
+        if (!object->find(member.Key)) merged.set(member.Key, member.Value);
+    }
+    return merged;
+}
+
 ChestKeys readChestKeys(const JsonFields& keys) {
     return {keys.u32("poolKeys"), keys.u32("spinKeys"), keys.u32("lastChestKeysChange")};
 }
@@ -195,7 +211,8 @@ std::string PlayerState::store() const {
 }
 
 PlayerState PlayerState::restore(std::string_view stored) {
-    const JsonFields document(Json::Deserialize(stored), "state");
+    static const JsonNode& defaults = *new JsonNode(Json::Deserialize(PlayerState().store()));
+    const JsonFields document(withDefaults(Json::Deserialize(stored), defaults), "state");
     const JsonFields user = document.object("user");
     PlayerState state;
     state.nickname = user.optText("nickname");

@@ -109,7 +109,8 @@ struct PlayerState {
     JsonNode inboxJson() const;
     /// The whole document, for the database.
     std::string store() const;
-    /// Throws `FieldException` for a document that another version wrote differently.
+    /// Reads a stored document. A key that an older version did not write takes its value in a new `PlayerState`;
+    /// a key of the wrong type throws `FieldException`.
     static PlayerState restore(std::string_view stored);
 };
 

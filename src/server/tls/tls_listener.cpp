@@ -5,45 +5,18 @@
 #include <mutex>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+
+#include "server/tls/tls_acceptor.h"
 
 namespace server {
 namespace {
 
-constexpr int acceptPollMs = 100;
-
-using Context = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
-using Ssl = std::unique_ptr<SSL, decltype(&SSL_free)>;
-
-Context makeContext(const CertificateFiles& certificates) {
-    Context context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
-    if (!context) throw InvalidOperationException("Could not make a TLS context");
-    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
-    if (SSL_CTX_use_certificate_chain_file(context.get(), certificates.serverCertificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context.get(), certificates.serverKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_check_private_key(context.get()) != 1)
-        throw InvalidOperationException("The TLS listener could not load its certificate");
-    return context;
-}
-
-std::string describePeer(const sockaddr_storage& address) {
-    char host[NI_MAXHOST] = "?";
-    char port[NI_MAXSERV] = "?";
-    getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, port, sizeof port,
-                NI_NUMERICHOST | NI_NUMERICSERV);
-    return std::string(host) + ":" + port;
-}
-
 class Connection final : public TlsConnection {
 public:
-    Connection(SSL* ssl, std::string peer) : ssl_(ssl), peer_(std::move(peer)) {}
+    explicit Connection(const AcceptedTls& accepted) : ssl_(accepted.ssl()), peer_(accepted.peer()) {}
 
     std::size_t read(std::span<std::uint8_t> buffer) override {
         if (buffer.empty()) return 0;
@@ -80,66 +53,54 @@ bool TlsConnection::readExactly(std::span<std::uint8_t> buffer) {
     return true;
 }
 
+void TlsConnection::setReadTimeout(int seconds) {
+    const timeval timeout{seconds, 0};
+    setsockopt(descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
 struct TlsListener::State {
-    Context context{nullptr, SSL_CTX_free};
     Options options;
     Handler handler;
-    int socket = -1;
-    int port = 0;
+    std::unique_ptr<TlsAcceptor> acceptor;
     std::atomic<bool> stopping = false;
-    std::thread acceptor;
     std::mutex mutex;
     /// Open connections by socket, so that `stop` can end their reads.
     std::map<int, std::thread> connections;
     std::vector<std::thread> finished;
 
-    void acceptLoop();
-    void serve(int client, std::string peer);
+    void start(std::unique_ptr<AcceptedTls> accepted);
+    void serve(const std::shared_ptr<AcceptedTls>& accepted);
 };
 
-void TlsListener::State::acceptLoop() {
-    while (!stopping) {
-        pollfd waiting{socket, POLLIN, 0};
-        if (::poll(&waiting, 1, acceptPollMs) <= 0) continue;
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        const int client = ::accept4(socket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        const timeval timeout{options.idleSeconds, 0};
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        std::vector<std::thread> done;
-        const std::lock_guard lock(mutex);
-        done.swap(finished);
-        if (connections.size() >= options.maxConnections || stopping) {
-            ::close(client);
-        } else {
-            connections.emplace(client,
-                                std::thread([this, client, peer = describePeer(address)] { serve(client, peer); }));
-        }
-        for (std::thread& thread : done) thread.join();
+void TlsListener::State::start(std::unique_ptr<AcceptedTls> accepted) {
+    std::vector<std::thread> done;
+    const std::lock_guard lock(mutex);
+    done.swap(finished);
+    if (connections.size() < options.maxConnections && !stopping) {
+        accepted->makeBlocking(options.idleSeconds);
+        const int socket = accepted->descriptor();
+        connections.emplace(
+            socket, std::thread([this, shared = std::shared_ptr<AcceptedTls>(std::move(accepted))] { serve(shared); }));
+    } else {
+        logLine(LogSeverity::Info, format("{0} {1}: no place for another connection", options.name, accepted->peer()));
     }
+    for (std::thread& thread : done) thread.join();
 }
 
-void TlsListener::State::serve(int client, std::string peer) {
+void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted) {
     {
-        Ssl ssl(SSL_new(context.get()), SSL_free);
-        if (ssl && SSL_set_fd(ssl.get(), client) == 1 && SSL_accept(ssl.get()) == 1) {
-            Connection connection(ssl.get(), peer);
-            try {
-                handler(connection);
-            } catch (const std::exception& error) {
-                logLine(LogSeverity::Error, format("{0} {1}: {2}", options.name, peer, error.what()));
-            }
-            SSL_shutdown(ssl.get());
-        } else {
-            logLine(LogSeverity::Info, format("{0} {1}: TLS handshake failed", options.name, peer));
+        Connection connection(*accepted);
+        try {
+            handler(connection);
+        } catch (const std::exception& error) {
+            logLine(LogSeverity::Error, format("{0} {1}: {2}", options.name, accepted->peer(), error.what()));
         }
+        SSL_shutdown(accepted->ssl());
         ERR_clear_error();
     }
+    // The socket closes with the last owner, after it left the map: its number may be given out again at once.
     const std::lock_guard lock(mutex);
-    ::close(client);
-    const auto found = connections.find(client);
+    const auto found = connections.find(accepted->descriptor());
     if (found != connections.end()) {
         finished.push_back(std::move(found->second));
         connections.erase(found);
@@ -148,45 +109,26 @@ void TlsListener::State::serve(int client, std::string peer) {
 
 TlsListener::TlsListener(const CertificateFiles& certificates, const Options& options, Handler handler)
     : state_(std::make_shared<State>()) {
-    state_->context = makeContext(certificates);
     state_->options = options;
     state_->handler = std::move(handler);
-
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(options.port);
-    if (getaddrinfo(options.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-        fail<InvalidOperationException>("Could not resolve {0}", options.host);
-    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const bool bound =
-        socket >= 0 && ::bind(socket, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket, 64) == 0;
-    freeaddrinfo(found);
-    if (!bound) {
-        if (socket >= 0) ::close(socket);
-        fail<InvalidOperationException>("Could not listen on {0}:{1}", options.host, options.port);
-    }
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    state_->port = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                                                       : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    state_->socket = socket;
-    state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });
+    TlsAcceptor::Options accepting;
+    accepting.host = options.host;
+    accepting.port = options.port;
+    accepting.handshakeMs = options.handshakeMs;
+    accepting.maxPerAddress = options.maxPerAddress;
+    accepting.name = options.name;
+    state_->acceptor = std::make_unique<TlsAcceptor>(
+        makeServerTlsContext(certificates), accepting,
+        [state = state_.get()](std::unique_ptr<AcceptedTls> accepted) { state->start(std::move(accepted)); });
 }
 
 TlsListener::~TlsListener() { stop(); }
 
-int TlsListener::port() const { return state_->port; }
+int TlsListener::port() const { return state_->acceptor->port(); }
 
 void TlsListener::stop() {
     if (state_->stopping.exchange(true)) return;
-    state_->acceptor.join();
-    ::close(state_->socket);
+    state_->acceptor->stop();
     std::vector<std::thread> threads;
     {
         const std::lock_guard lock(state_->mutex);

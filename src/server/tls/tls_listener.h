@@ -27,10 +27,12 @@ public:
     virtual int descriptor() const = 0;
     /// Whether decrypted bytes wait to be read, which the socket alone does not show.
     virtual bool hasBuffered() const = 0;
+    /// From now on a read that waits longer than `seconds` ends the connection.
+    void setReadTimeout(int seconds);
 };
 
-/// A TLS-over-TCP listener: each connection gets its own thread and the server's certificate. It is the base of
-/// the replay sink, and of every other stream service of the server.
+/// A TLS-over-TCP listener: a `TlsAcceptor` runs the handshakes, then each connection gets its own thread. It is the
+/// base of the replay sink, and of every other stream service of the server.
 class TlsListener {
 public:
     using Handler = std::function<void(TlsConnection&)>;
@@ -39,8 +41,12 @@ public:
         std::string host = "127.0.0.1";
         /// 0 for any free port.
         int port = 0;
-        /// Connections beyond this many are closed at once.
+        /// Connections beyond this many, once their handshake is done, are closed at once.
         std::size_t maxConnections = 64;
+        /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.
+        int handshakeMs = 10'000;
+        /// Connections open at once from one address, in their handshake or not; 0 caps nothing.
+        std::size_t maxPerAddress = 0;
         /// A read that waits longer than this ends the connection.
         int idleSeconds = 120;
         /// For log lines.

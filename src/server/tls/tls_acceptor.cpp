@@ -1,0 +1,352 @@
+#include "server/tls/tls_acceptor.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// How long accepting pauses when the process is out of descriptors, so that the loop does not spin on them.
+constexpr auto descriptorPause = std::chrono::milliseconds(100);
+constexpr std::uint64_t listenKey = 0;
+constexpr std::uint64_t wakeKey = 1;
+
+void setBlocking(int socket, bool blocking) {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    fcntl(socket, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+} // namespace
+
+AddressSlots::Slot::Slot(Slot&& other) noexcept : owner_(std::move(other.owner_)), key_(std::move(other.key_)) {
+    other.owner_ = nullptr;
+}
+
+AddressSlots::Slot& AddressSlots::Slot::operator=(Slot&& other) noexcept {
+    if (this == &other) return *this;
+    if (owner_) owner_->release(key_);
+    owner_ = std::move(other.owner_);
+    key_ = std::move(other.key_);
+    other.owner_ = nullptr;
+    return *this;
+}
+
+AddressSlots::Slot::~Slot() {
+    if (owner_) owner_->release(key_);
+}
+
+std::shared_ptr<AddressSlots> AddressSlots::make(std::size_t perAddress) {
+    return std::make_shared<AddressSlots>(perAddress);
+}
+
+std::string AddressSlots::keyOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address).sin_addr;
+        return std::string(reinterpret_cast<const char*>(&in), sizeof in);
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto& in = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+        const auto* bytes = reinterpret_cast<const char*>(&in);
+        if (IN6_IS_ADDR_V4MAPPED(&in)) return std::string(bytes + 12, 4);
+        return std::string(bytes, 8);
+    }
+    return {};
+}
+
+AddressSlots::Slot AddressSlots::take(const sockaddr_storage& address) {
+    std::string key = keyOf(address);
+    {
+        const std::lock_guard lock(mutex_);
+        std::size_t& count = held_[key];
+        if (perAddress_ != 0 && count >= perAddress_) return {};
+        ++count;
+    }
+    // The owner outlives its slots: each holds it.
+    return Slot(shared_from_this(), std::move(key));
+}
+
+std::size_t AddressSlots::held(const sockaddr_storage& address) {
+    const std::lock_guard lock(mutex_);
+    const auto found = held_.find(keyOf(address));
+    return found == held_.end() ? 0 : found->second;
+}
+
+void AddressSlots::release(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = held_.find(key);
+    if (found == held_.end()) return;
+    if (--found->second == 0) held_.erase(found);
+}
+
+AcceptedTls::AcceptedTls(int socket, SSL* ssl, std::string peer, AddressSlots::Slot slot)
+    : socket_(socket), ssl_(ssl), peer_(std::move(peer)), slot_(std::move(slot)) {}
+
+AcceptedTls::~AcceptedTls() {
+    SSL_free(ssl_);
+    ::close(socket_);
+}
+
+void AcceptedTls::makeBlocking(int seconds) const {
+    setBlocking(socket_, true);
+    const timeval timeout{seconds, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+std::shared_ptr<SSL_CTX> makeServerTlsContext(const CertificateFiles& certificates) {
+    std::shared_ptr<SSL_CTX> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    if (!context) throw InvalidOperationException("Could not make a TLS context");
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    // A client that renegotiates would make a read write; none of ours does.
+    SSL_CTX_set_options(context.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(context.get(), certificates.serverCertificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context.get(), certificates.serverKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context.get()) != 1)
+        throw InvalidOperationException("The TLS listener could not load its certificate");
+    return context;
+}
+
+std::string describePeer(const sockaddr_storage& address) {
+    char host[NI_MAXHOST] = "?";
+    char port[NI_MAXSERV] = "?";
+    getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, port, sizeof port,
+                NI_NUMERICHOST | NI_NUMERICSERV);
+    return std::string(host) + ":" + port;
+}
+
+struct TlsAcceptor::State {
+    std::shared_ptr<SSL_CTX> context;
+    Options options;
+    Ready ready;
+    std::shared_ptr<AddressSlots> slots;
+    int listener = -1;
+    int poller = -1;
+    int wake = -1;
+    int port = 0;
+    std::atomic<bool> stopping = false;
+    std::atomic<std::size_t> pendingCount = 0;
+    std::thread thread;
+
+    struct Pending {
+        int socket = -1;
+        SSL* ssl = nullptr;
+        std::string peer;
+        AddressSlots::Slot slot;
+        Clock::time_point deadline;
+    };
+    /// By key; keys are never reused, so a deadline of a connection that has gone finds nothing.
+    std::unordered_map<std::uint64_t, Pending> pending;
+    /// Every connection has the same deadline after its start, so they come due in the order they came.
+    std::deque<std::pair<Clock::time_point, std::uint64_t>> deadlines;
+    std::uint64_t nextKey = 2;
+    Clock::time_point acceptPausedUntil{};
+
+    void run();
+    void acceptAll();
+    void advance(std::uint64_t key);
+    void drop(std::uint64_t key);
+    void expire(Clock::time_point now);
+};
+
+void TlsAcceptor::State::run() {
+    std::array<epoll_event, 256> events{};
+    while (!stopping) {
+        const Clock::time_point now = Clock::now();
+        expire(now);
+        auto until = std::chrono::milliseconds(1000);
+        if (!deadlines.empty())
+            until = std::min(until, std::chrono::ceil<std::chrono::milliseconds>(deadlines.front().first - now));
+        if (acceptPausedUntil > now)
+            until = std::min(until, std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil - now));
+        const int count =
+            epoll_wait(poller, events.data(), int(events.size()), int(std::max<std::int64_t>(until.count(), 0)));
+        for (int i = 0; i < count && !stopping; ++i) {
+            const std::uint64_t key = events[std::size_t(i)].data.u64;
+            if (key == listenKey) {
+                acceptAll();
+            } else if (key != wakeKey) {
+                advance(key);
+            }
+        }
+        if (acceptPausedUntil != Clock::time_point{} && Clock::now() >= acceptPausedUntil) {
+            acceptPausedUntil = {};
+            epoll_event event{EPOLLIN, {.u64 = listenKey}};
+            epoll_ctl(poller, EPOLL_CTL_ADD, listener, &event);
+        }
+    }
+    while (!pending.empty()) drop(pending.begin()->first);
+}
+
+void TlsAcceptor::State::acceptAll() {
+    for (;;) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int client =
+            ::accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                logLine(LogSeverity::Warn, format("{0}: out of descriptors, accepting again shortly", options.name));
+                epoll_ctl(poller, EPOLL_CTL_DEL, listener, nullptr);
+                acceptPausedUntil = Clock::now() + descriptorPause;
+            }
+            return;
+        }
+        AddressSlots::Slot slot = slots->take(address);
+        if (!slot || pending.size() >= options.maxHandshakes) {
+            ::close(client);
+            continue;
+        }
+        SSL* ssl = SSL_new(context.get());
+        if (!ssl || SSL_set_fd(ssl, client) != 1) {
+            SSL_free(ssl);
+            ::close(client);
+            continue;
+        }
+        SSL_set_accept_state(ssl);
+        const int on = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        const std::uint64_t key = nextKey++;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.handshakeMs);
+        pending.emplace(key, Pending{client, ssl, describePeer(address), std::move(slot), deadline});
+        deadlines.emplace_back(deadline, key);
+        pendingCount = pending.size();
+        epoll_event event{EPOLLIN, {.u64 = key}};
+        epoll_ctl(poller, EPOLL_CTL_ADD, client, &event);
+        // A client's first flight is usually there by now.
+        advance(key);
+    }
+}
+
+void TlsAcceptor::State::advance(std::uint64_t key) {
+    const auto found = pending.find(key);
+    if (found == pending.end()) return;
+    Pending& connection = found->second;
+    ERR_clear_error();
+    const int result = SSL_do_handshake(connection.ssl);
+    if (result == 1) {
+        epoll_ctl(poller, EPOLL_CTL_DEL, connection.socket, nullptr);
+        auto accepted = std::make_unique<AcceptedTls>(connection.socket, connection.ssl, std::move(connection.peer),
+                                                      std::move(connection.slot));
+        pending.erase(found);
+        pendingCount = pending.size();
+        ready(std::move(accepted));
+        return;
+    }
+    const int error = SSL_get_error(connection.ssl, result);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        epoll_event event{std::uint32_t(error == SSL_ERROR_WANT_READ ? EPOLLIN : EPOLLOUT), {.u64 = key}};
+        epoll_ctl(poller, EPOLL_CTL_MOD, connection.socket, &event);
+        return;
+    }
+    logLine(LogSeverity::Info, format("{0} {1}: TLS handshake failed", options.name, connection.peer));
+    drop(key);
+}
+
+void TlsAcceptor::State::drop(std::uint64_t key) {
+    const auto found = pending.find(key);
+    if (found == pending.end()) return;
+    epoll_ctl(poller, EPOLL_CTL_DEL, found->second.socket, nullptr);
+    SSL_free(found->second.ssl);
+    ::close(found->second.socket);
+    pending.erase(found);
+    pendingCount = pending.size();
+    ERR_clear_error();
+}
+
+void TlsAcceptor::State::expire(Clock::time_point now) {
+    std::size_t expired = 0;
+    while (!deadlines.empty() && deadlines.front().first <= now) {
+        if (pending.contains(deadlines.front().second)) ++expired;
+        drop(deadlines.front().second);
+        deadlines.pop_front();
+    }
+    if (expired > 0)
+        logLine(LogSeverity::Info, format("{0}: closed {1} connections whose TLS handshake did not finish in {2} ms",
+                                          options.name, expired, options.handshakeMs));
+}
+
+TlsAcceptor::TlsAcceptor(std::shared_ptr<SSL_CTX> context, const Options& options, Ready ready)
+    : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.context = std::move(context);
+    state.options = options;
+    state.ready = std::move(ready);
+    state.slots = AddressSlots::make(options.maxPerAddress);
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(options.port);
+    if (getaddrinfo(options.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        fail<InvalidOperationException>("Could not resolve {0}", options.host);
+    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A burst of connections waits in the kernel's queue rather than being refused.
+    const bool bound =
+        socket >= 0 && ::bind(socket, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket, SOMAXCONN) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
+        if (socket >= 0) ::close(socket);
+        fail<InvalidOperationException>("Could not listen on {0}:{1}", options.host, options.port);
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    state.port = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    state.listener = socket;
+    state.poller = epoll_create1(EPOLL_CLOEXEC);
+    state.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (state.poller < 0 || state.wake < 0) {
+        stop();
+        throw InvalidOperationException("Could not make the acceptor's poller");
+    }
+    epoll_event listening{EPOLLIN, {.u64 = listenKey}};
+    epoll_ctl(state.poller, EPOLL_CTL_ADD, socket, &listening);
+    epoll_event waking{EPOLLIN, {.u64 = wakeKey}};
+    epoll_ctl(state.poller, EPOLL_CTL_ADD, state.wake, &waking);
+    state.thread = std::thread([&state] { state.run(); });
+}
+
+TlsAcceptor::~TlsAcceptor() { stop(); }
+
+int TlsAcceptor::port() const { return state_->port; }
+
+std::size_t TlsAcceptor::handshaking() const { return state_->pendingCount; }
+
+void TlsAcceptor::stop() {
+    State& state = *state_;
+    if (state.stopping.exchange(true)) return;
+    if (state.wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(state.wake, &one, sizeof one);
+    }
+    if (state.thread.joinable()) state.thread.join();
+    for (const int descriptor : {state.listener, state.poller, state.wake}) {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    state.listener = state.poller = state.wake = -1;
+}
+
+} // namespace server

@@ -1,0 +1,110 @@
+#include "server/tls/tls_listener.h"
+
+#include <chrono>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Connects over verified TLS from loopback, sends a byte and reads it back.
+bool echoes(int port, const std::filesystem::path& caFile) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const timeval timeout{5, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return false;
+    }
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* ssl = SSL_new(context);
+    SSL_set1_host(ssl, "localhost");
+    SSL_set_fd(ssl, socket);
+    std::uint8_t byte = 42;
+    bool echoed = SSL_connect(ssl) == 1 && SSL_write(ssl, &byte, 1) == 1;
+    byte = 0;
+    echoed = echoed && SSL_read(ssl, &byte, 1) == 1 && byte == 42;
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ::close(socket);
+    return echoed;
+}
+
+struct EchoListener {
+    DataDir data;
+    CertificateFiles certificates = ensureCertificates(data.path());
+    TlsListener listener;
+
+    explicit EchoListener(TlsListener::Options options)
+        : listener(certificates, options, [](TlsConnection& connection) {
+              std::uint8_t byte = 0;
+              if (connection.read({&byte, 1}) == 1) connection.write({&byte, 1});
+          }) {}
+};
+
+TEST(TlsListener, SilentConnectionsNeitherTakeThePlacesNorStayPastTheHandshakeDeadline) {
+    TlsListener::Options options;
+    options.maxConnections = 8;
+    options.handshakeMs = 500;
+    EchoListener echo(options);
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
+    ASSERT_EQ(std::ranges::count(silent, -1), 0);
+
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+    // Every silent one is closed once its deadline passed, all within about the deadline.
+    for (const int socket : silent) {
+        EXPECT_TRUE(closedByServer(socket, 3000));
+        ::close(socket);
+    }
+}
+
+TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
+    TlsListener::Options options;
+    options.maxPerAddress = 3;
+    EchoListener echo(options);
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) held.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
+    const int beyond = openSilentConnection(echo.listener.port(), "127.0.0.2");
+    EXPECT_TRUE(closedByServer(beyond, 2000)) << "a fourth from the same address";
+    for (const int socket : held) EXPECT_FALSE(closedByServer(socket, 50));
+    // Another address has its own places.
+    EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+
+    // A closed connection gives its place back.
+    ::close(held.back());
+    held.pop_back();
+    bool admitted = false;
+    for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+        const int again = openSilentConnection(echo.listener.port(), "127.0.0.2");
+        admitted = !closedByServer(again, 50);
+        if (admitted)
+            held.push_back(again);
+        else
+            ::close(again);
+    }
+    EXPECT_TRUE(admitted);
+    for (const int socket : held) ::close(socket);
+    ::close(beyond);
+}
+
+} // namespace
+} // namespace server::testing
