@@ -14,8 +14,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/system/application.h"
 #include "toolkit/console/dconsole.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 
 namespace game {
 
