@@ -172,10 +172,13 @@ TEST(RuntimeConfig, CarriesTheDevelopersSwitchesAfterTheFieldsOfOlderBuilds) {
     EXPECT_NE(config.Switches, DeveloperSwitches{.TeamBMoveTo = some(other)});
     EXPECT_EQ(toText(config),
               "RuntimeConfig[Seed: 7, Map: m, SimulationConfig: , RecordingFlags: Input, Switches: "
-              "DeveloperSwitches[BotsDriveEveryone: false, ForcedTarget: None, TeamBMoveTo: set]]");
+              "DeveloperSwitches[BotsDriveEveryone: False, ForcedTarget: None, TeamBMoveTo: set]]");
 
-    Bytes unknown = plainBytes;
-    unknown.push_back(0b1000);
+    config.Switches = {.BotsDriveEveryone = true};
+    Bytes unknown = RuntimeConfig::ToByteArray(config);
+    // The switches' byte follows the 90 bits of the plain fields; its bit 3 is no switch.
+    constexpr std::size_t unknownBit = 90 + 3;
+    unknown.at(unknownBit / 8) |= 1 << (unknownBit % 8);
     EXPECT_THROW(RuntimeConfig::FromByteArray(unknown), FormatException);
 }
 
