@@ -40,18 +40,10 @@ struct ServerProcess {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("no pipe");
         std::vector<std::string> arguments{
-            (std::filesystem::path(support::thisProgram()).parent_path() / "stravelle-server").string(),
-            "--data-dir",
-            dataDir.string(),
-            "--game-port",
-            "0",
-            "--replay-port",
-            "0",
-            "--friend-port",
-            "0",
-            "--relay-port",
-            "0",
-            "--quiet"};
+            (std::filesystem::path(support::thisProgram()).parent_path() / "stravelle-server").string(), "--data-dir",
+            dataDir.string(), "--game-port", "0", "--replay-port", "0", "--friend-port", "0", "--relay-port", "0",
+            // Every client logs in from this one address, more than the accounts one address may make.
+            "--accounts-per-address", "0", "--quiet"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         pid = support::startProcess(arguments, {}, out[1]);
         ::close(out[1]);

@@ -7,16 +7,9 @@
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#include <httplib.h>
-
-#include "../support/process_stats.h"
-#include "core/json/json.h"
 #include "server/friends/line_client.h"
-#include "server/local_server.h"
+#include "server_process.h"
 
 namespace server {
 namespace {
@@ -27,66 +20,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int clientThreads = 8;
 /// What the service may cost for this load, in percent of one core.
 constexpr double cpuGoalPercent = 20;
-
-struct Ports {
-    int game = 0;
-    int friends = 0;
-};
-
-/// The service runs in a child process of its own, so that its processor time is its alone.
-struct ServerProcess {
-    pid_t pid = -1;
-    int stopPipe = -1;
-    Ports ports;
-    std::filesystem::path caFile;
-
-    explicit ServerProcess(const std::filesystem::path& dataDir) {
-        int portPipe[2], stop[2];
-        if (::pipe(portPipe) != 0 || ::pipe(stop) != 0) throw InvalidOperationException("No pipe");
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(portPipe[0]);
-            ::close(stop[1]);
-            LocalServerOptions options;
-            options.dataDir = dataDir;
-            options.logRequests = false;
-            options.startRelay = false;
-            LocalServer local(options);
-            const Ports ports{local.gamePort(), local.friendPort()};
-            [[maybe_unused]] const auto written = ::write(portPipe[1], &ports, sizeof ports);
-            char ignored;
-            [[maybe_unused]] const auto read = ::read(stop[0], &ignored, 1);
-            local.stop();
-            ::_exit(0);
-        }
-        ::close(portPipe[1]);
-        ::close(stop[0]);
-        stopPipe = stop[1];
-        if (::read(portPipe[0], &ports, sizeof ports) != sizeof ports) throw InvalidOperationException("No server");
-        ::close(portPipe[0]);
-        caFile = dataDir / "ca.pem";
-    }
-
-    ~ServerProcess() {
-        ::close(stopPipe);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-
-    /// User and system time of the process so far.
-    double cpuSeconds() const { return bench::processCpuSeconds(pid); }
-};
-
-std::string login(int port, const std::filesystem::path& caFile) {
-    httplib::SSLClient client("localhost", port);
-    client.set_ca_cert_path(caFile.c_str());
-    client.enable_server_certificate_verification(true);
-    const std::string body = R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,)"
-                             R"("googleSignInIdToken":null,"serverLoginToken":null})";
-    const auto reply = client.Post("/login", body, "application/json");
-    if (!reply || reply->status != 200) throw InvalidOperationException("Login failed");
-    return *Json::Deserialize(reply->body).asObject()->find("sessionToken")->asText();
-}
 
 /// One client: what it sent, and of each sender the next line it expects.
 struct Member {
@@ -102,20 +35,20 @@ struct Member {
 /// beside its goal, and whether every line reached every client. STRAVELLE_LOAD_CLIENTS and STRAVELLE_LOAD_SECONDS
 /// shorten a trial run.
 void chatLoad(benchmark::State& state) {
-    const int clients = bench::settingFromEnvironment("STRAVELLE_LOAD_CLIENTS", 200);
-    const int seconds = bench::settingFromEnvironment("STRAVELLE_LOAD_SECONDS", 60);
+    const int clients = ::bench::settingFromEnvironment("STRAVELLE_LOAD_CLIENTS", 200);
+    const int seconds = ::bench::settingFromEnvironment("STRAVELLE_LOAD_SECONDS", 60);
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("stravelle-load-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     for (auto _ : state) {
-        ServerProcess server(dataDir);
+        loaded::ServerProcess server(dataDir);
         std::vector<Member> members(static_cast<std::size_t>(clients));
         for (int i = 0; i < clients; ++i) {
             Member& member = members[std::size_t(i)];
             member.number = i;
             member.expected.assign(std::size_t(clients), 0);
             member.line = std::make_unique<LineClient>("localhost", server.ports.friends, server.caFile);
-            member.line->send("auth", JsonObject{{"sessionToken", login(server.ports.game, server.caFile)},
+            member.line->send("auth", JsonObject{{"sessionToken", loaded::login(server.ports.game, server.caFile)},
                                                  {"status", "online"},
                                                  {"gameVersion", "1.0"},
                                                  {"clientPlatform", "devel"}});

@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     app.add_option("--content-dir", options.contentDir, "The game content; by default assets/server")->type_name("DIR");
     app.add_option("--assets-dir", options.assetsDir, "The authored assets; by default the assets folder found")
         ->type_name("DIR");
+    app.add_option("--accounts-per-address", options.newAccounts.burst,
+                   "New accounts one address may make at once, then one a minute; 0 limits nothing")
+        ->type_name("N")
+        ->capture_default_str();
     app.add_option("--max-body-bytes", options.maxBodyBytes, "The largest request body accepted")
         ->type_name("N")
         ->capture_default_str();

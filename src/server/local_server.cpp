@@ -54,14 +54,18 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
 
-        state.game = std::make_unique<GameService>(*state.database, gameContent,
-                                                   GameServiceSettings{options.requiredVersion, options.updateLink});
+        state.game = std::make_unique<GameService>(
+            *state.database, gameContent,
+            GameServiceSettings{.requiredVersion = options.requiredVersion,
+                                .updateLink = options.updateLink,
+                                .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
+                                .newAccounts = options.newAccounts});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
         sink.idleSeconds = 15 * 60;
         sink.maxPerAddress = ReplaySink::maxUploadsPerAddress;
-        state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink);
+        state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink, dataDir);
         if (options.startRelay) {
             corvex::ServerSettings relay;
             relay.bind = {options.host, std::uint16_t(options.relayPort)};
@@ -89,8 +93,9 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
 
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
         state.https = std::make_unique<HttpsListener>(
-            state.certificates, https, [game = state.game.get()](std::string_view route, std::string_view body) {
-                return game->handle(route, body);
+            state.certificates, https,
+            [game = state.game.get()](std::string_view route, std::string_view body, std::string_view address) {
+                return game->handle(route, body, address);
             });
     } catch (const Exception& error) {
         stop();

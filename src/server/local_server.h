@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/base.h"
+#include "server/game/account_limit.h"
 #include "server/matchmaking/matchmaker.h"
 
 namespace server {
@@ -44,6 +45,8 @@ struct LocalServerOptions {
     std::string requiredVersion = {};
     /// Where that reply sends the player.
     std::string updateLink = "https://stravelle.invalid/download";
+    /// New accounts that one address may make (a burst, then one each interval); a burst of 0 limits nothing.
+    AccountLimit::Settings newAccounts = {};
 };
 
 /// The stand-in for the operator's servers: one process, several listeners, one SQLite file.

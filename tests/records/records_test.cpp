@@ -126,8 +126,9 @@ TEST_F(Records, AReplayComesBackWithItsHeaderTicksAndStatistics) {
     addTick(stream, 2, 3);
     stream.insert(stream.end(), {'u', 60, 25, 128, 's', 1, 2, 0, 30, 0, 4, 'x', 0});
 
-    const auto [run, statistics, error] = ReplayParser::parseReplay(GZip::compress(stream)).rightOrThrow();
+    const auto [run, statistics, error, cutOff] = ReplayParser::parseReplay(GZip::compress(stream)).rightOrThrow();
     EXPECT_THAT(error.get(), HasSubstr("Unknown discriminator '120'"));
+    EXPECT_FALSE(cutOff);
     EXPECT_EQ(MatchStart::rw().toBytes(run.matchStart), MatchStart::rw().toBytes(start));
     EXPECT_EQ(run.matchStart.serverGameData->user(me).characterTechnology,
               start.serverGameData->user(me).characterTechnology);
@@ -203,10 +204,49 @@ TEST_F(Records, EveryCutAndFlipOfAReplayReadsOrFails) {
             check(stream);
         }
     }
+    // A gzip stream cut short is refused, or read in part and said to be cut off; never taken as whole.
     const Bytes gzipped = GZip::compress(whole);
     for (std::size_t size = 0; size < gzipped.size(); ++size) {
-        EXPECT_TRUE(ReplayParser::parseReplay(ByteSpan(gzipped).first(size)).isLeft());
+        for (const auto& replay : ReplayParser::parseReplay(ByteSpan(gzipped).first(size)).rightValue()) {
+            EXPECT_TRUE(replay.cutOff) << size;
+            EXPECT_LE(replay.runData.inputSets.size(), 3u);
+        }
     }
+}
+
+/// Written as the match goes, each step flushed, and never finished: the program was killed.
+TEST_F(Records, AReplayCutOffByAKillIsReadUpToItsLastWholeStepAndSaysSo) {
+    GZip::Compressor compressor;
+    Bytes gzipped = compressor.write(MatchStart::rw().toBytes(matchStart()));
+    std::vector<std::size_t> stepEnds;
+    for (int tick = 1; tick <= 5; ++tick) {
+        Bytes step;
+        addTick(step, tick);
+        for (const Bytes& part : {compressor.write(step), compressor.flush()})
+            gzipped.insert(gzipped.end(), part.begin(), part.end());
+        stepEnds.push_back(gzipped.size());
+    }
+    struct Case {
+        std::size_t size;
+        std::size_t steps;
+    };
+    // At the end, a byte into the last step's deflate block, and just after the third step's flush.
+    for (const auto& [size, steps] : {Case{gzipped.size(), 5}, Case{stepEnds[3] + 1, 4}, Case{stepEnds[2], 3}}) {
+        SCOPED_TRACE(size);
+        const auto replay = ReplayParser::parseReplay(ByteSpan(gzipped).first(size)).rightOrThrow();
+        EXPECT_TRUE(replay.cutOff);
+        ASSERT_EQ(replay.runData.inputSets.size(), steps);
+        EXPECT_EQ(replay.runData.inputSets.back().tick, static_cast<std::int32_t>(steps));
+        EXPECT_THAT(replay.maybeError.get(), StartsWith(format("The replay is cut off after step {0}", steps)));
+    }
+    // A whole one is not; damage inside the stream is still refused.
+    Bytes finished = gzipped;
+    const Bytes end = compressor.finish();
+    finished.insert(finished.end(), end.begin(), end.end());
+    EXPECT_FALSE(ReplayParser::parseReplay(finished).rightOrThrow().cutOff);
+    finished[finished.size() / 2] ^= 0xFF;
+    finished[finished.size() / 2 + 1] ^= 0xFF;
+    EXPECT_THAT(ReplayParser::parseReplay(finished).leftValue().getOrElse(""), StartsWith("Error while deserializing"));
 }
 
 TEST_F(Records, EveryCutAndFlipOfAMatchedMessageReadsOrFails) {

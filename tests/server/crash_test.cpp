@@ -70,7 +70,8 @@ TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
     const JsonNode login = first.login();
     const std::int64_t doublers = integerAt(login, "state.user.doublers");
 
-    constexpr int writers = 3;
+    // Enough writers that their changes share commits.
+    constexpr int writers = 8;
     constexpr int perWriter = 400;
     std::atomic<int> acknowledged = 0;
     std::array<std::vector<int>, writers> storedNames;

@@ -140,6 +140,37 @@ TEST_F(DirectRoutes, PreferencesApplyDeletionsBeforeValues) {
               400);
 }
 
+/// A batch of string preferences named `prefix` and a number, each of `bytes` bytes.
+JsonObject preferenceBatch(std::string_view prefix, std::size_t count, std::size_t bytes,
+                           JsonList deleted = JsonList{}) {
+    JsonObject strings;
+    for (std::size_t i = 0; i < count; ++i) strings.set(format("{0}{1}", prefix, i), std::string(bytes, 'x'));
+    return {
+        {"data", JsonObject{{"r", std::move(deleted)},
+                            {"a", JsonObject{{"s", std::move(strings)}, {"i", JsonObject{}}, {"f", JsonObject{}}}}}}};
+}
+
+TEST_F(DirectRoutes, OnePlayersPreferencesAreBoundInNumberAndSize) {
+    // 256 small ones fill the count; a replaced value or a deletion with an addition still fits.
+    expectOk("store-server-prefs", preferenceBatch("n", 256, 8));
+    expectOk("store-server-prefs", preferenceBatch("n", 1, 12));
+    expectOk("store-server-prefs", preferenceBatch("m", 1, 8, JsonList{"n0"}));
+    const std::string stored = Json::Serialize(at(client.login(), "serverStoredData"));
+    const struct {
+        std::string_view what;
+        JsonObject batch;
+    } refused[] = {
+        {"one more", preferenceBatch("more", 1, 8)},
+        {"values beyond the size", preferenceBatch("n", 17, 16384, JsonList{"m0"})},
+    };
+    for (const auto& [what, batch] : refused) {
+        const Reply reply = client.action("store-server-prefs", batch);
+        EXPECT_EQ(reply.status, 409) << what;
+        EXPECT_EQ(reply.body, R"({"error":"preferences-full"})") << what;
+    }
+    EXPECT_EQ(Json::Serialize(at(client.login(), "serverStoredData")), stored);
+}
+
 TEST_F(DirectRoutes, CampaignMatchNamesThePlayerAndItsBots) {
     // Unlocked and not active: in the campaign it acts beside its row's default, MaxHealth 5.
     expectOk("unlock-technology",

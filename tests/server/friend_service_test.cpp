@@ -142,6 +142,11 @@ TEST(FriendService, TwoPlayersFindBefriendSeeStatusAndChat) {
     ASSERT_EQ(listAt(found, "users").size(), 1u);
     EXPECT_EQ(textAt(listAt(found, "users")[0], "id"), bravo.id);
     EXPECT_EQ(textAt(listAt(found, "users")[0], "name"), "Bravo");
+    // A prefix is taken as it is: the database's pattern characters in it stand for themselves.
+    for (const char* prefix : {"%", "_ravo", "Br%", "\\"}) {
+        alpha.send("find-friend", {{"nameStartsWith", prefix}});
+        EXPECT_TRUE(listAt(alpha.expect("find-friend"), "users").empty()) << prefix;
+    }
 
     alpha.send("send-friend-req", {{"msgId", msgId(1)}, {"to", bravo.id}});
     alpha.expectConfirmation(1);

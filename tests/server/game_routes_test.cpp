@@ -30,12 +30,15 @@ LocalServerOptions playerWith(const fs::path& folder,
     return servedContent(quiet(), folder, edits);
 }
 
-/// A new player who can afford everything.
+/// A new player who can afford everything, with quests that one won match of Rook's completes.
 LocalServerOptions richPlayer(const fs::path& folder) {
-    return playerWith(folder, {{"softCurrency: 500", "softCurrency: 100000"},
-                               {"hardCurrency: 25", "hardCurrency: 100000"},
-                               {"researchTokens: 10", "researchTokens: 1000"},
-                               {"poolKeys: 5", "poolKeys: 20"}});
+    LocalServerOptions options = playerWith(folder, {{"softCurrency: 500", "softCurrency: 100000"},
+                                                     {"hardCurrency: 25", "hardCurrency: 100000"},
+                                                     {"researchTokens: 10", "researchTokens: 1000"},
+                                                     {"poolKeys: 5", "poolKeys: 20"}});
+    std::ofstream(folder / "quests.yaml") << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
+                                             "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
+    return options;
 }
 
 const JsonNode* findIn(const JsonNode& list, std::string_view key, std::string_view value) {
@@ -283,6 +286,8 @@ TEST(BudgetRoutes, APriceAboveTheBalanceOrAnItemNotOwnedIsRefusedAndChangesNothi
          {{"character", rook}, {"kind", "torso"}, {"id", assetGuid("skins/floe/torso default")}},
          "not-owned"},
         {"activate-technology", {{"id", tree.technologySlots[2]}}, "not-owned"},
+        // An id of no tree would stay in the player's state for good.
+        {"activate-technology", {{"id", "0d5c4c9e-6b8a-4f0e-9a43-2d7e5b1c8f00"}}, "unknown-technology"},
     };
     for (const auto& [route, body, error] : refused) {
         const Reply reply = client.action(route, body);
@@ -293,7 +298,7 @@ TEST(BudgetRoutes, APriceAboveTheBalanceOrAnItemNotOwnedIsRefusedAndChangesNothi
     EXPECT_EQ(Json::Serialize(at(after, "state")), Json::Serialize(at(before, "state")));
 }
 
-/// A match won by the player with 250 team points and the pistol's experience, and quests progressed far.
+/// A match won by the player with 250 team points and the pistol's experience, which completes its quests.
 JsonObject wonMatch(const std::string& userId) {
     const JsonObject results{
         {"teamA", JsonObject{{"score", 3},
@@ -302,7 +307,7 @@ JsonObject wonMatch(const std::string& userId) {
                                                                     {"timeInMatchFrames", 6000},
                                                                     {"weaponXps", JsonObject{{pistol, 30u}}}}}}}}},
         {"teamB", JsonObject{{"score", 1}, {"map", JsonObject{}}}}};
-    const JsonObject progress{{"easy", 1000u}, {"medium", 100000u}, {"hard", 1000u}};
+    const JsonObject progress{{"easy", 1u}, {"medium", 100u}, {"hard", 1u}};
     return {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}};
 }
 
@@ -313,6 +318,22 @@ TEST_F(GameRoutes, ALevelsRewardWaitsForItsCampaignStageAsTheMenuShowsIt) {
     (void)json("launch-campaign", {{"stage", 0u}});
     (void)json("match-finished", wonMatch(client.userId));
     expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
+}
+
+TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTakesThePoolsShareOnce) {
+    // The new player holds one doubler: the first match is doubled, the second is not.
+    for (const bool doubled : {true, false}) {
+        const JsonNode before = client.login();
+        const std::int64_t pool = integerAt(before, "state.user.chestKeys.poolKeys");
+        const std::int64_t spin = integerAt(before, "state.user.chestKeys.spinKeys");
+        const JsonNode finished = json("match-finished", wonMatch(client.userId));
+        ASSERT_EQ(at(finished, "double"), JsonNode(doubled));
+        const std::int64_t fromPool = pool - integerAt(finished, "chestKeys.poolKeys");
+        EXPECT_GT(fromPool, 0) << "doubled " << doubled;
+        EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - spin, doubled ? 2 * fromPool : fromPool);
+        const JsonNode stored = client.login();
+        EXPECT_EQ(integerAt(stored, "state.user.chestKeys.spinKeys"), integerAt(finished, "chestKeys.spinKeys"));
+    }
 }
 
 TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {

@@ -1,6 +1,8 @@
 #include "server/replays/replay_sink.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,52 @@ TEST(ReplaySink, StoresAnUploadThatIsListedAndFetchedBack) {
     const JsonNode found = client.action("get-featured-replay", {{"id", replayId}}).json();
     EXPECT_EQ(textAt(found, "type"), "found");
     EXPECT_EQ(GZip::decompress(Base64::decode(textAt(found, "data"))), stream);
+}
+
+/// The most memory that this process has held so far, in bytes.
+std::size_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+TEST(ReplaySink, BombsAndNoiseAreRefusedAsTheyComeWithoutBeingHeld) {
+    ServerFixture fixture;
+    GameClient client = fixture.client();
+    client.login();
+    const std::string meta = "v1.0\ndevel\nPL/foundry";
+    // 256 MB of zeros in a quarter of a megabyte, and random bytes that are no gzip stream.
+    GZip::Compressor compressor(9);
+    Bytes bomb;
+    const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    for (int i = 0; i < 256; ++i) std::ranges::copy(compressor.write(zeros), std::back_inserter(bomb));
+    std::ranges::copy(compressor.finish(), std::back_inserter(bomb));
+    std::vector<std::uint8_t> noise(16 << 20);
+    std::uint32_t seed = 1;
+    for (std::uint8_t& byte : noise) byte = std::uint8_t((seed = seed * 1664525 + 1013904223) >> 24);
+    std::vector<std::vector<std::uint8_t>> uploads;
+    for (int i = 0; i < 8; ++i)
+        uploads.push_back(
+            frame(meta, "4f0e0d0c-0b0a-4908-8706-05040302010" + std::to_string(i), client.sessionToken, bomb));
+    for (int i = 0; i < 4; ++i)
+        uploads.push_back(
+            frame(meta, "5f0e0d0c-0b0a-4908-8706-05040302010" + std::to_string(i), client.sessionToken, noise));
+
+    const std::size_t before = peakResidentBytes();
+    std::vector<std::thread> senders;
+    for (const auto& bytes : uploads) senders.emplace_back([&] { upload(*fixture.server, bytes); });
+    for (std::thread& sender : senders) sender.join();
+    EXPECT_LT(peakResidentBytes() - before, std::size_t(40 << 20));
+
+    // None was kept; a good upload after them is.
+    const Bytes gzipped = GZip::compress(std::vector<std::uint8_t>(100, 3));
+    const std::string good = "3f0e0d0c-0b0a-4908-8706-050403020100";
+    ASSERT_TRUE(upload(*fixture.server, frame(meta, good, client.sessionToken, gzipped)));
+    const JsonList replays = featured(client);
+    ASSERT_EQ(replays.size(), 1u);
+    EXPECT_EQ(textAt(replays[0], "client.id"), good);
 }
 
 TEST(ReplaySink, SilentConnectionsFromOneAddressLeaveUploadsTheirPlaces) {

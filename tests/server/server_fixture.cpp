@@ -1,10 +1,13 @@
 #include "server_fixture.h"
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <fstream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,6 +58,95 @@ bool closedByServer(int socket, int waitMs) {
     if (::poll(&waiting, 1, waitMs) <= 0) return false;
     char byte = 0;
     return ::recv(socket, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from, const char* groups)
+    : socket_(openSilentConnection(port, from)) {
+    if (socket_ < 0) return;
+    context_ = SSL_CTX_new(TLS_client_method());
+    if (*groups) SSL_CTX_set1_groups_list(context_, groups);
+    SSL_CTX_load_verify_locations(context_, caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
+    SSL* ssl = SSL_new(context_);
+    SSL_set1_host(ssl, "localhost");
+    SSL_set_fd(ssl, socket_);
+    const timeval timeout{5, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (SSL_connect(ssl) == 1)
+        ssl_ = ssl;
+    else
+        SSL_free(ssl);
+}
+
+RawTls::~RawTls() {
+    SSL_free(ssl_);
+    SSL_CTX_free(context_);
+    if (socket_ >= 0) ::close(socket_);
+}
+
+int RawTls::negotiatedGroup() const { return ssl_ ? SSL_get_negotiated_group(ssl_) : 0; }
+
+bool RawTls::send(std::string_view bytes) {
+    return ssl_ && SSL_write(ssl_, bytes.data(), int(bytes.size())) == int(bytes.size());
+}
+
+std::string RawTls::receiveReply(int waitMs) {
+    std::string received;
+    if (!ssl_) return received;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto head = received.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            const std::string length = headerOf(received, "content-length");
+            if (!length.empty() && received.size() >= head + 4 + std::stoul(length)) return received;
+        }
+        if (SSL_pending(ssl_) == 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd waiting{socket_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0) return received;
+        }
+        char buffer[16384];
+        const int count = SSL_read(ssl_, buffer, sizeof buffer);
+        if (count <= 0) return received;
+        received.append(buffer, std::size_t(count));
+    }
+}
+
+bool RawTls::closedWithin(int waitMs) {
+    if (!ssl_) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (SSL_pending(ssl_) == 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd waiting{socket_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0) return false;
+        }
+        char buffer[4096];
+        if (SSL_read(ssl_, buffer, sizeof buffer) <= 0) return true;
+    }
+}
+
+int statusOf(std::string_view reply) {
+    if (!reply.starts_with("HTTP/1.") || reply.size() < 12) return 0;
+    return std::atoi(std::string(reply.substr(9, 3)).c_str());
+}
+
+std::string headerOf(std::string_view reply, std::string_view name) {
+    const std::string_view head = reply.substr(0, reply.find("\r\n\r\n"));
+    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+        const std::string_view line = head.substr(at + 2, head.find("\r\n", at + 2) - at - 2);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || colon != name.size()) continue;
+        if (!std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        const auto value = line.substr(colon + 1);
+        return std::string(value.substr(std::min(value.find_first_not_of(' '), value.size())));
+    }
+    return {};
 }
 
 JsonNode Reply::json() const {

@@ -8,6 +8,9 @@
 #include "core/json/json_node.h"
 #include "server/local_server.h"
 
+using SSL = struct ssl_st;
+using SSL_CTX = struct ssl_ctx_st;
+
 namespace server::testing {
 
 /// A fresh data folder below the test's temporary folder, removed at the end.
@@ -81,6 +84,38 @@ private:
 int openSilentConnection(int port, const char* from = "127.0.0.1");
 /// Whether the server has closed `socket` (a read meets its end or a reset) within `waitMs`.
 bool closedByServer(int socket, int waitMs);
+
+/// A verifying TLS client over one TCP connection from the loopback address `from`, for sending bytes as no HTTP
+/// client would.
+class RawTls {
+public:
+    /// `groups` is the client's list of key exchange groups, its first one's share sent; empty keeps the system's.
+    RawTls(int port, const std::filesystem::path& caFile, const char* from = "127.0.0.1", const char* groups = "");
+    ~RawTls();
+    RawTls(const RawTls&) = delete;
+    RawTls& operator=(const RawTls&) = delete;
+
+    /// Whether the handshake succeeded.
+    bool connected() const { return ssl_ != nullptr; }
+    /// The key exchange group of the handshake, as an OpenSSL NID.
+    int negotiatedGroup() const;
+    bool send(std::string_view bytes);
+    /// Reads until one whole HTTP reply (its head and the body its Content-Length gives) came, the server ended the
+    /// connection, or `waitMs` passed; returns what came.
+    std::string receiveReply(int waitMs);
+    /// Whether the server ended the connection within `waitMs`.
+    bool closedWithin(int waitMs);
+
+private:
+    int socket_ = -1;
+    SSL_CTX* context_ = nullptr;
+    SSL* ssl_ = nullptr;
+};
+
+/// The status of an HTTP reply's text, 0 when there is none, and the value of one of its headers, empty when it has
+/// none.
+int statusOf(std::string_view reply);
+std::string headerOf(std::string_view reply, std::string_view name);
 
 /// The member at a dot path, for assertions; throws when it is missing.
 const JsonNode& at(const JsonNode& node, std::string_view path);

@@ -106,5 +106,19 @@ TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
     ::close(beyond);
 }
 
+TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {
+    EchoListener echo(TlsListener::Options{});
+    // A client whose system puts the slow curves first still gets X25519; one that offers only P-256 gets that.
+    for (const auto& [offered, expected] :
+         {std::pair{"P-384:P-521:P-256:X25519", NID_X25519}, std::pair{"P-384:P-256", NID_X9_62_prime256v1}}) {
+        RawTls probe(echo.listener.port(), echo.certificates.authorityCertificate, "127.0.0.1", offered);
+        ASSERT_TRUE(probe.connected()) << offered;
+        EXPECT_EQ(probe.negotiatedGroup(), expected) << offered;
+        // Echoed, so that the listener ends the connection before the probe does.
+        EXPECT_TRUE(probe.send("x"));
+        EXPECT_TRUE(probe.closedWithin(2000));
+    }
+}
+
 } // namespace
 } // namespace server::testing

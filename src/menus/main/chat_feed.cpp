@@ -23,11 +23,8 @@ std::deque<ChatEvent::UserMessage>& MainScreenChats::globalChatMessages() {
 }
 
 MainScreenChats::MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<FriendServiceManager> friendService,
-                                 RxVal<std::string> playerNickname, ChatView global, ChatView party)
-    : globalChat(std::move(global)),
-      partyChat(std::move(party)),
-      friendService_(std::move(friendService)),
-      playerNickname_(std::move(playerNickname)) {
+                                 ChatView global, ChatView party)
+    : globalChat(std::move(global)), partyChat(std::move(party)), friendService_(std::move(friendService)) {
     for (const auto& message : globalChatMessages()) globalChat.addChatMessage(IChatEvent(message), true);
 
     friendService_->onGlobalChatHistory.subscribe(tracker, [this](const InMsg::GlobalChatHistory& history) {
@@ -66,7 +63,7 @@ void MainScreenChats::send(const ChatView& view, const std::string& text, ChatTy
         view.addChatMessage(IChatEvent(std::make_shared<const DisconnectedLine>()), false);
         return;
     }
-    view.addChatMessage(IChatEvent(ChatEvent::UserMessage(playerNickname_.value(), text)), false);
+    // The service sends the line back to its sender as to everyone else: that copy is the one shown.
     connected->sendChatMsg(text, type);
 }
 

@@ -31,8 +31,8 @@ public:
     static std::deque<ChatEvent::UserMessage>& globalChatMessages();
 
     /// Shows the kept lines as history, then follows the friend service until `tracker` ends.
-    MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<FriendServiceManager> friendService,
-                    RxVal<std::string> playerNickname, ChatView global, ChatView party);
+    MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<FriendServiceManager> friendService, ChatView global,
+                    ChatView party);
 
     /// Keeps the line (the last 20 of them) and shows it.
     void addMsgToGlobalChat(const ChatEvent::UserMessage& message, bool history) const;
@@ -43,7 +43,6 @@ private:
     void send(const ChatView& view, const std::string& text, ChatType type) const;
 
     std::shared_ptr<FriendServiceManager> friendService_;
-    RxVal<std::string> playerNickname_;
 };
 
 } // namespace menus

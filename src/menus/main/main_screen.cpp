@@ -297,8 +297,7 @@ void MainScreen::Init::bindChats(IDisposableTracker& tracker) {
         parts_.onInviteToPartyClicked = chatPanel->onInviteToPartyClicked;
     }
     if (parts_.globalChat.addChatMessage && parts_.partyChat.addChatMessage) {
-        chats = std::make_unique<MainScreenChats>(tracker, session.friendService, session.playerNickname,
-                                                  parts_.globalChat, parts_.partyChat);
+        chats = std::make_unique<MainScreenChats>(tracker, session.friendService, parts_.globalChat, parts_.partyChat);
         // History lines lay nothing out: once for the batch.
         if (parts_.globalChat.updateLayouts) parts_.globalChat.updateLayouts();
     }

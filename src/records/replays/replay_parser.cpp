@@ -51,16 +51,22 @@ std::shared_ptr<InputProvider> ReplayRunData::createInputProvider() const {
 
 Either<std::string, Parsed> parseReplay(ByteSpan bytesGzipped) {
     try {
-        const Bytes bytes = GZip::decompress(bytesGzipped);
+        const auto [bytes, cutOff] = GZip::decompressUpToCut(bytesGzipped);
         const auto header = MatchStart::rw().deserialize(bytes);
         if (header.isLeft()) return "Data deserialization failed: " + header.unsafeGetLeft();
 
         const auto& [matchStart, headerSize] = header.unsafeGetRight();
         Records records = deserialize(exts::ArrayExts::slice(bytes, headerSize), !matchStart.inputsWithDiscriminator);
+        if (cutOff) {
+            const auto last = records.inputSets.empty() ? 0 : records.inputSets.back().tick;
+            records.maybeError = some(format("The replay is cut off after step {0}{1}", last,
+                                             records.maybeError ? ": " + records.maybeError.get() : ""));
+        }
         return Parsed{
             {matchStart, std::move(records.inputSets)},
             std::make_shared<ReplayDataProvider>(std::move(records.updates), std::move(records.updatesEverySecond)),
-            records.maybeError};
+            records.maybeError,
+            cutOff};
     } catch (const std::exception& error) {
         return format("Error while deserializing: {0}", error);
     }

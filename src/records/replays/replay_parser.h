@@ -42,6 +42,9 @@ struct Parsed {
     std::shared_ptr<ReplayDataProvider> replayDataProvider;
     /// Why the records end early; the replay plays up to there.
     Option<std::string> maybeError;
+    /// The stream stops before its end, as that of a match whose program was killed does: it is read up to its last
+    /// whole step, and `maybeError` says so.
+    bool cutOff = false;
 };
 
 /// Weapons are looked up in the installed asset database.

@@ -229,6 +229,7 @@ void readChests(GameContent& content, const ContentFile& file) {
         const JsonFields level(extensions[i], chests.pathOf("storageExtensionLevels") + format("[{0}]", i));
         rules.storageExtensions.emplace_back(level.u32("amount"), level.u32("cost"));
     }
+    rules.adWatchesPerDay = fields.u32("adWatchesPerDay");
     const JsonList& wheel = chests.object("wheelOfFortune").list("rewards");
     const JsonList& weights = fields.list("wheelWeights");
     if (wheel.size() != rules.wheel.size() || weights.size() != rules.wheel.size())
@@ -342,6 +343,12 @@ void readMatch(GameContent& content, const ContentFile& file) {
         rules.teamPointsMultiplier[i] = fields.object("teamPointsMultiplier").real(outcomes[i]);
         rules.mmrChange[i] = fields.object("mmrChange").i32(outcomes[i]);
     }
+    const JsonFields limits = fields.object("limits");
+    const JsonFields perMinute = limits.object("perMinute");
+    rules.limits = {limits.u32("longestModeSeconds"), limits.u32("marginSeconds"), limits.u32("playersPerTeam"),
+                    perMinute.u32("teamPoints"),      perMinute.u32("weaponXp"),   perMinute.u32("amount"),
+                    perMinute.u32("kills"),           perMinute.u32("events")};
+    if (rules.limits.playersPerTeam == 0) limits.fail("playersPerTeam", "must be above 0");
 }
 
 void readTechnologyValues(GameContent& content, const ContentFile& file) {

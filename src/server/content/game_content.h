@@ -72,6 +72,8 @@ struct ChestRules {
     /// Amount and hard-currency price of each storage extension, in order.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> storageExtensions;
     std::array<WheelReward, 8> wheel;
+    /// How often a day a watched rewarded video gives keys, counted by the server's calendar day.
+    std::uint32_t adWatchesPerDay = 0;
 
     std::uint32_t maxKeys(std::uint32_t vipLevel, std::uint32_t expandedStorageLevel) const;
     double incomePerSecond(std::uint32_t vipLevel) const;
@@ -109,6 +111,21 @@ struct QuestTemplate {
     JsonNode type;
 };
 
+/// What one match can give at most. Gains grow with the minutes that the player was in the match.
+struct MatchLimits {
+    /// The longest time limit of a mode, in seconds, and what overtime, the start and the end add to it.
+    std::uint32_t longestModeSeconds = 0;
+    std::uint32_t marginSeconds = 0;
+    std::uint32_t playersPerTeam = 0;
+    std::uint32_t teamPointsPerMinute = 0;
+    std::uint32_t weaponXpPerMinute = 0;
+    /// Damage dealt, or the payload moved, for a quest.
+    std::uint32_t amountPerMinute = 0;
+    std::uint32_t killsPerMinute = 0;
+    /// Any other counted event of a quest: a flag delivered, an enemy frozen.
+    std::uint32_t eventsPerMinute = 0;
+};
+
 struct MatchRules {
     std::uint32_t characterXpPerTeamPoint = 1;
     std::uint32_t characterXpMax = 0;
@@ -116,6 +133,8 @@ struct MatchRules {
     std::array<std::uint32_t, 3> researchTokens{};
     std::array<double, 3> teamPointsMultiplier{};
     std::array<std::int32_t, 3> mmrChange{};
+    /// The most that one match can give, so that a result beyond it is refused.
+    MatchLimits limits;
 };
 
 /// The keys of config.yaml, all required: the part of the game configuration that is the same for every player.

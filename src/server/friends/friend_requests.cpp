@@ -86,27 +86,13 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
     } else if (type == "update-regions") {
         peer.regions = readRegions(data, "regions");
     } else if (type == "find-friend") {
-        std::string prefix = data.text("nameStartsWith");
-        const auto lower = [](std::string text) {
-            std::ranges::transform(text, text.begin(),
-                                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-            return text;
-        };
-        prefix = lower(prefix);
-        // A search reads every account, so the others go on meanwhile.
+        const std::string& prefix = data.text("nameStartsWith");
+        // The others go on meanwhile: the names are read apart from the hub and from the requests that change the file.
         lock.unlock();
-        std::vector<std::string> ids;
-        {
-            const std::lock_guard db(database.mutex());
-            ids = accounts.all();
-        }
         JsonList users;
-        for (const std::string& id : ids) {
-            if (id == me || users.size() >= maxSearchResults) continue;
+        for (const std::string& id : game.playersNamed(prefix, me, maxSearchResults)) {
             const auto other = profile(id);
-            if (!other || !other.unsafeGet().nickname) continue;
-            if (!prefix.empty() && !lower(other.unsafeGet().nickname.unsafeGet()).starts_with(prefix)) continue;
-            users.push_back(findFriendUserJson(other.unsafeGet()));
+            if (other && other.unsafeGet().nickname) users.push_back(findFriendUserJson(other.unsafeGet()));
         }
         peer.send(line("find-friend", JsonObject{{"users", std::move(users)}}));
     } else if (type == "send-friend-req") {

@@ -26,9 +26,18 @@ CREATE TABLE IF NOT EXISTS global_chat (
 
 constexpr std::array<std::string_view, 1> migrations = {firstTables};
 
+/// The statements prepared with the store need its tables first.
+Database& migrated(Database& database) {
+    database.migrate("friends", migrations);
+    return database;
+}
+
 } // namespace
 
-FriendStore::FriendStore(Database& database) : database_(database) { database_.migrate("friends", migrations); }
+FriendStore::FriendStore(Database& database)
+    : database_(migrated(database)),
+      insertChat_(database_, "INSERT INTO global_chat (sent_on, user_id, name, text) VALUES (?1, ?2, ?3, ?4)"),
+      pruneChat_(database_, "DELETE FROM global_chat WHERE line <= (SELECT MAX(line) FROM global_chat) - ?1") {}
 
 std::vector<RelationEntry> FriendStore::relationsOf(const std::string& userId) {
     Statement query(database_, R"(
@@ -80,10 +89,8 @@ bool FriendStore::remove(const std::string& userId, const std::string& other) {
 }
 
 void FriendStore::addChatLine(const StoredChatLine& line, std::size_t keep) {
-    Statement insert(database_, "INSERT INTO global_chat (sent_on, user_id, name, text) VALUES (?1, ?2, ?3, ?4)");
-    insert.bind(1, line.on).bind(2, line.userId).bind(3, line.name).bind(4, line.text).run();
-    Statement prune(database_, "DELETE FROM global_chat WHERE line <= (SELECT MAX(line) FROM global_chat) - ?1");
-    prune.bind(1, std::int64_t(keep)).run();
+    insertChat_.reset().bind(1, line.on).bind(2, line.userId).bind(3, line.name).bind(4, line.text).run();
+    pruneChat_.reset().bind(1, std::int64_t(keep)).run();
 }
 
 std::vector<StoredChatLine> FriendStore::recentChat(std::size_t limit, std::size_t maxTextBytes) {

@@ -49,6 +49,9 @@ public:
 
 private:
     Database& database_;
+    /// Prepared once: every global chat line runs them.
+    Statement insertChat_;
+    Statement pruneChat_;
 };
 
 } // namespace server

@@ -12,6 +12,9 @@ constexpr std::size_t leaderboardRows = 20;
 constexpr std::size_t featuredReplayCount = 20;
 constexpr std::size_t maxPreferenceNameBytes = 256;
 constexpr std::size_t maxPreferenceTextBytes = 16384;
+/// What one player may keep: the client stores a few dozen small values.
+constexpr std::size_t maxPreferences = 256;
+constexpr std::size_t maxPreferenceBytes = 256 * 1024;
 
 JsonNode setNickname(RouteContext& c) {
     const std::string& nickname = c.body.text("nickname");
@@ -68,45 +71,28 @@ JsonNode claimPromoCode(RouteContext& c) {
     return found->second;
 }
 
-struct BoardRow {
-    std::string userId;
-    Option<std::string> name;
-    std::string character;
-    std::uint32_t level = 0;
-    std::int32_t mmr = 0;
-};
-
-/// Every player's row, best first by `better`; the top rows, then a gap and the asking player's row when it is
-/// further down.
-JsonList leaderboard(RouteContext& c, bool ranked) {
-    std::vector<BoardRow> rows;
-    for (const std::string& userId : c.accounts.all()) {
-        const PlayerState state = userId == c.userId ? c.state : c.accounts.load(userId);
-        rows.push_back({userId, state.nickname, state.character, playerLevel(c.content, state), state.mmr});
-    }
-    std::ranges::stable_sort(rows, [&](const BoardRow& a, const BoardRow& b) {
-        return ranked ? std::tie(a.mmr, a.level) > std::tie(b.mmr, b.level)
-                      : std::tie(a.level, a.mmr) > std::tie(b.level, b.mmr);
-    });
-    const auto json = [](const BoardRow& row, std::size_t rank) {
+/// The top rows, then a gap and the asking player's row when it is further down.
+JsonList leaderboard(RouteContext& c, Standings::Board board) {
+    const auto json = [](const Standing& row, std::size_t rank) {
         return JsonNode(JsonList{std::uint64_t(rank), row.userId,
-                                 row.name ? JsonNode(row.name.unsafeGet()) : JsonNode(), row.character, row.level,
-                                 row.mmr});
+                                 row.nickname ? JsonNode(row.nickname.unsafeGet()) : JsonNode(), row.character,
+                                 row.level, row.mmr});
     };
     JsonList list;
-    for (std::size_t rank = 0; rank < rows.size() && rank < leaderboardRows; ++rank)
-        list.push_back(json(rows[rank], rank));
-    const auto own = std::ranges::find(rows, c.userId, &BoardRow::userId);
-    if (own != rows.end() && std::size_t(own - rows.begin()) >= leaderboardRows) {
+    for (const Standing& row : c.boards.top(board, leaderboardRows)) list.push_back(json(row, list.size()));
+    const auto own = c.boards.placeOf(board, c.userId);
+    if (own && own.unsafeGet().first >= leaderboardRows) {
         list.push_back(nullptr);
-        list.push_back(json(*own, std::size_t(own - rows.begin())));
+        list.push_back(json(own.unsafeGet().second, own.unsafeGet().first));
     }
     return list;
 }
 
-JsonNode leaderboardCasual(RouteContext& c) { return JsonObject{{"rows", leaderboard(c, false)}}; }
+JsonNode leaderboardCasual(RouteContext& c) { return JsonObject{{"rows", leaderboard(c, Standings::Board::Casual)}}; }
 
-JsonNode leaderboardRanked(RouteContext& c) { return JsonObject{{"type", "ok"}, {"rows", leaderboard(c, true)}}; }
+JsonNode leaderboardRanked(RouteContext& c) {
+    return JsonObject{{"type", "ok"}, {"rows", leaderboard(c, Standings::Board::Ranked)}};
+}
 
 /// Deletions first, then the values: a name deleted and set again in one batch keeps its new value.
 JsonNode storeServerPrefs(RouteContext& c) {
@@ -139,6 +125,9 @@ JsonNode storeServerPrefs(RouteContext& c) {
         if (!std::isfinite(float(value))) floats.fail(member.Key, "not a finite float");
         c.accounts.setPreference(c.userId, member.Key, value, 'f');
     }
+    // Checked on the result, so that a batch that replaces or deletes values passes; a refusal rolls it all back.
+    const PreferenceUsage usage = c.accounts.preferenceUsage(c.userId);
+    if (usage.count > maxPreferences || usage.bytes > maxPreferenceBytes) throw RefusedException("preferences-full");
     return ok();
 }
 
@@ -167,8 +156,8 @@ constexpr Route routes[] = {
     {"set-nickname", setNickname},
     {"connect-google-account", connectGoogleAccount},
     {"claim-promo-code", claimPromoCode},
-    {"leaderboard-casual", leaderboardCasual},
-    {"leaderboard-ranked", leaderboardRanked},
+    {"leaderboard-casual", leaderboardCasual, true},
+    {"leaderboard-ranked", leaderboardRanked, true},
     {"store-server-prefs", storeServerPrefs},
     {"list-featured-replays", listFeaturedReplays},
     {"get-featured-replay", getFeaturedReplay},

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "core/values/guid.h"
+#include "server/game/match_limits.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
 
@@ -12,7 +12,6 @@ namespace {
 using Kind = Upgradable::Kind;
 
 constexpr std::uint32_t maxLootBoxes = 100;
-constexpr std::array<std::string_view, 3> questProgressKeys = {"easy", "medium", "hard"};
 constexpr std::array<std::string_view, 3> winStatuses = {"won", "draw", "lost"};
 
 std::uint32_t addClamped(std::uint32_t a, std::uint64_t b) {
@@ -25,21 +24,6 @@ const std::string& requireId(const JsonFields& body, std::string_view key) {
     return text;
 }
 
-/// 0 won, 1 draw, 2 lost, from the teams' scores; a player in neither team lost.
-std::size_t outcomeFor(const JsonFields& results, const std::string& userId, std::optional<JsonFields>& ownStats) {
-    const JsonFields teamA = results.object("teamA");
-    const JsonFields teamB = results.object("teamB");
-    const std::int64_t scoreA = readInteger(teamA.node("score"), teamA.pathOf("score"));
-    const std::int64_t scoreB = readInteger(teamB.node("score"), teamB.pathOf("score"));
-    for (const auto& [team, own, other] : {std::tuple{&teamA, scoreA, scoreB}, std::tuple{&teamB, scoreB, scoreA}}) {
-        const JsonFields players = team->object("map");
-        if (!players.has(userId)) continue;
-        ownStats.emplace(players.object(userId));
-        return own > other ? 0 : own == other ? 1 : 2;
-    }
-    return 2;
-}
-
 /// The keys that a total score earns: every threshold it reached, plus the keys every match gives.
 std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
     std::uint64_t keys = content.matchDefaultKeys;
@@ -50,30 +34,25 @@ std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
 }
 
 JsonNode matchFinished(RouteContext& c) {
-    const JsonFields results = c.body.object("results");
-    const JsonFields progress = c.body.object("questProgress");
+    const MatchClaim claim = readMatchClaim(c.body, c.userId);
     c.body.text("map");
     c.body.text("inputs");
-    std::optional<JsonFields> stats;
-    const std::size_t outcome = outcomeFor(results, c.userId, stats);
     const MatchRules& rules = c.content.matchRules;
+    requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim, c.state);
+    const std::size_t outcome = claim.outcome;
 
     const bool isDouble = c.state.doublers > 0;
     if (isDouble) c.state.doublers -= 1;
     const std::uint32_t factor = isDouble ? 2 : 1;
-    std::uint32_t teamPoints = 0;
+    const std::uint32_t teamPoints = claim.teamPoints;
     std::string character = c.state.character;
-    if (stats) {
-        const JsonFields& own = *stats;
-        teamPoints = std::uint32_t(std::clamp<std::int64_t>(readInteger(own.node("teamPoints"), "teamPoints"), 0,
-                                                            std::numeric_limits<std::uint32_t>::max()));
-        const Upgradable* played = c.content.findUpgradable(own.text("character"));
+    if (claim.inResults) {
+        const Upgradable* played = c.content.findUpgradable(claim.character);
         if (played && played->kind == Kind::Character) character = played->guid;
-        const JsonFields weaponXps = own.object("weaponXps");
-        for (const JsonMember& weapon : weaponXps.members()) {
-            if (!c.content.findUpgradable(weapon.Key)) continue;
-            UpgradableState& state = c.state.upgradable(weapon.Key);
-            state.xp = addClamped(state.xp, std::uint64_t(weaponXps.u32(weapon.Key)) * factor);
+        for (const auto& [weapon, xp] : claim.weaponXps) {
+            if (!c.content.findUpgradable(weapon)) continue;
+            UpgradableState& state = c.state.upgradable(weapon);
+            state.xp = addClamped(state.xp, std::uint64_t(xp) * factor);
         }
     }
     const std::uint32_t characterXp =
@@ -83,18 +62,19 @@ JsonNode matchFinished(RouteContext& c) {
     const std::uint32_t researchTokens = rules.researchTokens[outcome];
     c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
 
-    for (std::size_t i = 0; i < questProgressKeys.size(); ++i) {
+    // The client counts on from the stored progress; a claimed quest stays claimed.
+    for (std::size_t i = 0; i < claim.questProgress.size(); ++i) {
         DailyQuest& quest = c.state.dailyQuests[i];
-        const std::uint32_t gained = progress.u32(questProgressKeys[i]);
         if (quest.progress)
-            quest.progress = some(std::min(quest.needed, addClamped(quest.progress.unsafeGet(), gained)));
+            quest.progress = some(std::min(quest.needed, std::max(quest.progress.unsafeGet(), claim.questProgress[i])));
     }
 
     const double multiplier = rules.teamPointsMultiplier[outcome];
     const auto total = std::uint64_t(std::max(0.0, std::nearbyint(double(teamPoints) * multiplier)));
     const std::uint32_t pool = poolKeysNow(c.content, c.state, c.now);
     const auto earned = std::uint32_t(std::min<std::uint64_t>(keysForScore(c.content, total), pool));
-    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, earned),
+    // A doubler doubles the keys as well: the pool gives its share once, and the reward screen shows twice that.
+    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, std::uint64_t(earned) * factor),
                          std::uint32_t(std::max<std::int64_t>(c.now, 0))};
 
     const std::int32_t previous = c.state.mmr;
@@ -283,6 +263,12 @@ JsonNode unlockRandomTechnology(RouteContext& c) {
 }
 
 JsonNode getChestKeysForAdWatched(RouteContext& c) {
+    constexpr std::int64_t secondsPerDay = 24 * 60 * 60;
+    const auto today = std::uint32_t(std::max<std::int64_t>(c.now, 0) / secondsPerDay);
+    if (c.state.adWatchDay != today) c.state.adWatchesThatDay = 0;
+    if (c.state.adWatchesThatDay >= c.content.chestRules.adWatchesPerDay) throw RefusedException("ad-limit-reached");
+    c.state.adWatchDay = today;
+    c.state.adWatchesThatDay += 1;
     c.state.chestKeys.spinKeys = addClamped(c.state.chestKeys.spinKeys, c.content.chestRules.keysToSpin);
     return JsonObject{{"keys", c.state.chestKeys.toJson()}};
 }

@@ -1,6 +1,8 @@
 #include "server/game/game_service.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
@@ -73,37 +75,111 @@ std::pair<std::string, std::string> modeAndMapOf(std::string_view meta) {
     return {mode == modes.end() ? std::string() : std::string(mode->second), std::string(line.substr(slash + 1))};
 }
 
+/// Connections of the file's own for the routes that only read: in WAL mode they see the last commit without waiting
+/// for the writer, nor holding up the requests that change the file.
+constexpr std::size_t readerCount = 4;
+
+/// A read transaction, so that what a route reads is of one commit.
+class Snapshot {
+public:
+    explicit Snapshot(Database& database) : database_(database) { database_.execute("BEGIN"); }
+    ~Snapshot() {
+        try {
+            database_.execute("COMMIT");
+        } catch (const DatabaseException&) {
+            // Nothing was written.
+        }
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Database& database_;
+};
+
 } // namespace
 
 struct GameService::State {
     Database& database;
     Accounts accounts;
+    Standings standings;
+    BoardIndex boards;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
+    AccountLimit accountLimit{settings.newAccounts};
     Random random{std::random_device()()};
-    std::int64_t fixedNow = 0;
+    std::atomic<std::int64_t> fixedNow = 0;
+
+    struct Reader {
+        explicit Reader(const std::filesystem::path& file) : database(file), accounts(database), standings(database) {}
+        Database database;
+        Accounts accounts;
+        Standings standings;
+        Random random{std::random_device()()};
+    };
+    std::mutex readersMutex;
+    std::condition_variable readerFree;
+    std::vector<std::unique_ptr<Reader>> readers;
+
+    /// Runs `work` on a free reader, in a read transaction, waiting for one to be free.
+    template <class Work>
+    auto read(Work&& work) {
+        std::unique_ptr<Reader> reader;
+        {
+            std::unique_lock lock(readersMutex);
+            readerFree.wait(lock, [&] { return !readers.empty(); });
+            reader = std::move(readers.back());
+            readers.pop_back();
+        }
+        // Given back however `work` ends.
+        const auto lease =
+            std::unique_ptr<Reader, std::function<void(Reader*)>>(reader.release(), [this](Reader* done) {
+                {
+                    const std::lock_guard lock(readersMutex);
+                    readers.emplace_back(done);
+                }
+                readerFree.notify_one();
+            });
+        const Snapshot snapshot(lease->database);
+        return work(*lease);
+    }
 
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
-        : database(database), accounts(database), content(std::move(content)), settings(std::move(settings)) {}
+        : database(database),
+          accounts(database),
+          standings(database),
+          content(std::move(content)),
+          settings(std::move(settings)) {}
 
     std::int64_t now() const {
-        if (fixedNow != 0) return fixedNow;
+        if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
 
-    JsonNode login(const JsonFields& body);
+    /// Each change leaves itself in the database's open batch, named in `batch`, for `handle` to wait for.
+    HttpReply login(const JsonFields& body, std::string_view address, std::uint64_t& batch);
     JsonNode loginReply(const std::string& userId, const std::string& loginToken, const std::string& sessionToken,
                         const PlayerState& state);
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed);
+    /// The reply that refuses a request's session fields before any is read from the file; none for fields that
+    /// may name a session.
+    Option<HttpReply> refusal(const JsonFields& body) const;
+    /// Under the database's lock.
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
+    /// A route that only reads, on a reader of its own, without the database's lock.
+    HttpReply readOnly(const Route& route, const JsonFields& body);
+    /// Gives the accounts stored before the leaderboards kept a table their rows, once, then reads every row into the
+    /// boards.
+    void rankUnranked();
     std::function<void(const std::string&)> changeListener;
 };
 
-JsonNode GameService::State::login(const JsonFields& body) {
+HttpReply GameService::State::login(const JsonFields& body, std::string_view address, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
     body.text("clientPlatform");
     if (!settings.requiredVersion.empty() && version != settings.requiredVersion)
-        return JsonObject{{"requiredVersion", settings.requiredVersion}, {"updateLink", settings.updateLink}};
+        return {200, Json::Serialize(JsonObject{{"requiredVersion", settings.requiredVersion},
+                                                {"updateLink", settings.updateLink}})};
     // Platform sign-in data cannot be verified here, so it never picks an account: only a login token does.
     (void)body.optText("steamSignInTicket");
     (void)body.optText("googleSignInIdToken");
@@ -111,6 +187,7 @@ JsonNode GameService::State::login(const JsonFields& body) {
 
     Transaction transaction(database);
     Option<std::string> userId;
+    Option<std::pair<Standing, std::int64_t>> made;
     if (presented && isGuidText(presented.unsafeGet())) userId = accounts.userOfLoginToken(presented.unsafeGet());
     std::string loginToken;
     PlayerState state;
@@ -118,16 +195,25 @@ JsonNode GameService::State::login(const JsonFields& body) {
         loginToken = presented.unsafeGet();
         state = accounts.load(userId.unsafeGet());
     } else {
-        state = newPlayerState(*content, now(), random);
-        userId = some(accounts.create(state, now()));
+        if (!address.empty() && !accountLimit.take(address)) {
+            logLine(LogSeverity::Warn, format("Refused a new account to {0}: it made its share already", address));
+            return errorReply(429, "too-many-accounts");
+        }
+        const std::int64_t createdOn = now();
+        state = newPlayerState(*content, createdOn, random);
+        userId = some(accounts.create(state, createdOn));
+        made = some(std::pair{standingOf(*content, userId.unsafeGet(), state), createdOn});
+        standings.record(made.unsafeGet().first);
         loginToken = randomId();
         accounts.addLoginToken(userId.unsafeGet(), loginToken);
         logLine(LogSeverity::Info, format("New account {0}", userId.unsafeGet()));
     }
     const std::string sessionToken = randomId();
     accounts.startSession(userId.unsafeGet(), sessionToken, version, now());
-    JsonNode reply = loginReply(userId.unsafeGet(), loginToken, sessionToken, state);
-    transaction.commit();
+    HttpReply reply{200, Json::Serialize(loginReply(userId.unsafeGet(), loginToken, sessionToken, state))};
+    batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
+    if (made) boards.add(made.unsafeGet().first, made.unsafeGet().second);
     return reply;
 }
 
@@ -167,24 +253,67 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     return reply;
 }
 
-HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed) {
+Option<HttpReply> GameService::State::refusal(const JsonFields& body) const {
     const JsonNode* token = body.members().find("sessionToken");
     const JsonNode* version = body.members().find("ver");
-    if (!token || !token->asText() || !isGuidText(*token->asText())) return {200, std::string(badSessionToken)};
+    if (!token || !token->asText() || !isGuidText(*token->asText()))
+        return some(HttpReply{200, std::string(badSessionToken)});
     if (!settings.requiredVersion.empty() &&
         (!version || !version->asText() || *version->asText() != settings.requiredVersion))
-        return {200, std::string(versionMismatch)};
+        return some(HttpReply{200, std::string(versionMismatch)});
+    return None;
+}
+
+HttpReply GameService::State::readOnly(const Route& route, const JsonFields& body) {
+    if (const auto refused = refusal(body)) return refused.unsafeGet();
+    return read([&](Reader& reader) {
+        HttpReply reply{200, std::string(badSessionToken)};
+        if (const auto found = reader.accounts.session(*body.members().find("sessionToken")->asText())) {
+            const std::string& userId = found.unsafeGet().userId;
+            PlayerState state = reader.accounts.load(userId);
+            RouteContext context{*content, reader.accounts, boards,       settings, userId, state,
+                                 body,     now(),           reader.random};
+            reply.body = Json::Serialize(route.handler(context));
+        }
+        return reply;
+    });
+}
+
+HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
+                                      std::uint64_t& batch) {
+    if (const auto refused = refusal(body)) return refused.unsafeGet();
+    const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
     const auto found = accounts.session(*token->asText());
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, settings, userId, state, body, now(), random};
-    const JsonNode reply = route.handler(context);
+    RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random};
+    HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
-    transaction.commit();
+    const Standing standing = standingOf(*content, userId, state);
+    standings.record(standing);
+    batch = transaction.commitGrouped();
+    // The boards follow the change as the requests after it see it.
+    boards.move(standing);
     changed = userId;
-    return {200, Json::Serialize(reply)};
+    return reply;
+}
+
+void GameService::State::rankUnranked() {
+    const std::lock_guard lock(database.mutex());
+    const std::vector<std::string> unranked = standings.missing();
+    constexpr std::size_t batch = 1000;
+    for (std::size_t start = 0; start < unranked.size(); start += batch) {
+        Transaction transaction(database);
+        for (std::size_t i = start; i < std::min(start + batch, unranked.size()); ++i) {
+            standings.record(standingOf(*content, unranked[i], accounts.load(unranked[i])));
+        }
+        transaction.commit();
+    }
+    if (!unranked.empty())
+        logLine(LogSeverity::Info, format("Ranked {0} accounts on the leaderboards", unranked.size()));
+    for (const auto& [standing, createdOn] : standings.all()) boards.add(standing, createdOn);
 }
 
 GameService::GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
@@ -195,24 +324,30 @@ GameService::GameService(Database& database, std::shared_ptr<const GameContent> 
     } catch (const FieldException& error) {
         throw ContentException(error.message());
     }
+    state_->rankUnranked();
+    const std::filesystem::path file = database.file();
+    for (std::size_t i = 0; i < readerCount; ++i) state_->readers.push_back(std::make_unique<State::Reader>(file));
 }
 
 GameService::~GameService() = default;
 
-HttpReply GameService::handle(std::string_view route, std::string_view body) {
+HttpReply GameService::handle(std::string_view route, std::string_view body, std::string_view address) {
     const Route* found = route == loginRoute ? nullptr : findRoute(route);
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
     try {
         const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
+        if (found && found->readOnly) return state_->readOnly(*found, fields);
         std::string changed;
+        std::uint64_t batch = 0;
         HttpReply reply;
         {
-            const std::lock_guard lock(state_->database.mutex());
-            if (!found) return {200, Json::Serialize(state_->login(fields))};
-            reply = state_->session(*found, fields, changed);
+            const ChangeLock lock(state_->database);
+            reply = found ? state_->session(*found, fields, changed, batch) : state_->login(fields, address, batch);
         }
+        // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
+        if (batch != 0) state_->database.awaitCommit(batch);
         if (!changed.empty() && state_->changeListener) state_->changeListener(changed);
         return reply;
     } catch (const FieldException& error) {
@@ -226,6 +361,11 @@ HttpReply GameService::handle(std::string_view route, std::string_view body) {
         logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));
         return errorReply(500, "internal-error");
     }
+}
+
+std::vector<std::string> GameService::playersNamed(std::string_view prefix, const std::string& except,
+                                                   std::size_t limit) {
+    return state_->read([&](State::Reader& reader) { return reader.standings.named(prefix, except, limit); });
 }
 
 Option<std::string> GameService::userOfSession(std::string_view sessionToken) {

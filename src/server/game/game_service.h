@@ -8,6 +8,7 @@
 
 #include "server/base.h"
 #include "server/content/game_content.h"
+#include "server/game/account_limit.h"
 #include "server/game/rules.h"
 #include "server/store/accounts.h"
 
@@ -20,6 +21,10 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
+    /// The time limit of matched matches in frames, 60 a second, when it replaces the maps'; 0 for none.
+    std::int32_t matchTimeLimitFrames = 0;
+    /// New accounts that one address may make; a login beyond them that would make one is refused.
+    AccountLimit::Settings newAccounts = {};
 };
 
 struct HttpReply {
@@ -42,11 +47,16 @@ public:
     GameService(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings);
     ~GameService();
 
-    /// The reply to a POST of `body` to `route` (without the leading "/"). Never throws.
-    HttpReply handle(std::string_view route, std::string_view body);
+    /// The reply to a POST of `body` to `route` (without the leading "/") from the numeric `address` of the client,
+    /// which the limit of new accounts counts by; an empty one counts for nothing. Never throws.
+    HttpReply handle(std::string_view route, std::string_view body, std::string_view address = {});
 
     /// The account of a session token, for the other listeners of the server.
     Option<std::string> userOfSession(std::string_view sessionToken);
+
+    /// Players whose name begins with `prefix` (ASCII letters in either case), the oldest accounts first, but
+    /// `except`; at most `limit`. Read apart from the requests that change the file.
+    std::vector<std::string> playersNamed(std::string_view prefix, const std::string& except, std::size_t limit);
 
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);

@@ -4,6 +4,7 @@
 
 #include "server/content/json_fields.h"
 #include "server/game/game_service.h"
+#include "server/store/board_index.h"
 
 namespace server {
 
@@ -11,6 +12,7 @@ namespace server {
 struct RouteContext {
     const GameContent& content;
     Accounts& accounts;
+    const BoardIndex& boards;
     const GameServiceSettings& settings;
     const std::string& userId;
     PlayerState& state;
@@ -25,6 +27,9 @@ using RouteHandler = JsonNode (*)(RouteContext&);
 struct Route {
     std::string_view name;
     RouteHandler handler;
+    /// The route changes nothing: it runs on a connection of its own, apart from the requests that change the file,
+    /// and its player's state is not stored again.
+    bool readOnly = false;
 };
 
 /// The acknowledgement, which is written as the four bytes `"OK"`.

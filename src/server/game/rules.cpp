@@ -142,6 +142,10 @@ std::uint32_t playerLevel(const GameContent& content, const PlayerState& state) 
     });
 }
 
+Standing standingOf(const GameContent& content, const std::string& userId, const PlayerState& state) {
+    return {userId, state.nickname, state.character, playerLevel(content, state), state.mmr};
+}
+
 void unlockUpgradable(PlayerState& state, const std::string& guid) { state.upgradable(guid).unlocked = true; }
 
 void unlockCharacter(PlayerState& state, const std::string& character, const std::string& weapon) {

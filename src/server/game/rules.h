@@ -4,6 +4,7 @@
 
 #include "server/content/game_content.h"
 #include "server/store/player_state.h"
+#include "server/store/standings.h"
 
 namespace server {
 
@@ -48,6 +49,8 @@ JsonNode activeTechnologyValues(const GameContent& content, const Upgradable& ow
                                 bool additive);
 
 std::uint32_t playerLevel(const GameContent& content, const PlayerState& state);
+/// What the leaderboards show of the player.
+Standing standingOf(const GameContent& content, const std::string& userId, const PlayerState& state);
 
 /// Unlocks a character and gives it `weapon` as its starting weapon.
 void unlockCharacter(PlayerState& state, const std::string& character, const std::string& weapon);

@@ -38,10 +38,10 @@ std::span<const std::string> rowOf(const GameContent& content, const std::string
 JsonNode activateTechnology(RouteContext& c) {
     const std::string& id = requireId(c.body, "id");
     const auto row = rowOf(c.content, id);
-    // An id of no known row is still stored active, as the client stores it.
-    if (row.empty()) c.state.setTechnology(id, true);
+    // Only the trees' own ids are stored, so that a player's state holds no more than the content offers.
+    if (row.empty()) throw RefusedException("unknown-technology");
     // A row's first technology comes with its tree; the others must have been researched.
-    if (!row.empty() && id != row.front() && !c.state.hasTechnology(id)) throw RefusedException("not-owned");
+    if (id != row.front() && !c.state.hasTechnology(id)) throw RefusedException("not-owned");
     for (const std::string& slot : row) {
         if (slot == id)
             c.state.setTechnology(slot, true);

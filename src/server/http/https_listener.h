@@ -11,11 +11,15 @@ namespace server {
 
 struct HttpReply;
 
-/// An HTTPS listener that serves POST requests to "/route" with a JSON reply, on its own threads.
+/// An HTTPS listener that serves POST requests to "/route" with a JSON reply. A `TlsAcceptor` runs the handshakes;
+/// one thread then reads every connection's requests without blocking, each part within a deadline, and hands only
+/// complete requests to a few worker threads. A connection that is slow or silent thus costs a descriptor and the
+/// bytes it sent, never a thread that serves others.
 class HttpsListener {
 public:
-    /// Runs on the listener's threads, several at once. Gets the route without the leading "/".
-    using Handler = std::function<HttpReply(std::string_view route, std::string_view body)>;
+    /// Runs on the worker threads, several at once. Gets the route without the leading "/", and the client's numeric
+    /// address.
+    using Handler = std::function<HttpReply(std::string_view route, std::string_view body, std::string_view address)>;
 
     struct Options {
         std::string host = "127.0.0.1";
@@ -24,6 +28,21 @@ public:
         std::size_t maxBodyBytes = 1 << 20;
         /// One line a request: method, route, status and milliseconds; never a header or a body.
         bool logRequests = true;
+        /// A TLS handshake not done this long after the connection came is closed.
+        int handshakeMs = 5'000;
+        /// A request's line and headers must come whole within this, from its first byte (or, for a connection's
+        /// first request, from the end of the handshake).
+        int headMs = 5'000;
+        /// An announced body must come whole within this after the head.
+        int bodyMs = 30'000;
+        /// A connection waits this long for its next request.
+        int keepAliveMs = 5'000;
+        /// A reply that the client does not read within this ends the connection.
+        int writeMs = 30'000;
+        /// Connections open at once, after their handshake; more are closed at once.
+        std::size_t maxConnections = 4096;
+        /// Requests handled at once.
+        std::size_t workers = 32;
     };
 
     /// Listens from now on. Throws `InvalidOperationException` when it cannot.
@@ -32,11 +51,17 @@ public:
     ~HttpsListener();
 
     int port() const;
+    /// Idempotent. Ends the idle connections, and the others once their running request is answered.
     void stop();
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+/// The reply's content coding for a client that sent `acceptEncoding`: "gzip" when it takes gzip and the body is big
+/// enough for it to pay; else empty, for none. Gzip at its fastest level costs a small fraction of a millisecond for
+/// a login reply; the denser codings cost more than they save on the links that the server serves.
+std::string_view replyEncoding(std::string_view acceptEncoding, std::size_t bodyBytes);
 
 } // namespace server

@@ -166,6 +166,15 @@ void Accounts::setPreference(const std::string& userId, std::string_view name, c
     statement.run();
 }
 
+PreferenceUsage Accounts::preferenceUsage(const std::string& userId) {
+    Statement query(database_,
+                    "SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(name AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM "
+                    "preferences WHERE user_id = ?");
+    query.bind(1, userId);
+    query.step();
+    return {std::size_t(query.integer(0)), std::size_t(query.integer(1))};
+}
+
 void Accounts::registerPushToken(const std::string& userId, std::string_view token) {
     Statement(database_,
               "INSERT INTO push_tokens (user_id, token_hash) VALUES (?, ?) "

@@ -16,6 +16,12 @@ struct StoredPreferences {
     std::vector<std::pair<std::string, float>> floats;
 };
 
+/// How many preferences a player holds and their names' and values' bytes.
+struct PreferenceUsage {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+};
+
 /// A replay stored by the sink, without its bytes.
 struct ReplayEntry {
     std::string id;
@@ -50,12 +56,13 @@ public:
 
     PlayerState load(const std::string& userId);
     void save(const std::string& userId, const PlayerState& state);
-    /// Every account's id, for the leaderboards.
+    /// Every account's id, the oldest first.
     std::vector<std::string> all();
 
     StoredPreferences preferences(const std::string& userId);
     void deletePreference(const std::string& userId, std::string_view name);
     void setPreference(const std::string& userId, std::string_view name, const JsonNode& value, char kind);
+    PreferenceUsage preferenceUsage(const std::string& userId);
 
     /// Records that the player holds this push token, by its hash.
     void registerPushToken(const std::string& userId, std::string_view token);

@@ -1,5 +1,7 @@
 #include "server/store/database.h"
 
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace server {
@@ -48,6 +50,12 @@ bool Statement::step() {
 void Statement::run() {
     while (step()) {
     }
+}
+
+Statement& Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    return *this;
 }
 
 std::string Statement::text(int column) const {
@@ -116,25 +124,125 @@ void Database::migrate(std::string_view part, std::span<const std::string_view> 
     transaction.commit();
 }
 
+std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }
+
 void Database::fail(std::string_view what) const {
     qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, sqlite3_errmsg(db_));
 }
 
-Transaction::Transaction(Database& database) : database_(database) { database_.execute("BEGIN IMMEDIATE"); }
+void Database::finishBatch(bool committed) {
+    const std::uint64_t batch = std::exchange(openBatch_, 0);
+    {
+        const std::lock_guard lock(commitMutex_);
+        if (!committed) {
+            failed_.insert(batch);
+            // A waiter looks at its batch as soon as it is woken; only recent failures need keeping.
+            constexpr std::size_t keptFailures = 1024;
+            if (failed_.size() > keptFailures) failed_.erase(failed_.begin());
+        }
+        finished_ = std::max(finished_, batch);
+    }
+    batchFinished_.notify_all();
+}
+
+void Database::commitBatch() {
+    if (openBatch_ == 0) return;
+    try {
+        execute("COMMIT");
+    } catch (const DatabaseException&) {
+        if (!sqlite3_get_autocommit(db_)) {
+            try {
+                execute("ROLLBACK");
+            } catch (const DatabaseException&) {
+                // The failed commit has ended the transaction already.
+            }
+        }
+        finishBatch(false);
+        throw;
+    }
+    finishBatch(true);
+}
+
+void Database::awaitCommit(std::uint64_t batch) {
+    std::unique_lock lock(commitMutex_);
+    while (finished_ < batch) {
+        if (committing_) {
+            batchFinished_.wait(lock);
+            continue;
+        }
+        committing_ = true;
+        lock.unlock();
+        const auto deadline = std::chrono::steady_clock::now() + commitDelay;
+        while (changesUnderWay_.load() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        try {
+            const std::lock_guard database(mutex_);
+            commitBatch();
+        } catch (const DatabaseException&) {
+            // Kept in `failed_` for every waiter of the batch.
+        }
+        lock.lock();
+        committing_ = false;
+        // A commit that ended before a newer batch leaves that batch to one of its own waiters.
+        batchFinished_.notify_all();
+    }
+    if (failed_.contains(batch)) qel::lib::fail<DatabaseException>("The commit of batch {0} failed", batch);
+}
+
+ChangeLock::ChangeLock(Database& database) : database_(database) {
+    database_.changesUnderWay_.fetch_add(1);
+    lock_ = std::unique_lock(database_.mutex_);
+}
+
+ChangeLock::~ChangeLock() {
+    lock_.unlock();
+    database_.changesUnderWay_.fetch_sub(1);
+}
+
+Transaction::Transaction(Database& database) : database_(database) {
+    if (database_.openBatch_ == 0) {
+        database_.execute("BEGIN IMMEDIATE");
+        database_.openBatch_ = database_.nextBatch_++;
+        began_ = true;
+    }
+    try {
+        database_.execute("SAVEPOINT change");
+    } catch (const DatabaseException&) {
+        if (began_) {
+            database_.execute("ROLLBACK");
+            database_.openBatch_ = 0;
+        }
+        throw;
+    }
+}
 
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
+    if (done_) return;
+    try {
+        if (sqlite3_get_autocommit(database_.handle())) {
+            // A failed statement ended the whole transaction: the batch's other changes are gone with it.
+            if (database_.openBatch_ != 0) database_.finishBatch(false);
+        } else if (began_) {
             database_.execute("ROLLBACK");
-        } catch (const DatabaseException&) {
-            // Nothing more to undo.
+            database_.openBatch_ = 0;
+        } else {
+            database_.execute("ROLLBACK TO change; RELEASE change");
         }
+    } catch (const DatabaseException&) {
+        // Nothing more to undo.
     }
 }
 
 void Transaction::commit() {
-    database_.execute("COMMIT");
+    database_.execute("RELEASE change");
     done_ = true;
+    database_.commitBatch();
+}
+
+std::uint64_t Transaction::commitGrouped() {
+    database_.execute("RELEASE change");
+    done_ = true;
+    return database_.openBatch_;
 }
 
 } // namespace server

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +42,8 @@ public:
     bool step();
     /// Runs a statement that yields no rows.
     void run();
+    /// Readies the statement to run again, its parameters unbound, so that one that runs often is compiled once.
+    Statement& reset();
 
     std::string text(int column) const;
     std::int64_t integer(int column) const;
@@ -60,6 +67,8 @@ public:
 
     /// Runs SQL without parameters (schema and pragmas).
     void execute(std::string_view sql);
+    /// The file's path, for another connection to it.
+    std::filesystem::path file() const;
 
     /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
     /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
@@ -71,14 +80,56 @@ public:
     std::mutex& mutex() { return mutex_; }
     sqlite3* handle() const { return db_; }
 
+    /// Commits the open batch of changes (see `Transaction::commitGrouped`) now; nothing when none is open. Call with
+    /// `mutex()` held. Throws `DatabaseException` when the commit fails, after rolling the batch back.
+    void commitBatch();
+    /// Returns once the changes of `batch` are on disk. The first caller to find them pending commits everything made
+    /// so far, so that the requests that come while one sync runs share the next. Call without `mutex()` held; throws
+    /// `DatabaseException` when that commit failed.
+    void awaitCommit(std::uint64_t batch);
+
     [[noreturn]] void fail(std::string_view what) const;
 
 private:
+    friend class ChangeLock;
+    friend class Transaction;
+    /// Closes the open batch as committed or rolled back and wakes whoever waits for it. Under `mutex_`.
+    void finishBatch(bool committed);
+
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    /// Under `mutex_`: the batch that the connection's transaction holds (0 for none) and the number of the next.
+    std::uint64_t openBatch_ = 0;
+    std::uint64_t nextBatch_ = 1;
+    /// Under `commitMutex_`, which is never held while waiting for `mutex_`: every batch up to `finished_` is
+    /// committed, or rolled back when it is in `failed_`; `committing_` while a waiter commits for the others.
+    std::mutex commitMutex_;
+    std::condition_variable batchFinished_;
+    std::uint64_t finished_ = 0;
+    bool committing_ = false;
+    std::set<std::uint64_t> failed_;
+    /// Changes that wait for `mutex_` or hold it through a `ChangeLock`: a commit waits up to `commitDelay` for them,
+    /// so that they join its batch instead of waiting a whole sync for the next.
+    std::atomic<int> changesUnderWay_ = 0;
+    static constexpr std::chrono::microseconds commitDelay{3000};
 };
 
-/// Commits at `commit`, rolls back when left without it.
+/// Holds `database.mutex()` for a change that waits for its commit with `awaitCommit` after letting go.
+class ChangeLock {
+public:
+    explicit ChangeLock(Database& database);
+    ~ChangeLock();
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    Database& database_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+/// One change, made with `database.mutex()` held from construction to `commit`, `commitGrouped` or destruction; rolled
+/// back when left without either. Changes share the connection's transaction, a batch, until it is committed, each
+/// kept apart by a savepoint, so that a refused one undoes only itself.
 class Transaction {
 public:
     explicit Transaction(Database& database);
@@ -86,10 +137,16 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    /// Commits this change, with the rest of its batch, before it returns.
     void commit();
+    /// Keeps this change in its batch and returns the batch: the caller lets go of the lock, then waits with
+    /// `Database::awaitCommit` before it acknowledges the change.
+    [[nodiscard]] std::uint64_t commitGrouped();
 
 private:
     Database& database_;
+    /// This change began the batch: nothing else can have joined it before the change ends.
+    bool began_ = false;
     bool done_ = false;
 };
 

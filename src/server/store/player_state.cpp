@@ -205,6 +205,7 @@ std::string PlayerState::store() const {
                                                             {"doubled", lastSpin.unsafeGet().doubled}})
                                       : JsonNode());
     document.set("claimedPromoCodes", texts(claimedPromoCodes));
+    document.set("adWatches", JsonObject{{"day", adWatchDay}, {"count", adWatchesThatDay}});
     document.set("pendingCampaignStage",
                  pendingCampaignStage ? JsonNode(pendingCampaignStage.unsafeGet()) : JsonNode());
     return Json::Serialize(document);
@@ -279,6 +280,9 @@ PlayerState PlayerState::restore(std::string_view stored) {
         state.claimedPromoCodes.push_back(readText(code, "claimedPromoCodes"));
     if (!document.node("pendingCampaignStage").isNull())
         state.pendingCampaignStage = some(document.u32("pendingCampaignStage"));
+    const JsonFields adWatches = document.object("adWatches");
+    state.adWatchDay = adWatches.u32("day");
+    state.adWatchesThatDay = adWatches.u32("count");
     return state;
 }
 

@@ -92,6 +92,9 @@ struct PlayerState {
     /// The shop's slots; null for an empty one.
     std::vector<JsonNode> shopOffers;
     Option<WheelSpin> lastSpin;
+    /// The calendar day (days since the epoch) of the last rewarded video that gave keys, and how many did that day.
+    std::uint32_t adWatchDay = 0;
+    std::uint32_t adWatchesThatDay = 0;
     /// The campaign stage launched last, until its match finishes.
     Option<std::uint32_t> pendingCampaignStage;
     std::vector<std::string> claimedPromoCodes;

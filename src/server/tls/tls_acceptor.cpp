@@ -25,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 /// How long accepting pauses when the process is out of descriptors, so that the loop does not spin on them.
 constexpr auto descriptorPause = std::chrono::milliseconds(100);
+/// The key exchanges offered, by their cost. A client's key share of another group, which a system's default may put
+/// first, is asked again for one of these: the larger curves take many times as long, for a strength beyond that of
+/// the server's P-256 key.
+constexpr const char* keyExchangeGroups = "X25519:P-256";
 constexpr std::uint64_t listenKey = 0;
 constexpr std::uint64_t wakeKey = 1;
 
@@ -116,6 +120,9 @@ std::shared_ptr<SSL_CTX> makeServerTlsContext(const CertificateFiles& certificat
     SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
     // A client that renegotiates would make a read write; none of ours does.
     SSL_CTX_set_options(context.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    if (SSL_CTX_set1_groups_list(context.get(), keyExchangeGroups) != 1)
+        throw InvalidOperationException("Could not set the TLS key exchange groups");
+    SSL_CTX_set_options(context.get(), SSL_OP_CIPHER_SERVER_PREFERENCE);
     SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (SSL_CTX_use_certificate_chain_file(context.get(), certificates.serverCertificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context.get(), certificates.serverKey.c_str(), SSL_FILETYPE_PEM) != 1 ||

@@ -33,7 +33,7 @@ protected:
     ~ChatFeedTest() override { MainScreenChats::globalChatMessages().clear(); }
 
     std::unique_ptr<MainScreenChats> make(IDisposableTracker& own) {
-        return std::make_unique<MainScreenChats>(own, friends.manager, nickname, global.view(), party.view());
+        return std::make_unique<MainScreenChats>(own, friends.manager, global.view(), party.view());
     }
     void history(int from, int count) {
         std::string msgs = "[";
@@ -42,7 +42,6 @@ protected:
     }
 
     FakeFriends friends;
-    RxRef<std::string> nickname{"<b>me</b>"};
     RecordingView global, party;
 };
 
@@ -102,11 +101,26 @@ TEST_F(ChatFeedTest, TypedLinesAreSentOnlyWhenThereIsTextAndAConnection) {
     EXPECT_TRUE(global.lines.empty());
     EXPECT_TRUE(party.lines.empty());
     party.input.push("go");
-    EXPECT_EQ(party.lines, std::vector<std::string>{"<b>me</b>: go"});
     const auto sent = friends.link().sentOf<online::OutMsg::ChatMsg>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].chat, ChatType::Party);
     EXPECT_EQ(sent[0].text, "go");
+    own.Dispose();
+}
+
+TEST_F(ChatFeedTest, ASentLineShowsOnceWhenTheServiceSendsItBackToItsSender) {
+    friends.login(FakeFriends::partyJson({1, 2}));
+    DisposableTracker own;
+    const auto chats = make(own);
+    for (RecordingView* view : {&global, &party}) {
+        const int chat = view == &party ? 1 : 0;
+        view->input.push(format("line {0}", 1));
+        EXPECT_TRUE(view->lines.empty()) << "chat " << chat << ": nothing shows before the service has the line";
+        // The service sends the line to every reader, its sender included.
+        friends.frame(some(FakeFriends::message("chat-msg", chatMsg(1, chat))));
+        EXPECT_EQ(view->lines, std::vector<std::string>{"p1: line 1"}) << "chat " << chat;
+    }
+    EXPECT_EQ(friends.link().sentOf<online::OutMsg::ChatMsg>().size(), 2u);
     own.Dispose();
 }
 

@@ -1,5 +1,7 @@
 // Against the local server, in this process: a login over verified TLS, every session action and route, and what
 // a restart of the server keeps.
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 #include "game/binding/conversions.h"
@@ -163,6 +165,10 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     // The server refuses an action that the balance cannot pay, and the shop's offer is drawn at random.
     stopServer();
     contentDir = wealthyPlayerContent(dataDir / "content");
+    // Quests that one won match of Rook's can complete: the server refuses more than a match can give.
+    std::ofstream(contentDir / "quests.yaml")
+        << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
+           "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
     startServer();
     auto session = makeSession();
     const LoggedInSessionPtr s = loggedIn(*session);

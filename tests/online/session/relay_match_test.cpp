@@ -11,16 +11,18 @@
 #include "online/session/push_messaging.h"
 #include "online/session/session.h"
 #include "online/session/session_matchmaking.h"
+#include "platform/relay/support/fault_proxy.h"
 #include "server/local_server.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
 #include "support/child_process.h"
 
-// Three processes of this test program each log in to a local server of the parent, press Play and play one user of
-// the online match that the server's matchmaker puts them into, through its relay. The third connects to the relay
-// only once the match runs, and starts from the master's snapshot. Each drops its matchmaking once its match starts,
-// as the menu scene goes then. All must end on the same frame and checksum.
+// Processes of this test program each log in to a local server of the parent, press Play and play one user of the
+// online match that the server's matchmaker puts them into, through its relay, with the engine stepped in real time as
+// the game steps it. In one match the third connects to the relay only once the match runs, and starts from the
+// master's snapshot; in another four reach the relay over a harsh line each. Each drops its matchmaking once its match
+// starts, as the menu scene goes then. All must end on the same frame and checksum.
 
 namespace online {
 namespace {
@@ -29,7 +31,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* gamePortVariable = "STRAVELLE_MATCH_GAME_PORT";
-constexpr const char* relayPortVariable = "STRAVELLE_MATCH_RELAY_PORT";
+constexpr const char* relayVariable = "STRAVELLE_MATCH_RELAY";
 constexpr const char* caVariable = "STRAVELLE_MATCH_CA";
 constexpr const char* lateVariable = "STRAVELLE_MATCH_LATE";
 constexpr const char* outVariable = "STRAVELLE_MATCH_OUT";
@@ -74,9 +76,8 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         trusting);
     const auto prefs = std::make_shared<InMemoryDevicePrefsBackend>();
     Session session(api, GameInit::instance(true, false), std::make_shared<LoginTokenStore>(None, prefs));
-    const corvex::ClientSettings relaySettings{
-        .nameServer = {"127.0.0.1", static_cast<std::uint16_t>(std::stoi(variable(relayPortVariable)))},
-        .appId = "stravelle"};
+    const corvex::ClientSettings relaySettings{.nameServer = corvex::Endpoint::parse(variable(relayVariable)).get(),
+                                               .appId = "stravelle"};
     corvex::RelayClient relay(relaySettings);
     game::CorvexClient::setCurrent(&relay);
     RegionPingsManager pings(relaySettings);
@@ -103,13 +104,19 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     };
     callbacks.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::TeamDeathmatch); };
 
+    // A frame of 1/60 s at most every 1/60 s, as the game's frame loop runs, so that the game's waits last as long as
+    // they do for a player; a frame that comes late covers the time that passed, up to a quarter of a second.
+    auto lastFrame = Clock::now();
     const auto frameUntil = [&](const std::function<bool()>& done, std::chrono::seconds limit,
                                 const std::function<void()>& update) {
         const auto deadline = Clock::now() + limit;
         while (!done() && errors.empty() && Clock::now() < deadline) {
-            step();
+            std::this_thread::sleep_until(lastFrame + std::chrono::microseconds(16'667));
+            const auto now = Clock::now();
+            const float seconds = std::chrono::duration<float>(now - lastFrame).count();
+            lastFrame = now;
+            step(1, std::min(seconds, 0.25f));
             update();
-            std::this_thread::sleep_for(2ms);
         }
         return done();
     };
@@ -122,12 +129,15 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
     DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
-    auto mm = SessionMatchmaking::create(
-        logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
-                                const auto* multiplayer = dynamic_cast<const game::Multiplayer*>(config.get());
-                                fromSnapshot = multiplayer && multiplayer->runningFrame().isSome();
-                                match = std::make_unique<game::DetrixSession>(config, nullptr);
-                            }});
+    const auto startMatchmaking = [&] {
+        return SessionMatchmaking::create(
+            logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
+                                    const auto* multiplayer = dynamic_cast<const game::Multiplayer*>(config.get());
+                                    fromSnapshot = multiplayer && multiplayer->runningFrame().isSome();
+                                    match = std::make_unique<game::DetrixSession>(config, nullptr);
+                                }});
+    };
+    auto mm = startMatchmaking();
     // Starting the match replaces the menu scene and with it the controller that owns matchmaking: the master must
     // still mark "HasFrame" and answer the late joiner.
     const auto update = [&] {
@@ -136,11 +146,21 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     };
     ASSERT_TRUE(frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, 10s, update));
 
-    mm->startGameClicked();
     const auto matched = [&] {
         return match || (mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched());
     };
-    ASSERT_TRUE(frameUntil(matched, 20s, update)) << toText(errors);
+    // Region pings that all fail end the attempt with the game's error, after which the menu starts again; on a harsh
+    // line a measurement fails within its five seconds about one time in three, and a player presses Play again.
+    for (int tries = 1;; ++tries) {
+        mm->startGameClicked();
+        if (frameUntil(matched, 60s, update) || tries == 10 || errors.size() != 1 ||
+            !errors[0].starts_with("Ping gathering failed"))
+            break;
+        std::cout << "Play again after: " << errors[0] << "\n";
+        errors.clear();
+        mm = startMatchmaking();
+    }
+    ASSERT_TRUE(matched()) << testing::PrintToString(errors);
     if (late) {
         // Nothing of this client runs until another player's match is under way.
         const std::string running = variable(runningVariable);
@@ -148,7 +168,8 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         while (!std::filesystem::exists(running) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(std::filesystem::exists(running));
     }
-    ASSERT_TRUE(frameUntil([&] { return match && match->detrix().isCompleted(); }, 30s, update)) << toText(errors);
+    ASSERT_TRUE(frameUntil([&] { return match && match->detrix().isCompleted(); }, 60s, update))
+        << testing::PrintToString(errors);
     EXPECT_EQ(fromSnapshot, late);
     const auto runner = match->runner();
     // As the map loader does once the view runs smoothly; else the match waits for a timeout.
@@ -175,41 +196,63 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     session.signOut();
 }
 
-TEST(RelayMatch, ThreePlayersPressPlayAndFinishOneMatchAlikeTheThirdJoiningLateFromTheSnapshot) {
+/// Plays one matched match of `players` processes, of which the one numbered `late` joins once the match runs, each
+/// reaching the relay over a line of its own when `line` is given; returns the end of each, as frame and checksum.
+std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkConditions> line) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / format("relay-match-{0}", getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     server::LocalServerOptions options;
     options.dataDir = folder / "server";
     options.logRequests = false;
-    options.matchmaking.playersForOnlineMatch = 3;
-    options.matchmaking.botMatchWait = 60s;
+    options.matchmaking.playersForOnlineMatch = players;
+    // Long enough for those who press Play again on a harsh line.
+    options.matchmaking.botMatchWait = 180s;
     options.matchmaking.timeLimitFrames = matchFrames;
     auto local = std::make_unique<server::LocalServer>(options);
+    const corvex::Endpoint relay{"127.0.0.1", static_cast<std::uint16_t>(local->relayPort())};
+    std::unique_ptr<corvex::test::FaultProxy> proxy;
+    if (line) proxy = std::make_unique<corvex::test::FaultProxy>(relay, players, line.get());
 
     std::vector<pid_t> peers;
-    for (int index = 0; index < 3; ++index) {
+    for (int index = 0; index < players; ++index) {
         peers.push_back(support::startProcess(
             {support::thisProgram(), "--gtest_filter=RelayMatchPeer.PlaysOneUserFromPlayToTheEnd"},
             {format("{0}={1}", gamePortVariable, local->gamePort()),
-             format("{0}={1}", relayPortVariable, local->relayPort()),
+             format("{0}={1}", relayVariable, proxy ? proxy->endpoint(index) : relay),
              format("{0}={1}", caVariable, local->caFile().string()),
-             format("{0}={1}", lateVariable, index == 2 ? 1 : 0),
+             format("{0}={1}", lateVariable, index == late ? 1 : 0),
              format("{0}={1}/{2}", outVariable, folder.string(), index),
              format("{0}={1}/running", runningVariable, folder.string())}));
     }
     std::vector<int> codes;
-    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 240));
+    for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 600));
+    proxy.reset();
     local.reset();
 
-    EXPECT_THAT(codes, testing::ElementsAre(0, 0, 0));
+    EXPECT_THAT(codes, testing::Each(0));
     std::vector<std::string> ends;
-    for (int index = 0; index < 3; ++index)
+    for (int index = 0; index < players; ++index)
         ends.push_back(support::fileContents(format("{0}/{1}", folder.string(), index)));
     std::filesystem::remove_all(folder);
+    return ends;
+}
+
+TEST(RelayMatch, ThreePlayersPressPlayAndFinishOneMatchAlikeTheThirdJoiningLateFromTheSnapshot) {
+    const auto ends = playMatch(3, 2, None);
     EXPECT_NE(ends[0], "");
     EXPECT_THAT(ends, testing::Each(ends[0]));
     std::cout << "All three ended at frame and checksum " << ends[0];
+}
+
+/// A quarter of the datagrams lost, 300 ms each way: the game's own relay waits and retries are on trial.
+TEST(RelayMatch, FourPlayersOnAHarshLinePressPlayAndFinishOneMatchAlike) {
+    const lockstep::LinkConditions harsh{
+        .delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .duplication = 0.01, .reordering = 0.05};
+    const auto ends = playMatch(4, -1, some(harsh));
+    EXPECT_NE(ends[0], "");
+    EXPECT_THAT(ends, testing::Each(ends[0]));
+    std::cout << "All four ended at frame and checksum " << ends[0];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -116,7 +117,7 @@ struct PeerProcesses : testing::Test {
 
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    void start(FaultProxy& proxy, int players, int lastTick, int timeoutMs = 4000) {
+    void start(FaultProxy& proxy, int players, int lastTick, int timeoutMs = ClientSettings{}.timeoutMs) {
         std::filesystem::create_directories(folder);
         for (int index = 0; index < players; ++index) {
             const auto output = format("{0}/{1}.log", folder, index);
@@ -160,22 +161,45 @@ struct PeerProcesses : testing::Test {
 
 constexpr LinkConditions lossyLine{
     .delaySeconds = 0.15, .jitterSeconds = 0.03, .loss = 0.1, .duplication = 0.01, .reordering = 0.05};
-constexpr LinkConditions harshLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25};
+constexpr LinkConditions harshLine{
+    .delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .duplication = 0.01, .reordering = 0.05};
 constexpr LinkConditions cutLine{.loss = 1};
 /// Twenty seconds at the usual rate.
 constexpr int matchTicks = 600;
 
-TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
-    FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+/// One line for the soak script: how the peers of one match ended, and what the relay cost.
+void printFigures(const char* line, const std::vector<Outcome>& all, double relayCore, double peerKBps) {
+    int finished = 0;
+    int mostAbsent = 0;
+    std::set<std::uint64_t> checksums;
+    for (const auto& outcome : all) {
+        if (!outcome.finished) continue;
+        ++finished;
+        mostAbsent = std::max(mostAbsent, outcome.mostAbsentTicks);
+        checksums.insert(outcome.checksum);
+    }
+    std::cout << format(
+        "Match on the {0} line: {1} of {2} peers finished, {3} checksum(s), a slot absent {4:F2} s at "
+        "most; the relay used {5:F2} % of a core, {6:F2} KB/s a peer both ways.\n",
+        line, finished, all.size(), checksums.size(), mostAbsent / 30.0, relayCore, peerKBps);
+}
+
+/// Plays a match of eight on `conditions` and prints its figures.
+std::vector<Outcome> playEight(PeerProcesses& test, const LinkConditions& conditions, const char* line) {
+    FaultProxy proxy(test.relay.endpoint(), 8, conditions);
     const double began = lockstep::realSeconds();
-    const double cpuBefore = relay.cpuSeconds();
-    start(proxy, 8, matchTicks);
-    const auto all = outcomes();
+    const double cpuBefore = test.relay.cpuSeconds();
+    test.start(proxy, 8, matchTicks);
+    auto all = test.outcomes();
     const double seconds = lockstep::realSeconds() - began;
-    // For the record: what the relay cost.
-    std::cout << format("The relay used {0:F2} % of a core and {1:F1} MB at most; {2:F2} KB/s a peer, both ways.\n",
-                        100 * (relay.cpuSeconds() - cpuBefore) / seconds, relay.peakMemoryKb() / 1024.0,
-                        static_cast<double>(proxy.totalBytes()) / 8 / seconds / 1024);
+    printFigures(line, all, 100 * (test.relay.cpuSeconds() - cpuBefore) / seconds,
+                 static_cast<double>(proxy.totalBytes()) / 8 / seconds / 1024);
+    return all;
+}
+
+TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
+    const auto all = playEight(*this, lossyLine, "lossy");
+    std::cout << format("The relay used {0:F1} MB at most.\n", relay.peakMemoryKb() / 1024.0);
     // Nobody was ever marked absent, and the ping is near the median round trip of 300 ms, above the quickest of 240
     // ms.
     expectAgreement(all, 0);
@@ -184,19 +208,17 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
 }
 
-/// For the soak script, which runs it with the disabled tests.
+/// A quarter of the datagrams lost, and some seconds of silence in a row now and then: nobody is lost before the
+/// start, and nobody is absent for more than two seconds of the match. Run by the soak script and by CI on its own.
 TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
-    FaultProxy proxy(relay.endpoint(), 8, harshLine);
-    start(proxy, 8, matchTicks);
-    // A peer whose first message was lost twice is dropped before it said hello and tries again, joining after the
-    // start; once there, nobody is ever absent.
-    const auto all = outcomes();
-    expectAgreement(all, 0, true);
-    std::cout << "Peer 0 " << all.at(0).report
-              << "Connections dropped before their hello: " << relay.occurrences("It never entered the lobby") << "\n";
+    const auto all = playEight(*this, harshLine, "harsh");
+    expectAgreement(all, 2 * 30);
+    EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8) << relay.log();
+    EXPECT_EQ(relay.occurrences("It never entered the lobby"), 0);
 }
 
-TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds) {
+/// Silence is all that a client hears of a killed relay, as of a line that is out.
+TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureSoonAfterTheSilenceLimit) {
     FaultProxy proxy(relay.endpoint(), 8, lossyLine);
     start(proxy, 8, 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
@@ -206,29 +228,51 @@ TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureWithinFiveSeconds)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     relay.restart();
 
+    const double limit = ClientSettings{}.timeoutMs / 1000.0;
     for (const auto& outcome : outcomes()) {
         ASSERT_FALSE(outcome.finished);
         EXPECT_THAT(outcome.failure, HasSubstr("The connection to the relay was lost: Timeout"));
-        EXPECT_LT(outcome.failedAt - killedAt, 5);
+        EXPECT_GT(outcome.failedAt - killedAt, limit - 0.5);
+        EXPECT_LT(outcome.failedAt - killedAt, limit + 1);
     }
     // Nobody came back to the new relay, which heard them knock but let none in.
     EXPECT_EQ(relay.occurrences("joined room"), 0);
 }
 
-TEST_F(PeerProcesses, AnOutageOfEveryoneHoldsTheMatchInsteadOfLettingBotsPlayIt) {
+/// Every line cut for the seconds given, as a train in a tunnel cuts a phone's.
+struct LineOutage : PeerProcesses, testing::WithParamInterface<int> {};
+
+TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItClearlyAfter) {
+    const int seconds = GetParam();
+    const double limit = ClientSettings{}.timeoutMs / 1000.0;
+    const bool held = seconds < limit;
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
-    // Long enough a silence limit to outlast the outage.
-    start(proxy, 4, matchTicks, 8000);
+    start(proxy, 4, held ? matchTicks : 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
     std::this_thread::sleep_for(std::chrono::seconds(4));
     proxy.setConditions(cutLine, cutLine);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double cutAt = lockstep::realSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     proxy.setConditions(lossyLine, lossyLine);
 
-    // Through the first two seconds of the outage nobody counts as absent yet; then the match waits. Without the
-    // wait, every slot would be absent for three seconds, 90 ticks.
-    expectAgreement(outcomes(), 30);
+    const auto all = outcomes();
+    if (held) {
+        // Through the first two seconds of the outage nobody counts as absent yet; then the match waits. Without the
+        // wait, every slot would be absent for the rest of the outage.
+        expectAgreement(all, 30);
+        EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
+        return;
+    }
+    for (const auto& outcome : all) {
+        ASSERT_FALSE(outcome.finished);
+        EXPECT_THAT(outcome.failure, HasSubstr("The connection to the relay was lost: Timeout"));
+        EXPECT_GT(outcome.failedAt - cutAt, limit - 0.5);
+        EXPECT_LT(outcome.failedAt - cutAt, limit + 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PeerProcesses, LineOutage, testing::Values(3, 8, 12),
+                         [](const testing::TestParamInfo<int>& info) { return format("Of{0}Seconds", info.param); });
 
 } // namespace
 } // namespace corvex::test

@@ -229,6 +229,59 @@ TEST(Connections, TellWhyTheyEnded) {
     EXPECT_EQ(direct.client.room(), nullptr);
 }
 
+/// Whether the first command of a datagram of the transport is the handshake's last step, which the relay sends.
+bool isHandshakeReply(const Bytes& datagram) {
+    // A 16-bit peer field whose top bit says a 16-bit time follows, a 32-bit checksum, and then the commands, whose
+    // first byte holds the command's number in its low four bits.
+    constexpr std::uint8_t verifyConnect = 3;
+    if (datagram.size() < 2) return false;
+    const std::size_t commands = (datagram[0] & 0x80 ? 4 : 2) + 4;
+    return datagram.size() > commands && (datagram[commands] & 0x0F) == verifyConnect;
+}
+
+/// The client's acknowledgement of the handshake is lost with its first request, and so is every later copy of the
+/// handshake's last step, so that the client never acknowledges it again: the relay takes the resent request as the
+/// acknowledgement instead of dropping it.
+TEST(Connections, ARequestThatOvertakesTheHandshakesAcknowledgementIsKept) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    int upstream = 0;
+    int replies = 0;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        if (toRelay) return ++upstream == 2;
+        return isHandshakeReply(datagram) && ++replies > 1;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    const double began = lockstep::realSeconds();
+    const auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+    EXPECT_EQ(player.lastNews(), "lobby");
+    EXPECT_LT(lockstep::realSeconds() - began, 3);
+    EXPECT_EQ(replies, 1);
+}
+
+/// The relay sends ticks only once a match runs; before that, a lossy line must not look like a dead one.
+TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 5, {.delaySeconds = 0.3, .loss = 0.25});
+    double lastHeard = lockstep::realSeconds();
+    double longestSilence = 0;
+    proxy.dropIf = [&](const Bytes&, bool toRelay) {
+        if (toRelay) return false;
+        const double now = lockstep::realSeconds();
+        longestSilence = std::max(longestSilence, now - std::exchange(lastHeard, now));
+        return false;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+    ASSERT_EQ(player.lastNews(), "lobby");
+    lastHeard = lockstep::realSeconds();
+    longestSilence = 0;
+    crowd.runFor(8);
+    EXPECT_TRUE(player.client.isConnected());
+    // Datagrams a quarter of a second apart; the transport's own pings alone left gaps of one to two and a half.
+    EXPECT_LT(longestSilence, 0.6);
+}
+
 TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
     // Its silence alone would not make it absent for half a minute.
     const RelayServerThread server({.bind = freePort, .logEvents = false, .arbiter = {.absentAfter = 30}});

@@ -224,7 +224,11 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
             }
             if (log.isDebug()) log.debug(format("Loading the replay from {0} succeeded with {1}", source, *descriptor));
             const auto& ticks = read.unsafeGetRight().runData.inputSets;
-            endRunWithRecording(ticks.empty() ? 0 : ticks.back().tick);
+            const std::int32_t lastTick = ticks.empty() ? 0 : ticks.back().tick;
+            endRunWithRecording(lastTick);
+            // A recording whose program was killed has no end; it still plays up to its last whole step.
+            if (read.unsafeGetRight().cutOff)
+                log.warn(format("The replay from {0} is cut off: it plays up to step {1}.", source, lastTick));
             RunReport::matchStarted(descriptor->map() ? descriptor->map()->analyticsName : std::string());
             RunReport::printUnfinishedAtQuit();
             // The run ends with the replay's match, as it did when the match was played.

@@ -12,9 +12,10 @@ struct ClientSettings {
     Endpoint nameServer{"127.0.0.1"};
     /// Only clients with the same id and game version meet in a room.
     std::string appId;
-    /// How long a relay may send no datagram at all before the connection counts as lost. It pings when it has
-    /// nothing else to say, so this is noticed soon after it goes.
-    int timeoutMs = 4000;
+    /// How long a relay may send no datagram at all before the connection counts as lost. It sends a datagram a
+    /// quarter of a second when it has nothing else to say, so this is noticed soon after the limit. Just under the
+    /// 10 s for which the relay keeps a silent client, so that a line that comes back within it keeps its match.
+    int timeoutMs = 9500;
 };
 
 enum class ClientState {

@@ -189,7 +189,8 @@ void RelayServer::dropLingerers() {
     lastSweep_ = now_;
     for (const auto& [connection, client] : clients_) {
         // One that has asked for something is on its way, perhaps over a slow line, or only wants the regions.
-        const double patience = client.spoke ? 2 * settings_.timeoutMs / 1000.0 : settings_.helloTimeoutMs / 1000.0;
+        const double patience =
+            client.spoke ? 2 * settings_.timeoutMs / 1000.0 : host_->deliverySeconds(connection, settings_.helloSends);
         if (client.hello.isNone() && now_ - client.connectedAt > patience)
             abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
     }
@@ -207,7 +208,7 @@ void RelayServer::keepSlotsFree() {
         }
         if (!longest) {
             // Handshakes that a slow line may still complete give way last.
-            if (host_->dropHandshakesOlderThan(settings_.helloTimeoutMs / 1000.0) == 0) return;
+            if (host_->dropHandshakesOlderThan(settings_.handshakeTimeoutMs / 1000.0) == 0) return;
             continue;
         }
         abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");

@@ -15,9 +15,13 @@ struct ServerSettings {
     std::size_t maxRooms = 500;
     /// A client that sends no datagram for this long is dropped.
     int timeoutMs = 10'000;
-    /// A connection that has sent nothing this long after connecting is dropped; one that has asked for something
-    /// has twice `timeoutMs` to say hello.
-    int helloTimeoutMs = 2000;
+    /// A connection that has sent nothing after connecting is dropped once its first message would have come unless
+    /// this many sends of it in a row were lost, by the retransmission schedule of its line; one that has asked for
+    /// something has twice `timeoutMs` to say hello. At a loss of one datagram in four, eight are all lost once in
+    /// 65,000.
+    int helloSends = 8;
+    /// While slots run short, handshakes older than this give way.
+    int handshakeTimeoutMs = 2000;
     /// Connections from one address that have not said hello yet; one more is dropped at once.
     std::size_t maxWaitingPerAddress = 8;
     /// One line for each connection, room and disconnection.

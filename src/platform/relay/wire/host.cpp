@@ -1,6 +1,7 @@
 #include "platform/relay/wire/host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -34,12 +35,18 @@ constexpr enet_uint32 longestResendWaitMs = 1000;
 constexpr enet_uint32 shortestRetransmissionLimitMs = 20'000;
 constexpr enet_uint32 sweepIntervalMs = 50;
 constexpr enet_uint32 handshakeSilences = 3;
+/// A connection that has sent nothing for this long sends an empty datagram. The transport's own pings wait for the
+/// last one's answer, so on a lossy line they leave gaps of seconds.
+constexpr enet_uint32 keepAliveMs = 250;
+/// The largest datagram that the library takes, and room for an acknowledgement put in front of it.
+constexpr std::size_t longestDatagram = ENET_PROTOCOL_MAXIMUM_MTU + sizeof(ENetProtocolAcknowledge);
 
 struct Slot {
     bool open = false;
     std::size_t backlog = 0;
     /// ENet times, in milliseconds.
     enet_uint32 lastHeard = 0;
+    enet_uint32 lastKeptAlive = 0;
     enet_uint32 busySince = 0;
     bool busy = false;
 };
@@ -53,24 +60,93 @@ enet_uint32 ENET_CALLBACK checksumOf(const ENetBuffer* buffers, std::size_t coun
 /// The slots of the host being serviced on this thread, which alone receives datagrams.
 thread_local Slot* servedSlots = nullptr;
 
-/// Notes that the connection named in the datagram's header has been heard from, when it came from its address.
-void noteArrival(ENetHost* host) {
-    if (!servedSlots) return;
+/// The peer that the datagram's header names, when it came from that peer's address.
+ENetPeer* senderOf(ENetHost* host) {
     enet_uint16 header = 0;
-    if (host->receivedDataLength < sizeof header) return;
+    if (host->receivedDataLength < sizeof header) return nullptr;
     std::memcpy(&header, host->receivedData, sizeof header);
     const auto id = static_cast<std::size_t>(ENET_NET_TO_HOST_16(header) &
                                              ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-    if (id >= host->peerCount) return;
-    const auto& peer = host->peers[id];
-    if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port) return;
-    servedSlots[id].lastHeard = host->serviceTime;
+    if (id >= host->peerCount) return nullptr;
+    auto& peer = host->peers[id];
+    if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port)
+        return nullptr;
+    return &peer;
+}
+
+/// Notes that the connection named in the datagram's header has been heard from.
+void noteArrival(ENetHost* host) {
+    if (!servedSlots) return;
+    if (const auto* peer = senderOf(host)) servedSlots[peer - host->peers].lastHeard = host->serviceTime;
+}
+
+/// The handshake's last step that waits for the other side's acknowledgement, or null.
+const ENetOutgoingCommand* unacknowledgedVerify(ENetPeer& peer) {
+    for (auto* list : {&peer.sentReliableCommands, &peer.outgoingCommands}) {
+        for (auto* node = enet_list_begin(list); node != enet_list_end(list); node = enet_list_next(node)) {
+            const auto& command = *reinterpret_cast<const ENetOutgoingCommand*>(node);
+            if ((command.command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT)
+                return &command;
+        }
+    }
+    return nullptr;
+}
+
+/// A client sends messages only once it has the handshake's last step, so a datagram of messages whose
+/// acknowledgement of that step was lost proves it as well. The library would drop those messages until a resend of
+/// the acknowledgement came, and the client would resend them only after its back-off: the datagram is handed on with
+/// the acknowledgement in front of its messages.
+void acknowledgeHandshakeByMessages(ENetHost* host) {
+    auto* peer = senderOf(host);
+    if (!peer || peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) return;
+    enet_uint16 flags = 0;
+    std::memcpy(&flags, host->receivedData, sizeof flags);
+    flags = ENET_NET_TO_HOST_16(flags);
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;
+    const std::size_t headerSize =
+        (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16)) +
+        sizeof(enet_uint32);
+    const std::size_t length = host->receivedDataLength;
+    // An acknowledgement first is the handshake's own, which the library takes.
+    if (length <= headerSize || length + sizeof(ENetProtocolAcknowledge) > longestDatagram) return;
+    const auto command = host->receivedData[headerSize] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command == ENET_PROTOCOL_COMMAND_ACKNOWLEDGE || command == ENET_PROTOCOL_COMMAND_CONNECT) return;
+    const auto* verify = unacknowledgedVerify(*peer);
+    if (!verify) return;
+
+    // Only a datagram that its checksum proves to be of this connection.
+    thread_local std::array<enet_uint8, longestDatagram> rewritten;
+    std::copy_n(host->receivedData, length, rewritten.begin());
+    const auto checksumAt = rewritten.begin() + static_cast<std::ptrdiff_t>(headerSize - sizeof(enet_uint32));
+    enet_uint32 received = 0;
+    std::memcpy(&received, &*checksumAt, sizeof received);
+    std::memcpy(&*checksumAt, &peer->connectID, sizeof peer->connectID);
+    ENetBuffer whole{rewritten.data(), length};
+    if (host->checksum(&whole, 1) != received) return;
+
+    ENetProtocolAcknowledge acknowledgement{};
+    acknowledgement.header.command = ENET_PROTOCOL_COMMAND_ACKNOWLEDGE;
+    acknowledgement.header.channelID = verify->command.header.channelID;
+    acknowledgement.receivedReliableSequenceNumber = ENET_HOST_TO_NET_16(verify->reliableSequenceNumber);
+    // As sent one round trip ago, so that it leaves the measured round trip as it is.
+    acknowledgement.receivedSentTime =
+        ENET_HOST_TO_NET_16(static_cast<enet_uint16>((host->serviceTime - peer->roundTripTime) & 0xFFFF));
+    const auto messagesAt = rewritten.begin() + static_cast<std::ptrdiff_t>(headerSize);
+    std::copy_backward(messagesAt, rewritten.begin() + static_cast<std::ptrdiff_t>(length),
+                       rewritten.begin() + static_cast<std::ptrdiff_t>(length + sizeof acknowledgement));
+    std::memcpy(&*messagesAt, &acknowledgement, sizeof acknowledgement);
+    whole.dataLength = length + sizeof acknowledgement;
+    const enet_uint32 checksum = host->checksum(&whole, 1);
+    std::memcpy(&*checksumAt, &checksum, sizeof checksum);
+    host->receivedData = rewritten.data();
+    host->receivedDataLength = whole.dataLength;
 }
 
 int ENET_CALLBACK answerPing(ENetHost* host, ENetEvent*) {
     PingDatagram answer;
     if (host->receivedDataLength != answer.size() || !std::equal(pingTag.begin(), pingTag.end(), host->receivedData)) {
         noteArrival(host);
+        acknowledgeHandshakeByMessages(host);
         return 0;
     }
     std::copy_n(host->receivedData, answer.size(), answer.begin());
@@ -139,6 +215,7 @@ struct Host::State {
     }
 
     void sweep();
+    void keepAlive(ConnectionId connection, enet_uint32 now);
     bool translate(const ENetEvent& from, HostEvent& to);
 };
 
@@ -225,6 +302,15 @@ std::size_t Host::dropHandshakesOlderThan(double seconds) {
     return dropped;
 }
 
+double Host::deliverySeconds(ConnectionId connection, int sends) const {
+    const auto& peer = state_->host->peers[connection];
+    const enet_uint32 longest = std::max(longestResendWaitMs, 2 * peer.roundTripTime);
+    enet_uint32 wait = peer.roundTripTime + 4 * peer.roundTripTimeVariance;
+    enet_uint32 total = peer.roundTripTime / 2 + peer.roundTripTimeVariance;
+    for (int send = 1; send < sends; ++send, wait *= 2) total += std::min(wait, longest);
+    return total / 1000.0;
+}
+
 UdpSocket::Address Host::remoteAddress(ConnectionId connection) const {
     const auto& address = state_->host->peers[connection].address;
     return {address.host, ENET_HOST_TO_NET_16(address.port)};
@@ -260,6 +346,7 @@ void Host::State::sweep() {
         }
         if (!std::exchange(slot.busy, true)) slot.busySince = slot.lastHeard = now;
         limitResendWaits(peer);
+        keepAlive(index, now);
         // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.
         // Until the handshake is through, retransmissions alone fill the silence, and a lossy line needs a few.
         const auto limit = peer.state == ENET_PEER_STATE_CONNECTED ? silenceMs : handshakeSilences * silenceMs;
@@ -269,6 +356,18 @@ void Host::State::sweep() {
         else
             enet_peer_reset(&peer);
     }
+}
+
+void Host::State::keepAlive(ConnectionId connection, enet_uint32 now) {
+    auto& peer = host->peers[connection];
+    auto& slot = slots[connection];
+    if (!slot.open || peer.state != ENET_PEER_STATE_CONNECTED) return;
+    if (now - std::max(peer.lastSendTime, slot.lastKeptAlive) < keepAliveMs) return;
+    slot.lastKeptAlive = now;
+    // Unsequenced, so that it overtakes no message of the channel and is never held back behind one.
+    auto* packet = enet_packet_create(nullptr, 0, ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet) throw std::bad_alloc();
+    if (enet_peer_send(&peer, static_cast<enet_uint8>(Channel::Unreliable), packet) != 0) enet_packet_destroy(packet);
 }
 
 bool Host::nextEvent(HostEvent& event) {
@@ -301,6 +400,11 @@ bool Host::State::translate(const ENetEvent& from, HostEvent& to) {
             to.kind = HostEvent::Kind::Connected;
             return true;
         case ENET_EVENT_TYPE_RECEIVE:
+            // An empty unsequenced datagram only kept the line alive. Every message has a type.
+            if (from.packet->dataLength == 0 && (from.packet->flags & ENET_PACKET_FLAG_UNSEQUENCED)) {
+                enet_packet_destroy(from.packet);
+                return false;
+            }
             to.kind = HostEvent::Kind::Message;
             to.channel = static_cast<Channel>(from.channelID);
             to.message.assign(from.packet->data, from.packet->data + from.packet->dataLength);

@@ -35,8 +35,11 @@ struct HostEvent {
 
 /// One UDP socket and the checksummed connections over it. What is queued for or from a connection is bounded.
 /// A connection that sends no datagram for `silenceMs`, or for three times that before its handshake is through, is
-/// lost as a `Timeout`; while datagrams arrive, lost retransmissions alone never end it. The factories throw
-/// `Exception` for an unknown host or a socket that cannot be opened.
+/// lost as a `Timeout`; while datagrams arrive, lost retransmissions alone never end it. A connection that has
+/// nothing to say sends an empty datagram now and then, so that a lossy line is never silent for long; nobody hears
+/// of these. A listening host takes a message that a new connection sends before its handshake's last acknowledgement
+/// has come as that acknowledgement, instead of waiting for a resend of the message. The factories throw `Exception`
+/// for an unknown host or a socket that cannot be opened.
 class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
@@ -63,6 +66,10 @@ public:
     std::size_t dropHandshakesOlderThan(double seconds);
     /// Where the other side is.
     UdpSocket::Address remoteAddress(ConnectionId connection) const;
+    /// Seconds within which a reliable message that the other side sends now reaches this side, unless all of its
+    /// first `sends` sends are lost: the waits between resends, which the transport draws from the round trip that it
+    /// has measured, and the last one's way here.
+    double deliverySeconds(ConnectionId connection, int sends) const;
 
     /// Sleeps until a datagram arrives, for `milliseconds` at most.
     void wait(int milliseconds);

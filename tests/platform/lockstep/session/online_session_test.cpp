@@ -249,6 +249,23 @@ TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
     EXPECT_GT(agreedTicks(early, late), 200);
 }
 
+/// One packet of ticks a round trip would take about as long as the lateness on such a line.
+TEST(OnlineSession, ALatecomerOnASlowLossyLineCatchesUpManyTimesFasterThanTheMatchRuns) {
+    constexpr LinkConditions slowLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .reordering = 0.05};
+    Match match(2, slowLine, {.startTimeout = 1});
+    auto& early = match.join("early");
+    match.run(21);
+    ASSERT_TRUE(isAbsent(early, 1));
+
+    auto& late = match.join("late");
+    double took = 0;
+    for (; took < 20 && isAbsent(early, 1); took += 0.1) match.run(0.1);
+    EXPECT_LT(took, 5) << "20 s of the match to catch up";
+    match.run(2);
+    EXPECT_GT(agreedTicks(early, late), 600);
+    EXPECT_THAT(late.game.errors, IsEmpty());
+}
+
 TEST(OnlineSession, ADesyncIsReportedOnceToEveryoneWithTheFrame) {
     Match match(3, badLine);
     match.args.config.checksumInterval = 20;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <arpa/inet.h>
 
@@ -10,11 +12,14 @@
 
 namespace corvex::test {
 
-/// Stands between one client and the relay, and delays, reorders and loses their datagrams.
+/// Stands between one client and the relay, and delays, reorders and loses their datagrams. Each socket of the client,
+/// such as its connection and its pinger, reaches the relay from a socket of its own, as through a home router.
 class LossyProxy {
 public:
     /// Sees each datagram on its way to the relay.
     std::function<void(const Bytes&)> onUpstream;
+    /// Picks datagrams to lose besides those that the line loses; told whether each is on its way to the relay.
+    std::function<bool(const Bytes&, bool toRelay)> dropIf;
 
     /// Reaches the relay from `from`, which by default is any address.
     LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions,
@@ -41,29 +46,62 @@ public:
     std::int64_t upstreamBytes = 0;
     std::int64_t downstreamBytes = 0;
 
-    /// Sends `datagram` to the relay as if it came from the client.
-    void inject(ByteView datagram) { socket_.send(relay_, datagram); }
+    /// Sends `datagram` to the relay as if it came from the client's socket that sent the last datagram through.
+    void inject(ByteView datagram) { routes_.at(lastRoute_).upstream->send(relay_, datagram); }
 
     void update() {
         const double now = lockstep::realSeconds();
         Bytes datagram;
         for (UdpSocket::Address from; socket_.receive(from, datagram);) {
-            if (from != relay_) client_ = from;
-            (from == relay_ ? downstreamBytes : upstreamBytes) += std::ssize(datagram);
-            (from == relay_ ? down_ : up_).send(datagram, now);
+            upstreamBytes += std::ssize(datagram);
+            const auto route = routeOf(from);
+            if (dropIf && dropIf(datagram, true)) continue;
+            up_.send(tagged(route, datagram), now);
         }
-        while (down_.receive(datagram, now)) socket_.send(client_, datagram);
+        for (std::size_t route = 0; route < routes_.size(); ++route) {
+            for (UdpSocket::Address from; routes_[route].upstream->receive(from, datagram);) {
+                if (from != relay_) continue;
+                downstreamBytes += std::ssize(datagram);
+                if (dropIf && dropIf(datagram, false)) continue;
+                down_.send(tagged(route, datagram), now);
+            }
+        }
+        while (down_.receive(datagram, now)) socket_.send(routes_.at(datagram[0]).client, untagged(datagram));
         while (up_.receive(datagram, now)) {
-            inject(datagram);
-            if (onUpstream) onUpstream(datagram);
+            lastRoute_ = datagram[0];
+            const Bytes payload(untagged(datagram).begin(), untagged(datagram).end());
+            inject(payload);
+            if (onUpstream) onUpstream(payload);
         }
     }
 
 private:
+    struct Route {
+        UdpSocket::Address client;
+        std::unique_ptr<UdpSocket> upstream;
+    };
+
+    /// The line carries the route's number in front of each datagram.
+    static Bytes tagged(std::size_t route, ByteView datagram) {
+        Bytes carried{static_cast<std::uint8_t>(route)};
+        carried.insert(carried.end(), datagram.begin(), datagram.end());
+        return carried;
+    }
+    static ByteView untagged(const Bytes& carried) { return ByteView(carried).subspan(1); }
+
+    std::size_t routeOf(const UdpSocket::Address& client) {
+        const auto known = std::ranges::find(routes_, client, &Route::client);
+        if (known != routes_.end()) return static_cast<std::size_t>(known - routes_.begin());
+        if (routes_.size() > 255) throw Exception("The proxy has no route left.");
+        routes_.push_back({client, std::make_unique<UdpSocket>(UdpSocket::Address{bound_.ip, 0})});
+        return routes_.size() - 1;
+    }
+
     UdpSocket::Address bound_;
     UdpSocket socket_;
     UdpSocket::Address relay_;
-    UdpSocket::Address client_;
+    std::vector<Route> routes_;
+    std::size_t lastRoute_ = 0;
     lockstep::LossyLink up_;
     lockstep::LossyLink down_;
 };

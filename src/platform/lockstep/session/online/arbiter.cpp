@@ -17,6 +17,11 @@ constexpr std::size_t maxQueuedMessages = 16;
 constexpr std::size_t tickBytesPerPacket = 1000;
 constexpr std::uint8_t maxTicksPerPacket = 64;
 constexpr double resendSeconds = 0.1;
+/// A client behind the match gets this many ticks past those it has at once, in as many packets as they take, so
+/// that it catches up in a few round trips instead of one packet each; as many as it keeps waiting.
+constexpr std::int32_t catchUpTicks = 512;
+/// Ticks sent ahead that have not arrived by then are sent again.
+constexpr double catchUpRepeatSeconds = 0.5;
 constexpr std::size_t maxUnechoedStamps = 8;
 /// What keeping a tick costs besides its bytes.
 constexpr std::size_t historyOverhead = sizeof(Bytes);
@@ -280,13 +285,29 @@ void Arbiter::sendTicks(Seat& seat, double now) {
         seat.echoed = seat.unechoed.front();
         seat.unechoed.pop_front();
     }
+    auto next = sendTicksFrom(seat, seat.receivedTick + 1, now);
+    seat.lastSent = now;
+
+    const auto last = std::min(fixedTick_, seat.receivedTick + catchUpTicks);
+    if (next > last) return;
+    if (now - seat.sentAheadSince >= catchUpRepeatSeconds || seat.sentAheadTo < seat.receivedTick) {
+        seat.sentAheadTo = 0;
+        seat.sentAheadSince = now;
+    }
+    for (next = std::max(next, seat.sentAheadTo + 1); next <= last;) {
+        next = sendTicksFrom(seat, next, now);
+        seat.sentAheadTo = next - 1;
+    }
+}
+
+std::int32_t Arbiter::sendTicksFrom(Seat& seat, std::int32_t firstTick, double now) {
     protocol::Ticks ticks{
         .firstSlot = seat.firstSlot,
         .echoedStampMs = seat.echoed.first,
         .echoArrivalMs = protocol::toMilliseconds(seat.echoed.second - tickZeroTime_),
         .echoHeldMs = static_cast<std::uint16_t>(std::min(protocol::toMilliseconds(now - seat.echoed.second), 0xFFFF)),
         .receivedMessages = seat.acceptedMessages,
-        .firstTick = seat.receivedTick + 1,
+        .firstTick = firstTick,
     };
     if (referee_.lastError().tick > seat.receivedErrorTick) ticks.error = referee_.lastError();
 
@@ -303,7 +324,7 @@ void Arbiter::sendTicks(Seat& seat, double now) {
     ticks.Serialize(outgoing_);
     for (auto tick = first; tick != last; ++tick) outgoing_.writeRaw(*tick);
     transport_.send(seat.peer, outgoing_.written());
-    seat.lastSent = now;
+    return firstTick + ticks.tickCount;
 }
 
 void Arbiter::refuse(std::int32_t peer, std::uint32_t token, std::string_view reason) {

@@ -75,6 +75,9 @@ private:
         std::deque<std::pair<std::int32_t, double>> unechoed;
         std::pair<std::int32_t, double> echoed;
         double lastSent = 0;
+        /// The last tick sent ahead of the first packet to a client that is behind, and when that run began.
+        std::int32_t sentAheadTo = 0;
+        double sentAheadSince = 0;
         std::int32_t lastTimelyTick = 0;
         std::int32_t receivedTick = 0;
         std::int32_t receivedErrorTick = 0;
@@ -101,6 +104,8 @@ private:
     std::int32_t oldestKeptTick() const;
 
     void sendTicks(Seat& seat, double now);
+    /// One packet of the kept ticks from `firstTick` on; returns the first tick that it left out.
+    std::int32_t sendTicksFrom(Seat& seat, std::int32_t firstTick, double now);
     void refuse(std::int32_t peer, std::uint32_t token, std::string_view reason);
 
     IArbiterTransport& transport_;

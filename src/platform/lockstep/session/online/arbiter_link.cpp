@@ -61,15 +61,20 @@ void ArbiterLink::readTicks(BitStream& stream) {
     ticks.Serialize(stream);
     if (ticks.firstSlot + join_.localPlayerCount > join_.shape.playerCount)
         fail<FormatException>("There is no slot {0}.", static_cast<int>(ticks.firstSlot));
-    if (ticks.firstTick > receivedTick_ + 1)
-        fail<FormatException>("Tick {0} does not follow {1}.", ticks.firstTick, receivedTick_);
+    if (ticks.firstTick > receivedTick_ + static_cast<std::int32_t>(maxConfirmedBacklog))
+        fail<FormatException>("Tick {0} lies too far beyond {1}.", ticks.firstTick, receivedTick_);
 
+    // A client that is behind gets several packets at once, which the line may reorder.
     for (auto tick = ticks.firstTick; tick < ticks.firstTick + ticks.tickCount; ++tick) {
         auto set = protocol::readTick(stream, tick, join_.shape);
-        if (tick != receivedTick_ + 1 || confirmed_.size() >= maxConfirmedBacklog) continue;
-        confirmed_.push_back(std::move(set));
-        receivedTick_ = tick;
-        if (!inputs_.empty()) inputs_.erase(inputs_.begin(), inputs_.begin() + join_.localPlayerCount);
+        if (tick == receivedTick_ + 1 && confirmed_.size() < maxConfirmedBacklog)
+            confirm(std::move(set));
+        else if (tick > receivedTick_ + 1 && early_.size() < maxConfirmedBacklog)
+            early_.try_emplace(tick, std::move(set));
+    }
+    while (!early_.empty() && early_.begin()->first <= receivedTick_ + 1 && confirmed_.size() < maxConfirmedBacklog) {
+        if (early_.begin()->first == receivedTick_ + 1) confirm(std::move(early_.begin()->second));
+        early_.erase(early_.begin());
     }
 
     if (!started_) firstSlot_ = ticks.firstSlot;
@@ -80,6 +85,12 @@ void ArbiterLink::readTicks(BitStream& stream) {
         receivedErrorTick_ = ticks.error.tick;
         checksumError_ = some(std::move(ticks.error));
     }
+}
+
+void ArbiterLink::confirm(DeterministicTickInputSet set) {
+    receivedTick_ = set.tick;
+    confirmed_.push_back(std::move(set));
+    if (!inputs_.empty()) inputs_.erase(inputs_.begin(), inputs_.begin() + join_.localPlayerCount);
 }
 
 void ArbiterLink::noteEcho(const protocol::Ticks& ticks) {

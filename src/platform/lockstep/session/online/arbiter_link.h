@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 
 #include "platform/lockstep/session/online/communicator.h"
 #include "platform/lockstep/session/online/match_clock.h"
@@ -53,6 +54,7 @@ private:
 
     void read(ByteView packet);
     void readTicks(BitStream& stream);
+    void confirm(DeterministicTickInputSet set);
     void noteEcho(const protocol::Ticks& ticks);
     void dropAcknowledged(std::uint32_t receivedMessages);
     void writeInput();
@@ -72,6 +74,8 @@ private:
     std::int32_t lastEchoedStampMs_ = -1;
     std::int32_t receivedTick_;
     std::deque<DeterministicTickInputSet> confirmed_;
+    /// Ticks that came before one that they follow, by tick.
+    std::map<std::int32_t, DeterministicTickInputSet> early_;
     DeterministicTickInputSet lastTaken_;
     DeterministicTickInputSet guess_;
     std::int32_t receivedErrorTick_ = 0;

@@ -1,0 +1,228 @@
+#include "server/http/https_listener.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/binary/gzip.h"
+#include "server/game/game_service.h"
+#include "server/http/http_request.h"
+#include "server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view loginBody =
+    R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,"googleSignInIdToken":null,)"
+    R"("serverLoginToken":null})";
+
+std::string post(std::string_view route, std::string_view body, std::string_view extraHeaders = "") {
+    return format(
+        "POST /{0} HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nContent-Length: "
+        "{1}\r\n{2}\r\n{3}",
+        route, body.size(), extraHeaders, body);
+}
+
+std::string bodyOf(std::string_view reply) {
+    const auto head = reply.find("\r\n\r\n");
+    return head == std::string_view::npos ? std::string() : std::string(reply.substr(head + 4));
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
+    ServerFixture fixture;
+    const int port = fixture.server->gamePort();
+    // More of each kind than there are threads to serve requests.
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
+    std::vector<std::unique_ptr<RawTls>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), "127.0.0.3"));
+        // Half a head, and then nothing; or a whole head whose body never comes.
+        EXPECT_TRUE(slow.back()->send(i % 2 ? "POST /login HTTP/1.1\r\nHost: loc"
+                                            : "POST /login HTTP/1.1\r\nContent-Length: 500\r\n\r\n{"));
+    }
+    RawTls huge(port, fixture.server->caFile(), "127.0.0.4");
+    ASSERT_TRUE(huge.send("POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10000000000\r\n\r\n"));
+
+    const auto start = Clock::now();
+    GameClient client = fixture.client();
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+    EXPECT_LT(millisecondsSince(start), 1000.0);
+    // A body announced over the limit is refused at once, not once it would have come.
+    const std::string refused = huge.receiveReply(1000);
+    EXPECT_EQ(statusOf(refused), 413) << refused;
+    EXPECT_LT(millisecondsSince(start), 2000.0);
+    for (const int socket : silent) ::close(socket);
+}
+
+TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.headMs = 300;
+    options.bodyMs = 300;
+    options.keepAliveMs = 300;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options,
+                           [](std::string_view route, std::string_view body, std::string_view address) {
+                               // The client's address, without its port, for the limits that count by it.
+                               EXPECT_EQ(address, "127.0.0.1");
+                               return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
+                           });
+    const auto caFile = certificates.authorityCertificate;
+
+    RawTls kept(listener.port(), caFile);
+    // Two requests in one write, then a third: each answered in turn on the same connection.
+    ASSERT_TRUE(kept.send(post("one", "{}") + post("two", "[1,2]")));
+    std::string replies = kept.receiveReply(2000);
+    const std::string first = replies.substr(0, replies.find("}") + 1);
+    EXPECT_EQ(bodyOf(first), R"({"route":"one","bytes":2})");
+    if (replies.size() == first.size()) replies += kept.receiveReply(2000);
+    EXPECT_EQ(bodyOf(replies.substr(first.size())), R"({"route":"two","bytes":5})");
+    ASSERT_TRUE(kept.send(post("three", "{}")));
+    EXPECT_EQ(bodyOf(kept.receiveReply(2000)), R"({"route":"three","bytes":2})");
+    // Idle past the keep-alive time, it is closed.
+    EXPECT_TRUE(kept.closedWithin(1500));
+
+    const struct {
+        const char* name;
+        std::string sent;
+        int status; // 0: closed without a reply
+    } cases[] = {
+        {"nothing after the handshake", "", 0},
+        {"half a head", "POST /x HTTP/1.1\r\nHost: lo", 408},
+        {"a body that stops", "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}", 408},
+        {"a GET", "GET /login HTTP/1.1\r\n\r\n", 405},
+        {"another path", "POST /a/b HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 404},
+        {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
+    };
+    for (const auto& [name, sent, status] : cases) {
+        RawTls connection(listener.port(), caFile);
+        const auto start = Clock::now();
+        if (!sent.empty()) {
+            ASSERT_TRUE(connection.send(sent)) << name;
+        }
+        const std::string reply = connection.receiveReply(1500);
+        EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
+        if (status == 0 || status == 408) {
+            EXPECT_LT(millisecondsSince(start), 1000.0) << name;
+        }
+    }
+}
+
+TEST(HttpsListener, ALoginReplyIsGzippedAtMostNeverBrotli) {
+    ServerFixture fixture;
+    const struct {
+        std::string_view accept;
+        std::string_view coding;
+    } cases[] = {
+        {"br, gzip, deflate", "gzip"}, {"br", ""}, {"", ""}, {"gzip;q=0, *", ""}, {"*;q=0.5", "gzip"},
+    };
+    for (const auto& [accept, coding] : cases) {
+        RawTls connection(fixture.server->gamePort(), fixture.server->caFile());
+        const std::string header = accept.empty() ? "" : format("Accept-Encoding: {0}\r\n", accept);
+        ASSERT_TRUE(connection.send(post("login", loginBody, header)));
+        const std::string reply = connection.receiveReply(5000);
+        ASSERT_EQ(statusOf(reply), 200) << reply.substr(0, 200);
+        EXPECT_EQ(headerOf(reply, "content-encoding"), coding) << accept;
+        const std::string body = bodyOf(reply);
+        const std::string plain = coding.empty() ? body : [&] {
+            const Bytes bytes =
+                GZip::decompress(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+            return std::string(bytes.begin(), bytes.end());
+        }();
+        EXPECT_TRUE(plain.starts_with("{")) << accept;
+        EXPECT_NE(plain.find("sessionToken"), std::string::npos) << accept;
+    }
+    // A small reply is sent as it is.
+    EXPECT_EQ(replyEncoding("gzip", 300), "");
+}
+
+TEST(HttpRequestReader, ReadsWhatComesInAnyPiecesAndRefusesWhatItCannotFrame) {
+    std::string manyHeaders;
+    for (int i = 0; i < 11; ++i) manyHeaders += "H: 1\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int failure; // 0: one request with `body`
+        std::string body;
+    } cases[] = {
+        {"a length", "POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 0, "abc"},
+        {"bare line feeds", "\r\nPOST /a HTTP/1.1\nContent-Length: 2\n\nab", 0, "ab"},
+        {"chunks and a trailer",
+         "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n", 0,
+         "abcde"},
+        {"agreeing copies of the length", "POST /a HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\nab", 0, "ab"},
+        {"lengths that differ", "POST /a HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", 400, ""},
+        {"a length and chunks", "POST /a HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400, ""},
+        {"a signed length", "POST /a HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", 400, ""},
+        {"a length over the limit", "POST /a HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413, ""},
+        {"a length past 64 bits", "POST /a HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", 413, ""},
+        {"chunks over the limit",
+         "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'x') + "\r\n1\r\n", 413, ""},
+        {"a bad chunk size", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400, ""},
+        {"another coding", "POST /a HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501, ""},
+        {"a folded header", "POST /a HTTP/1.1\r\nA: 1\r\n 2\r\n\r\n", 400, ""},
+        {"space before a colon", "POST /a HTTP/1.1\r\nA : 1\r\n\r\n", 400, ""},
+        {"a head too long", "POST /a HTTP/1.1\r\nA: " + std::string(300, 'x') + "\r\n\r\n", 431, ""},
+        {"a head too long, unended", "POST /a HTTP/1.1\r\nA: " + std::string(300, 'x'), 431, ""},
+        {"too many headers", "POST /a HTTP/1.1\r\n" + manyHeaders + "\r\n", 431, ""},
+        {"no version", "POST /a\r\n\r\n", 400, ""},
+        {"an absolute target", "POST http://x/a HTTP/1.1\r\n\r\n", 400, ""},
+        {"HTTP/3.0", "POST /a HTTP/3.0\r\n\r\n", 505, ""},
+    };
+    HttpRequestReader::Limits limits;
+    limits.maxHeadBytes = 256;
+    limits.maxHeaders = 10;
+    limits.maxBodyBytes = 64;
+    for (const auto& [name, bytes, failure, body] : cases) {
+        // Whole, and one byte at a time, read alike.
+        for (const bool piecewise : {false, true}) {
+            HttpRequestReader reader(limits);
+            if (piecewise) {
+                for (const char c : bytes) reader.feed(std::string_view(&c, 1));
+            } else {
+                reader.feed(bytes);
+            }
+            if (failure != 0) {
+                EXPECT_EQ(reader.stage(), HttpRequestReader::Stage::Failed) << name;
+                EXPECT_EQ(reader.failure(), failure) << name;
+                continue;
+            }
+            ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Complete) << name;
+            const HttpRequest request = reader.take();
+            EXPECT_EQ(request.body, body) << name;
+            EXPECT_EQ(request.path, "/a") << name;
+            EXPECT_EQ(reader.stage(), HttpRequestReader::Stage::Idle) << name;
+        }
+    }
+
+    // The connection's fate, and a request behind another.
+    HttpRequestReader reader(limits);
+    reader.feed(
+        "POST /a?q=1 HTTP/1.0\r\nContent-Length: 0\r\n\r\nPOST /b HTTP/1.1\r\nConnection: Close\r\nExpect: "
+        "100-continue\r\nContent-Length: 1\r\n\r\n");
+    HttpRequest first = reader.take();
+    EXPECT_EQ(first.path, "/a");
+    EXPECT_FALSE(first.keepAlive);
+    ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Body);
+    EXPECT_TRUE(reader.awaitsContinue());
+    reader.feed("x");
+    ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Complete);
+    const HttpRequest second = reader.take();
+    EXPECT_EQ(second.path, "/b");
+    EXPECT_FALSE(second.keepAlive);
+    EXPECT_EQ(*second.header("expect"), "100-continue");
+}
+
+} // namespace
+} // namespace server::testing
