@@ -79,8 +79,7 @@ walk_new_player() {
     sleep 1
     play_tutorial "${name}_intro" 1 || return 1
     sleep 2
-    click 640 588
-    wait_log 'MainEntryPoint Init End' 30 2 || return 1
+    continue_until 'MainEntryPoint Init End' 2 640 588 || return 1
     sleep 5
     click 640 353
     sleep 0.3
@@ -103,8 +102,7 @@ walk_new_player() {
     sleep 1
     play_tutorial "${name}_mode" 2 || return 1
     sleep 2
-    click 640 588
-    wait_log 'MainEntryPoint Init End' 30 3 || return 1
+    continue_until 'MainEntryPoint Init End' 3 640 588 || return 1
     sleep 5
     shot "${name}_rewards"
 }

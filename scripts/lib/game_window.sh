@@ -149,6 +149,16 @@ wait_log() {
 }
 # click X Y: the left button at that point of the window.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# continue_until PATTERN COUNT X Y: clicks the button at X, Y each second until the log has COUNT lines of PATTERN.
+continue_until() {
+    local _
+    for _ in $(seq 20); do
+        [ "$(count_log "$1")" -ge "$2" ] && return 0
+        click "$3" "$4"
+        sleep 1
+    done
+    wait_log "$1" 10 "$2"
+}
 # hold KEY SECONDS: holds a key down.
 hold() {
     xdotool keydown "$1"
@@ -194,103 +204,141 @@ tutorial_place() {
     awk -v p="$place" -v a="$arrow_y" 'BEGIN { printf "%d %d\n", -4 + 128 * p, (48.4 - a) / 1.8 + 0.5 }'
 }
 
-# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map (maps/tutorial.yaml) as its lessons ask, steering by the
-# minimap: walk, jump, double jump onto the high ledge, drop through the thin floors, shoot the target that bars the
-# way, stand on the weapon until it is picked up, use the ability, stand on the outpost until it is taken and walk out
-# through the exit; until the log tells of ENDS ends of a match, or SECONDS (default 150) pass. Screenshots are named
-# NAME_*.
+# The tutorial map's lessons (maps/tutorial.yaml) in the order of their steps.
+lessons=(move jump climb drop aim_stick shoot pick_up ability capture leave)
+
+# tutorial_state: the game's last word on the tutorial in the match it plays now, as "started N" or "ended N" for its
+# step N, or nothing before the first.
+tutorial_state() {
+    awk '/Starting Game/ { state = "" }
+        match($0, /Tutorial step (started|ended): [0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), word, /[ :]+/)
+            state = word[3] " " word[4]
+        }
+        END { print state }' "$log"
+}
+
+# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's log
+# tells them, until the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
+# the high ledge, drop through the thin floors, shoot the target that bars the way, stand on the weapon until the
+# game hands it over, use the ability, stand on the outpost until the game ends its lesson, and walk out through the
+# exit. The minimap's arrow steers within a lesson; only the game says when a lesson is done. When the time runs out
+# it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
-    local deadline=$((SECONDS + ${3:-150})) x y last= still=0 waited=0 back=0 turn=0
-    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
-        turn=$((turn + 1))
-        look
-        local where
-        if ! where=$(tutorial_place); then
-            sleep 0.3
-            continue
+    local deadline=$((SECONDS + ${3:-200})) x= y= last= still=0 turn=0 state= event step
+    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        if [ $SECONDS -ge $deadline ]; then
+            shot "$1_end"
+            echo "        waited ${3:-200} s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            return 1
         fi
-        read -r x y <<< "$where"
-        [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+        turn=$((turn + 1))
+        state=$(tutorial_state)
+        read -r event step <<< "$state"
+        look
+        if where=$(tutorial_place); then
+            read -r x y <<< "$where"
+        else
+            x= y=
+        fi
+        [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
         last=$x
         [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
-        # Where it only walks on: not at the target, on the rack or on the outpost, which it waits for.
-        local walking=0
-        if [ "$x" -lt 54 ] ||
-            { [ "$x" -ge 63 ] && [ "$x" -lt 98 ] && { [ "$ammo" != 0 ] || [ "$x" -lt 66 ] || [ "$x" -ge 79 ]; }; }; then
-            walking=1
-        fi
-        if [ "$still" -ge 4 ] && [ "$walking" -eq 1 ]; then
-            # Stuck: let go of every key, in case one stayed down, and try a running jump.
+        # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
+        # Not where it stands on purpose: at the rack before the weapon is handed over, or on the outpost.
+        if [ "$still" -ge 4 ] && ! [[ $state =~ ^(ended 5|started 6|started 8)$ ]]; then
             xdotool keyup a d s w space
             sleep 0.2
             xdotool keydown d key space
             sleep 0.6
             xdotool keyup d
             still=0
-        elif [ "$x" -lt 17 ]; then
-            hold d 0.5
-        elif [ "$x" -lt 33 ] && [ "$y" -lt 2 ]; then
+            continue
+        fi
+        case $state in
+        "" | "started 0" | "ended 0" | "started 4" | "ended 4") hold d 0.5 ;;
+        "started 1" | "ended 1")
             # Up the low step.
             xdotool keydown d key space
             sleep 0.6
             xdotool keyup d
-        elif [ "$x" -lt 33 ]; then
+            ;;
+        "started 2" | "ended 2")
             # Up the high ledge: a run-up, a jump and a second one in the air.
-            [ "$x" -gt 29 ] && hold a 0.35
+            [ -n "$x" ] && [ "$x" -gt 29 ] && [ "$x" -lt 33 ] && hold a 0.35
             xdotool keydown d key space
             sleep 0.25
             xdotool key space
             sleep 0.7
             xdotool keyup d
-        elif [ "$x" -lt 45 ] && [ "$y" -ge 3 ]; then
-            # Along the top to past the lower thin floor, which ends at 44.
-            hold d 0.3
-        elif [ "$x" -lt 49 ] && [ "$y" -ge 6 ]; then
-            # On the upper thin floor, past the end of the lower one: down through it. Lower, it is on the floor or in
-            # the air, where the W would only jump it up again; the arrow turns as the character aims, so its height
-            # is only near.
-            xdotool keydown s
-            sleep 0.2
-            xdotool key w
-            sleep 0.5
-            xdotool keyup s
-        elif [ "$x" -lt 54 ]; then
-            hold d 0.3
-        elif [ "$x" -lt 63 ]; then
-            # The target bars the way: shoot it straight ahead, then try to walk on.
-            [ "$x" -lt 56 ] && hold d 0.3
+            ;;
+        "started 3" | "ended 3")
+            # Along the top past the end of the lower thin floor (44), then down through the upper one, which ends at
+            # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again.
+            if [ -n "$x" ] && [ "$x" -ge 44 ] && [ "$y" -ge 6 ]; then
+                xdotool keydown s
+                sleep 0.2
+                xdotool key w
+                sleep 0.5
+                xdotool keyup s
+            else
+                hold d 0.3
+            fi
+            ;;
+        "started 5")
+            # The target bars the way: up to it, shoot it straight ahead, then try to walk on.
+            [ -z "$x" ] || [ "$x" -lt 56 ] && hold d 0.3
             look
             xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
             for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
             hold d 0.4
-        elif [ "$x" -lt 79 ] && [ "$x" -ge 66 ] && [ "$ammo" = 0 ]; then
-            # The weapon on the rack at 72 is picked up by standing on it; the yard's shutter opens then.
-            if [ "$x" -lt 71 ]; then
+            ;;
+        "ended 5" | "started 6")
+            # The weapon on the rack at 72 is handed over to one who stands on it; with it in hand the lesson ends.
+            if [ -z "$x" ] || [ "$x" -lt 71 ]; then
                 hold d 0.15
             elif [ "$x" -gt 73 ]; then
                 hold a 0.15
             else
-                sleep 1
+                sleep 0.5
             fi
-        elif [ "$x" -lt 98 ]; then
-            [ "$x" -ge 72 ] && xdotool key e
+            ;;
+        "ended 6") hold d 0.4 ;;
+        "started 7" | "ended 7")
+            xdotool key e
             hold d 0.4
-        elif [ "$x" -lt 102 ] && { [ "$back" -eq 1 ] || [ "$waited" -lt 15 ]; }; then
-            # On the outpost, until it is taken.
-            [ "$back" -eq 1 ] && back=0 waited=0
-            waited=$((waited + 1))
-            [ "$waited" -eq 1 ] && shot "$1_outpost"
-            sleep 1
-        elif [ "$x" -ge 102 ] && { [ "$back" -eq 1 ] || [ "$still" -ge 3 ]; }; then
-            # The exit's shutter is still shut: back onto the outpost.
-            back=1
-            hold a 0.4
-        else
-            hold d 0.5
-        fi
+            ;;
+        "started 8")
+            # On the outpost at 100, until it is taken.
+            if [ -z "$x" ] || [ "$x" -lt 99 ]; then
+                hold d 0.2
+            elif [ "$x" -gt 101 ]; then
+                hold a 0.2
+            else
+                [ "$still" -eq 1 ] && shot "$1_outpost"
+                sleep 0.5
+            fi
+            ;;
+        *) hold d 0.5 ;;
+        esac
     done
     shot "$1_end"
-    wait_log 'onMatchEnd' 5 "$2"
+    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
+    echo "        the game ended in the tutorial's $(lesson_said "$state")"
+    return 1
+}
+
+# lesson_said STATE: a tutorial_state in words.
+lesson_said() {
+    local event step
+    read -r event step <<< "$1"
+    if [ -z "$event" ]; then
+        echo "start, before its first lesson"
+    elif [ "$event" = started ]; then
+        echo "lesson '${lessons[step]:-$step}' (step $step)"
+    else
+        echo "way on from lesson '${lessons[step]:-$step}' (step $step), before the next began"
+    fi
 }
 
 # hunt SECONDS ENDS [NAME]: chases the nearest enemy and shoots at it, roams when none is seen and uses the ability

@@ -73,9 +73,12 @@ colour_at() {
 
 # wait_colour X Y RRGGBB SECONDS: waits until that pixel of the screen shows that colour.
 wait_colour() {
-    local deadline=$((SECONDS + $4))
-    until [ "$(colour_at "$1" "$2")" = "$3" ]; do
-        [ $SECONDS -lt $deadline ] && alive || return 1
+    local deadline=$((SECONDS + $4)) seen
+    until seen=$(colour_at "$1" "$2") && [ "$seen" = "$3" ]; do
+        if ! alive || [ $SECONDS -ge $deadline ]; then
+            echo "        waited $4 s for #$3 at $1, $2 of the screen, which shows #$seen"
+            return 1
+        fi
         sleep 0.5
     done
 }
@@ -100,11 +103,14 @@ EOF
 # wait_database SECONDS [ARG...] < SCRIPT: waits until the Python SCRIPT, given the server's database file and the
 # ARGs as its arguments, exits with 0.
 wait_database() {
-    local deadline=$((SECONDS + $1)) script
+    local seconds=$1 deadline=$((SECONDS + $1)) script
     shift
     script=$(cat)
     until python3 -c "$script" "$server_data/stravelle.sqlite" "$@" 2> /dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
+        if [ $SECONDS -ge $deadline ]; then
+            echo "        waited $seconds s for the server's database to hold what ${FUNCNAME[1]} $* waits for"
+            return 1
+        fi
         sleep 0.3
     done
 }
@@ -166,8 +172,7 @@ walk_newcomer() {
     check "$name: the intro tutorial is played to its end" play_tutorial "${name}_intro" 1
     sleep 2
     shot "${name}_tutorial_end"
-    click 640 588
-    check "$name: CONTINUE leads to the main scene" wait_log 'MainEntryPoint Init End' 30 2
+    check "$name: CONTINUE leads to the main scene" continue_until 'MainEntryPoint Init End' 2 640 588
     # The tutorial's rewards play first; the nickname screen follows them.
     sleep 2
     shot "${name}_tutorial_rewards"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,55 @@ TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     EXPECT_EQ(statusOf(refused), 413) << refused;
     EXPECT_LT(millisecondsSince(start), 2000.0);
     for (const int socket : silent) ::close(socket);
+}
+
+TEST(HttpsListener, SilentConnectionsFromOneAddressOrManyLockNobodyOut) {
+    ServerFixture fixture;
+    const int port = fixture.server->gamePort();
+    std::vector<int> silent;
+    // More than every place that the handshakes have, first from one address, then from many.
+    for (int i = 0; i < 4200; ++i) silent.push_back(openSilentConnection(port, "127.0.0.5"));
+    EXPECT_TRUE(closedByServer(silent.back(), 1000));
+    for (int a = 0; a < 20; ++a) {
+        const std::string from = format("127.0.1.{0}", a + 1);
+        for (int i = 0; i < 250; ++i) silent.push_back(openSilentConnection(port, from.c_str()));
+    }
+    const auto start = Clock::now();
+    GameClient client = fixture.client();
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+    EXPECT_LT(millisecondsSince(start), 1000.0);
+    for (const int socket : silent) {
+        if (socket >= 0) ::close(socket);
+    }
+}
+
+TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxConnections = 8;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options, [](std::string_view, std::string_view, std::string_view) {
+        return HttpReply{200, "{}"};
+    });
+    // Every place held by connections that send nothing, half a head, or a head whose body stops.
+    for (const std::string_view sent :
+         {"", "POST /one HTTP/1.1\r\nHo", "POST /one HTTP/1.1\r\nContent-Length: 500\r\n\r\n{"}) {
+        std::vector<std::unique_ptr<RawTls>> silent;
+        for (int i = 0; i < 8; ++i) {
+            silent.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+            if (!sent.empty()) {
+                EXPECT_TRUE(silent.back()->send(sent));
+            }
+        }
+        // Each place is taken once the listener has adopted them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RawTls asking(listener.port(), certificates.authorityCertificate);
+        ASSERT_TRUE(asking.send(post("one", "{}")));
+        EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200) << sent;
+        silent.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {

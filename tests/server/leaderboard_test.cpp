@@ -103,8 +103,9 @@ TEST(Leaderboards, RankEveryAccountByTheBoardsKeysTiesByAgeAndShowAPlaceFurtherD
     const auto check = [&] {
         Database database(file);
         // Some rows tie on every key but the account's id, which then orders them.
-        Statement ties(database, "SELECT COUNT(*) FROM (SELECT 1 FROM standings GROUP BY level, mmr, created_on "
-                                 "HAVING COUNT(*) > 1)");
+        Statement ties(database,
+                       "SELECT COUNT(*) FROM (SELECT 1 FROM standings GROUP BY level, mmr, created_on "
+                       "HAVING COUNT(*) > 1)");
         ASSERT_TRUE(ties.step());
         EXPECT_GT(ties.integer(0), 0);
         for (const bool ranked : {false, true}) {

@@ -39,13 +39,15 @@ struct Played {
     std::uint32_t pistolXp = 30;
     std::uint32_t easy = 1, medium = 1500, hard = 20;
     std::size_t teammates = 0;
+    /// The asset that the experience is claimed for.
+    std::string weapon = pistol;
 };
 
 JsonObject finishedMatch(const std::string& userId, const Played& played) {
     JsonObject players{{userId, JsonObject{{"teamPoints", played.teamPoints},
                                            {"character", rook},
                                            {"timeInMatchFrames", played.frames},
-                                           {"weaponXps", JsonObject{{pistol, played.pistolXp}}}}}};
+                                           {"weaponXps", JsonObject{{played.weapon, played.pistolXp}}}}}};
     for (std::size_t i = 0; i < played.teammates; ++i)
         players.set(
             format("00000000-0000-4000-8000-00000000000{0}", i),
@@ -162,6 +164,18 @@ TEST_F(MatchRewards, ResultsBeyondWhatTheMatchCouldGiveAreRefusedAndChangeNothin
     // The same match within the bounds pays.
     const JsonNode paid = json("match-finished", finishedMatch(client.userId, {.pistolXp = 50000, .teammates = 3}));
     EXPECT_EQ(integerAt(paid, "characterXP"), 250);
+}
+
+TEST_F(MatchRewards, WeaponExperienceNamedForACharacterGivesItNothing) {
+    const auto xpOf = [](const JsonNode& login, const std::string& guid) {
+        for (const JsonNode& item : *at(at(login, "state"), "upgradables").asList()) {
+            if (textAt(item, "guid") == guid) return integerAt(item, "xp");
+        }
+        return std::int64_t(0);
+    };
+    const std::int64_t before = xpOf(first, rook);
+    const JsonNode paid = json("match-finished", finishedMatch(client.userId, {.pistolXp = 50000, .weapon = rook}));
+    EXPECT_EQ(xpOf(client.login(), rook), before + integerAt(paid, "characterXP"));
 }
 
 TEST_F(MatchRewards, WatchedVideosGiveKeysAsOftenADayAsTheConfigurationAllows) {

@@ -126,9 +126,7 @@ struct Rooms {
 };
 
 /// Also gives the cost of a body, for both, and the contacts of a body.
-void stepRooms(benchmark::State& state, bool mixed) {
-    const int bodyCount = static_cast<int>(state.range(0));
-    Rooms rooms(bodyCount, [&](World& room) { fillRoom(room, bodyCount, mixed); });
+void reportSteps(benchmark::State& state, Rooms& rooms, int bodyCount) {
     const int contacts = rooms.contactsOfOneStep();
     compare(
         state, 1, [&] { rooms.ours.step(); }, [&] { rooms.theirs.step(); });
@@ -137,12 +135,26 @@ void stepRooms(benchmark::State& state, bool mixed) {
     state.counters["contacts_per_body"] = static_cast<double>(contacts) / bodyCount;
 }
 
+void stepRooms(benchmark::State& state, bool mixed) {
+    const int bodyCount = static_cast<int>(state.range(0));
+    Rooms rooms(bodyCount, [&](World& room) { fillRoom(room, bodyCount, mixed); });
+    reportSteps(state, rooms, bodyCount);
+}
+
 void physicsStep(benchmark::State& state) { stepRooms(state, false); }
 BENCHMARK(physicsStep)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
 
 /// Walls and bodies of mixed sizes.
 void physicsStepMixed(benchmark::State& state) { stepRooms(state, true); }
 BENCHMARK(physicsStepMixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
+
+/// One room for every count, so that more bodies mean taller piles.
+void physicsStepFixed(benchmark::State& state) {
+    const int bodyCount = static_cast<int>(state.range(0));
+    Rooms rooms(bodyCount, [&](World& room) { room.fillRoom(bodyCount); });
+    reportSteps(state, rooms, bodyCount);
+}
+BENCHMARK(physicsStepFixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
 
 void physicsRay(benchmark::State& state) {
     constexpr int rayCount = 1000;

@@ -31,6 +31,9 @@ class EventStreamHandling {
 public:
     /// `frameCount` reads the engine's frame counter; tests pass their own.
     explicit EventStreamHandling(MenuHost& host, std::function<int()> frameCount = nullptr);
+    /// The answer to the sign-in button where the platform offers no account sign-in.
+    static constexpr std::string_view signInUnavailableMessage =
+        "Signing in to an account is not available on this computer.";
     ~EventStreamHandling();
     EventStreamHandling(const EventStreamHandling&) = delete;
     EventStreamHandling& operator=(const EventStreamHandling&) = delete;

@@ -2,6 +2,7 @@
 #include "game/binding/conversions.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session.h"
+#include "platform/engine/text/rich_text.h"
 #include "records/replays/replay_parser.h"
 
 namespace flow {
@@ -134,7 +135,7 @@ void EventStreamHandling::loadStartingTournamentTutorial() {
 void EventStreamHandling::setNickname(const std::string& nickname) {
     session().analytics().logEvent(GameEvent::UsernameSelected{});
     showMessagePopup(
-        {.message = format("Set '{0}' as your name?", nickname),
+        {.message = format("Set '{0}' as your name?", kestrum::RichText::literal(nickname)),
          .info = some(std::string(
              "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate speech.")),
          .confirmButton = some(MessagePopup::Button{
@@ -158,7 +159,8 @@ void EventStreamHandling::changeNickname(const std::string& nickname) {
         return;
     }
     const std::string label =
-        format("Change nickname from \"{0}\" ", session().playerNickname.value()) + format("to \"{0}\"?", nickname);
+        format("Change nickname from \"{0}\" ", kestrum::RichText::literal(session().playerNickname.value())) +
+        format("to \"{0}\"?", kestrum::RichText::literal(nickname));
     showUnlockPopup(UnlockPopupConfig(
         None, label, cost, SessionCallback(whileAlive([this, nickname, cost] {
             requestAndWaitForResponse<ServerAPI::Success>(
@@ -258,7 +260,11 @@ void EventStreamHandling::collectFeedback(const ScreenEvents::CollectFeedback& e
 
 void EventStreamHandling::googleSignIn() {
     const auto started = host_.signInWithGoogle();
-    if (started.isNone()) return;
+    if (started.isNone()) {
+        // This platform has no account sign-in; the button would otherwise do nothing at all.
+        showMessagePopup({.message = std::string(signInUnavailableMessage)});
+        return;
+    }
     started.get().onComplete(whileAlive([this](const GoogleSignInAPI::Outcome& outcome) {
         if (outcome.isLeft()) {
             showMessagePopup({.message = "Failed to sign in"});

@@ -1,10 +1,12 @@
 #include "menus/framework/simple_screens.h"
 
 #include "core/exts/string_exts.h"
+#include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "game/binding/conversions.h"
 #include "menus/framework/screen_events.h"
 #include "platform/engine/system/random.h"
+#include "platform/engine/text/font.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/ui_exts.h"
 
@@ -23,6 +25,17 @@ bool ErrorScreen::Init::handleBack() {
     return true;
 }
 
+namespace {
+
+/// Whether every screen that shows names can draw this one: a name is drawn in many fonts, which share the standard
+/// font's fallbacks.
+bool isDrawable(std::string_view name) {
+    const auto& font = Font::standard();
+    return std::ranges::all_of(utf8::toCodePoints(name), [&](char32_t code) { return font.draws(code); });
+}
+
+} // namespace
+
 SelectUsernameScreen::Init::Init(Handle<SelectUsernameScreen> backing, int maxNameLength, EventStream events,
                                  std::string_view initialName)
     : GameScreen(backing, GameScreenType::SetNickname) {
@@ -33,9 +46,19 @@ SelectUsernameScreen::Init::Init(Handle<SelectUsernameScreen> backing, int maxNa
         KestrumEventExts::toRxVal(field->onValueChanged, tracker_, field->text()).map([](const std::string& text) {
             return std::string(utf8::trim(text));
         });
-    trimmedName_.subscribe(tracker_, [button = backing->useButton](const std::string& name) {
-        if (button) button->setActive(!name.empty());
+    const auto say = [message = backing->message](std::string_view text) {
+        if (!message) return;
+        message->setText(text);
+        message->node().setActive(!text.empty());
+    };
+    trimmedName_.subscribe(tracker_, [button = backing->useButton, say](const std::string& name) {
+        const bool drawable = isDrawable(name);
+        if (button) button->setActive(!name.empty() && drawable);
+        say(name.empty() ? blankNameMessage : !drawable ? undrawableMessage : std::string_view());
     });
+    // A typed or pasted name longer than the limit loses its end: say so, until the next change.
+    KestrumEventExts::subscribe(field->onLimitReached, tracker_,
+                                [say, maxNameLength] { say(format(tooLongMessage, maxNameLength)); });
     UIExts::uiClick(backing->useButton).subscribe(tracker_, [events = std::move(events), name = trimmedName_](Unit) {
         events.push(makeEvent<ScreenEvents::SetNicknameClicked>(name.value()));
     });

@@ -55,14 +55,17 @@ public:
     void Dispose() override {}
 };
 
-/// The first screen of a player without a nickname: a suggested name and a use button.
+/// The first screen of a player without a nickname: a suggested name and a use button, and a line that says why the
+/// button is gone (no name, or a character that no font of the game can show) or why the name was cut.
 class SelectUsernameScreen final : public SceneComponent {
 public:
     class Init;
 
     Handle<InputField> username;
     Handle<SceneNode> useButton;
-    QEL_FIELDS(storedAs(username, "_username"), storedAs(useButton, "_useButton"))
+    /// Says why the use button is hidden or the name was cut; it may be left out.
+    Handle<Text> message;
+    QEL_FIELDS(storedAs(username, "_username"), storedAs(useButton, "_useButton"), storedAs(message, "_message"))
 
     void setActive(bool active) { node().setActive(active); }
 };
@@ -70,6 +73,11 @@ using SelectUsernameScreenTemplate = TagTemplate<SelectUsernameScreen>;
 
 class SelectUsernameScreen::Init final : public GameScreen<SelectUsernameScreen> {
 public:
+    static constexpr std::string_view blankNameMessage = "Type a name: spaces alone are not one.";
+    /// With the limit.
+    static constexpr std::string_view tooLongMessage = "A name has at most {0} characters.";
+    static constexpr std::string_view undrawableMessage = "Others would see a box in this name: take it out.";
+
     /// `maxNameLength` counts characters; the suggested name is cut to it.
     Init(Handle<SelectUsernameScreen> backing, int maxNameLength, EventStream events, std::string_view initialName);
 

@@ -27,8 +27,15 @@ RxVal<CampaignStage> StageSelector::init(IDisposableTracker& tracker, EventStrea
         const auto stage = chosen->value().getOrElse(current.value());
         chosen->setValue(some(stage.subOne()));
     });
-    UIExts::uiClick(right).subscribe(tracker, [chosen, current](Unit) {
-        if (chosen->value().isNone()) return;
+    UIExts::uiClick(right).subscribe(tracker, [chosen, current, events, lastStage](Unit) {
+        if (chosen->value().isNone()) {
+            // The choice stays; the player learns why the arrow goes no further.
+            const CampaignStage at = current.value();
+            events.push(makeEvent<ScreenEvents::ShowInfoPopup>(
+                at < lastStage ? format(lockedStageMessage, at.s + 1) : std::string(lastStageMessage), None,
+                EventAction([] {})));
+            return;
+        }
         const auto next = chosen->value().get().addOne(current.value().s);
         chosen->setValue(next == current.value() ? Option<CampaignStage>(None) : some(next));
     });

@@ -36,6 +36,9 @@ struct StageSelectorSession {
 class StageSelector final : public SceneComponent {
 public:
     static constexpr std::string_view prefKey = "MainScreen:selectedCampaignStage";
+    /// The answer to the right arrow at the current stage, with the stage to win (counted from 1); and at the last.
+    static constexpr std::string_view lockedStageMessage = "Win stage {0} to open the next one.";
+    static constexpr std::string_view lastStageMessage = "This is the last stage.";
 
     Handle<Text> text;
     Handle<SceneNode> left, right, rewards;

@@ -11,6 +11,7 @@
 #include "online/session/logged_in_session.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
@@ -26,8 +27,14 @@ namespace {
 /// Half transparent while the entry's text cannot be sent.
 void dimWhen(CanvasGroup& group, bool disabled) { group.setAlpha(disabled ? 0.5f : 1); }
 
-void openLink(SettingsButton& button, IDisposableTracker& tracker, std::string url) {
-    button.click->onClick().subscribe(tracker, [url = std::move(url)](Unit) { Application::openURL(url); });
+/// Where no browser opens the link, the player is told and given the address to type.
+void openLink(SettingsButton& button, IDisposableTracker& tracker, EventStream events, std::string url) {
+    button.click->onClick().subscribe(tracker, [events = std::move(events), url = std::move(url)](Unit) {
+        if (Application::openURL(url)) return;
+        events.push(makeEvent<ScreenEvents::ShowInfoPopup>(std::string(SettingsScreen::Init::noBrowserMessage),
+                                                           some(format("The address is {0}", RichText::literal(url))),
+                                                           EventAction([] {})));
+    });
 }
 
 } // namespace
@@ -125,13 +132,13 @@ SettingsScreen::Init::Init(Handle<SettingsScreen> backing, IDisposableTracker& t
     bindPercentage(tracker, backing->musicSlider, gameSettings.musicLevel, "musicLevel");
     bindPercentage(tracker, backing->soundsSlider, gameSettings.soundLevel, "soundLevel");
 
-    openLink(*backing->discord, tracker, session.discordUrl);
-    openLink(*backing->reddit, tracker, links.reddit);
-    openLink(*backing->youtube, tracker, links.youtube);
-    openLink(*backing->instagram, tracker, links.instagram);
-    openLink(*backing->fb, tracker, links.fb);
-    openLink(*backing->termsOfUse, tracker, links.termsOfUse);
-    openLink(*backing->privacyPolicy, tracker, links.privacyPolicy);
+    openLink(*backing->discord, tracker, events_, session.discordUrl);
+    openLink(*backing->reddit, tracker, events_, links.reddit);
+    openLink(*backing->youtube, tracker, events_, links.youtube);
+    openLink(*backing->instagram, tracker, events_, links.instagram);
+    openLink(*backing->fb, tracker, events_, links.fb);
+    openLink(*backing->termsOfUse, tracker, events_, links.termsOfUse);
+    openLink(*backing->privacyPolicy, tracker, events_, links.privacyPolicy);
 
     session.googleAccountSignedIn.subscribe(tracker,
                                             [backing](bool signedIn) { backing->googleSignIn->setState(signedIn); });

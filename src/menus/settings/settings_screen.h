@@ -87,6 +87,8 @@ public:
     /// The interface scales of the desktop's slider, and their names.
     static constexpr std::array<float, 3> interfaceScales{0.5f, 0.75f, 1};
     static constexpr std::array<std::string_view, 3> interfaceScaleNames{"Small", "Normal", "Big"};
+    /// Shown when a link button finds no browser to hand its address to.
+    static constexpr std::string_view noBrowserMessage = "No web browser could be opened here.";
 
     Init(Handle<SettingsScreen> backing, IDisposableTracker& tracker, game::GameSettings& gameSettings,
          const game::GameConfigAsset& gameConfig, SettingsSession session, EventStream events,

@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::size_t maxPartySize = 4;
 /// How long lines from others (chat, presence) gather before they are written, in milliseconds: short for a chat,
 /// long enough that one write carries the lines of many senders.
-inline constexpr int lingerMs = 50;
+inline constexpr int lingerMs = 100;
 inline constexpr std::size_t maxSearchResults = 20;
 /// Bad lines are logged this far, so that a flood of them does not fill the log.
 inline constexpr std::size_t loggedLineBytes = 200;

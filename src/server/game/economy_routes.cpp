@@ -50,7 +50,9 @@ JsonNode matchFinished(RouteContext& c) {
         const Upgradable* played = c.content.findUpgradable(claim.character);
         if (played && played->kind == Kind::Character) character = played->guid;
         for (const auto& [weapon, xp] : claim.weaponXps) {
-            if (!c.content.findUpgradable(weapon)) continue;
+            // A character's experience comes from its team points alone, within its own limit.
+            const Upgradable* asset = c.content.findUpgradable(weapon);
+            if (!asset || asset->kind == Kind::Character) continue;
             UpgradableState& state = c.state.upgradable(weapon);
             state.xp = addClamped(state.xp, std::uint64_t(xp) * factor);
         }

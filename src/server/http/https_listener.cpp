@@ -237,6 +237,16 @@ void HttpsListener::State::watch(std::uint64_t key, Connection& connection, std:
 }
 
 void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
+    if (connections.size() >= options.maxConnections && !stopping) {
+        // The connection nearest its deadline that is still reading a request gives up its place: a whole request
+        // comes in milliseconds, and slow or silent ones from many addresses must not turn away a client that asks.
+        for (const auto& [deadline, key] : deadlines) {
+            const Phase phase = connections.at(key).phase;
+            if (phase != Phase::Idle && phase != Phase::Head && phase != Phase::Body) continue;
+            close(key);
+            break;
+        }
+    }
     if (connections.size() >= options.maxConnections || stopping) {
         logLine(LogSeverity::Info, format("game server {0}: no place for another connection", accepted->peer()));
         return;
@@ -560,6 +570,7 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
     accepting.host = options.host;
     accepting.port = options.port;
     accepting.handshakeMs = options.handshakeMs;
+    accepting.maxPerAddress = options.maxPerAddress;
     accepting.name = "game server";
     try {
         state.acceptor = std::make_unique<TlsAcceptor>(makeServerTlsContext(certificates), accepting,

@@ -39,8 +39,11 @@ public:
         int keepAliveMs = 5'000;
         /// A reply that the client does not read within this ends the connection.
         int writeMs = 30'000;
-        /// Connections open at once, after their handshake; more are closed at once.
+        /// Connections open at once, after their handshake. One more takes the place of one that is still reading a
+        /// request, else it is closed at once.
         std::size_t maxConnections = 4096;
+        /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
+        std::size_t maxPerAddress = 256;
         /// Requests handled at once.
         std::size_t workers = 32;
     };

@@ -1,5 +1,6 @@
 #include "server/tls/tls_acceptor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -217,9 +218,15 @@ void TlsAcceptor::State::acceptAll() {
             return;
         }
         AddressSlots::Slot slot = slots->take(address);
-        if (!slot || pending.size() >= options.maxHandshakes) {
+        if (!slot) {
             ::close(client);
             continue;
+        }
+        // A full table gives up its oldest handshake, so that silent connections from many addresses delay a real
+        // client's few milliseconds of handshake rather than turn it away.
+        while (pending.size() >= std::max<std::size_t>(options.maxHandshakes, 1) && !deadlines.empty()) {
+            drop(deadlines.front().second);
+            deadlines.pop_front();
         }
         SSL* ssl = SSL_new(context.get());
         if (!ssl || SSL_set_fd(ssl, client) != 1) {

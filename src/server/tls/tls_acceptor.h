@@ -96,7 +96,7 @@ public:
         int port = 0;
         /// A handshake not complete this long after the connection is closed.
         int handshakeMs = 10'000;
-        /// Connections in their handshake at once; more are closed at once.
+        /// Connections in their handshake at once; one more closes the oldest of them.
         std::size_t maxHandshakes = 4096;
         /// Connections open at once from one address, in their handshake or handed over; 0 caps nothing.
         std::size_t maxPerAddress = 0;

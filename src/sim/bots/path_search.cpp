@@ -53,7 +53,7 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
 
             FP length = here.pathLength;
             if (connection.type != BotWaypointNode::Connection::Type::Teleport)
-                length += distance(connection.targetNode(waypoints).position(f), node.position(f));
+                length += waypoints.connectionLength(f, node, connection);
             FP bonus = here.bonusLength + (weighted ? calculateWeightModifiers(connection) : FP(0));
             if (bonus > 0) length += std::exchange(bonus, 0);
             queue.Enqueue({length, bonus, connection.nodeIndex, here.currentIdx});

@@ -81,6 +81,7 @@ AssetRef<Map> Frame::resetGameState(AssetRef<Map> nextMap) {
     const Globals kept = Global();
     std::memset(static_cast<void*>(state_.get()), 0, sizeof(FrameState));
     destroyQueue_.clear();
+    scene_->slotsChanged();
 
     Globals& globals = Global();
     globals.physicsSettings = kept.physicsSettings;
@@ -105,6 +106,7 @@ void Frame::CopyFrom(const FrameBase& other) {
     const auto& source = dynamic_cast<const Frame&>(other);
     if (&source == this) return;
     std::memcpy(state_.get(), source.state_.get(), sizeof(FrameState));
+    scene_->slotsChanged();
     players_ = source.players_;
     blackboards_ = source.blackboards_;
     playerlessInputs_ = source.playerlessInputs_;

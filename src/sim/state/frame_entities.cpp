@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/lockstep/physics/scene.h"
 #include "platform/lockstep/session/log.h"
 #include "sim/state/entities/components.h"
 #include "sim/state/frame.h"
@@ -55,6 +56,7 @@ Entity* Frame::create(EntityTypes kind) {
         if (slot == slots.end()) return;
         slot->increaseVersion();
         slot->flags = EntityFlags::Active;
+        Scene().slotsChanged();
         Signals().OnEntityCreated(*slot);
         raiseCreated(Signals(), *slot);
         created = slot;
@@ -101,6 +103,8 @@ void Frame::carryOutDestruction(Entity& entity) {
 }
 
 void Frame::PreSimulatePrepare() {
+    // Nothing of the scene's outlives a step.
+    Scene().slotsChanged();
     destroyQueue_.clear();
     playerlessInputs_ = {};
     CullAllTransform2Ds();

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/lockstep/physics/map.h"
+#include "platform/lockstep/physics/scene.h"
 #include "platform/lockstep/stream/blocks.h"
 #include "platform/lockstep/stream/crc64.h"
 #include "sim/data/match/server_game_data.h"
@@ -117,6 +118,7 @@ void Frame::Deserialize(ByteView bytes) {
     }
 
     std::memcpy(state_.get(), state.get(), sizeof(FrameState));
+    scene_->slotsChanged();
     players_ = std::move(players);
     destroyQueue_.clear();
     setMap(globals.map);

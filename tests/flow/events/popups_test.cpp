@@ -1,6 +1,8 @@
 // The popup openers, party invitations, match starts and the account flows.
+#include "core/exts/string_exts.h"
 #include "events_fixture.h"
 #include "online/records/state/game_state.h"
+#include "platform/engine/text/rich_text.h"
 
 namespace flow::testing {
 namespace {
@@ -150,14 +152,15 @@ TEST_F(PopupsTest, PlayStartsMatchmakingAndACampaignStageNeedsItsTokens) {
 
 TEST_F(PopupsTest, ANicknameIsAskedForThenSetAndTheMenuGoesOn) {
     host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
-    EXPECT_TRUE(push(makeEvent<SetNicknameClicked>("Quill")));
-    EXPECT_TRUE(popupShows("Set 'Quill' as your name?"));
+    EXPECT_TRUE(push(makeEvent<SetNicknameClicked>("<b>Quill")));
+    EXPECT_TRUE(popupShows("Set '" + RichText::literal("<b>Quill") + "' as your name?"))
+        << "the name is shown as typed";
     EXPECT_EQ(popupInfo(),
               "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate "
               "speech.");
     confirm();
     stepUntil([&] { return !host->waiting.activated().value(); });
-    EXPECT_EQ(s->gameState()->user()->nickname, some(std::string("Quill")));
+    EXPECT_EQ(s->gameState()->user()->nickname, some(std::string("<b>Quill")));
     EXPECT_THAT(host->calls, ElementsAre("transition 3", "normalInitNicknameSet"));
     EXPECT_THAT(host->history(), ElementsAre("Main"));
 }
@@ -168,6 +171,13 @@ TEST_F(PopupsTest, ANicknameChangeWithoutTheGemsLeadsToTheShop) {
     EXPECT_TRUE(push(makeEvent<ChangeNickname>("Rue")));
     EXPECT_TRUE(popupShows("Not enough gems"));
     EXPECT_THAT(host->unlockPopups, IsEmpty());
+}
+
+// The one popup, with its one title, is asked after a match and from the menu, where no match may have been played.
+TEST_F(PopupsTest, TheFeedbackQuestionHoldsWithNoMatchPlayed) {
+    const auto& title = s->serverGameConfig().feedback.title;
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(Extensions::StringExts::toLowerAscii(title).find("match"), std::string::npos) << title;
 }
 
 TEST_F(PopupsTest, PromoCodesAndFeedbackAnswerWithAMessage) {
@@ -194,9 +204,12 @@ TEST_F(PopupsTest, AnExpiredReplayLoadsNothing) {
     EXPECT_THAT(host->calls, ::testing::Not(Contains("playReplay")));
 }
 
-TEST_F(PopupsTest, ASignInThatFailsSaysSoAndOneThatIsNotOfferedDoesNothing) {
+TEST_F(PopupsTest, ASignInThatFailsOrIsNotOfferedSaysSo) {
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
-    EXPECT_EQ(host->activePopupName(), "");
+    EXPECT_TRUE(popupShows(std::string(EventStreamHandling::signInUnavailableMessage)))
+        << "a press is never left unanswered";
+    EXPECT_FALSE(host->waiting.activated().value());
+    host->closePopup();
     host->signIn = some(Future<GoogleSignInAPI::Outcome>::successful(
         GoogleSignInAPI::Outcome::Left(phone::GoogleSignInStatusCode::ApiNotConnected)));
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));

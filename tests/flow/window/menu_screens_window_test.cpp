@@ -5,6 +5,7 @@
 // size (WINDOW_TEST_SIZE).
 
 #include "flow/window/menu_window_fixture.h"
+#include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/boards/leaderboards_screen.h"
@@ -14,6 +15,7 @@
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
 #include "menus/social/social_screen.h"
+#include "menus/stats/stats_popup.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 
@@ -117,6 +119,26 @@ TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndI
     steps.push_back(click("close the game modes", [] { return under<menus::GameModesPopup>("Panel/Close"); }));
     steps.push_back(waitFor("back at the main screen from the game modes",
                             [] { return atMain() && !shows<menus::GameModesPopup>(); }));
+
+    // A character's stats open over the top bar, and their own close button, not Escape, closes them.
+    steps.push_back(click(
+        "the character switch", [] { return controller().screens->backing->mainScreen->buttonSwitch; }, atMain));
+    steps.push_back(click(
+        "a character's stats",
+        [] {
+            const auto screen = controller().screens->characterSelectionScreen();
+            for (const auto& card : nodeOf(screen->backing)->getComponentsInChildren<menus::CharacterSelectionButton>())
+                if (clickable(card->statsButton)) return card->statsButton;
+            return Handle<SceneNode>();
+        },
+        [] { return showing(GameScreenType::CharacterSelection); }));
+    steps.push_back(click(
+        "the stats' close button", [] { return under<menus::StatsPopup>("Panel/Close"); }, shows<menus::StatsPopup>));
+    steps.push_back(waitFor("back at the characters from the stats",
+                            [] { return showing(GameScreenType::CharacterSelection) && !shows<menus::StatsPopup>(); }));
+    steps.push_back(
+        click("the top bar's back button", [] { return controller().screens->backing->topBar->backButton; }));
+    steps.push_back(waitFor("back at the main screen from the characters", atMain));
 
     steps.push_back(click(
         "the replays", [] { return under<menus::MainScreen>("Replays"); }, atMain));

@@ -55,7 +55,7 @@ std::int64_t secondsNow() {
 } // namespace
 
 void MenuWindowTest::SetUp() {
-    if (const auto missing = menus::testing::windowInputMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    STRAVELLE_NEED_WINDOW_INPUT();
     server = std::make_unique<online::TestServer>();
     // A new account as the server makes one at a first login, past the intro and named.
     const auto content =
@@ -82,6 +82,7 @@ void MenuWindowTest::TearDown() {
     GlobalSession::maybeSession().reset();
     PendingActionSlot::maybePendingAction() = None;
     server.reset();
+    menus::testing::stopVirtualDisplay();
 }
 
 void MenuWindowTest::editAccount(const std::function<void(server::PlayerState&)>& change) {

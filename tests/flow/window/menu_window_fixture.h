@@ -1,10 +1,9 @@
 #pragma once
 
 // The game's main scene in a real window over a local server of this process, driven by real clicks and keys
-// (xdotool). Tests built on it run only with a display and xdotool:
-//     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='*Window*'
-// With WINDOW_TEST_SHOTS set to a folder, the window is saved there after every step. WINDOW_TEST_SIZE=WxH opens the
-// window at that size (give the display the same size).
+// (xdotool). Tests built on it run only with a display and xdotool, or under STRAVELLE_WINDOW_TESTS=xvfb
+// (menus/support/window_input.h). With WINDOW_TEST_SHOTS set to a folder, the window is saved there after every step.
+// WINDOW_TEST_SIZE=WxH opens the window at that size (and the virtual display; give another display the same size).
 
 #include <chrono>
 #include <functional>

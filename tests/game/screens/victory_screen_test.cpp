@@ -5,6 +5,7 @@
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "sim/state/frame_exts.h"
 #include "toolkit/components/pointer_forwarders.h"
@@ -66,12 +67,14 @@ protected:
 
 TEST_F(VictoryScreenTest, TheWinnersFillTheMainRowAndTheExitButtonComesAtTheEnd) {
     const auto init =
-        open(true, {row("ann", Team::A, 30), row("bob", Team::B, 20), row("cid", Team::A, 10), row("dee", Team::B, 5)},
+        open(true,
+             {row("ann", Team::A, 30), row("bob", Team::B, 20), row("<b>cid</b>", Team::A, 10), row("dee", Team::B, 5)},
              Team::A, WinStatus::Won, 40, 25);
     EXPECT_FALSE(screen->exitGame->activeSelf());
     playThrough();
     EXPECT_TRUE(screen->exitGame->activeSelf());
-    EXPECT_THAT(shown(screen->mainPanelCharacters), ElementsAre("ann", "cid"));
+    EXPECT_THAT(shown(screen->mainPanelCharacters), ElementsAre("ann", RichText::literal("<b>cid</b>")))
+        << "a name is shown as typed";
     EXPECT_THAT(shown(screen->bottomPanelCharacters), ElementsAre("bob", "dee"));
     EXPECT_EQ(screen->teamNameText->text(), "Enemy team");
     EXPECT_EQ(screen->teamNameText->color(), screen->titleEnemyTeam);

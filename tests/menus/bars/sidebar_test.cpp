@@ -1,8 +1,10 @@
 #include "menus/bars/sidebar.h"
 
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "../support/sidebar_values.h"
 #include "game/utils/game_utils.h"
+#include "platform/engine/ui/graphics/graphic.h"
 
 namespace menus {
 namespace {
@@ -178,6 +180,40 @@ TEST_F(SidebarTest, TheArmoryAndSocialDotsAndTheTwoTutorials) {
     nextFrame();
     click(Handle<SceneNode>(&bar->goToArmoryTutorial->clickReceiver->node()));
     EXPECT_EQ(activeTutorial.value(), some(UiTutorial(ResearchTalentTutorial{})));
+}
+
+// The side bar's tabs and the top bar's balances answer a held press with a look of their own, as every button does.
+TEST_F(SidebarTest, EachTabAndBalanceLooksPressedWhileHeld) {
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    const auto side = instantiate(Resources::require<SceneNode>("templates/menus/bars/sidebar"), canvas);
+    const auto top = instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), canvas);
+    // The drop-down's own runtime part keeps its closed overlay out of the pointer's way.
+    top->find("Menu")->setActive(false);
+    const auto tints = [](Handle<SceneNode> control) {
+        std::vector<Color> seen;
+        for (const auto& graphic : control->getComponentsInChildren<Graphic>()) seen.push_back(graphic->tint());
+        return seen;
+    };
+    std::vector<std::string> paths;
+    for (const char* tab : {"Shop", "Armory", "Chests", "Social", "Battle"}) paths.push_back(format("Tabs/{0}", tab));
+    for (const char* balance : {"Soft", "Hard", "Research", "Skin", "Doublers"})
+        paths.push_back(format("Bar/Balances/{0}", balance));
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        const auto control = (path.starts_with("Tabs") ? side : top)->find(path);
+        ASSERT_TRUE(control);
+        Layout::rebuildNow(*canvas->getComponent<RectTransform>());
+        const auto corners = control->getComponent<RectTransform>()->worldCorners();
+        InputFeed::mouseMove({(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2});
+        step(1);
+        const auto hovered = tints(control);
+        InputFeed::key(KeyCode::Mouse0, true);
+        step(1);
+        EXPECT_NE(tints(control), hovered) << "held";
+        InputFeed::key(KeyCode::Mouse0, false);
+        step(1);
+        EXPECT_EQ(tints(control), hovered) << "let go";
+    }
 }
 
 TEST_F(SidebarTest, TheKeysAnimationCountsAlongAndStopsWhenTheMainScreenIsLeft) {

@@ -2,6 +2,8 @@
 
 #include "../support/menu_test.h"
 #include "menus/framework/game_screen_controller.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/system/random.h"
 
 namespace menus {
@@ -42,13 +44,47 @@ TEST_F(SimpleScreensTest, TheNicknameIsCutToTheLimitAndSentTrimmed) {
     SelectUsernameScreen::Init init(screen, 4, events, "ÄÖÜßé");
     EXPECT_EQ(screen->username->text(), "ÄÖÜß");
     EXPECT_EQ(screen->username->characterLimit, 4);
+    const auto said = [&] { return screen->message->node().activeSelf() ? screen->message->text() : std::string(); };
+    EXPECT_EQ(said(), "");
     screen->username->setText("   ");
     EXPECT_FALSE(screen->useButton->activeSelf());
+    EXPECT_EQ(said(), SelectUsernameScreen::Init::blankNameMessage) << "the hidden button is explained";
+    // Emoji that a fallback font draws are names like any; a character that no font has would be a box to others.
+    const std::string undrawable = SelectUsernameScreen::Init::undrawableMessage.data();
+    for (const auto& [name, shown, why] : std::vector<std::tuple<std::string, bool, std::string>>{
+             {"Ra\U0001F525", true, ""},
+             {"\u2764\uFE0F\U0001F600", true, ""},
+             {"Ra\U000F0001", false, undrawable},
+             {" ", false, SelectUsernameScreen::Init::blankNameMessage.data()}}) {
+        screen->username->setText(name);
+        EXPECT_EQ(screen->useButton->activeSelf(), shown) << name;
+        EXPECT_EQ(said(), why) << name;
+    }
     screen->username->setText(" Rue ");
     EXPECT_TRUE(screen->useButton->activeSelf());
+    EXPECT_EQ(said(), "");
     EXPECT_TRUE(init.handleBack());
     click(screen->useButton);
     EXPECT_THAT(handledTexts(), ElementsAre("SetNicknameClicked(nickname: Rue)"));
+    init.Dispose();
+}
+
+// A paste longer than the limit keeps its start and says why the rest is gone, until the name changes again.
+TEST_F(SimpleScreensTest, ANameCutAtTheLimitSaysSo) {
+    const auto screen = open<SelectUsernameScreen>("templates/menus/screens/nickname");
+    SelectUsernameScreen::Init init(screen, 12, events, "");
+    const auto said = [&] { return screen->message->node().activeSelf() ? screen->message->text() : std::string(); };
+    EXPECT_EQ(said(), SelectUsernameScreen::Init::blankNameMessage);
+    FrameLoop::stepFrames(1, 1 / 60.f);
+    screen->username->focus();
+    InputFeed::text(std::string(200, 'w'));
+    FrameLoop::stepFrames(1, 1 / 60.f);
+    EXPECT_EQ(screen->username->text(), std::string(12, 'w'));
+    EXPECT_EQ(said(), "A name has at most 12 characters.");
+    EXPECT_TRUE(screen->useButton->activeSelf());
+    InputFeed::key(KeyCode::Backspace, true);
+    FrameLoop::stepFrames(1, 1 / 60.f);
+    EXPECT_EQ(said(), "");
     init.Dispose();
 }
 

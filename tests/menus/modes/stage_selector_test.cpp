@@ -36,11 +36,17 @@ TEST_F(StageSelectorTest, TheArrowsStepBackToAnyStageAndForwardUpToTheCurrentOne
     EXPECT_EQ(selector->text->text(), "STAGE\n1/12");
     EXPECT_FLOAT_EQ(selector->leftAlphaGroup->alpha(), dim);
     EXPECT_FLOAT_EQ(selector->rightAlphaGroup->alpha(), dim);
-    // At stage 0 the left arrow stores 0 and the right one does nothing.
+    // At stage 0 the left arrow stores 0; the right one changes nothing but says why.
     press(selector->left);
     EXPECT_EQ(remembered(), some(CampaignStage{0}));
     press(selector->right);
     EXPECT_EQ(remembered(), None);
+    handled.clear();
+    press(selector->right);
+    EXPECT_EQ(remembered(), None);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::ShowInfoPopup&>(*handled[0]).text, "Win stage 1 to open the next one.");
+    handled.clear();
 
     current.setValue(CampaignStage{3});
     EXPECT_EQ(chosen.value(), CampaignStage{3});
@@ -61,6 +67,12 @@ TEST_F(StageSelectorTest, TheArrowsStepBackToAnyStageAndForwardUpToTheCurrentOne
     EXPECT_EQ(remembered(), None);
     current.setValue(CampaignStage{5});
     EXPECT_EQ(chosen.value(), CampaignStage{5});
+    EXPECT_EQ(handled.size(), 0u) << "an arrow that steps says nothing";
+
+    current.setValue(CampaignStage{11});
+    press(selector->right);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::ShowInfoPopup&>(*handled[0]).text, "This is the last stage.");
 }
 
 TEST_F(StageSelectorTest, TheRewardsMarkAndItsTutorialOnlyOnTheMainScreenAndOnce) {

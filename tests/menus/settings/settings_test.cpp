@@ -1,8 +1,10 @@
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "game/data/assets/game_config_asset.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 
 namespace menus {
@@ -55,6 +57,29 @@ TEST_F(SettingsTest, ANicknameOfBlanksLooksDimmedAndSendsNothingWhileATrimmedNam
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::ClaimPromoCode&>(*handled[1]).code.asString(), "SPRING24");
     EXPECT_EQ(backing->versionText->text(), "v 1.2.3");
+}
+
+// A link button hands its address to the desktop's opener; without an opener the player is told, with the address.
+TEST_F(SettingsTest, ALinkThatNoBrowserOpensSaysSoWithItsAddress) {
+    const auto screen = openScreen(desktop);
+    for (std::size_t i = 0; i < backing->tabs.size(); ++i) backing->tabs[i].setState(i == 4);
+    std::vector<std::string> opened;
+    Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
+    click(Handle<SceneNode>(&backing->discord->click->node()));
+    EXPECT_THAT(opened, ElementsAre("https://stravelle.example/chat"));
+    EXPECT_TRUE(handled.empty()) << "an opened link needs no word";
+
+    Application::setLinkOpener({});
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    nextFrame();
+    click(Handle<SceneNode>(&backing->discord->click->node()));
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(handled.size(), 1u);
+    const auto* told = dynamic_cast<const ScreenEvents::ShowInfoPopup*>(handled[0].get());
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text, SettingsScreen::Init::noBrowserMessage);
+    EXPECT_EQ(told->infoText, some(std::string("The address is https://stravelle.example/chat")));
 }
 
 TEST_F(SettingsTest, TheResolutionSliderRunsOppositeToTheStoredIndexAndVolumesReadAsPercentages) {
@@ -149,6 +174,25 @@ TEST_F(SettingsTest, FeedbackRatingsToggleEmptyTheCommentAndAForcedPopupOnlySubm
     const auto& sent = dynamic_cast<const ScreenEvents::CollectFeedback&>(*handled[1]);
     EXPECT_EQ(sent.rating, FeedbackPopup::Rating::Bad);
     EXPECT_EQ(sent.feedback, "too hard");
+}
+
+// After any rating the comment field and the send button both show, one clear above the other.
+TEST_F(SettingsTest, TheSendButtonKeepsClearOfTheCommentAfterEachRating) {
+    const auto backing = open<FeedbackPopup>("templates/menus/settings/feedback");
+    FeedbackPopup::Init popup(backing, events, tracker, Feedback{});
+    popup.show(true);
+    const auto bottomOf = [](const SceneNode& node) { return RectTransform::of(node)->worldCorners()[0].y; };
+    const auto topOf = [](const SceneNode& node) { return RectTransform::of(node)->worldCorners()[2].y; };
+    for (const auto& button : {backing->buttonGood, backing->buttonMeh, backing->buttonBad}) {
+        click(Handle<SceneNode>(&button->node()));
+        ASSERT_TRUE(backing->submitButton->activeInHierarchy());
+        Layout::rebuildNow(*testing::topOf(backing->submitButton)->getComponent<RectTransform>());
+        const auto& field = backing->inputField->node();
+        EXPECT_GE(bottomOf(field) - topOf(*backing->submitButton), 24) << "a gap, not a seam";
+        EXPECT_GE(bottomOf(*backing->submitButton), bottomOf(*backing->node().find("Panel")) + 24)
+            << "and clear of the panel's foot";
+        click(Handle<SceneNode>(&button->node()));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "menus/skills/skill_tree_screen.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/window/screen.h"
 
 namespace menus {
 namespace {
@@ -490,6 +491,47 @@ TEST_F(SkillTreeTest, CharacterTreeShowsTheCharacterAndMarksItsTechnologiesSeenO
         EXPECT_EQ(seen[0], TechnologyFor{Owner::Left(character)}.upgradableGuid());
     }
     EXPECT_TRUE(screen->charDisplay->currentChar().isNone()) << "the view is cleared with the screen";
+}
+
+// A tree wider than its view shows a bar along its foot, so that a cut column reads as one to scroll to; the bar
+// measures the visible share and is gone while every column fits.
+TEST_F(SkillTreeTest, TheTreeShowsThatItScrollsExactlyWhenColumnsAreCut) {
+    Screen::setWindowSize(1920, 1080);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const auto shown = wide ? openCharacter() : openWeapon();
+        step(2);
+        const auto& scroll = *screen->skillTree->scrollRect;
+        const float view = scroll.viewRect().rect().width, content = scroll.content->rect().width;
+        ASSERT_EQ(content > view, wide) << content << " in " << view;
+        const auto thumb = scroll.indicator;
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(thumb->node().activeSelf(), wide);
+        if (wide) {
+            EXPECT_NEAR(thumb->rect().width / view, view / content, 0.01f);
+        }
+        shown->Dispose();
+        step();
+    }
+}
+
+// The technology and research popups stand in the middle of the window, whatever columns the tree shows below them.
+TEST_F(SkillTreeTest, ThePopupsStandInTheMiddleOfTheWindow) {
+    for (const auto& size : {Vector2(1920, 1080), Vector2(2340, 1080), Vector2(1024, 768)}) {
+        SCOPED_TRACE(size.x);
+        Screen::setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        const auto shown = openWeapon();
+        for (const auto& popup :
+             {Handle<SceneNode>(&screen->popup->node()), Handle<SceneNode>(&screen->popupUnlockRandom->node())}) {
+            popup->setActive(true);
+            step();
+            const auto corners = popup->find("Panel")->getComponent<RectTransform>()->worldCorners();
+            EXPECT_NEAR((corners[0].x + corners[2].x) / 2, size.x / 2, 1) << popup->name();
+            popup->setActive(false);
+        }
+        shown->Dispose();
+        step();
+    }
 }
 
 TEST_F(SkillTreeTest, ButtonLooksAndIcons) {

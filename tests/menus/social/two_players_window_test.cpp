@@ -1,7 +1,6 @@
 // Two players of the local server: Bob works his social screen, invite popup and chat in a real window with real
 // mouse clicks and keys (xdotool, under Xvfb), while Alice answers from her own friend-service connection. It runs
-// only with a display and xdotool:
-//     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/menus_tests --gtest_filter='TwoPlayersWindow*'
+// only with a display and xdotool (menus/support/window_input.h).
 
 #include <chrono>
 #include <filesystem>
@@ -54,7 +53,7 @@ struct Player {
 class TwoPlayersWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto missing = testing::windowInputMissing(); !missing.empty()) GTEST_SKIP() << missing;
+        STRAVELLE_NEED_WINDOW_INPUT();
         std::filesystem::remove_all(dataDir);
         server::LocalServerOptions options;
         options.dataDir = dataDir;
@@ -69,6 +68,7 @@ protected:
         local.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dataDir, ignored);
+        testing::stopVirtualDisplay();
     }
 
     void start(Player& player, const std::string& nickname) {

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "menus/armory/armory_fixture.h"
+#include "menus/skills/skill_button.h"
 #include "menus/stats/stats_popup.h"
+#include "menus/support/real_click.h"
 #include "sim/data/assets/weapon_data.h"
 
 namespace menus::testing {
@@ -144,6 +146,41 @@ TEST_F(StatRowsTest, ThePopupReportsAFailedShowingAndStaysHidden) {
     EXPECT_EQ(handled[0], ScreenEvents::Back::instance);
     init.close();
     EXPECT_FALSE(popup->node().activeSelf());
+}
+
+// Over the menu with its top bar, as the screens' container holds them: the popup's close button takes a real press,
+// and its rows of technologies keep each plate and number clear of the next row.
+TEST_F(StatRowsTest, ThePopupLiesOverTheTopBarAndItsTechnologiesDoNotOverlap) {
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), canvas);
+    const auto popup = instantiate(Resources::require<SceneNode>("templates/menus/stats/stats_popup"), canvas)
+                           ->getComponent<StatsPopup>();
+    StatsPopup::Init init(popup, events, tracker, session->gameConfig(), session, RxVal<bool>::constant(false));
+    // A character has more floors, each with its technology in effect, than a row holds.
+    init.show(StatsItem::Left(session->gameConfig()->charactersData.characters.front()), true);
+    step(2);
+
+    pressAndRelease(popup->closeButton);
+    EXPECT_THAT(handled, ::testing::ElementsAre(ScreenEvents::Back::instance))
+        << "the top bar does not cover the close button";
+
+    Layout::rebuildNow(*canvas->getComponent<RectTransform>());
+    struct Extent {
+        float top, bottom;
+    };
+    std::vector<Extent> extents;
+    for (const auto& icon : popup->talentIconsContainer->node().getComponentsInChildren<SkillButton>(false)) {
+        const auto plate = icon->rectTransform().worldCorners();
+        const auto number = icon->textPanelParent().getComponent<RectTransform>()->worldCorners();
+        extents.push_back({plate[2].y, std::min(plate[0].y, number[0].y)});
+    }
+    ASSERT_TRUE(std::ranges::any_of(extents, [&](const Extent& e) { return e.top < extents.front().top - 1; }))
+        << "more than one row";
+    for (const auto& upper : extents)
+        for (const auto& lower : extents)
+            if (lower.top < upper.top - 1) {
+                EXPECT_LE(lower.top + 8, upper.bottom) << "a row's numbers stand clear of the next row";
+            }
 }
 
 // The technologies' gain or loss is a line that starts or ends where the base value's fill ends, not at the bar's left.

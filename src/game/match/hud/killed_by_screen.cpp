@@ -7,6 +7,7 @@
 #include "game/match/hud/match_player_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "platform/engine/scene/node.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "toolkit/async/async.h"
 #include "toolkit/async/time_context.h"
@@ -79,7 +80,7 @@ void KilledByScreen::Init::toggleOn(const Either<UserData, MobData>& killer, flo
         if (b.level) b.level->setText(levelText(user, showPlayerLevels_, showBotIcons_));
         if (b.score) b.score->setText(format("Kills {0}", user.score));
         b.setMyTeam(user.deadFrom == DeathSource::Teammate);
-        if (b.username) b.username->setText(user.username);
+        if (b.username) b.username->setText(RichText::literal(user.username));
     } else {
         const MobData& mob = killer.unsafeGetRight();
         if (b.mobContainer) {
@@ -100,7 +101,7 @@ void KilledByScreen::Init::toggleOn(const Either<UserData, MobData>& killer, flo
             }
         }
         b.setMyTeam(false);
-        if (b.username) b.username->setText(name);
+        if (b.username) b.username->setText(RichText::literal(name));
     }
     if (b.killedByText) b.killedByText->setText(suicide ? "Suicide" : "Killed by");
 

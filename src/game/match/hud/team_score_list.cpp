@@ -2,13 +2,15 @@
 
 #include "core/text/format.h"
 #include "game/data/assets/character_data_asset.h"
+#include "platform/engine/text/rich_text.h"
 
 namespace game {
 
 std::string TeamScoreListItem::nickNameText(const MatchPlayerData& data, bool isBot, bool showLevel) {
     const bool hasLevel = hasShownLevel(data.level, data.isBot);
-    if (isBot) return hasLevel ? format("{0} <size=50%>DIF {1}", data.name, data.level.oneBased()) : data.name;
-    std::string text = format("{0} ", data.name);
+    const std::string name = RichText::literal(data.name);
+    if (isBot) return hasLevel ? format("{0} <size=50%>DIF {1}", name, data.level.oneBased()) : name;
+    std::string text = format("{0} ", name);
     if (showLevel && hasLevel) text += format("<size=50%>LVL {0}", data.level.oneBased());
     return text;
 }

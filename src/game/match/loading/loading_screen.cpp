@@ -4,6 +4,7 @@
 
 #include "game/data/assets/character_data_asset.h"
 #include "game/data/assets/game_config_asset.h"
+#include "platform/engine/text/rich_text.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -56,7 +57,7 @@ void MapLoadingPlayer::init(const ServerCharacterData& entry, const CharacterAni
         setSkinFull(*character->animationsBindingTemplate.get(), items);
 
     if (progressFill) progressFill->setFillAmount(0);
-    setText(playerName, entry.name);
+    setText(playerName, RichText::literal(entry.name));
 
     const auto* user = dynamic_cast<const ServerPlayerData*>(&entry);
     const bool isUser = user != nullptr;

@@ -13,6 +13,7 @@
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/sounds/sound_system.h"
 #include "game/utils/dev_switches.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/engine/text/text.h"
 #include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
@@ -585,7 +586,8 @@ void PlayerController::onCharacterDeath(const EventCharacterDeath& event) {
     DetrixCharacterInstance* victimInstance = nullptr;
     if (!findPlayerDtx(event.character, victim, victimInstance)) return;
     const bool isCurrentPlayerVictim = game::isCurrentPlayer(viewport_.value(), *victimInstance->binding);
-    const std::string victimName = playerName(victimInstance->entityRef);
+    // Shown in the feed, where a name is never markup.
+    const std::string victimName = RichText::literal(playerName(victimInstance->entityRef));
     const Option<bool> victimTeamIsMine =
         victim->team.isSome() ? some(shared_.hud.isMyTeam(victim->team.value())) : None;
     const Frame* current = currentFrame();
@@ -610,9 +612,9 @@ void PlayerController::onCharacterDeath(const EventCharacterDeath& event) {
             killer->team.isSome() ? some(shared_.hud.isMyTeam(killer->team.value())) : None;
         if (isCurrentPlayerVictim) deathScreen(f, *killer, *victim, killerWeapon);
         if (killerInstance->entityRef != victimInstance->entityRef) {
-            shared_.hud.addMessage({format("{0} killed {1}!", playerName(killerInstance->entityRef), victimName),
-                                    characterIcon(f, *killer), characterIcon(f, *victim), victimTeamIsMine,
-                                    killerTeamIsMine});
+            shared_.hud.addMessage(
+                {format("{0} killed {1}!", RichText::literal(playerName(killerInstance->entityRef)), victimName),
+                 characterIcon(f, *killer), characterIcon(f, *victim), victimTeamIsMine, killerTeamIsMine});
         } else {
             killedHimself();
         }

@@ -59,22 +59,21 @@ void WorldViews::wireEvents(DetrixGame& game, Events events) {
     on.operator()<EventMatchEnded>([](const auto&, DetrixGame&) { TutorialControl::hideEveryDialog(); });
     if (!events_.localInput) return;
     const auto controls = [] { return TutorialControl::instances().snapshot(); };
-    const auto debug = [](std::string_view text, std::int32_t step) {
-        if (vrk::Log::d().isDebug()) vrk::Log::d().debug(format(text, step));
-    };
-    on.operator()<EventTutorialStepStarted>([this, controls, debug](const auto& e, DetrixGame& g) {
-        debug("Tutorial step started: {0}", e.currentStepIndex);
+    // At info, a few lines a tutorial: what a player's walk through it waits on.
+    const auto tell = [](std::string_view text, std::int32_t step) { vrk::Log::d().info(format(text, step)); };
+    on.operator()<EventTutorialStepStarted>([this, controls, tell](const auto& e, DetrixGame& g) {
+        tell("Tutorial step started: {0}", e.currentStepIndex);
         for (const auto& c : controls())
             c->onTutorialStepStarted(e, *events_.localInput, g, events_.isReplay, events_.highlight);
     });
-    on.operator()<EventTutorialStepEnded>([this, controls, debug](const auto& e, DetrixGame&) {
-        debug("Tutorial step ended: {0}", e.currentStepIndex);
+    on.operator()<EventTutorialStepEnded>([this, controls, tell](const auto& e, DetrixGame&) {
+        tell("Tutorial step ended: {0}", e.currentStepIndex);
         for (const auto& c : controls())
             c->onTutorialStepEnded(e, *events_.localInput, events_.onAnalyticsStep, events_.isReplay,
                                    events_.highlight);
     });
-    on.operator()<EventTutorialPlayerArrivedAtStepStartTrigger>([this, controls, debug](const auto& e, DetrixGame&) {
-        debug("Tutorial player arrived at start trigger: {0}", e.stepIndex);
+    on.operator()<EventTutorialPlayerArrivedAtStepStartTrigger>([this, controls, tell](const auto& e, DetrixGame&) {
+        tell("Tutorial player arrived at start trigger: {0}", e.stepIndex);
         for (const auto& c : controls())
             c->onTutorialPlayerArrivedAtStepStartTrigger(e, *events_.localInput, events_.onAnalyticsStep,
                                                          events_.isReplay, events_.highlight);

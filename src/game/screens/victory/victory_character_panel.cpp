@@ -6,6 +6,7 @@
 #include "game/screens/rewards/progress_bars.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/random.h"
+#include "platform/engine/text/rich_text.h"
 #include "toolkit/async/async.h"
 
 namespace game {
@@ -42,7 +43,7 @@ void VictoryCharacterPanel::setup(const VictoryMatchPlayerData& data, bool showT
     const bool botWithIcon = showBotIcons && data.isBot;
     for (const auto& node : teamScore) node->setActive(showTeamPoints);
     botIcon->setActive(botWithIcon);
-    nicknameText->setText(data.name);
+    nicknameText->setText(RichText::literal(data.name));
     setWholeNumber(*teamScoreText, data.teamPoints);
     setWholeNumber(*killsText, data.kills);
     setWholeNumber(*deathsText, data.deaths);

@@ -19,11 +19,31 @@ Font& Font::standard() {
     return *font;
 }
 
+bool Font::isInvisible(char32_t code) {
+    return (code >= 0x200B && code <= 0x200D) || (code >= 0xFE00 && code <= 0xFE0F) ||
+           (code >= 0xE0100 && code <= 0xE01EF);
+}
+
 FontFace& Font::face(bool isBold) const { return cached(faces_[isBold], isBold ? bold : regular); }
-FontFace& Font::fallbackFace() const { return cached(faces_[2], fallback); }
+
+FontFace* Font::fallbackFor(char32_t code) const {
+    fallbackFaces_.resize(fallbacks.size(), nullptr);
+    for (size_t i = 0; i < fallbacks.size(); ++i) {
+        auto& face = cached(fallbackFaces_[i], fallbacks[i]);
+        if (face.glyph(code).index != 0) return &face;
+    }
+    return nullptr;
+}
+
+bool Font::draws(char32_t code) const {
+    if (code == ' ' || isInvisible(code)) return true;
+    if (code < ' ') return false;
+    return face(false).glyph(code).index != 0 || fallbackFor(code) != nullptr;
+}
 
 void Font::afterRead() {
     std::ranges::fill(faces_, nullptr);
+    fallbackFaces_.clear();
     face(false);
     face(true);
 }

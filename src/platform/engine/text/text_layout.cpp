@@ -22,8 +22,13 @@ TextLayout::Char glyphFor(char32_t code, const Font& font, bool bold) {
     auto* face = &font.face(bold);
     if (code == '\t') return {.advance = face->glyph(' ').advance * spacesPerTab};
     if (code == ' ') return {.advance = face->glyph(' ').advance};
-    if (code < ' ' || code == 0x200B) return {};
-    if (face->glyph(code).index == 0) face = &font.fallbackFace();
+    if (code < ' ' || Font::isInvisible(code)) return {};
+    if (face->glyph(code).index == 0) {
+        // Where no face has it, the first fallback's box for a missing character shows that something is.
+        auto* other = font.fallbackFor(code);
+        if (!other && !font.fallbacks.empty()) other = &FontFace::named(font.fallbacks.front());
+        if (other) face = other;
+    }
     const auto glyph = face->glyph(code);
     return {face, glyph.index, glyph.advance};
 }

@@ -1,5 +1,9 @@
 #include "platform/lockstep/physics/scene.h"
 
+#include <algorithm>
+#include <cassert>
+#include <ranges>
+
 #include "platform/lockstep/physics/collision/manifold.h"
 #include "platform/lockstep/physics/collision/segment.h"
 #include "platform/lockstep/physics/collision/static_index.h"
@@ -68,7 +72,8 @@ DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layer
     };
     if (!has(options, QueryOptions::SkipDynamics)) {
         PlacedShape shape;
-        for (const BodySlot& slot : scene.slots()) {
+        for (const int index : scene.liveSlots()) {
+            const BodySlot& slot = scene.slots()[index];
             const DynamicBody& body = *slot.body;
             if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
             if (!probe.mayMeet(Bounds::around(slot.transform->position, roughReach(body.shape)))) continue;
@@ -87,9 +92,26 @@ DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layer
 
 DynamicScene::DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings,
                            const AssetRef<Map>& map)
-    : slots_(std::move(slots)), isLive_(isLive), settings_(settings), map_(map) {}
+    : slots_(std::move(slots)), isLive_(isLive), settings_(settings), map_(map) {
+    live_.reserve(slots_.size());
+}
 
 DynamicScene::~DynamicScene() = default;
+
+std::span<const int> DynamicScene::liveSlots() const {
+    if (!liveKnown_) {
+        live_.clear();
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (isLive_(slots_[i].entity)) live_.push_back(static_cast<int>(i));
+        }
+        liveKnown_ = true;
+    }
+    // A slot that came alive unannounced would be missed by every query.
+    assert(std::ranges::all_of(std::views::iota(size_t{0}, slots_.size()), [&](size_t i) {
+        return !isLive_(slots_[i].entity) || std::ranges::binary_search(live_, static_cast<int>(i));
+    }));
+    return live_;
+}
 
 void DynamicScene::step(FP deltaTime, ContactListener& listener) {
     if (!stepper_) stepper_ = std::make_unique<Stepper>(*this);

@@ -27,14 +27,15 @@ constexpr QueryOptions operator|(QueryOptions a, QueryOptions b) {
     return static_cast<QueryOptions>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
 
-/// The physics of one frame. It only points into the frame and remembers nothing from step to step, so the frame may
-/// be overwritten at any time. Nothing sleeps, so nothing needs waking.
+/// The physics of one frame. It points into the frame, and of its own remembers only which slots held a live entity
+/// when it last looked at all of them, until `slotsChanged()`. Nothing sleeps, so nothing needs waking.
 ///
 /// A query reads the poses as they are now and reports every enabled, live shape on `layers` that it meets, triggers
 /// included, once each: bodies in slot order, then map colliders by id.
 class DynamicScene {
 public:
-    /// Whether an entity exists and is not about to be destroyed. Asked only where its body is enabled.
+    /// Whether an entity exists and is not about to be destroyed. An entity that is not live never becomes live again
+    /// unless the scene is told through `slotsChanged()`.
     using IsLive = bool (*)(const void* entity);
 
     /// `settings`, `map` and whatever the slots point at are parts of the frame, and must outlive the scene.
@@ -56,8 +57,14 @@ public:
     DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
                              QueryOptions options = {}) const;
 
+    /// To be called when an entity may have come alive and when the frame has been overwritten: a query looks only at
+    /// the slots whose entities were live the last time that all were asked, which takes a look at every slot.
+    void slotsChanged() { liveKnown_ = false; }
+
     const PhysicsSettings& settings() const { return settings_; }
     std::span<const BodySlot> slots() const { return slots_; }
+    /// The indexes of the slots whose entities are live, and perhaps of some that no longer are, in slot order.
+    std::span<const int> liveSlots() const;
     bool isActive(const BodySlot& slot) const { return slot.body->enabled && isLive_(slot.entity); }
     /// The map's colliders, as the physics holds them.
     const StaticIndex& statics() const;
@@ -67,6 +74,9 @@ private:
     IsLive isLive_;
     const PhysicsSettings& settings_;
     const AssetRef<Map>& map_;
+    /// Filled by the first query after `slotsChanged()`; an entity may die meanwhile, but none comes alive.
+    mutable std::vector<int> live_;
+    mutable bool liveKnown_ = false;
     /// Working memory, made by the first step.
     std::unique_ptr<Stepper> stepper_;
 };

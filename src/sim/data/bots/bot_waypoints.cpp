@@ -35,6 +35,13 @@ void BotWaypoints::initialize() {
         const BotWaypointNode::Connection* back = node(target).findConnectionTo(source);
         oppositeConnectionIdx.push_back(back ? back->connectionIdx : NO_CONNECTION);
     }
+
+    staticLength.clear();
+    for (const auto& [source, target] : connectionNodes) {
+        const bool fixed =
+            node(source).type == BotWaypointNode::Type::Static && node(target).type == BotWaypointNode::Type::Static;
+        staticLength.push_back(fixed ? distance(node(target).static_.position, node(source).static_.position) : FP(-1));
+    }
 }
 
 const BotWaypointNode& BotWaypoints::node(std::int32_t index) const { return nodes[checkIndex(index, nodes.size())]; }

@@ -97,14 +97,19 @@ struct BotWaypoints {
     std::vector<std::int16_t> oppositeConnectionIdx;
     /// For each connection, its source and target node.
     std::vector<std::pair<std::int32_t, std::int32_t>> connectionNodes;
+    /// For each connection between two static nodes, the distance between them; else negative.
+    std::vector<FP> staticLength;
 
-    /// Numbers the connections in node order and fills the three fields above.
+    /// Numbers the connections in node order and fills the four fields above.
     void initialize();
 
     /// Throws for an index outside the graph.
     const BotWaypointNode& node(std::int32_t index) const;
     Option<std::int16_t> oppositeConnection(std::int32_t connectionIdx) const;
     FPVector2 connectionCenter(const Frame& f, std::int32_t connectionIdx) const;
+    /// From `source`, the node that `connection` leaves, to its target.
+    FP connectionLength(const Frame& f, const BotWaypointNode& source,
+                        const BotWaypointNode::Connection& connection) const;
 
     QEL_FIELDS(nodes)
 };

@@ -101,4 +101,10 @@ FPVector2 BotWaypoints::connectionCenter(const Frame& f, std::int32_t connection
     return (node(source).position(f) + node(target).position(f)) / 2;
 }
 
+FP BotWaypoints::connectionLength(const Frame& f, const BotWaypointNode& source,
+                                  const BotWaypointNode::Connection& connection) const {
+    const FP fixed = staticLength[checkIndex(connection.connectionIdx, staticLength.size())];
+    return fixed >= 0 ? fixed : distance(connection.targetNode(*this).position(f), source.position(f));
+}
+
 } // namespace detrix

@@ -12,6 +12,7 @@
 #include "platform/engine/content/registration.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/components/camera.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/controls/slider.h"
 
 namespace game {
@@ -385,7 +386,7 @@ TEST_F(HudComponentsTest, KilledByPanelShowsThenHidesBeforeTheRespawn) {
     EXPECT_EQ(killedBy.width().value(), 0);
 
     KilledByScreen::UserData killer;
-    killer.username = "Bramble";
+    killer.username = "<b>Bramble</b>";
     killer.deadFrom = KilledByScreen::DeathSource::Suicide;
     killer.level = Level(6);
     killer.score = 4;
@@ -394,7 +395,7 @@ TEST_F(HudComponentsTest, KilledByPanelShowsThenHidesBeforeTheRespawn) {
     EXPECT_FALSE(killedBy.isHidden().value());
     EXPECT_TRUE(screen->node().activeSelf());
     EXPECT_EQ(screen->killedByText->text(), "Suicide");
-    EXPECT_EQ(screen->username->text(), "Bramble");
+    EXPECT_EQ(screen->username->text(), RichText::literal("<b>Bramble</b>")) << "a name is shown as typed";
     EXPECT_EQ(screen->level->text(), "LVL 7");
     EXPECT_EQ(screen->score->text(), "Kills 4");
     step(30);

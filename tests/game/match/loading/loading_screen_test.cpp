@@ -3,6 +3,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/support/game_test.h"
+#include "platform/engine/text/rich_text.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/maps/game_content.h"
 
@@ -42,14 +43,14 @@ children:
 TEST_F(LoadingScreenTest, BuildsOneCardForEveryPlayerOnTheFirstRefresh) {
     const auto composition = ServerTeamComposition()
                                  .withBot(QGuid::fromName("a"), bot("Ada", someCharacter(0)))
-                                 .withBot(QGuid::fromName("b"), bot("Bo", someCharacter(1)));
+                                 .withBot(QGuid::fromName("b"), bot("<i>Bo", someCharacter(1)));
     EXPECT_TRUE(team.allProgressesGTE(0.3f)) << "an empty list holds nobody up";
     team.update(
         composition, [](QGuid id) { return id == QGuid::fromName("a") ? 0.3f : 0.31f; }, true, 0.4f, false);
     ASSERT_THAT(team.datum(), SizeIs(2));
     EXPECT_EQ(team.datum()[0].id, QGuid::fromName("a"));
     EXPECT_EQ(team.datum()[0].binding->playerName->text(), "Ada");
-    EXPECT_EQ(team.datum()[1].binding->playerName->text(), "Bo");
+    EXPECT_EQ(team.datum()[1].binding->playerName->text(), RichText::literal("<i>Bo")) << "a name is shown as typed";
     EXPECT_FALSE(list->template_->node().activeSelf()) << "the template itself is not a card";
 
     // A player who has just loaded the map holds the match up; one a little further does not.

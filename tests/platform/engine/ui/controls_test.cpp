@@ -178,16 +178,22 @@ TEST_F(ControlsTest, SliderAndToggleNotifyOnlyOnRealChanges) {
 TEST_F(ControlsTest, InputFieldEditsCharactersAndSubmits) {
     load("children: {F: {size: [300, 40], InputField: {label: ., characterLimit: 5}, Text: }}");
     const auto field = the<InputField>();
+    field->onLimitReached.add([&] { events.push_back("cut"); });
     type("ignored");
     click({640, 360});
     type("añ•\nbcde");
     EXPECT_EQ(field->text(), "añ•bc");
+    EXPECT_THAT(take(), ElementsAre("cut")) << "what is left out is told, a refused line break is not";
     for (const auto code : {KeyCode::LeftArrow, KeyCode::LeftArrow, KeyCode::Backspace, KeyCode::Home}) tap(code);
     key(KeyCode::LeftShift, true);
     tap(KeyCode::RightArrow);
     key(KeyCode::LeftShift, false);
     type("<");
     EXPECT_EQ(field->text(), "<ñbc");
+    type("xy");
+    EXPECT_EQ(field->text(), "<xñbc");
+    EXPECT_THAT(take(), ElementsAre("cut")) << "one more than fits";
+    tap(KeyCode::Backspace);
 
     field->onValueChanged.add([&](const std::string& text) { events.push_back("changed " + text); });
     field->onSubmit.add([&](const std::string&) { field->setText(""); });

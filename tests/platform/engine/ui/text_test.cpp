@@ -88,6 +88,28 @@ TEST_F(TextTest, OlderLabelsFollowWhenTheAtlasStartsOver) {
     EXPECT_NE(old->mesh().vertices[2].uv, before);
 }
 
+// Letters come from the face, emoji and symbols from a fallback; joiners and variation selectors take no room, and
+// what no font has still shows, as a box, rather than nothing.
+TEST_F(TextTest, CharactersTheFaceLacksComeFromAFallback) {
+    const auto& font = Font::standard();
+    const auto& layout = label("text: \"a\\U0001F525\\u2764\\uFE0F\\U0001F600\\u200D\\U000F0000\"")->layout();
+    const auto chars = layout.chars();
+    ASSERT_EQ(chars.size(), 7);
+    EXPECT_EQ(chars[0].face, &font.face(false));
+    for (const int emoji : {1, 2, 4}) {
+        EXPECT_NE(chars[emoji].face, &font.face(false)) << emoji;
+        EXPECT_NE(chars[emoji].glyph, 0u) << emoji << " is drawn, not a box";
+    }
+    for (const int invisible : {3, 5}) EXPECT_EQ(chars[invisible].advance, 0) << invisible;
+    EXPECT_EQ(chars[6].glyph, 0u) << "a private character has no font";
+    EXPECT_GT(chars[6].advance, 0) << "and shows as a box";
+    EXPECT_NE(chars[6].face, nullptr);
+
+    for (const char32_t code : {U'a', U'\u00E9', U'\u0416', U'\U0001F525', U'\U0001F600', U'\u2764', U'\uFE0F', U' '})
+        EXPECT_TRUE(font.draws(code)) << static_cast<int>(code);
+    for (const char32_t code : {U'\U000F0000', U'\u0007'}) EXPECT_FALSE(font.draws(code)) << static_cast<int>(code);
+}
+
 TEST_F(TextTest, AMissingFontIsReportedAtItsLine) {
     EXPECT_THAT([&] { label("font: {regular: Nothing.ttf}"); },
                 testing::ThrowsMessage<Exception>(testing::ContainsRegex(":3.*Nothing.ttf")));

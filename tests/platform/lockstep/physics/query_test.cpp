@@ -81,6 +81,26 @@ TEST(Queries, FilterByLayerKindAndLife) {
     EXPECT_THROW(all[2], IndexOutOfRangeException);
 }
 
+TEST(Queries, SeeABodyThatComesAliveOnceToldAndNoneThatDies) {
+    World world;
+    Thing& first = world.add({2, 0}, circle(0.5_fp));
+    Thing& second = world.add({3, 0}, circle(0.5_fp));
+    second.live = false;
+    const auto met = [&] {
+        std::vector<Thing*> things;
+        for (const DynamicHit& hit : world.scene.overlapShape({4, 0}, 0, box(4, 1)))
+            things.push_back(hit.entityAs<Thing>());
+        return things;
+    };
+    ASSERT_THAT(met(), ElementsAre(&first));
+
+    second.live = true;
+    world.scene.slotsChanged();
+    EXPECT_THAT(met(), ElementsAre(&first, &second));
+    first.live = false;
+    EXPECT_THAT(met(), ElementsAre(&second));
+}
+
 TEST(Queries, ACircleOverlapGivesTheNearestPoint) {
     World world;
     world.add({}, box(1, 1));

@@ -59,6 +59,7 @@ public:
     Thing& add(FPVector2 position, const DynamicShape& shape, FP mass = 1, const PhysicsMaterial* material = nullptr) {
         Thing& thing = things.at(used_++);
         thing.live = true;
+        scene.slotsChanged();
         thing.pose.position = position;
         thing.body.initDynamic(shape, mass, material);
         return thing;

@@ -1,6 +1,7 @@
 #include "sim/data/map/collider_data.h"
 #include "sim/state/signals/signals.h"
 #include "sim/support/scenario.h"
+#include "sim/systems/detrix_game.h"
 #include "sim/systems/physics_queries.h"
 
 namespace detrix {
@@ -77,6 +78,31 @@ TEST_F(World, QueriesGiveTheNearestAcceptedHit) {
     EXPECT_EQ(DynamicHitExts::debugStr(wall), format("Hit[static: {0}]", near));
     EXPECT_EQ(DynamicHitExts::shapeData(wall, f()).shape, DynamicShape::createBox({1, 1}));
     EXPECT_TRUE(DynamicSceneExts::linecast(f().Scene(), allLayers, {2, 1}, {7, 1}).isNone());
+}
+
+TEST_F(World, QueriesSeeBodiesMadeInTheStepOrBroughtByACopy) {
+    start();
+    step();
+    const auto bodiesNear = [](Frame& frame) {
+        return frame.Scene()
+            .overlapShape({30, 5}, 0, DynamicShape::createCircle(2), allLayers, QueryOptions::SkipStatics)
+            .size();
+    };
+    const std::unique_ptr<FrameBase> copied = game().createFrame(), restored = game().createFrame();
+    for (FrameBase* other : {copied.get(), restored.get()}) {
+        other->CopyFrom(f());
+        EXPECT_EQ(bodiesNear(static_cast<Frame&>(*other)), 0);
+    }
+    ASSERT_EQ(bodiesNear(f()), 0);
+
+    AnchorableBody& crate = *f().CreateAnchorableBody();
+    crate.transform2D.position = {30, 5};
+    crate.dynamicBody.initDynamic(DynamicShape::createCircle(0.5_fp), 1);
+    EXPECT_EQ(bodiesNear(f()), 1);
+    copied->CopyFrom(f());
+    restored->Deserialize(f().Serialize());
+    EXPECT_EQ(bodiesNear(static_cast<Frame&>(*copied)), 1);
+    EXPECT_EQ(bodiesNear(static_cast<Frame&>(*restored)), 1);
 }
 
 struct PlatformCase {

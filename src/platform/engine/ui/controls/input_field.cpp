@@ -122,11 +122,15 @@ void InputField::replaceSelection(std::string_view text) {
     const auto before = text_;
     const int start = std::min(caret_, anchor_);
     chars_.erase(start, std::abs(caret_ - anchor_));
-    const auto added = accepted(text, capacity() - std::min(capacity(), chars_.size()));
+    const size_t room = capacity() - std::min(capacity(), chars_.size());
+    const auto added = accepted(text, room);
+    // One more than fits tells whether anything was left out.
+    const bool cut = added.size() == room && accepted(text, room + 1).size() > room;
     chars_.insert(start, added);
     moveCaret(start + std::ssize(added), false);
     show();
     notifyIfChanged(before);
+    if (cut) onLimitReached.emit();
 }
 
 int InputField::wordEdge(int direction) const {

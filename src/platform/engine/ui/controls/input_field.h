@@ -27,6 +27,8 @@ public:
     Signal<const std::string&> onSubmit;
     /// When it loses the focus for any reason.
     Signal<const std::string&> onEndEdit;
+    /// When typing or a paste met `characterLimit` and some of it was left out; after the change it made.
+    Signal<> onLimitReached;
 
     const std::string& text() const { return text_; }
     void setText(std::string_view text);

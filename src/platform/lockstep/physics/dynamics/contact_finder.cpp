@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/lockstep/physics/dynamics/key_sort.h"
 #include "platform/lockstep/physics/dynamics/seams.h"
 
 namespace lockstep {
@@ -10,7 +11,9 @@ ContactFinder::ContactFinder(const DynamicScene& scene, size_t expectedContacts)
     : scene_(scene), shapes_(scene.slots().size()) {
     candidates_.reserve(shapes_.size());
     leftToRight_.reserve(shapes_.size());
+    sortingLeftToRight_.reserve(shapes_.size());
     pairs_.reserve(expectedContacts);
+    sortingPairs_.reserve(expectedContacts);
     touches_.reserve(expectedContacts);
 }
 
@@ -45,7 +48,8 @@ void ContactFinder::placeBodies() {
 void ContactFinder::pairCandidates() {
     leftToRight_.clear();
     for (size_t i = 0; i < candidates_.size(); ++i) leftToRight_.emplace_back(candidates_[i].bounds.min.x.raw, i);
-    std::sort(leftToRight_.begin(), leftToRight_.end());
+    // Added in the order of their index, so that ties keep it.
+    sortByKey(leftToRight_, sortingLeftToRight_, [](const auto& entry) { return orderedKey(entry.first); });
 
     pairs_.clear();
     for (auto left = leftToRight_.begin(); left != leftToRight_.end(); ++left) {
@@ -56,7 +60,10 @@ void ContactFinder::pairCandidates() {
             pairs_.emplace_back(std::minmax(a.slot, b.slot));
         }
     }
-    std::sort(pairs_.begin(), pairs_.end());
+    const uint64_t slots = shapes_.size();
+    sortByKey(pairs_, sortingPairs_, [slots](const std::pair<int, int>& pair) {
+        return static_cast<uint64_t>(pair.first) * slots + static_cast<uint64_t>(pair.second);
+    });
 }
 
 void ContactFinder::touchStatics(const Candidate& body, const StaticIndex& statics) {

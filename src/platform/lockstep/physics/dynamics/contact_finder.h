@@ -53,8 +53,11 @@ private:
     std::vector<Candidate> candidates_;
     /// The left edge of each candidate, and its index.
     std::vector<std::pair<int64_t, size_t>> leftToRight_;
+    /// Working memory of the sorts.
+    std::vector<std::pair<int64_t, size_t>> sortingLeftToRight_;
     /// The lower slot first.
     std::vector<std::pair<int, int>> pairs_;
+    std::vector<std::pair<int, int>> sortingPairs_;
     std::vector<Touch> touches_;
 };
 

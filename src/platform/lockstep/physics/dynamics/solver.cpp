@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/lockstep/physics/dynamics/key_sort.h"
+
 namespace lockstep {
 namespace {
 
@@ -48,13 +50,13 @@ public:
         for (int i = 0; i < count_; ++i) {
             leastSpeeds_[i] = -FPMath::max(0, separations_[i]) * stepsPerSecond;
             if (restitution == 0 || separations_[i] > touchingDistance) continue;
-            const FP impact = -speed(&SolverBody::arrivalVelocity, normal_, rows_[i]);
+            const FP impact = -speed<&SolverBody::arrivalVelocity>(normal_, rows_[i]);
             if (impact > slowestBounce) leastSpeeds_[i] = impact * restitution;
         }
     }
 
     void solveVelocity() {
-        separate(&SolverBody::velocity, leastSpeeds_, impulses_);
+        separate<&SolverBody::velocity>(leastSpeeds_, impulses_);
         if (friction_ > 0) solveFriction();
     }
 
@@ -79,12 +81,12 @@ public:
     void choosePushes(FP deltaTime) {
         for (int i = 0; i < count_; ++i) {
             const FP depth =
-                -restingDepth - separations_[i] - speed(&SolverBody::velocity, normal_, rows_[i]) * deltaTime;
+                -restingDepth - separations_[i] - speed<&SolverBody::velocity>(normal_, rows_[i]) * deltaTime;
             leastPushes_[i] = depth > 0 ? FPMath::min(depth * pushRate, longestPush) : depth;
         }
     }
 
-    void solvePush() { separate(&SolverBody::push, leastPushes_, pushImpulses_); }
+    void solvePush() { separate<&SolverBody::push>(leastPushes_, pushImpulses_); }
 
 private:
     /// One direction at one point.
@@ -95,8 +97,6 @@ private:
         FP response;
         FP mass;
     };
-
-    using MotionOf = Motion SolverBody::*;
 
     Row rowAt(FPVector2 point, FPVector2 direction) const {
         return {cross(point - a_->position, direction), cross(point - b_->position, direction)};
@@ -142,25 +142,28 @@ private:
     /// Friction under a box tips it, and the load moves to one edge to keep it flat. Finding both at once saves the
     /// many passes in which they would undo each other.
     void solveFriction() {
-        const FP slip = speed(&SolverBody::velocity, tangent_, slide_);
+        const FP slip = speed<&SolverBody::velocity>(tangent_, slide_);
         const FP limit = friction_ * (impulses_[0] + impulses_[1]);
         const auto changeFor = [&](FP mass) {
             return FPMath::clamp(slideImpulse_ - times(slip, mass), -limit, limit) - slideImpulse_;
         };
-        FP change = changeFor(flatSlideMass_);
-        const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
-                               impulses_[1] + times(loadShifts_[1], change)};
-        if (determinant_ != 0 && bothPress(impulses_) && bothPress(shifted)) {
-            press(&SolverBody::velocity, shifted, impulses_);
-        } else {
-            change = changeFor(slide_.mass);
+        FP change = 0;
+        bool staysFlat = determinant_ != 0 && bothPress(impulses_);
+        if (staysFlat) {
+            change = changeFor(flatSlideMass_);
+            const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
+                                   impulses_[1] + times(loadShifts_[1], change)};
+            staysFlat = bothPress(shifted);
+            if (staysFlat) press<&SolverBody::velocity>(shifted, impulses_);
         }
+        if (!staysFlat) change = changeFor(slide_.mass);
         if (change == 0) return;
         slideImpulse_ += change;
-        apply(&SolverBody::velocity, tangent_, change, times(change, slide_.leverA), times(change, slide_.leverB));
+        apply<&SolverBody::velocity>(tangent_, change, times(change, slide_.leverA), times(change, slide_.leverB));
     }
 
-    FP speed(MotionOf motion, FPVector2 direction, const Row& row) const {
+    template <Motion SolverBody::*motion>
+    FP speed(FPVector2 direction, const Row& row) const {
         const Motion& a = a_->*motion;
         const Motion& b = b_->*motion;
         const FPVector2 relative = a.linear - b.linear;
@@ -169,7 +172,8 @@ private:
         return FP::fromRaw((sum + FP::rawOne / 2) >> FP::fractionBits);
     }
 
-    void apply(MotionOf motion, FPVector2 direction, FP impulse, FP momentA, FP momentB) {
+    template <Motion SolverBody::*motion>
+    void apply(FPVector2 direction, FP impulse, FP momentA, FP momentB) {
         const auto move = [direction](Motion& body, FP along, FP turn) {
             body.linear += {times(direction.x, along), times(direction.y, along)};
             body.angular += turn;
@@ -196,26 +200,28 @@ private:
     }
 
     /// Raises the motion along the normal to `least` at each point; `total` holds the impulses of earlier passes.
-    void separate(MotionOf motion, const std::array<FP, 2>& least, Impulses& total) {
-        const FP shortfall = least[0] - speed(motion, normal_, rows_[0]);
+    template <Motion SolverBody::*motion>
+    void separate(const std::array<FP, 2>& least, Impulses& total) {
+        const FP shortfall = least[0] - speed<motion>(normal_, rows_[0]);
         Impulses next;
         if (count_ == 1) {
             next[0] = FPMath::max(0, total[0] + times(shortfall, rows_[0].mass));
         } else {
             next = solveBothPoints(shortfall + times(rows_[0].response, total[0]) + times(coupling_, total[1]),
-                                   least[1] - speed(motion, normal_, rows_[1]) + times(coupling_, total[0]) +
+                                   least[1] - speed<motion>(normal_, rows_[1]) + times(coupling_, total[0]) +
                                        times(rows_[1].response, total[1]));
         }
-        press(motion, next, total);
+        press<motion>(next, total);
     }
 
-    void press(MotionOf motion, const Impulses& next, Impulses& total) {
+    template <Motion SolverBody::*motion>
+    void press(const Impulses& next, Impulses& total) {
         if (next == total) return;
         const FP change0 = next[0] - total[0];
         const FP change1 = next[1] - total[1];
         total = next;
-        apply(motion, normal_, change0 + change1, times(change0, rows_[0].leverA) + times(change1, rows_[1].leverA),
-              times(change0, rows_[0].leverB) + times(change1, rows_[1].leverB));
+        apply<motion>(normal_, change0 + change1, times(change0, rows_[0].leverA) + times(change1, rows_[1].leverA),
+                      times(change0, rows_[0].leverB) + times(change1, rows_[1].leverB));
     }
 
     SolverBody* a_;
@@ -249,6 +255,7 @@ private:
 Solver::Solver(size_t expectedContacts) {
     pending_.reserve(expectedContacts);
     order_.reserve(expectedContacts);
+    sorting_.reserve(expectedContacts);
     constraints_.reserve(expectedContacts);
     bodies_.reserve(2 * expectedContacts);
     origins_.reserve(2 * expectedContacts);
@@ -272,7 +279,8 @@ void Solver::add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP fric
 void Solver::solve(int iterations) {
     // The passes go from the ground up. The constraints are laid out in that order, and the bodies in the order in
     // which the passes first meet them, so that each pass reads memory mostly in order.
-    std::sort(order_.begin(), order_.end());
+    // Added in the order of their index, so that ties keep it.
+    sortByKey(order_, sorting_, [](const auto& entry) { return orderedKey(entry.first); });
     constraints_.clear();
     bodies_.clear();
     origins_.clear();

@@ -63,6 +63,8 @@ private:
     std::vector<Pending> pending_;
     /// The height of each pending contact, and its index.
     std::vector<std::pair<int64_t, size_t>> order_;
+    /// Working memory of the sort.
+    std::vector<std::pair<int64_t, size_t>> sorting_;
     /// From the lowest up, the order of every pass, so that the passes read them in the order of memory.
     std::vector<Constraint> constraints_;
     /// Copies of the bodies in the order in which the passes first meet them, and where each came from.
