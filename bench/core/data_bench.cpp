@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 
 #include "core/binary/collection_rws.h"
@@ -40,6 +41,44 @@ void jsonReadAgainstYardstick(benchmark::State& state) {
     state.counters["ratio"] = ours / yardstick;
 }
 BENCHMARK(jsonReadAgainstYardstick)->Unit(benchmark::kMillisecond);
+
+/// Bytes the allocator has handed out and not had back.
+std::size_t heapInUse() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+/// Reads and drops a document, and returns the heap its tree held.
+template <class Read>
+std::size_t treeBytes(double& seconds, Read read) {
+    const auto before = heapInUse();
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t held = 0;
+    {
+        const auto tree = read();
+        held = heapInUse() - before;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return held;
+}
+
+/// A large document: the counters are our time and our tree's memory over the yardstick's.
+void jsonLargeAgainstYardstick(benchmark::State& state) {
+    const auto text = rowsOf(52 << 20);
+    double ours = 0;
+    double yardstick = 0;
+    std::size_t ourBytes = 0;
+    std::size_t yardstickBytes = 0;
+    for (auto _ : state) {
+        ourBytes = treeBytes(ours, [&] { return Json::Deserialize(text); });
+        yardstickBytes = treeBytes(yardstick, [&] { return nlohmann::json::parse(text); });
+    }
+    state.counters["ratio"] = ours / yardstick;
+    state.counters["memoryRatio"] = double(ourBytes) / double(yardstickBytes);
+    state.counters["treeMB"] = double(ourBytes) / (1 << 20);
+    state.counters["yardstickTreeMB"] = double(yardstickBytes) / (1 << 20);
+}
+BENCHMARK(jsonLargeAgainstYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void readJson(benchmark::State& state, const std::string& text) {
     for (auto _ : state) benchmark::DoNotOptimize(Json::Deserialize(text));

@@ -31,6 +31,11 @@ public:
         state.counters["buildMaxMs"] = percentile(buildTimes_, 1) * 1e3;
         state.counters["changeMs"] = mean(changeTimes_) * 1e3;
         state.counters["peakMB"] = peakMegabytes();
+        // Of the last measured frame: the driver's share of the main thread follows these.
+        state.counters["drawCalls"] = drawn_.drawCalls;
+        state.counters["passes"] = drawn_.passes;
+        state.counters["triangles"] = drawn_.triangles;
+        state.counters["vertices"] = drawn_.vertices;
     }
 
 private:
@@ -47,6 +52,7 @@ private:
         const double t = Seconds(frame.now - begunAt_).count();
         if (t < measuredSeconds()) {
             times_.add(frame);
+            drawn_ = kestrum::Graphics::stats();
             return;
         }
         if (buildTimes_.size() < builds) {
@@ -76,6 +82,7 @@ private:
     int frames_ = 0;
     bool changing_ = false;
     FrameTimes times_;
+    kestrum::RenderStats drawn_;
     std::vector<double> buildTimes_, changeTimes_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};

@@ -10,8 +10,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "server/local_server.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 
 namespace online {
 

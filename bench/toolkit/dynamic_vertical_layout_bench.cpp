@@ -3,8 +3,8 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 #include "toolkit/widgets/dynamic_vertical_layout.h"
 
 namespace vrk {

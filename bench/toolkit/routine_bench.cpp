@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "platform/engine/loop/frame_loop.h"
 #include "support/allocations.h"
 #include "toolkit/async/async.h"
-#include "toolkit/runtime.h"
+#include "toolkit/init_runtime.h"
 
 namespace vrk {
 namespace {

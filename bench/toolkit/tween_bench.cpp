@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
 #include "support/allocations.h"
-#include "toolkit/runtime.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/tweens/builders.h"
 #include "toolkit/tweens/tween_manager.h"
 

@@ -1,7 +1,7 @@
 #include "game/start_up.h"
 
 #include "game/character/character_binding.h"
-#include "game/components/component_types.h"
+#include "game/component_types.h"
 #include "game/data/data_types.h"
 #include "game/devtools/stats/detrix_stats_display.h"
 #include "game/devtools/tester/start_error_screen.h"
@@ -14,8 +14,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/system/application.h"
 #include "toolkit/console/dconsole.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 
 namespace game {
 

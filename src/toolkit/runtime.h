@@ -7,10 +7,6 @@
 
 namespace vrk {
 
-/// Call on the main thread at start-up, and again after `FrameLoop::reset`. Chooses the default logger from the
-/// application's flags, records the main thread and starts draining its queue every frame.
-void initRuntime();
-
 /// The one `T` of the process, made at its first use and dropped by `FrameLoop::reset`.
 template <class T>
 T& untilReset() {

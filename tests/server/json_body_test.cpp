@@ -1,4 +1,4 @@
-#include "server/http/json_body.h"
+#include "server/content/json_body.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "server/tls/tls_listener.h"
 
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,22 @@ TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
     EXPECT_TRUE(admitted);
     for (const int socket : held) ::close(socket);
     ::close(beyond);
+}
+
+TEST(TlsListener, EveryPlaceHeldByQuietConnectionsStillLetsAnotherIn) {
+    // As in the server: the place given up ends in a write to a socket shut already.
+    std::signal(SIGPIPE, SIG_IGN);
+    TlsListener::Options options;
+    options.maxConnections = 4;
+    EchoListener echo(options);
+    std::vector<std::unique_ptr<RawTls>> quiet;
+    for (int i = 0; i < 4; ++i)
+        quiet.push_back(
+            std::make_unique<RawTls>(echo.listener.port(), echo.certificates.authorityCertificate, "127.0.0.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+    // The first of them read nothing for longest and gave up its place.
+    EXPECT_TRUE(quiet.front()->closedWithin(2000));
 }
 
 TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {

@@ -20,47 +20,81 @@ bool sameMembers(const JsonObject& a, const JsonObject& b) {
 
 } // namespace
 
-JsonNode::JsonNode(std::string text) : kind_(Kind::Text), shared_(std::make_shared<std::string>(std::move(text))) {}
+JsonNode::JsonNode(std::string text) : JsonNode(Kind::Text, std::move(text)) {}
 
-JsonNode::JsonNode(JsonList list) : kind_(Kind::List), shared_(std::make_shared<JsonList>(std::move(list))) {}
+JsonNode::JsonNode(JsonList list) : JsonNode(Kind::List, std::move(list)) {}
 
-JsonNode::JsonNode(JsonObject object) : kind_(Kind::Object), shared_(std::make_shared<JsonObject>(std::move(object))) {}
+JsonNode::JsonNode(JsonObject object) : JsonNode(Kind::Object, std::move(object)) {}
 
-JsonNode::JsonNode(JsonListPtr list) : kind_(list ? Kind::List : Kind::Null), shared_(std::move(list)) {}
+template <class T>
+JsonNode::JsonNode(Kind kind, T&& value, JsonArena& arena) : kind_(kind) {
+    auto* box = new (arena.allocate(sizeof(Box<T>), alignof(Box<T>))) Box<T>(std::move(value));
+    box->arena = &arena;
+    arena.hold();
+    payload_.box = box;
+}
 
-JsonNode::JsonNode(JsonObjectPtr object) : kind_(object ? Kind::Object : Kind::Null), shared_(std::move(object)) {}
+JsonNode::JsonNode(std::string text, JsonArena& arena) : JsonNode(Kind::Text, std::move(text), arena) {}
 
-JsonListPtr JsonNode::sharedList() const { return {shared_, asList()}; }
+JsonNode::JsonNode(JsonList list, JsonArena& arena) : JsonNode(Kind::List, std::move(list), arena) {}
 
-JsonObjectPtr JsonNode::sharedObject() const { return {shared_, asObject()}; }
+JsonNode::JsonNode(JsonObject object, JsonArena& arena) : JsonNode(Kind::Object, std::move(object), arena) {}
+
+JsonNode::JsonNode(JsonListPtr list) : JsonNode(std::move(list.node_)) {}
+
+JsonNode::JsonNode(JsonObjectPtr object) : JsonNode(std::move(object.node_)) {}
+
+JsonListPtr JsonNode::sharedList() const { return JsonListPtr(asList() ? *this : JsonNode()); }
+
+JsonObjectPtr JsonNode::sharedObject() const { return JsonObjectPtr(asObject() ? *this : JsonNode()); }
+
+void JsonNode::release() noexcept {
+    if (payload_.box->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    switch (kind_) {
+        case Kind::Text: return destroy<std::string>();
+        case Kind::List: return destroy<JsonList>();
+        default: return destroy<JsonObject>();
+    }
+}
+
+template <class T>
+void JsonNode::destroy() noexcept {
+    auto* box = static_cast<Box<T>*>(payload_.box);
+    if (auto* arena = box->arena) {
+        box->~Box<T>();
+        arena->release();
+    } else {
+        delete box;
+    }
+}
 
 bool JsonNode::operator==(const JsonNode& other) const {
     if (kind_ != other.kind_) return false;
     switch (kind_) {
         case Kind::Double:
-        case Kind::Float: return equals(real_, other.real_);
+        case Kind::Float: return equals(payload_.real, other.payload_.real);
         case Kind::Text: return *asText() == *other.asText();
         case Kind::List: return *asList() == *other.asList();
         case Kind::Object: return sameMembers(*asObject(), *other.asObject());
-        default: return bits_ == other.bits_;
+        default: return payload_.bits == other.payload_.bits;
     }
 }
 
 int JsonNode::GetHashCode() const {
     switch (kind_) {
         case Kind::Double:
-        case Kind::Float: return hashOf(real_);
+        case Kind::Float: return hashOf(payload_.real);
         case Kind::Text: return hashOf(*asText());
         case Kind::List: return hashOf(asList()->size());
         case Kind::Object: return hashOf(asObject()->size());
-        default: return hashOf(bits_);
+        default: return hashOf(payload_.bits);
     }
 }
 
 std::string JsonNode::ToString() const {
     if (isNull()) return {};
     if (kind_ == Kind::Text) return *asText();
-    if (kind_ == Kind::Bool) return toText(bits_ != 0);
+    if (kind_ == Kind::Bool) return toText(payload_.bits != 0);
     return maskTokens(Json::Serialize(*this));
 }
 
@@ -92,7 +126,7 @@ JsonObject& JsonObject::set(std::string key, JsonNode value) {
         const_cast<JsonNode&>(*known) = std::move(value);
         return *this;
     }
-    if (members_.empty()) members_.reserve(maxUnindexedMembers / 2);
+    if (members_.capacity() == 0) members_.reserve(maxUnindexedMembers / 2);
     members_.push_back({std::move(key), std::move(value)});
     if (members_.size() > maxUnindexedMembers) indexLastMember();
     return *this;

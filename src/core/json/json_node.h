@@ -1,12 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/json/json_arena.h"
 #include "core/values/option.h"
 
 namespace qel::lib {
@@ -14,10 +16,13 @@ namespace qel::lib {
 class JsonNode;
 class JsonObject;
 using JsonList = std::vector<JsonNode>;
-using JsonListPtr = std::shared_ptr<const JsonList>;
-using JsonObjectPtr = std::shared_ptr<const JsonObject>;
+template <class T>
+class JsonShared;
+using JsonListPtr = JsonShared<JsonList>;
+using JsonObjectPtr = JsonShared<JsonObject>;
 
-/// An immutable JSON value. Copies share texts, lists and objects.
+/// An immutable JSON value in 16 bytes. Copies share texts, lists and objects, each counted once in the box that holds
+/// it, so that a document costs one allocation for each of them and none for its numbers.
 class JsonNode {
 public:
     /// The reader makes `Signed` only of numbers with a minus sign, and never `Float`.
@@ -25,11 +30,30 @@ public:
 
     JsonNode() = default;
     JsonNode(std::nullptr_t) {}
+    JsonNode(const JsonNode& other) noexcept : kind_(other.kind_), payload_(other.payload_) { share(); }
+    JsonNode(JsonNode&& other) noexcept : kind_(std::exchange(other.kind_, Kind::Null)), payload_(other.payload_) {
+        other.payload_.bits = 0;
+    }
+    JsonNode& operator=(const JsonNode& other) noexcept {
+        JsonNode(other).swap(*this);
+        return *this;
+    }
+    JsonNode& operator=(JsonNode&& other) noexcept {
+        JsonNode(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~JsonNode() {
+        if (kind_ >= Kind::Text) release();
+    }
     JsonNode(std::string text);
     JsonNode(std::string_view text) : JsonNode(std::string(text)) {}
     JsonNode(const char* text) : JsonNode(std::string(text)) {}
     JsonNode(JsonList list);
     JsonNode(JsonObject object);
+    /// Boxed in `arena`, for a reader that makes a whole document's nodes at once.
+    JsonNode(std::string text, JsonArena& arena);
+    JsonNode(JsonList list, JsonArena& arena);
+    JsonNode(JsonObject object, JsonArena& arena);
     JsonNode(JsonListPtr list);
     JsonNode(JsonObjectPtr object);
 
@@ -39,10 +63,10 @@ public:
             *this = std::string(1, value);
         } else if constexpr (std::is_floating_point_v<T>) {
             kind_ = std::is_same_v<T, float> ? Kind::Float : Kind::Double;
-            real_ = value;
+            payload_.real = value;
         } else {
             kind_ = std::is_same_v<T, bool> ? Kind::Bool : std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned;
-            bits_ = static_cast<std::uint64_t>(value);
+            payload_.bits = static_cast<std::uint64_t>(value);
         }
     }
 
@@ -55,10 +79,10 @@ public:
     bool isNull() const { return kind_ == Kind::Null; }
 
     // Each is empty or null for a node of another kind.
-    Option<bool> asBool() const { return kind_ == Kind::Bool ? some(bits_ != 0) : None; }
-    Option<std::uint64_t> asUnsigned() const { return kind_ == Kind::Unsigned ? some(bits_) : None; }
-    Option<std::int64_t> asSigned() const { return kind_ == Kind::Signed ? some(std::int64_t(bits_)) : None; }
-    Option<double> asReal() const { return kind_ == Kind::Double || kind_ == Kind::Float ? some(real_) : None; }
+    Option<bool> asBool() const { return kind_ == Kind::Bool ? some(payload_.bits != 0) : None; }
+    Option<std::uint64_t> asUnsigned() const { return kind_ == Kind::Unsigned ? some(payload_.bits) : None; }
+    Option<std::int64_t> asSigned() const { return kind_ == Kind::Signed ? some(std::int64_t(payload_.bits)) : None; }
+    Option<double> asReal() const { return kind_ == Kind::Double || kind_ == Kind::Float ? some(payload_.real) : None; }
     const std::string* asText() const { return held<std::string>(Kind::Text); }
     const JsonList* asList() const { return held<JsonList>(Kind::List); }
     const JsonObject* asObject() const { return held<JsonObject>(Kind::Object); }
@@ -73,18 +97,47 @@ public:
     /// The name of what it holds, for error texts.
     std::string typeName() const;
 
-private:
-    template <class T>
-    const T* held(Kind kind) const {
-        return kind_ == kind ? static_cast<const T*>(shared_.get()) : nullptr;
+    void swap(JsonNode& other) noexcept {
+        std::swap(kind_, other.kind_);
+        std::swap(payload_, other.payload_);
     }
 
-    Kind kind_ = Kind::Null;
-    union {
-        std::uint64_t bits_ = 0;
-        double real_;
+private:
+    struct Counted {
+        std::atomic<std::uint32_t> sharers{1};
+        JsonArena* arena = nullptr;
     };
-    std::shared_ptr<const void> shared_;
+    template <class T>
+    struct Box : Counted {
+        explicit Box(T&& value) : value(std::move(value)) {}
+        T value;
+    };
+
+    template <class T>
+    JsonNode(Kind kind, T&& value) : kind_(kind), payload_{.box = new Box<T>(std::move(value))} {}
+    template <class T>
+    JsonNode(Kind kind, T&& value, JsonArena& arena);
+    template <class T>
+    void destroy() noexcept;
+
+    template <class T>
+    const T* held(Kind kind) const {
+        return kind_ == kind ? &static_cast<const Box<T>*>(payload_.box)->value : nullptr;
+    }
+
+    void share() const {
+        if (kind_ >= Kind::Text) payload_.box->sharers.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept;
+
+    union Payload {
+        std::uint64_t bits;
+        double real;
+        Counted* box;
+    };
+
+    Kind kind_ = Kind::Null;
+    Payload payload_{.bits = 0};
 };
 
 struct JsonMember {
@@ -100,9 +153,12 @@ class JsonObject {
 public:
     JsonObject() = default;
     JsonObject(std::initializer_list<JsonMember> members);
+    /// Its members live in `arena`: only for an object boxed there.
+    explicit JsonObject(JsonArena& arena) : members_(JsonArenaAllocator<JsonMember>(&arena)) {}
 
     /// A known key keeps its place.
     JsonObject& set(std::string key, JsonNode value);
+    void reserve(std::size_t members) { members_.reserve(members); }
     const JsonNode* find(std::string_view key) const;
 
     std::size_t size() const { return members_.size(); }
@@ -114,9 +170,33 @@ private:
     std::size_t slotOf(std::string_view key) const;
     void indexLastMember();
 
-    std::vector<JsonMember> members_;
+    std::vector<JsonMember, JsonArenaAllocator<JsonMember>> members_;
     /// Open addressing: a member's position plus one, or 0. Small objects go without.
     std::vector<std::uint32_t> slots_;
+};
+
+/// A node's list or object, shared as the node shares it; empty for a node of another kind.
+template <class T>
+class JsonShared {
+public:
+    JsonShared() = default;
+
+    const T* get() const {
+        if constexpr (std::is_same_v<T, JsonList>) {
+            return node_.asList();
+        } else {
+            return node_.asObject();
+        }
+    }
+    const T& operator*() const { return *get(); }
+    const T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    friend class JsonNode;
+    explicit JsonShared(JsonNode node) : node_(std::move(node)) {}
+
+    JsonNode node_;
 };
 
 template <class T>

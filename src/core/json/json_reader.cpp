@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "core/exts/number_parsing.h"
 #include "core/json/json.h"
 #include "core/text/utf8.h"
@@ -28,16 +30,35 @@ bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
 
 bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
 
-JsonNode numberOf(std::string_view word) {
-    if (const auto value = parseWhole<std::uint64_t>(word)) return value.get();
-    if (const auto value = parseWhole<std::int64_t>(word)) return value.get();
+bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/// What a number is written with; anything else makes it a word of its own.
+bool isNumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+';
+}
+
+/// A number's text, and whether it lacks a fraction and an exponent.
+struct NumberWord {
+    std::string_view text;
+    bool whole;
+};
+
+JsonNode numberOf(NumberWord number) {
+    const auto [word, whole] = number;
+    if (whole) {
+        if (const auto value = word.starts_with('-') ? None : parseWhole<std::uint64_t>(word)) return value.get();
+        if (const auto value = parseWhole<std::int64_t>(word)) return value.get();
+    }
     const auto real = parsePlainReal<double>(word);
     return real ? JsonNode(real.get()) : JsonNode();
 }
 
+constexpr std::pair<std::string_view, Token> literals[] = {
+    {"true", Token::True}, {"false", Token::False}, {"null", Token::Null}};
+
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    Parser(std::string_view text, JsonArena& arena) : text_(text), arena_(arena) {}
 
     JsonNode parseValue(int depth) { return parseByToken(nextToken(), depth); }
 
@@ -67,7 +88,9 @@ private:
 
     /// An unknown word abandons a list or object. Inside another, reading goes on there and meets the end of a text cut
     /// short; the first value abandoned ends the reading, so the text must still close it.
-    JsonNode abandoned(int depth, std::size_t openedAt) {
+    template <class Read>
+    JsonNode abandoned(int depth, std::size_t openedAt, std::vector<Read>& read, std::size_t first) {
+        read.resize(first);
         needMore();
         if (depth == 1) needsClosing(openedAt);
         closed(openedAt);
@@ -116,9 +139,35 @@ private:
 
     bool atWhiteSpace() const {
         const char c = text_[at_];
-        if (isAscii(c)) return c == ' ' || (c >= '\t' && c <= '\r');
+        if (isAscii(c)) return isAsciiWhiteSpace(c);
         auto rest = text_.substr(at_);
         return utf8::isWhiteSpace(utf8::takeCodePoint(rest));
+    }
+
+    /// A number's word, read at once where it ends in punctuation, ASCII white space or the end.
+    NumberWord nextNumber() {
+        const auto start = at_;
+        auto end = at_;
+        bool whole = true;
+        for (; end < text_.size() && isNumberCharacter(text_[end]); ++end) {
+            if (text_[end] == '.' || text_[end] == 'e' || text_[end] == 'E') whole = false;
+        }
+        if (endsWord(end)) {
+            at_ = end;
+            return {text_.substr(start, end - start), whole};
+        }
+        const auto word = nextWord();
+        return {word, word.find_first_of(".eE") == std::string_view::npos};
+    }
+
+    /// Whether a word read up to `end` ends there, for sure without looking at code points.
+    bool endsWord(std::size_t end) const {
+        return end == text_.size() || isPunctuation(text_[end]) || isAsciiWhiteSpace(text_[end]);
+    }
+
+    /// Whether `literal` stands at the reading position as a word of its own.
+    bool atLiteral(std::string_view literal) const {
+        return text_.substr(at_, literal.size()) == literal && endsWord(at_ + literal.size());
     }
 
     std::string_view nextWord() {
@@ -134,6 +183,7 @@ private:
 
     Token nextToken() {
         needMore();
+        while (!atEnd() && isAsciiWhiteSpace(text_[at_])) ++at_;
         while (!atEnd() && atWhiteSpace()) skipCharacter();
         if (atEnd()) return Token::None;
         switch (const char c = text_[at_]) {
@@ -146,6 +196,12 @@ private:
             case ',': return consumed(Token::Comma);
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) return Token::Number;
+                for (const auto& [literal, token] : literals) {
+                    if (atLiteral(literal)) {
+                        at_ += literal.size();
+                        return token;
+                    }
+                }
         }
         const auto word = nextWord();
         return word == "false"  ? Token::False
@@ -158,8 +214,8 @@ private:
         switch (token) {
             case Token::CurlyOpen: return parseObject(depth + 1);
             case Token::SquaredOpen: return parseArray(depth + 1);
-            case Token::String: return parseString();
-            case Token::Number: return numberOf(nextWord());
+            case Token::String: return {parseString(), arena_};
+            case Token::Number: return numberOf(nextNumber());
             case Token::True: return true;
             case Token::False: return false;
             default: return {};
@@ -173,37 +229,46 @@ private:
 
     JsonNode parseObject(int depth) {
         const auto openedAt = open(depth);
-        JsonObject object;
+        const auto first = members_.size();
         for (;;) {
             const auto token = nextToken();
             if (token == Token::Comma) continue;
-            if (token == Token::None) return abandoned(depth, openedAt);
+            if (token == Token::None) return abandoned(depth, openedAt, members_, first);
             if (token == Token::CurlyClose) {
                 closed(openedAt);
-                return object;
+                JsonObject object(arena_);
+                object.reserve(members_.size() - first);
+                for (auto i = first; i < members_.size(); ++i)
+                    object.set(std::move(members_[i].Key), std::move(members_[i].Value));
+                members_.resize(first);
+                return {std::move(object), arena_};
             }
             if (token == Token::SquaredClose) noteStrayClose(openedAt, false);
             auto name = parseString();
-            if (nextToken() != Token::Colon) return abandoned(depth, openedAt);
+            if (nextToken() != Token::Colon) return abandoned(depth, openedAt, members_, first);
             ++at_;
-            object.set(std::move(name), parseValue(depth));
+            auto value = parseValue(depth);
+            members_.push_back({std::move(name), std::move(value)});
         }
     }
 
     JsonNode parseArray(int depth) {
         const auto openedAt = open(depth);
-        JsonList list;
+        const auto first = items_.size();
         for (;;) {
             const auto token = nextToken();
             if (token == Token::Comma) continue;
-            if (token == Token::None) return abandoned(depth, openedAt);
+            if (token == Token::None) return abandoned(depth, openedAt, items_, first);
             if (token == Token::SquaredClose) {
                 closed(openedAt);
-                return list;
+                JsonList list(std::make_move_iterator(items_.begin() + first), std::make_move_iterator(items_.end()));
+                items_.resize(first);
+                return {std::move(list), arena_};
             }
             if (token == Token::CurlyClose) noteStrayClose(openedAt, true);
             if (token == Token::Colon) fail<FormatException>("A colon stands inside a JSON list at {0}", at_);
-            list.push_back(parseByToken(token, depth));
+            auto item = parseByToken(token, depth);
+            items_.push_back(std::move(item));
         }
     }
 
@@ -269,7 +334,11 @@ private:
     };
 
     std::string_view text_;
+    JsonArena& arena_;
     std::size_t at_ = 0;
+    /// What the lists and objects being read hold so far, innermost last: each is made at its size when it closes.
+    std::vector<JsonNode> items_;
+    std::vector<JsonMember> members_;
     Option<StrayClose> strayClose_;
 };
 
@@ -278,7 +347,12 @@ private:
 JsonNode Deserialize(std::string_view text) {
     // A byte-order mark says only that the text is UTF-8.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return Parser(text).parseValue(0);
+    // About what a tree takes for each byte of its text.
+    constexpr std::size_t treeBytesPerTextByte = 4;
+    // The reader holds the arena while it reads; the nodes hold it after.
+    const std::unique_ptr<JsonArena, decltype([](JsonArena* arena) { arena->release(); })> arena(
+        JsonArena::create(text.size() * treeBytesPerTextByte));
+    return Parser(text, *arena).parseValue(0);
 }
 
 } // namespace qel::lib::Json

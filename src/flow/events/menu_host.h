@@ -20,9 +20,9 @@
 #include "menus/skills/unlock_popup.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/progress/not_enough_resources.h"
+#include "online/progress/pending_action.h"
 #include "online/records/match/pre_match_start.h"
 #include "online/session/logged_in_session.h"
-#include "online/session/pending_action.h"
 #include "online/session/platform_sign_in.h"
 #include "records/replays/replay_parser.h"
 

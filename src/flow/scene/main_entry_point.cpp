@@ -1,6 +1,7 @@
 #include "flow/scene/main_entry_point.h"
 
 #include "flow/scene/menu_controller.h"
+#include "flow/startup/main_scene_name.h"
 #include "flow/startup/test_mode.h"
 #include "game/data/database/kestrum_db.h"
 #include "game/match/loading/map_loading_controller.h"
@@ -60,7 +61,7 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
 
 } // namespace
 
-const SceneName MainEntryPoint::SCENE_NAME{"MainEntryPoint"};
+const SceneName MainEntryPoint::SCENE_NAME{std::string(mainSceneName)};
 
 bool& MainEntryPoint::shouldStartNewSession() {
     static bool value = false;

@@ -10,9 +10,9 @@
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/popup.h"
 #include "online/friends/friend_service_manager.h"
+#include "online/progress/pending_action.h"
 #include "online/session/initializer.h"
 #include "online/session/logged_in_session.h"
-#include "online/session/pending_action.h"
 #include "online/session/session_matchmaking.h"
 #include "reactive/log/loggers.h"
 #include "reactive/streams/subject.h"
@@ -120,7 +120,7 @@ public:
     std::shared_ptr<MatchmakingStateDisplay::Init> matchmakingStateDisplayInit;
 
     // ---- Screen event dispatch, request errors, tutorials, popups and pending actions: flow/events ----
-    // Defined in flow/events/controller_host.cpp; each hands over to `events()`.
+    // Defined in flow/scene/controller_host.cpp; each hands over to `events()`.
     /// The screen event of a normal push; true when handled.
     bool handleEvent(const ScreenEventPtr& event);
     /// Past the one-a-frame gate; true when handled.

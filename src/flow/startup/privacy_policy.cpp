@@ -1,7 +1,7 @@
 #include "flow/startup/privacy_policy.h"
 
 #include "core/exts/number_exts.h"
-#include "flow/scene/main_entry_point.h"
+#include "flow/startup/main_scene_name.h"
 #include "flow/startup/test_mode.h"
 #include "game/analytics/game_event.h"
 #include "game/data/database/kestrum_db.h"
@@ -254,7 +254,7 @@ void PrivacyPolicy::startMainSceneLoad() {
     KestrumDB::Init();
     loadStart_ = std::chrono::steady_clock::now();
     policyLog().info("Main Scene loading started.");
-    loadOperation_ = SceneManager::loadSceneAsync(MainEntryPoint::SCENE_NAME.name);
+    loadOperation_ = SceneManager::loadSceneAsync(mainSceneName);
     loadOperation_->allowSceneActivation = false;
 }
 

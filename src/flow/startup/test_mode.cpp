@@ -10,7 +10,6 @@
 #include "online/session/initializer.h"
 #include "platform/engine/system/application.h"
 #include "records/quests/daily_quests.h"
-#include "sim/bots/force_bot_control.h"
 #include "sim/data/map/map_extra_data.h"
 #include "toolkit/android/android_activity.h"
 #include "toolkit/android/system/intent.h"
@@ -41,6 +40,7 @@ void TestMode::run(const std::string& mapLink) {
     }
     const auto descriptor = Local::createRandomLocal(QGuid::random(), map, modes.front(), bots, None, None, None,
                                                      Rng(Rng::Seed(seed)), false, false);
+    descriptor->setDeveloperSwitches({.BotsDriveEveryone = true});
     auto settings = MatchSettings::empty();
     settings.onGameFinished =
         MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>& finishScreenClosed) {
@@ -57,7 +57,6 @@ void TestMode::run(const std::string& mapLink) {
     settings.showLevels = true;
     settings.showBotIcons = false;
     settings.localInputArgs = LocalInputArgs();
-    detrix::editorForceBotControl = true;
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "menus/armory/armory_button.h"
 #include "menus/armory/grid_buttons.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"
+#include "menus/widgets/armory_button.h"
 #include "menus/widgets/tabs.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/session/logged_in_session.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/character/display/character_display.h"
-#include "menus/armory/armory_button.h"
 #include "menus/framework/game_screen.h"
 #include "menus/skills/skill_tree.h"
+#include "menus/widgets/armory_button.h"
 #include "menus/widgets/level_and_progress.h"
 
 namespace menus {

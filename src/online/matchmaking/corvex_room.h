@@ -9,7 +9,7 @@
 #include "game/match/session/session_config.h"
 #include "game/networking/serializable_frame.h"
 #include "online/base.h"
-#include "online/session/pending_action.h"
+#include "online/progress/pending_action.h"
 #include "platform/relay/client/relay_client.h"
 #include "reactive/streams/subject.h"
 #include "sim/data/match/runtime_player.h"

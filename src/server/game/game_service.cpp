@@ -6,8 +6,8 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
+#include "server/content/json_body.h"
 #include "server/game/routes.h"
-#include "server/http/json_body.h"
 #include "sim/values/qguid.h"
 
 namespace server {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "server/content/json_fields.h"
-#include "server/game/player_state.h"
+#include "server/store/player_state.h"
 
 namespace server {
 

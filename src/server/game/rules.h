@@ -3,7 +3,7 @@
 #include <random>
 
 #include "server/content/game_content.h"
-#include "server/game/player_state.h"
+#include "server/store/player_state.h"
 #include "server/store/standings.h"
 
 namespace server {

@@ -7,8 +7,8 @@
 
 #include "core/json/json_node.h"
 #include "server/content/game_content.h"
-#include "server/game/player_state.h"
 #include "server/matchmaking/matchmaker.h"
+#include "server/store/player_state.h"
 
 namespace server {
 

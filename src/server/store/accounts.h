@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "server/base.h"
-#include "server/game/player_state.h"
 #include "server/store/database.h"
+#include "server/store/player_state.h"
 
 namespace server {
 

@@ -1,6 +1,8 @@
 #include "server/tls/tls_listener.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -14,14 +16,21 @@
 namespace server {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+/// When a connection last read a byte, in the clock's ticks.
+using LastRead = std::shared_ptr<std::atomic<Clock::rep>>;
+
 class Connection final : public TlsConnection {
 public:
-    explicit Connection(const AcceptedTls& accepted) : ssl_(accepted.ssl()), peer_(accepted.peer()) {}
+    Connection(const AcceptedTls& accepted, LastRead lastRead)
+        : ssl_(accepted.ssl()), peer_(accepted.peer()), lastRead_(std::move(lastRead)) {}
 
     std::size_t read(std::span<std::uint8_t> buffer) override {
         if (buffer.empty()) return 0;
         const int count = SSL_read(ssl_, buffer.data(), int(std::min<std::size_t>(buffer.size(), 1 << 20)));
-        return count > 0 ? std::size_t(count) : 0;
+        if (count <= 0) return 0;
+        *lastRead_ = Clock::now().time_since_epoch().count();
+        return std::size_t(count);
     }
 
     bool write(std::span<const std::uint8_t> bytes) override {
@@ -40,6 +49,7 @@ public:
 private:
     SSL* ssl_;
     std::string peer_;
+    LastRead lastRead_;
 };
 
 } // namespace
@@ -66,30 +76,42 @@ struct TlsListener::State {
     std::mutex mutex;
     /// Open connections by socket, so that `stop` can end their reads.
     std::map<int, std::thread> connections;
+    /// The open connections that hold a place, by socket; one given up for another has left it.
+    std::map<int, LastRead> placed;
     std::vector<std::thread> finished;
 
     void start(std::unique_ptr<AcceptedTls> accepted);
-    void serve(const std::shared_ptr<AcceptedTls>& accepted);
+    void serve(const std::shared_ptr<AcceptedTls>& accepted, const LastRead& lastRead);
 };
 
 void TlsListener::State::start(std::unique_ptr<AcceptedTls> accepted) {
     std::vector<std::thread> done;
     const std::lock_guard lock(mutex);
     done.swap(finished);
-    if (connections.size() < options.maxConnections && !stopping) {
+    if (placed.size() >= options.maxConnections && !placed.empty() && !stopping) {
+        // The connection that read nothing for longest gives up its place, so that slow or silent ones from many
+        // addresses cannot hold every place for the whole idle time; its read ends and its thread closes it.
+        const auto quietest = std::ranges::min_element(
+            placed, [](const auto& a, const auto& b) { return a.second->load() < b.second->load(); });
+        ::shutdown(quietest->first, SHUT_RDWR);
+        placed.erase(quietest);
+    }
+    if (placed.size() < options.maxConnections && !stopping) {
         accepted->makeBlocking(options.idleSeconds);
         const int socket = accepted->descriptor();
-        connections.emplace(
-            socket, std::thread([this, shared = std::shared_ptr<AcceptedTls>(std::move(accepted))] { serve(shared); }));
+        auto lastRead = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+        placed.emplace(socket, lastRead);
+        connections.emplace(socket, std::thread([this, shared = std::shared_ptr<AcceptedTls>(std::move(accepted)),
+                                                 lastRead] { serve(shared, lastRead); }));
     } else {
         logLine(LogSeverity::Info, format("{0} {1}: no place for another connection", options.name, accepted->peer()));
     }
     for (std::thread& thread : done) thread.join();
 }
 
-void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted) {
+void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted, const LastRead& lastRead) {
     {
-        Connection connection(*accepted);
+        Connection connection(*accepted, lastRead);
         try {
             handler(connection);
         } catch (const std::exception& error) {
@@ -100,6 +122,8 @@ void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted) {
     }
     // The socket closes with the last owner, after it left the map: its number may be given out again at once.
     const std::lock_guard lock(mutex);
+    if (const auto held = placed.find(accepted->descriptor()); held != placed.end() && held->second == lastRead)
+        placed.erase(held);
     const auto found = connections.find(accepted->descriptor());
     if (found != connections.end()) {
         finished.push_back(std::move(found->second));

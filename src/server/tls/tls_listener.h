@@ -41,7 +41,8 @@ public:
         std::string host = "127.0.0.1";
         /// 0 for any free port.
         int port = 0;
-        /// Connections beyond this many, once their handshake is done, are closed at once.
+        /// Connections open at once after their handshake; one more takes the place of the one that read nothing for
+        /// longest.
         std::size_t maxConnections = 64;
         /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.
         int handshakeMs = 10'000;

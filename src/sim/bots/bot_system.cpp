@@ -3,7 +3,7 @@
 #include "platform/lockstep/session/log.h"
 #include "sim/bots/bot_combat.h"
 #include "sim/bots/bot_movement.h"
-#include "sim/bots/force_bot_control.h"
+#include "sim/data/match/runtime_config.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/frame_context.h"
@@ -16,13 +16,15 @@ namespace {
 
 Team teamOrA(const Character& character) { return character.team.getOrElse(Team::A); }
 
+const DeveloperSwitches& switches(const Frame& f) { return f.runtimeConfig().Switches; }
+
 bool isDriven(const Frame& f, const Character& character) {
-    return character.isAiControlled(f) || editorForceBotControl || BotSystem::editor__forceTarget;
+    return character.isAiControlled(f) || switches(f).botsDriveEveryCharacter();
 }
 
 Option<FPVector2> forcedTarget(const Frame& f) {
     const EditorTestingArgs* args = f.maybeEditorTestingArgs();
-    if (!args || !args->targetNodeOverride) return BotSystem::editor__forceTarget;
+    if (!args || !args->targetNodeOverride) return switches(f).ForcedTarget;
     return some(f.mapExtras().waypoints.node(args->targetNodeOverride.get()).position(f));
 }
 
@@ -30,8 +32,9 @@ Option<FPVector2> forcedTarget(const Frame& f) {
 Option<TacticalDecision> replan(const BotTick& bot) {
     if (bot.state.currentWaypointIdx != WAYPOINT_NONE && !isTurnOf(bot.f, bot.you, bot.cfg.tactical.makeDecisionEvery))
         return None;
-    const bool overridden = teamOrA(bot.you) == Team::B && BotSystem::editor__teamBMoveTo;
-    const MoveToOption& weights = overridden ? BotSystem::editor__teamBMoveTo : bot.cfg.tactical.maybeMoveTo;
+    const MoveToOption& teamB = switches(bot.f).TeamBMoveTo;
+    const bool overridden = teamOrA(bot.you) == Team::B && teamB;
+    const MoveToOption& weights = overridden ? teamB : bot.cfg.tactical.maybeMoveTo;
     if (!weights) return some(makeTacticalDecision(bot));
     return some(TacticalDecision{calculate(weights.get(), bot.f, bot.you, BotSystem::editor__utilityAIDebug)});
 }

@@ -9,10 +9,7 @@ namespace detrix {
 /// Writes the input of every bot, and of every player who is not connected.
 class BotSystem final : public GameSystemBase, public ISignalOnCharacterCreated {
 public:
-    /// For developers, and for the whole process. They change the simulation, so they must stay unset online.
-    /// Every character is driven, and goes here.
-    static inline Option<FPVector2> editor__forceTarget;
-    static inline MoveToOption editor__teamBMoveTo;
+    /// For developers, and for the whole process: what the utility weights score, as text. It changes nothing.
     static inline UtilityAIDebug editor__utilityAIDebug;
 
     void FirstOnEnable(Frame& f) override { createConnections(f); }

@@ -90,6 +90,20 @@ TEST(Json, LargeObjectsKeepOrderAndReplaceInPlace) {
     EXPECT_EQ(object.find("1000"), nullptr);
 }
 
+// A read document's nodes share one arena: a part kept, or a copy of an object, must outlive the rest.
+TEST(Json, PartsOfAReadDocumentOutliveIt) {
+    auto root = Deserialize(R"({"keep": {"name": "a text longer than a short one", "list": [1, "two"]}, "drop": [3]})");
+    JsonNode kept = *root.asObject()->find("keep");
+    const JsonObject copied = *kept.asObject();
+    const auto list = kept.asObject()->find("list")->sharedList();
+    root = JsonNode();
+    EXPECT_EQ(Serialize(kept), R"({"name":"a text longer than a short one","list":[1,"two"]})");
+    kept = JsonNode();
+    EXPECT_EQ(*copied.find("name")->asText(), "a text longer than a short one");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*(*list)[1].asText(), "two");
+}
+
 TEST(Json, WritesTheFewestDigitsOfTwoLengths) {
     EXPECT_EQ(Serialize(JsonList{0.1, 0.1f, 1.0, 1e20, 1e15, 1e14, 0.0001, 0.00001, 1.5e-7, 1e7f}),
               "[0.1,0.1,1,1E+20,1E+15,100000000000000,0.0001,1E-05,1.5E-07,1E+07]");

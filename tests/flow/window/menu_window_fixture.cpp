@@ -9,7 +9,7 @@
 #include "flow/support/main_scene.h"
 #include "game/metagame/tutorials.h"
 #include "game/start_up.h"
-#include "online/session/pending_action.h"
+#include "online/progress/pending_action.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/ui/layout/rect_transform.h"

@@ -16,7 +16,7 @@
 #include "flow/scene/menu_controller.h"
 #include "menus/support/window_input.h"
 #include "online/session/test_server.h"
-#include "server/game/player_state.h"
+#include "server/store/player_state.h"
 
 namespace flow::testing {
 

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "game/devtools/dconsole_game.h"
-#include "game/devtools/dev_switches.h"
 #include "game/match/session/corvex_client.h"
 #include "game/support/game_test.h"
+#include "game/utils/dev_switches.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"

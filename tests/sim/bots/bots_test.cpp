@@ -161,6 +161,31 @@ TEST_F(Bots, APeerThatJoinsFromASnapshotDrivesTheBotsAlike) {
     EXPECT_EQ(late, f().CalculateChecksum());
 }
 
+TEST_F(Bots, WithTheMatchsSwitchBotsDriveThePlayersAndALateJoinerAgrees) {
+    addCorridor();
+    addPlayer({-10, 0});
+    addPlayer({20, 0});
+    switches.BotsDriveEveryone = true;
+    start();
+    EXPECT_EQ(f().runtimeConfig().Switches, switches);
+    step(60);
+    EXPECT_GT(position(0).x, 0);
+    EXPECT_LT(position(1).x, 20);
+    const uint64_t late = checksumOfLateJoinerAfter(60);
+    EXPECT_EQ(late, f().CalculateChecksum());
+}
+
+TEST_F(Bots, AForcedTargetInTheMatchsSwitchesDrivesEveryCharacterThere) {
+    addCorridor();
+    addPlayer({-10, 0});
+    addPlayer({20, 0});
+    switches.ForcedTarget = some(FPVector2{-20, 1});
+    start();
+    step(60);
+    EXPECT_LT(position(0).x, -15);
+    EXPECT_LT(position(1).x, 15);
+}
+
 TEST_F(Bots, TheGuideWalksItsStepAndNeverFires) {
     addCorridor();
     cfg.shootingRange = 30;

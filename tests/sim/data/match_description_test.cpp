@@ -136,6 +136,52 @@ TEST(RuntimeConfig, MarksAMissingTextWithASetBit) {
     EXPECT_EQ(toText(config), "RuntimeConfig[Seed: 7, Map: m, SimulationConfig: , RecordingFlags: Input]");
 }
 
+TEST(RuntimeConfig, CarriesTheDevelopersSwitchesAfterTheFieldsOfOlderBuilds) {
+    const RuntimeConfig plain{7, "m", {}, RecordingFlags::Input};
+    const Bytes plainBytes = RuntimeConfig::ToByteArray(plain);
+    MoveTo weights;
+    weights.health.wouldHealHp = FP::fromRaw(-3);
+    weights.hostileCharacter.targetWeaponScores.entries = {{"rifle", 2}, {"", FP::fromRaw(1)}};
+    const DeveloperSwitches cases[] = {
+        {.BotsDriveEveryone = true},
+        {.ForcedTarget = some(FPVector2{FP::fromRaw(-5), 9})},
+        {.TeamBMoveTo = some(MoveTo())},
+        {.BotsDriveEveryone = true, .ForcedTarget = some(FPVector2{1, 2}), .TeamBMoveTo = some(weights)},
+    };
+    for (const DeveloperSwitches& switches : cases) {
+        SCOPED_TRACE(switches.ToString());
+        RuntimeConfig config = plain;
+        config.Switches = switches;
+        const Bytes bytes = RuntimeConfig::ToByteArray(config);
+        // The plain fields come first, as an older build writes them.
+        EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.end() - 1, bytes.begin()));
+        const RuntimeConfig read = RuntimeConfig::FromByteArray(bytes);
+        EXPECT_EQ(read, config);
+        EXPECT_NE(read, plain);
+        // Cut inside the switches' values.
+        if (switches.ForcedTarget || switches.TeamBMoveTo) {
+            EXPECT_THROW(RuntimeConfig::FromByteArray(ByteView(bytes).first(bytes.size() - 2)), FormatException);
+        }
+    }
+    EXPECT_TRUE(RuntimeConfig::FromByteArray(plainBytes).Switches == DeveloperSwitches{});
+
+    RuntimeConfig config = plain;
+    config.Switches.TeamBMoveTo = some(weights);
+    MoveTo other = weights;
+    other.hostileCharacter.targetWeaponScores.entries[0].score = 3;
+    EXPECT_NE(config.Switches, DeveloperSwitches{.TeamBMoveTo = some(other)});
+    EXPECT_EQ(toText(config),
+              "RuntimeConfig[Seed: 7, Map: m, SimulationConfig: , RecordingFlags: Input, Switches: "
+              "DeveloperSwitches[BotsDriveEveryone: False, ForcedTarget: None, TeamBMoveTo: set]]");
+
+    config.Switches = {.BotsDriveEveryone = true};
+    Bytes unknown = RuntimeConfig::ToByteArray(config);
+    // The switches' byte follows the 90 bits of the plain fields; its bit 3 is no switch.
+    constexpr std::size_t unknownBit = 90 + 3;
+    unknown.at(unknownBit / 8) |= 1 << (unknownBit % 8);
+    EXPECT_THROW(RuntimeConfig::FromByteArray(unknown), FormatException);
+}
+
 TEST(TechnologyValues, KeysAndTheirOrderAreThoseOfStoredRecords) {
     std::string keys;
     for (const IValue* value : technologyMetaValues()) keys += std::string(value->name) + ' ';

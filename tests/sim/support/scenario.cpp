@@ -89,7 +89,7 @@ void Scenario::create(GameMode mode) {
     SessionArgs args;
     args.config.PlayerCount = match->userCount();
     args.runtimeConfig = RuntimeConfig::ToByteArray(
-        {.Seed = seed, .Map = &map, .SimulationConfig = &asset<SimulationConfig>("simulation")});
+        {.Seed = seed, .Map = &map, .SimulationConfig = &asset<SimulationConfig>("simulation"), .Switches = switches});
     // Going back further would undo what the test has changed between steps.
     args.rewindSteps = rewind ? 1 : 0;
     game_ = std::make_unique<DetrixGame>(callbacks, match);

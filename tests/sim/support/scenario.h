@@ -9,6 +9,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/data/loading/asset_catalog.h"
 #include "sim/data/map/map_extra_data.h"
+#include "sim/data/match/runtime_config.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/events/events.h"
@@ -144,6 +145,8 @@ protected:
     std::deque<Participant> participants;
     std::shared_ptr<DetrixGameCallbacks> callbacks;
     int32_t seed = 1;
+    /// In the match's runtime configuration, as a peer and a replay receive it.
+    DeveloperSwitches switches;
     /// Without it, a step logs each of its lines once instead of twice.
     bool rewind = true;
 

@@ -3,8 +3,8 @@
 #include "platform/engine/support/drawing_test.h"
 #include "toolkit/console/console_settings.h"
 #include "toolkit/console/errors_in_your_face.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 
 namespace vrk {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "platform/engine/support/engine_test.h"
 #include "reactive/support/notes.h"
+#include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
-#include "toolkit/runtime.h"
 
 namespace vrk {
 

@@ -62,19 +62,12 @@ StartParameters randomStart(const Args& args, Option<std::uint16_t> teamA, Optio
 }
 
 MatchResults play(const Args& args, std::uint16_t teamADifficulty, std::uint16_t teamBDifficulty, std::uint64_t seed,
-                  std::shared_ptr<EditorTestingArgs> editorTestingArgs) {
+                  std::shared_ptr<EditorTestingArgs> editorTestingArgs, DeveloperSwitches switches) {
     StartParameters start = randomStart(args, some(teamADifficulty), some(teamBDifficulty), seed);
+    start.runtimeConfig.Switches = std::move(switches);
     return runSimulation(start.runtimeConfig, start.serverGameData, start.deterministicConfig, *args.gameEvents,
                          std::move(editorTestingArgs), secondsPerUpdate);
 }
-
-/// The team-B move weights for the length of one match, cleared also when it fails.
-class TeamBWeights {
-public:
-    explicit TeamBWeights(const MoveTo& brains) { BotSystem::editor__teamBMoveTo = some(brains); }
-    TeamBWeights(const TeamBWeights&) = delete;
-    ~TeamBWeights() { BotSystem::editor__teamBMoveTo = None; }
-};
 
 /// What a ranking run shares with its workers.
 struct Ranking {
@@ -117,7 +110,7 @@ struct Ranking {
         const auto overrides = std::make_shared<EditorTestingArgs>(EditorTestingArgs{botA, botB});
         Option<MatchResults> result;
         try {
-            result = some(play(args, 0, 0, seed, overrides));
+            result = some(play(args, 0, 0, seed, overrides, {}));
         } catch (const std::exception& error) {
             vrk::Log::d().error(format("A ranking match failed: {0}", error));
         }
@@ -222,9 +215,10 @@ MatchResults runSimulation(RuntimeConfig& runtimeConfig, std::shared_ptr<const I
 }
 
 MatchResults testBots(const Args& args, std::uint16_t teamADifficulty, std::uint16_t teamBDifficulty,
-                      std::uint64_t seed, std::shared_ptr<EditorTestingArgs> editorTestingArgs) {
+                      std::uint64_t seed, std::shared_ptr<EditorTestingArgs> editorTestingArgs,
+                      DeveloperSwitches switches) {
     const PreparedMap prepared(*args.map);
-    return play(args, teamADifficulty, teamBDifficulty, seed, std::move(editorTestingArgs));
+    return play(args, teamADifficulty, teamBDifficulty, seed, std::move(editorTestingArgs), std::move(switches));
 }
 
 void runTestModeNoRender(const Args& args) { testBots(args, noDifficulty, noDifficulty, testSeed); }
@@ -271,11 +265,8 @@ void calculateELO(std::int32_t& playerOneRating, std::int32_t& playerTwoRating, 
 float rankNewSystemBot(const Args& args, const MoveTo& brains) {
     float sum = 0;
     for (std::uint16_t difficulty = 15; difficulty <= 20; ++difficulty) {
-        float score = 0;
-        {
-            const TeamBWeights weights(brains);
-            score = 1 - outcomeValue(testBots(args, difficulty, 100, testSeed));
-        }
+        const float score = 1 - outcomeValue(testBots(args, difficulty, 100, testSeed, {},
+                                                      DeveloperSwitches{.TeamBMoveTo = some(brains)}));
         if (vrk::Log::d().isInfo()) vrk::Log::d().info(format("Test {0} outcome {1}", difficulty, score));
         sum += score;
     }

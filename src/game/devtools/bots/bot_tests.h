@@ -78,9 +78,11 @@ MatchResults runSimulation(RuntimeConfig& runtimeConfig, std::shared_ptr<const I
                            std::shared_ptr<EditorTestingArgs> editorTestingArgs, float secondsPerUpdate,
                            std::function<bool(const Frame&)> finished = {});
 
-/// One random match of `args.botsPerTeam` bots in each team, played to its end. The map's hooks run around it.
+/// One random match of `args.botsPerTeam` bots in each team, played to its end, with `switches` in its runtime
+/// configuration. The map's hooks run around it.
 MatchResults testBots(const Args& args, std::uint16_t teamADifficulty, std::uint16_t teamBDifficulty,
-                      std::uint64_t seed, std::shared_ptr<EditorTestingArgs> editorTestingArgs = {});
+                      std::uint64_t seed, std::shared_ptr<EditorTestingArgs> editorTestingArgs = {},
+                      DeveloperSwitches switches = {});
 void runTestModeNoRender(const Args& args);
 
 /// Game clock per wall-clock second, over a little more than a second of play with bots of no difficulty.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/devtools/dev_switches.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/utils/dev_switches.h"
 #include "platform/engine/loop/time.h"
 #include "platform/relay/client/relay_client.h"
 

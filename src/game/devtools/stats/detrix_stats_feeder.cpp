@@ -1,7 +1,7 @@
 #include "game/devtools/stats/detrix_stats_feeder.h"
 
-#include "game/devtools/dev_switches.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/utils/dev_switches.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/scene/scene.h"
 

@@ -35,6 +35,7 @@ DetrixRunner::StartParameters NotReplay::detrixStartParameters() const {
     p.RuntimeConfig.Seed = rngSeed().seed;
     if (map()) p.RuntimeConfig.Map = &map()->Settings();
     p.RuntimeConfig.RecordingFlags = replayType().isC() ? RecordingFlags::Input : RecordingFlags::None;
+    p.RuntimeConfig.Switches = developerSwitches_;
     p.DeterministicConfig = DetrixSessionConfig::deterministicConfig();
     p.GameMode = deterministicGameMode();
     const Option<RunningFrame> running = runningFrame();

@@ -64,6 +64,14 @@ public:
     virtual Option<RunningFrame> runningFrame() const = 0;
 
     DetrixRunner::StartParameters detrixStartParameters() const final;
+
+    /// Developers' switches that the match starts with, in its runtime configuration, so that its replay and every
+    /// peer see them. An online match has none.
+    const detrix::DeveloperSwitches& developerSwitches() const { return developerSwitches_; }
+    void setDeveloperSwitches(detrix::DeveloperSwitches switches) { developerSwitches_ = std::move(switches); }
+
+private:
+    detrix::DeveloperSwitches developerSwitches_;
 };
 
 /// A match simulated on this device alone: against bots, a tutorial, the playground or a test.

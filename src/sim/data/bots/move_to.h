@@ -6,6 +6,10 @@
 #include "sim/values/links.h"
 #include "sim/values/optionals.h"
 
+namespace lockstep {
+class BitStream;
+}
+
 namespace detrix {
 
 /// Weights with which a bot scores every item and character to choose where to go.
@@ -90,6 +94,11 @@ struct MoveTo {
     std::vector<FP> flatten() const;
     /// The reverse of `flatten`. Throws, changing nothing, when there are too few numbers; ignores a surplus.
     void unflatten(std::span<const FP> weights);
+    /// The weights as `flatten` orders them, then each list of weapon scores in field order: a 16-bit count, then
+    /// each weapon's guid and its score.
+    void Serialize(BitStream& stream);
+    /// The same weights and the same weapon scores in the same order.
+    bool operator==(const MoveTo& other) const;
 
     QEL_FIELDS(health, armor, sameWeapon, differentWeapon, friendlyCharacter, hostileCharacter, payload)
 };

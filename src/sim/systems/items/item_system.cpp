@@ -1,12 +1,12 @@
 #include "sim/systems/items/item_system.h"
 
 #include "platform/lockstep/session/log.h"
-#include "sim/bots/force_bot_control.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/assets/item_data.h"
 #include "sim/data/assets/randomness_tables.h"
 #include "sim/data/assets/weapon_data.h"
+#include "sim/data/match/runtime_config.h"
 #include "sim/state/events/events.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/damage/healing.h"
@@ -77,7 +77,7 @@ bool collectAmmo(Frame& f, Character& character, const Item& item, const RangedW
 bool wantsToSwapWeapon(const Frame& f, const Character& character) {
     if (!character.inventory.ranged.weapon->canBeReplaced) return false;
     if (f.input(character).pickUpWeapon.isDown()) return true;
-    return (character.isAiControlled(f) || editorForceBotControl) &&
+    return (character.isAiControlled(f) || f.runtimeConfig().Switches.BotsDriveEveryone) &&
            character.inventory.pickingUpWeapon.shouldPickUp(f);
 }
 

@@ -106,13 +106,11 @@ TEST_F(BotRuns, NewMoveWeightsPlaySixMatchesForTeamB) {
     EXPECT_EQ(static_cast<int>(rank * 2), rank * 2) << "each match scores 0, 0.5 or 1";
     EXPECT_TRUE(logged("Test 15 outcome"));
     EXPECT_TRUE(logged("Test 20 outcome"));
-    EXPECT_TRUE(BotSystem::editor__teamBMoveTo.isNone());
 }
 
-TEST_F(BotRuns, AFailedMatchLeavesNoWeightsBehind) {
+TEST_F(BotRuns, AFailedMatchReachesTheCaller) {
     randomLocalStart() = [](const RandomLocalMatch&) -> StartParameters { fail("no match today"); };
     EXPECT_THROW(rankNewSystemBot(args, MoveTo()), Exception);
-    EXPECT_TRUE(BotSystem::editor__teamBMoveTo.isNone());
     EXPECT_THROW(benchmark(args.map, args.gameMode), Exception);
 }
 

@@ -1,7 +1,7 @@
 #include "game/devtools/stats/detrix_stats_display.h"
 
-#include "game/devtools/dev_switches.h"
 #include "game/match/session/session_fixture.h"
+#include "game/utils/dev_switches.h"
 
 namespace game {
 namespace {

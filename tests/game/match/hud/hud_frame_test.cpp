@@ -561,10 +561,10 @@ TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
 } // namespace
 } // namespace game
 
-#include "game/devtools/dev_switches.h"
 #include "game/devtools/stats/detrix_stats_display.h"
 #include "game/match/hud/match_windows.h"
 #include "game/screens/rewards/progress_bars.h"
+#include "game/utils/dev_switches.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "toolkit/components/pointer_forwarders.h"
 

@@ -5,8 +5,6 @@
 #include "online/session/logged_in_session.h"
 #include "toolkit/components/pointer_forwarders.h"
 
-// A leaf header: the skill tree's weapon header shows the same tile.
-
 namespace menus {
 
 /// One weapon's tile: its icon and name, with its level when usable, else the level it needs or its price.

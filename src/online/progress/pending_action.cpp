@@ -1,4 +1,4 @@
-#include "online/session/pending_action.h"
+#include "online/progress/pending_action.h"
 
 namespace online {
 

@@ -1,4 +1,4 @@
-#include "game/devtools/dev_switches.h"
+#include "game/utils/dev_switches.h"
 
 #include "toolkit/prefs/pref_val_storage.h"
 #include "toolkit/runtime.h"

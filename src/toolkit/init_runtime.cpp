@@ -1,4 +1,4 @@
-#include "toolkit/runtime.h"
+#include "toolkit/init_runtime.h"
 
 #include "core/comparers/configuration.h"
 #include "core/pools/disposal_queue.h"

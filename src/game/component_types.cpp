@@ -1,4 +1,4 @@
-#include "game/components/component_types.h"
+#include "game/component_types.h"
 
 #include "game/components/effects/in_game_effects.h"
 #include "game/components/effects/indicator.h"

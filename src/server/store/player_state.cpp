@@ -1,4 +1,4 @@
-#include "server/game/player_state.h"
+#include "server/store/player_state.h"
 
 #include <algorithm>
 #include <cmath>

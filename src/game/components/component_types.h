@@ -1,7 +1,0 @@
-#pragma once
-
-namespace game {
-
-void registerComponentTypes();
-
-} // namespace game
