@@ -142,9 +142,12 @@ TEST_F(RequestTest, PendingErrorsCleanUpAndShowTheirVariantOfTheErrorScreen) {
     EXPECT_EQ(host->errorMessages.back(),
               "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
     EXPECT_TRUE(logged("Match finished response: lost"));
-    handling->processPendingError(PendingAction::CorvexConnectionError(corvex::DisconnectCause::MaxCcuReached));
-    EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
-    EXPECT_TRUE(logged("Corvex error: MaxCcuReached"));
+    // The relay's loss: the player reads the network explanation, the relay's cause goes to the log.
+    for (const auto cause : {corvex::DisconnectCause::Timeout, corvex::DisconnectCause::MaxCcuReached}) {
+        handling->processPendingError(PendingAction::CorvexConnectionError(cause));
+        EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
+        EXPECT_TRUE(logged(format("Corvex error: {0}", cause)));
+    }
     EXPECT_THAT(host->calls, Not(::testing::Contains("normalInit"))) << "errors never fall through";
 }
 
