@@ -178,6 +178,30 @@ TEST_F(MatchRewards, WeaponExperienceNamedForACharacterGivesItNothing) {
     EXPECT_EQ(xpOf(client.login(), rook), before + integerAt(paid, "characterXP"));
 }
 
+TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
+    const auto tokens = [this] { return integerAt(client.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokens();
+    JsonObject report = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
+    report.set("reportId", "5e000000-0000-4000-8000-000000000001");
+    const JsonNode credited = json("match-finished", report);
+    const std::int64_t added = integerAt(credited, "researchTokensAdded");
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
+    EXPECT_EQ(tokens(), before + added) << "credited once";
+
+    // Another id is another match; a report without one, as an older game sends it, is credited each time.
+    report.set("reportId", "5e000000-0000-4000-8000-000000000002");
+    (void)json("match-finished", report);
+    const JsonObject unnamed = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
+    (void)json("match-finished", unnamed);
+    (void)json("match-finished", unnamed);
+    EXPECT_EQ(tokens(), before + 4 * added);
+
+    report.set("reportId", "not an id");
+    EXPECT_EQ(client.action("match-finished", report).status, 400);
+    EXPECT_EQ(tokens(), before + 4 * added);
+}
+
 TEST_F(MatchRewards, WatchedVideosGiveKeysAsOftenADayAsTheConfigurationAllows) {
     const std::uint32_t allowed = content().chestRules.adWatchesPerDay;
     ASSERT_GT(allowed, 0u);

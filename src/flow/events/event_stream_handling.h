@@ -10,6 +10,10 @@
 #include "online/session/push_messaging.h"
 #include "reactive/trackers/disposable_tracker.h"
 
+namespace online {
+struct MatchReportOutcome;
+} // namespace online
+
 namespace menus::ScreenEvents {
 struct TechnologyAction;
 struct PurchaseLootBoxForHardCurrencyClick;
@@ -70,6 +74,13 @@ public:
     void processPendingError(const IPendingError& error);
     /// Completes when the reward screens are done and the menu is back, or at once when there is nothing to show.
     Future<Unit> processPendingRewards(const IPendingRewards& rewards);
+    /// Once the menu shows: tells the player of a match report that waits for the server, and plays its rewards when
+    /// the server has acknowledged it.
+    void watchMatchReports();
+    /// What the player reads while a match's result waits for the server.
+    static constexpr std::string_view matchReportWaitingText =
+        "Your last match's result hasn't reached the server yet.\nIt is saved and will be sent as soon as the server "
+        "can be reached.";
 
     // ---- Tutorials ----
 
@@ -166,6 +177,7 @@ private:
     Future<Unit> tutorialRewards(const PendingAction::TutorialMatchRewards& rewards);
     Future<Unit> normalMatchRewards(const PendingAction::NormalMatchRewards& rewards);
     void applyMatchToState(const PendingAction::NormalMatchRewards& rewards, const MatchResults::PlayerStats& stats);
+    void matchReportSettled(const MatchReportOutcome& outcome);
 
     // Shared steps.
     /// The chest rewards screen of `rewards` with no chest; its end applies `finish`, or the claim of `rewards`.

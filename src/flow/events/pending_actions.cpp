@@ -4,6 +4,7 @@
 #include "game/data/database/kestrum_db.h"
 #include "game/entry/main_entry_point.h"
 #include "online/records/state/game_state.h"
+#include "online/session/match_reports.h"
 #include "platform/relay/disconnect_cause.h"
 
 namespace flow {
@@ -24,6 +25,38 @@ Future<Unit> EventStreamHandling::processPendingRewards(const IPendingRewards& r
     return IPendingRewardsMatcher::match(
         rewards, [this](const PendingAction::NormalMatchRewards& normal) { return normalMatchRewards(normal); },
         [this](const PendingAction::TutorialMatchRewards& tutorial) { return tutorialRewards(tutorial); });
+}
+
+void EventStreamHandling::watchMatchReports() {
+    auto& reports = session().matchReports();
+    if (reports.anyWaiting()) {
+        host_.log().info("A match's result waits for the server: the player is told");
+        showMessagePopup({.message = std::string(matchReportWaitingText)});
+    }
+    reports.settled().subscribe(tracker_,
+                                whileAlive([this](const MatchReportOutcome& outcome) { matchReportSettled(outcome); }));
+}
+
+void EventStreamHandling::matchReportSettled(const MatchReportOutcome& outcome) {
+    if (outcome.kind == MatchReportOutcome::Kind::Refused) {
+        processPendingError(PendingAction::FatalError::matchFinishedFailed(outcome.error.get()));
+        return;
+    }
+    if (outcome.kind != MatchReportOutcome::Kind::Acknowledged) return;
+    (void)host_.closePopup();
+    MatchResults results;
+    try {
+        results = outcome.report.results();
+    } catch (const std::exception& e) {
+        // Credited all the same; the next login reads it.
+        host_.log().error(format("Acknowledged match report unreadable: {0}", e.what()));
+        return;
+    }
+    host_.log().info(format("The kept match report {0} reached the server", outcome.report.id));
+    const PendingAction::NormalMatchRewards pending(outcome.reply.get(), std::make_shared<const MatchResults>(results),
+                                                    outcome.report.map, outcome.report.gameMode, outcome.report.online,
+                                                    nullptr, outcome.report.campaignStage);
+    (void)processPendingRewards(pending);
 }
 
 Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {

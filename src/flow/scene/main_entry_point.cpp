@@ -8,6 +8,7 @@
 #include "game/match/session/corvex_client.h"
 #include "game/metagame/client_identity.h"
 #include "game/sounds/gameplay_sound.h"
+#include "online/session/match_reports.h"
 #include "online/session/session_matchmaking.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
@@ -267,19 +268,23 @@ RunServerMatchFinished MainEntryPoint::runServerMatchFinished(const LoggedInSess
         request.map = MapGuid{args.mapGuid};
         request.inputs = args.recorder ? args.recorder->localRecorder().base64String() : std::string();
         auto resultsCopy = std::make_shared<const MatchResults>(results);
-        return session->serverApi()->matchFinished(request).map(
-            [args, resultsCopy](const Either<ServerAPI::RequestError, online::MatchFinished::Response>& reply) {
-                if (reply.isLeft()) {
-                    sceneLog().error(format("Match finished response: {0}", reply.unsafeGetLeft()));
+        // Kept on the device until the server has it: a hung server or a restart loses no match.
+        auto report = KeptMatchReport::of(session->userId(), request, args.gameMode, args.online, args.campaignStage);
+        return session->matchReports()
+            .keepAndSend(std::move(report))
+            .map([args, resultsCopy](const MatchReportOutcome& outcome) {
+                using Kind = MatchReportOutcome::Kind;
+                if (outcome.kind == Kind::Refused) {
                     PendingActionSlot::maybePendingAction() =
                         some<PendingActionPtr>(std::make_shared<PendingAction::FatalError>(
-                            PendingAction::FatalError::matchFinishedFailed(reply.unsafeGetLeft())));
-                } else {
+                            PendingAction::FatalError::matchFinishedFailed(outcome.error.get())));
+                } else if (outcome.kind == Kind::Acknowledged) {
                     PendingActionSlot::maybePendingAction() =
                         some<PendingActionPtr>(std::make_shared<PendingAction::NormalMatchRewards>(
-                            reply.unsafeGetRight(), resultsCopy, MapGuid{args.mapGuid}, args.gameMode, args.online,
+                            outcome.reply.get(), resultsCopy, MapGuid{args.mapGuid}, args.gameMode, args.online,
                             args.dailyQuestsProgress, args.campaignStage));
                 }
+                // Waiting: the menu tells the player, and shows the rewards once the server has them.
                 return Unit();
             });
     };

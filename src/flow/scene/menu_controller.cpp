@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/events/event_stream_handling.h"
 #include "flow/scene/dev_rewards.h"
 #include "game/analytics/game_event.h"
 #include "game/devtools/dconsole_game.h"
@@ -445,6 +446,7 @@ void MainEntryPoint::Init::normalInitNicknameSet() {
         }
     });
     if (!joinDiscordDisplayed.value() && showDiscordPopup(false)) joinDiscordDisplayed.setValue(true);
+    events().watchMatchReports();
 }
 
 void MainEntryPoint::Init::update() {

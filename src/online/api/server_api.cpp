@@ -78,6 +78,20 @@ std::string ServerAPI::RequestError::ToString() const {
     return "RequestError(" + held + ")";
 }
 
+bool ServerAPI::RequestError::mayBeSentAgain() const {
+    if (value.isE()) return true;
+    if (!value.isA()) return false;
+    const WebRequestError web = value.aValue().get();
+    if (web.message.isRight()) return true;
+    const std::string& text = web.message.unsafeGetLeft().message;
+    if (text == TaskFailed{}.ToString() || text.starts_with("TaskFailed(")) return true;
+    // "Error retrieving url: '{0}' ({1}: {2})...": the status follows the quoted address.
+    const auto quoted = text.find("' (");
+    if (!text.starts_with("Error retrieving url: '") || quoted == std::string::npos) return false;
+    const std::string_view status = std::string_view(text).substr(quoted + 3, 4);
+    return status == "502:" || status == "503:" || status == "504:";
+}
+
 ServerAPI::ServerAPI(ServerUrl serverUrl) : ServerAPI(std::move(serverUrl), Options()) {}
 
 ServerAPI::ServerAPI(ServerUrl serverUrl, Options options)

@@ -52,6 +52,9 @@ public:
         bool operator==(const RequestError&) const = default;
         std::int32_t GetHashCode() const;
         std::string ToString() const;
+        /// The server was not reached, did not answer in time, or said that it is away for now (a gateway's 502 to
+        /// 504, a named error): what was sent may be sent again. Any other failure is an answer that refused it.
+        bool mayBeSentAgain() const;
     };
 
     struct Options {

@@ -2,6 +2,7 @@
 
 #include "game/character/animations/skin_items.h"
 #include "online/api/replay_sender.h"
+#include "online/session/match_reports.h"
 #include "online/session/push_messaging.h"
 #include "online/session/rewarded_ads.h"
 #include "online/session/session.h"
@@ -158,11 +159,22 @@ void LoggedInSession::construct() {
                 });
         },
         log_);
+    matchReports_ = std::make_unique<MatchReports>(
+        DevicePrefsBackend::instance(), MatchReports::prefKey(serverApi_->api().serverUrl().tokenKey()),
+        userId_.asString(),
+        [weak](const JsonObject& body) -> ConnectedServerAPI::Result<MatchFinished::Response> {
+            const auto self = weak.lock();
+            if (!self) return ConnectedServerAPI::Result<MatchFinished::Response>::unfulfilled();
+            JsonObject sent = body;
+            return self->serverApi_->post("match-finished", MatchFinished::Response::parser(), sent);
+        },
+        log_);
     routine_ = ASync::EveryFrame([weak] {
         // Pinned: a callback of the pump may dispose the session.
         const auto self = weak.lock();
         if (!self || self->isDisposed_) return false;
         self->queue_->pump();
+        self->matchReports_->update();
         self->prefValBackend_->update();
         return true;
     });

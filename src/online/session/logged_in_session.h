@@ -13,6 +13,7 @@
 namespace online {
 
 class Session;
+class MatchReports;
 
 /// Everything the client holds for one successful login: the session-bound client, the one player state, the
 /// server-stored preferences, the friend-service connection, the ads, the action queue and its pump, and the values
@@ -91,6 +92,8 @@ public:
     /// Failures of queued actions; one that nobody heard reaches the next subscriber.
     Observable<ServerAPI::RequestError> connectionError() const { return queue_->connectionError(); }
     const ActionQueue& actionQueue() const { return *queue_; }
+    /// The player's finished matches until the server has acknowledged them; the pump sends the kept ones again.
+    MatchReports& matchReports() const { return *matchReports_; }
 
     /// The recorder of a match about to start; it uploads to the replay sink when the configuration names one.
     std::shared_ptr<control::ReplayRecorder> createReplayRecorder(const ReplayId& replayId, const std::string& mapName,
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<StoredAnalyticsCounter> levelCounter_;
     std::unique_ptr<AnalyticsCounter> charactersOwned_, startingWeaponsOwned_;
     std::shared_ptr<ActionQueue> queue_;
+    std::unique_ptr<MatchReports> matchReports_;
     FrameRoutinePtr routine_;
     bool isDisposed_ = false;
     /// Last: it ends every subscription above.

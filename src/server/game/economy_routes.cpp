@@ -33,7 +33,8 @@ std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
     return keys;
 }
 
-JsonNode matchFinished(RouteContext& c) {
+/// What a finished match gives: the player's state is credited with it, and the reply says what.
+JsonNode creditMatch(RouteContext& c) {
     const MatchClaim claim = readMatchClaim(c.body, c.userId);
     c.body.text("map");
     c.body.text("inputs");
@@ -100,6 +101,23 @@ JsonNode matchFinished(RouteContext& c) {
                       {"mmrChange", JsonObject{{"previous", previous}, {"current", c.state.mmr}}},
                       {"chestKeys", c.state.chestKeys.toJson()},
                       {"unlockedCampaignStage", c.state.campaignStage}};
+}
+
+/// Replies remembered for reports sent again: more than a player's game keeps waiting at once.
+constexpr std::size_t creditedReportsKept = 16;
+
+/// A report that carries the id its client made for it is credited once: sent again (its reply lost on the way, or
+/// the game restarted before it came), it gets the first reply. A report without one is credited each time.
+JsonNode matchFinished(RouteContext& c) {
+    if (!c.body.has("reportId") || c.body.node("reportId").isNull()) return creditMatch(c);
+    const std::string& reportId = requireId(c.body, "reportId");
+    auto& credited = c.state.creditedMatchReports;
+    const auto seen = std::ranges::find(credited, reportId, &std::pair<std::string, JsonNode>::first);
+    if (seen != credited.end()) return seen->second;
+    JsonNode reply = creditMatch(c);
+    credited.emplace_back(reportId, reply);
+    if (credited.size() > creditedReportsKept) credited.erase(credited.begin());
+    return reply;
 }
 
 void pay(PlayerState& state, std::string_view currency, std::uint32_t price) {

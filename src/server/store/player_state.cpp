@@ -208,6 +208,9 @@ std::string PlayerState::store() const {
     document.set("adWatches", JsonObject{{"day", adWatchDay}, {"count", adWatchesThatDay}});
     document.set("pendingCampaignStage",
                  pendingCampaignStage ? JsonNode(pendingCampaignStage.unsafeGet()) : JsonNode());
+    JsonList reports;
+    for (const auto& [id, reply] : creditedMatchReports) reports.emplace_back(JsonObject{{"id", id}, {"reply", reply}});
+    document.set("creditedMatchReports", std::move(reports));
     return Json::Serialize(document);
 }
 
@@ -280,6 +283,10 @@ PlayerState PlayerState::restore(std::string_view stored) {
         state.claimedPromoCodes.push_back(readText(code, "claimedPromoCodes"));
     if (!document.node("pendingCampaignStage").isNull())
         state.pendingCampaignStage = some(document.u32("pendingCampaignStage"));
+    for (const JsonNode& node : document.list("creditedMatchReports")) {
+        const JsonFields report(node, "creditedMatchReports");
+        state.creditedMatchReports.emplace_back(report.text("id"), report.node("reply"));
+    }
     const JsonFields adWatches = document.object("adWatches");
     state.adWatchDay = adWatches.u32("day");
     state.adWatchesThatDay = adWatches.u32("count");

@@ -1,6 +1,7 @@
 // The rewards an earlier scene left: a match's and a tutorial's, shown first and credited at the end.
 #include "events_fixture.h"
 #include "online/records/state/game_state.h"
+#include "online/session/match_reports.h"
 
 namespace flow::testing {
 namespace {
@@ -92,6 +93,36 @@ TEST_F(PendingRewardsTest, WithoutThePlayersOwnStatsNothingIsShownOrCredited) {
     EXPECT_THAT(host->matchRewardArgs, IsEmpty());
     EXPECT_EQ(user().researchTokens, research);
     EXPECT_TRUE(logged("Could not find user"));
+}
+
+TEST_F(PendingRewardsTest, AResultThatWaitsForTheServerIsToldInWordsAndItsRewardsShowWhenTheServerHasIt) {
+    MatchReports::timing() = {.patience = 5, .firstRetry = 0.1, .longestRetry = 0.2};
+    const int port = gamePort, replays = replayPort;
+    stopServer();
+    online::MatchFinished::Request request;
+    MatchResults::PlayerStats stats;
+    stats.teamPoints = 250;
+    stats.character = CharacterDataLink{character().asString()};
+    request.results.teamA.score = 2;
+    request.results.teamA.map.add(s->userId().id, stats);
+    request.questProgress = qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
+    request.map = s->gameConfig()->playgroundMap->guid;
+    const auto report = KeptMatchReport::of(s->userId(), request, GameMode::Payload, false, None);
+    EXPECT_EQ(await(s->matchReports().keepAndSend(report)).kind, MatchReportOutcome::Kind::Waiting);
+
+    handling->watchMatchReports();
+    EXPECT_TRUE(popupShows(std::string(EventStreamHandling::matchReportWaitingText)));
+    EXPECT_TRUE(host->matchRewardArgs.empty());
+    startServer(port, replays);
+    stepUntil([&] { return !host->matchRewardArgs.empty(); });
+    EXPECT_FALSE(popup()->node().activeSelf()) << "the words go when the rewards come";
+    EXPECT_EQ(host->current(), "MatchRewards");
+    EXPECT_EQ(host->matchRewardArgs[0].baseScore, 250u);
+    const auto xp = xpOf(character());
+    host->rewardScreens.back()->finish();
+    EXPECT_GT(xpOf(character()), xp) << "credited here too once the screen ends";
+    EXPECT_FALSE(s->matchReports().anyWaiting());
+    MatchReports::timing() = {};
 }
 
 TEST_F(PendingRewardsTest, TutorialRewardsWaitForTheScreenAndTheWayBack) {

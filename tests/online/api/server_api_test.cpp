@@ -23,6 +23,7 @@ struct ServerAPITest : OnlineTest {
             return {.status = 500,
                     .body = R"({"error":"bad-session-token","loginToken":"L0gin"})",
                     .headers = {{"X-Trace", "t1"}}};
+        if (request.path == "/away") return {.status = 503};
         if (request.path == "/silent") {
             release.wait_for(5s);
             return {};
@@ -111,6 +112,34 @@ TEST_F(ServerAPITest, TransportFailuresAreTaskFailuresAndATimeOutIsCancelled) {
         EXPECT_TRUE(entry.reportToErrorTracking);
     }
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(ServerAPITest, WhatWasSentMayBeSentAgainOnlyWhenTheServerWasNotReachedOrSaidItIsAway) {
+    const auto errorOf = [](const Either<WebRequestError, Config>& result) {
+        return ServerAPI::RequestError{result.leftOrThrow()};
+    };
+    auto quick = trusting(certificate.file());
+    quick.timeout = 100ms;
+    ServerAPI impatient(urlOf(server.port()), quick);
+    EXPECT_TRUE(errorOf(await(impatient.post("silent", "{}"))).mayBeSentAgain()) << "no answer in time";
+    released.set_value();
+    EXPECT_TRUE(errorOf(await(api.post("away", "{}"))).mayBeSentAgain()) << "503";
+    int closedPort = 0;
+    {
+        const LoopbackServer gone([](const auto&) { return LoopbackServer::Reply{}; },
+                                  {.certificateFile = certificate.file(), .privateKeyFile = certificate.file()});
+        closedPort = gone.port();
+    }
+    ServerAPI nobody(urlOf(closedPort), trusting(certificate.file()));
+    EXPECT_TRUE(errorOf(await(nobody.post("echo", "{}"))).mayBeSentAgain()) << "nothing listens";
+    EXPECT_TRUE(ServerAPI::RequestError{ServerAPI::ExpectedError{ServerAPI::ExpectedErrorType::ServerShuttingDown}}
+                    .mayBeSentAgain());
+
+    // An answer that refused it, or one that can't be read: sending it again gives the same.
+    EXPECT_FALSE(errorOf(await(api.post("failed", "{}"))).mayBeSentAgain()) << "500";
+    reply = R"("OK")";
+    EXPECT_FALSE(errorOf(await(api.post("ok", "{}"))).mayBeSentAgain()) << "no object";
+    EXPECT_FALSE(ServerAPI::RequestError{std::string("unreadable reply")}.mayBeSentAgain());
 }
 
 TEST_F(ServerAPITest, AServerThatClosesMidReplyIsAFailure) {

@@ -62,6 +62,10 @@ public:
     }
     ~ServerProcess() { kill9(); }
 
+    /// Stops the program as a hung server: the system still accepts connections, nothing answers them.
+    void hang() { ::kill(pid_, SIGSTOP); }
+    void resume() { ::kill(pid_, SIGCONT); }
+
     void kill9() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);

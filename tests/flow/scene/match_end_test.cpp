@@ -1,0 +1,128 @@
+// The end of a match as the main scene lives it, against the server program answering late (stopped with SIGSTOP):
+// the menu comes back once the server has the result, and a server that hangs past the match's patience gives the
+// menu back with words for the player, and the match's rewards when it answers.
+#include <gmock/gmock.h>
+
+#include "flow/events/event_stream_handling.h"
+#include "flow/registration.h"
+#include "flow/scene/menu_controller.h"
+#include "flow/support/main_scene.h"
+#include "menus/framework/message_popup.h"
+#include "online/records/state/game_state.h"
+#include "online/session/match_reports.h"
+#include "online/session/session_fixture.h"
+#include "online/support/server_program.h"
+#include "platform/engine/scene/scene.h"
+
+namespace flow {
+namespace {
+
+namespace GlobalSession = online::GlobalSession;
+using online::MatchReports;
+
+class MatchEndTest : public online::SessionFixture {
+protected:
+    MatchEndTest() {
+        registerFlowTypes();
+        gamePort = online::freePort();
+        program = std::make_unique<online::ServerProcess>(dataDir, gamePort);
+        GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
+        PendingActionSlot::maybePendingAction() = None;
+        MainEntryPoint::shouldStartNewSession() = false;
+    }
+    ~MatchEndTest() override {
+        program->resume();
+        GlobalSession::maybeSession().reset();
+        PendingActionSlot::maybePendingAction() = None;
+        MatchReports::timing() = {};
+    }
+
+    /// A player past the intro with a nickname: the menu starts at the main screen.
+    MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
+        const auto session = loggedIn(*GlobalSession::maybeSession());
+        session->editState([](online::GameState& state) {
+            state.user()->tutorialsPassed = TutorialsPassed::Intro;
+            state.user()->nickname = some(std::string("Tester"));
+        });
+        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+        stepUntil(testing::menuStarted);
+        return *testing::menuControllerOrNull();
+    }
+
+    /// A won match ends as the match client reports it, its finish screen already closed.
+    static void finishMatch(MainEntryPoint::Init& controller) {
+        const auto& session = controller.session;
+        MatchResults results;
+        results.teamA.score = 3;
+        results.teamB.score = 1;
+        MatchResults::PlayerStats stats;
+        stats.teamPoints = 450;
+        stats.character = CharacterDataLink{session->gameState()->user()->characterGuid.asString()};
+        results.teamA.map.add(session->userId().id, stats);
+        const ServerMatchFinishedArgs args{
+            session->gameConfig()->playgroundMap->guid.asString(), GameMode::Payload, false, nullptr, nullptr, None};
+        (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(
+            results, Future<Unit>::successful(Unit()));
+    }
+
+    /// Frames for `seconds` of real time.
+    static void stepFor(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    /// The main scene of `before` is gone and the one loaded after it has started its menu.
+    static bool reloaded(const Handle<MainEntryPoint>& before) {
+        return !before.get() && testing::menuStarted() &&
+               testing::menuControllerOrNull()->activeScreen().value().isSome();
+    }
+    static GameScreenType activeType() { return testing::activeScreenType(*testing::menuControllerOrNull()); }
+
+    const online::SilentFriendService silent;
+    std::unique_ptr<online::ServerProcess> program;
+};
+
+TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnItsRewards) {
+    // Longer than the server is late.
+    MatchReports::timing().patience = 60;
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    program->hang();
+    finishMatch(controller);
+    stepFor(2);
+    EXPECT_TRUE(menu.get()) << "the main scene waits for the server's reply";
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+
+    program->resume();
+    stepUntil([&] { return reloaded(menu); });
+    EXPECT_EQ(activeType(), GameScreenType::MatchRewards) << "the reloaded menu read the rewards the reply left";
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "taken once";
+    EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+}
+
+TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAndTheRewardsWhenItAnswers) {
+    MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    program->hang();
+    finishMatch(controller);
+    const auto popupShowsTheWait = [] {
+        const auto popup = testing::menuControllerOrNull()->screens->backing->messagePopup();
+        return popup->node().activeInHierarchy() &&
+               popup->messageText->text() == EventStreamHandling::matchReportWaitingText;
+    };
+    stepUntil([&] { return reloaded(menu) && popupShowsTheWait(); });
+    EXPECT_EQ(activeType(), GameScreenType::Main);
+    EXPECT_TRUE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+
+    program->resume();
+    stepUntil([&] { return activeType() == GameScreenType::MatchRewards; });
+    EXPECT_FALSE(popupShowsTheWait()) << "the words go when the rewards come";
+    EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+}
+
+} // namespace
+} // namespace flow
