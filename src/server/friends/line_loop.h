@@ -68,8 +68,8 @@ private:
 /// The connections of a line service on one event-loop thread: it reads lines without blocking, hands them to a few
 /// worker threads, each connection's lines in order on one worker at a time, and writes what the workers and others
 /// queue in batches, a linger after the first line, so that one write carries every line of that time; a queue that
-/// grows past a trickle is written at once. It pings a
-/// connection that has not been written to for a while and ends one that has sent nothing, not even a ping.
+/// grows past a trickle is written at once. It pings a connection that has not been written to for a while and ends
+/// one that has sent nothing, not even a ping.
 class LineLoop {
 public:
     struct Options {
