@@ -29,6 +29,9 @@ constexpr std::size_t readTurnBytes = 256 << 10;
 constexpr std::size_t readBufferBytes = 64 << 10;
 /// A write buffer that grew past this for a burst is given back once empty.
 constexpr std::size_t keptBufferBytes = 1 << 20;
+/// Queued bytes beyond which a connection is written at once instead of after the linger: a burst would otherwise
+/// fill the queue within one linger, or one worker's turn, however fast its reader reads.
+constexpr std::size_t pressingBytes = 64 << 10;
 
 } // namespace
 
@@ -64,7 +67,7 @@ struct LineMailbox {
 };
 
 bool LineOutbox::queue(std::string_view text) {
-    bool tell = false, overflow = false;
+    bool tell = false, press = false, overflow = false;
     {
         const std::lock_guard lock(mutex_);
         if (ended_ || cut_) return true;
@@ -77,11 +80,13 @@ bool LineOutbox::queue(std::string_view text) {
             outgoing_.push_back('\n');
             tell = !noticed_;
             noticed_ = true;
+            press = !pressed_ && outgoing_.size() >= std::min(pressingBytes, maxQueued_ / 4);
+            pressed_ = pressed_ || press;
         }
     }
-    if (overflow) {
+    if (overflow || press) {
         notify(true);
-        return false;
+        return !overflow;
     }
     // Lines queued behind the first ride on its notice.
     if (tell) notify(false);
@@ -410,6 +415,7 @@ void LineLoop::State::write(std::uint64_t key, Connection& connection) {
                 const std::lock_guard lock(outbox.mutex_);
                 connection.out.swap(outbox.outgoing_);
                 outbox.noticed_ = false;
+                outbox.pressed_ = false;
                 closing = outbox.closing_;
                 cut = outbox.cut_;
             }

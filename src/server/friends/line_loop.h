@@ -22,8 +22,9 @@ public:
     LineOutbox(const LineOutbox&) = delete;
     LineOutbox& operator=(const LineOutbox&) = delete;
 
-    /// Queues one line, to go out with the others queued within the loop's linger. False only for the line that
-    /// finds the queue full: the connection is then cut instead of buffered without end, and later lines are dropped.
+    /// Queues one line, to go out with the others queued within the loop's linger, or at once when the queue holds
+    /// more than a trickle. False only for the line that finds the queue full: the connection is then cut instead of
+    /// buffered without end, and later lines are dropped.
     bool queue(std::string_view text);
     /// Ends the connection once what is queued has gone.
     void close();
@@ -51,6 +52,8 @@ private:
     std::string outgoing_;
     /// The loop has been told of what is queued and not taken it yet.
     bool noticed_ = false;
+    /// The loop has been told to write what is queued at once, and not taken it yet.
+    bool pressed_ = false;
     bool closing_ = false;
     bool cut_ = false;
     /// The connection is gone: nothing more is queued.
@@ -64,8 +67,9 @@ private:
 
 /// The connections of a line service on one event-loop thread: it reads lines without blocking, hands them to a few
 /// worker threads, each connection's lines in order on one worker at a time, and writes what the workers and others
-/// queue in batches, a linger after the first line, so that one write carries every line of that time. It pings a
-/// connection that has not been written to for a while and ends one that has sent nothing, not even a ping.
+/// queue in batches, a linger after the first line, so that one write carries every line of that time; a queue that
+/// grows past a trickle is written at once. It pings a connection that has not been written to for a while and ends
+/// one that has sent nothing, not even a ping.
 class LineLoop {
 public:
     struct Options {
