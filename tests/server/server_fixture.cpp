@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -123,8 +125,15 @@ bool RawTls::closedWithin(int waitMs) {
             pollfd waiting{socket_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0) return false;
         }
+        // Without blocking: bytes that carry no data (the server's session tickets) must not read as an end.
+        const int flags = ::fcntl(socket_, F_GETFL);
+        ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
         char buffer[4096];
-        if (SSL_read(ssl_, buffer, sizeof buffer) <= 0) return true;
+        const int count = SSL_read(ssl_, buffer, sizeof buffer);
+        const int error = count > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, count);
+        ::fcntl(socket_, F_SETFL, flags);
+        ERR_clear_error();
+        if (count <= 0 && error != SSL_ERROR_WANT_READ) return true;
     }
 }
 
