@@ -224,19 +224,29 @@ void ServerFixture::restart(const std::function<void()>& whileStopped) {
     server = std::make_unique<LocalServer>(options_);
 }
 
-LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder,
-                                 std::initializer_list<std::pair<const char*, const char*>> playerEdits) {
+namespace {
+
+void editFile(const std::filesystem::path& file, TextEdits edits) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const auto& [key, value] : edits) {
+        const auto at = text.find(key);
+        if (at == std::string::npos)
+            throw std::runtime_error(format("{0} has no '{1}'", file.filename().string(), key));
+        text.replace(at, std::string_view(key).size(), value);
+    }
+    std::ofstream(file) << text;
+}
+
+} // namespace
+
+LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder, TextEdits playerEdits,
+                                 TextEdits configEdits) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    std::ifstream in(folder / "player.yaml");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const auto& [key, value] : playerEdits) {
-        const auto at = text.find(key);
-        if (at == std::string::npos) throw std::runtime_error(format("player.yaml has no '{0}'", key));
-        text.replace(at, std::string_view(key).size(), value);
-    }
-    std::ofstream(folder / "player.yaml") << text;
+    editFile(folder / "player.yaml", playerEdits);
+    editFile(folder / "config.yaml", configEdits);
     std::ofstream(folder / "shop.yaml", std::ios::app)
         << "  DRESSUP:\n    type: character-with-skin\n    rewards: {character: $characters/floe, parts: [" << givenHat
         << "]}\n    weapon: $weapons/pistol\n";
