@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     void close();
     /// Ends the connection now, dropping what is queued.
     void cut();
+    /// Marks the connection as logged in: from now on it outlives the loop's login deadline, and connections that
+    /// are not give up their places before it.
+    void admit() { admitted_ = true; }
     /// "address:port" of the peer, for log lines.
     const std::string& address() const { return address_; }
 
@@ -47,6 +51,7 @@ private:
     std::string address_;
     std::uint64_t key_ = 0;
     std::shared_ptr<LineMailbox> mailbox_;
+    std::atomic<bool> admitted_ = false;
 
     std::mutex mutex_;
     std::string outgoing_;
@@ -69,7 +74,7 @@ private:
 /// worker threads, each connection's lines in order on one worker at a time, and writes what the workers and others
 /// queue in batches, a linger after the first line, so that one write carries every line of that time; a queue that
 /// grows past a trickle is written at once. It pings a connection that has not been written to for a while and ends
-/// one that has sent nothing, not even a ping.
+/// one that has sent nothing, not even a ping, and one that has not logged in within the login deadline.
 class LineLoop {
 public:
     struct Options {
@@ -81,7 +86,10 @@ public:
         std::uint32_t pingPeriodMs = 30'000;
         /// A connection that sends nothing for this long is ended.
         int idleSeconds = 120;
-        /// Connections open at once; more are closed at once.
+        /// A connection that the service has not admitted this long after its handshake is ended; 0 never.
+        int loginSeconds = 0;
+        /// Connections open at once. One more takes the place of the oldest that is not admitted, and is closed at
+        /// once when every place is admitted.
         std::size_t maxConnections = 1024;
         /// Received lines of one connection waiting for a worker, in bytes; beyond this its reading pauses.
         std::size_t maxWaitingBytes = 1 << 20;
