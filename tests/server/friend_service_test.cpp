@@ -701,6 +701,10 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     EXPECT_TRUE(seen(toBravo, left));
 }
 
+/// A login held up by waiting connections waited for their handshake deadline of 10 s, or never came; a busy machine
+/// under the sanitizers takes a few seconds for one that is not.
+constexpr auto heldUp = 6s;
+
 std::size_t threadsOfThisProcess() {
     return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }
@@ -734,7 +738,7 @@ TEST(FriendService, ConnectionsShareItsThreadsAndSilentOnesFromOneAddressLeaveRo
     EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
     charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
     EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
     for (const int socket : silent) ::close(socket);
 }
 
@@ -769,7 +773,7 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
         EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
         charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
         EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
         EXPECT_FALSE(idle.back()->closedWithin(100));
     }
 
