@@ -43,8 +43,9 @@ public:
     DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings, const AssetRef<Map>& map);
     ~DynamicScene();
 
-    /// Finds and reports contacts, applies forces and gravity, resolves the contacts and moves the bodies.
-    /// `deltaTime` is in seconds; at 0, contacts are reported and nothing moves.
+    /// Finds and reports contacts, applies forces and gravity, resolves the contacts and moves the bodies. It looks
+    /// only at the live slots: a body whose entity is not live keeps its force. `deltaTime` is in seconds; at 0,
+    /// contacts are reported and nothing moves.
     void step(FP deltaTime, ContactListener& listener);
 
     /// The shapes that the segment enters: not one that holds `from`, nor a surface that it leaves.
