@@ -32,6 +32,8 @@ bool bothPress(const Impulses& impulses) { return impulses[0] > 0 && impulses[1]
 struct Solver::Moving {
     Motion velocity;
     Motion push;
+    /// Counts the changes of `velocity`, from 1.
+    uint32_t changes = 1;
 };
 
 /// What only the pushes read of a contact, apart from what every pass reads.
@@ -68,8 +70,16 @@ public:
     }
 
     [[gnu::always_inline]] void solveVelocity() {
+        // What changed nothing when it was last solved changes nothing again until one of the bodies does.
+        if (settledA_ == a_->changes && settledB_ == b_->changes) return;
+        const uint32_t before = a_->changes;
         separate<&Moving::velocity>(leastSpeeds_, impulses_);
         if (friction_ > 0) solveFriction();
+        // Every change moves A.
+        if (a_->changes == before) {
+            settledA_ = before;
+            settledB_ = b_->changes;
+        }
     }
 
     /// If one body lies on the other and that one is supported, only the upper one yields from now on.
@@ -89,6 +99,7 @@ public:
         for (FP& impulse : impulses_) impulse *= share;
         slideImpulse_ *= share;
         weigh(a, b, aIsUpper, !aIsUpper);
+        settledA_ = 0;
     }
 
     /// Call it when the velocities are final: what they will undo needs no push.
@@ -200,8 +211,11 @@ private:
             body.angular += turn;
         };
         move(a_->*motion, times(impulse, shareA_), times(momentA, turnA_));
+        if constexpr (motion == &Moving::velocity) ++a_->changes;
         const FP shareB = this->shareB();
-        if (shareB != 0) move(b_->*motion, -times(impulse, shareB), -times(momentB, turnB_));
+        if (shareB == 0) return;
+        move(b_->*motion, -times(impulse, shareB), -times(momentB, turnB_));
+        if constexpr (motion == &Moving::velocity) ++b_->changes;
     }
 
     /// The impulses, none of them pulling, that make up the two shortfalls of speed. Solving both points at once
@@ -268,6 +282,9 @@ private:
     Moving* a_;
     Moving* b_;
     int32_t count_;
+    /// The bodies' `changes` when a pass last found nothing to change; 0 before that.
+    uint32_t settledA_ = 0;
+    uint32_t settledB_ = 0;
 };
 
 Solver::Solver(size_t expectedContacts) {
