@@ -83,6 +83,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.idleSeconds = int(std::max<std::uint32_t>(3 * gameContent->friendServicePingPeriodMs / 1000, 10));
         friends.requiredVersion = options.requiredVersion;
         friends.maxQueuedBytes = options.friendQueueBytes;
+        friends.loginSeconds = options.friendLoginSeconds;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};
         state.friends =

@@ -29,6 +29,8 @@ struct LocalServerOptions {
     int friendPort = 0;
     /// A friend-service client whose unsent lines exceed this many bytes is disconnected.
     std::size_t friendQueueBytes = 4 << 20;
+    /// A friend-service connection that has not logged in this long after its handshake is closed.
+    int friendLoginSeconds = 5;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
     bool startRelay = true;
     /// The relay's UDP port; 0 takes a free one.

@@ -16,7 +16,8 @@ const std::string rook = assetGuid("characters/rook");
 
 class DirectRoutes : public ::testing::Test {
 protected:
-    ServerFixture fixture;
+    DataDir contentFolder;
+    ServerFixture fixture{servedContent(quiet(), contentFolder.path(), {}, {adsOn})};
     GameClient client = fixture.client();
     JsonNode first = client.login();
 
@@ -48,6 +49,23 @@ TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
     const JsonNode state = client.login();
     EXPECT_EQ(integerAt(state, "state.user.availableAdSpins"), 0);
     EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys") + integerAt(state, "state.user.chestKeys.poolKeys"), 0);
+}
+
+TEST(AdRoutes, GrantNothingWhenTheConfigurationOffersNoAds) {
+    ServerFixture fixture;
+    ASSERT_FALSE(GameContent::load(defaultContentDir(), defaultContentDir().parent_path())->adsEnabled);
+    GameClient client = fixture.client();
+    const JsonNode first = client.login();
+    // A new account holds an ad spin, which a key-paid spin adds to; without ads neither can be spent.
+    EXPECT_EQ(client.action("spin-wheel-of-fortune", {}).status, 200);
+    for (const std::string_view route : {"spin-wheel-of-fortune-from-ad", "get-chest-keys-for-ad-watched"}) {
+        const Reply refused = client.action(route, {});
+        EXPECT_EQ(refused.status, 409) << route;
+        EXPECT_EQ(refused.body, R"({"error":"ads-disabled"})") << route;
+    }
+    const JsonNode state = client.login();
+    EXPECT_EQ(integerAt(state, "state.user.availableAdSpins"), integerAt(first, "state.user.availableAdSpins") + 1);
+    EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys"), 0);
 }
 
 TEST_F(DirectRoutes, EconomyRoutesAnswerWithTheirRecords) {

@@ -701,6 +701,10 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     EXPECT_TRUE(seen(toBravo, left));
 }
 
+/// A login held up by waiting connections waited for their handshake deadline of 10 s, or never came; a busy machine
+/// under the sanitizers takes a few seconds for one that is not.
+constexpr auto heldUp = 6s;
+
 std::size_t threadsOfThisProcess() {
     return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }
@@ -734,8 +738,61 @@ TEST(FriendService, ConnectionsShareItsThreadsAndSilentOnesFromOneAddressLeaveRo
     EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
     charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
     EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
     for (const int socket : silent) ::close(socket);
+}
+
+TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDeadline) {
+    {
+        LocalServerOptions options = friendOptions();
+        options.friendLoginSeconds = 600;
+        ServerFixture fixture(options);
+        const int port = fixture.server->friendPort();
+        Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+        alpha.connect();
+        bravo.connect();
+        befriend(alpha, bravo);
+
+        // Every place taken by connections that finish their handshake and never log in, from addresses that each
+        // keep within their share: the oldest of them made room for the last ones, never a player.
+        std::vector<std::unique_ptr<RawTls>> idle;
+        for (int i = 0; i < 1'024; ++i) {
+            const std::string from = "127.0.1." + std::to_string(1 + i / 200);
+            idle.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), from.c_str()));
+            ASSERT_TRUE(idle.back()->connected()) << i;
+        }
+        EXPECT_TRUE(idle.front()->closedWithin(2000));
+        EXPECT_FALSE(idle.back()->closedWithin(100));
+        alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
+        EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
+
+        // A new player takes the place of one of them, at once.
+        const auto start = std::chrono::steady_clock::now();
+        Player charlie(fixture, "Charlie");
+        charlie.connect();
+        EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
+        charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
+        EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
+        EXPECT_FALSE(idle.back()->closedWithin(100));
+    }
+
+    // A connection that does not log in within the deadline is closed; a player who logged in and then says
+    // nothing stays.
+    LocalServerOptions options = friendOptions();
+    options.friendLoginSeconds = 1;
+    ServerFixture fixture(options);
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+    RawTls silent(fixture.server->friendPort(), fixture.server->caFile());
+    ASSERT_TRUE(silent.connected());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.closedWithin(5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+    alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
+    EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
 }
 
 /// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.

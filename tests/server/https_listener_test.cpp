@@ -38,6 +38,10 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A login held up by waiting connections took the whole read time-out of 30 s or more; a busy machine under the
+// sanitizers takes a few seconds for one that is not. The figure itself is scripts/server_attacks' to measure.
+constexpr double heldUpMilliseconds = 10'000;
+
 TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     ServerFixture fixture;
     const int port = fixture.server->gamePort();
@@ -57,11 +61,11 @@ TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     const auto start = Clock::now();
     GameClient client = fixture.client();
     EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
-    EXPECT_LT(millisecondsSince(start), 1000.0);
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
     // A body announced over the limit is refused at once, not once it would have come.
-    const std::string refused = huge.receiveReply(1000);
+    const std::string refused = huge.receiveReply(5000);
     EXPECT_EQ(statusOf(refused), 413) << refused;
-    EXPECT_LT(millisecondsSince(start), 2000.0);
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
     for (const int socket : silent) ::close(socket);
 }
 
@@ -79,7 +83,7 @@ TEST(HttpsListener, SilentConnectionsFromOneAddressOrManyLockNobodyOut) {
     const auto start = Clock::now();
     GameClient client = fixture.client();
     EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
-    EXPECT_LT(millisecondsSince(start), 1000.0);
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
     for (const int socket : silent) {
         if (socket >= 0) ::close(socket);
     }

@@ -67,7 +67,7 @@ protected:
 
     static LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
         LocalServerOptions options =
-            servedContent(quiet(), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}});
+            servedContent(quiet(), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}}, {adsOn});
         std::ofstream(folder / "quests.yaml") << knownQuests;
         return options;
     }

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -123,8 +125,15 @@ bool RawTls::closedWithin(int waitMs) {
             pollfd waiting{socket_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0) return false;
         }
+        // Without blocking: bytes that carry no data (the server's session tickets) must not read as an end.
+        const int flags = ::fcntl(socket_, F_GETFL);
+        ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
         char buffer[4096];
-        if (SSL_read(ssl_, buffer, sizeof buffer) <= 0) return true;
+        const int count = SSL_read(ssl_, buffer, sizeof buffer);
+        const int error = count > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, count);
+        ::fcntl(socket_, F_SETFL, flags);
+        ERR_clear_error();
+        if (count <= 0 && error != SSL_ERROR_WANT_READ) return true;
     }
 }
 
@@ -215,19 +224,29 @@ void ServerFixture::restart(const std::function<void()>& whileStopped) {
     server = std::make_unique<LocalServer>(options_);
 }
 
-LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder,
-                                 std::initializer_list<std::pair<const char*, const char*>> playerEdits) {
+namespace {
+
+void editFile(const std::filesystem::path& file, TextEdits edits) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const auto& [key, value] : edits) {
+        const auto at = text.find(key);
+        if (at == std::string::npos)
+            throw std::runtime_error(format("{0} has no '{1}'", file.filename().string(), key));
+        text.replace(at, std::string_view(key).size(), value);
+    }
+    std::ofstream(file) << text;
+}
+
+} // namespace
+
+LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder, TextEdits playerEdits,
+                                 TextEdits configEdits) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     fs::copy(defaultContentDir(), folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    std::ifstream in(folder / "player.yaml");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const auto& [key, value] : playerEdits) {
-        const auto at = text.find(key);
-        if (at == std::string::npos) throw std::runtime_error(format("player.yaml has no '{0}'", key));
-        text.replace(at, std::string_view(key).size(), value);
-    }
-    std::ofstream(folder / "player.yaml") << text;
+    editFile(folder / "player.yaml", playerEdits);
+    editFile(folder / "config.yaml", configEdits);
     std::ofstream(folder / "shop.yaml", std::ios::app)
         << "  DRESSUP:\n    type: character-with-skin\n    rewards: {character: $characters/floe, parts: [" << givenHat
         << "]}\n    weapon: $weapons/pistol\n";

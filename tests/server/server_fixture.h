@@ -60,10 +60,15 @@ LocalServerOptions quiet();
 /// A hat of Floe's that only the promo code "DRESSUP" of `servedContent` gives.
 inline const std::string givenHat = "11111111-2222-4333-8444-555555555555";
 
+using TextEdits = std::initializer_list<std::pair<const char*, const char*>>;
+
 /// `options` serving the shipped content copied to `folder`, with these texts of its player.yaml replaced (a new
-/// player's balances) and a promo code "DRESSUP" that unlocks Floe with `givenHat`.
-LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder,
-                                 std::initializer_list<std::pair<const char*, const char*>> playerEdits);
+/// player's balances), those of its config.yaml (the game configuration), and a promo code "DRESSUP" that unlocks
+/// Floe with `givenHat`.
+LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder, TextEdits playerEdits,
+                                 TextEdits configEdits = {});
+/// The edit of config.yaml that turns rewarded videos on.
+inline constexpr std::pair<const char*, const char*> adsOn = {"adsEnabled: false", "adsEnabled: true"};
 
 /// A local server on free loopback ports over a data folder of its own.
 struct ServerFixture {

@@ -58,7 +58,7 @@ public:
 
     void handleRequestError(const ServerAPI::RequestError& error);
     void handleExpectedRequestError(ServerAPI::ExpectedErrorType type);
-    /// The fixed explanation, then `error` with the login token hidden.
+    /// Logs `error` with the login token hidden; the player reads the fixed explanation alone.
     void showErrorScreenForUnhandledErrorAndRestartGame(const std::string& error, bool isNetworkError);
     /// The error screen with exactly `message`; leaving it restarts the game.
     void showErrorScreenAndRestartGame(const std::string& message);

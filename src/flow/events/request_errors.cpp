@@ -36,13 +36,11 @@ std::string EventStreamHandling::censoredError(const std::string& error) {
 
 void EventStreamHandling::showErrorScreenForUnhandledErrorAndRestartGame(const std::string& error,
                                                                          bool isNetworkError) {
-    const std::string hidden = censoredError(error);
-    host_.log().error(hidden);
-    const std::string explanation =
-        isNetworkError ? "Network error occured.\nCheck your internet connection.\n"
-                       : "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease "
-                         "restart the game.\n";
-    showErrorScreenAndRestartGame(explanation + hidden);
+    // The technical cause is for the log; the player reads the explanation alone.
+    host_.log().error(censoredError(error));
+    showErrorScreenAndRestartGame(isNetworkError ? "Network error occured.\nCheck your internet connection."
+                                                 : "An error occurred.\nDevelopers have been notified and are "
+                                                   "working on a fix.\nPlease restart the game.");
 }
 
 void EventStreamHandling::showErrorScreenAndRestartGame(const std::string& message) {

@@ -204,6 +204,7 @@ void readConfig(GameContent& content, const ContentFile& file) {
         content.technologyCostLadder.push_back(readU32(step, fields.pathOf("techCostLadder")));
     content.changeNicknameCost = fields.u32("changeNicknameCost");
     content.adSpinsGivenAfterNormalSpin = fields.u32("adSpinsGivenAfterNormalSpin");
+    content.adsEnabled = fields.boolean("adsEnabled");
     content.tokensNeededToLaunchCampaign = fields.u32("tokensNeededToLaunchCampaign");
     content.techsCanBeAdditive = fields.boolean("techsCanBeAdditive");
     content.techsCanBeAdditiveCampaign = fields.boolean("techsCanBeAdditiveCampaign");

@@ -188,6 +188,9 @@ struct GameContent {
     std::vector<std::uint32_t> technologyCostLadder;
     std::uint32_t changeNicknameCost = 0;
     std::uint32_t adSpinsGivenAfterNormalSpin = 0;
+    /// Whether the game offers rewarded videos: without them no ad can have been watched, so nothing is granted for
+    /// one.
+    bool adsEnabled = false;
     std::uint32_t tokensNeededToLaunchCampaign = 0;
     /// Whether every unlocked technology of a row that allows it acts, in a matched match and in the campaign.
     bool techsCanBeAdditive = false;

@@ -34,6 +34,7 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     if (own) known[userId] = own.unsafeGet();
     peer->status = status;
     online[userId] = peer;
+    peer->admit();
 
     std::vector<RelationEntry> relations;
     std::vector<StoredChatLine> history;

@@ -84,6 +84,7 @@ FriendService::FriendService(GameService& game, Database& database, std::shared_
     loop.pingPeriodMs = state.options.pingPeriodMs;
     loop.idleSeconds = state.options.idleSeconds;
     loop.maxConnections = state.options.maxConnections;
+    loop.loginSeconds = state.options.loginSeconds;
     loop.name = "friend service";
     LineLoop::Handlers handlers;
     const std::size_t maxQueued = state.options.maxQueuedBytes;

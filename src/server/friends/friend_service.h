@@ -17,7 +17,10 @@ struct FriendServiceOptions {
     std::string host = "127.0.0.1";
     /// 0 for any free port.
     int port = 0;
+    /// Connections open at once; one that has not logged in gives up its place to a new one when all are taken.
     std::size_t maxConnections = 1024;
+    /// A connection that has not logged in this long after its handshake is closed; a client logs in at once.
+    int loginSeconds = 5;
     /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.
     int handshakeMs = 10'000;
     /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.

@@ -29,6 +29,9 @@ constexpr std::size_t readTurnBytes = 256 << 10;
 constexpr std::size_t readBufferBytes = 64 << 10;
 /// A write buffer that grew past this for a burst is given back once empty.
 constexpr std::size_t keptBufferBytes = 1 << 20;
+/// Queued bytes beyond which a connection is written at once instead of after the linger: a burst would otherwise
+/// fill the queue within one linger, or one worker's turn, however fast its reader reads.
+constexpr std::size_t pressingBytes = 64 << 10;
 
 } // namespace
 
@@ -64,7 +67,7 @@ struct LineMailbox {
 };
 
 bool LineOutbox::queue(std::string_view text) {
-    bool tell = false, overflow = false;
+    bool tell = false, press = false, overflow = false;
     {
         const std::lock_guard lock(mutex_);
         if (ended_ || cut_) return true;
@@ -77,11 +80,13 @@ bool LineOutbox::queue(std::string_view text) {
             outgoing_.push_back('\n');
             tell = !noticed_;
             noticed_ = true;
+            press = !pressed_ && outgoing_.size() >= std::min(pressingBytes, maxQueued_ / 4);
+            pressed_ = pressed_ || press;
         }
     }
-    if (overflow) {
+    if (overflow || press) {
         notify(true);
-        return false;
+        return !overflow;
     }
     // Lines queued behind the first ride on its notice.
     if (tell) notify(false);
@@ -133,7 +138,8 @@ struct LineLoop::Connection {
     /// Bytes taken from the outbox and not all written yet.
     std::string out;
     std::size_t written = 0;
-    Clock::time_point lastHeard = Clock::now();
+    const Clock::time_point opened = Clock::now();
+    Clock::time_point lastHeard = opened;
     Clock::time_point lastSent = lastHeard;
     /// Reading waits for the workers to catch up.
     bool paused = false;
@@ -170,7 +176,8 @@ struct LineLoop::State {
     std::vector<std::thread> workers;
 
     Clock::duration sweepPeriod() const {
-        const auto shortest = std::min<std::int64_t>(options.pingPeriodMs, std::int64_t(options.idleSeconds) * 1000);
+        auto shortest = std::min<std::int64_t>(options.pingPeriodMs, std::int64_t(options.idleSeconds) * 1000);
+        if (options.loginSeconds > 0) shortest = std::min<std::int64_t>(shortest, options.loginSeconds * 1000);
         return std::chrono::milliseconds(std::clamp<std::int64_t>(shortest / 4, 10, 1000));
     }
 
@@ -288,9 +295,19 @@ void LineLoop::State::takeMail(Clock::time_point now) {
 
 void LineLoop::State::accept(std::unique_ptr<AcceptedTls> tls) {
     if (connections.size() >= options.maxConnections) {
-        logLine(LogSeverity::Warn, format("{0} {1}: {2} connections open already, closing", options.name, tls->peer(),
-                                          options.maxConnections));
-        return;
+        // Places held by connections that never log in must not lock a player out: the oldest of them makes room.
+        const auto oldest = std::ranges::min_element(connections, {}, [](const auto& entry) {
+            return entry.second->outbox->admitted_ ? Clock::time_point::max() : entry.second->opened;
+        });
+        if (oldest == connections.end() || oldest->second->outbox->admitted_) {
+            logLine(LogSeverity::Warn, format("{0} {1}: {2} connections logged in already, closing", options.name,
+                                              tls->peer(), options.maxConnections));
+            return;
+        }
+        logLine(LogSeverity::Warn,
+                format("{0} {1}: {2} connections open already, ending the oldest that has not logged in, of {3}",
+                       options.name, tls->peer(), options.maxConnections, oldest->second->outbox->address()));
+        end(oldest->first);
     }
     std::shared_ptr<LineOutbox> outbox = handlers.open(tls->peer());
     const std::uint64_t key = nextKey++;
@@ -410,6 +427,7 @@ void LineLoop::State::write(std::uint64_t key, Connection& connection) {
                 const std::lock_guard lock(outbox.mutex_);
                 connection.out.swap(outbox.outgoing_);
                 outbox.noticed_ = false;
+                outbox.pressed_ = false;
                 closing = outbox.closing_;
                 cut = outbox.cut_;
             }
@@ -461,14 +479,22 @@ void LineLoop::State::sweep(Clock::time_point now) {
     nextSweep = now + sweepPeriod();
     const auto idle = std::chrono::seconds(options.idleSeconds);
     const auto ping = std::chrono::milliseconds(options.pingPeriodMs);
+    const auto login = std::chrono::seconds(options.loginSeconds);
     std::vector<std::uint64_t> silent, due;
+    std::size_t late = 0;
     for (const auto& [key, connection] : connections) {
-        if (now - connection->lastHeard >= idle) {
+        if (options.loginSeconds > 0 && !connection->outbox->admitted_ && now - connection->opened >= login) {
+            silent.push_back(key);
+            ++late;
+        } else if (now - connection->lastHeard >= idle) {
             silent.push_back(key);
         } else if (now - connection->lastSent >= ping && connection->out.empty()) {
             due.push_back(key);
         }
     }
+    if (late > 0)
+        logLine(LogSeverity::Warn, format("{0}: ending {1} connections that did not log in within {2} s", options.name,
+                                          late, options.loginSeconds));
     for (const std::uint64_t key : silent) end(key);
     for (const std::uint64_t key : due) {
         Connection& connection = *connections.at(key);

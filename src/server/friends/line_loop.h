@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,13 +23,17 @@ public:
     LineOutbox(const LineOutbox&) = delete;
     LineOutbox& operator=(const LineOutbox&) = delete;
 
-    /// Queues one line, to go out with the others queued within the loop's linger. False only for the line that
-    /// finds the queue full: the connection is then cut instead of buffered without end, and later lines are dropped.
+    /// Queues one line, to go out with the others queued within the loop's linger, or at once when the queue holds
+    /// more than a trickle. False only for the line that finds the queue full: the connection is then cut instead of
+    /// buffered without end, and later lines are dropped.
     bool queue(std::string_view text);
     /// Ends the connection once what is queued has gone.
     void close();
     /// Ends the connection now, dropping what is queued.
     void cut();
+    /// Marks the connection as logged in: from now on it outlives the loop's login deadline, and connections that
+    /// are not give up their places before it.
+    void admit() { admitted_ = true; }
     /// "address:port" of the peer, for log lines.
     const std::string& address() const { return address_; }
 
@@ -46,11 +51,14 @@ private:
     std::string address_;
     std::uint64_t key_ = 0;
     std::shared_ptr<LineMailbox> mailbox_;
+    std::atomic<bool> admitted_ = false;
 
     std::mutex mutex_;
     std::string outgoing_;
     /// The loop has been told of what is queued and not taken it yet.
     bool noticed_ = false;
+    /// The loop has been told to write what is queued at once, and not taken it yet.
+    bool pressed_ = false;
     bool closing_ = false;
     bool cut_ = false;
     /// The connection is gone: nothing more is queued.
@@ -64,8 +72,9 @@ private:
 
 /// The connections of a line service on one event-loop thread: it reads lines without blocking, hands them to a few
 /// worker threads, each connection's lines in order on one worker at a time, and writes what the workers and others
-/// queue in batches, a linger after the first line, so that one write carries every line of that time. It pings a
-/// connection that has not been written to for a while and ends one that has sent nothing, not even a ping.
+/// queue in batches, a linger after the first line, so that one write carries every line of that time; a queue that
+/// grows past a trickle is written at once. It pings a connection that has not been written to for a while and ends
+/// one that has sent nothing, not even a ping, and one that has not logged in within the login deadline.
 class LineLoop {
 public:
     struct Options {
@@ -77,7 +86,10 @@ public:
         std::uint32_t pingPeriodMs = 30'000;
         /// A connection that sends nothing for this long is ended.
         int idleSeconds = 120;
-        /// Connections open at once; more are closed at once.
+        /// A connection that the service has not admitted this long after its handshake is ended; 0 never.
+        int loginSeconds = 0;
+        /// Connections open at once. One more takes the place of the oldest that is not admitted, and is closed at
+        /// once when every place is admitted.
         std::size_t maxConnections = 1024;
         /// Received lines of one connection waiting for a worker, in bytes; beyond this its reading pauses.
         std::size_t maxWaitingBytes = 1 << 20;

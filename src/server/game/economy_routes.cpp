@@ -169,7 +169,13 @@ JsonNode spinWheelOfFortune(RouteContext& c) {
     return JsonObject{{"index", index}, {"doublingAllowed", true}};
 }
 
+/// A client with the configuration's ads off has no ad to show, so a claim of a watched one is refused.
+void requireAds(const RouteContext& c) {
+    if (!c.content.adsEnabled) throw RefusedException("ads-disabled");
+}
+
 JsonNode spinWheelOfFortuneFromAd(RouteContext& c) {
+    requireAds(c);
     if (c.state.availableAdSpins <= 0) throw RefusedException("no-ad-spins");
     c.state.availableAdSpins -= 1;
     const std::uint32_t index = spinWheel(c);
@@ -265,6 +271,7 @@ JsonNode unlockRandomTechnology(RouteContext& c) {
 }
 
 JsonNode getChestKeysForAdWatched(RouteContext& c) {
+    requireAds(c);
     constexpr std::int64_t secondsPerDay = 24 * 60 * 60;
     const auto today = std::uint32_t(std::max<std::int64_t>(c.now, 0) / secondsPerDay);
     if (c.state.adWatchDay != today) c.state.adWatchesThatDay = 0;

@@ -70,8 +70,8 @@ TEST_F(RequestTest, AFailedRequestEndsOnTheErrorScreenWithoutItsEditOrFollowUp) 
     EXPECT_EQ(host->current(), "Error");
     ASSERT_EQ(host->errorMessages.size(), 1u);
     EXPECT_EQ(host->errorMessages[0],
-              "An error occurred.\nDevelopers have been notified and are working on a fix.\n"
-              "Please restart the game.\nRequestError(boom)");
+              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    EXPECT_TRUE(logged("RequestError(boom)")) << "the cause goes to the log";
     EXPECT_THAT(host->calls, ElementsAre("matchmakingNone"));
     push(toEvent(SimpleButton::Type::ExitErrorScreen));
     EXPECT_THAT(host->calls, ElementsAre("matchmakingNone", "restart"));
@@ -111,9 +111,20 @@ TEST_F(RequestTest, TheLoginTokenNeverReachesTheScreenOrTheLog) {
     const std::string token = s->loginToken().ToString();
     ASSERT_EQ(token.size(), 36u);
     handling->showErrorScreenForUnhandledErrorAndRestartGame(format("a {0} b {0} c", token), true);
-    EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.\na ##### b ##### c");
+    EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
     EXPECT_THAT(logLines.all(), Not(HasSubstr(token)));
     EXPECT_TRUE(logged("a ##### b ##### c"));
+}
+
+TEST_F(RequestTest, AServerThatCantBeReachedShowsThePlayerTheExplanationAloneAndLogsTheCause) {
+    const RequestError unreachable{
+        WebRequestError{Url("https://localhost:8080/launch-campaign"),
+                        Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
+                            "TaskFailed(Couldn't connect to server (Send failure: Broken pipe))", true))}};
+    handling->handleRequestError(unreachable);
+    EXPECT_EQ(host->errorMessages.back(),
+              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    EXPECT_TRUE(logged(unreachable.ToString()));
 }
 
 TEST_F(RequestTest, TheErrorScreenComesEvenWhenClosingThePopupThrows) {
@@ -128,11 +139,15 @@ TEST_F(RequestTest, TheErrorScreenComesEvenWhenClosingThePopupThrows) {
 
 TEST_F(RequestTest, PendingErrorsCleanUpAndShowTheirVariantOfTheErrorScreen) {
     handling->processPendingError(PendingAction::FatalError("Match finished response: lost"));
-    EXPECT_THAT(host->errorMessages.back(), ::testing::StartsWith("An error occurred.\n"));
-    EXPECT_THAT(host->errorMessages.back(), ::testing::EndsWith("\nMatch finished response: lost"));
-    handling->processPendingError(PendingAction::CorvexConnectionError(corvex::DisconnectCause::MaxCcuReached));
     EXPECT_EQ(host->errorMessages.back(),
-              "Network error occured.\nCheck your internet connection.\nCorvex error: MaxCcuReached");
+              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    EXPECT_TRUE(logged("Match finished response: lost"));
+    // The relay's loss: the player reads the network explanation, the relay's cause goes to the log.
+    for (const auto cause : {corvex::DisconnectCause::Timeout, corvex::DisconnectCause::MaxCcuReached}) {
+        handling->processPendingError(PendingAction::CorvexConnectionError(cause));
+        EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
+        EXPECT_TRUE(logged(format("Corvex error: {0}", cause)));
+    }
     EXPECT_THAT(host->calls, Not(::testing::Contains("normalInit"))) << "errors never fall through";
 }
 

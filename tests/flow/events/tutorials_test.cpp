@@ -87,7 +87,8 @@ TEST_F(TutorialsTest, LetsGoOnAModeTutorialClosesTheReopenedModesPopupAndStartsI
 TEST_F(TutorialsTest, AMissingMapEndsOnTheErrorScreen) {
     handling->playTutorial(LoadPlayground(MapGuid::fromString("0badc0de-0000-4000-8000-000000000001")));
     ASSERT_EQ(host->errorMessages.size(), 1u);
-    EXPECT_THAT(host->errorMessages[0], ::testing::HasSubstr("Can't initialize: "));
+    EXPECT_THAT(host->errorMessages[0], ::testing::StartsWith("An error occurred.\n"));
+    EXPECT_TRUE(logged("Can't initialize: ")) << "the cause goes to the log";
     EXPECT_EQ(host->current(), "Error");
 }
 

@@ -43,8 +43,9 @@ public:
     DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings, const AssetRef<Map>& map);
     ~DynamicScene();
 
-    /// Finds and reports contacts, applies forces and gravity, resolves the contacts and moves the bodies.
-    /// `deltaTime` is in seconds; at 0, contacts are reported and nothing moves.
+    /// Finds and reports contacts, applies forces and gravity, resolves the contacts and moves the bodies. It looks
+    /// only at the live slots: a body whose entity is not live keeps its force. `deltaTime` is in seconds; at 0,
+    /// contacts are reported and nothing moves.
     void step(FP deltaTime, ContactListener& listener);
 
     /// The shapes that the segment enters: not one that holds `from`, nor a surface that it leaves.
@@ -57,9 +58,14 @@ public:
     DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
                              QueryOptions options = {}) const;
 
-    /// To be called when an entity may have come alive and when the frame has been overwritten: a query looks only at
+    /// To be called when entities may have come alive, as when the frame has been overwritten: a query looks only at
     /// the slots whose entities were live the last time that all were asked, which takes a look at every slot.
     void slotsChanged() { liveKnown_ = false; }
+    /// To be called when `entity` has come alive, which takes no look at the other slots. Any entity will do: one
+    /// without a slot changes nothing.
+    void cameAlive(const void* entity);
+    /// Lets the queries pass over the slots whose entities have died since the slots were last asked.
+    void forgetDead();
 
     const PhysicsSettings& settings() const { return settings_; }
     std::span<const BodySlot> slots() const { return slots_; }
@@ -74,7 +80,10 @@ private:
     IsLive isLive_;
     const PhysicsSettings& settings_;
     const AssetRef<Map>& map_;
-    /// Filled by the first query after `slotsChanged()`; an entity may die meanwhile, but none comes alive.
+    /// The index of each entity's slot, by the entity's address.
+    std::vector<std::pair<const void*, int>> slotOfEntity_;
+    /// Filled by the first query after `slotsChanged()`; an entity may die meanwhile, and one that comes alive is
+    /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
     /// Working memory, made by the first step.

@@ -311,6 +311,8 @@ TEST(Dynamics, AStepDependsOnTheBodiesAlone) {
     restored.fillRoom(20);
     restored.step(7);
     std::copy(running.things.begin(), running.things.end(), restored.things.begin());
+    // As a game does when it overwrites its frame.
+    restored.scene.slotsChanged();
     running.step(40);
     restored.step(40);
     EXPECT_TRUE(running.things == restored.things);

@@ -26,6 +26,19 @@ void setBlend(DrawState::Blend blend) {
     glBlendFunc(blend == DrawState::Blend::Multiply ? GL_DST_COLOR : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+} // namespace
+
+/// What a pass has set on the context, so that a call that shares it with the one before sets nothing again.
+struct GraphicsDevice::Applied {
+    const SpriteProgram* program = nullptr;
+    /// Whether the blend and clip below are set yet.
+    bool isSet = false;
+    DrawState::Blend blend{};
+    PixelRect clip;
+};
+
+namespace {
+
 Color32 premultiply(Color32 pixel) {
     const auto scale = [&](int channel) { return static_cast<uint8_t>((channel * pixel.a + 127) / 255); };
     return {scale(pixel.r), scale(pixel.g), scale(pixel.b), pixel.a};
@@ -67,6 +80,9 @@ struct GraphicsDevice::State {
     std::vector<Color32> staging;
     /// Set when the last frame was sent.
     GLsync lastFrame = nullptr;
+    /// The texture on each unit, as far as this device knows; 0 when unknown.
+    std::array<GLuint, 2> bound{};
+    int activeUnit = -1;
 };
 
 GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
@@ -127,15 +143,20 @@ Vector2 GraphicsDevice::bindTarget(Texture* target) {
 
 void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     auto& resident = texture.resident_;
-    glActiveTexture(GL_TEXTURE0 + unit);
     const bool isNew =
         resident.device != deviceNumber || resident.width != texture.width() || resident.height != texture.height();
+    const bool isCurrent = !isNew && resident.wrapMode == texture.wrapMode &&
+                           resident.filterMode == texture.filterMode && resident.outdated.isEmpty() &&
+                           texture.pieces_.empty();
+    if (isCurrent && state_->bound[unit] == resident.name) return;
+    if (std::exchange(state_->activeUnit, unit) != unit) glActiveTexture(GL_TEXTURE0 + unit);
     if (isNew) {
         release(texture);
         resident = {0, 0, deviceNumber, texture.width(), texture.height(), {0, 0, texture.width(), texture.height()}};
         glGenTextures(1, &resident.name);
     }
     glBindTexture(GL_TEXTURE_2D, resident.name);
+    state_->bound[unit] = resident.name;
     if (isNew) glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, resident.width, resident.height);
     if (isNew || resident.wrapMode != texture.wrapMode || resident.filterMode != texture.filterMode) {
         resident.wrapMode = texture.wrapMode;
@@ -187,6 +208,10 @@ void GraphicsDevice::clearBound(PixelRect area) {
 void GraphicsDevice::release(Texture& texture) {
     const auto resident = std::exchange(texture.resident_, {});
     if (resident.device != deviceNumber) return;
+    // The name may be handed out again.
+    for (auto& bound : state_->bound) {
+        if (bound == resident.name) bound = 0;
+    }
     glDeleteFramebuffers(1, &resident.framebuffer);
     glDeleteTextures(1, &resident.name);
 }
@@ -208,23 +233,31 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
     glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(DeviceVertex), list.vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.indices.size() * sizeof(uint32_t), list.indices.data(), GL_STREAM_DRAW);
     glEnable(GL_SCISSOR_TEST);
+    Applied applied;
+    const SpriteProgram* program = nullptr;
+    unsigned variant = ~0u;
     for (const auto& [state, firstIndex, indexCount] : list.batches) {
-        static const std::string noShader;
-        auto& variants = state_->programs[SpriteProgram::variantOf(state)];
-        const auto& program =
-            variants.try_emplace(state.material ? state.material->shader : noShader, state).first->second;
-        if (!program.use(state, size)) continue;
-        apply(state);
+        // Most calls differ from the one before in their texture or clip alone.
+        const unsigned wanted = SpriteProgram::variantOf(state);
+        if (state.material || wanted != std::exchange(variant, wanted)) {
+            static const std::string noShader;
+            auto& variants = state_->programs[variant];
+            program = &variants.try_emplace(state.material ? state.material->shader : noShader, state).first->second;
+        }
+        if (!program->use(state, size, std::exchange(applied.program, program) == program)) continue;
+        apply(state, applied);
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
     }
 }
 
-void GraphicsDevice::apply(const DrawState& state) {
+void GraphicsDevice::apply(const DrawState& state, Applied& applied) {
     if (state.mask.texture) bindTexture(*state.mask.texture, SpriteProgram::maskUnit);
     if (state.texture) bindTexture(*state.texture, SpriteProgram::mainUnit);
-    setBlend(state.blend);
-    glScissor(state.clip.x, state.clip.y, state.clip.width, state.clip.height);
+    if (!applied.isSet || applied.blend != state.blend) setBlend(state.blend);
+    if (!applied.isSet || !(applied.clip == state.clip))
+        glScissor(state.clip.x, state.clip.y, state.clip.width, state.clip.height);
+    applied = {applied.program, true, state.blend, state.clip};
 }
 
 Bitmap GraphicsDevice::read(Texture* target, PixelRect area) {

@@ -38,6 +38,7 @@ public:
 
 private:
     struct State;
+    struct Applied;
     Vector2 bindTarget(Texture* target);
     /// Uploads what has changed.
     void bindTexture(Texture& texture, int unit);
@@ -45,7 +46,7 @@ private:
     void upload(const Bitmap& source, PixelRect area, int x, int y);
     /// Makes `area` of the bound texture transparent.
     void clearBound(PixelRect area);
-    void apply(const DrawState& state);
+    void apply(const DrawState& state, Applied& applied);
 
     std::unique_ptr<State> state_;
 };

@@ -1,5 +1,7 @@
 #include "platform/engine/render/device/sprite_program.h"
 
+#include <cstring>
+
 #include <GLES3/gl3.h>
 
 #include "platform/engine/system/debug.h"
@@ -85,8 +87,6 @@ void attach(GLuint program, GLenum stage, const std::string& source) {
     glDeleteShader(shader);
 }
 
-void setUniform(int location, Vector3 value) { glUniform3f(location, value.x, value.y, value.z); }
-
 } // namespace
 
 unsigned SpriteProgram::variantOf(const DrawState& state) {
@@ -140,16 +140,31 @@ void SpriteProgram::findUniforms() {
     }
 }
 
-bool SpriteProgram::use(const DrawState& state, Vector2 targetSize) const {
+bool SpriteProgram::use(const DrawState& state, Vector2 targetSize, bool isCurrent) const {
     if (name_ == 0) return false;
-    glUseProgram(name_);
-    glUniform2f(pixelScale_, 2 / targetSize.x, 2 / targetSize.y);
-    setUniform(gain_, state.gain);
-    setUniform(lift_, state.lift);
-    glUniform2f(disintegration_, state.disintegration.x, state.disintegration.y);
-    glUniform4f(maskUv_, state.mask.uv.x, state.mask.uv.y, state.mask.uv.width, state.mask.uv.height);
-    setUniform(maskToU_, state.mask.toU);
-    setUniform(maskToV_, state.mask.toV);
+    if (!isCurrent) glUseProgram(name_);
+    const auto& mask = state.mask;
+    const Values values{{2 / targetSize.x, 2 / targetSize.y},
+                        {state.gain.x, state.gain.y, state.gain.z},
+                        {state.lift.x, state.lift.y, state.lift.z},
+                        {state.disintegration.x, state.disintegration.y},
+                        {mask.uv.x, mask.uv.y, mask.uv.width, mask.uv.height},
+                        {mask.toU.x, mask.toU.y, mask.toU.z},
+                        {mask.toV.x, mask.toV.y, mask.toV.z}};
+    // Compared bit for bit: a value that is only close is still sent.
+    const auto changed = [&](const auto& member) {
+        const auto offset = reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&values);
+        return given_.isNone() ||
+               std::memcmp(reinterpret_cast<const char*>(&given_.get()) + offset, &member, sizeof member) != 0;
+    };
+    if (changed(values.pixelScale)) glUniform2fv(pixelScale_, 1, values.pixelScale);
+    if (changed(values.gain)) glUniform3fv(gain_, 1, values.gain);
+    if (changed(values.lift)) glUniform3fv(lift_, 1, values.lift);
+    if (changed(values.disintegration)) glUniform2fv(disintegration_, 1, values.disintegration);
+    if (changed(values.maskUv)) glUniform4fv(maskUv_, 1, values.maskUv);
+    if (changed(values.maskToU)) glUniform3fv(maskToU_, 1, values.maskToU);
+    if (changed(values.maskToV)) glUniform3fv(maskToV_, 1, values.maskToV);
+    given_ = some(values);
     for (const auto& [name, location, isVector] : properties_) {
         const auto& source =
             state.material->hasProperty(name) ? *state.material : std::as_const(globalShaderProperties());

@@ -18,8 +18,9 @@ public:
     SpriteProgram(const SpriteProgram&) = delete;
     ~SpriteProgram();
 
-    /// Makes it current with the state's values; false when it is broken.
-    bool use(const DrawState& state, Vector2 targetSize) const;
+    /// Makes it current with the state's values; false when it is broken. `isCurrent` tells that it is current
+    /// already, and then only the values that differ from those it was last given are set.
+    bool use(const DrawState& state, Vector2 targetSize, bool isCurrent) const;
 
 private:
     struct Property {
@@ -29,9 +30,16 @@ private:
     };
     void findUniforms();
 
+    /// The uniforms that every state sets.
+    struct Values {
+        float pixelScale[2], gain[3], lift[3], disintegration[2], maskUv[4], maskToU[3], maskToV[3];
+    };
+
     unsigned name_ = 0;
     int pixelScale_, gain_, lift_, disintegration_, maskUv_, maskToU_, maskToV_;
     std::vector<Property> properties_;
+    /// As last given; none until the first use.
+    mutable Option<Values> given_;
 };
 
 } // namespace kestrum

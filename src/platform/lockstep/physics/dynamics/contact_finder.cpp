@@ -36,12 +36,12 @@ void ContactFinder::find() {
 
 void ContactFinder::placeBodies() {
     candidates_.clear();
-    for (size_t i = 0; i < shapes_.size(); ++i) {
+    for (const int i : scene_.liveSlots()) {
         const BodySlot& slot = scene_.slots()[i];
         const DynamicBody& body = *slot.body;
         if (!scene_.isActive(slot) || !shapes_[i].place(body.shape, *slot.transform)) continue;
         candidates_.push_back({shapes_[i].bounds.grown(touchingDistance), layerBit(body.layer),
-                               scene_.settings().layersTouching(body.layer), static_cast<int>(i), body.isKinematic()});
+                               scene_.settings().layersTouching(body.layer), i, body.isKinematic()});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/lockstep/physics/dynamics/solver.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/lockstep/physics/dynamics/key_sort.h"
 
@@ -27,66 +28,90 @@ bool bothPress(const Impulses& impulses) { return impulses[0] > 0 && impulses[1]
 
 } // namespace
 
+/// What the passes change of a body.
+struct Solver::Moving {
+    Motion velocity;
+    Motion push;
+    /// Counts the changes of `velocity`, from 1.
+    uint32_t changes = 1;
+};
+
+/// What only the pushes read of a contact, apart from what every pass reads.
+struct Solver::Depths {
+    std::array<FP, 2> separations;
+    std::array<FP, 2> leastPushes;
+    Impulses pushImpulses;
+};
+
 /// One contact. Its inverse masses are scaled to add up to 1, so that an impulse is about the change of velocity that
 /// it causes and fixed point is as exact for heavy bodies as for light ones.
 class Solver::Constraint {
 public:
-    Constraint(SolverBody& a, SolverBody& b, const Manifold& manifold, FP friction)
-        : a_(&a),
-          b_(&b),
-          normal_(manifold.normal),
-          tangent_(normal_.y, -normal_.x),
-          friction_(friction),
-          count_(manifold.count) {
+    /// `a` and `b` are the indexes of the bodies' copies in `bodies` and in `moving`.
+    Constraint(int32_t a, int32_t b, std::span<const SolverBody> bodies, Moving* moving, const Manifold& manifold,
+               FP friction, Depths& depths)
+        : normal_(manifold.normal), friction_(friction), a_(moving + a), b_(moving + b), count_(manifold.count) {
         for (int i = 0; i < count_; ++i) {
-            rows_[i] = rowAt(manifold.points[i].position, normal_);
-            separations_[i] = manifold.points[i].separation;
+            rows_[i] = rowAt(bodies[a], bodies[b], manifold.points[i].position, normal_);
+            depths.separations[i] = manifold.points[i].separation;
         }
-        slide_ = rowAt(manifold.points[0].position, tangent_);
-        weigh(true, true);
+        slide_ = rowAt(bodies[a], bodies[b], manifold.points[0].position, tangent());
+        weigh(bodies[a], bodies[b], true, true);
     }
 
-    void chooseSpeeds(FP restitution, FP stepsPerSecond) {
+    void chooseSpeeds(const SolverBody& a, const SolverBody& b, const Depths& depths, FP restitution,
+                      FP stepsPerSecond) {
         for (int i = 0; i < count_; ++i) {
-            leastSpeeds_[i] = -FPMath::max(0, separations_[i]) * stepsPerSecond;
-            if (restitution == 0 || separations_[i] > touchingDistance) continue;
-            const FP impact = -speed<&SolverBody::arrivalVelocity>(normal_, rows_[i]);
+            leastSpeeds_[i] = -FPMath::max(0, depths.separations[i]) * stepsPerSecond;
+            if (restitution == 0 || depths.separations[i] > touchingDistance) continue;
+            const FP impact = -speedBetween(a.arrivalVelocity, b.arrivalVelocity, normal_, rows_[i]);
             if (impact > slowestBounce) leastSpeeds_[i] = impact * restitution;
         }
     }
 
-    void solveVelocity() {
-        separate<&SolverBody::velocity>(leastSpeeds_, impulses_);
+    [[gnu::always_inline]] void solveVelocity() {
+        // What changed nothing when it was last solved changes nothing again until one of the bodies does.
+        if (settledA_ == a_->changes && settledB_ == b_->changes) return;
+        const uint32_t before = a_->changes;
+        separate<&Moving::velocity>(leastSpeeds_, impulses_);
         if (friction_ > 0) solveFriction();
+        // Every change moves A.
+        if (a_->changes == before) {
+            settledA_ = before;
+            settledB_ = b_->changes;
+        }
     }
 
     /// If one body lies on the other and that one is supported, only the upper one yields from now on.
-    void leanOnSupport(FPVector2 up) {
+    void leanOnSupport(std::span<SolverBody> bodies, const Moving* moving, FPVector2 up) {
         const FP slope = dot(normal_, up);
         if (FPMath::abs(slope) < leastSupportSlope) return;
         const bool aIsUpper = slope > 0;
-        SolverBody& upper = aIsUpper ? *a_ : *b_;
-        const SolverBody& lower = aIsUpper ? *b_ : *a_;
+        SolverBody& a = bodies[a_ - moving];
+        SolverBody& b = bodies[b_ - moving];
+        SolverBody& upper = aIsUpper ? a : b;
+        const SolverBody& lower = aIsUpper ? b : a;
         if (!lower.supported || upper.inverseMass == 0) return;
         upper.supported = true;
         if (lower.inverseMass == 0) return;
 
-        const FP share = aIsUpper ? shareA_ : shareB_;
+        const FP share = aIsUpper ? shareA_ : shareB();
         for (FP& impulse : impulses_) impulse *= share;
         slideImpulse_ *= share;
-        weigh(aIsUpper, !aIsUpper);
+        weigh(a, b, aIsUpper, !aIsUpper);
+        settledA_ = 0;
     }
 
     /// Call it when the velocities are final: what they will undo needs no push.
-    void choosePushes(FP deltaTime) {
+    void choosePushes(Depths& depths, FP deltaTime) const {
         for (int i = 0; i < count_; ++i) {
             const FP depth =
-                -restingDepth - separations_[i] - speed<&SolverBody::velocity>(normal_, rows_[i]) * deltaTime;
-            leastPushes_[i] = depth > 0 ? FPMath::min(depth * pushRate, longestPush) : depth;
+                -restingDepth - depths.separations[i] - speed<&Moving::velocity>(normal_, rows_[i]) * deltaTime;
+            depths.leastPushes[i] = depth > 0 ? FPMath::min(depth * pushRate, longestPush) : depth;
         }
     }
 
-    void solvePush() { separate<&SolverBody::push>(leastPushes_, pushImpulses_); }
+    void solvePush(Depths& depths) { separate<&Moving::push>(depths.leastPushes, depths.pushImpulses); }
 
 private:
     /// One direction at one point.
@@ -98,23 +123,26 @@ private:
         FP mass;
     };
 
-    Row rowAt(FPVector2 point, FPVector2 direction) const {
-        return {cross(point - a_->position, direction), cross(point - b_->position, direction)};
+    static Row rowAt(const SolverBody& a, const SolverBody& b, FPVector2 point, FPVector2 direction) {
+        return {cross(point - a.position, direction), cross(point - b.position, direction)};
     }
+
+    /// Of unit length, a quarter turn clockwise from the normal.
+    FPVector2 tangent() const { return {normal_.y, -normal_.x}; }
+    FP shareB() const { return 1 - shareA_; }
 
     /// The change of speed along `other` that comes from the turn which a unit impulse along `one` causes.
     FP turnBetween(const Row& one, const Row& other) const {
         return times(times(turnA_, one.leverA), other.leverA) + times(times(turnB_, one.leverB), other.leverB);
     }
 
-    void weigh(bool aYields, bool bYields) {
-        const FP inverseMassA = aYields ? a_->inverseMass : 0;
-        const FP inverseMassB = bYields ? b_->inverseMass : 0;
+    void weigh(const SolverBody& a, const SolverBody& b, bool aYields, bool bYields) {
+        const FP inverseMassA = aYields ? a.inverseMass : 0;
+        const FP inverseMassB = bYields ? b.inverseMass : 0;
         const FP sum = inverseMassA + inverseMassB;
         shareA_ = inverseMassB == 0 ? 1 : inverseMassA / sum;
-        shareB_ = 1 - shareA_;
-        turnA_ = inverseMassA == 0 ? 0 : a_->inverseInertia / sum;
-        turnB_ = inverseMassB == 0 ? 0 : b_->inverseInertia / sum;
+        turnA_ = inverseMassA == 0 ? 0 : a.inverseInertia / sum;
+        turnB_ = inverseMassB == 0 ? 0 : b.inverseInertia / sum;
 
         const auto weighRow = [this](Row& row) {
             row.response = 1 + turnBetween(row, row);
@@ -141,8 +169,8 @@ private:
 
     /// Friction under a box tips it, and the load moves to one edge to keep it flat. Finding both at once saves the
     /// many passes in which they would undo each other.
-    void solveFriction() {
-        const FP slip = speed<&SolverBody::velocity>(tangent_, slide_);
+    [[gnu::always_inline]] void solveFriction() {
+        const FP slip = speed<&Moving::velocity>(tangent(), slide_);
         const FP limit = friction_ * (impulses_[0] + impulses_[1]);
         const auto changeFor = [&](FP mass) {
             return FPMath::clamp(slideImpulse_ - times(slip, mass), -limit, limit) - slideImpulse_;
@@ -154,32 +182,40 @@ private:
             const Impulses shifted{impulses_[0] + times(loadShifts_[0], change),
                                    impulses_[1] + times(loadShifts_[1], change)};
             staysFlat = bothPress(shifted);
-            if (staysFlat) press<&SolverBody::velocity>(shifted, impulses_);
+            if (staysFlat) press<&Moving::velocity>(shifted, impulses_);
         }
         if (!staysFlat) change = changeFor(slide_.mass);
         if (change == 0) return;
         slideImpulse_ += change;
-        apply<&SolverBody::velocity>(tangent_, change, times(change, slide_.leverA), times(change, slide_.leverB));
+        apply<&Moving::velocity>(tangent(), change, times(change, slide_.leverA), times(change, slide_.leverB));
     }
 
-    template <Motion SolverBody::*motion>
-    FP speed(FPVector2 direction, const Row& row) const {
-        const Motion& a = a_->*motion;
-        const Motion& b = b_->*motion;
+    /// Along `direction`, A's motion relative to B's. The passes inline what they call, which is less work than
+    /// the calls.
+    template <Motion Moving::*motion>
+    [[gnu::always_inline]] FP speed(FPVector2 direction, const Row& row) const {
+        return speedBetween(a_->*motion, b_->*motion, direction, row);
+    }
+    [[gnu::always_inline]] static FP speedBetween(const Motion& a, const Motion& b, FPVector2 direction,
+                                                  const Row& row) {
         const FPVector2 relative = a.linear - b.linear;
         const int64_t sum = relative.x.raw * direction.x.raw + relative.y.raw * direction.y.raw +
                             a.angular.raw * row.leverA.raw - b.angular.raw * row.leverB.raw;
         return FP::fromRaw((sum + FP::rawOne / 2) >> FP::fractionBits);
     }
 
-    template <Motion SolverBody::*motion>
-    void apply(FPVector2 direction, FP impulse, FP momentA, FP momentB) {
+    template <Motion Moving::*motion>
+    [[gnu::always_inline]] void apply(FPVector2 direction, FP impulse, FP momentA, FP momentB) {
         const auto move = [direction](Motion& body, FP along, FP turn) {
             body.linear += {times(direction.x, along), times(direction.y, along)};
             body.angular += turn;
         };
         move(a_->*motion, times(impulse, shareA_), times(momentA, turnA_));
-        if (shareB_ != 0) move(b_->*motion, -times(impulse, shareB_), -times(momentB, turnB_));
+        if constexpr (motion == &Moving::velocity) ++a_->changes;
+        const FP shareB = this->shareB();
+        if (shareB == 0) return;
+        move(b_->*motion, -times(impulse, shareB), -times(momentB, turnB_));
+        if constexpr (motion == &Moving::velocity) ++b_->changes;
     }
 
     /// The impulses, none of them pulling, that make up the two shortfalls of speed. Solving both points at once
@@ -200,8 +236,8 @@ private:
     }
 
     /// Raises the motion along the normal to `least` at each point; `total` holds the impulses of earlier passes.
-    template <Motion SolverBody::*motion>
-    void separate(const std::array<FP, 2>& least, Impulses& total) {
+    template <Motion Moving::*motion>
+    [[gnu::always_inline]] void separate(const std::array<FP, 2>& least, Impulses& total) {
         const FP shortfall = least[0] - speed<motion>(normal_, rows_[0]);
         Impulses next;
         if (count_ == 1) {
@@ -214,8 +250,8 @@ private:
         press<motion>(next, total);
     }
 
-    template <Motion SolverBody::*motion>
-    void press(const Impulses& next, Impulses& total) {
+    template <Motion Moving::*motion>
+    [[gnu::always_inline]] void press(const Impulses& next, Impulses& total) {
         if (next == total) return;
         const FP change0 = next[0] - total[0];
         const FP change1 = next[1] - total[1];
@@ -224,15 +260,11 @@ private:
                       times(change0, rows_[0].leverB) + times(change1, rows_[1].leverB));
     }
 
-    SolverBody* a_;
-    SolverBody* b_;
+    // What every pass reads comes first; the tangent and B's share follow from the normal and A's share.
     FPVector2 normal_;
-    FPVector2 tangent_;
     FP friction_;
-    int count_;
-    /// The scaled inverse masses and inverse inertias.
+    /// The scaled inverse mass of A, and the scaled inverse inertias.
     FP shareA_;
-    FP shareB_;
     FP turnA_;
     FP turnB_;
     std::array<Row, 2> rows_;
@@ -244,12 +276,15 @@ private:
     /// While both points press: their impulses' change per unit of friction, and the mass that friction then meets.
     std::array<FP, 2> loadShifts_;
     FP flatSlideMass_;
-    std::array<FP, 2> separations_;
     std::array<FP, 2> leastSpeeds_;
-    std::array<FP, 2> leastPushes_;
     Impulses impulses_;
-    Impulses pushImpulses_;
     FP slideImpulse_;
+    Moving* a_;
+    Moving* b_;
+    int32_t count_;
+    /// The bodies' `changes` when a pass last found nothing to change; 0 before that.
+    uint32_t settledA_ = 0;
+    uint32_t settledB_ = 0;
 };
 
 Solver::Solver(size_t expectedContacts) {
@@ -257,7 +292,9 @@ Solver::Solver(size_t expectedContacts) {
     order_.reserve(expectedContacts);
     sorting_.reserve(expectedContacts);
     constraints_.reserve(expectedContacts);
+    depths_.reserve(expectedContacts);
     bodies_.reserve(2 * expectedContacts);
+    moving_.reserve(2 * expectedContacts);
     origins_.reserve(2 * expectedContacts);
 }
 
@@ -282,36 +319,47 @@ void Solver::solve(int iterations) {
     // Added in the order of their index, so that ties keep it.
     sortByKey(order_, sorting_, [](const auto& entry) { return orderedKey(entry.first); });
     constraints_.clear();
+    depths_.clear();
     bodies_.clear();
+    moving_.clear();
     origins_.clear();
-    bodies_.reserve(2 * order_.size());
-    const auto copyOf = [this](SolverBody* body) -> SolverBody& {
+    // The constraints point into it.
+    moving_.reserve(2 * order_.size());
+    const auto copyOf = [this](SolverBody* body) {
         const auto index = static_cast<size_t>(body->solverIndex);
-        if (index < origins_.size() && origins_[index] == body) return bodies_[index];
+        if (index < origins_.size() && origins_[index] == body) return static_cast<int32_t>(index);
         body->solverIndex = static_cast<int32_t>(origins_.size());
         origins_.push_back(body);
-        return bodies_.emplace_back(*body);
+        bodies_.push_back(*body);
+        moving_.push_back({body->velocity, body->push});
+        return body->solverIndex;
     };
     for (const auto& [height, index] : order_) {
         const Pending& contact = pending_[index];
-        SolverBody& a = copyOf(contact.a);
-        SolverBody& b = copyOf(contact.b);
-        constraints_.emplace_back(a, b, *contact.manifold, contact.friction)
-            .chooseSpeeds(contact.restitution, stepsPerSecond_);
+        const int32_t a = copyOf(contact.a);
+        const int32_t b = copyOf(contact.b);
+        Depths& depths = depths_.emplace_back();
+        constraints_.emplace_back(a, b, bodies_, moving_.data(), *contact.manifold, contact.friction, depths)
+            .chooseSpeeds(bodies_[a], bodies_[b], depths, contact.restitution, stepsPerSecond_);
     }
 
     for (int pass = 0; pass < iterations; ++pass) {
         for (Constraint& constraint : constraints_) constraint.solveVelocity();
     }
-    for (Constraint& constraint : constraints_) constraint.leanOnSupport(up_);
+    for (Constraint& constraint : constraints_) constraint.leanOnSupport(bodies_, moving_.data(), up_);
     for (int pass = 0; pass < iterations; ++pass) {
         for (Constraint& constraint : constraints_) constraint.solveVelocity();
     }
-    for (Constraint& constraint : constraints_) constraint.choosePushes(deltaTime_);
+    for (size_t i = 0; i < constraints_.size(); ++i) constraints_[i].choosePushes(depths_[i], deltaTime_);
     for (int pass = 0; pass < pushIterations; ++pass) {
-        for (Constraint& constraint : constraints_) constraint.solvePush();
+        for (size_t i = 0; i < constraints_.size(); ++i) constraints_[i].solvePush(depths_[i]);
     }
-    for (size_t i = 0; i < bodies_.size(); ++i) *origins_[i] = bodies_[i];
+    for (size_t i = 0; i < origins_.size(); ++i) {
+        SolverBody& origin = *origins_[i];
+        origin.velocity = moving_[i].velocity;
+        origin.push = moving_[i].push;
+        origin.supported = bodies_[i].supported;
+    }
 }
 
 } // namespace lockstep

@@ -46,6 +46,8 @@ public:
 
 private:
     class Constraint;
+    struct Depths;
+    struct Moving;
 
     /// A contact as `add` hears of it.
     struct Pending {
@@ -67,8 +69,12 @@ private:
     std::vector<std::pair<int64_t, size_t>> sorting_;
     /// From the lowest up, the order of every pass, so that the passes read them in the order of memory.
     std::vector<Constraint> constraints_;
-    /// Copies of the bodies in the order in which the passes first meet them, and where each came from.
+    /// One for each constraint.
+    std::vector<Depths> depths_;
+    /// Copies of the bodies in the order in which the passes first meet them, and where each came from. The passes
+    /// change only the motions, which lie apart so that a pass reads little besides its constraints.
     std::vector<SolverBody> bodies_;
+    std::vector<Moving> moving_;
     std::vector<SolverBody*> origins_;
 };
 

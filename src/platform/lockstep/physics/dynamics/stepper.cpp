@@ -117,7 +117,7 @@ void Stepper::applyForces(FP deltaTime) {
     defaultMaterial_ = scene_.settings().defaultMaterial.asset();
     moving_.clear();
     barriers_.clear();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    for (const int i : scene_.liveSlots()) {
         const BodySlot& slot = scene_.slots()[i];
         DynamicBody& body = *slot.body;
         const FPVector2 force = std::exchange(body.force, {});
@@ -134,7 +134,7 @@ void Stepper::applyForces(FP deltaTime) {
                       .inverseInertia = turns ? body.inverseInertia : 0,
                       .supported = body.isKinematic()};
         if (body.isKinematic()) {
-            if (!body.isTrigger) barriers_.push_back({static_cast<int>(i), body.shape.broadRadius()});
+            if (!body.isTrigger) barriers_.push_back({i, body.shape.broadRadius()});
             continue;
         }
 
@@ -143,7 +143,7 @@ void Stepper::applyForces(FP deltaTime) {
         body.angularVelocity =
             limited(arrival.angular + over(torque * bodies_[i].inverseInertia, deltaTime), topAngularSpeed);
         bodies_[i].velocity = {body.velocity, body.angularVelocity};
-        moving_.push_back(static_cast<int>(i));
+        moving_.push_back(i);
     }
 }
 

@@ -9,7 +9,9 @@ void LossyLink::send(ByteView packet, double now) {
     const int copies = draw() < conditions_.duplication ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
         double delay = conditions_.delaySeconds + (2 * draw() - 1) * conditions_.jitterSeconds;
-        if (draw() < conditions_.reordering) delay += LinkConditions::heldBackSeconds;
+        if (draw() < conditions_.reordering)
+            delay += LinkConditions::heldBackSeconds +
+                     draw() * (LinkConditions::heldBackMostSeconds - LinkConditions::heldBackSeconds);
         inFlight_.emplace(now + delay, Bytes(packet.begin(), packet.end()));
     }
 }

@@ -15,10 +15,12 @@ struct LinkConditions {
     /// Chances from 0 to 1.
     double loss = 0;
     double duplication = 0;
-    /// The chance that a packet is held back by `heldBackSeconds`, so that later ones overtake it.
+    /// The chance that a packet is held back by `heldBackSeconds` to `heldBackMostSeconds`, so that later ones
+    /// overtake it.
     double reordering = 0;
 
-    static constexpr double heldBackSeconds = 0.05;
+    static constexpr double heldBackSeconds = 0.04;
+    static constexpr double heldBackMostSeconds = 0.08;
 };
 
 /// One direction of a bad connection, in memory. The same seed gives the same fate to the same packets.
