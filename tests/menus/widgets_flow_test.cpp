@@ -45,6 +45,33 @@ TEST_F(TutorialButtonTest, WhileShownOnlyItsOwnEventGetsThroughAndThenItCloses) 
     EXPECT_EQ(order.size(), 1u);
 }
 
+TEST_F(TutorialButtonTest, APressItHoldsBackIsAnsweredByItsHintForAWhile) {
+    UiTutorialClickButton::Init init(button, Either<ScreenEventPtr, std::function<void()>>::Left(toEvent(Type::Shop)),
+                                     tracker, events);
+    ASSERT_TRUE(button->refusedHint);
+    init.show();
+    EXPECT_FALSE(button->refusedHintShows());
+    EXPECT_FALSE(events.push(toEvent(Type::Armory)));
+    EXPECT_TRUE(button->refusedHintShows());
+    const auto text = button->refusedHint->getComponentInChildren<Text>(true);
+    ASSERT_TRUE(text);
+    EXPECT_THAT(text->text(), ::testing::HasSubstr("glowing button"));
+    // Another refused press keeps it up for its whole time again.
+    step(60, button->refusedHintSeconds / 120);
+    EXPECT_FALSE(events.push(toEvent(Type::Armory)));
+    step(90, button->refusedHintSeconds / 120);
+    EXPECT_TRUE(button->refusedHintShows());
+    step(40, button->refusedHintSeconds / 120);
+    EXPECT_FALSE(button->refusedHintShows());
+    // Its own press closes it with the hint, and later presses elsewhere pass without one.
+    EXPECT_FALSE(events.push(toEvent(Type::Armory)));
+    click(button->clickReceiver->node());
+    EXPECT_FALSE(button->refusedHintShows());
+    nextFrame();
+    EXPECT_TRUE(events.push(toEvent(Type::Armory)));
+    EXPECT_FALSE(button->refusedHintShows());
+}
+
 TEST_F(TutorialButtonTest, HidingFromOutsideReleasesTheBlockWithoutClosing) {
     int closes = 0, runs = 0;
     UiTutorialClickButton::Init init(button, Either<ScreenEventPtr, std::function<void()>>::Right([&runs] { ++runs; }),

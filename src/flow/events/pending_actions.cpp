@@ -36,7 +36,14 @@ Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScr
     Promise<Unit> done;
     const Future<Unit> result = Future<Unit>::async(done);
     screen->onFinish().onComplete(whileAlive([this, done](const Unit&) {
-        host_.doTransition(whileAlive([this] { sc().back(); }), TransitionType::ShadeInOut)
+        // Done once the menu is back under the full shade, so that what the menu shows next goes up in the same
+        // hand-over: lifting the shade first would uncover the empty bottom of the history for the whole fade.
+        host_
+            .doTransition(whileAlive([this, done] {
+                              sc().back();
+                              done.tryComplete(Unit());
+                          }),
+                          TransitionType::ShadeInOut)
             .onComplete([done](const Unit&) { done.tryComplete(Unit()); });
     }));
     pushScreen(screen->screen());

@@ -89,8 +89,12 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     initCorvexCallbacks();
 
     screenEvents.blockEvents = eventBlock_;
+    screenEvents.refusedWhileBlocked = refusedWhileBlocked_;
     screenEvents.push = [this](const ScreenEventPtr& event) {
-        if (eventBlock_.activated().value()) return false;
+        if (eventBlock_.activated().value()) {
+            refusedWhileBlocked_.push(event);
+            return false;
+        }
         return handleEvent(event);
     };
     screenEvents.forcePush = [this](const ScreenEventPtr& event) { handleEventForced(event); };

@@ -85,8 +85,9 @@ public:
     const LoggedInSessionPtr session;
 
 private:
-    /// Declared before the stream, which holds it.
+    /// Declared before the stream, which holds them.
     AtLeastOne eventBlock_;
+    Subject<ScreenEventPtr> refusedWhileBlocked_;
 
 public:
     EventStream screenEvents;

@@ -124,6 +124,12 @@ TopBar::Init::Init(Handle<TopBar> backing, IDisposableTracker& tracker, RxVal<Ga
     UIExts::uiClick(backing->discordClickZone).subscribe(tracker, [events](Unit) {
         events.push(toEvent(ScreenEvents::SimpleButton::Type::Discord));
     });
+    // The player's own block answers with the track of the level it shows.
+    if (backing->clickPlayer) {
+        UIExts::uiClick(Handle<SceneComponent>(backing->clickPlayer)).subscribe(tracker, [allowExiting, events](Unit) {
+            if (allowExiting.value()) events.push(toEvent(ScreenEvents::SimpleButton::Type::LevelRewards));
+        });
+    }
 }
 
 } // namespace menus

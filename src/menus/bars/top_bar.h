@@ -33,6 +33,8 @@ public:
     Handle<DropDownMenu> menu;
     Handle<Image> rankIconHolder;
     Handle<SceneNode> discordPanel, discordClickZone;
+    /// Over the player's rank, name and level: opens the rewards of the player's levels.
+    Handle<InvisibleUIClickEventsReceiver> clickPlayer;
     QEL_FIELDS(storedAs(clickSoftCurrency, "_clickSoftCurrency"), storedAs(clickHardCurrency, "_clickHardCurrency"),
                storedAs(clickResearchTokens, "_clickResearchTokens"), storedAs(clickSkinTokens, "_clickSkinTokens"),
                storedAs(clickDoublers, "_clickDoublers"), storedAs(clickMenu, "_clickMenu"),
@@ -44,7 +46,7 @@ public:
                storedAs(topBar, "_topBar"), storedAs(discriminatorBox, "_discriminatorBox"),
                storedAs(menuButtonNotificationDot, "_menuButtonNotificationDot"), storedAs(menu, "_menu"),
                storedAs(rankIconHolder, "_rankIconHolder"), storedAs(discordPanel, "_discordPanel"),
-               storedAs(discordClickZone, "_discordClickZone"))
+               storedAs(discordClickZone, "_discordClickZone"), clickPlayer)
 
     /// Designers' check of long names: the nickname's length, or n letters A (n cut to 1..15).
     float testNickName() const;

@@ -21,7 +21,10 @@ ScreenEventGate::ScreenEventGate(Handler handler, AtLeastOne blockEvents, RxVal<
       log_(log ? *log : Log::d()) {}
 
 bool ScreenEventGate::push(const ScreenEventPtr& event) {
-    if (blockEvents_.activated().value()) return false;
+    if (blockEvents_.activated().value()) {
+        refusedWhileBlocked_.push(event);
+        return false;
+    }
     const int frame = frameCount_();
     if (lastFrame_ == Option<int>(frame)) {
         if (log_.isDebug()) {
@@ -60,6 +63,7 @@ EventStream ScreenEventGate::stream() {
         .push = [this](const ScreenEventPtr& event) { return push(event); },
         .forcePush = [this](const ScreenEventPtr& event) { forcePush(event); },
         .blockEvents = blockEvents_,
+        .refusedWhileBlocked = refusedWhileBlocked_,
     };
 }
 

@@ -7,6 +7,7 @@
 #include "menus/base.h"
 #include "online/progress/screen_event.h"
 #include "reactive/log/log.h"
+#include "reactive/streams/subject.h"
 
 namespace menus {
 
@@ -20,6 +21,8 @@ struct EventStream {
     std::function<void(const ScreenEventPtr&)> forcePush;
     /// While activated, `push` refuses every event.
     AtLeastOne blockEvents;
+    /// The events that `push` refused while blocked, so that what blocks the menu can answer the press.
+    Observable<ScreenEventPtr> refusedWhileBlocked;
 };
 
 /// Text of an event for log lines: a menu event's own form, a session action's, or the type's name.
@@ -52,6 +55,7 @@ private:
     std::function<int()> frameCount_;
     ILog& log_;
     Option<int> lastFrame_;
+    Subject<ScreenEventPtr> refusedWhileBlocked_;
 };
 
 } // namespace menus

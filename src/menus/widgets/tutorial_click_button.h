@@ -14,14 +14,26 @@ public:
     class Init;
 
     Handle<InvisibleUIClickEventsReceiver> clickReceiver;
-    QEL_FIELDS(storedAs(clickReceiver, "_clickReceiver"))
+    /// Shown for a while when the menu refuses a press elsewhere, so that the press is answered: it says what to do.
+    Handle<SceneNode> refusedHint;
+    /// Seconds of real time the hint stays.
+    float refusedHintSeconds = 2.5f;
+    QEL_FIELDS(storedAs(clickReceiver, "_clickReceiver"), refusedHint, refusedHintSeconds)
 
     /// True exactly while the highlight is shown.
     RxRef<bool> isActive{false};
 
+    /// Shows the hint, or keeps it up for its full time again.
+    void showRefusedHint();
+    bool refusedHintShows() const { return refusedHint && refusedHint->activeSelf(); }
+
 protected:
-    void onEnable() override { isActive.setValue(true); }
-    void onDisable() override { isActive.setValue(false); }
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+
+private:
+    float hintSecondsLeft_ = 0;
 };
 
 /// One use of the highlight: it reacts to the first click after its construction.

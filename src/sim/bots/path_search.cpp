@@ -13,9 +13,13 @@ void checkNode(const BotWaypoints& waypoints, const char* name, int32_t index) {
 } // namespace
 
 Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point) {
-    Closest<int32_t> best{0, distanceSquared(waypoints.node(0).position(f), point)};
+    // Every bot asks of every node several times a step, and most nodes stand still.
+    const auto positionOf = [&f](const BotWaypointNode& node) {
+        return node.type == BotWaypointNode::Type::Static ? node.static_.position : node.position(f);
+    };
+    Closest<int32_t> best{0, distanceSquared(positionOf(waypoints.node(0)), point)};
     for (int32_t index = 1; index < std::ssize(waypoints.nodes); ++index) {
-        const FP sqrDistance = distanceSquared(waypoints.node(index).position(f), point);
+        const FP sqrDistance = distanceSquared(positionOf(waypoints.nodes[static_cast<size_t>(index)]), point);
         if (sqrDistance < best.distanceSquared) best = {index, sqrDistance};
     }
     return best;

@@ -56,7 +56,7 @@ Entity* Frame::create(EntityTypes kind) {
         if (slot == slots.end()) return;
         slot->increaseVersion();
         slot->flags = EntityFlags::Active;
-        Scene().slotsChanged();
+        Scene().cameAlive(&slot->entity());
         Signals().OnEntityCreated(*slot);
         raiseCreated(Signals(), *slot);
         created = slot;
@@ -103,8 +103,8 @@ void Frame::carryOutDestruction(Entity& entity) {
 }
 
 void Frame::PreSimulatePrepare() {
-    // Nothing of the scene's outlives a step.
-    Scene().slotsChanged();
+    // What the scene knows of the live slots outlives a step: every entity that comes alive is announced.
+    Scene().forgetDead();
     destroyQueue_.clear();
     playerlessInputs_ = {};
     CullAllTransform2Ds();

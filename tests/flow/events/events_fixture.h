@@ -149,8 +149,17 @@ public:
     Future<Unit> doTransition(std::function<void()> between, TransitionType type) override {
         calls.push_back(format("transition {0}", static_cast<int>(type)));
         between();
-        return Future<Unit>::successful(Unit());
+        if (!holdShadeOuts || !(static_cast<int>(type) & static_cast<int>(TransitionType::ShadeOut)))
+            return Future<Unit>::successful(Unit());
+        // The shade is still up: the fade out ends when the test says so.
+        Promise<Unit> lifted;
+        const Future<Unit> done = Future<Unit>::async(lifted);
+        shadesUp.push_back(lifted);
+        return done;
     }
+    /// Shade outs wait in `shadesUp` until the test completes them.
+    bool holdShadeOuts = false;
+    std::vector<Promise<Unit>> shadesUp;
     void setTransitionAlpha(float alpha) override { calls.push_back(format("alpha {0}", alpha)); }
 
     MenuScreenPtr screen(MenuScreen which) override;

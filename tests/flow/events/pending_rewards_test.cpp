@@ -108,6 +108,20 @@ TEST_F(PendingRewardsTest, TutorialRewardsWaitForTheScreenAndTheWayBack) {
     EXPECT_THAT(host->calls, ::testing::Not(Contains("show feedback close=false")));
 }
 
+TEST_F(PendingRewardsTest, WhatFollowsTheRewardsGoesUpWhileTheShadeStillCoversTheWayBack) {
+    host->holdShadeOuts = true;
+    std::string shownWhenDone;
+    handling->processPendingRewards(PendingAction::TutorialMatchRewards(Rewards{.softCurrency = 40}))
+        .onComplete([&](const Unit&) { shownWhenDone = host->current(); });
+    ASSERT_EQ(host->shadesUp.size(), 1u);
+    host->shadesUp[0].tryComplete(Unit());
+    host->rewardScreens.back()->finish();
+    // The shade over the way back has not lifted, and the menu may already put up its next screen beneath it.
+    ASSERT_EQ(host->shadesUp.size(), 2u);
+    EXPECT_EQ(shownWhenDone, "Main");
+    host->shadesUp[1].tryComplete(Unit());
+}
+
 TEST_F(PendingRewardsTest, WithoutARewardScreenTheShadeLiftsAndTheRewardsAreStillCredited) {
     host->rewardScreensOffered = false;
     const auto soft = user().softCurrency;

@@ -75,6 +75,52 @@ TEST_F(GameTest, TheShakeMovesTheCameraAroundTheRigWithoutMovingTheRig) {
     }
 }
 
+TEST_F(GameTest, TheFollowingViewStaysInsideTheMapsAreaAndIsCentredWhereTheAreaIsSmaller) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
+    const auto view = [&] {
+        const float depth = -rig->transform().position().z;
+        return Rect::minMax(camera.viewportToWorldPoint(Vector3(0, 0, depth)).xy(),
+                            camera.viewportToWorldPoint(Vector3(1, 1, depth)).xy());
+    };
+    const Rect area = Rect::minMax({-4, -4}, {124, 18});
+    camera.setBounds(some(area));
+    struct Case {
+        const char* where;
+        Vector2 at;
+    };
+    // At the exit, by the floor, by the roof and at the entrance: no edge of the view lies past the area's.
+    for (const Case& c : {Case{"exit", {120, 6}}, Case{"floor", {60, -2}}, Case{"roof", {60, 17}},
+                          Case{"entrance", {-3, 6}}, Case{"middle", {60, 7}}}) {
+        rig->transform().setLocalPosition({c.at, -15});
+        camera.keepInsideBounds();
+        const Rect seen = view();
+        ASSERT_LT(seen.width, area.width) << c.where;
+        EXPECT_GE(seen.xMin(), area.xMin() - 1e-3f) << c.where;
+        EXPECT_LE(seen.xMax(), area.xMax() + 1e-3f) << c.where;
+        if (seen.height < area.height) {
+            EXPECT_GE(seen.yMin(), area.yMin() - 1e-3f) << c.where;
+            EXPECT_LE(seen.yMax(), area.yMax() + 1e-3f) << c.where;
+        } else {
+            EXPECT_NEAR(seen.center().y, area.center().y, 1e-3f) << c.where;
+        }
+    }
+    // Well inside, the view is left where it is.
+    rig->transform().setLocalPosition({60, 7, -15});
+    camera.keepInsideBounds();
+    EXPECT_NEAR(rig->transform().position().x, 60, 1e-3f);
+    // An area smaller than the view holds the view's middle on its own.
+    camera.setBounds(some(Rect(10, 0, 4, 2)));
+    camera.keepInsideBounds();
+    EXPECT_NEAR(view().center().x, 12, 1e-3f);
+    EXPECT_NEAR(view().center().y, 1, 1e-3f);
+    // Without bounds nothing holds it.
+    camera.setBounds(None);
+    rig->transform().setLocalPosition({500, 7, -15});
+    camera.keepInsideBounds();
+    EXPECT_NEAR(rig->transform().position().x, 500, 1e-3f);
+}
+
 /// A running match of bots for what casts in its physics.
 class MatchViewTest : public DatabaseTest {
 protected:

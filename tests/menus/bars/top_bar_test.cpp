@@ -66,6 +66,14 @@ TEST_F(TopBarTest, EachControlPushesItsEvent) {
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
               ScreenEvents::SimpleButton::Type::Discord);
+    // The player's rank, name and level open the level rewards.
+    ASSERT_TRUE(bar->clickPlayer);
+    handled.clear();
+    nextFrame();
+    click(Handle<SceneNode>(&bar->clickPlayer->node()));
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ScreenEvents::SimpleButton&>(*handled[0]).type,
+              ScreenEvents::SimpleButton::Type::LevelRewards);
     screen.setValue(GameScreenType::Settings);
     handled.clear();
     nextFrame();

@@ -122,6 +122,49 @@ TEST_F(RewardStepsTest, CurrenciesEnterInTheirOrderAndTheCountersEndOnTheSum) {
     EXPECT_FALSE(root->find("Steps/Currencies/Content/Row/Soft")->activeSelf());
 }
 
+TEST_F(RewardStepsTest, ACurrencysPlateLeavesWithItsPictureAndNoSlotIsLeftEmpty) {
+    const auto topBar = instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), root);
+    const auto counters = RewardScreenSamples::counterTexts(topBar);
+    const auto particles = RewardScreenSamples::currencyParticles(*root->getComponent<MatchRewardScreen>(), counters);
+    // A tutorial's rewards: everything but skin tokens.
+    CurrencyStep::Init step(
+        find<CurrencyStep>("Steps/Currencies"), some(CurrencyStep::TokenItem{200, 0}),
+        some(CurrencyStep::TokenItem{10, 0}), some(CurrencyStep::TokenItem{1, 0}), some(CurrencyStep::TokenItem{5, 0}),
+        None, sequence,
+        {counters.doublers, counters.soft, counters.hard, counters.researchTokens, counters.skinTokens, particles.soft,
+         particles.hard, particles.doublers, particles.skinTokens, particles.researchTokens});
+    ASSERT_EQ(step.inits().size(), 4u);
+    // Frames in which a slot shows its plate without the picture on it.
+    int emptyFrames = 0;
+    const auto watch = [&] {
+        for (const auto slot : {"Soft", "Hard", "Research", "Doublers"}) {
+            const auto content = root->find(format("Steps/Currencies/Content/Row/{0}/Content", slot));
+            if (!content->activeInHierarchy() || content->getComponent<CanvasGroup>()->alpha() < 0.05f) continue;
+            const float picture = content->find("Item/Icon")->transform().lossyScale().x;
+            for (const auto part : {"Plate"}) {
+                Handle<SceneNode> node = content->find(part);
+                if (!node) node = content->find(format("Item/{0}", part));
+                if (node && node->activeInHierarchy() && node->transform().lossyScale().x > 0.1f && picture < 0.05f)
+                    ++emptyFrames;
+            }
+        }
+    };
+    const auto started = ASync::StartFrameRoutine(step.updateFrameRoutine());
+    bool entered = false;
+    for (int frame = 0; frame < 30 * 60 && !started->finished(); ++frame) {
+        this->step();
+        // Before the pictures enter every slot is still coming in.
+        entered = entered ||
+                  root->find("Steps/Currencies/Content/Row/Soft/Content/Item/Icon")->transform().lossyScale().x > 0.5f;
+        if (entered) watch();
+    }
+    ASSERT_TRUE(started->finished());
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(emptyFrames, 0);
+    EXPECT_FALSE(root->find("Steps/Currencies/Content/Row/Skin")->activeSelf()) << "a currency not given is hidden";
+    EXPECT_EQ(counters.soft->text(), "200");
+}
+
 TEST_F(RewardStepsTest, AWeaponStepShowsOnlyWeaponsThatGainedInItsFirstSlots) {
     const auto weapon = [](std::string_view path, std::uint32_t give) {
         return WeaponsXPStep::WeaponWithXP{game::KestrumDB::findByPath(path).as<game::RangedWeaponDataAsset>()->link(),

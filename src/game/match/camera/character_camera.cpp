@@ -147,6 +147,7 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
     t_.setLocalPosition(positionSmoothing.state);
 
     applyHardLimit(target, pos);
+    keepInsideBounds();
     if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
     findZones(character, pos);
 
@@ -179,6 +180,27 @@ void CharacterCamera::Init::applyHardLimit(Vector2 target, Vector2 pos) {
     if (!changed) return;
     positionSmoothing.state = {limited, positionSmoothing.state.z};
     t_.setLocalPosition(positionSmoothing.state);
+}
+
+void CharacterCamera::Init::keepInsideBounds() {
+    if (!bounds_) return;
+    const Rect& area = bounds_.get();
+    const float depth = -t_.position().z;
+    const Vector2 min = camera()->viewportToWorldPoint({0, 0, depth}).xy(),
+                  max = camera()->viewportToWorldPoint({1, 1, depth}).xy();
+    Vector2 shift;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (max[axis] - min[axis] >= area.size()[axis]) {
+            shift[axis] = area.center()[axis] - (min[axis] + max[axis]) / 2;
+        } else if (min[axis] < area.min()[axis]) {
+            shift[axis] = area.min()[axis] - min[axis];
+        } else if (max[axis] > area.max()[axis]) {
+            shift[axis] = area.max()[axis] - max[axis];
+        }
+    }
+    if (shift == Vector2::zero) return;
+    positionSmoothing.state = positionSmoothing.state + Vector3(shift, 0);
+    t_.setLocalPosition(t_.localPosition() + Vector3(shift, 0));
 }
 
 void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {

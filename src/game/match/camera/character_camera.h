@@ -122,6 +122,12 @@ public:
     /// Shows `position` at `p` of the view's height from the top; `deploymentPercentage` runs from 0 at the top of the
     /// drop to 1 on the ground.
     void updateForDeployment(Vector2 position, float p, float deploymentPercentage);
+    /// The world box, in world units, that the view keeps inside while following: the map's play area, past whose
+    /// edges nothing is built. None lets the view go anywhere.
+    void setBounds(Option<Rect> area) { bounds_ = area; }
+    /// Moves the rig so that its view lies inside the bounds on each axis where it fits, and centres it on them where
+    /// it does not. Following does this after the hard limit, so that the map's edge wins.
+    void keepInsideBounds();
 
     Handle<kestrum::Camera> camera() const { return backing_->frontLayerCamera->camera; }
     Handle<kestrum::Camera> uiCamera() const { return backing_->uiCamera; }
@@ -164,6 +170,7 @@ private:
     Vector2 previousPosition_, additiveVelocity_;
     float backLayerAlpha_ = 0;
     bool isOnlyInFront_ = false;
+    Option<Rect> bounds_;
     Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
     Handle<CameraZoomOverride2D> cameraZoomOverride_;
 };

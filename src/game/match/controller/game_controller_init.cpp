@@ -252,6 +252,13 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     }
     cameraRig_ = instantiate(assets.characterCamera.get());
     camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
+    // Nothing is built past the play area, so the view stops at its edges.
+    if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(serverData_->gameMode())) {
+        const MapSize& size = mode->mapSize(serverData_->playersInTeam());
+        const Vector2 extents{size.extents.x.asFloat(), size.extents.y.asFloat()},
+            offset{size.offset.x.asFloat(), size.offset.y.asFloat()};
+        if (extents.x > 0 && extents.y > 0) camera_->setBounds(some(Rect::minMax(offset - extents, offset + extents)));
+    }
     cameraShakeController_ = std::make_unique<CameraShakeController>(
         camera_->cameraShaker(), camera_->maxCameraShakeDistance(), viewport_, tracker_);
     // The developer's switch turns the front camera off, to measure the rest alone.

@@ -11,6 +11,9 @@ namespace {
 /// From this many pixels on, a cheaper way to fill them is worth a draw call of its own.
 constexpr float largeArea = 128 * 128;
 constexpr size_t trianglesSampledForDensity = 16;
+/// How far back a group of triangles looks for a batch to join: batches passed, and their footprints compared.
+constexpr size_t batchesLookedBack = 16;
+constexpr int footprintsLookedAt = 256;
 constexpr uint32_t quadCorners[] = {0, 1, 2, 2, 3, 0};
 
 const Material& defaultMaterial() {
@@ -55,6 +58,23 @@ bool missesClip(Vector2 low, Vector2 high, const PixelRect& clip) {
     const auto left = static_cast<float>(clip.x), bottom = static_cast<float>(clip.y);
     return !(high.x > left && high.y > bottom && low.x < left + static_cast<float>(clip.width) &&
              low.y < bottom + static_cast<float>(clip.height));
+}
+
+bool isInside(Vector2 low, Vector2 high, const PixelRect& clip) {
+    return low.x >= static_cast<float>(clip.x) && low.y >= static_cast<float>(clip.y) &&
+           high.x <= static_cast<float>(clip.x + clip.width) && high.y <= static_cast<float>(clip.y + clip.height);
+}
+
+/// Whether anything of `batch` lies within a pixel of the box from `low` to `high`; past `budget` it answers yes.
+bool touches(const DrawList& list, const DrawList::Batch& batch, Vector2 low, Vector2 high, int& budget) {
+    for (auto i = batch.lastFootprint; i >= 0; i = list.footprints[i].previous) {
+        const auto& other = list.footprints[i];
+        if (--budget < 0) return true;
+        if (low.x < other.high.x + 1 && other.low.x < high.x + 1 && low.y < other.high.y + 1 &&
+            other.low.y < high.y + 1)
+            return true;
+    }
+    return false;
 }
 
 /// A quad whose sides follow the axes both on the target and in its sprite.
@@ -102,6 +122,7 @@ struct UprightQuad {
 Painter::Painter(DrawList* list, const Projection& projection, Camera* camera)
     : list_(list), projection_(projection), camera_(camera) {
     scope.clip = {0, 0, static_cast<int>(projection.targetSize.x), static_cast<int>(projection.targetSize.y)};
+    whole_ = scope.clip;
     using namespace ShaderNames;
     const auto& globals = globalShaderProperties();
     if (camera && (globals.isKeywordEnabled(fogVertexKeyword) || globals.isKeywordEnabled(fogPixelKeyword))) {
@@ -166,12 +187,10 @@ void Painter::paint(const DrawItem& item, const Material& material, Color tint, 
     auto state = stateFor(item, material);
     auto region = chooseRegion(item, material, projected);
     state.texture = region.isPlainWhite && !state.material ? nullptr : region.texture.get();
-    if (!state.texture && !isLarge && !list_->batches.empty()) {
-        auto* page = list_->batches.back().state.texture;
-        if (const auto white = Atlas::whitePixel(page); white.isSome()) {
-            state.texture = page;
-            region.uv = {white.get(), {}};
-        }
+    // A small one in plain colours takes the white pixels of the page drawn just before, as it would join its call.
+    if (!state.texture && !state.material && !isLarge && last_.isSome() && Atlas::isPage(last_.get().texture)) {
+        state.texture = last_.get().texture;
+        region.uv = {Atlas::whitePixel(), {}};
     }
 
     const Rect uv(region.uv.pointAt(material.mainTextureOffset), region.uv.size() * material.mainTextureScale);
@@ -187,11 +206,11 @@ void Painter::paint(const DrawItem& item, const Material& material, Color tint, 
     }
     const bool cutsHoles = state.disintegrates || state.mask.texture || state.material;
     if (isOpaque && !cutsHoles && state.blend == DrawState::Blend::Over) {
-        // Opaque pixels look the same replaced or blended over, so the way of the call before is taken where that
-        // joins it; else a large area is replaced, which saves reading what lies under it.
+        // Opaque pixels look the same replaced or blended over, so the way of the triangles before is taken where
+        // that joins them; else a large area is replaced, which saves reading what lies under it.
         auto replacing = state;
         replacing.blend = DrawState::Blend::Replace;
-        const auto* last = list_->batches.empty() ? nullptr : &list_->batches.back().state;
+        const auto* last = last_.isSome() ? &last_.get() : nullptr;
         if (last && *last == replacing) state = replacing;
         if (isLarge && !(last && *last == state)) state = replacing;
     }
@@ -298,21 +317,56 @@ void Painter::applyFog(const DrawItem& item, DrawState& state) const {
     mixTowards(state, fog_.normal->getPixelBilinear(along, 0.5f));
 }
 
-void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state, size_t begin,
-                            size_t end) {
-    auto& batches = list_->batches;
+void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin, size_t end) {
     auto& indices = list_->indices;
-    bool isBatched = !batches.empty() && batches.back().state == state;
+    const size_t start = indices.size();
+    Vector2 low = Vector2::one * math::infinity, high = -low;
     for (size_t i = begin; i + 3 <= end; i += 3) {
         const uint32_t corners[] = {firstVertex + indexAt(item, i), firstVertex + indexAt(item, i + 1),
                                     firstVertex + indexAt(item, i + 2)};
         const auto a = list_->vertices[corners[0]].pixel, b = list_->vertices[corners[1]].pixel,
                    c = list_->vertices[corners[2]].pixel;
-        if (missesClip(Vector2::min(a, Vector2::min(b, c)), Vector2::max(a, Vector2::max(b, c)), state.clip)) continue;
-        if (!std::exchange(isBatched, true)) batches.push_back({state, static_cast<uint32_t>(indices.size())});
+        const auto triangleLow = Vector2::min(a, Vector2::min(b, c)),
+                   triangleHigh = Vector2::max(a, Vector2::max(b, c));
+        if (missesClip(triangleLow, triangleHigh, state.clip)) continue;
         indices.insert(indices.end(), std::begin(corners), std::end(corners));
-        batches.back().indexCount += 3;
+        low = Vector2::min(low, triangleLow);
+        high = Vector2::max(high, triangleHigh);
     }
+    const auto count = static_cast<uint32_t>(indices.size() - start);
+    if (count == 0) return;
+    last_ = some(state);
+    // Wholly inside its clip, the group loses nothing to the scissor, so any clip that holds it serves as well.
+    if (isInside(low, high, state.clip)) state.clip = whole_;
+    const auto& clip = state.clip;
+    low = Vector2::max(low, Vector2(clip.x, clip.y));
+    high = Vector2::min(high, Vector2(clip.x + clip.width, clip.y + clip.height));
+
+    auto& batches = list_->batches;
+    const size_t chosen = batchFor(state, low, high);
+    if (chosen == batches.size()) {
+        batches.push_back({state, static_cast<uint32_t>(start)});
+    } else if (chosen + 1 < batches.size()) {
+        // Drawn before the later batches, which it does not touch.
+        const auto at = indices.begin() + batches[chosen].firstIndex + batches[chosen].indexCount;
+        std::rotate(at, indices.begin() + static_cast<std::ptrdiff_t>(start), indices.end());
+        for (size_t later = chosen + 1; later < batches.size(); ++later) batches[later].firstIndex += count;
+    }
+    auto& batch = batches[chosen];
+    batch.indexCount += count;
+    list_->footprints.push_back({low, high, batch.lastFootprint});
+    batch.lastFootprint = static_cast<int32_t>(list_->footprints.size() - 1);
+}
+
+size_t Painter::batchFor(const DrawState& state, Vector2 low, Vector2 high) const {
+    auto& batches = list_->batches;
+    const size_t oldest = batches.size() - std::min(batches.size(), batchesLookedBack);
+    int budget = footprintsLookedAt;
+    for (size_t i = batches.size(); i-- > oldest;) {
+        if (batches[i].state == state) return i;
+        if (touches(*list_, batches[i], low, high, budget)) break;
+    }
+    return batches.size();
 }
 
 void Painter::clipTo(Rect area, const Matrix& transform) {

@@ -32,8 +32,9 @@ struct DrawItem {
     bool distanceField = false;
 };
 
-/// Takes the triangles of one pass, back to front, and joins neighbours into as few draw calls as it can.
-/// It allocates nothing once its list has grown.
+/// Takes the triangles of one pass, back to front, and joins them into as few draw calls as it can: neighbours that
+/// share a state, and a later group with an earlier batch of its state when it touches nothing drawn in between, which
+/// leaves every pixel as it would be in order. It allocates nothing once its list has grown.
 class Painter {
 public:
     /// What applies to everything drawn; whoever changes it puts it back afterwards.
@@ -79,13 +80,20 @@ private:
     DrawState stateFor(const DrawItem& item, const Material& material) const;
     void applyFog(const DrawItem& item, DrawState& state) const;
     /// Adds the item's triangles from index `begin` up to `end`, but for those that the clip hides wholly.
-    void appendIndices(const DrawItem& item, uint32_t firstVertex, const DrawState& state, size_t begin, size_t end);
+    void appendIndices(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin, size_t end);
     /// Draws the six indexes at `begin` patch by patch if they make a large upright quad.
     bool tryAppendPatches(const DrawItem& item, uint32_t firstVertex, DrawState state, size_t begin,
                           const SpriteRegion& region);
+    /// The batch that triangles of `state` covering the box from `low` to `high` join; the count of batches when they
+    /// need one of their own.
+    size_t batchFor(const DrawState& state, Vector2 low, Vector2 high) const;
 
     DrawList* list_;
     Projection projection_;
+    /// The whole target, where a scissor cuts nothing.
+    PixelRect whole_;
+    /// That of the triangles added last, before its clip is widened.
+    Option<DrawState> last_;
     Camera* camera_;
     Fog fog_;
 };

@@ -94,6 +94,22 @@ DynamicScene::DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const Phy
                            const AssetRef<Map>& map)
     : slots_(std::move(slots)), isLive_(isLive), settings_(settings), map_(map) {
     live_.reserve(slots_.size());
+    slotOfEntity_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) slotOfEntity_.emplace_back(slots_[i].entity, static_cast<int>(i));
+    std::ranges::sort(slotOfEntity_, std::less{}, [](const auto& entry) { return entry.first; });
+}
+
+void DynamicScene::cameAlive(const void* entity) {
+    if (!liveKnown_) return;
+    const auto found =
+        std::ranges::lower_bound(slotOfEntity_, entity, std::less{}, [](const auto& entry) { return entry.first; });
+    if (found == slotOfEntity_.end() || found->first != entity) return;
+    const auto at = std::ranges::lower_bound(live_, found->second);
+    if (at == live_.end() || *at != found->second) live_.insert(at, found->second);
+}
+
+void DynamicScene::forgetDead() {
+    if (liveKnown_) std::erase_if(live_, [this](int index) { return !isLive_(slots_[index].entity); });
 }
 
 DynamicScene::~DynamicScene() = default;

@@ -27,8 +27,9 @@ constexpr QueryOptions operator|(QueryOptions a, QueryOptions b) {
     return static_cast<QueryOptions>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
 
-/// The physics of one frame. It points into the frame, and of its own remembers only which slots held a live entity
-/// when it last looked at all of them, until `slotsChanged()`. Nothing sleeps, so nothing needs waking.
+/// The physics of one frame. It points into the frame, and of its own remembers only which slots may hold a live
+/// entity (those that did when it last looked at all of them, and those that it has been told of since) until
+/// `slotsChanged()`. Nothing sleeps, so nothing needs waking.
 ///
 /// A query reads the poses as they are now and reports every enabled, live shape on `layers` that it meets, triggers
 /// included, once each: bodies in slot order, then map colliders by id.
@@ -58,9 +59,14 @@ public:
     DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
                              QueryOptions options = {}) const;
 
-    /// To be called when an entity may have come alive and when the frame has been overwritten: a query looks only at
+    /// To be called when entities may have come alive, as when the frame has been overwritten: a query looks only at
     /// the slots whose entities were live the last time that all were asked, which takes a look at every slot.
     void slotsChanged() { liveKnown_ = false; }
+    /// To be called when `entity` has come alive, which takes no look at the other slots. Any entity will do: one
+    /// without a slot changes nothing.
+    void cameAlive(const void* entity);
+    /// Lets the queries pass over the slots whose entities have died since the slots were last asked.
+    void forgetDead();
 
     const PhysicsSettings& settings() const { return settings_; }
     std::span<const BodySlot> slots() const { return slots_; }
@@ -75,7 +81,10 @@ private:
     IsLive isLive_;
     const PhysicsSettings& settings_;
     const AssetRef<Map>& map_;
-    /// Filled by the first query after `slotsChanged()`; an entity may die meanwhile, but none comes alive.
+    /// The index of each entity's slot, by the entity's address.
+    std::vector<std::pair<const void*, int>> slotOfEntity_;
+    /// Filled by the first query after `slotsChanged()`; an entity may die meanwhile, and one that comes alive is
+    /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
     /// Working memory, made by the first step.

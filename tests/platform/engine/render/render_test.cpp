@@ -245,6 +245,66 @@ TEST_F(RenderTest, OpaqueNeighboursShareACallWhateverTheirSize) {
     EXPECT_THAT(picture.at(190, 10), LooksLike(Color::red));
 }
 
+TEST_F(RenderTest, LaterGroupsJoinEarlierBatchesPastWhatTheyDoNotTouch) {
+    // A page's sprite, a translucent quad of another texture over part of it, and then the page's other sprite and the
+    // texture again, beside what came before or over it. What touches nothing in between joins an earlier call.
+    Resources::addFile("art/dot.svg", R"(<svg width="8" height="8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)");
+    auto& flag = *Resources::require<Sprite>("art/flag");
+    auto& dot = *Resources::require<Sprite>("art/dot");
+    const auto own = create<Texture>(Bitmap(4, 4, Color::blue));
+    struct Case {
+        Rect sprite, texture;
+        size_t calls;
+    };
+    const Case cases[] = {{{70, 0, 20, 20}, {70, 70, 20, 20}, 2},
+                          {{30, 30, 20, 20}, {70, 70, 20, 20}, 3},
+                          {{30, 30, 20, 20}, {40, 40, 20, 20}, 4}};
+    for (const auto& [sprite, texture, calls] : cases) {
+        SCOPED_TRACE(toText(sprite) + " " + toText(texture));
+        std::vector<Vertex> quads[4];
+        appendQuad(quads[0], {0, 0, 50, 50}, Color(1, 1, 1, 0.8f));
+        appendQuad(quads[1], {25, 25, 40, 40}, Color(1, 1, 1, 0.5f));
+        appendQuad(quads[2], sprite, Color::white);
+        appendQuad(quads[3], texture, Color(1, 1, 1, 0.7f));
+        const auto item = [&](int i) {
+            return DrawItem{.vertices = quads[i],
+                            .sprite = i == 0   ? &flag
+                                      : i == 2 ? &dot
+                                               : nullptr,
+                            .texture = i % 2 ? own.get() : nullptr};
+        };
+        DrawList list;
+        Painter painter(&list, Projection::pixels({100, 100}));
+        for (int i = 0; i < 4; ++i) painter.draw(item(i));
+        EXPECT_EQ(list.batches.size(), calls);
+
+        // Each pixel as it is when every quad is drawn in a pass of its own, in order.
+        const auto together = create<RenderTexture>(100, 100), apart = create<RenderTexture>(100, 100);
+        Graphics::paint(together, Projection::pixels({100, 100}), [&](Painter& painter) {
+            for (int i = 0; i < 4; ++i) painter.draw(item(i));
+        });
+        for (int i = 0; i < 4; ++i)
+            Graphics::paint(apart, Projection::pixels({100, 100}), [&](Painter& painter) { painter.draw(item(i)); });
+        EXPECT_EQ(Graphics::readPixels(together).pixels, Graphics::readPixels(apart).pixels);
+    }
+}
+
+TEST_F(RenderTest, WhatLiesWhollyInsideItsClipSharesACallWithAnyClip) {
+    std::vector<Vertex> quads;
+    appendQuad(quads, {10, 10, 20, 20}, Color::red);
+    DrawList list;
+    Painter painter(&list, Projection::pixels({100, 100}));
+    painter.draw({.vertices = quads});
+    painter.scope.clip = {5, 5, 40, 40};
+    painter.draw({.vertices = quads});
+    EXPECT_EQ(list.batches.size(), 1u);
+    // Across its clip's edge, it keeps the clip.
+    painter.scope.clip = {15, 5, 40, 40};
+    painter.draw({.vertices = quads});
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[1].state.clip, painter.scope.clip);
+}
+
 TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
     box("color: red, size: 20");
     box("color: blue, sortingOrder: -1", "layer: 3");

@@ -99,6 +99,14 @@ TEST(Queries, SeeABodyThatComesAliveOnceToldAndNoneThatDies) {
     EXPECT_THAT(met(), ElementsAre(&first, &second));
     first.live = false;
     EXPECT_THAT(met(), ElementsAre(&second));
+
+    // Told of one entity alone, after the dead are forgotten; a stranger to the scene changes nothing.
+    world.scene.forgetDead();
+    first.live = true;
+    int stranger = 0;
+    world.scene.cameAlive(&stranger);
+    world.scene.cameAlive(&first);
+    EXPECT_THAT(met(), ElementsAre(&first, &second));
 }
 
 TEST(Queries, ACircleOverlapGivesTheNearestPoint) {

@@ -102,10 +102,11 @@ SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
     return region;
 }
 
-Option<Vector2> Atlas::whitePixel(const Texture* texture) {
-    const bool isPage =
-        texture && std::ranges::any_of(store().pages, [&](const Page& page) { return page.texture.get() == texture; });
-    return isPage ? some(Vector2::one * (whiteSide / 2.f / pageSide)) : None;
+Vector2 Atlas::whitePixel() { return Vector2::one * (whiteSide / 2.f / pageSide); }
+
+bool Atlas::isPage(const Texture* texture) {
+    return texture &&
+           std::ranges::any_of(store().pages, [&](const Page& page) { return page.texture.get() == texture; });
 }
 
 void Atlas::trim() {

@@ -7,8 +7,10 @@ namespace kestrum::Atlas {
 
 /// A large or repeating picture gets a texture of its own.
 SpriteRegion add(Bitmap picture, bool repeating);
-/// The coordinates of a white pixel on the page `texture`; none when it is no page.
-Option<Vector2> whitePixel(const Texture* texture);
+/// The coordinates of white pixels, the same on every page.
+Vector2 whitePixel();
+/// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.
+bool isPage(const Texture* texture);
 /// Once the textures exceed their budget, destroys them all; the sprites still in use come back on demand.
 /// Only between frames.
 void trim();

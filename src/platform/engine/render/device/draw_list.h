@@ -51,17 +51,27 @@ struct DrawList {
     struct Batch {
         DrawState state;
         uint32_t firstIndex = 0, indexCount = 0;
+        /// Its last entry in `footprints`, or -1.
+        int32_t lastFootprint = -1;
+    };
+    /// The box in pixels that one group of a batch's triangles covers, and the batch's group before it (or -1). The
+    /// painter keeps them to tell whether a later group may move back past a batch into an earlier one.
+    struct Footprint {
+        Vector2 low, high;
+        int32_t previous = -1;
     };
 
     std::vector<DeviceVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
+    std::vector<Footprint> footprints;
 
     /// Keeps the memory.
     void clear() {
         vertices.clear();
         indices.clear();
         batches.clear();
+        footprints.clear();
     }
 };
 

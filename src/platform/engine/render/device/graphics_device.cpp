@@ -236,7 +236,8 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
     Applied applied;
     const SpriteProgram* program = nullptr;
     unsigned variant = ~0u;
-    for (const auto& [state, firstIndex, indexCount] : list.batches) {
+    for (const auto& batch : list.batches) {
+        const auto& state = batch.state;
         // Most calls differ from the one before in their texture or clip alone.
         const unsigned wanted = SpriteProgram::variantOf(state);
         if (state.material || wanted != std::exchange(variant, wanted)) {
@@ -246,8 +247,8 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
         }
         if (!program->use(state, size, std::exchange(applied.program, program) == program)) continue;
         apply(state, applied);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(batch.firstIndex * sizeof(uint32_t)));
     }
 }
 

@@ -35,12 +35,20 @@ void PlacedShape::placeBox(FPVector2 extents, const Transform2D& pose) {
 }
 
 void PlacedShape::placePolygon(const PolygonCollider& polygon, const Transform2D& pose) {
-    const FPMath::SinCos turn = FPMath::sinCos(pose.rotation);
     centre = pose.position;
     count = static_cast<int>(polygon.normals.size());
-    for (int i = 0; i < count; ++i) {
-        vertices[i] = centre + rotate(polygon.vertices[i], turn);
-        normals[i] = rotate(polygon.normals[i], turn);
+    if (pose.rotation == 0) {
+        // As a character always is. Turning by nothing gives the same, one product at a time.
+        for (int i = 0; i < count; ++i) {
+            vertices[i] = centre + polygon.vertices[i];
+            normals[i] = polygon.normals[i];
+        }
+    } else {
+        const FPMath::SinCos turn = FPMath::sinCos(pose.rotation);
+        for (int i = 0; i < count; ++i) {
+            vertices[i] = centre + rotate(polygon.vertices[i], turn);
+            normals[i] = rotate(polygon.normals[i], turn);
+        }
     }
     bounds = {vertices[0], vertices[0]};
     for (int i = 1; i < count; ++i) bounds = bounds.including(vertices[i]);
