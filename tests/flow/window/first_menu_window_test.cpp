@@ -1,0 +1,77 @@
+// A new player's first main menu, worked with real clicks over the local server: while the play button's highlight
+// holds the rest of the menu back, a press elsewhere is answered by the highlight's hint; and the top bar's player
+// block opens the level rewards.
+//     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='FirstMenuWindow*'
+// With WINDOW_TEST_SHOTS set to a folder, the screens after each step are saved there.
+
+#include "flow/window/menu_window_fixture.h"
+#include "menus/bars/sidebar.h"
+#include "menus/bars/top_bar.h"
+#include "menus/main/main_screen.h"
+#include "menus/widgets/tutorial_click_button.h"
+#include "server/local_server.h"
+
+namespace flow::testing {
+namespace {
+
+class FirstMenuWindowTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        if (IsSkipped()) return;
+        shotPrefix = format("first-menu-{0}-", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* done :
+             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
+            setAccountPreference(done, 1);
+        // And past the armory's highlight, which a first researched technology ends.
+        const auto content =
+            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+        editAccount([&](server::PlayerState& state) {
+            for (const auto& [guid, upgradable] : content->upgradables)
+                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
+        });
+    }
+
+    static Handle<SceneNode> under(Handle<SceneNode> root, std::string_view path) {
+        const auto found = root ? root->find(path) : Handle<SceneNode>();
+        if (!found) throw std::runtime_error(format("no {0}", path));
+        return found;
+    }
+    static Handle<menus::UiTutorialClickButton> playHighlight() {
+        return controller().screens->backing->mainScreen->playButtonTutorial;
+    }
+    static Handle<SceneNode> player() { return under(nodeOf(controller().screens->backing->topBar), "Bar/Player"); }
+    static bool atMain() { return showing(GameScreenType::Main) && controller().maybeActivePopup().isNone(); }
+};
+
+TEST_F(FirstMenuWindowTest, APressThePlayHighlightHoldsBackIsAnsweredByItsHint) {
+    // No match started yet: the play button's highlight is the menu's first step.
+    setAccountPreference("counter:matchesStarted", 0);
+    run({
+        waitFor("the play highlight on the main screen",
+                [] { return atMain() && playHighlight() && playHighlight()->node().activeInHierarchy(); }),
+        click("the side bar's social tab",
+              [] { return under(nodeOf(findObjectOfType<menus::Sidebar>()), "Tabs/Social"); }),
+        waitFor("the highlight's hint", [] { return playHighlight()->refusedHintShows(); }),
+        waitFor("the hint gone again, the menu still at the main screen with the highlight",
+                [] { return !playHighlight()->refusedHintShows() && atMain(); }),
+        click("the top bar's player", player),
+        waitFor("the hint again, and no level rewards",
+                [] {
+                    return playHighlight()->refusedHintShows() && showing(GameScreenType::Main) &&
+                           playHighlight()->node().activeInHierarchy();
+                }),
+    });
+}
+
+TEST_F(FirstMenuWindowTest, TheTopBarsPlayerOpensTheLevelRewards) {
+    run({
+        click("the top bar's player", player, atMain),
+        waitFor("the level rewards", [] { return showing(GameScreenType::LevelRewards); }),
+        click("the top bar's back button", [] { return controller().screens->backing->topBar->backButton; }),
+        waitFor("back at the main screen", atMain),
+    });
+}
+
+} // namespace
+} // namespace flow::testing
