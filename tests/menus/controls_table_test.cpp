@@ -555,8 +555,8 @@ const std::string variantName =
 const std::vector<ControlRow> controls{
     {"screens/error", "", "", "", "Panel/Restart", "SimpleButton(type: ExitErrorScreen)"},
     {"screens/nickname", "", "", "", "Panel/Use", "SetNicknameClicked(nickname: Rue)"},
-    {"popups/message", "", "", "", "Panel/Buttons/Ok", "ScreenEvent+MessagePopupClicked"},
-    {"popups/message", "", "", "", "Panel/Buttons/Second", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "", "", "", "Panel/Foot/Buttons/Ok", "ScreenEvent+MessagePopupClicked"},
+    {"popups/message", "", "", "", "Panel/Foot/Buttons/Second", "ScreenEvent+MessagePopupClicked"},
     {"popups/message", "", "", "", "Panel/Close", "ScreenEvent+MessagePopupClicked"},
     {"popups/inbox", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"popups/inbox", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},

@@ -38,6 +38,11 @@ MessagePopup::Init::Init(Handle<MessagePopup> backing, EventStream events, Setti
     };
     showIcon(backing->messageIconRight, this->settings.icon);
     showIcon(backing->messageIconBottom, this->settings.iconBottom);
+    if (backing->foot.get()) {
+        const auto& shown = this->settings;
+        backing->foot->setActive(shown.confirmButton.isSome() || shown.secondButton.isSome() || shown.info.isSome() ||
+                                 shown.iconBottom.isSome());
+    }
 
     ObservableOps::join(UIExts::uiClick(backing->closeButton), UIExts::uiClick(backing->overlay))
         .subscribe(tracker_, [events = events_](Unit) { events.push(ScreenEvents::MessagePopupClicked::instance); });

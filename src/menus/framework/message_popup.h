@@ -46,12 +46,16 @@ public:
     Handle<RectTransform> messagePanel;
     /// Seconds.
     float easeOutDuration = 0.1f;
+    /// Optional: what holds the buttons, the info and the bottom icon below the message, hidden while none of them
+    /// shows, so that a message alone stands on a short panel rather than a half empty one.
+    Handle<SceneNode> foot;
     QEL_FIELDS(storedAs(messageText, "_messageText"), storedAs(infoTextWithButton, "_infoTextWithButton"),
                storedAs(okButtonText, "_okButtonText"), storedAs(secondButtonText, "_secondButtonText"),
                storedAs(messageIconRight, "_messageIconRight"), storedAs(messageIconBottom, "_messageIconBottom"),
                storedAs(okButton, "_okButton"), storedAs(secondButton, "_secondButton"),
                storedAs(closeButton, "_closeButton"), storedAs(overlay, "_overlay"),
-               storedAs(messagePanel, "_messagePanel"), storedAs(easeOutDuration, "_easeOutDuration"))
+               storedAs(messagePanel, "_messagePanel"), storedAs(easeOutDuration, "_easeOutDuration"),
+               storedAs(foot, "_foot"))
 
     /// The close animation started last, so that the next message can stop it.
     DisposablePtr lastManager;

@@ -21,7 +21,7 @@ void registerWidgetTypes() {
     kestrum::registerObjectTypes<RedDotNotification, UserNameLevelAndIcon, PlayerInfoBar, SimpleToggleButton,
                                  PaginationArrow, UiTutorialClickButton, ScreenTab, ScrollWithTabs,
                                  MatchmakingStateDisplay, DropDownMenu, DropDownMenuItem, Slideshow, LevelAndProgress,
-                                 TokenPoolDisplay>();
+                                 TokenPoolDisplay, PressFeedback>();
     kestrum::registerObjectTypes<PriceHardDisplay, PriceSoftDisplay, PriceSkinTokenDisplay>();
     kestrum::registerObjectTypes<SettingsItem, SettingsButton, SettingsToggle, SettingsSlider, SettingsSignIn,
                                  SettingsClaimPromoCode, SettingsChangeNickname>();

@@ -2,6 +2,7 @@
 
 #include "game/screens/rewards/progress_bars.h"
 #include "platform/engine/text/rich_text.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 
 namespace menus {
 
@@ -9,6 +10,32 @@ void RedDotNotification::setState(State state) {
     node().setActive(state != State::Hidden);
     exclamationMark->node().setActive(state == State::ShowExcMark);
     ap->node().setActive(state == State::ShowAP);
+}
+
+void PressFeedback::handlePointerDown(PointerEventData& event) {
+    if (pressed_ || event.button != PointerButton::Primary || !CanvasGroup::allowsInteraction(rectTransform())) return;
+    pressed_ = true;
+    auto& transform = rectTransform();
+    scaleBefore = transform.localScale();
+    transform.setLocalScale({scaleBefore.x * pressedScale, scaleBefore.y * pressedScale, scaleBefore.z});
+    tintsBefore.clear();
+    for (const auto& graphic : getComponentsInChildren<Graphic>(true)) {
+        tintsBefore.emplace_back(graphic, graphic->tint());
+        graphic->setTint(graphic->tint() * pressedTint);
+    }
+}
+
+void PressFeedback::handlePointerUp(PointerEventData& event) {
+    if (event.button == PointerButton::Primary) release();
+}
+
+void PressFeedback::release() {
+    if (!std::exchange(pressed_, false)) return;
+    rectTransform().setLocalScale(scaleBefore);
+    // A graphic destroyed meanwhile is left out.
+    for (const auto& [graphic, tint] : tintsBefore)
+        if (graphic.get()) graphic->setTint(tint);
+    tintsBefore.clear();
 }
 
 void UserNameLevelAndIcon::set(Handle<Sprite> icon, std::string_view name) {

@@ -3,6 +3,7 @@
 #include "menus/base.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/text/text.h"
+#include "platform/engine/ui/events/pointer_event.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "sim/data/match/match_values.h"
 #include "toolkit/components/pointer_forwarders.h"
@@ -49,6 +50,31 @@ public:
 
 private:
     void setTagged(Handle<Sprite> icon, std::string_view name, std::string_view hashTag);
+};
+
+/// The answer of a control to a held press, whichever of its looks shows: while the primary button holds it, the
+/// control sinks to `pressedScale` of its size and every graphic below it, hidden ones too, is tinted by
+/// `pressedTint`; letting go, or the control's going out of use, puts both back. For controls that have no tint of
+/// their own, such as the side bar's tabs and the top bar's balances.
+class PressFeedback final : public UIBehaviour, public PointerPressHandler {
+public:
+    float pressedScale = 0.94f;
+    Color pressedTint{0.7f, 0.7f, 0.78f};
+    QEL_FIELDS(pressedScale, pressedTint)
+
+    void handlePointerDown(PointerEventData& event) override;
+    void handlePointerUp(PointerEventData& event) override;
+    bool pressed() const { return pressed_; }
+
+protected:
+    void onDisable() override { release(); }
+
+private:
+    void release();
+
+    bool pressed_ = false;
+    Vector3 scaleBefore = Vector3::one;
+    std::vector<std::pair<Handle<Graphic>, Color>> tintsBefore;
 };
 
 /// A name and a level, filled by its screen.

@@ -13,22 +13,30 @@ namespace detrix {
 template <class T>
 class PriorityQueue {
 public:
+    // Each sift moves the others into a hole and puts the item in at the end, which leaves every element where
+    // swapping it along would.
     void Enqueue(const T& item) {
-        data.push_back(item);
-        for (size_t child = data.size() - 1; child > 0 && data[child] < data[parentOf(child)]; child = parentOf(child))
-            std::swap(data[child], data[parentOf(child)]);
+        // A copy, in case `item` is one of ours and the storage moves.
+        const T added = item;
+        data.push_back(added);
+        size_t child = data.size() - 1;
+        for (; child > 0 && added < data[parentOf(child)]; child = parentOf(child)) data[child] = data[parentOf(child)];
+        data[child] = added;
     }
 
     /// Throws when empty.
     T Dequeue() {
         T smallest = Peek();
-        data.front() = data.back();
+        const T last = data.back();
         data.pop_back();
-        for (size_t parent = 0, child = 1; child < data.size(); parent = child, child = 2 * parent + 1) {
+        if (data.empty()) return smallest;
+        size_t parent = 0;
+        for (size_t child = 1; child < data.size(); parent = child, child = 2 * parent + 1) {
             if (child + 1 < data.size() && data[child + 1] < data[child]) ++child;
-            if (!(data[child] < data[parent])) break;
-            std::swap(data[parent], data[child]);
+            if (!(data[child] < last)) break;
+            data[parent] = data[child];
         }
+        data[parent] = last;
         return smallest;
     }
 

@@ -4,6 +4,10 @@
 // With WINDOW_TEST_SHOTS set to a folder, every step's screen is saved there, to look at the screens at any window
 // size (WINDOW_TEST_SIZE).
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "flow/window/menu_window_fixture.h"
 #include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
@@ -16,6 +20,8 @@
 #include "menus/settings/settings_screen.h"
 #include "menus/social/social_screen.h"
 #include "menus/stats/stats_popup.h"
+#include "platform/engine/render/assets/bitmap.h"
+#include "platform/engine/render/graphics.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 
@@ -23,6 +29,7 @@ namespace flow::testing {
 namespace {
 
 using menus::testing::pressKey;
+using menus::testing::xdotool;
 
 class MenuScreensWindowTest : public MenuWindowTest {
 protected:
@@ -144,6 +151,97 @@ TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndI
         "the replays", [] { return under<menus::MainScreen>("Replays"); }, atMain));
     escape("the replays", [] { return shows<menus::ReplaysPopup>() && controller().maybeActivePopup().isSome(); });
     run(std::move(steps));
+}
+
+// Every button answers a press: the side bar's tabs, the selected one too, and the top bar's balances each look
+// otherwise while the button is held on them than while the pointer only rests there, as the window shows them.
+TEST_F(MenuScreensWindowTest, EachSideBarTabAndBalanceLooksPressedWhileHeld) {
+    const auto folder = std::filesystem::temp_directory_path() / format("stravelle_presses_{0}", getpid());
+    std::filesystem::create_directories(folder);
+    struct Press {
+        std::string control;
+        std::function<bool()> before;
+    };
+    const auto tab = [](const char* name) { return format("Tabs/{0}", name); };
+    const auto balance = [](const char* name) { return format("Bar/Balances/{0}", name); };
+    // The battle tab is the selected one at the main screen; the shop's is pressed again once it is selected.
+    const std::vector<Press> presses{
+        {tab("Battle"), atMain},
+        {tab("Shop"), atMain},
+        {tab("Shop"), [] { return showing(GameScreenType::Shop); }},
+        {tab("Social"), [] { return showing(GameScreenType::Shop); }},
+        {tab("Chests"), [] { return showing(GameScreenType::Social); }},
+        {tab("Armory"), [] { return showing(GameScreenType::SpinWheel); }},
+        {tab("Battle"), [] { return showing(GameScreenType::Armory); }},
+        {balance("Soft"), atMain},
+        {balance("Hard"), menuSettled},
+        {balance("Research"), menuSettled},
+        {balance("Skin"), menuSettled},
+        {balance("Doublers"), menuSettled},
+    };
+    const auto control = [](const std::string& path) {
+        return path.starts_with("Tabs") ? under<menus::Sidebar>(path) : under<menus::TopBar>(path);
+    };
+    // The share of the control's pixels that differ between two screenshots by more than a trace.
+    auto changed = std::make_shared<std::vector<std::pair<std::string, double>>>();
+    auto area = std::make_shared<PixelRect>();
+    const auto compare = [folder, changed, area](std::string what, int index) {
+        const auto read = [&](const char* name) {
+            std::ifstream file(folder / format("{0}_{1}.png", name, index), std::ios::binary);
+            return Bitmap::decode(std::string(std::istreambuf_iterator<char>(file), {}));
+        };
+        const Bitmap resting = read("resting"), held = read("held");
+        int differing = 0, all = 0;
+        for (int y = area->y; y < area->y + area->height; ++y)
+            for (int x = area->x; x < area->x + area->width; ++x) {
+                if (x < 0 || y < 0 || x >= resting.width || y >= resting.height) continue;
+                const auto a = resting.at(x, y), b = held.at(x, y);
+                ++all;
+                differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+            }
+        changed->emplace_back(std::move(what), all ? static_cast<double>(differing) / all : 0);
+    };
+    const auto saved = [folder](const char* name, int index) {
+        return [file = folder / format("{0}_{1}.png", name, index)] {
+            return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0;
+        };
+    };
+
+    std::vector<WindowStep> steps;
+    for (int i = 0; i < static_cast<int>(presses.size()); ++i) {
+        const auto& press = presses[i];
+        const std::string path = press.control;
+        const auto target = std::make_shared<Handle<SceneNode>>();
+        steps.push_back({"rest on " + path,
+                         [before = press.before, path, control, target] {
+                             if (!before()) return false;
+                             *target = control(path);
+                             return clickable(*target);
+                         },
+                         [target, area] {
+                             const auto [x, y] = menus::testing::screenPoint(*target);
+                             xdotool(format("mousemove {0} {1}", x, y));
+                             // The picture's pixels, rows from the bottom as a bitmap keeps them.
+                             const auto corners = (*target)->getComponent<RectTransform>()->worldCorners();
+                             *area = {static_cast<int>(corners[0].x), static_cast<int>(corners[0].y),
+                                      static_cast<int>(corners[2].x - corners[0].x),
+                                      static_cast<int>(corners[2].y - corners[0].y)};
+                         }});
+        steps.push_back(
+            {"the resting look of " + path, [] { return true; },
+             [folder, i] { Graphics::captureScreenshot((folder / format("resting_{0}.png", i)).string()); }});
+        steps.push_back({"hold on " + path, saved("resting", i), [] { xdotool("mousedown 1"); }});
+        steps.push_back({"the held look of " + path, [] { return true; },
+                         [folder, i] { Graphics::captureScreenshot((folder / format("held_{0}.png", i)).string()); }});
+        steps.push_back({"let go of " + path, saved("held", i), [compare, path, i] {
+                             compare(path, i);
+                             xdotool("mouseup 1");
+                         }});
+    }
+    run(std::move(steps));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(changed->size(), presses.size());
+    for (const auto& [what, share] : *changed) EXPECT_GT(share, 0.25) << what << " while held";
 }
 
 } // namespace

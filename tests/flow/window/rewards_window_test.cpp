@@ -131,7 +131,7 @@ protected:
         return popup && popup->node().activeInHierarchy() && popup->messageText->text().find(text) != std::string::npos;
     }
     static Handle<SceneNode> messageOk() {
-        return under(nodeOf(controller().screens->backing->messagePopup()), "Panel/Buttons/Ok");
+        return under(nodeOf(controller().screens->backing->messagePopup()), "Panel/Foot/Buttons/Ok");
     }
 
     /// The control has stayed in one place for ten frames: what scrolls or glides in has come to rest.

@@ -1,6 +1,7 @@
 #include "menus/framework/message_popup.h"
 
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 
 namespace menus {
 namespace {
@@ -45,6 +46,29 @@ TEST_F(MessagePopupTest, WithoutButtonsTheOverlayClosesItAndRunsOnCloseOnce) {
     click(popup->overlay);
     EXPECT_THAT(order, ElementsAre("onClose", "closed"));
     EXPECT_FALSE(popup->node().activeSelf());
+}
+
+// A message alone stands on a short panel, without the empty room of the buttons; anything below the message brings
+// the whole panel back, its buttons where they always are.
+TEST_F(MessagePopupTest, AMessageAloneStandsOnAShortPanel) {
+    const auto height = [this] {
+        Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&popup->node()))->getComponent<RectTransform>());
+        return popup->messagePanel->rect().height;
+    };
+    show(MessagePopup::Settings{.message = "Tokens"});
+    EXPECT_FALSE(popup->foot->activeSelf());
+    const float alone = height();
+    shown->close();
+    for (const auto& settings :
+         {MessagePopup::Settings{.message = "Sure?", .confirmButton = some(button("ok", order))},
+          MessagePopup::Settings{.message = "Note", .info = some(std::string("More"))},
+          MessagePopup::Settings{.message = "Icon", .iconBottom = some(Resources::require<Sprite>("art/white"))}}) {
+        show(settings);
+        EXPECT_TRUE(popup->foot->activeSelf()) << settings.message;
+        EXPECT_EQ(height(), 640) << settings.message;
+        shown->close();
+    }
+    EXPECT_LT(alone, 400);
 }
 
 TEST_F(MessagePopupTest, AnAcceptedButtonClosesFirstAndThenRunsItsAction) {
