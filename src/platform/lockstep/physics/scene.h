@@ -27,8 +27,9 @@ constexpr QueryOptions operator|(QueryOptions a, QueryOptions b) {
     return static_cast<QueryOptions>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
 
-/// The physics of one frame. It points into the frame, and of its own remembers only which slots held a live entity
-/// when it last looked at all of them, until `slotsChanged()`. Nothing sleeps, so nothing needs waking.
+/// The physics of one frame. It points into the frame, and of its own remembers only which slots may hold a live
+/// entity (those that did when it last looked at all of them, and those that it has been told of since) until
+/// `slotsChanged()`. Nothing sleeps, so nothing needs waking.
 ///
 /// A query reads the poses as they are now and reports every enabled, live shape on `layers` that it meets, triggers
 /// included, once each: bodies in slot order, then map colliders by id.

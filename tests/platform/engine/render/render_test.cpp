@@ -257,6 +257,8 @@ TEST_F(RenderTest, LaterGroupsJoinEarlierBatchesPastWhatTheyDoNotTouch) {
         size_t calls;
     };
     const Case cases[] = {{{70, 0, 20, 20}, {70, 70, 20, 20}, 2},
+                          // Abutting on a pixel edge is not touching.
+                          {{65, 25, 20, 20}, {70, 70, 20, 20}, 2},
                           {{30, 30, 20, 20}, {70, 70, 20, 20}, 3},
                           {{30, 30, 20, 20}, {40, 40, 20, 20}, 4}};
     for (const auto& [sprite, texture, calls] : cases) {
