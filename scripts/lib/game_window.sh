@@ -159,6 +159,15 @@ continue_until() {
     done
     wait_log "$1" 10 "$2"
 }
+# clear_field: empties the text field just clicked, of at most 16 letters. A busy game can take the click's focus a
+# frame after the keys that follow it: the keys go after a second, and the field is emptied twice, the second time
+# key by key from its end.
+clear_field() {
+    sleep 1
+    xdotool key ctrl+a BackSpace
+    sleep 0.5
+    xdotool key --delay 40 End $(printf 'BackSpace %.0s' $(seq 16))
+}
 # hold KEY SECONDS: holds a key down.
 hold() {
     xdotool keydown "$1"
