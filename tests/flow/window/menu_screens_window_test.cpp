@@ -156,6 +156,7 @@ TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndI
 // Every button answers a press: the side bar's tabs, the selected one too, and the top bar's balances each look
 // otherwise while the button is held on them than while the pointer only rests there, as the window shows them.
 TEST_F(MenuScreensWindowTest, EachSideBarTabAndBalanceLooksPressedWhileHeld) {
+    shotPrefix = "presses-";
     const auto folder = std::filesystem::temp_directory_path() / format("stravelle_presses_{0}", getpid());
     std::filesystem::create_directories(folder);
     struct Press {
