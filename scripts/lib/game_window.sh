@@ -159,6 +159,15 @@ continue_until() {
     done
     wait_log "$1" 10 "$2"
 }
+# clear_field: empties the text field just clicked, of at most 16 letters. A busy game can take the click's focus a
+# frame after the keys that follow it: the keys go after a second, and the field is emptied twice, the second time
+# key by key from its end.
+clear_field() {
+    sleep 1
+    xdotool key ctrl+a BackSpace
+    sleep 0.5
+    xdotool key --delay 40 End $(printf 'BackSpace %.0s' $(seq 16))
+}
 # hold KEY SECONDS: holds a key down.
 hold() {
     xdotool keydown "$1"
@@ -179,8 +188,9 @@ errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
 mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
 
 # look: where the bars are in a new screenshot: sets me_x, me_y (empty when unseen), enemy_x, enemy_y (the nearest),
-# ammo to 1 when a picked-up weapon's ammo bar shows, place to the character's share of the way across the map, and
-# arrow_y to the height of its arrow on the minimap in pixels (smaller is higher; empty when unseen).
+# ammo to 1 when a picked-up weapon's ammo bar shows, place to the character's share of the way across the map,
+# arrow_y to the height of its arrow on the minimap in pixels (smaller is higher; empty when unseen), and pointer_x to
+# where the tutorial's lesson pointer is across the screen (empty when unseen).
 look() {
     local found
     found=$(import -window root ppm:- | convert - -sample 50% -depth 8 ppm:- |
@@ -192,6 +202,8 @@ look() {
     read -r _ place <<< "$(grep '^map' <<< "$found")"
     read -r _ _ arrow_y <<< "$(grep '^arrow' <<< "$found")"
     [ "$arrow_y" = - ] && arrow_y=
+    read -r _ pointer_x _ <<< "$(grep '^pointer' <<< "$found")"
+    [ "$pointer_x" = - ] && pointer_x=
     [ "$place" = - ] && place=
     return 0
 }
@@ -293,8 +305,28 @@ play_tutorial() {
             for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
             hold d 0.4
             ;;
-        "ended 5" | "started 6")
-            # The weapon on the rack at 72 is handed over to one who stands on it; with it in hand the lesson ends.
+        "started 6")
+            # The weapon on the rack at 72 is handed over to one who touches it; with it in hand the lesson ends. The
+            # minimap is a unit or two off, which can leave the character a step short: the lesson's pointer stands at
+            # its end, 73, a unit (about 45 pixels) right of the rack, and the character is kept on the rack by it.
+            if [ -n "$pointer_x" ] && [ -n "$me_x" ]; then
+                if [ "$me_x" -lt $((pointer_x - 62)) ]; then
+                    hold d 0.1
+                elif [ "$me_x" -gt $((pointer_x - 28)) ]; then
+                    hold a 0.1
+                else
+                    sleep 0.5
+                fi
+            elif [ -z "$x" ] || [ "$x" -lt 71 ]; then
+                hold d 0.15
+            elif [ "$x" -gt 73 ]; then
+                hold a 0.15
+            else
+                sleep 0.5
+            fi
+            ;;
+        "ended 5")
+            # On to the rack; the pick-up lesson begins there.
             if [ -z "$x" ] || [ "$x" -lt 71 ]; then
                 hold d 0.15
             elif [ "$x" -gt 73 ]; then

@@ -4,8 +4,10 @@ Reads a binary PPM of the window at half size on standard input and prints, in p
 for the local player's bar (green), or "me - -" when it is not seen, then "ammo 1" when the yellow ammo bar of a
 picked-up weapon shows below it (else "ammo 0"), then "map F" with the local player's place across the minimap, which
 spans the whole map, from 0 at its left to 1 at its right ("map -" when unseen), then "arrow X Y" with that arrow's
-middle in pixels of the full window ("arrow - -" when unseen), then "enemy X Y" for each enemy's bar
-(orange), nearest first. A bar is a wide, flat patch of its colour; the HUD's top band is skipped.
+middle in pixels of the full window ("arrow - -" when unseen), then "pointer X Y" with the middle of the tutorial's
+yellow arrow that points down at where its lesson leads ("pointer - -" when unseen), then "enemy X Y" for each enemy's
+bar (orange), nearest first. A bar is a wide, flat patch of its colour, the pointer a tall one of the ammo bar's; the
+HUD's top band is skipped.
 """
 import sys
 
@@ -23,7 +25,7 @@ def read_ppm(data):
     return int(width), int(height), pixels
 
 
-def patches(points):
+def boxes_of(points):
     boxes = []
     for x, y in points:
         for box in boxes:
@@ -32,6 +34,11 @@ def patches(points):
                 break
         else:
             boxes.append([x, y, x, y])
+    return boxes
+
+
+def patches(points):
+    boxes = boxes_of(points)
     # Wide and flat, at half size; back to full size by adding the corners.
     return [(b[0] + b[2], b[1] + b[3]) for b in boxes if 18 <= b[2] - b[0] <= 45 and b[3] - b[1] <= 5]
 
@@ -63,6 +70,10 @@ def main():
     place = (middle[0] - MINIMAP[0]) / (MINIMAP[2] - MINIMAP[0]) if middle else None
     print("map", f"{place:.3f}" if place is not None else "-")
     print("arrow", *(f"{2 * c + 1:.1f}" for c in middle) if middle else ("-", "-"))
+    # Taller than wide, and taller than any bar: about 12 by 16 at half size.
+    pointers = [b for b in boxes_of(found["ammo"]) if b[3] - b[1] >= 8 and b[2] - b[0] <= 20]
+    pointer = (pointers[0][0] + pointers[0][2], pointers[0][1] + pointers[0][3]) if pointers else None
+    print("pointer", *(pointer if pointer else ("-", "-")))
     origin = me or (width, height)
     for x, y in sorted(patches(found["enemy"]), key=lambda p: (p[0] - origin[0]) ** 2 + (p[1] - origin[1]) ** 2):
         print("enemy", x, y)

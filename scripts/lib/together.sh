@@ -181,8 +181,7 @@ walk_newcomer() {
     shot "${name}_nickname"
     check "$name: the nickname screen shows (the screen is not blank)" [ "$(mean_brightness "${name}_nickname")" -gt 5 ]
     click 640 353
-    sleep 0.3
-    xdotool key ctrl+a BackSpace
+    clear_field
     xdotool type --delay 60 "$nickname"
     sleep 0.5
     click 640 478

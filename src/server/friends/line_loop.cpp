@@ -305,7 +305,7 @@ void LineLoop::State::accept(std::unique_ptr<AcceptedTls> tls) {
             return;
         }
         logLine(LogSeverity::Warn,
-                format("{0} {1}: {2} connections open already, ending the oldest that has not logged in, of {3}",
+                format("{0} {1}: {2} connections open already, ending {3}, the oldest that has not logged in",
                        options.name, tls->peer(), options.maxConnections, oldest->second->outbox->address()));
         end(oldest->first);
     }

@@ -37,17 +37,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = "screens-";
-        // Past the menu's own highlights, which would hold back other clicks, and the feedback question.
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the armory's highlight, which a first researched technology ends.
-        const auto content =
-            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     /// The node at `path` below the first component of type `A`; throws when there is none, which fails the step.
@@ -156,6 +146,7 @@ TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndI
 // Every button answers a press: the side bar's tabs, the selected one too, and the top bar's balances each look
 // otherwise while the button is held on them than while the pointer only rests there, as the window shows them.
 TEST_F(MenuScreensWindowTest, EachSideBarTabAndBalanceLooksPressedWhileHeld) {
+    shotPrefix = "presses-";
     const auto folder = std::filesystem::temp_directory_path() / format("stravelle_presses_{0}", getpid());
     std::filesystem::create_directories(folder);
     struct Press {

@@ -65,13 +65,21 @@ bool isInside(Vector2 low, Vector2 high, const PixelRect& clip) {
            high.x <= static_cast<float>(clip.x + clip.width) && high.y <= static_cast<float>(clip.y + clip.height);
 }
 
-/// Whether anything of `batch` lies within a pixel of the box from `low` to `high`; past `budget` it answers yes.
+/// Whether a pixel centre, at k + 0.5, may lie in both ranges, with what the rasteriser's snapping moves an edge:
+/// pixels covered by two triangles have their centres in both boxes. Boxes that abut on a pixel edge share none.
+bool sharePixelCentre(float lowA, float highA, float lowB, float highB) {
+    constexpr float snapping = 1.f / 128;
+    const float low = std::max(lowA, lowB) - snapping, high = std::min(highA, highB) + snapping;
+    return std::floor(high - 0.5f) >= std::ceil(low - 0.5f);
+}
+
+/// Whether something of `batch` may cover a pixel of the box from `low` to `high`; past `budget` it answers yes.
 bool touches(const DrawList& list, const DrawList::Batch& batch, Vector2 low, Vector2 high, int& budget) {
     for (auto i = batch.lastFootprint; i >= 0; i = list.footprints[i].previous) {
         const auto& other = list.footprints[i];
         if (--budget < 0) return true;
-        if (low.x < other.high.x + 1 && other.low.x < high.x + 1 && low.y < other.high.y + 1 &&
-            other.low.y < high.y + 1)
+        if (sharePixelCentre(low.x, high.x, other.low.x, other.high.x) &&
+            sharePixelCentre(low.y, high.y, other.low.y, other.high.y))
             return true;
     }
     return false;
