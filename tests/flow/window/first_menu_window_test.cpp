@@ -25,16 +25,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = format("first-menu-{0}-", ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the armory's highlight, which a first researched technology ends.
-        const auto content =
-            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     static Handle<SceneNode> under(Handle<SceneNode> root, std::string_view path) {
