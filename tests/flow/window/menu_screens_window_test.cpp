@@ -37,17 +37,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = "screens-";
-        // Past the menu's own highlights, which would hold back other clicks, and the feedback question.
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the armory's highlight, which a first researched technology ends.
-        const auto content =
-            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     /// The node at `path` below the first component of type `A`; throws when there is none, which fails the step.
