@@ -119,6 +119,29 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
     }
 }
 
+TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneThatAsks) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxConnections = 8;
+    options.logRequests = false;
+    // Far more than the sockets between them hold.
+    const std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&big](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, route == "big" ? big : std::string("{}")};
+    });
+    std::vector<std::unique_ptr<RawTls>> unread;
+    for (int i = 0; i < 8; ++i) {
+        unread.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+        ASSERT_TRUE(unread.back()->send(post("big", "{}")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawTls asking(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(asking.send(post("small", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
 TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddressPays) {
     std::signal(SIGPIPE, SIG_IGN);
     DataDir data;

@@ -243,11 +243,14 @@ void HttpsListener::State::watch(std::uint64_t key, Connection& connection, std:
 
 void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
     if (connections.size() >= options.maxConnections && !stopping) {
-        // The connection nearest its deadline that is still reading a request gives up its place: a whole request
-        // comes in milliseconds, and slow or silent ones from many addresses must not turn away a client that asks.
+        // The connection nearest its deadline that is still reading a request, or whose reply waits for the client to
+        // read it, gives up its place: a whole request comes and its reply goes in milliseconds, and slow, silent or
+        // unread ones from many addresses must not turn away a client that asks.
         for (const auto& [deadline, key] : deadlines) {
-            const Phase phase = connections.at(key).phase;
-            if (phase != Phase::Idle && phase != Phase::Head && phase != Phase::Body) continue;
+            const Connection& held = connections.at(key);
+            const bool unread = held.phase == Phase::Writing && held.events == EPOLLOUT;
+            if (held.phase != Phase::Idle && held.phase != Phase::Head && held.phase != Phase::Body && !unread)
+                continue;
             close(key);
             break;
         }

@@ -40,7 +40,7 @@ public:
         /// A reply that the client does not read within this ends the connection.
         int writeMs = 30'000;
         /// Connections open at once, after their handshake. One more takes the place of one that is still reading a
-        /// request, else it is closed at once.
+        /// request or whose client does not read its reply, else it is closed at once.
         std::size_t maxConnections = 4096;
         /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
         std::size_t maxPerAddress = 256;

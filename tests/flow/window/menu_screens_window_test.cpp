@@ -229,7 +229,8 @@ TEST_F(MenuScreensWindowTest, EachSideBarTabAndBalanceLooksPressedWhileHeld) {
                              xdotool("mouseup 1");
                          }});
     }
-    run(std::move(steps));
+    // Sixty steps of a few frames each: room for a busy machine.
+    run(std::move(steps), std::chrono::seconds(300));
     std::filesystem::remove_all(folder);
     ASSERT_EQ(changed->size(), presses.size());
     for (const auto& [what, share] : *changed) EXPECT_GT(share, 0.25) << what << " while held";
