@@ -84,6 +84,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.requiredVersion = options.requiredVersion;
         friends.maxQueuedBytes = options.friendQueueBytes;
         friends.loginSeconds = options.friendLoginSeconds;
+        friends.chatLinesPerSecond = options.chatLinesPerSecond;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};
         state.friends =

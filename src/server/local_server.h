@@ -31,6 +31,8 @@ struct LocalServerOptions {
     std::size_t friendQueueBytes = 4 << 20;
     /// A friend-service connection that has not logged in this long after its handshake is closed.
     int friendLoginSeconds = 5;
+    /// Global chat lines that one player may send a second, after a burst of ten; 0 limits nothing.
+    double chatLinesPerSecond = 1;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
     bool startRelay = true;
     /// The relay's UDP port; 0 takes a free one.

@@ -439,8 +439,35 @@ TEST(FriendService, FriendsRequestsAndChatHistoryOutliveARestart) {
     EXPECT_EQ(textAt(listAt(charlieLogin, "friends")[0], "status"), "pendingIn");
 }
 
-TEST(FriendService, ChatKeepsToTheChatInputsLimitAndNoHistoryStopsALogin) {
+TEST(FriendService, OnePlayersGlobalChatFloodIsCutToItsRate) {
     ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += Json::Serialize(JsonObject{
+                     {"type", "chat-msg"}, {"data", JsonObject{{"text", "flood " + std::to_string(i)}, {"chat", 0}}}}) +
+                 "\n";
+    ASSERT_TRUE(alpha.line->sendRaw(lines));
+    // The burst of ten goes to everyone, in order; the rest is dropped, and the connection stays.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "flood " + std::to_string(i));
+    bravo.expectQuiet();
+    // A second later one more may go.
+    std::this_thread::sleep_for(1100ms);
+    alpha.send("chat-msg", {{"text", "later"}, {"chat", 0}});
+    EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "later");
+    // The stored history kept only what went out.
+    Player charlie(fixture, "Charlie");
+    charlie.connect();
+    EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 11u);
+}
+
+TEST(FriendService, ChatKeepsToTheChatInputsLimitAndNoHistoryStopsALogin) {
+    LocalServerOptions options = friendOptions();
+    // Fifty lines below come at once.
+    options.chatLinesPerSecond = 0;
+    ServerFixture fixture(options);
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
     alpha.connect();
     bravo.connect();

@@ -1,6 +1,7 @@
 #include "server/http/https_listener.h"
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -116,6 +117,64 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
         silent.clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+}
+
+TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneThatAsks) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxConnections = 8;
+    options.logRequests = false;
+    // Far more than the sockets between them hold.
+    const std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&big](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, route == "big" ? big : std::string("{}")};
+    });
+    std::vector<std::unique_ptr<RawTls>> unread;
+    for (int i = 0; i < 8; ++i) {
+        unread.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+        ASSERT_TRUE(unread.back()->send(post("big", "{}")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawTls asking(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(asking.send(post("small", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddressPays) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxBodyBytes = 64 << 10;
+    options.maxHeldBytes = 256 << 10;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options, [](std::string_view, std::string_view body, std::string_view) {
+        return HttpReply{200, format(R"({{"bytes":{0}}})", body.size())};
+    });
+    const auto caFile = certificates.authorityCertificate;
+    const std::string body(60'000, ' ');
+    // All but the last byte of each body, far more together than the budget.
+    const std::string stopping = post("one", body + "}").substr(0, post("one", body + "}").size() - 1);
+    std::vector<std::unique_ptr<RawTls>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.2"));
+        ASSERT_TRUE(stalled.back()->send(stopping));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    RawTls other(listener.port(), caFile, "127.0.0.4");
+    ASSERT_TRUE(other.send(stopping));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawTls asking(listener.port(), caFile, "127.0.0.3");
+    ASSERT_TRUE(asking.send(post("one", body)));
+    EXPECT_EQ(bodyOf(asking.receiveReply(2000)), R"({"bytes":60000})");
+    // Those of the address that held the most gave up their places, long before their deadline.
+    const auto closed =
+        std::ranges::count_if(stalled, [](const auto& connection) { return connection->closedWithin(200); });
+    EXPECT_GE(closed, 4);
+    EXPECT_LT(closed, 8);
+    EXPECT_FALSE(other.closedWithin(200)) << "one body of another address";
 }
 
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {

@@ -1,5 +1,6 @@
 #include "server/tls/tls_listener.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -122,6 +123,43 @@ TEST(TlsListener, EveryPlaceHeldByQuietConnectionsStillLetsAnotherIn) {
     EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
     // The first of them read nothing for longest and gave up its place.
     EXPECT_TRUE(quiet.front()->closedWithin(2000));
+}
+
+TEST(TlsListener, BusyConnectionsOfAFewAddressesCannotPushOutAnotherAddresssQuietOne) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    TlsListener::Options options;
+    options.maxConnections = 4;
+    options.maxPerAddress = 3;
+    // As the replay sink: reads until the client ends.
+    TlsListener listener(certificates, options, [](TlsConnection& connection) {
+        std::array<std::uint8_t, 256> buffer{};
+        while (connection.read(buffer) > 0) {
+        }
+    });
+    // A player's upload, quiet while its compressor fills a block.
+    RawTls player(listener.port(), certificates.authorityCertificate, "127.0.0.9");
+    ASSERT_TRUE(player.connected());
+    std::vector<std::unique_ptr<RawTls>> busy;
+    for (int i = 0; i < 3; ++i)
+        busy.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.2"));
+    // Each new one comes from another address of the attacker and finds every place taken; the attacker's first
+    // address holds more places than any other throughout.
+    for (int round = 0; round < 2; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& connection : busy) connection->send("x");
+        const std::string from = "127.0.1." + std::to_string(round + 1);
+        busy.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, from.c_str()));
+        ASSERT_TRUE(busy.back()->connected());
+    }
+    EXPECT_FALSE(player.closedWithin(300)) << "the quiet player gave up its place";
+    EXPECT_TRUE(player.send("x"));
+    // The places given up were two of the address that held three; the newcomers kept theirs.
+    std::vector<bool> closed;
+    for (const auto& connection : busy) closed.push_back(connection->closedWithin(300));
+    EXPECT_EQ(std::count(closed.begin(), closed.begin() + 3, true), 2);
+    EXPECT_EQ(std::count(closed.begin() + 3, closed.end(), true), 0);
 }
 
 TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {

@@ -4,12 +4,14 @@
 // and the state behind `FriendService`. Only the service's own sources include it.
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "core/json/json.h"
 #include "core/json/token_masking.h"
@@ -77,6 +79,26 @@ struct Peer : LineOutbox {
     std::map<std::string, std::int64_t> regions;
     bool ranked = false;
     std::string partyId;
+
+    /// Whether a global chat line may go now, `perSecond` after a burst of `burst`; 0 limits nothing.
+    bool takeChatTurn(double perSecond, std::size_t burst) {
+        if (perSecond <= 0) return true;
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - chatCounted).count();
+        chatAllowance = chatCounted == std::chrono::steady_clock::time_point{}
+                            ? double(burst)
+                            : std::min(double(burst), chatAllowance + elapsed * perSecond);
+        chatCounted = now;
+        if (chatAllowance < 1) return false;
+        chatAllowance -= 1;
+        chatDropping = false;
+        return true;
+    }
+    /// Lines of the global chat it may still send at once, as last counted.
+    double chatAllowance = 0;
+    std::chrono::steady_clock::time_point chatCounted{};
+    /// Its lines are being dropped, and the log has said so.
+    bool chatDropping = false;
 };
 
 /// What friends and party members see of a player.

@@ -40,6 +40,10 @@ struct FriendServiceOptions {
     std::size_t chatHistoryLines = 50;
     std::size_t chatHistoryBytes = 64 << 10;
     std::size_t chatStoredLines = 1000;
+    /// Global chat lines that one connection may send a second, after a burst of `chatBurstLines`; the rest are
+    /// dropped, so that one player cannot flood everyone's chat and its stored history. 0 limits nothing.
+    double chatLinesPerSecond = 1;
+    std::size_t chatBurstLines = 10;
     /// A client of another version is told so and disconnected; empty accepts every version.
     std::string requiredVersion = {};
     MatchmakingOptions matchmaking = {};

@@ -61,6 +61,8 @@ public:
     HttpRequest take();
     /// Bytes held that no complete request took yet.
     std::size_t buffered() const { return pending_.size() - offset_; }
+    /// Bytes the reader holds now: what came and was not taken, with the body read so far.
+    std::size_t held() const { return pending_.size() + request_.body.size(); }
 
 private:
     enum class Body { Length, ChunkSize, ChunkData, ChunkEnd, Trailers };

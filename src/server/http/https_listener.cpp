@@ -158,6 +158,8 @@ struct HttpsListener::State {
         bool closeAfterWrite = false;
         unsigned served = 0;
         std::uint32_t events = 0;
+        /// What its reader held when last counted.
+        std::size_t held = 0;
     };
 
     struct Job {
@@ -198,6 +200,8 @@ struct HttpsListener::State {
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines;
     std::uint64_t nextKey = 1;
     std::size_t running = 0;
+    /// The bytes that the connections' readers hold, together.
+    std::size_t heldBytes = 0;
     /// Connections idle again after a reply, whose bytes held or buffered are read next.
     std::vector<std::uint64_t> ready;
 
@@ -219,6 +223,7 @@ struct HttpsListener::State {
     void close(std::uint64_t key);
     void expire(Clock::time_point now);
     void setDeadline(std::uint64_t key, Connection& connection, Clock::time_point deadline);
+    void countHeld(std::uint64_t key);
     void watch(std::uint64_t key, Connection& connection, std::uint32_t events);
     void log(const Connection& connection) const;
 };
@@ -238,11 +243,14 @@ void HttpsListener::State::watch(std::uint64_t key, Connection& connection, std:
 
 void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
     if (connections.size() >= options.maxConnections && !stopping) {
-        // The connection nearest its deadline that is still reading a request gives up its place: a whole request
-        // comes in milliseconds, and slow or silent ones from many addresses must not turn away a client that asks.
+        // The connection nearest its deadline that is still reading a request, or whose reply waits for the client to
+        // read it, gives up its place: a whole request comes and its reply goes in milliseconds, and slow, silent or
+        // unread ones from many addresses must not turn away a client that asks.
         for (const auto& [deadline, key] : deadlines) {
-            const Phase phase = connections.at(key).phase;
-            if (phase != Phase::Idle && phase != Phase::Head && phase != Phase::Body) continue;
+            const Connection& held = connections.at(key);
+            const bool unread = held.phase == Phase::Writing && held.events == EPOLLOUT;
+            if (held.phase != Phase::Idle && held.phase != Phase::Head && held.phase != Phase::Body && !unread)
+                continue;
             close(key);
             break;
         }
@@ -280,6 +288,8 @@ void HttpsListener::State::readable(std::uint64_t key) {
             connection.reader.feed(std::string_view(buffer.data(), std::size_t(count)));
             advance(key, connection);
             if (!connections.contains(key)) return;
+            countHeld(key);
+            if (!connections.contains(key)) return;
             continue;
         }
         const int error = SSL_get_error(connection.tls->ssl(), count);
@@ -287,6 +297,38 @@ void HttpsListener::State::readable(std::uint64_t key) {
         if (error == SSL_ERROR_WANT_WRITE) return watch(key, connection, EPOLLIN | EPOLLOUT);
         // The end of the stream, or a fault.
         return close(key);
+    }
+}
+
+void HttpsListener::State::countHeld(std::uint64_t key) {
+    Connection& connection = connections.at(key);
+    const std::size_t now = connection.reader.held();
+    heldBytes = heldBytes - connection.held + now;
+    connection.held = now;
+    while (heldBytes > options.maxHeldBytes) {
+        // Of the address whose requests hold the most, the one that is nearest its deadline: a whole request comes in
+        // milliseconds, and those that stop short pile up from the addresses that send them.
+        std::unordered_map<std::string_view, std::size_t> byAddress;
+        for (const auto& [other, held] : connections) {
+            if (held.held > 0 && (held.phase == Phase::Head || held.phase == Phase::Body))
+                byAddress[held.tls->addressKey()] += held.held;
+        }
+        const auto most =
+            std::ranges::max_element(byAddress, {}, &std::pair<const std::string_view, std::size_t>::second);
+        if (most == byAddress.end()) return;
+        std::optional<std::uint64_t> chosen;
+        for (const auto& [deadline, other] : deadlines) {
+            const Connection& held = connections.at(other);
+            if (held.held > 0 && (held.phase == Phase::Head || held.phase == Phase::Body) &&
+                held.tls->addressKey() == most->first) {
+                chosen = other;
+                break;
+            }
+        }
+        if (!chosen) return;
+        logLine(LogSeverity::Info, format("game server {0}: {1} bytes of unfinished requests held, closing this one",
+                                          connections.at(*chosen).tls->peer(), heldBytes));
+        close(*chosen);
     }
 }
 
@@ -423,6 +465,7 @@ void HttpsListener::State::close(std::uint64_t key) {
     Connection& connection = found->second;
     // A running request keeps its place; its reply finds the connection gone.
     if (connection.phase == Phase::Running) --running;
+    heldBytes -= connection.held;
     setDeadline(key, connection, {});
     epoll_ctl(poller, EPOLL_CTL_DEL, connection.tls->descriptor(), nullptr);
     connections.erase(found);
@@ -515,6 +558,7 @@ void HttpsListener::State::runLoop() {
             const auto found = connections.find(key);
             if (found == connections.end() || found->second.phase != Phase::Idle) continue;
             if (found->second.reader.stage() != HttpRequestReader::Stage::Idle) advance(key, found->second);
+            if (connections.contains(key)) countHeld(key);
             readable(key);
         }
     }

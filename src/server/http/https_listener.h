@@ -40,10 +40,14 @@ public:
         /// A reply that the client does not read within this ends the connection.
         int writeMs = 30'000;
         /// Connections open at once, after their handshake. One more takes the place of one that is still reading a
-        /// request, else it is closed at once.
+        /// request or whose client does not read its reply, else it is closed at once.
         std::size_t maxConnections = 4096;
         /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
         std::size_t maxPerAddress = 256;
+        /// Bytes of requests not yet whole that all connections hold together. Past it, of the address holding the
+        /// most, the connection nearest its deadline gives up its place, so that bodies that stop short of their end
+        /// cannot fill the memory.
+        std::size_t maxHeldBytes = 64 << 20;
         /// Requests handled at once.
         std::size_t workers = 32;
     };

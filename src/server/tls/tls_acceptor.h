@@ -28,6 +28,8 @@ public:
         Slot& operator=(Slot&& other) noexcept;
         ~Slot();
         explicit operator bool() const { return owner_ != nullptr; }
+        /// The key of the address that holds it (`keyOf`).
+        const std::string& key() const { return key_; }
 
     private:
         friend class AddressSlots;
@@ -70,6 +72,8 @@ public:
     SSL* ssl() const { return ssl_; }
     /// "address:port", for log lines.
     const std::string& peer() const { return peer_; }
+    /// The key under which its address is counted (`AddressSlots::keyOf`).
+    const std::string& addressKey() const { return slot_.key(); }
     /// Makes the socket blocking, with `seconds` as the limit of each read and write.
     void makeBlocking(int seconds) const;
 

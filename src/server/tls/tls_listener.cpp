@@ -76,8 +76,13 @@ struct TlsListener::State {
     std::mutex mutex;
     /// Open connections by socket, so that `stop` can end their reads.
     std::map<int, std::thread> connections;
+    struct Placed {
+        LastRead lastRead;
+        /// Its address's key, by which places are shared out.
+        std::string address;
+    };
     /// The open connections that hold a place, by socket; one given up for another has left it.
-    std::map<int, LastRead> placed;
+    std::map<int, Placed> placed;
     std::vector<std::thread> finished;
 
     void start(std::unique_ptr<AcceptedTls> accepted);
@@ -89,10 +94,18 @@ void TlsListener::State::start(std::unique_ptr<AcceptedTls> accepted) {
     const std::lock_guard lock(mutex);
     done.swap(finished);
     if (placed.size() >= options.maxConnections && !placed.empty() && !stopping) {
-        // The connection that read nothing for longest gives up its place, so that slow or silent ones from many
-        // addresses cannot hold every place for the whole idle time; its read ends and its thread closes it.
-        const auto quietest = std::ranges::min_element(
-            placed, [](const auto& a, const auto& b) { return a.second->load() < b.second->load(); });
+        // Of the address that holds the most places, the connection that read nothing for longest gives up its place,
+        // so that slow or silent ones cannot hold every place for the whole idle time, and busy ones from a few
+        // addresses cannot push out a player whose upload is quiet while gzip fills its window. Its read ends and its
+        // thread closes it.
+        std::map<std::string_view, std::size_t> held;
+        for (const auto& [socket, place] : placed) ++held[place.address];
+        ++held[accepted->addressKey()];
+        const auto quietest = std::ranges::min_element(placed, [&held](const auto& a, const auto& b) {
+            const std::size_t heldA = held[a.second.address], heldB = held[b.second.address];
+            if (heldA != heldB) return heldA > heldB;
+            return a.second.lastRead->load() < b.second.lastRead->load();
+        });
         ::shutdown(quietest->first, SHUT_RDWR);
         placed.erase(quietest);
     }
@@ -100,7 +113,7 @@ void TlsListener::State::start(std::unique_ptr<AcceptedTls> accepted) {
         accepted->makeBlocking(options.idleSeconds);
         const int socket = accepted->descriptor();
         auto lastRead = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
-        placed.emplace(socket, lastRead);
+        placed.emplace(socket, Placed{lastRead, accepted->addressKey()});
         connections.emplace(socket, std::thread([this, shared = std::shared_ptr<AcceptedTls>(std::move(accepted)),
                                                  lastRead] { serve(shared, lastRead); }));
     } else {
@@ -122,7 +135,8 @@ void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted, con
     }
     // The socket closes with the last owner, after it left the map: its number may be given out again at once.
     const std::lock_guard lock(mutex);
-    if (const auto held = placed.find(accepted->descriptor()); held != placed.end() && held->second == lastRead)
+    if (const auto held = placed.find(accepted->descriptor());
+        held != placed.end() && held->second.lastRead == lastRead)
         placed.erase(held);
     const auto found = connections.find(accepted->descriptor());
     if (found != connections.end()) {

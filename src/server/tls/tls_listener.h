@@ -42,7 +42,8 @@ public:
         /// 0 for any free port.
         int port = 0;
         /// Connections open at once after their handshake; one more takes the place of the one that read nothing for
-        /// longest.
+        /// longest among those of the address that holds the most places, so that a few busy addresses cannot push
+        /// out another's quiet one.
         std::size_t maxConnections = 64;
         /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.
         int handshakeMs = 10'000;

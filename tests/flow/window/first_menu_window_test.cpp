@@ -4,11 +4,16 @@
 //     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='FirstMenuWindow*'
 // With WINDOW_TEST_SHOTS set to a folder, the screens after each step are saved there.
 
+#include "flow/support/main_scene.h"
 #include "flow/window/menu_window_fixture.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/main/main_screen.h"
+#include "menus/rewards/match_reward_screen.h"
 #include "menus/widgets/tutorial_click_button.h"
+#include "online/progress/pending_action.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/render/graphics.h"
 #include "server/local_server.h"
 
 namespace flow::testing {
@@ -20,16 +25,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = format("first-menu-{0}-", ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the armory's highlight, which a first researched technology ends.
-        const auto content =
-            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     static Handle<SceneNode> under(Handle<SceneNode> root, std::string_view path) {
@@ -71,6 +67,42 @@ TEST_F(FirstMenuWindowTest, TheTopBarsPlayerOpensTheLevelRewards) {
         click("the top bar's back button", [] { return controller().screens->backing->topBar->backButton; }),
         waitFor("back at the main screen", atMain),
     });
+}
+
+TEST_F(FirstMenuWindowTest, ATutorialsRewardsLeaveNoEmptyPlateAndHandOverWithNoEmptyFrame) {
+    // Each frame from the rewards on: whether the screen shows nothing but the backdrop (no screen, shade lifted).
+    int emptyFrames = 0, frames = 0;
+    bool rewardsSeen = false;
+    const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
+        auto* c = menuControllerOrNull();
+        if (!c || !c->screens) return;
+        const auto rewards = c->screens->matchRewardScreen();
+        if (rewards && rewards->node().activeInHierarchy()) rewardsSeen = true;
+        if (!rewardsSeen) return;
+        ++frames;
+        if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"); shots && frames % 20 == 0)
+            Graphics::captureScreenshot(format("{0}/{1}frame{2}.png", shots, shotPrefix, frames));
+        const auto& active = c->activeScreen().value();
+        if (active.isNone() && !screenTransitionRunning()) ++emptyFrames;
+    });
+    run({
+        {"the main screen", atMain,
+         [] {
+             menus::testing::focusGameWindow();
+             // A passed tutorial as its report leaves it: the rewards wait for the main scene's next start.
+             PendingActionSlot::maybePendingAction() =
+                 some<PendingActionPtr>(std::make_shared<const PendingAction::TutorialMatchRewards>(
+                     Rewards{.softCurrency = 200, .hardCurrency = 10, .doublers = 1, .researchTokens = 5}));
+             const auto finished =
+                 MainEntryPoint::gameFinished([](const MatchResults&) { return Future<Unit>::successful(Unit()); });
+             (*finished)(MatchResults{}, Future<Unit>::successful(Unit()));
+         }},
+        waitFor("the tutorial's rewards", [] { return showing(GameScreenType::Rewards); }),
+        waitFor("back at the main screen", [] { return atMain() && !screenTransitionRunning(); }),
+    });
+    FrameLoop::hooks(Phase::Input).remove(hook);
+    EXPECT_TRUE(rewardsSeen);
+    EXPECT_EQ(emptyFrames, 0);
 }
 
 } // namespace

@@ -37,17 +37,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = "screens-";
-        // Past the menu's own highlights, which would hold back other clicks, and the feedback question.
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the armory's highlight, which a first researched technology ends.
-        const auto content =
-            server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     /// The node at `path` below the first component of type `A`; throws when there is none, which fails the step.
@@ -239,7 +229,8 @@ TEST_F(MenuScreensWindowTest, EachSideBarTabAndBalanceLooksPressedWhileHeld) {
                              xdotool("mouseup 1");
                          }});
     }
-    run(std::move(steps));
+    // Sixty steps of a few frames each: room for a busy machine.
+    run(std::move(steps), std::chrono::seconds(300));
     std::filesystem::remove_all(folder);
     ASSERT_EQ(changed->size(), presses.size());
     for (const auto& [what, share] : *changed) EXPECT_GT(share, 0.25) << what << " while held";

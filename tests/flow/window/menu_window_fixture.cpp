@@ -101,6 +101,19 @@ void MenuWindowTest::setAccountPreference(const std::string& name, std::int32_t 
     });
 }
 
+void MenuWindowTest::passMenuHighlights() {
+    for (const char* done :
+         {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
+        setAccountPreference(done, 1);
+    // The armory's highlight ends with a first researched technology.
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    editAccount([&](server::PlayerState& state) {
+        for (const auto& [guid, upgradable] : content->upgradables)
+            if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
+    });
+}
+
 server::PlayerState MenuWindowTest::storedAccount() {
     return withAccounts(*server, [&](server::Accounts& accounts) { return accounts.load(userId); });
 }

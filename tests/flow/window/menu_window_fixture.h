@@ -36,6 +36,9 @@ protected:
     void setAccountPreference(const std::string& name, std::int32_t value);
     /// The stored account as the server has it now.
     server::PlayerState storedAccount();
+    /// Takes the account past the menu's own highlights of the wheel, the daily mission and the armory, which would
+    /// hold back other clicks, and past the feedback question.
+    void passMenuHighlights();
 
     /// Starts the game in a window at the main scene, as after the first scene: its session logs in to the account
     /// and the menu starts. `steps` play from the first frame, each once it is ready; the run ends after the last

@@ -46,16 +46,7 @@ protected:
         MenuWindowTest::SetUp();
         if (IsSkipped()) return;
         shotPrefix = format("rewards-{0}-", ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        // Past the menu's own highlights, which would hold back other clicks, and the feedback question.
-        for (const char* done :
-             {"wheel-of-fortune-tutorial-completed", "claim-daily-mission-tutorial-completed", "feedbackWasAsked"})
-            setAccountPreference(done, 1);
-        // And past the research highlight, which a first researched technology ends.
-        const auto content = serverContent();
-        editAccount([&](server::PlayerState& state) {
-            for (const auto& [guid, upgradable] : content->upgradables)
-                if (upgradable.name == "weapons/pistol") state.setTechnology(upgradable.technologySlots.at(1), true);
-        });
+        passMenuHighlights();
     }
 
     /// Runs the steps while watching every frame what the reward screen shows and the tokens in the air.

@@ -1,5 +1,7 @@
 #include "platform/engine/render/graphics.h"
 
+#include <malloc.h>
+
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/frame_loop.h"
@@ -11,6 +13,8 @@
 #include "platform/engine/render/culling_group.h"
 #include "platform/engine/render/device/graphics_device.h"
 #include "platform/engine/render/painter.h"
+#include "platform/engine/scene/unloads.h"
+#include "platform/engine/text/glyph_atlas.h"
 #include "platform/engine/window/screen.h"
 
 namespace kestrum {
@@ -23,6 +27,7 @@ struct Frame {
     std::vector<Handle<Camera>> cameras;
     std::vector<std::string> screenshots;
     RenderStats stats;
+    int unloadsSeen = 0;
 };
 
 Frame& frame() {
@@ -34,9 +39,20 @@ bool clearsScreen(Handle<Camera> camera) {
     return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
 }
 
+/// After a scene has gone, lets go of the pictures and glyphs that were made for it, and gives the memory that the
+/// process no longer uses back to the system; what is still shown is made again as it is drawn.
+void releaseWhatScenesLeft() {
+    auto& state = frame();
+    if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
+    Atlas::clear();
+    GlyphAtlas::clear();
+    malloc_trim(0);
+}
+
 void renderFrame() {
     auto& state = frame();
     state.stats = {};
+    releaseWhatScenesLeft();
     Atlas::trim();
     CullingGroup::updateAll();
     Camera::collectAll(state.cameras);

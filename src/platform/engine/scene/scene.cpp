@@ -4,6 +4,7 @@
 
 #include "core/text/format.h"
 #include "platform/engine/scene/lifecycle.h"
+#include "platform/engine/scene/unloads.h"
 
 namespace kestrum {
 namespace {
@@ -22,6 +23,7 @@ struct Scenes {
     Handle<Scene> active, persistent, templates;
     Signal<Handle<Scene>, LoadSceneMode> onLoaded;
     Signal<Handle<Scene>> onUnloaded;
+    int unloads = 0;
 };
 
 Scenes& scenes() {
@@ -75,7 +77,10 @@ void Scene::dismantle() {
             if (root && &root->scene() == this) root->moveToScene(SceneManager::templateScene());
         }
     }
-    if (std::erase(scenes().loaded, Handle(this)) > 0) scenes().onUnloaded.emit(this);
+    if (std::erase(scenes().loaded, Handle(this)) > 0) {
+        ++scenes().unloads;
+        scenes().onUnloaded.emit(this);
+    }
     ObjectTable::retire(*this);
 }
 
@@ -204,6 +209,7 @@ Scene& SceneManager::templateScene() {
 
 Signal<Handle<Scene>, LoadSceneMode>& SceneManager::sceneLoaded() { return scenes().onLoaded; }
 Signal<Handle<Scene>>& SceneManager::sceneUnloaded() { return scenes().onUnloaded; }
+int scenesUnloaded() { return scenes().unloads; }
 
 void SceneManager::reset() {
     auto& state = scenes();

@@ -65,6 +65,10 @@ GlyphAtlas::Glyph GlyphAtlas::find(FontFace& face, unsigned glyph) {
     return page().glyphs[{&face, glyph}] = added;
 }
 
+void GlyphAtlas::clear() {
+    if (page().texture) startOver(firstSide);
+}
+
 Handle<Texture> GlyphAtlas::texture() {
     if (!page().texture) startOver(firstSide);
     return page().texture;

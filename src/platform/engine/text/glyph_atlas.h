@@ -20,6 +20,8 @@ struct Glyph {
 
 Glyph find(FontFace& face, unsigned glyph);
 Handle<Texture> texture();
+/// Starts over at the first size; texts find their glyphs again as when it is full.
+void clear();
 
 } // namespace GlyphAtlas
 } // namespace kestrum

@@ -4,7 +4,9 @@
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/culling_group.h"
 #include "platform/engine/render/painter.h"
+#include "platform/engine/scene/scene.h"
 #include "platform/engine/support/drawing_test.h"
+#include "platform/engine/text/glyph_atlas.h"
 #include "platform/engine/window/screen.h"
 #include "support/allocations.h"
 
@@ -395,6 +397,22 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
     EXPECT_THAT(center(), LooksLike(Color::red));
     EXPECT_EQ(Resources::require<Sprite>("art/red")->region(0.3f, false).texture, page);
     EXPECT_FALSE(page->holdsPixels());
+}
+
+TEST_F(RenderTest, AGoneSceneTakesItsPagesAndGlyphsAlongAndWhatStaysComesBack) {
+    Resources::addFile("art/green.svg",
+                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+    spawn("SpriteRenderer: {sprite: art/green}");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    const auto glyphs = GlyphAtlas::texture();
+    ASSERT_TRUE(page);
+
+    SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_FALSE(page);
+    EXPECT_NE(GlyphAtlas::texture(), glyphs);
+    EXPECT_TRUE(Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
 }
 
 TEST_F(RenderTest, LargePicturesGoToTheDeviceInBandsAndLetTheirPixelsGo) {

@@ -110,7 +110,10 @@ bool Atlas::isPage(const Texture* texture) {
 }
 
 void Atlas::trim() {
-    if (store().pixels <= pixelBudget) return;
+    if (store().pixels > pixelBudget) clear();
+}
+
+void Atlas::clear() {
     for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
 }
 

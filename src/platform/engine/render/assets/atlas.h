@@ -14,5 +14,8 @@ bool isPage(const Texture* texture);
 /// Once the textures exceed their budget, destroys them all; the sprites still in use come back on demand.
 /// Only between frames.
 void trim();
+/// Destroys the textures whatever their size, as when a scene has gone with most of what they held.
+/// Only between frames.
+void clear();
 
 } // namespace kestrum::Atlas
