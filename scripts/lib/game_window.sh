@@ -110,7 +110,8 @@ find_window() {
     local deadline=$((SECONDS + ${1:-30})) found
     window=
     while [ $SECONDS -lt $deadline ]; do
-        for found in $(xdotool search --onlyvisible --name '^Stravelle$' 2>/dev/null); do
+        # Bounded: a search that runs while the game makes or drops a window can wait on the display for good.
+        for found in $(timeout 5 xdotool search --onlyvisible --name '^Stravelle$' 2>/dev/null); do
             [[ " ${EXCEPT:-} " == *" $found "* ]] && continue
             window=$found
             break
@@ -118,7 +119,10 @@ find_window() {
         [ -n "$window" ] && break
         sleep 0.2
     done
-    [ -n "$window" ] || return 1
+    if [ -z "$window" ]; then
+        echo "        waited ${1:-30} s for the game's window on $DISPLAY"
+        return 1
+    fi
     xdotool windowfocus "$window" 2>/dev/null
     return 0
 }
