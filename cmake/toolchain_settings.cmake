@@ -26,10 +26,12 @@ endif()
 
 find_program(CCACHE ccache)
 if(CCACHE)
-    # Relative paths let clones and worktrees share one cache; the sloppiness admits precompiled headers.
+    # Relative paths let clones and worktrees share one cache; the sloppiness admits precompiled headers. A header
+    # changed while a file compiles must keep its result out of the cache, which the file times tell, so those stay
+    # checked: shared with other trees, such a result would be another tree's stale object.
     set(CMAKE_CXX_COMPILER_LAUNCHER
         env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
+        CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE})
     add_compile_options(-fpch-preprocess)
 endif()
 
