@@ -169,6 +169,13 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     std::ofstream(contentDir / "quests.yaml")
         << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
            "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
+    // The shipped configuration offers no ads, and the server refuses what a watched one pays.
+    const auto configFile = contentDir / "config.yaml";
+    std::string configText{std::istreambuf_iterator<char>(std::ifstream(configFile).rdbuf()), {}};
+    const auto ads = configText.find("adsEnabled: false");
+    ASSERT_NE(ads, std::string::npos);
+    configText.replace(ads, std::string_view("adsEnabled: false").size(), "adsEnabled: true");
+    std::ofstream(configFile) << configText;
     startServer();
     auto session = makeSession();
     const LoggedInSessionPtr s = loggedIn(*session);
