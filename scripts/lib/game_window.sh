@@ -90,14 +90,23 @@ start_display() {
     local number _ display
     number=$(mktemp "$out/xvfb.XXXX")
     if [ -n "${XVFB_DISPLAY:-}" ]; then
+        if DISPLAY=":${XVFB_DISPLAY#:}" xdpyinfo > /dev/null 2>&1; then
+            echo "Another X server already answers on :${XVFB_DISPLAY#:}" >&2
+            return 1
+        fi
         echo "${XVFB_DISPLAY#:}" > "$number"
         Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp 2> "$number.log" &
     else
         Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
     fi
-    track $!
-    # Xvfb writes the number once it listens.
+    local xvfb=$!
+    track "$xvfb"
+    # Xvfb writes the number once it listens; one that ended found the display taken.
     for _ in $(seq 300); do
+        if ! kill -0 "$xvfb" 2> /dev/null; then
+            echo "Xvfb ended at its start; see $number.log" >&2
+            return 1
+        fi
         read -r display < "$number" || display=
         if [ -n "$display" ] && DISPLAY=:$display xdpyinfo > /dev/null 2>&1; then
             export DISPLAY=:$display
