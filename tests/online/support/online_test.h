@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "online/base.h"
+#include "platform/net/net_tcp_client.h"
 #include "reactive/futures/future.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/support/toolkit_test.h"
@@ -40,6 +41,9 @@ private:
 /// A fresh engine, stepped until a future completes.
 class OnlineTest : public ToolkitTest {
 protected:
+    /// Connections log to the test's logger until their threads end.
+    ~OnlineTest() override { net::NetTcpClient::joinAll(); }
+
     template <class A>
     A await(const Future<A>& future) {
         for (int waited = 0; !future.isCompleted(); ++waited) {
