@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "online/base.h"
+#include "platform/net/net_tcp_client.h"
 #include "reactive/futures/future.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/support/toolkit_test.h"
@@ -14,7 +15,11 @@ namespace online {
 class LinesLog final : public LogBase {
 public:
     LinesLog() : previous_(Log::setDefault(*this)) { setLevel(LogLevel::DEBUG); }
-    ~LinesLog() override { Log::setDefault(previous_); }
+    ~LinesLog() override {
+        // A connection's thread outlives its owner and logs until it ends, so it ends before these lines go.
+        net::NetTcpClient::joinAll();
+        Log::setDefault(previous_);
+    }
 
     std::vector<std::string> lines() const {
         const std::scoped_lock hold(lock_);
