@@ -54,8 +54,7 @@ void mainScreenSample(Handle<SceneNode> root, const std::string& variant, MenusP
                      : Option<CharacterPanel::PartyData>(None);
     };
     screen->mainCharacter->set(data(0, member("Wanderer", false, PartyLobbyState::NotReady)), true);
-    screen->characterOnLeft->set(party ? data(1, member("<b>Brightspark</b>", true, PartyLobbyState::Ready)) : None,
-                                 false);
+    screen->characterOnLeft->set(party ? data(1, member("Brightspark", true, PartyLobbyState::Ready)) : None, false);
     screen->characterOnRight->set(party ? data(2, member("Quillfeather", false, PartyLobbyState::Ready)) : None, true);
     screen->characterOnFarRight->set(party ? data(3, member("Tin", false, PartyLobbyState::InGame)) : None, false);
     screen->setCampaignOn(variant == "campaign");

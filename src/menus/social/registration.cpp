@@ -81,8 +81,7 @@ void registerSocialTypes() {
         if (variant == "settings") init->setActiveTab(ChatPanel::Init::Tab::PartySettings);
         const auto chat = std::make_shared<Chat::Init>(party ? panel->partyChat : panel->globalChat);
         chat->addChatMessage("Borealis", "anyone up for payload?", false, true);
-        chat->addChatMessage("alice", "<b>sure</b>, give me a minute to finish this one and I will join you", false,
-                             true);
+        chat->addChatMessage("alice", "sure, give me a minute to finish this one and I will join you", false, true);
         chat->addChatMessage("", "<b>Party joined</b>", true, true);
         chat->addChatMessage("Zed", "gg everyone", false, false);
         preview.keep.push_back(init);

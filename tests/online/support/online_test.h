@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "online/base.h"
+#include "platform/net/net_tcp_client.h"
 #include "reactive/futures/future.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/support/toolkit_test.h"
@@ -14,7 +15,11 @@ namespace online {
 class LinesLog final : public LogBase {
 public:
     LinesLog() : previous_(Log::setDefault(*this)) { setLevel(LogLevel::DEBUG); }
-    ~LinesLog() override { Log::setDefault(previous_); }
+    ~LinesLog() override {
+        // A connection's thread outlives its owner and logs until it ends, so it ends before these lines go.
+        net::NetTcpClient::joinAll();
+        Log::setDefault(previous_);
+    }
 
     std::vector<std::string> lines() const {
         const std::scoped_lock hold(lock_);
@@ -40,6 +45,9 @@ private:
 /// A fresh engine, stepped until a future completes.
 class OnlineTest : public ToolkitTest {
 protected:
+    /// Connections log to the test's logger until their threads end.
+    ~OnlineTest() override { net::NetTcpClient::joinAll(); }
+
     template <class A>
     A await(const Future<A>& future) {
         for (int waited = 0; !future.isCompleted(); ++waited) {
