@@ -3,7 +3,8 @@
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/release/bin/flow_bench --benchmark_filter=menuSceneMemory
 //
-// The goal: the menu scene under 200 MB. The main screen's last frame is kept in /tmp/stravelle_flow_bench_menu.png.
+// The goal: the menu scene under 200 MB, at its peak too, and the empty scene's memory again once it has gone. The main
+// screen's last frame is kept in /tmp/stravelle_flow_bench_menu.png.
 #include <cstdio>
 #include <filesystem>
 
@@ -51,6 +52,8 @@ public:
                 if (settled_++ == 0) startSeconds_ = Seconds(Clock::now() - loadedAt_).count();
                 if (settled_ < settleFrames) break;
                 withMenuMB_ = processMegabytes();
+                // The picture's own buffers come after, so the scene's load and stay are read apart from them.
+                menuPeakMB_ = processMegabytes("VmHWM:");
                 kestrum::Graphics::captureScreenshot("/tmp/stravelle_flow_bench_menu.png");
                 next(Step::Shot);
                 break;
@@ -81,12 +84,14 @@ public:
             "with the menu scene at its main screen: %.1f MB (the menu scene's share: %.1f MB, goal: under "
             "200 MB)\n",
             withMenuMB_, withMenuMB_ - beforeMB_);
+        std::printf("the peak before the main screen's picture is taken: %.1f MB\n", menuPeakMB_);
         std::printf("on the empty scene again: %.1f MB; the process's peak: %.1f MB\n", afterMB_, peakMB_);
         state.counters["loadToBuiltS"] = builtSeconds_;
         state.counters["loadToStartS"] = startSeconds_;
         state.counters["emptyMB"] = beforeMB_;
         state.counters["menuMB"] = withMenuMB_;
         state.counters["menuShareMB"] = withMenuMB_ - beforeMB_;
+        state.counters["menuPeakMB"] = menuPeakMB_;
         state.counters["emptyAgainMB"] = afterMB_;
         state.counters["peakMB"] = peakMB_;
     }
@@ -104,7 +109,7 @@ private:
     int settled_ = 0;
     Clock::time_point begun_ = Clock::now(), loadedAt_;
     double builtSeconds_ = 0, startSeconds_ = 0;
-    double beforeMB_ = 0, withMenuMB_ = 0, afterMB_ = 0, peakMB_ = 0;
+    double beforeMB_ = 0, withMenuMB_ = 0, menuPeakMB_ = 0, afterMB_ = 0, peakMB_ = 0;
     std::string error_;
 };
 

@@ -732,6 +732,17 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
 /// under the sanitizers takes a few seconds for one that is not.
 constexpr auto heldUp = 6s;
 
+/// A new player, Charlie, logs in, gets the chat's history and finds Alpha, each without being held up.
+void expectCharlieServedAtOnce(const ServerFixture& fixture) {
+    const auto start = std::chrono::steady_clock::now();
+    Player charlie(fixture, "Charlie");
+    charlie.connect();
+    EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
+    charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
+    EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
+}
+
 std::size_t threadsOfThisProcess() {
     return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }
@@ -759,13 +770,7 @@ TEST(FriendService, ConnectionsShareItsThreadsAndSilentOnesFromOneAddressLeaveRo
     std::vector<int> silent;
     for (int i = 0; i < 1'030; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
     ASSERT_EQ(std::ranges::count(silent, -1), 0);
-    const auto start = std::chrono::steady_clock::now();
-    Player charlie(fixture, "Charlie");
-    charlie.connect();
-    EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
-    charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
-    EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
+    expectCharlieServedAtOnce(fixture);
     for (const int socket : silent) ::close(socket);
 }
 
@@ -794,13 +799,7 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
         EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
 
         // A new player takes the place of one of them, at once.
-        const auto start = std::chrono::steady_clock::now();
-        Player charlie(fixture, "Charlie");
-        charlie.connect();
-        EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
-        charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
-        EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
+        expectCharlieServedAtOnce(fixture);
         EXPECT_FALSE(idle.back()->closedWithin(100));
     }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
 #include "reactive/futures/future_combinators.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
@@ -25,7 +26,7 @@ namespace flow {
 namespace {
 
 ILog& sceneLog() {
-    static auto* const log = new ScopedLog("MainEntryPoint", Log::d());
+    static auto* const log = new DefaultScopedLog("MainEntryPoint");
     return *log;
 }
 

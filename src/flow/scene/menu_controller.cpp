@@ -14,6 +14,7 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/debug.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
@@ -29,7 +30,7 @@ namespace flow {
 namespace {
 
 ILog& controllerLog() {
-    static auto* const log = new ScopedLog("MainEntryPoint.Init", Log::d());
+    static auto* const log = new DefaultScopedLog("MainEntryPoint.Init");
     return *log;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/android/android_activity.h"
 #include "toolkit/async/async.h"
@@ -26,7 +27,7 @@ namespace flow {
 namespace {
 
 ILog& policyLog() {
-    static auto* const log = new ScopedLog("PrivacyPolicy", Log::d());
+    static auto* const log = new DefaultScopedLog("PrivacyPolicy");
     return *log;
 }
 

@@ -1,6 +1,7 @@
 #include "menus/framework/screen_transitions.h"
 
 #include "game/screens/rewards/reward_step.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/async/async.h"
 
@@ -10,7 +11,7 @@ namespace {
 using TransitionType = ScreenTransitions::TransitionType;
 
 ILog& transitionsLog() {
-    static auto* const log = new ScopedLog("ScreenTransitions", Log::d());
+    static auto* const log = new DefaultScopedLog("ScreenTransitions");
     return *log;
 }
 

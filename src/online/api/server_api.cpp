@@ -2,6 +2,7 @@
 
 #include "online/wire/credentials.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 
 namespace online {
@@ -12,23 +13,6 @@ QEL_EXCEPTION(HttpRequestException);
 constexpr std::string_view expectedErrorTexts[] = {"client-version-mismatch", "bad-session-token",
                                                    "server-shutting-down"};
 constexpr std::string_view expectedErrorNames[] = {"ClientVersionMismatch", "BadSessionToken", "ServerShuttingDown"};
-
-/// The default logger of the moment, with the scope in front: tests and start-up replace the default.
-class DefaultScopedLog final : public ILog {
-public:
-    using ILog::log;
-
-    explicit DefaultScopedLog(std::string scope) : scope_(std::move(scope)) {}
-
-    LogLevel level() const override { return Log::d().level(); }
-    void setLevel(LogLevel level) override { Log::d().setLevel(level); }
-    bool willLog(LogLevel level) const override { return Log::d().willLog(level); }
-    void log(LogLevel level, const LogEntry& entry) override { ScopedLog(scope_, Log::d()).log(level, entry); }
-    Observable<LogEvent> messageLogged() const override { return Log::d().messageLogged(); }
-
-private:
-    std::string scope_;
-};
 
 bool isSuccessStatus(std::int64_t code) { return code >= 200 && code <= 299; }
 

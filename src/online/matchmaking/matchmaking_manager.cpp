@@ -7,14 +7,15 @@
 #include "game/data/database/kestrum_db.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
+#include "reactive/log/default_scoped_log.h"
 #include "toolkit/async/async.h"
 
 namespace online {
 
 namespace {
 
-ScopedLog& mmLog() {
-    static auto* log = new ScopedLog("MatchmakingManager", Log::d());
+ILog& mmLog() {
+    static auto* log = new DefaultScopedLog("MatchmakingManager");
     return *log;
 }
 

@@ -1,16 +1,23 @@
 #include "online/matchmaking/region_pings_manager.h"
 
 #include "platform/engine/loop/time.h"
+#include "reactive/log/default_scoped_log.h"
 
 namespace online {
 
 struct RegionPingsManager::State {
-    ScopedLog log = ScopedLogExts::withScope(Log::d(), "RegionPingsManager");
     /// Real seconds since start-up; 0 before the first measurement has ended.
     float lastTryCompletedAt = 0;
 };
 
 namespace {
+
+/// Never destroyed, and bound to no one logger: a measurement may outlive its manager, and the process's manager
+/// outlives each default logger set while it lives.
+ILog& pingsLog() {
+    static auto* const log = new DefaultScopedLog("RegionPingsManager");
+    return *log;
+}
 
 std::string pingsText(const Regions& regions) {
     std::string text = "[\n  ";
@@ -57,7 +64,7 @@ void RegionPingsManager::update() {
     }
     const float now = Time::realtimeSinceStartup();
     if (now - state_->lastTryCompletedAt < interval) return;
-    auto& log = state_->log;
+    auto& log = pingsLog();
     if (log.isDebug()) {
         log.debug(format("initiating refresh from {0} because of {1}, now={2}, ", "update", reason, now) +
                   format("last try completed at {0}, refresh interval={1}", state_->lastTryCompletedAt, interval));
@@ -71,7 +78,7 @@ Future<RegionPingsManager::Result> RegionPingsManager::getOrUpdateRegionPings() 
         const auto& future = maybeRegionPingsFuture_.get();
         const auto value = future.value();
         if (!value || value.get().isRight()) {
-            state_->log.debug("Returning previously collected region pings.");
+            pingsLog().debug("Returning previously collected region pings.");
             return future;
         }
     }
@@ -79,8 +86,8 @@ Future<RegionPingsManager::Result> RegionPingsManager::getOrUpdateRegionPings() 
 }
 
 Future<RegionPingsManager::Result> RegionPingsManager::startMeasurement() {
-    state_->log.debug("Collecting region pings");
-    const auto measured = measure_(state_->log).map([](const RegionPings& pings) -> Result {
+    pingsLog().debug("Collecting region pings");
+    const auto measured = measure_(pingsLog()).map([](const RegionPings& pings) -> Result {
         if (pings.isLeft()) return Result::Left(pings.unsafeGetLeft());
         const auto& list = pings.unsafeGetRight();
         if (list.empty()) return Result::Left(std::string("Collect region pings returned empty region list!"));
@@ -90,9 +97,9 @@ Future<RegionPingsManager::Result> RegionPingsManager::startMeasurement() {
         const auto held = state.lock();
         if (!held) return;
         if (result.isLeft()) {
-            held->log.debug(format("ping collector error: {0}", result.unsafeGetLeft()));
+            pingsLog().debug(format("ping collector error: {0}", result.unsafeGetLeft()));
         } else {
-            held->log.debug(format("pings: {0}", pingsText(result.unsafeGetRight())));
+            pingsLog().debug(format("pings: {0}", pingsText(result.unsafeGetRight())));
             cell.setValue(some(result.unsafeGetRight()));
         }
         held->lastTryCompletedAt = Time::realtimeSinceStartup();

@@ -4,6 +4,7 @@
 #include "core/text/utf8.h"
 #include "online/session/initializer.h"
 #include "reactive/futures/future_combinators.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "reactive/streams/observable_ops.h"
 #include "toolkit/console/dconsole.h"
@@ -17,9 +18,9 @@ namespace {
 using Outcome = GoogleSignInAPI::Outcome;
 using enum GoogleSignInStatusCode;
 
-ScopedLog& log() {
-    static ScopedLog log = ScopedLogExts::withScope(Log::d(), "GoogleSignInAPI");
-    return log;
+ILog& log() {
+    static auto* const log = new DefaultScopedLog("GoogleSignInAPI");
+    return *log;
 }
 
 struct Instance {

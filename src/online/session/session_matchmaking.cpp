@@ -2,13 +2,14 @@
 
 #include "game/match/session/corvex_client.h"
 #include "online/session/session.h"
+#include "reactive/log/default_scoped_log.h"
 
 namespace online {
 
 namespace {
 
-ScopedLog& log() {
-    static auto* log = new ScopedLog("SessionMatchmaking", Log::d());
+ILog& log() {
+    static auto* log = new DefaultScopedLog("SessionMatchmaking");
     return *log;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/system/preference_store.h"
 #include "platform/engine/window/screen.h"
 #include "reactive/log/backtrace.h"
+#include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/console/dconsole_registrar.h"
 
@@ -40,7 +41,7 @@ Observable<Unit> registerAccess(IDisposableTracker& tracker, const DebugConsoleS
 }
 
 ILog& consoleLogger() {
-    static auto& logger = *new ScopedLog(format("[{0}]", Application::product().name), Log::d());
+    static auto& logger = *new DefaultScopedLog(format("[{0}]", Application::product().name));
     return logger;
 }
 

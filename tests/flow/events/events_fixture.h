@@ -5,7 +5,6 @@
 #include "flow/events/event_stream_handling.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/registration.h"
-#include "online/matchmaking/region_pings_manager.h"
 #include "online/session/session.h"
 #include "online/session/session_fixture.h"
 #include "online/support/online_test.h"
@@ -310,8 +309,6 @@ protected:
     std::vector<std::string> lines() const { return logLines.lines(); }
     bool logged(const std::string& text) const;
 
-    /// The process-wide pings keep the default logger of their first use, so they must not meet `logLines`.
-    const bool pingsMade_ = (online::RegionPingsManager::instance(), true);
     online::LinesLog logLines;
     int frame = 1;
     std::unique_ptr<Session> session = makeSession();

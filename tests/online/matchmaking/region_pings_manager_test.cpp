@@ -118,6 +118,24 @@ TEST_F(RegionPingsManagerTest, RegionsAreEqualByTheirPingsSoAnEqualMeasurementIs
     EXPECT_EQ(told, 1) << "the same pings again are not a change";
 }
 
+TEST_F(RegionPingsManagerTest, LogsToTheDefaultLoggerOfTheMomentAlsoFromAMeasurementThatOutlivesIt) {
+    auto whenMade = std::make_unique<LinesLog>();
+    ILog* given = nullptr;
+    auto pings = std::make_unique<RegionPingsManager>([&](ILog& log) {
+        given = &log;
+        return Future<RegionPings>::successful(failure("unreachable"));
+    });
+    whenMade.reset();
+
+    const LinesLog now;
+    (void)pings->getOrUpdateRegionPings();
+    ASSERT_NE(given, nullptr);
+    pings.reset();
+    given->info("after its manager");
+    EXPECT_THAT(now.lines(), testing::IsSupersetOf({testing::EndsWith("]> RegionPingsManager Collecting region pings"),
+                                                    testing::EndsWith("]> RegionPingsManager after its manager")}));
+}
+
 TEST(Regions, TheirJsonHasEachRegionOnceInOrder) {
     const auto of = [](std::vector<RegionAndPing> list) {
         return Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))};

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "online/session/push_messaging.h"
+#include "platform/net/net_tcp_client.h"
 
 namespace online {
 void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step) {
@@ -39,6 +40,8 @@ TestServer::TestServer() {
 }
 
 TestServer::~TestServer() {
+    // Connections of the sessions log to the test's logger until their threads end, which the fixture outlives.
+    net::NetTcpClient::joinAll();
     server.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dataDir, ignored);

@@ -45,6 +45,9 @@ private:
 /// A fresh engine, stepped until a future completes.
 class OnlineTest : public ToolkitTest {
 protected:
+    /// Connections log to the test's logger until their threads end.
+    ~OnlineTest() override { net::NetTcpClient::joinAll(); }
+
     template <class A>
     A await(const Future<A>& future) {
         for (int waited = 0; !future.isCompleted(); ++waited) {

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include "core/fields/asset_node.h"
 #include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
@@ -429,6 +432,35 @@ TEST_F(RenderTest, LargePicturesGoToTheDeviceInBandsAndLetTheirPixelsGo) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->width(), 800);
     EXPECT_FALSE(texture->holdsPixels());
+}
+
+TEST_F(RenderTest, PicturesGoToPngAndBackPixelForPixel) {
+    // Noise does not compress, so the encoder writes many pieces and more bytes than the pixels.
+    Bitmap noise(301, 7);
+    uint32_t seed = 1;
+    for (auto& pixel : noise.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        pixel = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8),
+                 static_cast<uint8_t>(seed | 1)};
+    }
+    const auto sameAsNoise = [&](const Bitmap& decoded) {
+        return decoded.width == noise.width && decoded.height == noise.height && decoded.pixels == noise.pixels;
+    };
+    const auto bytes = noise.encodePng();
+    EXPECT_GT(bytes.size(), noise.pixels.size() * 4);
+    EXPECT_TRUE(sameAsNoise(Bitmap::decode(bytes)));
+
+    const auto file = std::filesystem::path(testing::TempDir()) / "noise.png";
+    noise.savePng(file.string());
+    std::ifstream saved(file, std::ios::binary);
+    EXPECT_TRUE(sameAsNoise(Bitmap::decode(std::string(std::istreambuf_iterator<char>(saved), {}))));
+
+    const auto empty = std::filesystem::path(testing::TempDir()) / "empty.png";
+    EXPECT_THROW(Bitmap().encodePng(), InvalidOperationException);
+    EXPECT_THROW(Bitmap().savePng(empty.string()), InvalidOperationException);
+    EXPECT_FALSE(std::filesystem::exists(empty));
+    EXPECT_THAT([&] { noise.savePng((file / "inside.png").string()); },
+                testing::ThrowsMessage<Exception>(testing::HasSubstr("Can't write")));
 }
 
 TEST_F(RenderTest, BrokenPicturesNameFileAndLine) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <SDL_image.h>
@@ -33,6 +32,77 @@ Bitmap adopt(SDL_Surface* loaded) {
     return bitmap;
 }
 
+/// Writes into a string that grows as it is written, so that a picture takes what it needs rather than a bound on it.
+namespace growing {
+
+struct Sink {
+    std::string& bytes;
+    /// In bytes from the start.
+    Sint64 position = 0;
+};
+
+Sink& sinkOf(SDL_RWops* stream) { return *static_cast<Sink*>(stream->hidden.unknown.data1); }
+std::string& bytesOf(SDL_RWops* stream) { return sinkOf(stream).bytes; }
+Sint64& positionOf(SDL_RWops* stream) { return sinkOf(stream).position; }
+
+Sint64 size(SDL_RWops* stream) { return static_cast<Sint64>(bytesOf(stream).size()); }
+
+Sint64 seek(SDL_RWops* stream, Sint64 offset, int whence) {
+    const Sint64 from = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? positionOf(stream) : size(stream);
+    if (from + offset < 0) return SDL_SetError("Can't seek before the start.");
+    return positionOf(stream) = from + offset;
+}
+
+size_t read(SDL_RWops*, void*, size_t, size_t) { return 0; }
+
+size_t write(SDL_RWops* stream, const void* data, size_t size, size_t count) {
+    auto& bytes = bytesOf(stream);
+    const auto position = static_cast<size_t>(positionOf(stream));
+    const size_t length = size * count;
+    if (bytes.size() < position + length) bytes.resize(position + length);
+    std::memcpy(bytes.data() + position, data, length);
+    positionOf(stream) += static_cast<Sint64>(length);
+    return count;
+}
+
+int close(SDL_RWops* stream) {
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+/// `sink` outlives the stream.
+SDL_RWops* into(Sink& sink) {
+    auto* stream = SDL_AllocRW();
+    if (!stream) fail("Can't make a stream: {0}", SDL_GetError());
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &sink;
+    stream->size = size;
+    stream->seek = seek;
+    stream->read = read;
+    stream->write = write;
+    stream->close = close;
+    return stream;
+}
+
+} // namespace growing
+
+/// Top row first, for encoding; throws for an empty picture.
+Surface surfaceOf(const Bitmap& bitmap) {
+    if (bitmap.pixels.empty()) fail<InvalidOperationException>("Can't encode an empty picture.");
+    Surface surface(SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 32, SDL_PIXELFORMAT_RGBA32),
+                    SDL_FreeSurface);
+    if (!surface) fail("Can't encode the picture: {0}", SDL_GetError());
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(rowOf(*surface, y), &bitmap.pixels[static_cast<size_t>(y) * bitmap.width],
+                    bitmap.width * sizeof(Color32));
+    return surface;
+}
+
+/// Encodes `surface` into `stream`, which it closes.
+void writePng(const Surface& surface, SDL_RWops* stream, std::string_view name) {
+    if (IMG_SavePNG_RW(surface.get(), stream, true) != 0) fail("Can't encode {0}: {1}", name, SDL_GetError());
+}
+
 } // namespace
 
 PixelRect PixelRect::intersection(PixelRect other) const {
@@ -58,23 +128,18 @@ Bitmap Bitmap::rasterizeSvg(std::string_view svg, int width, int height) {
 }
 
 std::string Bitmap::encodePng() const {
-    const Surface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32),
-                          SDL_FreeSurface);
-    if (!surface || pixels.empty()) fail<InvalidOperationException>("Can't encode an empty picture.");
-    for (int y = 0; y < height; ++y) std::memcpy(rowOf(*surface, y), &pixels[y * width], width * sizeof(Color32));
-    // Room for pixels that do not compress at all.
-    std::string bytes(pixels.size() * 6 + 1024, '\0');
-    auto* stream = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-    const bool saved = IMG_SavePNG_RW(surface.get(), stream, false) == 0;
-    bytes.resize(SDL_RWtell(stream));
-    SDL_RWclose(stream);
-    if (!saved) fail("Can't encode the picture: {0}", SDL_GetError());
+    const auto surface = surfaceOf(*this);
+    std::string bytes;
+    growing::Sink sink{bytes};
+    writePng(surface, growing::into(sink), "the picture");
     return bytes;
 }
 
 void Bitmap::savePng(const std::string& file) const {
-    std::ofstream stream(file, std::ios::binary);
-    if (!(stream << encodePng()).flush()) fail("Can't write {0}.", file);
+    const auto surface = surfaceOf(*this);
+    auto* stream = SDL_RWFromFile(file.c_str(), "wb");
+    if (!stream) fail("Can't write {0}.", file);
+    writePng(surface, stream, file);
 }
 
 void Bitmap::paste(const Bitmap& source, int x, int y) {
