@@ -83,15 +83,30 @@ start_server() {
     return 1
 }
 
-# start_display [SIZE]: starts Xvfb on a free display of its choosing (SIZE WxH, default 1280x720, as big as the window
-# so that its corner is the screen's), exports DISPLAY and waits until it takes connections.
+# start_display [SIZE]: starts Xvfb on a free display of its choosing, or on XVFB_DISPLAY (a number) when that is set
+# (SIZE WxH, default 1280x720, as big as the window so that its corner is the screen's), exports DISPLAY and waits
+# until it takes connections.
 start_display() {
     local number _ display
     number=$(mktemp "$out/xvfb.XXXX")
-    Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
-    track $!
-    # Xvfb writes the number once it listens.
+    if [ -n "${XVFB_DISPLAY:-}" ]; then
+        if DISPLAY=":${XVFB_DISPLAY#:}" xdpyinfo > /dev/null 2>&1; then
+            echo "Another X server already answers on :${XVFB_DISPLAY#:}" >&2
+            return 1
+        fi
+        echo "${XVFB_DISPLAY#:}" > "$number"
+        Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp 2> "$number.log" &
+    else
+        Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
+    fi
+    local xvfb=$!
+    track "$xvfb"
+    # Xvfb writes the number once it listens; one that ended found the display taken.
     for _ in $(seq 300); do
+        if ! kill -0 "$xvfb" 2> /dev/null; then
+            echo "Xvfb ended at its start; see $number.log" >&2
+            return 1
+        fi
         read -r display < "$number" || display=
         if [ -n "$display" ] && DISPLAY=:$display xdpyinfo > /dev/null 2>&1; then
             export DISPLAY=:$display
@@ -321,23 +336,13 @@ play_tutorial() {
                 else
                     sleep 0.5
                 fi
-            elif [ -z "$x" ] || [ "$x" -lt 71 ]; then
-                hold d 0.15
-            elif [ "$x" -gt 73 ]; then
-                hold a 0.15
             else
-                sleep 0.5
+                towards "$x" 71 73 0.15 || sleep 0.5
             fi
             ;;
         "ended 5")
             # On to the rack; the pick-up lesson begins there.
-            if [ -z "$x" ] || [ "$x" -lt 71 ]; then
-                hold d 0.15
-            elif [ "$x" -gt 73 ]; then
-                hold a 0.15
-            else
-                sleep 0.5
-            fi
+            towards "$x" 71 73 0.15 || sleep 0.5
             ;;
         "ended 6") hold d 0.4 ;;
         "started 7" | "ended 7")
@@ -346,11 +351,7 @@ play_tutorial() {
             ;;
         "started 8")
             # On the outpost at 100, until it is taken.
-            if [ -z "$x" ] || [ "$x" -lt 99 ]; then
-                hold d 0.2
-            elif [ "$x" -gt 101 ]; then
-                hold a 0.2
-            else
+            if ! towards "$x" 99 101 0.2; then
                 [ "$still" -eq 1 ] && shot "$1_outpost"
                 sleep 0.5
             fi
@@ -362,6 +363,18 @@ play_tutorial() {
     [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
     echo "        the game ended in the tutorial's $(lesson_said "$state")"
     return 1
+}
+
+# towards X FROM TO SECONDS: from X on the tutorial map (empty when unseen: the way is on to the right), a step of
+# SECONDS towards the stretch FROM to TO; fails and stays when X is on it already.
+towards() {
+    if [ -z "$1" ] || [ "$1" -lt "$2" ]; then
+        hold d "$4"
+    elif [ "$1" -gt "$3" ]; then
+        hold a "$4"
+    else
+        return 1
+    fi
 }
 
 # lesson_said STATE: a tutorial_state in words.

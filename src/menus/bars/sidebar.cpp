@@ -169,6 +169,7 @@ Sidebar::Init::Init(Handle<Sidebar> backing, IDisposableTracker& tracker, RxVal<
             .subscribeForOneEvent(tracker, [this, &tracker, &kept, button, type, events, next,
                                             tutorial = session.activeUiTutorialOpt](bool) {
                 kept = std::make_shared<UiTutorialClickButton::Init>(button, toEvent(type), tracker, events);
+                Log::d().info(format("Menu tutorial starts: {0}", next.ToString()));
                 kept->show();
                 kept->onClose().subscribeForOneEvent(tracker,
                                                      [tutorial, next](Unit) { tutorial.setValue(some(next)); });

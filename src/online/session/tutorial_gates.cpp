@@ -53,7 +53,9 @@ PrefVal<bool> completionPref(const PrefValStorage& prefVal, const std::string& k
 void MenuTutorialGates::watchFinishedTutorials(IDisposableTracker& tracker) {
     (void)activeUiTutorialOpt.subscribe(
         tracker, [canIntroduce = newTutorialConceptCanBeIntroduced](const Option<UiTutorial>& tutorial) {
-            if (tutorial && tutorial.get().isFinished()) canIntroduce.setValue(false);
+            if (!tutorial) return;
+            Log::d().info(format("Menu tutorial step: {0}", tutorial.get().ToString()));
+            if (tutorial.get().isFinished()) canIntroduce.setValue(false);
         });
 }
 

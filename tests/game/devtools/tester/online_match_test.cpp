@@ -58,9 +58,10 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
         ~ForgetTheClient() { CorvexClient::setCurrent(nullptr); }
     } forget;
 
-    // The game starts with the tester's match against bots; loading it takes a while under the sanitizers.
+    // The game starts with the tester's match against bots. The first load synthesises every sound, which takes
+    // a minute and more on a busy machine under the sanitizers: the limit only stops a load that hangs.
     SceneManager::loadScene(testerScene);
-    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 60));
+    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 240));
     MainEntryPoint::cleanUpAfterMatch();
 
     client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
@@ -72,20 +73,23 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
     MapLoadingController::loadMapAndLaunchGameAndLog(
         std::make_shared<Multiplayer>(RngSeed{3}, map, player, None, soloOnline(*map, player), recorder),
         MatchSettings::empty());
-    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Multiplayer); }, 30))
+    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Multiplayer); }, 60))
         << "the online match never ran over the relay";
     const std::int32_t onlineTick = verified()->Number();
 
+    // The client gives the relay up after a second of silence, and the game leaves the online match in that same
+    // frame; loading the match against bots that follows takes what the machine takes.
     relay.kill();
     const double killed = lockstep::realSeconds();
-    ASSERT_TRUE(playUntil([] { return started(DeterministicGameMode::Local); }, 10))
+    ASSERT_TRUE(playUntil([&] { return client.lastLoss().isSome(); }, 10))
         << "frozen at tick " << (verified() ? verified()->Number() : -1) << " after " << onlineTick;
-    const double toBots = lockstep::realSeconds() - killed;
-    EXPECT_LT(toBots, 5);
-    std::cout << "The match against bots started " << toBots << " s after the relay was killed\n";
-    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 20));
-    EXPECT_FALSE(client.isConnected());
+    const double toLoss = lockstep::realSeconds() - killed;
+    EXPECT_LT(toLoss, 5);
     EXPECT_EQ(client.lastLoss(), some(corvex::DisconnectCause::Timeout));
+    EXPECT_FALSE(started(DeterministicGameMode::Multiplayer)) << "the online match outlived its relay";
+    std::cout << "The relay's loss was noted " << toLoss << " s after it was killed\n";
+    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 60));
+    EXPECT_FALSE(client.isConnected());
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Left the online match, whose relay connection was lost "
                                                           "(Timeout); a match against bots follows.")));
 

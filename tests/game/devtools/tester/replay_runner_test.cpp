@@ -23,10 +23,12 @@ using Downloaded = Either<std::string, qel::replays::ReplayParser::Parsed>;
 class ReplayRunnerTest : public GameTest {
 protected:
     /// The path is the reply: "/404" a status, "/huge" a body one byte over the limit, anything else some bytes that
-    /// are no replay.
+    /// are no replay. The huge body goes as bytes, as a replay does: as text the server would first compress all of it.
     LoopbackServer server{[](const LoopbackServer::Request& request) -> LoopbackServer::Reply {
         if (request.path == "/404") return {.status = 404, .body = "gone"};
-        if (request.path == "/huge") return {.body = std::string(ReplayRunner::maxReplayBytes + 1, 'x')};
+        if (request.path == "/huge")
+            return {.body = std::string(ReplayRunner::maxReplayBytes + 1, 'x'),
+                    .contentType = "application/octet-stream"};
         return {.body = "not a replay"};
     }};
 
