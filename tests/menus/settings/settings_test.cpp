@@ -195,5 +195,30 @@ TEST_F(SettingsTest, TheSendButtonKeepsClearOfTheCommentAfterEachRating) {
     }
 }
 
+// The popup is as tall as what it shows: before a rating its foot lies just under the ratings, after one just under
+// the send button, with no empty room below either.
+TEST_F(SettingsTest, TheFeedbackPanelIsAsTallAsWhatItShows) {
+    const auto backing = open<FeedbackPopup>("templates/menus/settings/feedback");
+    FeedbackPopup::Init popup(backing, events, tracker, Feedback{});
+    popup.show(true);
+    const auto panel = backing->node().find("Panel");
+    const auto bottomOf = [](const SceneNode& node) { return RectTransform::of(node)->worldCorners()[0].y; };
+    const auto heightOf = [](const SceneNode& node) {
+        const auto corners = RectTransform::of(node)->worldCorners();
+        return corners[2].y - corners[0].y;
+    };
+    const auto roomUnder = [&](const SceneNode& last) {
+        Layout::rebuildNow(*testing::topOf(panel)->getComponent<RectTransform>());
+        return bottomOf(last) - bottomOf(*panel);
+    };
+    const float button = heightOf(*backing->submitButton);
+    EXPECT_LT(roomUnder(*panel->find("Ratings")), button) << "before a rating";
+    const float unrated = heightOf(*panel);
+    click(Handle<SceneNode>(&backing->buttonGood->node()));
+    ASSERT_TRUE(backing->submitButton->activeInHierarchy());
+    EXPECT_LT(roomUnder(*backing->submitButton), button) << "after one";
+    EXPECT_GT(heightOf(*panel), unrated);
+}
+
 } // namespace
 } // namespace menus
