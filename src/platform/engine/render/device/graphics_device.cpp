@@ -67,8 +67,9 @@ struct Stream {
 
 /// Enough for the passes of the frame being drawn and of the one being made.
 constexpr size_t streamCount = 16;
-/// The tiles of 64 pixels across that `releaseDrawn` draws, one for each drawing thread a software driver may have.
-constexpr int scratchTiles = 16;
+/// What `releaseDrawn` draws: tiles of 64 pixels across, one for each drawing thread that a software driver may have,
+/// and frames, one for each that it may keep.
+constexpr int scratchTiles = 16, scratchFrames = 8;
 
 struct GraphicsDevice::State {
     std::array<Stream, streamCount> streams;
@@ -230,24 +231,26 @@ void GraphicsDevice::releaseDrawn() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
     }
     std::vector<Color32>().swap(state.staging);
-    // A software driver's drawing threads let go of the textures of their last frame only when they draw another, so
-    // one plain triangle covers a row of a target of its own, as many tiles wide as there may be threads, and is
-    // waited for.
+    // A software driver keeps the textures of the last frames it drew until it draws as many more, so a plain triangle
+    // covers a row of a target of its own, as many tiles wide as there may be drawing threads, that many times.
     if (!state.scratch) state.scratch = create<RenderTexture>(scratchTiles * 64, 1);
     static const std::string noShader;
     const DrawState plain;
     auto& program = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
-    const auto size = bindTarget(state.scratch.get());
-    if (!program.use(plain, size, false)) return;
-    const auto& stream = state.streams[state.nextStream];
-    state.nextStream = (state.nextStream + 1) % streamCount;
-    std::array<DeviceVertex, 3> cover{};
-    cover[1].pixel = {2 * size.x, 0};
-    cover[2].pixel = {0, 2 * size.y};
-    glBindVertexArray(stream.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(cover), cover.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int round = 0; round < scratchFrames; ++round) {
+        const auto size = bindTarget(state.scratch.get());
+        if (!program.use(plain, size, false)) return;
+        const auto& stream = state.streams[state.nextStream];
+        state.nextStream = (state.nextStream + 1) % streamCount;
+        std::array<DeviceVertex, 3> cover{};
+        cover[1].pixel = {2 * size.x, 0};
+        cover[2].pixel = {0, 2 * size.y};
+        glBindVertexArray(stream.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(cover), cover.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFlush();
+    }
     glFinish();
 }
 
