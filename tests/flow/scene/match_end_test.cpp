@@ -8,6 +8,7 @@
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
 #include "menus/framework/message_popup.h"
+#include "online/api/login.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
 #include "online/session/session_fixture.h"
@@ -81,6 +82,31 @@ protected:
     }
     static GameScreenType activeType() { return testing::activeScreenType(*testing::menuControllerOrNull()); }
 
+    /// The game quits: its scene and session go, with any exchange still out; the device's store stays.
+    static void quitTheGame() {
+        GlobalSession::maybeSession().reset();
+        SceneManager::define("scenes/quit.yaml", [](Scene&) {});
+        SceneManager::loadScene("scenes/quit");
+        step(2);
+    }
+    /// It starts again on the same device.
+    MainEntryPoint::Init& startTheGame() {
+        GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
+        return loadMainSceneAtTheMainScreen();
+    }
+    static std::uint32_t xpOf(const online::LoggedInSession& session, const UpgradableGuid& guid) {
+        return session.gameState()->upgradableState(guid).xp.value;
+    }
+    /// As the server holds it, read by a bare login: no session that would send a kept report.
+    std::uint32_t serverXpOf(const UpgradableGuid& guid) {
+        const auto api = makeApi((dataDir / "ca.pem").string());
+        online::LoginRequest request{.gameVersion = online::Session::gameVersion(),
+                                     .clientPlatform = ClientPlatform::current()};
+        request.serverLoginToken = tokens->get(online::LoginTokenDictKey{api->serverUrl().tokenKey()});
+        const online::LoginResponse reply = await(online::login(*api, request));
+        return reply.isC() ? reply.unsafeGetC().newState->upgradableState(guid).xp.value : 0;
+    }
+
     const online::SilentFriendService silent;
     std::unique_ptr<online::ServerProcess> program;
 };
@@ -122,6 +148,34 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
     stepUntil([&] { return activeType() == GameScreenType::MatchRewards; });
     EXPECT_FALSE(popupShowsTheWait()) << "the words go when the rewards come";
     EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+}
+
+TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNextStartAndAddedOnce) {
+    MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const UpgradableGuid character = controller.session->gameState()->user()->characterGuid;
+    const std::uint32_t before = xpOf(*controller.session, character);
+    const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    program->hang();
+    finishMatch(controller);
+    stepUntil([&] { return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting(); });
+
+    // The first try is still out when the game quits; the server credits it once it runs again.
+    quitTheGame();
+    program->resume();
+    stepUntil([&] { return serverXpOf(character) > before; });
+    auto& next = startTheGame();
+    const std::uint32_t atLogin = xpOf(*next.session, character);
+    ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
+    stepUntil([&] { return activeType() == GameScreenType::MatchRewards; });
+    stepUntil([&] { return activeType() == GameScreenType::Main && !testing::screenTransitionRunning(); });
+    EXPECT_FALSE(next.session->matchReports().anyWaiting());
+    EXPECT_EQ(xpOf(*next.session, character), atLogin) << "shown, and not added to what the login read";
+
+    quitTheGame();
+    EXPECT_EQ(xpOf(*startTheGame().session, character), atLogin) << "credited once";
+    stepFor(1);
+    EXPECT_NE(activeType(), GameScreenType::MatchRewards) << "shown once";
 }
 
 } // namespace
