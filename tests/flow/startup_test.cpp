@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "flow/registration.h"
 #include "flow/startup/privacy_policy.h"
 #include "flow/startup/test_mode.h"
@@ -27,9 +29,13 @@ TEST_F(StartupTest, TheTestLoopMapIsAMapWithModes) {
 TEST_F(StartupTest, APhoneStartsWithoutTheSustainedPerformanceModeAndAsksForItsScreensModeThroughTheWindow) {
     auto& phone = phone::StandInRuntime::instance();
     phone.device.sustainedPerformanceMode = true;
+    // The phone's UI thread logs too, while this one does.
+    std::mutex linesLock;
     std::vector<std::string> lines;
-    const auto listener =
-        Debug::addLogListener([&](std::string_view text, std::string_view, LogType) { lines.emplace_back(text); });
+    const auto listener = Debug::addLogListener([&](std::string_view text, std::string_view, LogType) {
+        const std::scoped_lock hold(linesLock);
+        lines.emplace_back(text);
+    });
 
     // The policy is not accepted yet, so the start stops at its screen.
     (void)spawn("{PrivacyPolicy: }");
@@ -39,6 +45,7 @@ TEST_F(StartupTest, APhoneStartsWithoutTheSustainedPerformanceModeAndAsksForItsS
 
     Screen::setWindowSize(2560, 1440);
     PrivacyPolicy::initAll();
+    phone.joinThreads();
     Debug::removeLogListener(listener);
     EXPECT_EQ(Screen::size(), Vector2(1280, 720));
     EXPECT_THAT(lines, testing::Contains(

@@ -36,6 +36,7 @@ constexpr const char* caVariable = "STRAVELLE_MATCH_CA";
 constexpr const char* lateVariable = "STRAVELLE_MATCH_LATE";
 constexpr const char* outVariable = "STRAVELLE_MATCH_OUT";
 constexpr const char* runningVariable = "STRAVELLE_MATCH_RUNNING";
+constexpr const char* togetherVariable = "STRAVELLE_MATCH_TOGETHER";
 /// Five seconds of the match.
 constexpr std::int32_t matchFrames = 300;
 /// The frame after which a player tells the late one to come.
@@ -129,12 +130,17 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
     DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
+    // As the game's map loader waits for the others to load the map, a match starts once those who come at once are
+    // all in the room: else one whose line held it up would find the master's match under way, and start from its
+    // snapshot.
+    const std::size_t together = std::stoul(variable(togetherVariable));
+    IDetrixSessionConfig::Ptr launched;
     const auto startMatchmaking = [&] {
         return SessionMatchmaking::create(
             logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
                                     const auto* multiplayer = dynamic_cast<const game::Multiplayer*>(config.get());
                                     fromSnapshot = multiplayer && multiplayer->runningFrame().isSome();
-                                    match = std::make_unique<game::DetrixSession>(config, nullptr);
+                                    launched = config;
                                 }});
     };
     auto mm = startMatchmaking();
@@ -142,6 +148,8 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // still mark "HasFrame" and answer the late joiner.
     const auto update = [&] {
         if (mm) mm->update();
+        if (launched && relay.room() && relay.room()->players.size() >= together)
+            match = std::make_unique<game::DetrixSession>(std::exchange(launched, nullptr), nullptr);
         if (match) mm.reset();
     };
     ASSERT_TRUE(frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, 10s, update));
@@ -222,6 +230,7 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}", relayVariable, proxy ? proxy->endpoint(index) : relay),
              format("{0}={1}", caVariable, local->caFile().string()),
              format("{0}={1}", lateVariable, index == late ? 1 : 0),
+             format("{0}={1}", togetherVariable, late >= 0 ? players - 1 : players),
              format("{0}={1}/{2}", outVariable, folder.string(), index),
              format("{0}={1}/running", runningVariable, folder.string())}));
     }

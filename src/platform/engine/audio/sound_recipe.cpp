@@ -163,28 +163,50 @@ void check(const SoundLayer& layer) {
     require(layer.decay >= 0 && std::abs(layer.vibrato) < 1, "The decay cannot be negative, nor the vibrato reach 1.");
 }
 
-/// A note word transposes the layer by its ratio to `reference`, which is the layer's own first pitch when 0.
-void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed, float reference = 0) {
-    check(layer);
+/// Calls `play(start, word, held)` for each note of the tune in turn: where it starts in samples, its word, and the
+/// steps that it is held past its own.
+template <class Play>
+void forEachNote(const SoundLayer& layer, Play&& play) {
     const auto words = split(layer.notes.empty() ? "x" : layer.notes, ' ');
-    const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
-    std::map<std::pair<std::string, std::size_t>, Signal> rendered; // a tune has few distinct notes
     for (std::size_t at = 0; at < words.size() * layer.repeat; ++at) {
         const std::size_t index = at % words.size();
         const std::size_t start = toSamples(layer.start + layer.step * static_cast<float>(at));
         if (words[index] == "." || words[index] == "-") continue;
         std::size_t held = 0;
         while (index + held + 1 < words.size() && words[index + held + 1] == "-") ++held;
-        for (const std::string& word : split(words[index], '+')) {
-            Signal& note = rendered[{word, held}];
-            if (note.empty()) {
-                const float transpose = word == "x" ? 1 : noteFrequency(word) / ownPitch;
-                note = renderNote(layer, transpose, layer.duration + layer.step * static_cast<float>(held), seed);
-            }
-            mix.resize(std::max(mix.size(), start + note.size()));
-            for (std::size_t i = 0; i < note.size(); ++i) mix[start + i] += note[i];
-        }
+        for (const std::string& word : split(words[index], '+')) play(start, word, held);
     }
+}
+
+float heldSeconds(const SoundLayer& layer, std::size_t held) {
+    return layer.duration + layer.step * static_cast<float>(held);
+}
+
+/// A note word transposes the layer by its ratio to `reference`, which is the layer's own first pitch when 0.
+void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed, float reference = 0) {
+    check(layer);
+    const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
+    std::map<std::pair<std::string, std::size_t>, Signal> rendered; // a tune has few distinct notes
+    forEachNote(layer, [&](std::size_t start, const std::string& word, std::size_t held) {
+        Signal& note = rendered[{word, held}];
+        if (note.empty()) {
+            const float transpose = word == "x" ? 1 : noteFrequency(word) / ownPitch;
+            note = renderNote(layer, transpose, heldSeconds(layer, held), seed);
+        }
+        mix.resize(std::max(mix.size(), start + note.size()));
+        for (std::size_t i = 0; i < note.size(); ++i) mix[start + i] += note[i];
+    });
+}
+
+/// Where the last note that `addLayer` adds ends, in samples; it throws as that would.
+std::size_t endOf(const SoundLayer& layer) {
+    check(layer);
+    std::size_t end = 0;
+    forEachNote(layer, [&](std::size_t start, const std::string& word, std::size_t held) {
+        if (word != "x") noteFrequency(word);
+        end = std::max(end, start + toSamples(heldSeconds(layer, held)));
+    });
+    return end;
 }
 
 void addEchoes(Signal& mix, float echo, float delaySeconds) {
@@ -209,7 +231,10 @@ std::size_t lengthOf(const MusicScore& score, const std::string& pattern) {
     return steps;
 }
 
-void addScore(Signal& mix, const MusicScore& score, std::uint32_t& seed) {
+/// Calls `play(layer, reference)` for each layer of each instrument as the score plays it, in turn: moved to its
+/// place, with its tune, and the pitch that its instrument's notes are taken from.
+template <class Play>
+void forEachScoredLayer(const MusicScore& score, Play&& play) {
     require(score.tempo > 0 && score.stepsPerBeat >= 1, "A score needs a tempo and at least one step to a beat.");
     const float step = score.stepSeconds();
     std::size_t at = 0;
@@ -228,11 +253,36 @@ void addScore(Signal& mix, const MusicScore& score, std::uint32_t& seed) {
                 layer.notes = tune;
                 layer.step = step;
                 layer.repeat = 1;
-                addLayer(mix, layer, seed += 0x9E3779B9u, reference);
+                play(layer, reference);
             }
         }
         at += steps;
     }
+}
+
+void addScore(Signal& mix, const MusicScore& score, std::uint32_t& seed) {
+    forEachScoredLayer(
+        score, [&](const SoundLayer& layer, float reference) { addLayer(mix, layer, seed += 0x9E3779B9u, reference); });
+}
+
+/// The samples that the echoes add after the mix, or 0 for echoes that `addEchoes` refuses.
+std::size_t echoTailOf(float echo, float delaySeconds) {
+    if (!(echo > 0 && echo < 0.9f && delaySeconds > 0)) return 0;
+    constexpr float inaudible = 0.01f;
+    const float seconds = delaySeconds * std::ceil(std::log(inaudible) / std::log(echo));
+    return seconds <= longestSeconds ? toSamples(seconds) : 0;
+}
+
+/// The length of the mix before its echoes and its loop, so that it is made at its size: grown as notes come, a
+/// minute of music is copied at each doubling, with the old copy and the new held at once.
+std::size_t mixLength(const SoundRecipe& recipe) {
+    std::size_t length = 0;
+    for (const SoundLayer& layer : recipe.layers) length = std::max(length, endOf(layer));
+    if (recipe.score) {
+        forEachScoredLayer(recipe.score.get(),
+                           [&](const SoundLayer& layer, float) { length = std::max(length, endOf(layer)); });
+    }
+    return length;
 }
 
 /// A number from -1 to 1 for each variant and place, the same every time.
@@ -278,6 +328,7 @@ SoundRecipe SoundRecipe::variant(int index) const {
 Samples synthesise(const SoundRecipe& recipe) {
     require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
     Signal mix;
+    mix.reserve(mixLength(recipe) + echoTailOf(recipe.echo, recipe.echoDelay));
     std::uint32_t seed = recipe.seed;
     for (const SoundLayer& layer : recipe.layers) addLayer(mix, layer, seed += 0x9E3779B9u);
     float loopLength = recipe.loopLength;

@@ -28,6 +28,8 @@ struct Frame {
     std::vector<std::string> screenshots;
     RenderStats stats;
     int unloadsSeen = 0;
+    /// Set when a scene's pictures have been let go; their textures are deleted as that frame ends.
+    bool releasePending = false;
 };
 
 Frame& frame() {
@@ -39,14 +41,20 @@ bool clearsScreen(Handle<Camera> camera) {
     return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
 }
 
-/// After a scene has gone, lets go of the pictures and glyphs that were made for it, and gives the memory that the
-/// process no longer uses back to the system; what is still shown is made again as it is drawn.
+/// After a scene has gone, lets go of the pictures and glyphs that were made for it; a frame later, once their textures
+/// are deleted, of what the device and the painter keep from its frames, and gives the memory that the process no
+/// longer uses back to the system. What is still shown is made again as it is drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
+    if (std::exchange(state.releasePending, false)) {
+        if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
+        state.spareList = {};
+        malloc_trim(0);
+    }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     Atlas::clear();
     GlyphAtlas::clear();
-    malloc_trim(0);
+    state.releasePending = true;
 }
 
 void renderFrame() {

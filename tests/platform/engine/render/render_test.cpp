@@ -414,6 +414,8 @@ TEST_F(RenderTest, AGoneSceneTakesItsPagesAndGlyphsAlongAndWhatStaysComesBack) {
     SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
     EXPECT_THAT(center(), LooksLike(Color::green));
     EXPECT_FALSE(page);
+    // The frame after lets go of what the device kept for the frames before.
+    EXPECT_THAT(center(), LooksLike(Color::green));
     EXPECT_NE(GlyphAtlas::texture(), glyphs);
     EXPECT_TRUE(Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
 }

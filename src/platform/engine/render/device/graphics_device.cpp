@@ -67,6 +67,9 @@ struct Stream {
 
 /// Enough for the passes of the frame being drawn and of the one being made.
 constexpr size_t streamCount = 16;
+/// What `releaseDrawn` draws: tiles of 64 pixels across, one for each drawing thread that a software driver may have,
+/// and frames, one for each that it may keep.
+constexpr int scratchTiles = 16, scratchFrames = 8;
 
 struct GraphicsDevice::State {
     std::array<Stream, streamCount> streams;
@@ -76,6 +79,8 @@ struct GraphicsDevice::State {
     int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
+    /// One pixel that `releaseDrawn` draws into.
+    Handle<Texture> scratch;
     /// One band of an upload, premultiplied.
     std::vector<Color32> staging;
     /// Set when the last frame was sent.
@@ -113,6 +118,7 @@ GraphicsDevice::~GraphicsDevice() {
         glDeleteBuffers(1, &stream.indexBuffer);
     }
     destroy(state_->scaledScreen);
+    destroy(state_->scratch);
     currentDevice = nullptr;
 }
 
@@ -214,6 +220,38 @@ void GraphicsDevice::release(Texture& texture) {
     }
     glDeleteFramebuffers(1, &resident.framebuffer);
     glDeleteTextures(1, &resident.name);
+}
+
+void GraphicsDevice::releaseDrawn() {
+    auto& state = *state_;
+    for (const auto& stream : state.streams) {
+        glBindVertexArray(stream.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    }
+    std::vector<Color32>().swap(state.staging);
+    // A software driver keeps the textures of the last frames it drew until it draws as many more, so a plain triangle
+    // covers a row of a target of its own, as many tiles wide as there may be drawing threads, that many times.
+    if (!state.scratch) state.scratch = create<RenderTexture>(scratchTiles * 64, 1);
+    static const std::string noShader;
+    const DrawState plain;
+    auto& program = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
+    for (int round = 0; round < scratchFrames; ++round) {
+        const auto size = bindTarget(state.scratch.get());
+        if (!program.use(plain, size, false)) return;
+        const auto& stream = state.streams[state.nextStream];
+        state.nextStream = (state.nextStream + 1) % streamCount;
+        std::array<DeviceVertex, 3> cover{};
+        cover[1].pixel = {2 * size.x, 0};
+        cover[2].pixel = {0, 2 * size.y};
+        glBindVertexArray(stream.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(cover), cover.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFlush();
+    }
+    glFinish();
 }
 
 void GraphicsDevice::clear(Texture* target, Color color) {

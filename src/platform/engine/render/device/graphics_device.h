@@ -29,6 +29,9 @@ public:
     /// one frame while the next is made and no more than one waits.
     void finishPreviousFrame();
     void release(Texture& texture);
+    /// Lets go of the memory that the last frames' vertices took, and lets the driver free the textures that they drew
+    /// with and that are deleted since; the next draw fills the buffers again. Between frames.
+    void releaseDrawn();
 
     std::string deviceName() const;
     std::string vendorName() const;
