@@ -75,6 +75,18 @@ protected:
         }
     }
 
+    /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A reward sequence runs
+    /// for seconds of it, and more on a busy machine.
+    static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     /// The main scene of `before` is gone and the one loaded after it has started its menu.
     static bool reloaded(const Handle<MainEntryPoint>& before) {
         return !before.get() && testing::menuStarted() &&
@@ -158,17 +170,21 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     program->hang();
     finishMatch(controller);
-    stepUntil([&] { return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting(); });
+    ASSERT_TRUE(stepUntilWithin(60, [&] {
+        return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting();
+    })) << "the menu is back while the result waits";
 
     // The first try is still out when the game quits; the server credits it once it runs again.
     quitTheGame();
     program->resume();
-    stepUntil([&] { return serverXpOf(character) > before; });
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return serverXpOf(character) > before; })) << "the first try credited";
     auto& next = startTheGame();
     const std::uint32_t atLogin = xpOf(*next.session, character);
     ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
-    stepUntil([&] { return activeType() == GameScreenType::MatchRewards; });
-    stepUntil([&] { return activeType() == GameScreenType::Main && !testing::screenTransitionRunning(); });
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return activeType() == GameScreenType::MatchRewards; }));
+    ASSERT_TRUE(stepUntilWithin(60, [&] {
+        return activeType() == GameScreenType::Main && !testing::screenTransitionRunning();
+    })) << "the reward sequence ends";
     EXPECT_FALSE(next.session->matchReports().anyWaiting());
     EXPECT_EQ(xpOf(*next.session, character), atLogin) << "shown, and not added to what the login read";
 
