@@ -37,6 +37,7 @@ void EventStreamHandling::showReplaysPopup() {
 // These three are made active before they show.
 void EventStreamHandling::showPrepared(const PreparedPopup& popup, std::string_view what) {
     if (!available(popup.popup.get(), what)) return;
+    host_.log().info(format("Showing the {0}", what));
     host_.setActivePopup(popup.popup);
     popup.show();
 }

@@ -2,6 +2,7 @@
 
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "online/records/state/game_state.h"
 
 namespace menus {
@@ -48,6 +49,30 @@ TEST_F(InboxPopupTest, AnEmptyInboxShowsOnlyTheEmptyText) {
     click(popup->buttonClaimAll);
     EXPECT_TRUE(handled.empty());
     init.close();
+}
+
+// The panel is as tall as what it shows: an empty inbox stands on a short panel with its line clear of the title, a
+// full one has the list and, clear below it, the button to claim it all.
+TEST_F(InboxPopupTest, ThePanelIsAsTallAsWhatItShows) {
+    const auto panel = popup->node().find("Panel");
+    const auto box = [this](const SceneNode& node) {
+        Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&popup->node()))->getComponent<RectTransform>());
+        return RectTransform::of(node)->worldCorners();
+    };
+    setInbox({});
+    auto empty = std::make_unique<InboxPopup::Init>(popup, events, state, 10);
+    const float shortHeight = box(*panel)[2].y - box(*panel)[0].y;
+    EXPECT_LT(box(*popup->textEmpty)[2].y, box(*panel->find("Title"))[0].y);
+    EXPECT_GT(box(*popup->textEmpty)[0].y, box(*panel)[0].y);
+    empty->close();
+    setInbox({message(10, 300), message(20, 200)});
+    InboxPopup::Init full(popup, events, state, 10);
+    const float fullHeight = box(*panel)[2].y - box(*panel)[0].y;
+    EXPECT_LT(shortHeight, fullHeight * 0.6f);
+    EXPECT_LT(box(*popup->messagesPanel)[2].y, box(*panel->find("Title"))[0].y);
+    EXPECT_LT(box(*popup->buttonClaimAll)[2].y, box(*popup->messagesPanel)[0].y);
+    EXPECT_GT(box(*popup->buttonClaimAll)[0].y, box(*panel)[0].y);
+    full.close();
 }
 
 TEST_F(InboxPopupTest, RewardsCountWholeSpins) {
