@@ -109,14 +109,34 @@ protected:
     static std::uint32_t xpOf(const online::LoggedInSession& session, const UpgradableGuid& guid) {
         return session.gameState()->upgradableState(guid).xp.value;
     }
-    /// As the server holds it, read by a bare login: no session that would send a kept report.
-    std::uint32_t serverXpOf(const UpgradableGuid& guid) {
-        const auto api = makeApi((dataDir / "ca.pem").string());
+    /// A login with no session around it, which would send the kept reports.
+    online::LoginResult bareLogin(const std::shared_ptr<online::ServerAPI>& api) {
         online::LoginRequest request{.gameVersion = online::Session::gameVersion(),
                                      .clientPlatform = ClientPlatform::current()};
         request.serverLoginToken = tokens->get(online::LoginTokenDictKey{api->serverUrl().tokenKey()});
         const online::LoginResponse reply = await(online::login(*api, request));
-        return reply.isC() ? reply.unsafeGetC().newState->upgradableState(guid).xp.value : 0;
+        if (!reply.isC()) throw std::runtime_error("bare login: " + toText(reply));
+        return reply.unsafeGetC();
+    }
+    std::shared_ptr<online::ServerAPI> api() const { return makeApi((dataDir / "ca.pem").string()); }
+    /// As the server holds it.
+    std::uint32_t serverXpOf(const UpgradableGuid& guid) {
+        return bareLogin(api()).newState->upgradableState(guid).xp.value;
+    }
+    /// The one report kept on the device reaches the server as its first try would, had its connection been open
+    /// already when the server hung: its answer reaches no game.
+    void firstTryGetsThrough() {
+        const auto server = api();
+        const online::LoginResult login = bareLogin(server);
+        online::ConnectedServerAPI connected(server, online::ConnectedServerAPI::SessionToken{login.sessionToken},
+                                             online::Session::gameVersion());
+        const MatchReports kept(DevicePrefsBackend::instance(), MatchReports::prefKey(server->serverUrl().tokenKey()),
+                                login.userId.asString(), nullptr, Log::d());
+        const auto waiting = kept.waiting();
+        ASSERT_EQ(waiting.size(), 1u);
+        JsonObject body = waiting[0].body;
+        const auto reply = await(connected.post("match-finished", online::MatchFinished::Response::parser(), body));
+        ASSERT_TRUE(reply.isRight()) << toText(reply);
     }
 
     const online::SilentFriendService silent;
@@ -177,7 +197,8 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     // The first try is still out when the game quits; the server credits it once it runs again.
     quitTheGame();
     program->resume();
-    ASSERT_TRUE(stepUntilWithin(60, [&] { return serverXpOf(character) > before; })) << "the first try credited";
+    firstTryGetsThrough();
+    ASSERT_GT(serverXpOf(character), before) << "the first try credited";
     auto& next = startTheGame();
     const std::uint32_t atLogin = xpOf(*next.session, character);
     ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
