@@ -118,7 +118,9 @@ TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
                                                       "tokensNeededToLaunchCampaign"};
     EXPECT_EQ(std::size(configurationKeys), 42u);
     for (const std::string_view key : configurationKeys) EXPECT_NO_THROW(at(first, key)) << key;
-    EXPECT_EQ(first.asObject()->size(), 7 + std::size(configurationKeys));
+    // Besides the state and the tokens, the reports the state holds: none yet.
+    EXPECT_EQ(Json::Serialize(at(first, "creditedMatchReports")), "[]");
+    EXPECT_EQ(first.asObject()->size(), 8 + std::size(configurationKeys));
 
     EXPECT_EQ(textAt(first, "state.user.character"), rook);
     EXPECT_EQ(textAt(first, "state.selectedStartingWeapons." + rook), pistol);

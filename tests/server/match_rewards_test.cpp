@@ -188,6 +188,9 @@ TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnc
     ASSERT_GT(added, 0);
     EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
     EXPECT_EQ(tokens(), before + added) << "credited once";
+    EXPECT_EQ(Json::Serialize(at(client.login(), "creditedMatchReports")),
+              R"(["5e000000-0000-4000-8000-000000000001"])")
+        << "the login says which reports its state holds";
 
     // Another id is another match; a report without one, as an older game sends it, is credited each time.
     report.set("reportId", "5e000000-0000-4000-8000-000000000002");

@@ -88,6 +88,10 @@ const AssetNode& AssetFiles::load(std::string_view path) {
     }
 }
 
+void AssetFiles::forgetLoaded() {
+    if (loading_.empty()) loaded_.clear();
+}
+
 const AssetNode& AssetFiles::follow(const AssetNode& link) {
     const auto path = linkedPath(link);
     if (auto step = std::ranges::find(loading_, path); step != loading_.end()) {

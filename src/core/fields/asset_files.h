@@ -32,6 +32,9 @@ public:
     const AssetNode& follow(const AssetNode& link);
     /// Resolves every `extends` in a node that was parsed elsewhere.
     AssetNode resolveExtends(const AssetNode& node);
+    /// Lets go of the files loaded so far, which are read again when next asked for: what was made of them keeps its
+    /// own copy. References that `load` gave no longer hold. Nothing while a file is being loaded.
+    void forgetLoaded();
 
     const std::string& rootFolder() const { return rootFolder_; }
 

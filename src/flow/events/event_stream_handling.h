@@ -175,7 +175,8 @@ private:
     // Pending rewards.
     Future<Unit> showRewardScreen(const std::function<RewardScreenPtr()>& build);
     Future<Unit> tutorialRewards(const PendingAction::TutorialMatchRewards& rewards);
-    Future<Unit> normalMatchRewards(const PendingAction::NormalMatchRewards& rewards);
+    /// `inState`: the session's state holds the match's credit already; it is only shown.
+    Future<Unit> normalMatchRewards(const PendingAction::NormalMatchRewards& rewards, bool inState = false);
     void applyMatchToState(const PendingAction::NormalMatchRewards& rewards, const MatchResults::PlayerStats& stats);
     void matchReportSettled(const MatchReportOutcome& outcome);
 

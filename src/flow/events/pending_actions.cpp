@@ -52,11 +52,12 @@ void EventStreamHandling::matchReportSettled(const MatchReportOutcome& outcome) 
         host_.log().error(format("Acknowledged match report unreadable: {0}", e.what()));
         return;
     }
-    host_.log().info(format("The kept match report {0} reached the server", outcome.report.id));
+    host_.log().info(format("The kept match report {0} reached the server{1}", outcome.report.id,
+                            outcome.inLoginState ? " before this login" : ""));
     const PendingAction::NormalMatchRewards pending(outcome.reply.get(), std::make_shared<const MatchResults>(results),
                                                     outcome.report.map, outcome.report.gameMode, outcome.report.online,
                                                     nullptr, outcome.report.campaignStage);
-    (void)processPendingRewards(pending);
+    (void)normalMatchRewards(pending, outcome.inLoginState);
 }
 
 Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {
@@ -99,7 +100,7 @@ Future<Unit> EventStreamHandling::tutorialRewards(const PendingAction::TutorialM
     return shown;
 }
 
-Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::NormalMatchRewards& pending) {
+Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::NormalMatchRewards& pending, bool inState) {
     const QGuid userId = session().userId().id;
     const auto maybeStats = pending.results->getPlayerStats(userId);
     if (maybeStats.isNone()) {
@@ -157,8 +158,8 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
                                  args.baseScore, args.totalKeysGiven));
         return host_.matchRewards(args);
     });
-    shown.onComplete(whileAlive([this, pendingCopy, stats](const Unit&) {
-        applyMatchToState(*pendingCopy, stats);
+    shown.onComplete(whileAlive([this, pendingCopy, stats, inState](const Unit&) {
+        if (!inState) applyMatchToState(*pendingCopy, stats);
         if (!session().feedbackWasAsked.value() && session().serverGameConfig().feedback.showFeedbackPopupAfterMatch)
             showFeedbackPopup(false);
     }));

@@ -43,6 +43,7 @@ LoggedInSession::LoggedInSession(Inputs inputs)
       gameConfig_(inputs.gameConfig),
       serverStoredData_(std::move(inputs.serverStoredData)),
       initialState_(std::move(inputs.gameState)),
+      creditedAtLogin_(std::move(inputs.creditedMatchReports)),
       log_(ScopedLogExts::withScope(Log::d(), "LoggedInSession")),
       // The store function must not keep the client alive past the session's end.
       prefValBackend_(std::make_shared<ServerPrefValBackend>(
@@ -168,7 +169,7 @@ void LoggedInSession::construct() {
             JsonObject sent = body;
             return self->serverApi_->post("match-finished", MatchFinished::Response::parser(), sent);
         },
-        log_);
+        log_, nullptr, creditedAtLogin_);
     routine_ = ASync::EveryFrame([weak] {
         // Pinned: a callback of the pump may dispose the session.
         const auto self = weak.lock();

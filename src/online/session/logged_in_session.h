@@ -31,6 +31,8 @@ public:
         ServerGameConfig serverGameConfig;
         Handle<GameConfigAsset> gameConfig;
         ServerStoredData serverStoredData;
+        /// The match reports whose credit `gameState` holds already.
+        std::vector<Guid> creditedMatchReports;
     };
 
     /// Builds it whole and starts its pump.
@@ -46,6 +48,7 @@ private:
     Handle<GameConfigAsset> gameConfig_;
     ServerStoredData serverStoredData_;
     std::shared_ptr<GameState> initialState_;
+    std::vector<Guid> creditedAtLogin_;
     ScopedLog log_;
     std::shared_ptr<ServerPrefValBackend> prefValBackend_;
     PrefValStorage prefVal_;

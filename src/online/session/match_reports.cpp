@@ -1,5 +1,6 @@
 #include "online/session/match_reports.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/json/json.h"
@@ -174,13 +175,14 @@ bool MatchReportsInFlight::contains(const Guid& id) {
 }
 
 MatchReports::MatchReports(PrefBackendPtr prefs, std::string prefKey, std::string userId, Post post, ILog& log,
-                           Clock now)
+                           Clock now, std::vector<Guid> creditedAtLogin)
     : prefs_(std::move(prefs)),
       prefKey_(std::move(prefKey)),
       userId_(std::move(userId)),
       post_(std::move(post)),
       log_(log),
-      now_(now ? std::move(now) : Clock(&steadySeconds)) {}
+      now_(now ? std::move(now) : Clock(&steadySeconds)),
+      creditedAtLogin_(std::move(creditedAtLogin)) {}
 
 MatchReports::Timing& MatchReports::timing() {
     static auto& timing = *new Timing;
@@ -256,6 +258,7 @@ void MatchReports::attempt(const KeptMatchReport& report, std::shared_ptr<Promis
             if (reply.isRight()) {
                 outcome.kind = MatchReportOutcome::Kind::Acknowledged;
                 outcome.reply = some(reply.unsafeGetRight());
+                outcome.inLoginState = std::ranges::find(creditedAtLogin_, report.id) != creditedAtLogin_.end();
             } else {
                 outcome.error = some(reply.unsafeGetLeft());
                 outcome.kind = reply.unsafeGetLeft().mayBeSentAgain() ? MatchReportOutcome::Kind::Waiting

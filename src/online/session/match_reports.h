@@ -47,6 +47,9 @@ struct MatchReportOutcome {
     KeptMatchReport report;
     Option<MatchFinished::Response> reply;
     Option<ServerAPI::RequestError> error;
+    /// Acknowledged, and credited before this session's login: the state it logged in with holds it already (a try
+    /// that reached the server after the game had quit), so its rewards are shown and not added again.
+    bool inLoginState = false;
 };
 
 /// The player's finished matches on their way to the game server. Each is kept in the device's store from before its
@@ -68,9 +71,10 @@ public:
     /// The process's timing, read when a report is made and after each attempt; tests shorten it.
     static Timing& timing();
 
-    /// Over the device's store `prefs`, under `prefKey`, for `userId`'s reports.
+    /// Over the device's store `prefs`, under `prefKey`, for `userId`'s reports; `creditedAtLogin` are the reports
+    /// whose credit the session's state held when it logged in.
     MatchReports(PrefBackendPtr prefs, std::string prefKey, std::string userId, Post post, ILog& log,
-                 Clock now = nullptr);
+                 Clock now = nullptr, std::vector<Guid> creditedAtLogin = {});
     MatchReports(const MatchReports&) = delete;
     MatchReports& operator=(const MatchReports&) = delete;
 
@@ -102,6 +106,7 @@ private:
     Post post_;
     ILog& log_;
     Clock now_;
+    std::vector<Guid> creditedAtLogin_;
     /// No attempt starts before this.
     double nextAttemptAt_ = 0, retryDelay_ = timing().firstRetry;
     /// The first attempt that still holds the end of a match, and when it stops holding it.

@@ -78,6 +78,7 @@ Future<LoginOutcome> Session::loginToServer(const LoginRequest& request, Handle<
             .serverGameConfig = result.serverGameConfig,
             .gameConfig = gameConfig,
             .serverStoredData = result.serverStoredData,
+            .creditedMatchReports = result.creditedMatchReports,
         }));
     });
 }

@@ -226,6 +226,10 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
                      {"state", state.loginStateJson()},
                      {"serverStoredData", preferencesJson(accounts.preferences(userId))},
                      {"inbox", state.inboxJson()}};
+    // What the state above holds already: a report the client kept and sends again is not added twice there.
+    JsonList credited;
+    for (const auto& [id, answer] : state.creditedMatchReports) credited.emplace_back(id);
+    reply.set("creditedMatchReports", std::move(credited));
     // What the content fixes for everyone, then what depends on this player and on the running listeners.
     for (const JsonMember& member : content->staticConfig) reply.set(member.Key, member.Value);
     reply.set("gameProgress", content->gameProgress);

@@ -176,6 +176,19 @@ effects: {Burn: {then: {0: {delay: 3}}}}
     EXPECT_THAT(files.list("base"), ElementsAre("base/big.yaml", "base/far.yaml", "base/torch.yaml"));
 }
 
+TEST_F(FieldsTest, ForgottenFilesAreReadAgainWithWhatTheyExtend) {
+    files.add("base/torch", sample);
+    files.add("base/big", "extends: ./torch\nclip: 99");
+    EXPECT_EQ(load("extends: base/big").clip, 99);
+    // Loaded files are kept: a new text shows only once they are forgotten.
+    files.add("base/big", "extends: ./torch\nclip: 7");
+    EXPECT_EQ(load("extends: base/big").clip, 99);
+    files.forgetLoaded();
+    const auto weapon = load("extends: base/big");
+    EXPECT_EQ(weapon.clip, 7);
+    EXPECT_EQ(weapon.name, "Torch");
+}
+
 TEST_F(FieldsTest, ErrorsNameFileLineAndField) {
     const std::pair<std::string, std::string> cases[] = {
         {"name: a\nmuzzle:\n  z: 1", "w.yaml:3: muzzle.z: unknown field; known are x, y"},

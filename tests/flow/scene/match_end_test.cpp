@@ -8,6 +8,7 @@
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
 #include "menus/framework/message_popup.h"
+#include "online/api/login.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
 #include "online/session/session_fixture.h"
@@ -74,12 +75,69 @@ protected:
         }
     }
 
+    /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A reward sequence runs
+    /// for seconds of it, and more on a busy machine.
+    static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     /// The main scene of `before` is gone and the one loaded after it has started its menu.
     static bool reloaded(const Handle<MainEntryPoint>& before) {
         return !before.get() && testing::menuStarted() &&
                testing::menuControllerOrNull()->activeScreen().value().isSome();
     }
     static GameScreenType activeType() { return testing::activeScreenType(*testing::menuControllerOrNull()); }
+
+    /// The game quits: its scene and session go, with any exchange still out; the device's store stays.
+    static void quitTheGame() {
+        GlobalSession::maybeSession().reset();
+        SceneManager::define("scenes/quit.yaml", [](Scene&) {});
+        SceneManager::loadScene("scenes/quit");
+        step(2);
+    }
+    /// It starts again on the same device.
+    MainEntryPoint::Init& startTheGame() {
+        GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
+        return loadMainSceneAtTheMainScreen();
+    }
+    static std::uint32_t xpOf(const online::LoggedInSession& session, const UpgradableGuid& guid) {
+        return session.gameState()->upgradableState(guid).xp.value;
+    }
+    /// A login with no session around it, which would send the kept reports.
+    online::LoginResult bareLogin(const std::shared_ptr<online::ServerAPI>& api) {
+        online::LoginRequest request{.gameVersion = online::Session::gameVersion(),
+                                     .clientPlatform = ClientPlatform::current()};
+        request.serverLoginToken = tokens->get(online::LoginTokenDictKey{api->serverUrl().tokenKey()});
+        const online::LoginResponse reply = await(online::login(*api, request));
+        if (!reply.isC()) throw std::runtime_error("bare login: " + toText(reply));
+        return reply.unsafeGetC();
+    }
+    std::shared_ptr<online::ServerAPI> api() const { return makeApi((dataDir / "ca.pem").string()); }
+    /// As the server holds it.
+    std::uint32_t serverXpOf(const UpgradableGuid& guid) {
+        return bareLogin(api()).newState->upgradableState(guid).xp.value;
+    }
+    /// The one report kept on the device reaches the server as its first try would, had its connection been open
+    /// already when the server hung: its answer reaches no game.
+    void firstTryGetsThrough() {
+        const auto server = api();
+        const online::LoginResult login = bareLogin(server);
+        online::ConnectedServerAPI connected(server, online::ConnectedServerAPI::SessionToken{login.sessionToken},
+                                             online::Session::gameVersion());
+        const MatchReports kept(DevicePrefsBackend::instance(), MatchReports::prefKey(server->serverUrl().tokenKey()),
+                                login.userId.asString(), nullptr, Log::d());
+        const auto waiting = kept.waiting();
+        ASSERT_EQ(waiting.size(), 1u);
+        JsonObject body = waiting[0].body;
+        const auto reply = await(connected.post("match-finished", online::MatchFinished::Response::parser(), body));
+        ASSERT_TRUE(reply.isRight()) << toText(reply);
+    }
 
     const online::SilentFriendService silent;
     std::unique_ptr<online::ServerProcess> program;
@@ -122,6 +180,39 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
     stepUntil([&] { return activeType() == GameScreenType::MatchRewards; });
     EXPECT_FALSE(popupShowsTheWait()) << "the words go when the rewards come";
     EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+}
+
+TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNextStartAndAddedOnce) {
+    MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const UpgradableGuid character = controller.session->gameState()->user()->characterGuid;
+    const std::uint32_t before = xpOf(*controller.session, character);
+    const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    program->hang();
+    finishMatch(controller);
+    ASSERT_TRUE(stepUntilWithin(60, [&] {
+        return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting();
+    })) << "the menu is back while the result waits";
+
+    // The first try is still out when the game quits; the server credits it once it runs again.
+    quitTheGame();
+    program->resume();
+    firstTryGetsThrough();
+    ASSERT_GT(serverXpOf(character), before) << "the first try credited";
+    auto& next = startTheGame();
+    const std::uint32_t atLogin = xpOf(*next.session, character);
+    ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return activeType() == GameScreenType::MatchRewards; }));
+    ASSERT_TRUE(stepUntilWithin(60, [&] {
+        return activeType() == GameScreenType::Main && !testing::screenTransitionRunning();
+    })) << "the reward sequence ends";
+    EXPECT_FALSE(next.session->matchReports().anyWaiting());
+    EXPECT_EQ(xpOf(*next.session, character), atLogin) << "shown, and not added to what the login read";
+
+    quitTheGame();
+    EXPECT_EQ(xpOf(*startTheGame().session, character), atLogin) << "credited once";
+    stepFor(1);
+    EXPECT_NE(activeType(), GameScreenType::MatchRewards) << "shown once";
 }
 
 } // namespace

@@ -75,6 +75,7 @@ TEST_F(LoginTest, AWholeReplyGivesTheSession) {
     // The inbox of the state starts empty: the sign-in adds the reply's messages.
     EXPECT_EQ(result.newState->inboxMessages().list().size(), 0u);
     EXPECT_EQ(result.serverStoredData.intMap.size(), 1u);
+    EXPECT_TRUE(result.creditedMatchReports.empty()) << "an older server names none";
 
     const ServerGameConfig& config = result.serverGameConfig;
     EXPECT_EQ(config.shopOffers.offers.size(), 3u);
@@ -94,6 +95,14 @@ TEST_F(LoginTest, AWholeReplyGivesTheSession) {
     const auto text = toText(result);
     EXPECT_THAT(text, Not(HasSubstr("5e4f3a2b")));
     EXPECT_THAT(text, Not(HasSubstr("7d6a1f0e")));
+}
+
+TEST_F(LoginTest, TheReplyNamesTheMatchReportsItsStateHoldsAlready) {
+    const std::string id = "5e000000-0000-4000-8000-000000000001";
+    const auto response = loginWith(replaced(fixtures::loginReply(), R"("mmr": 1300,)",
+                                             format(R"("mmr": 1300, "creditedMatchReports": ["{0}"],)", id)));
+    ASSERT_TRUE(response.isC()) << toText(response);
+    EXPECT_EQ(response.cValue().get().creditedMatchReports, std::vector<Guid>{Guid::parseOrThrow(id)});
 }
 
 TEST_F(LoginTest, TheRequestCarriesEveryKeyAndNoSessionFields) {

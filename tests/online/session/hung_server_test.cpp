@@ -73,6 +73,7 @@ TEST_F(HungServerTest, TheMatchWaitsInWordsAndIsCreditedOnceWhenTheServerAnswers
     ASSERT_EQ(settled[0].kind, Kind::Acknowledged);
     const MatchFinished::Response reply = settled[0].reply.get();
     EXPECT_FALSE(s->matchReports().anyWaiting());
+    EXPECT_FALSE(settled[0].inLoginState) << "this session's state lacks it until the reward screens add it";
 
     step(30);
     s.reset();
@@ -92,6 +93,7 @@ TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCredited
     program->resume();
 
     auto next = start();
+    const std::uint32_t atLogin = xpOf(*next, played);
     std::vector<MatchReportOutcome> settled;
     DisposableTracker tracker;
     next->matchReports().settled().subscribe(tracker, [&](const MatchReportOutcome& o) { settled.push_back(o); });
@@ -99,6 +101,8 @@ TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCredited
     ASSERT_EQ(settled[0].kind, Kind::Acknowledged);
     const MatchFinished::Response reply = settled[0].reply.get();
     EXPECT_GT(reply.characterXP, 0u);
+    // The first try may reach the server before this login or after it; only the login's state tells.
+    EXPECT_EQ(settled[0].inLoginState, atLogin > before);
     step(30);
     EXPECT_FALSE(next->matchReports().anyWaiting());
     next.reset();

@@ -22,6 +22,8 @@ const ConfigParser<LoginResult>& LoginResult::parser() {
         result.serverStoredData = c.get("serverStoredData", ServerStoredData::parser());
         result.inboxMessages = c.get("inbox", InboxMessage::listParser());
         result.serverGameConfig = ServerGameConfig::read(c);
+        static const auto& ids = immortal(Config::listParser(Config::guidParser()));
+        result.creditedMatchReports = c.optGet("creditedMatchReports", ids).getOrElse(std::vector<Guid>());
         return result;
     });
 }
@@ -33,7 +35,7 @@ bool LoginResult::operator==(const LoginResult& other) const {
     const bool sameState = newState && other.newState && qel::lib::equals(*newState, *other.newState);
     return userId == other.userId && loginToken == other.loginToken && sessionToken == other.sessionToken &&
            sameState && serverGameConfig == other.serverGameConfig && serverStoredData == other.serverStoredData &&
-           inboxMessages == other.inboxMessages;
+           inboxMessages == other.inboxMessages && creditedMatchReports == other.creditedMatchReports;
 }
 
 std::int32_t LoginResult::GetHashCode() const {

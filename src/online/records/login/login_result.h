@@ -31,6 +31,8 @@ struct LoginResult {
     ServerGameConfig serverGameConfig;
     ServerStoredData serverStoredData;
     ImmutableList<InboxMessage> inboxMessages;
+    /// The ids of the match reports whose credit `newState` holds already; an older server sends none.
+    std::vector<Guid> creditedMatchReports;
 
     /// Reads "mmr", "userId", "loginToken", "sessionToken", "state", "serverStoredData", "inbox", then the game
     /// configuration's keys at the same level; the first bad key fails all.

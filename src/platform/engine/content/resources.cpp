@@ -71,6 +71,9 @@ void defineScene(const std::string& path) {
         TreeBuilder builder;
         builder.addRoots(scene, store().files.load(path));
         builder.finish();
+        // The templates and assets that the scene needed are made; their files would stay parsed for as long as the
+        // program runs.
+        store().files.forgetLoaded();
     });
 }
 
