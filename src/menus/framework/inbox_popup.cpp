@@ -2,6 +2,7 @@
 
 #include "menus/framework/screen_events.h"
 #include "online/records/state/game_state.h"
+#include "platform/engine/ui/layout/layout_group.h"
 #include "reactive/streams/observable_ops.h"
 #include "toolkit/nodes/kestrum_bind.h"
 #include "toolkit/nodes/node_exts.h"
@@ -19,7 +20,23 @@ void InboxMessageView::setup(const InboxMessage& message, std::uint32_t keysToSp
     time->setText(message.createdOn.asTimeAgoString(now));
 }
 
-void InboxPopup::awake() { messageTemplate->node().setActive(false); }
+void InboxPopup::awake() {
+    messageTemplate->node().setActive(false);
+    fullHeight_ = RectTransform::of(*messagesPanel)->sizeDelta().y;
+}
+
+void InboxPopup::fitList(std::size_t rows) {
+    if (rows == 0) return;
+    const auto& content = messageTemplate->node().parent();
+    const auto column = content->getComponent<VerticalLayout>();
+    const float rowHeight = RectTransform::of(messageTemplate->node())->sizeDelta().y;
+    const float spacing = column ? column->spacing : 0;
+    const float padding = column ? column->padding.top + column->padding.bottom : 0;
+    const float height = padding + static_cast<float>(rows) * rowHeight + static_cast<float>(rows - 1) * spacing;
+    auto* list = RectTransform::of(*messagesPanel);
+    list->setSizeDelta({list->sizeDelta().x, std::min(height, fullHeight_)});
+    Layout::markForRebuild(*list);
+}
 
 const SceneNodePoolPtr<Handle<InboxMessageView>>& InboxPopup::pool() {
     if (!pool_) {
@@ -63,6 +80,7 @@ InboxPopup::Init::Init(Handle<InboxPopup> backing, EventStream events, GameState
         backing->textEmpty->setActive(messages.empty());
         backing->buttonClaimAll->setActive(!messages.empty());
         backing->messagesPanel->setActive(!messages.empty());
+        backing->fitList(messages.size());
     });
 }
 

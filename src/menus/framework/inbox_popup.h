@@ -39,12 +39,16 @@ public:
 
     /// The rows, kept across openings.
     const SceneNodePoolPtr<Handle<InboxMessageView>>& pool();
+    /// Makes the list as tall as that many rows, up to its height in the template, past which it scrolls.
+    void fitList(std::size_t rows);
 
 protected:
     void awake() override;
 
 private:
     SceneNodePoolPtr<Handle<InboxMessageView>> pool_;
+    /// The list's height in the template, in canvas units.
+    float fullHeight_ = 0;
 };
 using InboxPopupTemplate = TagTemplate<InboxPopup>;
 

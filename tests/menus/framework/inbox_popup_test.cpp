@@ -65,7 +65,8 @@ TEST_F(InboxPopupTest, ThePanelIsAsTallAsWhatItShows) {
     EXPECT_LT(box(*popup->textEmpty)[2].y, box(*panel->find("Title"))[0].y);
     EXPECT_GT(box(*popup->textEmpty)[0].y, box(*panel)[0].y);
     empty->close();
-    setInbox({message(10, 300), message(20, 200)});
+    // Enough messages to fill the list, which then scrolls.
+    setInbox({message(10, 400), message(10, 300), message(20, 200), message(20, 100)});
     InboxPopup::Init full(popup, events, state, 10);
     const float fullHeight = box(*panel)[2].y - box(*panel)[0].y;
     EXPECT_LT(shortHeight, fullHeight * 0.6f);
@@ -73,6 +74,47 @@ TEST_F(InboxPopupTest, ThePanelIsAsTallAsWhatItShows) {
     EXPECT_LT(box(*popup->buttonClaimAll)[2].y, box(*popup->messagesPanel)[0].y);
     EXPECT_GT(box(*popup->buttonClaimAll)[0].y, box(*panel)[0].y);
     full.close();
+}
+
+// One to three messages stand on a list no taller than their rows, so that no empty foot shows under them; from four
+// on the list keeps its full height and scrolls, and the panel grows no further.
+TEST_F(InboxPopupTest, TheListIsAsTallAsItsRowsUpToItsFullHeight) {
+    const auto panel = popup->node().find("Panel");
+    const auto box = [this](const SceneNode& node) {
+        Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&popup->node()))->getComponent<RectTransform>());
+        return RectTransform::of(node)->worldCorners();
+    };
+    const auto heightOf = [&](const SceneNode& node) { return box(node)[2].y - box(node)[0].y; };
+    const float fullList = RectTransform::of(*popup->messagesPanel)->sizeDelta().y;
+    std::vector<float> lists, panels;
+    for (const std::size_t count : {1u, 2u, 3u, 4u, 7u}) {
+        std::vector<InboxMessage> messages;
+        for (std::size_t i = 0; i < count; ++i) messages.push_back(message(10, static_cast<std::int64_t>(i)));
+        setInbox(messages);
+        InboxPopup::Init init(popup, events, state, 10);
+        const auto rows = shownRows();
+        ASSERT_EQ(rows.size(), count);
+        const float list = heightOf(*popup->messagesPanel);
+        lists.push_back(list);
+        panels.push_back(heightOf(*panel));
+        const float own = RectTransform::of(*popup->messagesPanel)->sizeDelta().y;
+        if (count <= 3) {
+            // The last row ends at the list's foot, not a row's height above it.
+            EXPECT_NEAR(box(rows.back()->node())[0].y, box(*popup->messagesPanel)[0].y, 1.f) << count;
+            EXPECT_LT(own, fullList) << count;
+        } else {
+            EXPECT_FLOAT_EQ(own, fullList) << count;
+        }
+        EXPECT_LT(box(*popup->buttonClaimAll)[2].y, box(*popup->messagesPanel)[0].y) << count;
+        EXPECT_GT(box(*popup->buttonClaimAll)[0].y, box(*panel)[0].y) << count;
+        init.close();
+    }
+    EXPECT_LT(lists[0], lists[1]);
+    EXPECT_LT(lists[1], lists[2]);
+    EXPECT_LT(lists[2], lists[3]);
+    EXPECT_FLOAT_EQ(lists[3], lists[4]);
+    EXPECT_FLOAT_EQ(panels[3], panels[4]);
+    EXPECT_LT(panels[0], panels[3] * 0.75f);
 }
 
 TEST_F(InboxPopupTest, RewardsCountWholeSpins) {

@@ -183,6 +183,32 @@ TEST_F(StatRowsTest, ThePopupLiesOverTheTopBarAndItsTechnologiesDoNotOverlap) {
             }
 }
 
+// The left column has no empty foot: with the modifiers shown they end at its foot; without any, the picture takes
+// their room and the sub-title stands near the foot in place of a blank plate's height.
+TEST_F(StatRowsTest, TheLeftColumnHasNoEmptyFootWithOrWithoutModifiers) {
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    const auto popup = instantiate(Resources::require<SceneNode>("templates/menus/stats/stats_popup"), canvas)
+                           ->getComponent<StatsPopup>();
+    StatsPopup::Init init(popup, events, tracker, session->gameConfig(), session, RxVal<bool>::constant(false));
+    const auto header = popup->node().find("Panel/Header");
+    const auto corners = [&](const SceneNode& node) {
+        Layout::rebuildNow(*canvas->getComponent<RectTransform>());
+        return RectTransform::of(node)->worldCorners();
+    };
+    const auto heightOf = [&](const SceneNode& node) { return corners(node)[2].y - corners(node)[0].y; };
+    const auto footOf = [&](const SceneNode& node) { return corners(node)[0].y - corners(*header)[0].y; };
+
+    init.show(StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/weapons/pistol")), true);
+    ASSERT_TRUE(popup->weaponModifierPanel->activeSelf()) << "the pistol's modifier";
+    EXPECT_NEAR(footOf(*popup->weaponModifierPanel), 0, 1);
+    const float picture = heightOf(*popup->onWeapon);
+
+    init.show(StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/weapons/smg")), true);
+    ASSERT_FALSE(popup->weaponModifierPanel->activeSelf()) << "no modifier";
+    EXPECT_LT(footOf(popup->subTitle->node()), heightOf(*header) * 0.1f);
+    EXPECT_GT(heightOf(*popup->onWeapon), picture + heightOf(*popup->weaponModifierPanel) * 0.9f);
+}
+
 // The technologies' gain or loss is a line that starts or ends where the base value's fill ends, not at the bar's left.
 TEST_F(StatRowsTest, TheChangeLinesMeetTheEndOfTheBaseValue) {
     const auto entry = open<StatsEntry>("templates/menus/stats/stat_row");
