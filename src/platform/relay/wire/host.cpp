@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include "core/errors.h"
 #include "core/text/format.h"
@@ -167,7 +168,9 @@ void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
 
 ENetAddress addressOf(const Endpoint& endpoint) { return {UdpSocket::Address::of(endpoint).ip, endpoint.port}; }
 
-/// Keeps the back-off of resends from outgrowing the connection's silence limit.
+/// Keeps the back-off of resends from outgrowing the connection's silence limit. The library looks for a due resend
+/// only from the time that it noted when it last sent, from the wait before this limit, so that time comes forward as
+/// well; otherwise each resend would wait twice the limit.
 void limitResendWaits(ENetPeer& peer) {
     const enet_uint32 longest = std::max(longestResendWaitMs, 2 * peer.roundTripTime);
     auto& sent = peer.sentReliableCommands;
@@ -175,6 +178,8 @@ void limitResendWaits(ENetPeer& peer) {
         auto& command = *reinterpret_cast<ENetOutgoingCommand*>(node);
         command.roundTripTimeout = std::min(command.roundTripTimeout, longest);
         command.roundTripTimeoutLimit = std::min(command.roundTripTimeoutLimit, longest);
+        const enet_uint32 due = command.sentTime + command.roundTripTimeout;
+        if (ENET_TIME_LESS(due, peer.nextTimeout)) peer.nextTimeout = due;
     }
 }
 

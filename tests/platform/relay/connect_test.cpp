@@ -1,0 +1,41 @@
+#include <gmock/gmock.h>
+
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/datagrams.h"
+#include "platform/relay/support/lossy_proxy.h"
+#include "platform/relay/support/test_player.h"
+
+// Connecting over a line whose losses are scripted, datagram by datagram, as a harsh line can line them up.
+
+namespace corvex::test {
+namespace {
+
+const Endpoint freePort{"127.0.0.1", 0};
+
+/// However many copies of a reliable message are lost, the next follows within the longest wait between resends, a
+/// second on a quick line: the relay's patience with a connection's first message counts on that.
+TEST(Connecting, AReliableMessageIsSentAgainWithinASecondHoweverManyCopiesAreLost) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+    ASSERT_EQ(player.lastNews(), "lobby");
+
+    // Each copy of the request for a room is lost for five seconds.
+    const double began = lockstep::realSeconds();
+    std::vector<double> copies;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        if (!toRelay || !carries(datagram, Command::SendReliable)) return false;
+        copies.push_back(lockstep::realSeconds());
+        return copies.back() - began < 5;
+    };
+    crowd.enter(player, "room");
+    EXPECT_TRUE(player.client.inRoom());
+    ASSERT_GE(copies.size(), 6u);
+    // A second, and the sweep that keeps the waits short runs every twentieth of one.
+    for (std::size_t copy = 1; copy < copies.size(); ++copy)
+        EXPECT_LT(copies[copy] - copies[copy - 1], 1.3) << "copy " << copy;
+}
+
+} // namespace
+} // namespace corvex::test
