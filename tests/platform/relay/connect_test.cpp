@@ -37,5 +37,25 @@ TEST(Connecting, AReliableMessageIsSentAgainWithinASecondHoweverManyCopiesAreLos
         EXPECT_LT(copies[copy] - copies[copy - 1], 1.3) << "copy " << copy;
 }
 
+/// The relay's first three copies of the handshake's last step are lost, and the client's answers to the fourth for
+/// three and a half seconds: the relay holds the handshake as long as it would hold a silent connection, instead of
+/// forgetting it while the client, which is through its part, waits on it.
+TEST(Connecting, AHandshakeIsHeldThroughSecondsOfLossEitherWay) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    int replies = 0;
+    double answersLostUntil = 0;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        const double now = lockstep::realSeconds();
+        if (toRelay) return now < answersLostUntil;
+        if (!carries(datagram, Command::VerifyConnect)) return false;
+        if (++replies <= 3) return true;
+        if (replies == 4) answersLostUntil = now + 3.5;
+        return false;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint(), .timeoutMs = 4000}).lastNews(), "lobby");
+}
+
 } // namespace
 } // namespace corvex::test

@@ -349,7 +349,13 @@ void Host::State::sweep() {
             if (slot.open) lose(index, DisconnectCause::Timeout);
             continue;
         }
-        if (!std::exchange(slot.busy, true)) slot.busySince = slot.lastHeard = now;
+        if (!std::exchange(slot.busy, true)) {
+            slot.busySince = now;
+            // An incoming handshake has the library's own time limits until it opens, and those end it silently once
+            // its last step has gone unacknowledged for five seconds, while the other side, through its part already,
+            // waits on it.
+            configure(peer);
+        }
         limitResendWaits(peer);
         keepAlive(index, now);
         // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.
