@@ -57,5 +57,27 @@ TEST(Connecting, AHandshakeIsHeldThroughSecondsOfLossEitherWay) {
     EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint(), .timeoutMs = 4000}).lastNews(), "lobby");
 }
 
+/// The handshake is through, but the client's first request was lost, and then the line is out both ways for eight
+/// and a half seconds, within the silence limits of both sides: the relay still waits for the request.
+TEST(Connecting, AnOutageBeforeTheFirstRequestArrivesLeavesTheConnectionWithinTheSilenceLimit) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    constexpr double outage = 8.5;
+    bool requested = false;
+    double outFrom = 0;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        const double now = lockstep::realSeconds();
+        if (outFrom > 0) return now < outFrom + outage;
+        if (!toRelay) return false;
+        if (carries(datagram, Command::SendReliable)) return requested = true;
+        // The first datagram after the request completes the handshake, and the line goes out behind it.
+        if (requested) outFrom = now;
+        return false;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint()}).lastNews(), "lobby");
+    EXPECT_GT(outFrom, 0);
+}
+
 } // namespace
 } // namespace corvex::test
