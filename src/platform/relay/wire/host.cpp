@@ -208,9 +208,13 @@ struct Host::State {
     }
 
     void configure(ENetPeer& peer) {
+        limitRetransmissions(peer);
+        slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
+    }
+
+    void limitRetransmissions(ENetPeer& peer) const {
         const auto limit = std::max(shortestRetransmissionLimitMs, 4 * silenceMs);
         enet_peer_timeout(&peer, 0, limit, limit);
-        slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
     }
 
     void lose(ConnectionId connection, DisconnectCause cause) {
@@ -350,11 +354,11 @@ void Host::State::sweep() {
             continue;
         }
         if (!std::exchange(slot.busy, true)) {
-            slot.busySince = now;
+            slot.busySince = slot.lastHeard = now;
             // An incoming handshake has the library's own time limits until it opens, and those end it silently once
             // its last step has gone unacknowledged for five seconds, while the other side, through its part already,
             // waits on it.
-            configure(peer);
+            limitRetransmissions(peer);
         }
         limitResendWaits(peer);
         keepAlive(index, now);
