@@ -37,6 +37,9 @@ bool guarded(Call&& call, ObjectId context = {}) {
 /// Called on the writing thread. The backtrace may be empty.
 using LogListener = std::function<void(std::string_view text, std::string_view backtrace, LogType type)>;
 uint64_t addLogListener(LogListener listener);
+/// Returns once no other thread is in a call of the listener, so that what it uses may go then. A call on this thread,
+/// such as that of a listener that removes itself, goes on after it. So do not call it while holding what a call may
+/// wait for, such as a lock that the listener takes, nor from two listeners that remove each other on two threads.
 void removeLogListener(uint64_t id);
 /// Whether lines also go to standard error, as they do at first.
 void setConsoleOutput(bool enabled);

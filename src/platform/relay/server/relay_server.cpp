@@ -188,9 +188,12 @@ void RelayServer::dropLingerers() {
     if (now_ - lastSweep_ < sweepSeconds) return;
     lastSweep_ = now_;
     for (const auto& [connection, client] : clients_) {
-        // One that has asked for something is on its way, perhaps over a slow line, or only wants the regions.
+        // One that has asked for something is on its way, perhaps over a slow line, or only wants the regions. The
+        // first message of one that has not may be held up by an outage too, which ends a connection only once it
+        // outlasts the silence limit.
         const double patience =
-            client.spoke ? 2 * settings_.timeoutMs / 1000.0 : host_->deliverySeconds(connection, settings_.helloSends);
+            client.spoke ? 2 * settings_.timeoutMs / 1000.0
+                         : host_->deliverySeconds(connection, settings_.helloSends) + settings_.timeoutMs / 1000.0;
         if (client.hello.isNone() && now_ - client.connectedAt > patience)
             abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
     }

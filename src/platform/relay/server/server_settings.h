@@ -16,9 +16,9 @@ struct ServerSettings {
     /// A client that sends no datagram for this long is dropped.
     int timeoutMs = 10'000;
     /// A connection that has sent nothing after connecting is dropped once its first message would have come unless
-    /// this many sends of it in a row were lost, by the retransmission schedule of its line; one that has asked for
-    /// something has twice `timeoutMs` to say hello. At a loss of one datagram in four, eight are all lost once in
-    /// 65,000.
+    /// this many sends of it in a row were lost, by the retransmission schedule of its line, after an outage of up to
+    /// `timeoutMs`; one that has asked for something has twice `timeoutMs` to say hello. At a loss of one datagram in
+    /// four, eight are all lost once in 65,000.
     int helloSends = 8;
     /// While slots run short, handshakes older than this give way.
     int handshakeTimeoutMs = 2000;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include "core/errors.h"
 #include "core/text/format.h"
@@ -167,7 +168,9 @@ void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
 
 ENetAddress addressOf(const Endpoint& endpoint) { return {UdpSocket::Address::of(endpoint).ip, endpoint.port}; }
 
-/// Keeps the back-off of resends from outgrowing the connection's silence limit.
+/// Keeps the back-off of resends from outgrowing the connection's silence limit. The library looks for a due resend
+/// only from the time that it noted when it last sent, from the wait before this limit, so that time comes forward as
+/// well; otherwise each resend would wait twice the limit.
 void limitResendWaits(ENetPeer& peer) {
     const enet_uint32 longest = std::max(longestResendWaitMs, 2 * peer.roundTripTime);
     auto& sent = peer.sentReliableCommands;
@@ -175,6 +178,8 @@ void limitResendWaits(ENetPeer& peer) {
         auto& command = *reinterpret_cast<ENetOutgoingCommand*>(node);
         command.roundTripTimeout = std::min(command.roundTripTimeout, longest);
         command.roundTripTimeoutLimit = std::min(command.roundTripTimeoutLimit, longest);
+        const enet_uint32 due = command.sentTime + command.roundTripTimeout;
+        if (ENET_TIME_LESS(due, peer.nextTimeout)) peer.nextTimeout = due;
     }
 }
 
@@ -203,9 +208,13 @@ struct Host::State {
     }
 
     void configure(ENetPeer& peer) {
+        limitRetransmissions(peer);
+        slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
+    }
+
+    void limitRetransmissions(ENetPeer& peer) const {
         const auto limit = std::max(shortestRetransmissionLimitMs, 4 * silenceMs);
         enet_peer_timeout(&peer, 0, limit, limit);
-        slots[static_cast<std::size_t>(&peer - host->peers)].lastHeard = enet_time_get();
     }
 
     void lose(ConnectionId connection, DisconnectCause cause) {
@@ -344,7 +353,13 @@ void Host::State::sweep() {
             if (slot.open) lose(index, DisconnectCause::Timeout);
             continue;
         }
-        if (!std::exchange(slot.busy, true)) slot.busySince = slot.lastHeard = now;
+        if (!std::exchange(slot.busy, true)) {
+            slot.busySince = slot.lastHeard = now;
+            // An incoming handshake has the library's own time limits until it opens, and those end it silently once
+            // its last step has gone unacknowledged for five seconds, while the other side, through its part already,
+            // waits on it.
+            limitRetransmissions(peer);
+        }
         limitResendWaits(peer);
         keepAlive(index, now);
         // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.

@@ -1,0 +1,83 @@
+#include <gmock/gmock.h>
+
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/datagrams.h"
+#include "platform/relay/support/lossy_proxy.h"
+#include "platform/relay/support/test_player.h"
+
+// Connecting over a line whose losses are scripted, datagram by datagram, as a harsh line can line them up.
+
+namespace corvex::test {
+namespace {
+
+const Endpoint freePort{"127.0.0.1", 0};
+
+/// However many copies of a reliable message are lost, the next follows within the longest wait between resends, a
+/// second on a quick line: the relay's patience with a connection's first message counts on that.
+TEST(Connecting, AReliableMessageIsSentAgainWithinASecondHoweverManyCopiesAreLost) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+    ASSERT_EQ(player.lastNews(), "lobby");
+
+    // Each copy of the request for a room is lost for five seconds.
+    const double began = lockstep::realSeconds();
+    std::vector<double> copies;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        if (!toRelay || !carries(datagram, Command::SendReliable)) return false;
+        copies.push_back(lockstep::realSeconds());
+        return copies.back() - began < 5;
+    };
+    crowd.enter(player, "room");
+    EXPECT_TRUE(player.client.inRoom());
+    ASSERT_GE(copies.size(), 6u);
+    // A second, and the sweep that keeps the waits short runs every twentieth of one.
+    for (std::size_t copy = 1; copy < copies.size(); ++copy)
+        EXPECT_LT(copies[copy] - copies[copy - 1], 1.3) << "copy " << copy;
+}
+
+/// The relay's first three copies of the handshake's last step are lost, and the client's answers to the fourth for
+/// three and a half seconds: the relay holds the handshake as long as it would hold a silent connection, instead of
+/// forgetting it while the client, which is through its part, waits on it.
+TEST(Connecting, AHandshakeIsHeldThroughSecondsOfLossEitherWay) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    int replies = 0;
+    double answersLostUntil = 0;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        const double now = lockstep::realSeconds();
+        if (toRelay) return now < answersLostUntil;
+        if (!carries(datagram, Command::VerifyConnect)) return false;
+        if (++replies <= 3) return true;
+        if (replies == 4) answersLostUntil = now + 3.5;
+        return false;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint(), .timeoutMs = 4000}).lastNews(), "lobby");
+}
+
+/// The handshake is through, but the client's first request was lost, and then the line is out both ways for eight
+/// and a half seconds, within the silence limits of both sides: the relay still waits for the request.
+TEST(Connecting, AnOutageBeforeTheFirstRequestArrivesLeavesTheConnectionWithinTheSilenceLimit) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    constexpr double outage = 8.5;
+    bool requested = false;
+    double outFrom = 0;
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        const double now = lockstep::realSeconds();
+        if (outFrom > 0) return now < outFrom + outage;
+        if (!toRelay) return false;
+        if (carries(datagram, Command::SendReliable)) return requested = true;
+        // The first datagram after the request completes the handshake, and the line goes out behind it.
+        if (requested) outFrom = now;
+        return false;
+    };
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint()}).lastNews(), "lobby");
+    EXPECT_GT(outFrom, 0);
+}
+
+} // namespace
+} // namespace corvex::test
