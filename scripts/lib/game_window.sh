@@ -317,8 +317,8 @@ play_tutorial() {
             fi
             ;;
         "started 5")
-            # The target bars the way: up to it, shoot it straight ahead, then try to walk on.
-            [ -z "$x" ] || [ "$x" -lt 56 ] && hold d 0.3
+            # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
+            [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
             look
             xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
             for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done

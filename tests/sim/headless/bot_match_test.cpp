@@ -72,7 +72,7 @@ Input pupilInput(const Frame& f, const BakedMap& map) {
     const bool waits = step.conquestOutpostActiveInThisStep && at.x > map.find("outpost")->position.x;
     const bool drops = at.x > 45 && at.x < 48 && at.y > 9.7_fp;
     const bool jumps = (drops || (at.x > 16 && at.x < 35)) && f.Number() % 10 < 8;
-    const bool shoots = at.x > 54 && at.x < 62 && f.Number() % 4 < 2;
+    const bool shoots = at.x > 50 && at.x < 56 && f.Number() % 4 < 2;
     const auto held = Button::fromHeld;
     return Input(Input::packPlayData(waits ? MovementType::Still : MovementType::Right, TargetingDirection::Default), 0,
                  held(jumps), held(false), held(shoots), held(true), held(drops), held(false), held(false));
