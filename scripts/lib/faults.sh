@@ -100,7 +100,7 @@ walk_new_player() {
     click 640 510
     wait_log "$match_started" 60 2 || return 1
     sleep 1
-    play_tutorial "${name}_mode" 2 || return 1
+    play_sparring "${name}_mode" 2 || return 1
     sleep 2
     continue_until 'MainEntryPoint Init End' 3 640 588 || return 1
     sleep 5

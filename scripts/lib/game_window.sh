@@ -317,8 +317,8 @@ play_tutorial() {
             fi
             ;;
         "started 5")
-            # The target bars the way: up to it, shoot it straight ahead, then try to walk on.
-            [ -z "$x" ] || [ "$x" -lt 56 ] && hold d 0.3
+            # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
+            [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
             look
             xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
             for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
@@ -358,6 +358,63 @@ play_tutorial() {
             ;;
         *) hold d 0.5 ;;
         esac
+    done
+    shot "$1_end"
+    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
+    echo "        the game ended in the tutorial's $(lesson_said "$state")"
+    return 1
+}
+
+# play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
+# the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever its
+# health bar shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
+# walk out through the exit. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
+play_sparring() {
+    local deadline=$((SECONDS + ${3:-200})) turn=0 state= event step way x= last= still=0
+    local -a lessons=(rival duel chase win)
+    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        if [ $SECONDS -ge $deadline ]; then
+            shot "$1_end"
+            echo "        waited ${3:-200} s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            return 1
+        fi
+        turn=$((turn + 1))
+        state=$(tutorial_state)
+        read -r event step <<< "$state"
+        look
+        # The minimap spans the map's 88 units from x -4.
+        x=
+        [ -n "$place" ] && x=$(awk -v p="$place" 'BEGIN { printf "%d\n", -4 + 88 * p }')
+        [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+        last=$x
+        [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+        # While the teacher is to be knocked out, every turn ends with taps on the fire button, which aim by
+        # themselves at the nearest rival in sight.
+        if [[ $state =~ ^started\ [12]$ ]] && [ -n "$enemy_x" ] && [ -n "$me_x" ]; then
+            # The teacher: towards it, and up after it when it is higher.
+            if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
+            xdotool keydown "$way"
+            [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space sleep 0.25 key space
+            sleep 0.3
+            xdotool keyup "$way"
+        elif [ "$state" = "started 2" ] || [ "$still" -ge 3 ]; then
+            # Up the gantries of the second hall, or over whatever stops the walk: a running double jump. Held at the
+            # second shutter, which the teacher's knockout has not opened yet, back towards the gantries.
+            way=d
+            [ "$state" = "started 2" ] && [ -n "$x" ] && [ "$x" -gt 53 ] && [ "$still" -ge 2 ] && way=a
+            xdotool keyup a d
+            xdotool keydown "$way" key space
+            sleep 0.25
+            xdotool key space
+            sleep 0.6
+            xdotool keyup "$way"
+        else
+            hold d 0.5
+        fi
+        if [[ $state =~ ^started\ [12]$ ]]; then
+            xdotool mousemove --window "$window" 1013 520
+            for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.25; done
+        fi
     done
     shot "$1_end"
     [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0

@@ -64,6 +64,30 @@ TEST_F(TutorialsTest, TheIntroPlaysTheSlideshowAndLeavesItsRewardsWhenPassed) {
     host->handling = handling.get();
 }
 
+// The server's bot data must convert, or the match would quietly run without its teacher.
+TEST_F(TutorialsTest, TheStartingModesTutorialPlaysItsOwnMapAgainstTheServersTeacher) {
+    const GameProgress& progress = s->serverGameConfig().gameProgress;
+    EXPECT_NE(progress.startingGameModeTutorial.map, progress.intro.map) << "not the intro once more";
+    handling->playTutorial(handling->createStartingGameModeTutorial());
+    EXPECT_THAT(host->calls, ::testing::Not(Contains("slideshow")));
+    untilStarted();
+    const auto& local = *host->started.get().local;
+    EXPECT_EQ(local.map()->guid, progress.startingGameModeTutorial.map);
+    const IServerGameData& match = *local.serverData();
+    EXPECT_EQ(match.gameMode(), GameMode::Tutorial);
+    EXPECT_EQ(match.userCount(), 1);
+    ASSERT_EQ(match.botCount(), 1);
+    for (const auto& [id, teacher] : match.asNonTeamBased()->composition().bots) {
+        EXPECT_EQ(teacher.name, "Teacher");
+        EXPECT_EQ(teacher.skinnedCharacter.character.guid, QGuid::fromName("characters/pip").asString());
+    }
+
+    ASSERT_EQ(host->reporters.size(), 1u);
+    await(host->reporters[0](MatchResults{}));
+    EXPECT_TRUE(
+        TutorialsPassed_::isModeTutorialPassed(s->gameState()->user()->tutorialsPassed, progress.startingGameMode));
+}
+
 TEST_F(TutorialsTest, LetsGoOnAModeTutorialClosesTheReopenedModesPopupAndStartsIt) {
     const auto& tutorials = s->serverGameConfig().gameProgress.gameModeTutorials;
     ASSERT_FALSE(tutorials.empty());

@@ -9,6 +9,7 @@
 #include "sim/state/frame_exts.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
+#include "sim/systems/weapons/auto_aim.h"
 #include "support/log_capture.h"
 
 namespace detrix {
@@ -38,7 +39,7 @@ TEST_F(RealMaps, AFixedMatchEndsInAPinnedState) {
     for (int step = 0; step < 400; ++step) match.step();
     const BotMatchResult result = match.result();
     EXPECT_EQ(result.ticks, 400);
-    EXPECT_EQ(result.checksum, 0x20DDDAB383E71804u) << std::hex << result.checksum;
+    EXPECT_EQ(result.checksum, 0x34B53338D4499239u) << std::hex << result.checksum;
     EXPECT_THAT(log.warnings(), testing::IsEmpty());
 }
 
@@ -63,7 +64,7 @@ TEST_F(RealMaps, OnlyListedPairsCanBePlayed) {
     EXPECT_THROW(BotMatch(content, {.map = "foundry", .bots = 9}), ArgumentException);
 }
 
-/// What a player does who follows the lessons: on to the right, over and through whatever is in the way.
+/// What a player does who follows the lessons of the intro: on to the right, over and through whatever is in the way.
 Input pupilInput(const Frame& f, const BakedMap& map) {
     const FPVector2 at =
         f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); })->transform2D.position;
@@ -72,38 +73,95 @@ Input pupilInput(const Frame& f, const BakedMap& map) {
     const bool waits = step.conquestOutpostActiveInThisStep && at.x > map.find("outpost")->position.x;
     const bool drops = at.x > 45 && at.x < 48 && at.y > 9.7_fp;
     const bool jumps = (drops || (at.x > 16 && at.x < 35)) && f.Number() % 10 < 8;
-    const bool shoots = at.x > 54 && at.x < 62 && f.Number() % 4 < 2;
+    const bool shoots = at.x > 50 && at.x < 56 && f.Number() % 4 < 2;
     const auto held = Button::fromHeld;
     return Input(Input::packPlayData(waits ? MovementType::Still : MovementType::Right, TargetingDirection::Default), 0,
                  held(jumps), held(false), held(shoots), held(true), held(drops), held(false), held(false));
 }
 
-TEST_F(RealMaps, TheTutorialCanBePlayedToItsEnd) {
-    const BakedMap& map = *content.findMap("tutorial");
-    const RuntimePlayer pupil{QGuid::fromName("pupil"), Nonce{{1, 2, 3}}};
-    ServerPlayerData user;
-    ServerBotData guide;
-    user.nonceHash = pupil.nonce.hash();
-    user.skinnedCharacter.character = guide.skinnedCharacter.character = &content.catalog().get<CharacterData>("rook");
-    user.startingWeapon = guide.startingWeapon = content.starterWeapons().front();
-    const auto side = ServerTeamComposition().withUser(pupil.userId, user).withBot(QGuid::fromName("guide"), guide);
+/// What a player does in the starting mode's tutorial: on to the right, up the gantries of the second hall, and a shot
+/// at the teacher whenever the touch controls' aim finds it.
+Input rivalInput(const Frame& f, const BakedMap&) {
+    const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+    const FPVector2 at = you.transform2D.position;
+    const AutoAim::Aim aim = AutoAim::get(f, you, true, 20);
+    const bool climbs = at.x > 36 && at.x < 54 && f.Number() % 20 < 16;
+    const bool shoots = aim.direction != TargetingDirection::Default && f.Number() % 4 < 2;
+    const auto held = Button::fromHeld;
+    return Input(Input::packPlayData(MovementType::Right, aim.direction), aim.aim, held(climbs), held(false),
+                 held(shoots), held(false), held(false), held(false), held(false));
+}
 
-    const auto callbacks = std::make_shared<DetrixGameCallbacks>();
-    DetrixGame game(callbacks, std::make_shared<ServerGameData::NonTeamBased>(NonTeamGameMode::Tutorial, side),
-                    some(content.runtimeConfig(map, 1)));
-    callbacks->PollInput = [&](int32_t, int32_t) { return PolledInput{pupilInput(*game.Frames().Verified, map)}; };
-    DeterministicSession session(game, {.config = {.PlayerCount = 1}});
-    session.join("pupil", 1);
-    session.update(0);
-    game.SendPlayerData(0, pupil);
-    game.SendCommand(PerformanceStabilized());
+struct TutorialPlay : RealMaps {
+    /// Plays `mapName` in the tutorial mode for at most `seconds`, the player against one bot of `character`.
+    const Frame& play(const std::string& mapName, const char* character, Input (*pupil)(const Frame&, const BakedMap&),
+                      int seconds) {
+        const BakedMap& map = *content.findMap(mapName);
+        const RuntimePlayer you{QGuid::fromName("pupil"), Nonce{{1, 2, 3}}};
+        ServerPlayerData user;
+        ServerBotData teacher;
+        user.nonceHash = you.nonce.hash();
+        user.skinnedCharacter.character = &content.catalog().get<CharacterData>("rook");
+        teacher.skinnedCharacter.character = &content.catalog().get<CharacterData>(character);
+        user.startingWeapon = teacher.startingWeapon = content.starterWeapons().front();
+        const auto side =
+            ServerTeamComposition().withUser(you.userId, user).withBot(QGuid::fromName("teacher"), teacher);
 
-    const auto frame = [&]() -> const Frame& { return *game.Frames().Verified; };
-    for (int step = 0; step < 60 * stepsPerSecond && !FrameExts::matchEnded(frame()); ++step)
-        session.update(1.0 / stepsPerSecond);
-    EXPECT_EQ(frame().Global().gameModeState.tutorial().currentStep + 1u,
-              map.extras->gameModes().tutorial.get().steps.size());
-    EXPECT_TRUE(FrameExts::matchEnded(frame()));
+        game = std::make_unique<DetrixGame>(
+            callbacks, std::make_shared<ServerGameData::NonTeamBased>(NonTeamGameMode::Tutorial, side),
+            some(content.runtimeConfig(map, 1)));
+        callbacks->PollInput = [&](int32_t, int32_t) { return PolledInput{pupil(frame(), map)}; };
+        session = std::make_unique<DeterministicSession>(*game, SessionArgs{.config = {.PlayerCount = 1}});
+        session->join("pupil", 1);
+        session->update(0);
+        game->SendPlayerData(0, you);
+        game->SendCommand(PerformanceStabilized());
+        for (int step = 0; step < seconds * stepsPerSecond && !FrameExts::matchEnded(frame()); ++step)
+            session->update(1.0 / stepsPerSecond);
+        return frame();
+    }
+    const Frame& frame() const { return *game->Frames().Verified; }
+    std::size_t stepsOf(const std::string& mapName) {
+        return content.findMap(mapName)->extras->gameModes().tutorial.get().steps.size();
+    }
+
+    std::shared_ptr<DetrixGameCallbacks> callbacks = std::make_shared<DetrixGameCallbacks>();
+    std::unique_ptr<DetrixGame> game;
+    std::unique_ptr<DeterministicSession> session;
+};
+
+TEST_F(TutorialPlay, TheIntroCanBePlayedToItsEnd) {
+    const Frame& f = play("tutorial", "rook", pupilInput, 60);
+    EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep + 1u, stepsOf("tutorial"));
+    EXPECT_TRUE(FrameExts::matchEnded(f));
+}
+
+// The teacher never shoots, but it moves, and every hall past the first opens only once it has been knocked out.
+TEST_F(TutorialPlay, TheStartingModesTutorialEndsOnlyAfterTheTeacherIsKnockedOutTwice) {
+    const Frame& f = play("sparring", "pip", rivalInput, 120);
+    EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep + 1u, stepsOf("sparring"));
+    EXPECT_TRUE(FrameExts::matchEnded(f));
+    const Character& teacher = *f.GetAllCharacters().find([](const Character& each) { return each.isBot(); });
+    const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+    EXPECT_GE(teacher.stats(f).deaths, 2);
+    EXPECT_GE(you.stats(f).kills, 2);
+    EXPECT_EQ(you.stats(f).deaths, 0);
+}
+
+// Without a shot the teacher stays up and the first shutter stays shut.
+TEST_F(TutorialPlay, TheStartingModesTutorialHoldsThePlayerWhoDoesNotFight) {
+    const Frame& f = play(
+        "sparring", "pip",
+        [](const Frame& frame, const BakedMap& map) {
+            Input input = rivalInput(frame, map);
+            input.ranged = Button::fromHeld(false);
+            return input;
+        },
+        40);
+    EXPECT_FALSE(FrameExts::matchEnded(f));
+    EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, 1);
+    const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+    EXPECT_LT(you.transform2D.position.x, 31);
 }
 
 } // namespace
