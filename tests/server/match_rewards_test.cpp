@@ -5,6 +5,7 @@
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/store/database.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
 
@@ -203,6 +204,86 @@ TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnc
     report.set("reportId", "not an id");
     EXPECT_EQ(client.action("match-finished", report).status, 400);
     EXPECT_EQ(tokens(), before + 4 * added);
+}
+
+TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCreditedOnce) {
+    const auto tokens = [this] { return integerAt(client.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokens();
+    JsonObject report = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
+    const auto idOf = [](std::size_t n) {
+        const std::string digits = std::to_string(n);
+        return "5e000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
+    };
+    report.set("reportId", idOf(0));
+    const JsonNode credited = json("match-finished", report);
+    const std::int64_t added = integerAt(credited, "researchTokensAdded");
+    // Another device's matches in between, more than a login names.
+    constexpr std::size_t others = 130;
+    for (std::size_t n = 1; n <= others; ++n) {
+        report.set("reportId", idOf(n));
+        (void)json("match-finished", report);
+    }
+    report.set("reportId", idOf(0));
+    EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
+    EXPECT_EQ(tokens(), before + std::int64_t(others + 1) * added) << "the first report is not credited again";
+    const JsonNode login = client.login();
+    const JsonList& listed = *at(login, "creditedMatchReports").asList();
+    ASSERT_EQ(listed.size(), 128u) << "the login names the latest only";
+    EXPECT_EQ(*listed.front().asText(), idOf(others - 127));
+    EXPECT_EQ(*listed.back().asText(), idOf(others));
+
+    // Ids are an account's own: another account's report of the same id is its own match, and it is not named.
+    GameClient other = fixture.client();
+    const std::int64_t otherBefore = integerAt(other.login(), "state.user.researchTokens");
+    JsonObject theirs = finishedMatch(other.userId, {.easy = 0, .medium = 0, .hard = 0});
+    theirs.set("reportId", idOf(0));
+    EXPECT_EQ(integerAt(other.action("match-finished", theirs).json(), "researchTokensAdded"), added);
+    const JsonNode otherLogin = other.login();
+    EXPECT_EQ(integerAt(otherLogin, "state.user.researchTokens"), otherBefore + added);
+    EXPECT_EQ(Json::Serialize(at(otherLogin, "creditedMatchReports")), format(R"(["{0}"])", idOf(0)));
+    EXPECT_EQ(tokens(), before + std::int64_t(others + 1) * added);
+}
+
+TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreKeptAcrossARestart) {
+    const std::string legacy = "5e000000-0000-4000-8000-0000000000aa", fresh = "5e000000-0000-4000-8000-0000000000bb";
+    const std::filesystem::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        Statement(database,
+                  "UPDATE accounts SET state = json_set(state, '$.creditedMatchReports', json(?)) WHERE user_id = ?")
+            .bind(1, R"([{"id":")" + legacy + R"(","reply":{"researchTokensAdded":7}}])")
+            .bind(2, client.userId)
+            .run();
+    });
+    GameClient again = fixture.client();
+    again.loginToken = client.loginToken;
+    const auto tokens = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokens();
+    const auto send = [&](const std::string& id) {
+        JsonObject report = finishedMatch(again.userId, {.easy = 0, .medium = 0, .hard = 0});
+        report.set("reportId", id);
+        const Reply reply = again.action("match-finished", std::move(report));
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.body;
+    };
+    EXPECT_EQ(Json::Serialize(at(again.login(), "creditedMatchReports")), format(R"(["{0}"])", legacy));
+    EXPECT_EQ(send(legacy), R"({"researchTokensAdded":7})") << "the reply it got then";
+    EXPECT_EQ(tokens(), before);
+    const std::string first = send(fresh);
+    const std::int64_t added = tokens() - before;
+    ASSERT_GT(added, 0);
+
+    fixture.restart();
+    GameClient restarted = fixture.client();
+    restarted.loginToken = client.loginToken;
+    EXPECT_EQ(Json::Serialize(at(restarted.login(), "creditedMatchReports")),
+              format(R"(["{0}","{1}"])", legacy, fresh));
+    for (const auto& [id, reply] : {std::pair{legacy, std::string(R"({"researchTokensAdded":7})")}, {fresh, first}}) {
+        JsonObject report = finishedMatch(restarted.userId, {.easy = 0, .medium = 0, .hard = 0});
+        report.set("reportId", id);
+        EXPECT_EQ(restarted.action("match-finished", std::move(report)).body, reply) << id;
+    }
+    EXPECT_EQ(integerAt(restarted.login(), "state.user.researchTokens"), before + added);
 }
 
 TEST_F(MatchRewards, WatchedVideosGiveKeysAsOftenADayAsTheConfigurationAllows) {

@@ -55,7 +55,7 @@ TEST(StoredFormat, AFolderOfTheFirstReleaseReadsAndIsBroughtToTheCurrentVersion)
 
     fixture.restart([&] {
         Database database(file);
-        EXPECT_EQ(database.schemaVersion("accounts"), 1u);
+        EXPECT_EQ(database.schemaVersion("accounts"), 2u);
         EXPECT_EQ(database.schemaVersion("friends"), 1u);
     });
     EXPECT_EQ(textAt(loginAsFixture(fixture), "state.user.nickname"), "Fixture");

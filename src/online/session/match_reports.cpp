@@ -153,6 +153,9 @@ KeptMatchReport KeptMatchReport::fromJson(const JsonNode& json) {
     report.id = Guid::parseOrThrow(textAt(*object, "id"));
     report.userId = textAt(*object, "user");
     report.body = objectAt(*object, "body");
+    // The server credits the body under the id it carries: the report must be the one it names.
+    if (Guid::parse(textAt(report.body, "reportId")) != some(report.id))
+        badForm("a body whose \"reportId\" is not its id");
     report.map = MapGuid::fromString(textAt(*object, "map"));
     report.gameMode = static_cast<GameMode>(integerAt(*object, "gameMode", 0, UINT8_MAX));
     const JsonNode* online = object->find("online");
@@ -250,8 +253,10 @@ void MatchReports::attempt(const KeptMatchReport& report, std::shared_ptr<Promis
                 held != posters.end() && !held->second.owner_before(alive) && !alive.owner_before(held->second))
                 posters.erase(held);
             if (alive.expired()) {
-                // The session went away meanwhile; a report that the server answered must still not be sent again.
-                if (reply.isRight() || !reply.unsafeGetLeft().mayBeSentAgain()) forgetIn(store, report.id);
+                // The session went away meanwhile, and nobody would show or add what the reply gives: a credited
+                // report stays for the next session, which sends it again and gets the reply the server remembers.
+                // One that the server refused is not sent again.
+                if (reply.isLeft() && !reply.unsafeGetLeft().mayBeSentAgain()) forgetIn(store, report.id);
                 return;
             }
             MatchReportOutcome outcome{.report = report};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/values/guid.h"
 #include "server/game/match_limits.h"
@@ -103,20 +104,18 @@ JsonNode creditMatch(RouteContext& c) {
                       {"unlockedCampaignStage", c.state.campaignStage}};
 }
 
-/// Replies remembered for reports sent again: more than a player's game keeps waiting at once.
-constexpr std::size_t creditedReportsKept = 16;
-
 /// A report that carries the id its client made for it is credited once: sent again (its reply lost on the way, or
-/// the game restarted before it came), it gets the first reply. A report without one is credited each time.
+/// the game restarted before it came), however late, it gets the first reply. A report without one is credited each
+/// time. Ids are the account's own: another account's report of the same id is another match.
 JsonNode matchFinished(RouteContext& c) {
     if (!c.body.has("reportId") || c.body.node("reportId").isNull()) return creditMatch(c);
     const std::string& reportId = requireId(c.body, "reportId");
-    auto& credited = c.state.creditedMatchReports;
-    const auto seen = std::ranges::find(credited, reportId, &std::pair<std::string, JsonNode>::first);
-    if (seen != credited.end()) return seen->second;
+    // What an older version kept in the state moves to the table, which keeps every credited id.
+    for (const auto& [id, reply] : std::exchange(c.state.creditedMatchReports, {}))
+        c.accounts.recordCreditedReport(c.userId, id, reply, c.now);
+    if (const auto seen = c.accounts.creditedReport(c.userId, reportId)) return seen.unsafeGet();
     JsonNode reply = creditMatch(c);
-    credited.emplace_back(reportId, reply);
-    if (credited.size() > creditedReportsKept) credited.erase(credited.begin());
+    c.accounts.recordCreditedReport(c.userId, reportId, reply, c.now);
     return reply;
 }
 

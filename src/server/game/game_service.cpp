@@ -78,6 +78,9 @@ std::pair<std::string, std::string> modeAndMapOf(std::string_view meta) {
 /// Connections of the file's own for the routes that only read: in WAL mode they see the last commit without waiting
 /// for the writer, nor holding up the requests that change the file.
 constexpr std::size_t readerCount = 4;
+/// The credited report ids that a login names, the latest: far more than a device keeps waiting through an outage,
+/// in about 5 KB.
+constexpr std::size_t creditedReportsListed = 128;
 
 /// A read transaction, so that what a route reads is of one commit.
 class Snapshot {
@@ -226,9 +229,12 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
                      {"state", state.loginStateJson()},
                      {"serverStoredData", preferencesJson(accounts.preferences(userId))},
                      {"inbox", state.inboxJson()}};
-    // What the state above holds already: a report the client kept and sends again is not added twice there.
+    // What the state above holds already: a report the client kept and sends again is not added twice there. The
+    // latest ones only, so that the reply does not grow with every match; an older one is still credited once.
     JsonList credited;
     for (const auto& [id, answer] : state.creditedMatchReports) credited.emplace_back(id);
+    for (std::string& id : accounts.recentCreditedReports(userId, creditedReportsListed))
+        credited.emplace_back(std::move(id));
     reply.set("creditedMatchReports", std::move(credited));
     // What the content fixes for everyone, then what depends on this player and on the running listeners.
     for (const JsonMember& member : content->staticConfig) reply.set(member.Key, member.Value);

@@ -1,7 +1,9 @@
 #include "server/store/accounts.h"
 
+#include <algorithm>
 #include <array>
 
+#include "core/json/json.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
 
@@ -56,7 +58,19 @@ CREATE TABLE IF NOT EXISTS replays (
 );
 )";
 
-constexpr std::array<std::string_view, 1> migrations = {firstTables};
+// Every report id that an account's client made and the server credited, with the reply it got: a report sent again,
+// however late, gets that reply and no second credit.
+constexpr std::string_view creditedReportsTable = R"(
+CREATE TABLE credited_match_reports (
+    user_id TEXT NOT NULL REFERENCES accounts(user_id),
+    report_id TEXT NOT NULL,
+    reply TEXT NOT NULL,
+    credited_on INTEGER NOT NULL,
+    PRIMARY KEY (user_id, report_id)
+);
+)";
+
+constexpr std::array<std::string_view, 2> migrations = {firstTables, creditedReportsTable};
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -131,6 +145,36 @@ std::vector<std::string> Accounts::all() {
     std::vector<std::string> ids;
     Statement query(database_, "SELECT user_id FROM accounts ORDER BY created_on, user_id");
     while (query.step()) ids.push_back(query.text(0));
+    return ids;
+}
+
+Option<JsonNode> Accounts::creditedReport(const std::string& userId, std::string_view reportId) {
+    Statement query(database_, "SELECT reply FROM credited_match_reports WHERE user_id = ? AND report_id = ?");
+    query.bind(1, userId).bind(2, reportId);
+    if (!query.step()) return None;
+    return some(Json::Deserialize(query.text(0)));
+}
+
+void Accounts::recordCreditedReport(const std::string& userId, std::string_view reportId, const JsonNode& reply,
+                                    std::int64_t now) {
+    // A report credited already keeps its first reply.
+    Statement(database_,
+              "INSERT INTO credited_match_reports (user_id, report_id, reply, credited_on) VALUES (?, ?, ?, ?) "
+              "ON CONFLICT (user_id, report_id) DO NOTHING")
+        .bind(1, userId)
+        .bind(2, reportId)
+        .bind(3, Json::Serialize(reply))
+        .bind(4, now)
+        .run();
+}
+
+std::vector<std::string> Accounts::recentCreditedReports(const std::string& userId, std::size_t limit) {
+    std::vector<std::string> ids;
+    Statement query(database_,
+                    "SELECT report_id FROM credited_match_reports WHERE user_id = ? ORDER BY rowid DESC LIMIT ?");
+    query.bind(1, userId).bind(2, std::int64_t(limit));
+    while (query.step()) ids.push_back(query.text(0));
+    std::ranges::reverse(ids);
     return ids;
 }
 

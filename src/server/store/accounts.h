@@ -59,6 +59,14 @@ public:
     /// Every account's id, the oldest first.
     std::vector<std::string> all();
 
+    /// The reply that the account's match report `reportId` got when it was credited; none for one never credited.
+    Option<JsonNode> creditedReport(const std::string& userId, std::string_view reportId);
+    /// Remembers for good that the report was credited, with its reply; one credited already keeps its first.
+    void recordCreditedReport(const std::string& userId, std::string_view reportId, const JsonNode& reply,
+                              std::int64_t now);
+    /// The account's last `limit` credited report ids, the oldest first.
+    std::vector<std::string> recentCreditedReports(const std::string& userId, std::size_t limit);
+
     StoredPreferences preferences(const std::string& userId);
     void deletePreference(const std::string& userId, std::string_view name);
     void setPreference(const std::string& userId, std::string_view name, const JsonNode& value, char kind);

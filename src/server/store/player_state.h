@@ -98,8 +98,9 @@ struct PlayerState {
     /// The campaign stage launched last, until its match finishes.
     Option<std::uint32_t> pendingCampaignStage;
     std::vector<std::string> claimedPromoCodes;
-    /// The last match reports credited, by the id that the client made for each, with the reply each got: a report
-    /// sent again is answered the same and credited once. Oldest first.
+    /// Match reports credited by an older version, which kept its last ones here, by the id that the client made for
+    /// each, with the reply each got. They still count; the account's next credited report moves them to the
+    /// accounts' table of credited reports, which keeps every one. Oldest first.
     std::vector<std::pair<std::string, JsonNode>> creditedMatchReports;
 
     UpgradableState& upgradable(const std::string& guid);

@@ -103,6 +103,18 @@ TEST_F(LoginTest, TheReplyNamesTheMatchReportsItsStateHoldsAlready) {
                                              format(R"("mmr": 1300, "creditedMatchReports": ["{0}"],)", id)));
     ASSERT_TRUE(response.isC()) << toText(response);
     EXPECT_EQ(response.cValue().get().creditedMatchReports, std::vector<Guid>{Guid::parseOrThrow(id)});
+    EXPECT_THAT(takeWarnings(), testing::IsEmpty());
+}
+
+TEST_F(LoginTest, AMalformedListOfCreditedReportsIsLoggedAndReadAsNone) {
+    for (const std::string_view list :
+         {R"("5e000000-0000-4000-8000-000000000001")", R"(["not an id"])", "[1]", "{}", "null"}) {
+        const auto response = loginWith(replaced(fixtures::loginReply(), R"("mmr": 1300,)",
+                                                 format(R"("mmr": 1300, "creditedMatchReports": {0},)", list)));
+        ASSERT_TRUE(response.isC()) << list << ": " << toText(response);
+        EXPECT_TRUE(response.cValue().get().creditedMatchReports.empty()) << list;
+        EXPECT_THAT(takeWarnings(), testing::ElementsAre(HasSubstr("malformed creditedMatchReports"))) << list;
+    }
 }
 
 TEST_F(LoginTest, TheRequestCarriesEveryKeyAndNoSessionFields) {

@@ -50,14 +50,14 @@ protected:
         MatchReportsInFlight::posters().clear();
     }
 
-    std::unique_ptr<MatchReports> reportsOf(const std::string& user) {
+    std::unique_ptr<MatchReports> reportsOf(const std::string& user, std::vector<Guid> creditedAtLogin = {}) {
         return std::make_unique<MatchReports>(
             prefs, MatchReports::prefKey("localhost:8080"), user,
             [this](const JsonObject& body) {
                 posted.push_back(Json::Serialize(JsonNode(body)));
                 return Future<Reply>::async(replies.emplace_back());
             },
-            Log::d(), [this] { return now; });
+            Log::d(), [this] { return now; }, std::move(creditedAtLogin));
     }
     /// What the device keeps, as the store holds it.
     std::string kept() const { return prefs->getString(MatchReports::prefKey("localhost:8080"), ""); }
@@ -143,6 +143,69 @@ TEST_F(MatchReportsTest, AnUnreachableServerGetsTheReportAgainAfterGrowingPauses
     EXPECT_FALSE(reports->anyWaiting()) << "a refusal is not sent again";
     at(10'000);
     EXPECT_EQ(posted.size(), 5u);
+}
+
+TEST_F(MatchReportsTest, ACreditThatReachesAClosedSessionIsLeftForTheNextOneToShowAndAdd) {
+    const KeptMatchReport credited = reportOf(player), refusedOne = reportOf(player);
+    (void)reports->keepAndSend(credited);
+    (void)reports->keepAndSend(refusedOne);
+    ASSERT_EQ(posted.size(), 2u);
+    // The menu starts again within the process while both are out, and logged in before the server credited them.
+    reports = reportsOf(player);
+    listen();
+    MatchFinished::Response reply;
+    reply.characterXP = 250;
+    replies[0].complete(Reply::Right(reply));
+    replies[1].complete(Reply::Left(refused));
+    const std::vector<KeptMatchReport> waiting = reports->waiting();
+    ASSERT_EQ(waiting.size(), 1u) << "the refused one is not sent again";
+    EXPECT_EQ(waiting[0].id, credited.id);
+    EXPECT_TRUE(outcomes.empty()) << "the closed session's replies are nobody's news";
+    at(100);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[2], posted[0]) << "under the same id, for the reply the server remembers";
+    replies[2].complete(Reply::Right(reply));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, Kind::Acknowledged);
+    EXPECT_EQ(outcomes[0].reply.get().characterXP, 250u);
+    EXPECT_FALSE(outcomes[0].inLoginState) << "its login state lacks it: the credit is added";
+    EXPECT_EQ(kept(), "");
+
+    // A session that logged in after the credit has it in its state already: shown, not added again.
+    (void)reportsOf(player)->keepAndSend(credited);
+    replies[3].complete(Reply::Left(unreachable));
+    reports = reportsOf(player, {credited.id});
+    outcomes.clear();
+    listen();
+    at(200);
+    ASSERT_EQ(posted.size(), 5u);
+    replies[4].complete(Reply::Right(reply));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].inLoginState);
+}
+
+TEST_F(MatchReportsTest, AKeptReportWhoseBodyCarriesAnotherIdIsDroppedAndNeverSent) {
+    const KeptMatchReport report = reportOf(player);
+    (void)reports->keepAndSend(report);
+    replies[0].complete(Reply::Left(unreachable));
+    JsonObject stored = report.toJson();
+    JsonObject body = report.body;
+    body.set("reportId", "5e000000-0000-4000-8000-0000000000ff");
+    stored.set("body", std::move(body));
+    JsonObject unnamed = report.toJson();
+    JsonObject bare;
+    for (const JsonMember& member : report.body)
+        if (member.Key != "reportId") bare.set(member.Key, member.Value);
+    unnamed.set("body", std::move(bare));
+    prefs->setString(MatchReports::prefKey("localhost:8080"),
+                     Json::Serialize(JsonNode(JsonList{JsonNode(stored), JsonNode(unnamed)})));
+    reports = reportsOf(player);
+    EXPECT_TRUE(reports->waiting().empty());
+    EXPECT_THAT(takeErrors(),
+                testing::ElementsAre(testing::HasSubstr("is not its id"), testing::HasSubstr("no text \"reportId\"")));
+    EXPECT_EQ(kept(), "");
+    at(1000);
+    EXPECT_EQ(posted.size(), 1u);
 }
 
 TEST_F(MatchReportsTest, TheNextStartSendsTheKeptReportsOfItsPlayerOnlyAndNeverOneTwiceAtOnce) {

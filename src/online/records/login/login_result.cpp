@@ -1,6 +1,7 @@
 #include "online/records/login/login_result.h"
 
 #include "game/metagame/parsing.h"
+#include "reactive/log/log.h"
 
 namespace online {
 
@@ -23,7 +24,15 @@ const ConfigParser<LoginResult>& LoginResult::parser() {
         result.inboxMessages = c.get("inbox", InboxMessage::listParser());
         result.serverGameConfig = ServerGameConfig::read(c);
         static const auto& ids = immortal(Config::listParser(Config::guidParser()));
-        result.creditedMatchReports = c.optGet("creditedMatchReports", ids).getOrElse(std::vector<Guid>());
+        // Absent from an older server's reply. A bad one costs no more than rewards shown twice, so the login stands.
+        if (c.root().asObject()->find("creditedMatchReports")) {
+            const auto credited = c.eitherGet("creditedMatchReports", ids);
+            if (credited.isRight())
+                result.creditedMatchReports = credited.unsafeGetRight();
+            else
+                vrk::Log::d().warn(
+                    format("Login reply: malformed creditedMatchReports, read as none: {0}", credited.unsafeGetLeft()));
+        }
         return result;
     });
 }
