@@ -13,14 +13,20 @@ void checkNode(const BotWaypoints& waypoints, const char* name, int32_t index) {
 } // namespace
 
 Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point) {
-    // Every bot asks of every node several times a step, and most nodes stand still.
-    const auto positionOf = [&f](const BotWaypointNode& node) {
-        return node.type == BotWaypointNode::Type::Static ? node.static_.position : node.position(f);
+    // Every bot asks of every node several times a step, and most nodes stand still: their positions lie side by side
+    // once the graph is initialized.
+    const bool initialized = waypoints.fixedPosition.size() == waypoints.nodes.size();
+    const auto positionOf = [&](size_t index) {
+        const BotWaypointNode& node = waypoints.nodes[index];
+        if (!initialized) return node.type == BotWaypointNode::Type::Static ? node.static_.position : node.position(f);
+        const auto& [attached, position] = waypoints.fixedPosition[index];
+        return attached ? node.position(f) : position;
     };
-    Closest<int32_t> best{0, distanceSquared(positionOf(waypoints.node(0)), point)};
-    for (int32_t index = 1; index < std::ssize(waypoints.nodes); ++index) {
-        const FP sqrDistance = distanceSquared(positionOf(waypoints.nodes[static_cast<size_t>(index)]), point);
-        if (sqrDistance < best.distanceSquared) best = {index, sqrDistance};
+    static_cast<void>(waypoints.node(0)); // throws for an empty graph
+    Closest<int32_t> best{0, distanceSquared(positionOf(0), point)};
+    for (size_t index = 1; index < waypoints.nodes.size(); ++index) {
+        const FP sqrDistance = distanceSquared(positionOf(index), point);
+        if (sqrDistance < best.distanceSquared) best = {static_cast<int32_t>(index), sqrDistance};
     }
     return best;
 }

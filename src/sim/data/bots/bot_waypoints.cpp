@@ -42,6 +42,10 @@ void BotWaypoints::initialize() {
             node(source).type == BotWaypointNode::Type::Static && node(target).type == BotWaypointNode::Type::Static;
         staticLength.push_back(fixed ? distance(node(target).static_.position, node(source).static_.position) : FP(-1));
     }
+
+    fixedPosition.clear();
+    for (const BotWaypointNode& each : nodes)
+        fixedPosition.emplace_back(each.type == BotWaypointNode::Type::Attached, each.static_.position);
 }
 
 const BotWaypointNode& BotWaypoints::node(std::int32_t index) const { return nodes[checkIndex(index, nodes.size())]; }

@@ -99,8 +99,11 @@ struct BotWaypoints {
     std::vector<std::pair<std::int32_t, std::int32_t>> connectionNodes;
     /// For each connection between two static nodes, the distance between them; else negative.
     std::vector<FP> staticLength;
+    /// For each node, whether it rides on something and, if not, its position: a scan over all nodes reads these
+    /// side by side.
+    std::vector<std::pair<bool, FPVector2>> fixedPosition;
 
-    /// Numbers the connections in node order and fills the four fields above.
+    /// Numbers the connections in node order and fills the five fields above.
     void initialize();
 
     /// Throws for an index outside the graph.
