@@ -73,11 +73,15 @@ private:
                rest.y <= cfg.stopMovingWithinWaypointHeight && rest.y >= -cfg.waypointReachedThresholdHeight;
     }
 
-    /// Counts as at the target node when the target itself is closer than any node.
+    /// Counts as at the target node when the target itself is closer than any node. Asked up to three times an update,
+    /// after the target is settled, of a frame that nothing moves meanwhile.
     Closest<int32_t> closestNodeIdx() const {
+        if (closest_) return closest_.get();
         const Closest<int32_t> node = findClosestNode(f, waypoints, position);
         const FP toTarget = state.movementTarget.distanceSqr(f, position);
-        return node.a != targetNode && toTarget < node.distanceSquared ? Closest<int32_t>{targetNode, toTarget} : node;
+        closest_ = some(node.a != targetNode && toTarget < node.distanceSquared ? Closest<int32_t>{targetNode, toTarget}
+                                                                                : node);
+        return closest_.get();
     }
 
     int32_t updateCurrentNode(int32_t current) const {
@@ -104,6 +108,7 @@ private:
     }
 
     int32_t targetNode = state.finalTargetWaypointIdx;
+    mutable Option<Closest<int32_t>> closest_;
 };
 
 /// Works the controls to get from the current node to the next.

@@ -16,12 +16,6 @@ bool has(QueryOptions options, QueryOptions option) {
     return (static_cast<uint8_t>(options) & static_cast<uint8_t>(option)) != 0;
 }
 
-/// At least the broad radius, without taking a root.
-FP roughReach(const DynamicShape& shape) {
-    if (shape.type == DynamicShapeType::Polygon) return shape.broadRadius();
-    return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
-}
-
 class CastProbe {
 public:
     CastProbe(FPVector2 from, FPVector2 to) : segment_(from, to) {}
@@ -76,7 +70,7 @@ DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layer
             const BodySlot& slot = scene.slots()[index];
             const DynamicBody& body = *slot.body;
             if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
-            if (!probe.mayMeet(Bounds::around(slot.transform->position, roughReach(body.shape)))) continue;
+            if (!probe.mayMeet(Bounds::around(slot.transform->position, scene.roughReach(body.shape)))) continue;
             if (scene.isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
         }
     }
@@ -155,9 +149,37 @@ DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const Dy
 }
 
 const StaticIndex& DynamicScene::statics() const {
-    if (!map_.isEmpty()) return map_->staticIndex();
-    static const auto* none = new StaticIndex({});
-    return *none;
+    if (map_.isEmpty()) {
+        static const auto* none = new StaticIndex({});
+        return *none;
+    }
+    rememberAssets();
+    if (!statics_ || staticsMapId_ != map_.id) {
+        statics_ = &map_->staticIndex();
+        staticsMapId_ = map_.id;
+    }
+    return *statics_;
+}
+
+FP DynamicScene::roughReach(const DynamicShape& shape) const {
+    if (shape.type != DynamicShapeType::Polygon)
+        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+    rememberAssets();
+    const auto id = static_cast<size_t>(shape.polygon.id);
+    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
+    const FP reach = shape.broadRadius();
+    // Ids count the assets of the database.
+    if (id >= polygonReach_.size()) polygonReach_.resize(id + 1, FP(-1));
+    polygonReach_[id] = reach;
+    return reach;
+}
+
+void DynamicScene::rememberAssets() const {
+    const AssetDatabase* installed = assetLookup::installed();
+    if (installed == assetsSeen_) return;
+    assetsSeen_ = installed;
+    statics_ = nullptr;
+    polygonReach_.clear();
 }
 
 } // namespace lockstep
