@@ -98,11 +98,11 @@ private:
             const Closest<int32_t> closest = closestNodeIdx();
             if (closest.distanceSquared < offPath) current = closest.a;
         }
-        if (distance(onPath, to) <= radius) current = closestNodeIdx().a;
+        if ((to - onPath).magnitudeAtMost(radius)) current = closestNodeIdx().a;
 
         const bool standsAbove = FPExts::inRange(position.y - to.y, 0, cfg.waypointReachedThresholdHeight) &&
                                  FPExts::distance(position.x, to.x) <= radius;
-        const bool reached = distance(position, to) <= radius || standsAbove;
+        const bool reached = (to - position).magnitudeAtMost(radius) || standsAbove;
         return reached && distanceSquared(position, to) < distanceSquared(position, from) ? state.nextTargetWaypointIdx
                                                                                           : current;
     }
@@ -141,7 +141,7 @@ private:
         // Each axis first: the position of a fresh state is too far away to square.
         const FPVector2 moved = FPVector2Exts::abs(position - state.recordedPosition);
         const FP threshold = cfg.stuckCheckerThreshold;
-        if (moved.x < threshold && moved.y < threshold && distance(position, state.recordedPosition) < threshold)
+        if (moved.x < threshold && moved.y < threshold && (state.recordedPosition - position).magnitudeBelow(threshold))
             return;
         state.recordedPosition = position;
         state.positionRecordedAt = now;
