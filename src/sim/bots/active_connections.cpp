@@ -21,11 +21,10 @@ struct ConnectionSegment {
     int16_t connectionIdx;
 };
 
-/// Each connection once, the one of a pair that comes first, in node order.
-std::vector<ConnectionSegment> segmentsOf(const Frame& f) {
+/// Each connection once, the one of a pair that comes first, in node order, into `segments`.
+void listSegments(const Frame& f, std::vector<ConnectionSegment>& segments) {
     const BotWaypoints& waypoints = f.mapExtras().waypoints;
-    std::vector<ConnectionSegment> segments;
-    segments.reserve(static_cast<size_t>(waypoints.totalConnections));
+    segments.clear();
     for (const BotWaypointNode& node : waypoints.nodes) {
         const FPVector2 from = node.position(f);
         for (const BotWaypointNode::Connection& connection : node.connections) {
@@ -37,7 +36,27 @@ std::vector<ConnectionSegment> segmentsOf(const Frame& f) {
                                 connection.connectionIdx});
         }
     }
-    return segments;
+}
+
+/// The same, reading the nodes as it goes: what a scan does where a node cannot be placed, so that it lists the same
+/// connections before it fails.
+void addConnectionsOfByNodes(Frame& f, const Character& character, FP sqrRadius) {
+    const BotWaypoints& waypoints = f.mapExtras().waypoints;
+    const FPVector2 position = character.transform2D.position;
+    Option<Closest<int16_t>> closest;
+    for (const BotWaypointNode& node : waypoints.nodes) {
+        const FPVector2 from = node.position(f);
+        for (const BotWaypointNode::Connection& connection : node.connections) {
+            const Option<int16_t> opposite = waypoints.oppositeConnection(connection.connectionIdx);
+            if (opposite && opposite.get() < connection.connectionIdx) continue;
+
+            const FPVector2 to = connection.targetNode(waypoints).position(f);
+            const FP sqrDistance = distanceSquared(position, FPMath2::closestPointOnSegment(position, from, to));
+            if (sqrDistance <= sqrRadius) addRecord(f.Global(), character, connection.connectionIdx);
+            Closest<>::update(closest, connection.connectionIdx, sqrDistance);
+        }
+    }
+    if (closest && closest.get().distanceSquared > sqrRadius) addRecord(f.Global(), character, closest.get().a);
 }
 
 void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, const Character& character, FP sqrRadius) {
@@ -75,10 +94,18 @@ ActiveConnections::Characters ActiveConnections::getCharactersOnConnection(int32
 
 void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
     f.Global().entityConnectionsCount = 0;
-    std::vector<ConnectionSegment> segments;
+    // Listed anew by every scan, which moves nothing, from the frame alone; kept only so that a step allocates nothing.
+    thread_local std::vector<ConnectionSegment> segments;
+    bool listed = false;
     for (const Character& character : f.GetAllCharacters()) {
-        // The nodes' positions hold for the whole scan, since it moves nothing.
-        if (segments.empty()) segments = segmentsOf(f);
+        if (!std::exchange(listed, true)) {
+            try {
+                listSegments(f, segments);
+            } catch (...) {
+                for (const Character& each : f.GetAllCharacters()) addConnectionsOfByNodes(f, each, radius * radius);
+                throw;
+            }
+        }
         addConnectionsOf(f, segments, character, radius * radius);
     }
 }
