@@ -56,32 +56,6 @@ private:
     const PlacedShape& own_;
 };
 
-template <class Probe>
-DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layers, QueryOptions options) {
-    DynamicHits hits;
-    const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
-        if (!probe.meets(shape, hit)) return;
-        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
-        hits.add(hit);
-    };
-    if (!has(options, QueryOptions::SkipDynamics)) {
-        PlacedShape shape;
-        for (const int index : scene.liveSlots()) {
-            const BodySlot& slot = scene.slots()[index];
-            const DynamicBody& body = *slot.body;
-            if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
-            if (!probe.mayMeet(Bounds::around(slot.transform->position, scene.roughReach(body.shape)))) continue;
-            if (scene.isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
-        }
-    }
-    if (!has(options, QueryOptions::SkipStatics)) {
-        scene.statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
-            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
-        });
-    }
-    return hits;
-}
-
 } // namespace
 
 DynamicScene::DynamicScene(std::vector<BodySlot> slots, IsLive isLive, const PhysicsSettings& settings,
@@ -128,8 +102,36 @@ void DynamicScene::step(FP deltaTime, ContactListener& listener) {
     stepper_->step(deltaTime, listener);
 }
 
+template <class Probe>
+DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options) const {
+    // Once a query, not once a body.
+    rememberAssets();
+    DynamicHits hits;
+    const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
+        if (!probe.meets(shape, hit)) return;
+        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
+        hits.add(hit);
+    };
+    if (!has(options, QueryOptions::SkipDynamics)) {
+        PlacedShape shape;
+        for (const int index : liveSlots()) {
+            const BodySlot& slot = slots_[index];
+            const DynamicBody& body = *slot.body;
+            if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
+            if (!probe.mayMeet(Bounds::around(slot.transform->position, knownReach(body.shape)))) continue;
+            if (isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
+        }
+    }
+    if (!has(options, QueryOptions::SkipStatics)) {
+        statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
+            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
+        });
+    }
+    return hits;
+}
+
 DynamicHits DynamicScene::linecast(FPVector2 from, FPVector2 to, LayerMask layers, QueryOptions options) const {
-    return query(*this, CastProbe(from, to), layers, options);
+    return query(CastProbe(from, to), layers, options);
 }
 
 DynamicHits DynamicScene::raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers,
@@ -145,7 +147,7 @@ DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const Dy
                                        QueryOptions options) const {
     PlacedShape placed;
     if (!placed.place(shape, {position, rotation})) return {};
-    return query(*this, OverlapProbe(placed), layers, options);
+    return query(OverlapProbe(placed), layers, options);
 }
 
 const StaticIndex& DynamicScene::statics() const {
@@ -162,9 +164,13 @@ const StaticIndex& DynamicScene::statics() const {
 }
 
 FP DynamicScene::roughReach(const DynamicShape& shape) const {
+    rememberAssets();
+    return knownReach(shape);
+}
+
+FP DynamicScene::knownReach(const DynamicShape& shape) const {
     if (shape.type != DynamicShapeType::Polygon)
         return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
-    rememberAssets();
     const auto id = static_cast<size_t>(shape.polygon.id);
     if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
     const FP reach = shape.broadRadius();

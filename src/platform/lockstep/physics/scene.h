@@ -90,6 +90,11 @@ private:
     /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
+    template <class Probe>
+    DynamicHits query(const Probe& probe, LayerMask layers, QueryOptions options) const;
+    /// `roughReach`, once `rememberAssets()` has been called.
+    FP knownReach(const DynamicShape& shape) const;
+
     /// What the queries have read of the assets, which do not change while one database is installed: never anything
     /// of the frame.
     void rememberAssets() const;
