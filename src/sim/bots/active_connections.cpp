@@ -15,7 +15,32 @@ void addRecord(Globals& globals, const Character& character, int16_t connectionI
     globals.entityConnections[globals.entityConnectionsCount++] = {character.entityRef(), connectionIdx};
 }
 
-void addConnectionsOf(Frame& f, const Character& character, FP sqrRadius) {
+/// A connection as a segment, with the box around it that bounds how close any of its points can be.
+struct ConnectionSegment {
+    FPVector2 from, to, min, max;
+    int16_t connectionIdx;
+};
+
+/// Each connection once, the one of a pair that comes first, in node order, into `segments`.
+void listSegments(const Frame& f, std::vector<ConnectionSegment>& segments) {
+    const BotWaypoints& waypoints = f.mapExtras().waypoints;
+    segments.clear();
+    for (const BotWaypointNode& node : waypoints.nodes) {
+        const FPVector2 from = node.position(f);
+        for (const BotWaypointNode::Connection& connection : node.connections) {
+            const Option<int16_t> opposite = waypoints.oppositeConnection(connection.connectionIdx);
+            if (opposite && opposite.get() < connection.connectionIdx) continue;
+            const FPVector2 to = connection.targetNode(waypoints).position(f);
+            segments.push_back({from, to, FPVector2(FPMath::min(from.x, to.x), FPMath::min(from.y, to.y)),
+                                FPVector2(FPMath::max(from.x, to.x), FPMath::max(from.y, to.y)),
+                                connection.connectionIdx});
+        }
+    }
+}
+
+/// The same, reading the nodes as it goes: what a scan does where a node cannot be placed, so that it lists the same
+/// connections before it fails.
+void addConnectionsOfByNodes(Frame& f, const Character& character, FP sqrRadius) {
     const BotWaypoints& waypoints = f.mapExtras().waypoints;
     const FPVector2 position = character.transform2D.position;
     Option<Closest<int16_t>> closest;
@@ -30,6 +55,25 @@ void addConnectionsOf(Frame& f, const Character& character, FP sqrRadius) {
             if (sqrDistance <= sqrRadius) addRecord(f.Global(), character, connection.connectionIdx);
             Closest<>::update(closest, connection.connectionIdx, sqrDistance);
         }
+    }
+    if (closest && closest.get().distanceSquared > sqrRadius) addRecord(f.Global(), character, closest.get().a);
+}
+
+void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, const Character& character, FP sqrRadius) {
+    const FPVector2 position = character.transform2D.position;
+    Option<Closest<int16_t>> closest;
+    for (const ConnectionSegment& segment : segments) {
+        // The closest point on a segment lies within its box, so no point of it is nearer than the box: a connection
+        // whose box is out of reach and no nearer than the closest so far could neither be listed nor be closest.
+        const FPVector2 nearest(FPMath::clamp(position.x, segment.min.x, segment.max.x),
+                                FPMath::clamp(position.y, segment.min.y, segment.max.y));
+        const FP leastSqrDistance = distanceSquared(position, nearest);
+        if (leastSqrDistance > sqrRadius && closest && leastSqrDistance >= closest.get().distanceSquared) continue;
+
+        const FP sqrDistance =
+            distanceSquared(position, FPMath2::closestPointOnSegment(position, segment.from, segment.to));
+        if (sqrDistance <= sqrRadius) addRecord(f.Global(), character, segment.connectionIdx);
+        Closest<>::update(closest, segment.connectionIdx, sqrDistance);
     }
     if (closest && closest.get().distanceSquared > sqrRadius) addRecord(f.Global(), character, closest.get().a);
 }
@@ -50,7 +94,20 @@ ActiveConnections::Characters ActiveConnections::getCharactersOnConnection(int32
 
 void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
     f.Global().entityConnectionsCount = 0;
-    for (const Character& character : f.GetAllCharacters()) addConnectionsOf(f, character, radius * radius);
+    // Listed anew by every scan, which moves nothing, from the frame alone; kept only so that a step allocates nothing.
+    thread_local std::vector<ConnectionSegment> segments;
+    bool listed = false;
+    for (const Character& character : f.GetAllCharacters()) {
+        if (!std::exchange(listed, true)) {
+            try {
+                listSegments(f, segments);
+            } catch (...) {
+                for (const Character& each : f.GetAllCharacters()) addConnectionsOfByNodes(f, each, radius * radius);
+                throw;
+            }
+        }
+        addConnectionsOf(f, segments, character, radius * radius);
+    }
 }
 
 void ActiveConnections::initConnectionDict(const Frame& f) {

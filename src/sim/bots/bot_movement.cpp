@@ -73,11 +73,15 @@ private:
                rest.y <= cfg.stopMovingWithinWaypointHeight && rest.y >= -cfg.waypointReachedThresholdHeight;
     }
 
-    /// Counts as at the target node when the target itself is closer than any node.
+    /// Counts as at the target node when the target itself is closer than any node. Asked up to three times an update,
+    /// after the target is settled, of a frame that nothing moves meanwhile.
     Closest<int32_t> closestNodeIdx() const {
+        if (closest_) return closest_.get();
         const Closest<int32_t> node = findClosestNode(f, waypoints, position);
         const FP toTarget = state.movementTarget.distanceSqr(f, position);
-        return node.a != targetNode && toTarget < node.distanceSquared ? Closest<int32_t>{targetNode, toTarget} : node;
+        closest_ = some(node.a != targetNode && toTarget < node.distanceSquared ? Closest<int32_t>{targetNode, toTarget}
+                                                                                : node);
+        return closest_.get();
     }
 
     int32_t updateCurrentNode(int32_t current) const {
@@ -94,16 +98,17 @@ private:
             const Closest<int32_t> closest = closestNodeIdx();
             if (closest.distanceSquared < offPath) current = closest.a;
         }
-        if (distance(onPath, to) <= radius) current = closestNodeIdx().a;
+        if ((to - onPath).magnitudeAtMost(radius)) current = closestNodeIdx().a;
 
         const bool standsAbove = FPExts::inRange(position.y - to.y, 0, cfg.waypointReachedThresholdHeight) &&
                                  FPExts::distance(position.x, to.x) <= radius;
-        const bool reached = distance(position, to) <= radius || standsAbove;
+        const bool reached = (to - position).magnitudeAtMost(radius) || standsAbove;
         return reached && distanceSquared(position, to) < distanceSquared(position, from) ? state.nextTargetWaypointIdx
                                                                                           : current;
     }
 
     int32_t targetNode = state.finalTargetWaypointIdx;
+    mutable Option<Closest<int32_t>> closest_;
 };
 
 /// Works the controls to get from the current node to the next.
@@ -136,7 +141,7 @@ private:
         // Each axis first: the position of a fresh state is too far away to square.
         const FPVector2 moved = FPVector2Exts::abs(position - state.recordedPosition);
         const FP threshold = cfg.stuckCheckerThreshold;
-        if (moved.x < threshold && moved.y < threshold && distance(position, state.recordedPosition) < threshold)
+        if (moved.x < threshold && moved.y < threshold && (state.recordedPosition - position).magnitudeBelow(threshold))
             return;
         state.recordedPosition = position;
         state.positionRecordedAt = now;

@@ -10,17 +10,42 @@ void checkNode(const BotWaypoints& waypoints, const char* name, int32_t index) {
     if (index < 0 || index >= std::ssize(waypoints.nodes)) fail("Invalid {0}: {1}", name, index);
 }
 
+/// What the search reads of a connection, in a graph whose edges are not listed.
+BotWaypoints::Edge edgeOf(const BotWaypoints& waypoints, const BotWaypointNode::Connection& connection) {
+    const auto index = static_cast<size_t>(connection.connectionIdx);
+    return {connection.nodeIndex, connection.connectionIdx,
+            connection.type == BotWaypointNode::Connection::Type::Teleport,
+            !connection.enabledCondition && connection.blockingBodiesIdx.empty(),
+            index < waypoints.staticLength.size() ? waypoints.staticLength[index] : FP(-1)};
+}
+
+/// The listed edges of a node, side by side, or none if the graph has changed since they were listed.
+std::span<const BotWaypoints::Edge> edgesOf(const BotWaypoints& waypoints, int32_t index, const BotWaypointNode& node) {
+    const auto at = static_cast<size_t>(index);
+    if (waypoints.firstEdge.size() != waypoints.nodes.size() + 1) return {};
+    const auto first = static_cast<size_t>(waypoints.firstEdge[at]);
+    const auto end = static_cast<size_t>(waypoints.firstEdge[at + 1]);
+    if (end - first != node.connections.size() || end > waypoints.edges.size()) return {};
+    return std::span(waypoints.edges).subspan(first, end - first);
+}
+
 } // namespace
 
 Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point) {
-    // Every bot asks of every node several times a step, and most nodes stand still.
-    const auto positionOf = [&f](const BotWaypointNode& node) {
-        return node.type == BotWaypointNode::Type::Static ? node.static_.position : node.position(f);
+    // Every bot asks of every node several times a step, and most nodes stand still: their positions lie side by side
+    // once the graph is initialized.
+    const bool initialized = waypoints.fixedPosition.size() == waypoints.nodes.size();
+    const auto positionOf = [&](size_t index) {
+        const BotWaypointNode& node = waypoints.nodes[index];
+        if (!initialized) return node.type == BotWaypointNode::Type::Static ? node.static_.position : node.position(f);
+        const auto& [attached, position] = waypoints.fixedPosition[index];
+        return attached ? node.position(f) : position;
     };
-    Closest<int32_t> best{0, distanceSquared(positionOf(waypoints.node(0)), point)};
-    for (int32_t index = 1; index < std::ssize(waypoints.nodes); ++index) {
-        const FP sqrDistance = distanceSquared(positionOf(waypoints.nodes[static_cast<size_t>(index)]), point);
-        if (sqrDistance < best.distanceSquared) best = {index, sqrDistance};
+    static_cast<void>(waypoints.node(0)); // throws for an empty graph
+    Closest<int32_t> best{0, distanceSquared(positionOf(0), point)};
+    for (size_t index = 1; index < waypoints.nodes.size(); ++index) {
+        const FP sqrDistance = distanceSquared(positionOf(index), point);
+        if (sqrDistance < best.distanceSquared) best = {static_cast<int32_t>(index), sqrDistance};
     }
     return best;
 }
@@ -51,16 +76,19 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
         if (here.currentIdx == targetIdx) break;
 
         const BotWaypointNode& node = waypoints.node(here.currentIdx);
-        for (const BotWaypointNode::Connection& connection : node.connections) {
-            if (previous(connection.nodeIndex) != unvisited) continue;
-            if (!includeDisabledConnections && !connection.isEnabled(f)) continue;
+        const std::span<const BotWaypoints::Edge> edges = edgesOf(waypoints, here.currentIdx, node);
+        for (size_t k = 0; k < node.connections.size(); ++k) {
+            const BotWaypoints::Edge edge = k < edges.size() ? edges[k] : edgeOf(waypoints, node.connections[k]);
+            if (previous(edge.nodeIndex) != unvisited) continue;
+            const BotWaypointNode::Connection& connection = node.connections[k];
+            if (!includeDisabledConnections && !edge.unconditional && !connection.isEnabled(f)) continue;
 
             FP length = here.pathLength;
-            if (connection.type != BotWaypointNode::Connection::Type::Teleport)
-                length += waypoints.connectionLength(f, node, connection);
+            if (!edge.teleport)
+                length += edge.fixedLength >= 0 ? edge.fixedLength : waypoints.connectionLength(f, node, connection);
             FP bonus = here.bonusLength + (weighted ? calculateWeightModifiers(connection) : FP(0));
             if (bonus > 0) length += std::exchange(bonus, 0);
-            queue.Enqueue({length, bonus, connection.nodeIndex, here.currentIdx});
+            queue.Enqueue({length, bonus, edge.nodeIndex, here.currentIdx});
         }
     }
 

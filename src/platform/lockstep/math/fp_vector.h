@@ -18,12 +18,32 @@ struct FPVector2 {
     FP magnitude() const;
     /// The same direction with length 1; zero stays zero.
     FPVector2 normalized() const;
+    /// `magnitude() < length`, without a root where both components are narrower than 30 bits, whose squares then
+    /// sum exactly: the magnitude is the integer root of that sum, which is below `length` just when the sum is below
+    /// its square.
+    constexpr bool magnitudeBelow(FP length) const {
+        const uint64_t wider = magnitudeOf(x) | magnitudeOf(y);
+        if (wider >= uint64_t{1} << 30 || length.raw > int64_t{1} << 31) return magnitude() < length;
+        if (length.raw <= 0) return false;
+        const auto sum = static_cast<uint64_t>(x.raw * x.raw + y.raw * y.raw);
+        return sum < static_cast<uint64_t>(length.raw * length.raw);
+    }
+    /// `magnitude() <= length`, in the same way.
+    constexpr bool magnitudeAtMost(FP length) const {
+        return length.raw < INT64_MAX ? magnitudeBelow(FP::fromRaw(length.raw + 1)) : true;
+    }
 
     std::string ToString() const;
     constexpr int32_t GetHashCode() const { return (17 * 31 + x.GetHashCode()) * 31 + y.GetHashCode(); }
 
     static const FPVector2 zero, one, up, down, left, right;
 
+private:
+    static constexpr uint64_t magnitudeOf(FP value) {
+        return value.raw < 0 ? uint64_t{0} - static_cast<uint64_t>(value.raw) : static_cast<uint64_t>(value.raw);
+    }
+
+public:
     QEL_FIELDS(x, y)
 };
 

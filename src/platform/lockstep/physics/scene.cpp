@@ -16,12 +16,6 @@ bool has(QueryOptions options, QueryOptions option) {
     return (static_cast<uint8_t>(options) & static_cast<uint8_t>(option)) != 0;
 }
 
-/// At least the broad radius, without taking a root.
-FP roughReach(const DynamicShape& shape) {
-    if (shape.type == DynamicShapeType::Polygon) return shape.broadRadius();
-    return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
-}
-
 class CastProbe {
 public:
     CastProbe(FPVector2 from, FPVector2 to) : segment_(from, to) {}
@@ -61,32 +55,6 @@ public:
 private:
     const PlacedShape& own_;
 };
-
-template <class Probe>
-DynamicHits query(const DynamicScene& scene, const Probe& probe, LayerMask layers, QueryOptions options) {
-    DynamicHits hits;
-    const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
-        if (!probe.meets(shape, hit)) return;
-        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
-        hits.add(hit);
-    };
-    if (!has(options, QueryOptions::SkipDynamics)) {
-        PlacedShape shape;
-        for (const int index : scene.liveSlots()) {
-            const BodySlot& slot = scene.slots()[index];
-            const DynamicBody& body = *slot.body;
-            if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
-            if (!probe.mayMeet(Bounds::around(slot.transform->position, roughReach(body.shape)))) continue;
-            if (scene.isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
-        }
-    }
-    if (!has(options, QueryOptions::SkipStatics)) {
-        scene.statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
-            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
-        });
-    }
-    return hits;
-}
 
 } // namespace
 
@@ -134,8 +102,36 @@ void DynamicScene::step(FP deltaTime, ContactListener& listener) {
     stepper_->step(deltaTime, listener);
 }
 
+template <class Probe>
+DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options) const {
+    // Once a query, not once a body.
+    rememberAssets();
+    DynamicHits hits;
+    const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
+        if (!probe.meets(shape, hit)) return;
+        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
+        hits.add(hit);
+    };
+    if (!has(options, QueryOptions::SkipDynamics)) {
+        PlacedShape shape;
+        for (const int index : liveSlots()) {
+            const BodySlot& slot = slots_[index];
+            const DynamicBody& body = *slot.body;
+            if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
+            if (!probe.mayMeet(Bounds::around(slot.transform->position, knownReach(body.shape)))) continue;
+            if (isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
+        }
+    }
+    if (!has(options, QueryOptions::SkipStatics)) {
+        statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
+            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
+        });
+    }
+    return hits;
+}
+
 DynamicHits DynamicScene::linecast(FPVector2 from, FPVector2 to, LayerMask layers, QueryOptions options) const {
-    return query(*this, CastProbe(from, to), layers, options);
+    return query(CastProbe(from, to), layers, options);
 }
 
 DynamicHits DynamicScene::raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers,
@@ -151,13 +147,45 @@ DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const Dy
                                        QueryOptions options) const {
     PlacedShape placed;
     if (!placed.place(shape, {position, rotation})) return {};
-    return query(*this, OverlapProbe(placed), layers, options);
+    return query(OverlapProbe(placed), layers, options);
 }
 
 const StaticIndex& DynamicScene::statics() const {
-    if (!map_.isEmpty()) return map_->staticIndex();
-    static const auto* none = new StaticIndex({});
-    return *none;
+    if (map_.isEmpty()) {
+        static const auto* none = new StaticIndex({});
+        return *none;
+    }
+    rememberAssets();
+    if (!statics_ || staticsMapId_ != map_.id) {
+        statics_ = &map_->staticIndex();
+        staticsMapId_ = map_.id;
+    }
+    return *statics_;
+}
+
+FP DynamicScene::roughReach(const DynamicShape& shape) const {
+    rememberAssets();
+    return knownReach(shape);
+}
+
+FP DynamicScene::knownReach(const DynamicShape& shape) const {
+    if (shape.type != DynamicShapeType::Polygon)
+        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+    const auto id = static_cast<size_t>(shape.polygon.id);
+    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
+    const FP reach = shape.broadRadius();
+    // Ids count the assets of the database.
+    if (id >= polygonReach_.size()) polygonReach_.resize(id + 1, FP(-1));
+    polygonReach_[id] = reach;
+    return reach;
+}
+
+void DynamicScene::rememberAssets() const {
+    const AssetDatabase* installed = assetLookup::installed();
+    if (installed == assetsSeen_) return;
+    assetsSeen_ = installed;
+    statics_ = nullptr;
+    polygonReach_.clear();
 }
 
 } // namespace lockstep

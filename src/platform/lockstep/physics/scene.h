@@ -10,6 +10,7 @@
 
 namespace lockstep {
 
+class AssetDatabase;
 class Stepper;
 
 /// A place in a frame that can hold a body, whether or not it does now.
@@ -75,6 +76,8 @@ public:
     bool isActive(const BodySlot& slot) const { return slot.body->enabled && isLive_(slot.entity); }
     /// The map's colliders, as the physics holds them.
     const StaticIndex& statics() const;
+    /// At least the broad radius of `shape`, without taking a root.
+    FP roughReach(const DynamicShape& shape) const;
 
 private:
     std::vector<BodySlot> slots_;
@@ -87,6 +90,19 @@ private:
     /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
+    template <class Probe>
+    DynamicHits query(const Probe& probe, LayerMask layers, QueryOptions options) const;
+    /// `roughReach`, once `rememberAssets()` has been called.
+    FP knownReach(const DynamicShape& shape) const;
+
+    /// What the queries have read of the assets, which do not change while one database is installed: never anything
+    /// of the frame.
+    void rememberAssets() const;
+    mutable const AssetDatabase* assetsSeen_ = nullptr;
+    mutable const StaticIndex* statics_ = nullptr;
+    mutable int32_t staticsMapId_ = 0;
+    /// By polygon id; negative where not yet read.
+    mutable std::vector<FP> polygonReach_;
     /// Working memory, made by the first step.
     std::unique_ptr<Stepper> stepper_;
 };

@@ -42,6 +42,23 @@ void BotWaypoints::initialize() {
             node(source).type == BotWaypointNode::Type::Static && node(target).type == BotWaypointNode::Type::Static;
         staticLength.push_back(fixed ? distance(node(target).static_.position, node(source).static_.position) : FP(-1));
     }
+
+    fixedPosition.clear();
+    for (const BotWaypointNode& each : nodes)
+        fixedPosition.emplace_back(each.type == BotWaypointNode::Type::Attached, each.static_.position);
+
+    edges.clear();
+    firstEdge.clear();
+    for (const BotWaypointNode& each : nodes) {
+        firstEdge.push_back(static_cast<std::int32_t>(edges.size()));
+        for (const BotWaypointNode::Connection& connection : each.connections) {
+            edges.push_back({connection.nodeIndex, connection.connectionIdx,
+                             connection.type == BotWaypointNode::Connection::Type::Teleport,
+                             !connection.enabledCondition && connection.blockingBodiesIdx.empty(),
+                             staticLength[static_cast<std::size_t>(connection.connectionIdx)]});
+        }
+    }
+    firstEdge.push_back(static_cast<std::int32_t>(edges.size()));
 }
 
 const BotWaypointNode& BotWaypoints::node(std::int32_t index) const { return nodes[checkIndex(index, nodes.size())]; }

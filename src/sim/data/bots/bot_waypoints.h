@@ -99,8 +99,24 @@ struct BotWaypoints {
     std::vector<std::pair<std::int32_t, std::int32_t>> connectionNodes;
     /// For each connection between two static nodes, the distance between them; else negative.
     std::vector<FP> staticLength;
+    /// For each node, whether it rides on something and, if not, its position: a scan over all nodes reads these
+    /// side by side.
+    std::vector<std::pair<bool, FPVector2>> fixedPosition;
+    /// What a path search reads of a connection, side by side: a node's connections, in their order, are
+    /// `edges[firstEdge[node]]` up to `edges[firstEdge[node + 1]]`.
+    struct Edge {
+        std::int32_t nodeIndex = 0;
+        std::int16_t connectionIdx = 0;
+        bool teleport = false;
+        /// Without a condition or blocking bodies, so always enabled.
+        bool unconditional = false;
+        /// As in `staticLength`.
+        FP fixedLength;
+    };
+    std::vector<Edge> edges;
+    std::vector<std::int32_t> firstEdge;
 
-    /// Numbers the connections in node order and fills the four fields above.
+    /// Numbers the connections in node order and fills the seven fields above.
     void initialize();
 
     /// Throws for an index outside the graph.

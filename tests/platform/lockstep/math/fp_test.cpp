@@ -109,6 +109,30 @@ TEST(FPVector2, LengthsHoldAtEveryScale) {
     EXPECT_EQ(moveTowards({1, 1}, {2, 2}, 2), FPVector2(2, 2));
 }
 
+TEST(FPVector2, LengthTestsAgreeWithTheMagnitude) {
+    // Both sides of each root and square, narrow and wide components, and lengths of every sign.
+    RNGSession rng(7);
+    std::vector<FPVector2> vectors{FPVector2::zero,
+                                   {FP::epsilon, 0},
+                                   {3, -4},
+                                   {FP::fromRaw((1 << 30) - 1), 0},
+                                   {FP::fromRaw(1 << 30), FP::fromRaw(-1)},
+                                   {FP(1'000'000), 5}};
+    for (int i = 0; i < 300; ++i) {
+        const FP range = FP::fromRaw(i < 150 ? 1 << 20 : int64_t{1} << 40);
+        vectors.emplace_back(rng.next(-range, range), rng.next(-range, range));
+    }
+    for (const FPVector2& v : vectors) {
+        const int64_t length = v.magnitude().raw;
+        for (const int64_t raw : {length - 1, length, length + 1, int64_t{0}, int64_t{-1}, int64_t{1} << 31,
+                                  (int64_t{1} << 31) + 1, INT64_MAX}) {
+            const FP bound = FP::fromRaw(raw);
+            EXPECT_EQ(v.magnitudeBelow(bound), v.magnitude() < bound) << v.ToString() << ' ' << raw;
+            EXPECT_EQ(v.magnitudeAtMost(bound), v.magnitude() <= bound) << v.ToString() << ' ' << raw;
+        }
+    }
+}
+
 TEST(Geometry, SegmentsAndAreas) {
     EXPECT_EQ(segmentIntersection({0, 0}, {5, 0}, {1, 1}, {1, -1}), some(FPVector2(1, 0)));
     EXPECT_EQ(segmentIntersection({0, 0}, {1, 0}, {1, 0}, {1, 1}), some(FPVector2(1, 0)));

@@ -33,6 +33,10 @@ struct Bounds {
 
 /// A shape in world space: a convex polygon, or a circle if it has no vertices.
 struct PlacedShape {
+    /// Leaves the points unset: placing writes the first `count` of them, and nothing reads further. A query places
+    /// shapes many times a step, and clearing the points took longer than placing them.
+    PlacedShape() {}
+
     /// The origin of the shape's own frame.
     FPVector2 centre;
     /// Of a circle.
@@ -40,8 +44,12 @@ struct PlacedShape {
     Bounds bounds;
     int count = 0;
     /// Counter-clockwise; `normals[i]` belongs to the edge from vertex i to the next.
-    std::array<FPVector2, PolygonCollider::maxVertices> vertices;
-    std::array<FPVector2, PolygonCollider::maxVertices> normals;
+    union {
+        std::array<FPVector2, PolygonCollider::maxVertices> vertices;
+    };
+    union {
+        std::array<FPVector2, PolygonCollider::maxVertices> normals;
+    };
 
     /// False, leaving this as it was, for a shape that is nothing.
     bool place(const DynamicShape& shape, const Transform2D& pose);
