@@ -326,6 +326,10 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
         glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(batch.firstIndex * sizeof(uint32_t)));
     }
+    // Sent, the pass's vertices are orphaned: the driver keeps them only while it draws them, so the streams that wait
+    // for their turn hold nothing, and the next fill takes new storage without waiting.
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
 }
 
 void GraphicsDevice::apply(const DrawState& state, Applied& applied) {
