@@ -1,6 +1,7 @@
 #include "platform/engine/audio/audio_device.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -31,6 +32,63 @@ constexpr int fadeStepFrames = 64;
 constexpr ALCint mixerSources = 1024;
 /// A source's gain may pass 1 by this much, for groups that lift the level: +24 dB.
 constexpr float largestGain = 16;
+/// A clip longer than this (about 3 s), such as music, reaches the mixer in pieces as it plays, so that the library
+/// holds a few pieces of it and not a second copy of the whole.
+constexpr std::size_t streamedSamples = std::size_t{1} << 17;
+/// About 186 ms.
+constexpr std::size_t pieceSamples = 8192;
+constexpr int queuedPieces = 4;
+/// The mix is made at most this many frames at a time, and streams are topped up before each: at the highest pitch, 8,
+/// that reads one piece, and three stay queued.
+constexpr int longestStepFrames = 1024;
+
+/// A long clip being played: its queue of pieces, which the mixer's side tops up before each step of the mix.
+struct Stream {
+    std::shared_ptr<const Samples> samples;
+    /// Both sides of a stereo voice queue the same pieces, and play them in step.
+    std::vector<ALuint> sources;
+    std::array<ALuint, queuedPieces> pieces{};
+    /// At the head of the queue while a delayed start waits; 0 once it has played.
+    ALuint silence = 0;
+    /// The sample that the next piece starts at.
+    std::size_t next = 0;
+    std::atomic<bool> loop = false;
+
+    /// Fills `buffer` with the next piece and queues it; false at the end of a clip that does not loop.
+    bool queue(ALuint buffer) {
+        const Samples& clip = *samples;
+        if (next == clip.size()) {
+            if (!loop.load()) return false;
+            next = 0;
+        }
+        const std::size_t count = std::min(pieceSamples, clip.size() - next);
+        alBufferData(buffer, AL_FORMAT_MONO16, clip.data() + next, static_cast<ALsizei>(count * sizeof(std::int16_t)),
+                     audioSampleRate);
+        for (const ALuint source : sources) alSourceQueueBuffers(source, 1, &buffer);
+        next += count;
+        return true;
+    }
+
+    /// Takes the pieces that have played off the queue and queues what follows in them.
+    void topUp() {
+        ALint played = queuedPieces + 1;
+        for (const ALuint source : sources) {
+            ALint processed = 0;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            played = std::min(played, processed);
+        }
+        for (ALint i = 0; i < played; ++i) {
+            ALuint buffer = 0;
+            for (const ALuint source : sources) alSourceUnqueueBuffers(source, 1, &buffer);
+            if (buffer == silence) {
+                alDeleteBuffers(1, &silence);
+                silence = 0;
+            } else {
+                queue(buffer);
+            }
+        }
+    }
+};
 
 ALuint makeBuffer(const Samples& samples) {
     ALuint buffer = 0;
@@ -118,10 +176,13 @@ public:
         std::shared_ptr<const Samples> samples;
         std::vector<float> gains;
         int framesLeft = 0;
+        /// A streamed voice's pieces, which it plays out without more.
+        std::vector<ALuint> pieces;
 
         void release() const {
             alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
             if (silence != 0) alDeleteBuffers(1, &silence);
+            alDeleteBuffers(static_cast<ALsizei>(pieces.size()), pieces.data());
         }
     };
 
@@ -136,7 +197,8 @@ public:
         mixed_.resize(out.size());
         const auto frames = static_cast<int>(out.size()) / channels_;
         for (int done = 0; done < frames;) {
-            const int step = stepFades() ? std::min(fadeStepFrames, frames - done) : frames - done;
+            const int step = std::min(stepFades() ? fadeStepFrames : longestStepFrames, frames - done);
+            topUpStreams();
             alcRenderSamplesSOFT(device_, mixed_.data() + static_cast<std::ptrdiff_t>(done) * channels_, step);
             done += step;
         }
@@ -166,6 +228,23 @@ public:
             return false;
         });
         return !fading_.empty();
+    }
+
+    /// From any thread; from then on it is topped up before each step of the mix.
+    void stream(std::shared_ptr<Stream> stream) {
+        const std::scoped_lock lock(streamsMutex_);
+        streams_.push_back(std::move(stream));
+    }
+
+    /// From any thread; once it returns, the stream is no longer touched here.
+    void endStream(const Stream* stream) {
+        const std::scoped_lock lock(streamsMutex_);
+        std::erase_if(streams_, [&](const auto& known) { return known.get() == stream; });
+    }
+
+    void topUpStreams() {
+        const std::scoped_lock lock(streamsMutex_);
+        for (const auto& stream : streams_) stream->topUp();
     }
 
     double seconds() const {
@@ -200,6 +279,8 @@ private:
     int channels_;
     std::mutex fadingMutex_;
     std::vector<Fading> fading_;
+    std::mutex streamsMutex_;
+    std::vector<std::shared_ptr<Stream>> streams_;
     std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
 };
 
@@ -336,6 +417,8 @@ struct Voice::State {
     ALuint silence = 0;
     /// The gain each source was last given.
     std::vector<float> gains;
+    /// For a long clip, which then owns the silence.
+    std::shared_ptr<Stream> stream;
 };
 
 Voice::Voice(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -343,10 +426,20 @@ Voice::Voice(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Voice::~Voice() {
     const auto open = state_->output.lock();
     if (!open) return;
+    std::vector<ALuint> pieces;
+    if (const auto& stream = state_->stream) {
+        open->endStream(stream.get());
+        state_->silence = stream->silence;
+        pieces.assign(stream->pieces.begin(), stream->pieces.end());
+    }
     const bool sounds = sourceValue(state_->sources.front(), AL_SOURCE_STATE) == AL_PLAYING &&
                         std::ranges::any_of(state_->gains, [](float gain) { return gain > 0; });
-    Output::Fading voice{std::move(state_->sources), state_->silence, std::move(state_->samples),
-                         std::move(state_->gains), static_cast<int>(AudioDevice::releaseSeconds * audioSampleRate)};
+    Output::Fading voice{std::move(state_->sources),
+                         state_->silence,
+                         std::move(state_->samples),
+                         std::move(state_->gains),
+                         static_cast<int>(AudioDevice::releaseSeconds * audioSampleRate),
+                         std::move(pieces)};
     if (sounds) {
         open->fade(std::move(voice));
     } else {
@@ -367,12 +460,33 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
     if (const int lead = saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)); lead > 0) {
         state->silence = makeBuffer(Samples(lead));
     }
-    const ALuint buffer = output()->bufferOf(samples);
+    int queueOffset = offset;
+    if (samples->size() > streamedSamples) {
+        auto& stream = *(state->stream = std::make_shared<Stream>());
+        stream.samples = samples;
+        stream.sources = sources;
+        stream.silence = std::exchange(state->silence, 0);
+        stream.loop = settings.loop;
+        // Past a lead-in the offset is counted from the queue's start, as for a whole clip.
+        if (stream.silence == 0) {
+            stream.next = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(offset, 0)), 0, samples->size());
+            queueOffset = 0;
+        }
+        alGenBuffers(queuedPieces, stream.pieces.data());
+        for (const ALuint source : sources) {
+            if (stream.silence != 0) alSourceQueueBuffers(source, 1, &stream.silence);
+        }
+        for (const ALuint piece : stream.pieces) stream.queue(piece);
+    } else {
+        const ALuint buffer = output()->bufferOf(samples);
+        for (const ALuint source : sources) {
+            if (state->silence != 0) alSourceQueueBuffers(source, 1, &state->silence);
+            alSourceQueueBuffers(source, 1, &buffer);
+        }
+    }
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const ALuint source = sources[i];
-        if (state->silence != 0) alSourceQueueBuffers(source, 1, &state->silence);
-        alSourceQueueBuffers(source, 1, &buffer);
-        alSourcei(source, AL_SAMPLE_OFFSET, offset);
+        alSourcei(source, AL_SAMPLE_OFFSET, queueOffset);
         alSourcef(source, AL_MAX_GAIN, largestGain);
         // A source straight to one side reaches only that speaker.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -383,6 +497,7 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
     std::unique_ptr<Voice> voice(new Voice(std::move(state)));
     voice->update(settings);
     alSourcePlayv(static_cast<ALsizei>(sources.size()), sources.data());
+    if (voice->state_->stream) output()->stream(voice->state_->stream);
     return voice;
 }
 
@@ -390,6 +505,8 @@ bool Voice::update(const VoiceSettings& settings) {
     const auto open = state_->output.lock();
     if (!open) return false;
     auto& sources = state_->sources;
+    // A stream leaves its silence to the mixer's side, and loops by queueing its start again after its end.
+    if (state_->stream) state_->stream->loop = settings.loop;
     if (state_->silence != 0 && sourceValue(sources.front(), AL_BUFFERS_PROCESSED) > 0) {
         for (const ALuint source : sources) alSourceUnqueueBuffers(source, 1, &state_->silence);
         alDeleteBuffers(1, &state_->silence);
@@ -405,7 +522,7 @@ bool Voice::update(const VoiceSettings& settings) {
         alSourcef(source, AL_PITCH, settings.pitch);
         alSourcei(source, AL_DIRECT_FILTER, settings.muffle > 0 ? static_cast<ALint>(open->lowPass) : AL_FILTER_NULL);
         // Looping repeats the whole queue, so it waits until the silence has left it.
-        alSourcei(source, AL_LOOPING, settings.loop && state_->silence == 0);
+        alSourcei(source, AL_LOOPING, settings.loop && state_->silence == 0 && !state_->stream);
     }
     return sourceValue(sources.front(), AL_SOURCE_STATE) != AL_STOPPED;
 }

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace kestrum {
 namespace {
@@ -19,6 +26,22 @@ using Signal = std::vector<float>;
 
 void require(bool holds, const char* message) {
     if (!holds) fail<ArgumentException>(message);
+}
+
+/// Gives the memory of `signal`'s first `count` samples, which are not read again, back to the system; whole pages
+/// only, so that what the allocator keeps around the block stays. Elsewhere it does nothing.
+void letGoOfStart(Signal& signal, std::size_t count) {
+#ifdef __linux__
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(signal.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + count * sizeof(float)) / page * page;
+    // Read again, those pages hold zeros.
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)signal;
+    (void)count;
+#endif
 }
 
 int toSamples(float seconds) {
@@ -343,9 +366,17 @@ Samples synthesise(const SoundRecipe& recipe) {
     for (const float sample : mix) loudest = std::max(loudest, std::abs(sample));
     require(loudest > 0 && std::isfinite(loudest), "The recipe makes no sound.");
     const float scale = recipe.peak * INT16_MAX / loudest;
-    Samples samples(mix.size());
-    std::ranges::transform(mix, samples.begin(),
-                           [&](float sample) { return saturatingCast<std::int16_t>(sample * scale); });
+    // A piece at a time, each piece of the mix let go once it is converted, so that a long mix and its samples are not
+    // held whole at once: music's mix alone is 11.5 MB.
+    constexpr std::size_t piece = std::size_t{1} << 16;
+    Samples samples;
+    samples.reserve(mix.size());
+    for (std::size_t done = 0; done < mix.size(); done += piece) {
+        const auto end = mix.begin() + static_cast<std::ptrdiff_t>(std::min(mix.size(), done + piece));
+        std::transform(mix.begin() + static_cast<std::ptrdiff_t>(done), end, std::back_inserter(samples),
+                       [&](float sample) { return saturatingCast<std::int16_t>(sample * scale); });
+        letGoOfStart(mix, samples.size());
+    }
     return samples;
 }
 

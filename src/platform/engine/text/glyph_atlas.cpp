@@ -24,8 +24,9 @@ Page& page() {
 
 void startOver(int side) {
     destroy(page().texture);
-    page() = {create<Texture>(side, side)};
-    // Only drawn: each glyph waits for the device as a piece and is then let go.
+    // Only drawn: each glyph waits for the device as a piece and is then let go. Its distance fields are black of the
+    // alpha, so the device holds them as a byte a pixel.
+    page() = {create<Texture>(side, side, TextureFormat::Alpha8)};
     page().texture->keepPixelsOnDeviceOnly();
 }
 

@@ -220,6 +220,51 @@ TEST_F(Audio, StereoPansWithEqualPowerAndMonoHearsTheWholeVoice) {
     EXPECT_THROW(AudioDevice::openLoopback(6), ArgumentException);
 }
 
+TEST_F(Audio, ALongClipReachesTheMixerInPiecesAsTheWholeWould) {
+    // Noise, so that a piece out of place or a sample lost where two meet shows; ten seconds is long enough to be
+    // streamed, and its first two are short enough to be given to the mixer whole.
+    Samples noise(10 * audioSampleRate);
+    std::uint32_t seed = 1;
+    for (auto& sample : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::int16_t>(static_cast<int>(seed >> 16) % 16000 - 8000);
+    }
+    const Samples start(noise.begin(), noise.begin() + 2 * audioSampleRate);
+    const auto heard = [&](const Samples& clip, int channels, int frames) {
+        EXPECT_TRUE(AudioDevice::openLoopback(channels));
+        const auto source = sourceOf(clip);
+        source->pitch = 1.37f;
+        source->panStereo = 0.3f;
+        source->play();
+        const Samples mixed = listen(frames);
+        AudioDevice::close();
+        return mixed;
+    };
+    for (const int channels : {1, 2}) {
+        // 80 frames read 1.4 s of the clip at that pitch.
+        EXPECT_EQ(heard(noise, channels, 80), heard(start, channels, 80)) << channels << " channels";
+    }
+
+    // Looped at pitch 1 it is heard as it is, again from its start after its end, delayed by the limiter's 2 ms.
+    ASSERT_TRUE(AudioDevice::openLoopback());
+    const Samples loop(noise.begin(), noise.begin() + 200000);
+    const auto source = sourceOf(loop);
+    source->loop = true;
+    source->play();
+    const Samples mixed = listen(600);
+    // The look-ahead's 2 ms, in whole samples.
+    constexpr std::size_t delay = 87;
+    int largestError = 0;
+    for (std::size_t i = 0; i + delay < mixed.size(); ++i)
+        largestError = std::max(largestError, std::abs(mixed[i + delay] - loop[i % loop.size()]));
+    EXPECT_LE(largestError, 1);
+    EXPECT_TRUE(source->isPlaying());
+    source->loop = false;
+    listen(300);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(peakOf(listen(10)), 0);
+}
+
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     ASSERT_TRUE(AudioDevice::openLoopback());
     const auto hum = sourceOf(Samples(3000, 8000));

@@ -420,6 +420,41 @@ TEST_F(RenderTest, AGoneSceneTakesItsPagesAndGlyphsAlongAndWhatStaysComesBack) {
     EXPECT_TRUE(Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
 }
 
+TEST_F(RenderTest, AnAlphaTextureDrawsAsBlackOfItsAlphaWhateverItsColours) {
+    // An odd width, whose rows of single bytes are not a multiple of four, and a piece pasted after the first upload.
+    Bitmap picture(13, 7);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y) = Color32(200, 90, 30, static_cast<uint8_t>((x * 37 + y * 101) % 256));
+    }
+    Bitmap piece(5, 3, Color32(10, 250, 70, 160));
+    const auto black = [](Bitmap pixels) {
+        for (auto& pixel : pixels.pixels) pixel = Color32(0, 0, 0, pixel.a);
+        return pixels;
+    };
+    const auto alpha = create<Texture>(13, 7, TextureFormat::Alpha8);
+    alpha->setBitmap(picture);
+    const auto full = create<Texture>(black(picture));
+    // Held on the device only, it starts clear.
+    const auto pasted = create<Texture>(13, 7, TextureFormat::Alpha8);
+    pasted->keepPixelsOnDeviceOnly();
+    const auto pastedFull = create<Texture>(13, 7);
+    pastedFull->keepPixelsOnDeviceOnly();
+    // At the texture's size and stretched, so that filtering mixes neighbours.
+    for (const auto& [width, height] : {std::pair{13, 7}, std::pair{40, 23}}) {
+        const auto read = [&](Texture& texture) {
+            const auto target = create<RenderTexture>(width, height);
+            Graphics::blit(texture, target);
+            return Graphics::readPixels(target);
+        };
+        EXPECT_EQ(read(*alpha).pixels, read(*full).pixels) << width;
+        for (const auto& texture : {pasted, pastedFull}) read(*texture);
+        pasted->paste(piece, 4, 2);
+        pastedFull->paste(black(piece), 4, 2);
+        EXPECT_EQ(read(*pasted).pixels, read(*pastedFull).pixels) << width;
+    }
+}
+
 TEST_F(RenderTest, LargePicturesGoToTheDeviceInBandsAndLetTheirPixelsGo) {
     // Too large for a page at its own size, and taller than one band of an upload: red above, blue below.
     Resources::addFile("art/wall.svg", R"(<svg width="800" height="800" data-pixels-per-unit="10">

@@ -10,6 +10,7 @@ namespace kestrum {
 class Sprite;
 
 /// Pixels are always held as four bytes; the format is what the texture reports. Other numbers up to 65 are allowed.
+/// The graphics device holds an `Alpha8` texture as its alpha alone, a byte a pixel: it draws as black of that alpha.
 enum class TextureFormat { Alpha8 = 1, ARGB4444 = 2, RGB24 = 3, RGBA32 = 4, ARGB32 = 5, RGB565 = 7 };
 QEL_ENUM_NAMES(TextureFormat, Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565)
 

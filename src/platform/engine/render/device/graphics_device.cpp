@@ -83,6 +83,8 @@ struct GraphicsDevice::State {
     Handle<Texture> scratch;
     /// One band of an upload, premultiplied.
     std::vector<Color32> staging;
+    /// The same for a texture held as alpha alone.
+    std::vector<uint8_t> alphaStaging;
     /// Set when the last frame was sent.
     GLsync lastFrame = nullptr;
     /// The texture on each unit, as far as this device knows; 0 when unknown.
@@ -163,7 +165,16 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     }
     glBindTexture(GL_TEXTURE_2D, resident.name);
     state_->bound[unit] = resident.name;
-    if (isNew) glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, resident.width, resident.height);
+    const bool alphaOnly = texture.format() == TextureFormat::Alpha8;
+    if (isNew) {
+        glTexStorage2D(GL_TEXTURE_2D, 1, alphaOnly ? GL_R8 : GL_RGBA8, resident.width, resident.height);
+        // A quarter of the memory; it reads as the premultiplied black of its alpha, as four channels would.
+        if (alphaOnly) {
+            for (const GLenum channel : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B})
+                glTexParameteri(GL_TEXTURE_2D, channel, GL_ZERO);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        }
+    }
     if (isNew || resident.wrapMode != texture.wrapMode || resident.filterMode != texture.filterMode) {
         resident.wrapMode = texture.wrapMode;
         resident.filterMode = texture.filterMode;
@@ -177,19 +188,35 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         const auto area = std::exchange(resident.outdated, {});
         // Storage starts undefined; a picture kept on the device only and never held here begins clear.
         if (texture.deviceOnly_ && !texture.holdsPixels() && !texture.picture_) {
-            clearBound(area);
+            clearBound(area, alphaOnly);
         } else {
-            upload(texture.bitmap(), area, area.x, area.y);
+            upload(texture.bitmap(), area, area.x, area.y, alphaOnly);
         }
     }
     for (const auto& piece : std::exchange(texture.pieces_, {}))
-        upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y);
+        upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y, alphaOnly);
     if (texture.deviceOnly_) texture.bitmap_ = {};
 }
 
-void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y) {
+void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y, bool alphaOnly) {
     auto& staging = state_->staging;
     const int bandRows = rowsPerBand(area.width);
+    if (alphaOnly) {
+        // Rows of single bytes are packed tight.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        auto& alphas = state_->alphaStaging;
+        for (int first = 0; first < area.height; first += bandRows) {
+            const int rows = std::min(bandRows, area.height - first);
+            alphas.resize(static_cast<size_t>(area.width) * rows);
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < area.width; ++column)
+                    alphas[row * area.width + column] = source.at(area.x + column, area.y + first + row).a;
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + first, area.width, rows, GL_RED, GL_UNSIGNED_BYTE, alphas.data());
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return;
+    }
     for (int first = 0; first < area.height; first += bandRows) {
         const int rows = std::min(bandRows, area.height - first);
         staging.resize(static_cast<size_t>(area.width) * rows);
@@ -201,9 +228,20 @@ void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y) 
     }
 }
 
-void GraphicsDevice::clearBound(PixelRect area) {
+void GraphicsDevice::clearBound(PixelRect area, bool alphaOnly) {
     auto& staging = state_->staging;
     const int bandRows = rowsPerBand(area.width);
+    if (alphaOnly) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        state_->alphaStaging.assign(static_cast<size_t>(area.width) * std::min(bandRows, area.height), 0);
+        for (int first = 0; first < area.height; first += bandRows) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y + first, area.width,
+                            std::min(bandRows, area.height - first), GL_RED, GL_UNSIGNED_BYTE,
+                            state_->alphaStaging.data());
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return;
+    }
     staging.assign(static_cast<size_t>(area.width) * std::min(bandRows, area.height), Color32());
     for (int first = 0; first < area.height; first += bandRows) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y + first, area.width, std::min(bandRows, area.height - first),
@@ -288,6 +326,10 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
         glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(batch.firstIndex * sizeof(uint32_t)));
     }
+    // Sent, the pass's vertices are orphaned: the driver keeps them only while it draws them, so the streams that wait
+    // for their turn hold nothing, and the next fill takes new storage without waiting.
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
 }
 
 void GraphicsDevice::apply(const DrawState& state, Applied& applied) {

@@ -45,10 +45,10 @@ private:
     Vector2 bindTarget(Texture* target);
     /// Uploads what has changed.
     void bindTexture(Texture& texture, int unit);
-    /// The part `area` of `source` to (x, y) of the bound texture.
-    void upload(const Bitmap& source, PixelRect area, int x, int y);
+    /// The part `area` of `source` to (x, y) of the bound texture; of an `Alpha8` one, its alpha alone.
+    void upload(const Bitmap& source, PixelRect area, int x, int y, bool alphaOnly);
     /// Makes `area` of the bound texture transparent.
-    void clearBound(PixelRect area);
+    void clearBound(PixelRect area, bool alphaOnly);
     void apply(const DrawState& state, Applied& applied);
 
     std::unique_ptr<State> state_;
