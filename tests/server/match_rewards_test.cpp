@@ -188,6 +188,12 @@ TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnc
     const std::int64_t added = integerAt(credited, "researchTokensAdded");
     ASSERT_GT(added, 0);
     EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
+    // Written in capitals or braces, it is still that report.
+    for (const char* same : {"5E000000-0000-4000-8000-000000000001", "{5e000000-0000-4000-8000-000000000001}"}) {
+        report.set("reportId", same);
+        EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited)) << same;
+    }
+    report.set("reportId", "5e000000-0000-4000-8000-000000000001");
     EXPECT_EQ(tokens(), before + added) << "credited once";
     EXPECT_EQ(Json::Serialize(at(client.login(), "creditedMatchReports")),
               R"(["5e000000-0000-4000-8000-000000000001"])")

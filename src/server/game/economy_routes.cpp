@@ -109,7 +109,8 @@ JsonNode creditMatch(RouteContext& c) {
 /// time. Ids are the account's own: another account's report of the same id is another match.
 JsonNode matchFinished(RouteContext& c) {
     if (!c.body.has("reportId") || c.body.node("reportId").isNull()) return creditMatch(c);
-    const std::string& reportId = requireId(c.body, "reportId");
+    // In one form, so that the braces or capitals that an id may be written with make no other report of it.
+    const std::string reportId = Guid::parseOrThrow(requireId(c.body, "reportId")).ToString();
     // What an older version kept in the state moves to the table, which keeps every credited id.
     for (const auto& [id, reply] : std::exchange(c.state.creditedMatchReports, {}))
         c.accounts.recordCreditedReport(c.userId, id, reply, c.now);

@@ -68,6 +68,8 @@ CREATE TABLE credited_match_reports (
     credited_on INTEGER NOT NULL,
     PRIMARY KEY (user_id, report_id)
 );
+-- The login's latest ids of an account, read in order without sorting all of them.
+CREATE INDEX credited_match_reports_in_order ON credited_match_reports (user_id);
 )";
 
 constexpr std::array<std::string_view, 2> migrations = {firstTables, creditedReportsTable};
