@@ -259,8 +259,7 @@ play_tutorial() {
     local deadline=$((SECONDS + ${3:-200})) x= y= last= still=0 turn=0 state= event step
     while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
         if [ $SECONDS -ge $deadline ]; then
-            shot "$1_end"
-            echo "        waited ${3:-200} s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            out_of_time "$1" "${3:-200}" "$state"
             return 1
         fi
         turn=$((turn + 1))
@@ -374,8 +373,7 @@ play_sparring() {
     local -a lessons=(rival duel chase win)
     while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
         if [ $SECONDS -ge $deadline ]; then
-            shot "$1_end"
-            echo "        waited ${3:-200} s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            out_of_time "$1" "${3:-200}" "$state"
             return 1
         fi
         turn=$((turn + 1))
@@ -432,6 +430,13 @@ towards() {
     else
         return 1
     fi
+}
+
+# out_of_time NAME SECONDS STATE: says that a tutorial did not end in SECONDS, and in which lesson (the state that
+# tutorial_state gave), with its screenshot NAME_end.
+out_of_time() {
+    shot "$1_end"
+    echo "        waited $2 s for the tutorial's end, in $(lesson_said "$3"); its screen: $out/$1_end.png"
 }
 
 # lesson_said STATE: a tutorial_state in words.
