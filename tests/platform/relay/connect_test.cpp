@@ -62,7 +62,8 @@ TEST(Connecting, AHandshakeIsHeldThroughSecondsOfLossEitherWay) {
 TEST(Connecting, AnOutageBeforeTheFirstRequestArrivesLeavesTheConnectionWithinTheSilenceLimit) {
     const RelayServerThread server({.bind = freePort, .logEvents = false});
     LossyProxy proxy(server.endpoint(), 1, {});
-    constexpr double outage = 8.5;
+    // Well past the patience it had, eight sends on a quick line, and clear of the silence limit on a loaded machine.
+    constexpr double outage = 7;
     bool requested = false;
     double outFrom = 0;
     proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {

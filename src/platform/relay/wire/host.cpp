@@ -35,7 +35,6 @@ constexpr enet_uint32 longestResendWaitMs = 1000;
 /// datagrams arrive, the silence limit decides.
 constexpr enet_uint32 shortestRetransmissionLimitMs = 20'000;
 constexpr enet_uint32 sweepIntervalMs = 50;
-constexpr enet_uint32 handshakeSilences = 3;
 /// A connection that has sent nothing for this long sends an empty datagram. The transport's own pings wait for the
 /// last one's answer, so on a lossy line they leave gaps of seconds.
 constexpr enet_uint32 keepAliveMs = 250;
@@ -362,10 +361,9 @@ void Host::State::sweep() {
         }
         limitResendWaits(peer);
         keepAlive(index, now);
-        // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would.
-        // Until the handshake is through, retransmissions alone fill the silence, and a lossy line needs a few.
-        const auto limit = peer.state == ENET_PEER_STATE_CONNECTED ? silenceMs : handshakeSilences * silenceMs;
-        if (now - slot.lastHeard <= limit) continue;
+        // A handshake or a farewell that goes unanswered holds its slot no longer than an open connection would: one
+        // silence limit, so that a handshake from a forged address draws no more than that many seconds of resends.
+        if (now - slot.lastHeard <= silenceMs) continue;
         if (slot.open)
             lose(index, DisconnectCause::Timeout);
         else
