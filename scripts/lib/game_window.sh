@@ -256,112 +256,103 @@ tutorial_state() {
 # exit. The minimap's arrow steers within a lesson; only the game says when a lesson is done. When the time runs out
 # it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
-    local deadline=$((SECONDS + ${3:-200})) x= y= last= still=0 turn=0 state= event step
-    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
-        if [ $SECONDS -ge $deadline ]; then
-            out_of_time "$1" "${3:-200}" "$state"
-            return 1
-        fi
-        turn=$((turn + 1))
-        state=$(tutorial_state)
-        read -r event step <<< "$state"
-        look
-        if where=$(tutorial_place); then
-            read -r x y <<< "$where"
-        else
-            x= y=
-        fi
-        [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
-        last=$x
-        [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
-        # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
-        # Not where it stands on purpose: at the rack before the weapon is handed over, or on the outpost.
-        if [ "$still" -ge 4 ] && ! [[ $state =~ ^(ended 5|started 6|started 8)$ ]]; then
-            xdotool keyup a d s w space
+    local x= y= last= still=0
+    walk_tutorial "$1" "$2" "${3:-200}" intro_turn
+}
+
+# intro_turn NAME: one turn of play_tutorial, in its variables and walk_tutorial's.
+intro_turn() {
+    if where=$(tutorial_place); then
+        read -r x y <<< "$where"
+    else
+        x= y=
+    fi
+    [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+    last=$x
+    [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+    # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
+    # Not where it stands on purpose: at the rack before the weapon is handed over, or on the outpost.
+    if [ "$still" -ge 4 ] && ! [[ $state =~ ^(ended 5|started 6|started 8)$ ]]; then
+        xdotool keyup a d s w space
+        sleep 0.2
+        xdotool keydown d key space
+        sleep 0.6
+        xdotool keyup d
+        still=0
+        return 0
+    fi
+    case $state in
+    "" | "started 0" | "ended 0" | "started 4" | "ended 4") hold d 0.5 ;;
+    "started 1" | "ended 1")
+        # Up the low step.
+        xdotool keydown d key space
+        sleep 0.6
+        xdotool keyup d
+        ;;
+    "started 2" | "ended 2")
+        # Up the high ledge: a run-up, a jump and a second one in the air.
+        [ -n "$x" ] && [ "$x" -gt 29 ] && [ "$x" -lt 33 ] && hold a 0.35
+        xdotool keydown d key space
+        sleep 0.25
+        xdotool key space
+        sleep 0.7
+        xdotool keyup d
+        ;;
+    "started 3" | "ended 3")
+        # Along the top past the end of the lower thin floor (44), then down through the upper one, which ends at
+        # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again.
+        if [ -n "$x" ] && [ "$x" -ge 44 ] && [ "$y" -ge 6 ]; then
+            xdotool keydown s
             sleep 0.2
-            xdotool keydown d key space
-            sleep 0.6
-            xdotool keyup d
-            still=0
-            continue
+            xdotool key w
+            sleep 0.5
+            xdotool keyup s
+        else
+            hold d 0.3
         fi
-        case $state in
-        "" | "started 0" | "ended 0" | "started 4" | "ended 4") hold d 0.5 ;;
-        "started 1" | "ended 1")
-            # Up the low step.
-            xdotool keydown d key space
-            sleep 0.6
-            xdotool keyup d
-            ;;
-        "started 2" | "ended 2")
-            # Up the high ledge: a run-up, a jump and a second one in the air.
-            [ -n "$x" ] && [ "$x" -gt 29 ] && [ "$x" -lt 33 ] && hold a 0.35
-            xdotool keydown d key space
-            sleep 0.25
-            xdotool key space
-            sleep 0.7
-            xdotool keyup d
-            ;;
-        "started 3" | "ended 3")
-            # Along the top past the end of the lower thin floor (44), then down through the upper one, which ends at
-            # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again.
-            if [ -n "$x" ] && [ "$x" -ge 44 ] && [ "$y" -ge 6 ]; then
-                xdotool keydown s
-                sleep 0.2
-                xdotool key w
+        ;;
+    "started 5")
+        # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
+        [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
+        look
+        xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
+        for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
+        hold d 0.4
+        ;;
+    "started 6")
+        # The weapon on the rack at 72 is handed over to one who touches it; with it in hand the lesson ends. The
+        # minimap is a unit or two off, which can leave the character a step short: the lesson's pointer stands at
+        # its end, 73, a unit (about 45 pixels) right of the rack, and the character is kept on the rack by it.
+        if [ -n "$pointer_x" ] && [ -n "$me_x" ]; then
+            if [ "$me_x" -lt $((pointer_x - 62)) ]; then
+                hold d 0.1
+            elif [ "$me_x" -gt $((pointer_x - 28)) ]; then
+                hold a 0.1
+            else
                 sleep 0.5
-                xdotool keyup s
-            else
-                hold d 0.3
             fi
-            ;;
-        "started 5")
-            # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
-            [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
-            look
-            xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
-            for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
-            hold d 0.4
-            ;;
-        "started 6")
-            # The weapon on the rack at 72 is handed over to one who touches it; with it in hand the lesson ends. The
-            # minimap is a unit or two off, which can leave the character a step short: the lesson's pointer stands at
-            # its end, 73, a unit (about 45 pixels) right of the rack, and the character is kept on the rack by it.
-            if [ -n "$pointer_x" ] && [ -n "$me_x" ]; then
-                if [ "$me_x" -lt $((pointer_x - 62)) ]; then
-                    hold d 0.1
-                elif [ "$me_x" -gt $((pointer_x - 28)) ]; then
-                    hold a 0.1
-                else
-                    sleep 0.5
-                fi
-            else
-                towards "$x" 71 73 0.15 || sleep 0.5
-            fi
-            ;;
-        "ended 5")
-            # On to the rack; the pick-up lesson begins there.
+        else
             towards "$x" 71 73 0.15 || sleep 0.5
-            ;;
-        "ended 6") hold d 0.4 ;;
-        "started 7" | "ended 7")
-            xdotool key e
-            hold d 0.4
-            ;;
-        "started 8")
-            # On the outpost at 100, until it is taken.
-            if ! towards "$x" 99 101 0.2; then
-                [ "$still" -eq 1 ] && shot "$1_outpost"
-                sleep 0.5
-            fi
-            ;;
-        *) hold d 0.5 ;;
-        esac
-    done
-    shot "$1_end"
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
-    echo "        the game ended in the tutorial's $(lesson_said "$state")"
-    return 1
+        fi
+        ;;
+    "ended 5")
+        # On to the rack; the pick-up lesson begins there.
+        towards "$x" 71 73 0.15 || sleep 0.5
+        ;;
+    "ended 6") hold d 0.4 ;;
+    "started 7" | "ended 7")
+        xdotool key e
+        hold d 0.4
+        ;;
+    "started 8")
+        # On the outpost at 100, until it is taken.
+        if ! towards "$x" 99 101 0.2; then
+            [ "$still" -eq 1 ] && shot "$1_outpost"
+            sleep 0.5
+        fi
+        ;;
+    *) hold d 0.5 ;;
+    esac
 }
 
 # play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
@@ -369,55 +360,46 @@ play_tutorial() {
 # health bar shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
 # walk out through the exit. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
 play_sparring() {
-    local deadline=$((SECONDS + ${3:-200})) turn=0 state= event step way x= last= still=0
+    local way x= last= still=0
     local -a lessons=(rival duel chase win)
-    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
-        if [ $SECONDS -ge $deadline ]; then
-            out_of_time "$1" "${3:-200}" "$state"
-            return 1
-        fi
-        turn=$((turn + 1))
-        state=$(tutorial_state)
-        read -r event step <<< "$state"
-        look
-        # The minimap spans the map's 88 units from x -4.
-        x=
-        [ -n "$place" ] && x=$(awk -v p="$place" 'BEGIN { printf "%d\n", -4 + 88 * p }')
-        [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
-        last=$x
-        [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
-        # While the teacher is to be knocked out, every turn ends with taps on the fire button, which aim by
-        # themselves at the nearest rival in sight.
-        if [[ $state =~ ^started\ [12]$ ]] && [ -n "$enemy_x" ] && [ -n "$me_x" ]; then
-            # The teacher: towards it, and up after it when it is higher.
-            if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
-            xdotool keydown "$way"
-            [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space sleep 0.25 key space
-            sleep 0.3
-            xdotool keyup "$way"
-        elif [ "$state" = "started 2" ] || [ "$still" -ge 3 ]; then
-            # Up the gantries of the second hall, or over whatever stops the walk: a running double jump. Held at the
-            # second shutter, which the teacher's knockout has not opened yet, back towards the gantries.
-            way=d
-            [ "$state" = "started 2" ] && [ -n "$x" ] && [ "$x" -gt 53 ] && [ "$still" -ge 2 ] && way=a
-            xdotool keyup a d
-            xdotool keydown "$way" key space
-            sleep 0.25
-            xdotool key space
-            sleep 0.6
-            xdotool keyup "$way"
-        else
-            hold d 0.5
-        fi
-        if [[ $state =~ ^started\ [12]$ ]]; then
-            xdotool mousemove --window "$window" 1013 520
-            for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.25; done
-        fi
-    done
-    shot "$1_end"
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
-    echo "        the game ended in the tutorial's $(lesson_said "$state")"
-    return 1
+    walk_tutorial "$1" "$2" "${3:-200}" sparring_turn
+}
+
+# sparring_turn NAME: one turn of play_sparring, in its variables and walk_tutorial's.
+sparring_turn() {
+    # The minimap spans the map's 88 units from x -4.
+    x=
+    [ -n "$place" ] && x=$(awk -v p="$place" 'BEGIN { printf "%d\n", -4 + 88 * p }')
+    [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
+    last=$x
+    [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+    # While the teacher is to be knocked out, every turn ends with taps on the fire button, which aim by
+    # themselves at the nearest rival in sight.
+    if [[ $state =~ ^started\ [12]$ ]] && [ -n "$enemy_x" ] && [ -n "$me_x" ]; then
+        # The teacher: towards it, and up after it when it is higher.
+        if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
+        xdotool keydown "$way"
+        [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space sleep 0.25 key space
+        sleep 0.3
+        xdotool keyup "$way"
+    elif [ "$state" = "started 2" ] || [ "$still" -ge 3 ]; then
+        # Up the gantries of the second hall, or over whatever stops the walk: a running double jump. Held at the
+        # second shutter, which the teacher's knockout has not opened yet, back towards the gantries.
+        way=d
+        [ "$state" = "started 2" ] && [ -n "$x" ] && [ "$x" -gt 53 ] && [ "$still" -ge 2 ] && way=a
+        xdotool keyup a d
+        xdotool keydown "$way" key space
+        sleep 0.25
+        xdotool key space
+        sleep 0.6
+        xdotool keyup "$way"
+    else
+        hold d 0.5
+    fi
+    if [[ $state =~ ^started\ [12]$ ]]; then
+        xdotool mousemove --window "$window" 1013 520
+        for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.25; done
+    fi
 }
 
 # towards X FROM TO SECONDS: from X on the tutorial map (empty when unseen: the way is on to the right), a step of
@@ -432,11 +414,27 @@ towards() {
     fi
 }
 
-# out_of_time NAME SECONDS STATE: says that a tutorial did not end in SECONDS, and in which lesson (the state that
-# tutorial_state gave), with its screenshot NAME_end.
-out_of_time() {
+# walk_tutorial NAME ENDS SECONDS TURN: calls TURN NAME, with the game's screen looked at and the lesson it is in read
+# into `state`, `event` and `step` (`turn` counts the calls), until the log tells of ENDS ends of a match, or SECONDS
+# pass; then says in which lesson it gave up, with its screenshot NAME_end.
+walk_tutorial() {
+    local deadline=$((SECONDS + $3)) turn=0 state= event step
+    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+        if [ $SECONDS -ge $deadline ]; then
+            shot "$1_end"
+            echo "        waited $3 s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            return 1
+        fi
+        turn=$((turn + 1))
+        state=$(tutorial_state)
+        read -r event step <<< "$state"
+        look
+        "$4" "$1"
+    done
     shot "$1_end"
-    echo "        waited $2 s for the tutorial's end, in $(lesson_said "$3"); its screen: $out/$1_end.png"
+    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
+    echo "        the game ended in the tutorial's $(lesson_said "$state")"
+    return 1
 }
 
 # lesson_said STATE: a tutorial_state in words.
