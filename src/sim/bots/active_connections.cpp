@@ -21,41 +21,40 @@ struct ConnectionSegment {
     int16_t connectionIdx;
 };
 
-/// Each connection once, the one of a pair that comes first, in node order, into `segments`.
-void listSegments(const Frame& f, std::vector<ConnectionSegment>& segments) {
+/// Calls `visit(from, to, connectionIdx)` for each connection once, the one of a pair that comes first, in node order,
+/// placing each node as it comes to it.
+template <typename Visit>
+void forEachConnectionOnce(const Frame& f, Visit&& visit) {
     const BotWaypoints& waypoints = f.mapExtras().waypoints;
-    segments.clear();
     for (const BotWaypointNode& node : waypoints.nodes) {
         const FPVector2 from = node.position(f);
         for (const BotWaypointNode::Connection& connection : node.connections) {
             const Option<int16_t> opposite = waypoints.oppositeConnection(connection.connectionIdx);
             if (opposite && opposite.get() < connection.connectionIdx) continue;
-            const FPVector2 to = connection.targetNode(waypoints).position(f);
-            segments.push_back({from, to, FPVector2(FPMath::min(from.x, to.x), FPMath::min(from.y, to.y)),
-                                FPVector2(FPMath::max(from.x, to.x), FPMath::max(from.y, to.y)),
-                                connection.connectionIdx});
+            visit(from, connection.targetNode(waypoints).position(f), connection.connectionIdx);
         }
     }
+}
+
+/// Each connection once, in that order, into `segments`.
+void listSegments(const Frame& f, std::vector<ConnectionSegment>& segments) {
+    segments.clear();
+    forEachConnectionOnce(f, [&](const FPVector2& from, const FPVector2& to, int16_t connectionIdx) {
+        segments.push_back({from, to, FPVector2(FPMath::min(from.x, to.x), FPMath::min(from.y, to.y)),
+                            FPVector2(FPMath::max(from.x, to.x), FPMath::max(from.y, to.y)), connectionIdx});
+    });
 }
 
 /// The same, reading the nodes as it goes: what a scan does where a node cannot be placed, so that it lists the same
 /// connections before it fails.
 void addConnectionsOfByNodes(Frame& f, const Character& character, FP sqrRadius) {
-    const BotWaypoints& waypoints = f.mapExtras().waypoints;
     const FPVector2 position = character.transform2D.position;
     Option<Closest<int16_t>> closest;
-    for (const BotWaypointNode& node : waypoints.nodes) {
-        const FPVector2 from = node.position(f);
-        for (const BotWaypointNode::Connection& connection : node.connections) {
-            const Option<int16_t> opposite = waypoints.oppositeConnection(connection.connectionIdx);
-            if (opposite && opposite.get() < connection.connectionIdx) continue;
-
-            const FPVector2 to = connection.targetNode(waypoints).position(f);
-            const FP sqrDistance = distanceSquared(position, FPMath2::closestPointOnSegment(position, from, to));
-            if (sqrDistance <= sqrRadius) addRecord(f.Global(), character, connection.connectionIdx);
-            Closest<>::update(closest, connection.connectionIdx, sqrDistance);
-        }
-    }
+    forEachConnectionOnce(f, [&](const FPVector2& from, const FPVector2& to, int16_t connectionIdx) {
+        const FP sqrDistance = distanceSquared(position, FPMath2::closestPointOnSegment(position, from, to));
+        if (sqrDistance <= sqrRadius) addRecord(f.Global(), character, connectionIdx);
+        Closest<>::update(closest, connectionIdx, sqrDistance);
+    });
     if (closest && closest.get().distanceSquared > sqrRadius) addRecord(f.Global(), character, closest.get().a);
 }
 
