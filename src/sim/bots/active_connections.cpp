@@ -110,7 +110,8 @@ void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
 }
 
 void ActiveConnections::initConnectionDict(const Frame& f) {
-    std::ranges::fill(connectionToCharacters, Characters());
+    for (const int16_t connectionIdx : marked) connectionToCharacters[static_cast<size_t>(connectionIdx)].reset();
+    marked.clear();
     for (int32_t i = 0; i < f.Global().entityConnectionsCount; ++i) {
         const EntityOnConnection& record = f.Global().entityConnections[i];
         if (!f.CharacterExists(record.character)) continue;
@@ -118,6 +119,7 @@ void ActiveConnections::initConnectionDict(const Frame& f) {
         const auto mark = [&](int16_t connectionIdx) {
             connectionToCharacters.at(static_cast<size_t>(connectionIdx))
                 .set(static_cast<size_t>(record.character.index));
+            marked.push_back(connectionIdx);
         };
         mark(record.connectionIdx);
         if (const auto opposite = f.mapExtras().waypoints.oppositeConnection(record.connectionIdx))

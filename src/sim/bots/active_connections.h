@@ -27,6 +27,8 @@ public:
 
 private:
     std::vector<Characters> connectionToCharacters;
+    /// The connections with a character, whose entries alone need clearing; a connection may be listed twice.
+    std::vector<int16_t> marked;
 };
 
 } // namespace detrix

@@ -2,13 +2,12 @@
 
 #include "sim/bots/active_connections.h"
 #include "sim/bots/priority_queue.h"
+#include "sim/bots/waypoint_index.h"
 #include "sim/data/bots/bot_waypoints.h"
 #include "sim/data/targeting/closest.h"
 #include "sim/systems/weapons/shot_types.h"
 
 namespace detrix {
-
-inline constexpr int32_t WAYPOINT_NONE = -1;
 
 struct DijkstraElement {
     FP pathLength;
@@ -20,6 +19,13 @@ struct DijkstraElement {
     bool operator<(const DijkstraElement& other) const { return pathLength < other.pathLength; }
 };
 
+/// A target that a bot would shoot at or follow if it were in sight.
+struct SightCandidate {
+    FP sqrDistance;
+    BotTarget target;
+    BotAttackTarget attackTarget;
+};
+
 /// Scratch data of whoever runs bots. Never part of a frame.
 struct BotSystemCache {
     bool payloadHasValue = false;
@@ -27,13 +33,18 @@ struct BotSystemCache {
     FPVector2 payloadPosition;
     std::vector<int32_t> calculatePath_previousNode;
     PriorityQueue<DijkstraElement> calculatePath_queue;
+    std::vector<int32_t> calculatePath_settled;
+    WaypointIndex waypointIndex;
     std::vector<MeleeHitTarget> meleeTargets;
+    std::vector<SightCandidate> sightCandidates;
     /// Drawn from in place of the frame's generators when a bot runs outside the step.
     RNGSession rng;
 };
 
 /// Ties go to the lower index. Throws for an empty graph.
 Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point);
+/// The same, with the fixed nodes sorted in `index`, which it updates.
+Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point, WaypointIndex& index);
 
 /// One character's search for the cheapest way through the graph.
 struct PathSearch {
@@ -53,6 +64,14 @@ struct PathSearch {
     Option<int32_t> calculatePath(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections) const;
     /// What the other visible characters on a connection add to its cost.
     FP calculateWeightModifiers(const BotWaypointNode::Connection& connection) const;
+
+private:
+    /// Settles nodes from `startIdx` until `targetIdx` is settled, or all it reaches with `WAYPOINT_NONE`, and lists
+    /// in the cache each node's previous one and, if `settled`, the order in which they were settled.
+    void search(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections,
+                std::vector<int32_t>* settled) const;
+    /// The cache's index of the graph, if this search can read its paths.
+    const WaypointIndex* staticPaths() const;
 };
 
 } // namespace detrix
