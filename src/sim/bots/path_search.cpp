@@ -104,6 +104,7 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
 void PathSearch::search(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections,
                         std::vector<int32_t>* settled) const {
     const bool weighted = modifiers != PathWeightModifiers();
+    if (weighted) weighCharacters();
     cache.calculatePath_previousNode.assign(waypoints.nodes.size(), unvisited);
     if (settled) settled->clear();
     const auto previous = [&](int32_t node) -> int32_t& {
@@ -131,23 +132,29 @@ void PathSearch::search(int32_t startIdx, int32_t targetIdx, bool includeDisable
             FP length = here.pathLength;
             if (!edge.teleport)
                 length += edge.fixedLength >= 0 ? edge.fixedLength : waypoints.connectionLength(f, node, connection);
-            FP bonus = here.bonusLength + (weighted ? calculateWeightModifiers(connection) : FP(0));
+            FP bonus = here.bonusLength + (weighted ? weighOn(connection) : FP(0));
             if (bonus > 0) length += std::exchange(bonus, 0);
             queue.Enqueue({length, bonus, edge.nodeIndex, here.currentIdx});
         }
     }
 }
 
-FP PathSearch::calculateWeightModifiers(const BotWaypointNode::Connection& connection) const {
-    const ActiveConnections::Characters present = connections.getCharactersOnConnection(connection.connectionIdx);
+void PathSearch::weighCharacters() const {
+    cache.calculatePath_weightOfSlot.fill(0);
+    for (const Character& other : f.GetAllCharacters()) {
+        const auto slot = static_cast<size_t>(other.EntityIndex());
+        if (slot >= maxPlayers || other.entityRef() == me.entityRef() || other.isInvisible()) continue;
+        cache.calculatePath_weightOfSlot[slot] = me.isFriendWith(other) ? modifiers.friend_ : modifiers.enemy;
+    }
+}
+
+FP PathSearch::weighOn(const BotWaypointNode::Connection& connection) const {
+    const ActiveConnections::Characters present = connections.getCharactersOnConnection(f, connection.connectionIdx);
     FP sum = 0;
     if (present.none()) return sum;
-    for (const Character& other : f.GetAllCharacters()) {
-        if (!present[static_cast<size_t>(other.EntityIndex())] || other.entityRef() == me.entityRef() ||
-            other.isInvisible())
-            continue;
-        sum += me.isFriendWith(other) ? modifiers.friend_ : modifiers.enemy;
-    }
+    // Sums of raw values, in any order.
+    for (size_t slot = 0; slot < maxPlayers; ++slot)
+        if (present[slot]) sum += cache.calculatePath_weightOfSlot[slot];
     return sum;
 }
 

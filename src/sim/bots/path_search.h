@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "sim/bots/active_connections.h"
 #include "sim/bots/priority_queue.h"
 #include "sim/bots/waypoint_index.h"
@@ -34,6 +36,8 @@ struct BotSystemCache {
     std::vector<int32_t> calculatePath_previousNode;
     PriorityQueue<DijkstraElement> calculatePath_queue;
     std::vector<int32_t> calculatePath_settled;
+    /// What the character of each slot adds to a connection it stands on, in the search under way.
+    std::array<FP, maxPlayers> calculatePath_weightOfSlot{};
     WaypointIndex waypointIndex;
     std::vector<MeleeHitTarget> meleeTargets;
     std::vector<SightCandidate> sightCandidates;
@@ -62,14 +66,16 @@ struct PathSearch {
     /// Uses disabled connections only when there is no other way.
     Option<int32_t> calculatePath(int32_t startIdx, int32_t targetIdx) const;
     Option<int32_t> calculatePath(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections) const;
-    /// What the other visible characters on a connection add to its cost.
-    FP calculateWeightModifiers(const BotWaypointNode::Connection& connection) const;
 
 private:
     /// Settles nodes from `startIdx` until `targetIdx` is settled, or all it reaches with `WAYPOINT_NONE`, and lists
     /// in the cache each node's previous one and, if `settled`, the order in which they were settled.
     void search(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections,
                 std::vector<int32_t>* settled) const;
+    /// Fills the cache's weight of each slot for `weighOn`.
+    void weighCharacters() const;
+    /// What the other visible characters on a connection add to its cost.
+    FP weighOn(const BotWaypointNode::Connection& connection) const;
     /// The cache's index of the graph, if this search can read its paths.
     const WaypointIndex* staticPaths() const;
 };
