@@ -120,16 +120,18 @@ bool canShootAt(const Frame& f, const Character& you, const BotTarget& target, c
 BotAttackTarget selectNewShootingTarget(const Frame& f, const Character& you, const BotStuff& cfg,
                                         std::vector<SightCandidate>& scratch) {
     scratch.clear();
-    const auto consider = [&](const BotAttackTarget& candidate) {
-        const Option<BotTarget> target = candidate.valueOut(f);
-        if (!target) return;
-        const FP sqrDistance = distanceSquared(you.transform2D.position, target.get().position());
-        if (canShootAt(f, you, target.get(), cfg, sqrDistance, false))
-            listByDistance(scratch, {sqrDistance, target.get(), candidate});
+    const auto consider = [&](const BotAttackTarget& candidate, const BotTarget& target) {
+        const FP sqrDistance = distanceSquared(you.transform2D.position, target.position());
+        if (canShootAt(f, you, target, cfg, sqrDistance, false))
+            listByDistance(scratch, {sqrDistance, target, candidate});
     };
+    // A character of the frame is its own target; a turret's is its body, if it has one and its data.
     for (const Character& other : f.GetAllCharacters())
-        if (other.entityRef() != you.entityRef()) consider(BotAttackTarget(other));
-    for (const Turret& turret : f.GetAllTurrets()) consider(BotAttackTarget(turret));
+        if (other.entityRef() != you.entityRef()) consider(BotAttackTarget(other), BotTarget(other));
+    for (const Turret& turret : f.GetAllTurrets()) {
+        const BotAttackTarget candidate(turret);
+        if (const Option<BotTarget> target = candidate.valueOut(f)) consider(candidate, target.get());
+    }
     const SightCandidate* chosen = firstInSight(f, you, scratch);
     return chosen ? chosen->attackTarget : BotAttackTarget::none();
 }
