@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <typeinfo>
 
 #include "sim/bots/active_connections.h"
 #include "sim/bots/priority_queue.h"
@@ -41,6 +42,9 @@ struct BotSystemCache {
     WaypointIndex waypointIndex;
     std::vector<MeleeHitTarget> meleeTargets;
     std::vector<SightCandidate> sightCandidates;
+    enum class AbilityKind : uint8_t { Other, PushAway, IceBlock, Ghost, Dash, Teleport, FireWeapon };
+    /// Of each class of ability met so far, which kind a bot uses it as.
+    std::vector<std::pair<const std::type_info*, AbilityKind>> abilityKinds;
     /// Drawn from in place of the frame's generators when a bot runs outside the step.
     RNGSession rng;
 };
