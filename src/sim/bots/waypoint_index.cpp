@@ -5,6 +5,9 @@
 namespace detrix {
 namespace {
 
+/// Rows of first steps hold a node for every pair of nodes: at most 4 MiB of them.
+constexpr size_t maxNodesWithRows = 1024;
+
 /// Within it on both axes, the square of a distance along one axis, or the sum of two, cannot overflow.
 constexpr FP squaresBound = 1 << 14;
 
@@ -60,7 +63,8 @@ void WaypointIndex::derive(const BotWaypoints& waypoints) {
     // A search reads the frame only for a conditional connection or one whose length is not fixed, and reads the
     // connections themselves in place of the list where a node's count differs from it. Outside the graph, a search
     // fails as it comes to the connection: a row, which goes on further, could fail where that search does not.
-    pathsAreStatic_ = firstEdge_.size() == nodeCount_ + 1 && static_cast<size_t>(firstEdge_.back()) == edges_.size();
+    pathsAreStatic_ = nodeCount_ <= maxNodesWithRows && firstEdge_.size() == nodeCount_ + 1 &&
+                      static_cast<size_t>(firstEdge_.back()) == edges_.size();
     for (size_t node = 0; pathsAreStatic_ && node < nodeCount_; ++node) {
         const auto first = static_cast<size_t>(firstEdge_[node]);
         const auto end = static_cast<size_t>(firstEdge_[node + 1]);

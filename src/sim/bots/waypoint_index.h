@@ -20,10 +20,11 @@ public:
     /// The graph, though it lies where it did, may have changed.
     void askAgain() { checked_ = false; }
 
-    /// Whether the frame cannot change the graph's paths: every connection is unconditional and, unless it
-    /// teleports, of a fixed length, and each node's connections are those listed. A search without weights then
-    /// reads a row of first steps instead, made by one search from the start that goes on past every target: a
-    /// search that stops at its target has by then settled all that the row holds for it, ties and all.
+    /// Whether the frame cannot change the graph's paths, which a row from every node can then hold: every
+    /// connection is unconditional and, unless it teleports, of a fixed length, each node's connections are those
+    /// listed, and the graph is small enough. A search without weights then reads a row of first steps instead,
+    /// made by one search from the start that goes on past every target: a search that stops at its target has by
+    /// then settled all that the row holds for it, ties and all.
     bool pathsAreStatic() const { return pathsAreStatic_; }
     /// Of a static graph: the node to go to first from `startIdx` to `targetIdx`, `startIdx` itself for the start,
     /// or `WAYPOINT_NONE`.
