@@ -130,6 +130,11 @@ TEST(Collide, MeetsAnUprightBoxAsAnyOtherBox) {
     octagon.vertices = {{-0.25_fp, -0.6_fp}, {0.25_fp, -0.6_fp}, {0.5_fp, -0.2_fp},  {0.5_fp, 0.85_fp},
                         {0.3_fp, 1},         {-0.3_fp, 1},       {-0.5_fp, 0.85_fp}, {-0.5_fp, -0.2_fp}};
     octagon.loaded();
+    // Its lower edge climbs by a raw unit, too little to turn its normal.
+    PolygonCollider leaning;
+    leaning.vertices = {{-1, -0.5_fp}, {1, -0.5_fp + FP::epsilon}, {1, 0.5_fp}, {-1, 0.5_fp}};
+    leaning.loaded();
+    ASSERT_EQ(leaning.normals[0], FPVector2(0, -1));
     const Transform2D centred{{10, 4}, 0};
     PlacedShape upright;
     PlacedShape plain;
@@ -142,7 +147,10 @@ TEST(Collide, MeetsAnUprightBoxAsAnyOtherBox) {
     const std::function<void(PlacedShape&, const Transform2D&)> others[] = {
         [](PlacedShape& shape, const Transform2D& pose) { shape.place(box(0.4_fp, 0.7_fp), pose); },
         [&](PlacedShape& shape, const Transform2D& pose) { shape.placePolygon(octagon, pose); },
-        [](PlacedShape& shape, const Transform2D& pose) { shape.place(circle(0.6_fp), pose); }};
+        [](PlacedShape& shape, const Transform2D& pose) { shape.place(circle(0.6_fp), pose); },
+        [&](PlacedShape& shape, const Transform2D& pose) {
+            shape.placePolygon(leaning, {pose.position, 0});
+        }};
     int touches = 0;
     for (const auto& place : others) {
         for (int turn = 0; turn < 7; ++turn) {

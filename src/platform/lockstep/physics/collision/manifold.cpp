@@ -50,8 +50,16 @@ bool collideCircleWithPolygon(const PlacedShape& circle, const PlacedShape& poly
 /// The normals of a box that is not turned, as most of a map's colliders are, in the order in which it is placed.
 constexpr std::array<FPVector2, 4> uprightNormals{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
 
-bool isUprightBox(const PlacedShape& shape) {
+bool hasUprightNormals(const PlacedShape& shape) {
     return shape.count == 4 && std::equal(uprightNormals.begin(), uprightNormals.end(), shape.normals.begin());
+}
+
+/// Its vertices are then the corners of its bounds. A polygon whose edges are off the axes by a raw unit may still
+/// have the normals of one.
+bool isUprightBox(const PlacedShape& shape) {
+    const auto& corner = shape.vertices;
+    return hasUprightNormals(shape) && corner[0].y == corner[1].y && corner[1].x == corner[2].x &&
+           corner[2].y == corner[3].y && corner[3].x == corner[0].x;
 }
 
 /// Where differences of coordinates times a unit normal cannot overflow.
@@ -63,11 +71,12 @@ bool isUsable(const Bounds& bounds) {
 /// The face of `own` that `other` is farthest outside, or the first that it clears by more than `margin`.
 ///
 /// Each separation is the least over the vertices of `other` of `dot(normal, vertex - origin)`. Where no sum can
-/// overflow, an upright box on either side gives the same figures for less work.
+/// overflow, the normals of an upright box on this side, or an upright box on the other, give the same figures for
+/// less work.
 Face bestSeparatingFace(const PlacedShape& own, const PlacedShape& other, FP margin) {
     Face best;
     const bool usable = isUsable(own.bounds) && isUsable(other.bounds);
-    if (usable && isUprightBox(own)) {
+    if (usable && hasUprightNormals(own)) {
         // Along an axis the products are exact, and the deepest vertex of `other` lies on its bounds.
         const std::array<FP, 4> separations{
             own.vertices[0].y - other.bounds.max.y, other.bounds.min.x - own.vertices[1].x,
