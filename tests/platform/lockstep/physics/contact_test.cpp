@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/lockstep/physics/collision/manifold.h"
 #include "platform/lockstep/physics/world.h"
 
 namespace lockstep::test {
@@ -116,6 +117,68 @@ TEST_F(Contacts, AreReportedWhileTimeStandsStillUnlessFiltered) {
     world.scene.step(0, listener);
     EXPECT_EQ(listener.count, 1);
     EXPECT_TRUE(world.things == before);
+}
+
+// An upright box, as most of a map's colliders are, is met by shortcuts; the same box listed from another corner is
+// met the long way, and both must agree at every place and angle.
+TEST(Collide, MeetsAnUprightBoxAsAnyOtherBox) {
+    PolygonCollider fromTheRight;
+    fromTheRight.vertices = {{1.5_fp, -0.5_fp}, {1.5_fp, 0.5_fp}, {-1.5_fp, 0.5_fp}, {-1.5_fp, -0.5_fp}};
+    fromTheRight.loaded();
+    PolygonCollider octagon;
+    // Like a character's, with no face at 45 degrees: there the box's faces would tie as the incident edge.
+    octagon.vertices = {{-0.25_fp, -0.6_fp}, {0.25_fp, -0.6_fp}, {0.5_fp, -0.2_fp},  {0.5_fp, 0.85_fp},
+                        {0.3_fp, 1},         {-0.3_fp, 1},       {-0.5_fp, 0.85_fp}, {-0.5_fp, -0.2_fp}};
+    octagon.loaded();
+    // Its lower edge climbs by a raw unit, too little to turn its normal.
+    PolygonCollider leaning;
+    leaning.vertices = {{-1, -0.5_fp}, {1, -0.5_fp + FP::epsilon}, {1, 0.5_fp}, {-1, 0.5_fp}};
+    leaning.loaded();
+    ASSERT_EQ(leaning.normals[0], FPVector2(0, -1));
+    const Transform2D centred{{10, 4}, 0};
+    PlacedShape upright;
+    PlacedShape plain;
+    upright.place(box(1.5_fp, 0.5_fp), centred);
+    plain.placePolygon(fromTheRight, centred);
+    ASSERT_EQ(upright.normals[0], FPVector2(0, -1));
+    ASSERT_NE(plain.normals[0], FPVector2(0, -1));
+
+    // A turned box, a character's outline and a circle.
+    const std::function<void(PlacedShape&, const Transform2D&)> others[] = {
+        [](PlacedShape& shape, const Transform2D& pose) { shape.place(box(0.4_fp, 0.7_fp), pose); },
+        [&](PlacedShape& shape, const Transform2D& pose) { shape.placePolygon(octagon, pose); },
+        [](PlacedShape& shape, const Transform2D& pose) { shape.place(circle(0.6_fp), pose); },
+        [&](PlacedShape& shape, const Transform2D& pose) {
+            shape.placePolygon(leaning, {pose.position, 0});
+        }};
+    int touches = 0;
+    for (const auto& place : others) {
+        for (int turn = 0; turn < 7; ++turn) {
+            for (int step = 0; step < 400; ++step) {
+                const FPVector2 offset(-3 + step % 20 * 0.311_fp, -2 + step / 20 * 0.207_fp);
+                PlacedShape other;
+                place(other, {centred.position + offset, turn * 0.37_fp});
+                for (const bool otherFirst : {true, false}) {
+                    Manifold short_;
+                    Manifold long_;
+                    const bool meets = otherFirst ? collide(other, upright, touchingDistance, short_)
+                                                  : collide(upright, other, touchingDistance, short_);
+                    ASSERT_EQ(meets, otherFirst ? collide(other, plain, touchingDistance, long_)
+                                                : collide(plain, other, touchingDistance, long_))
+                        << step << " " << turn;
+                    if (!meets) continue;
+                    ++touches;
+                    ASSERT_EQ(short_.normal, long_.normal) << step << " " << turn;
+                    ASSERT_EQ(short_.count, long_.count) << step << " " << turn;
+                    for (int i = 0; i < short_.count; ++i) {
+                        ASSERT_EQ(short_.points[i].position, long_.points[i].position) << step << " " << turn;
+                        ASSERT_EQ(short_.points[i].separation, long_.points[i].separation) << step << " " << turn;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(touches, 1000);
 }
 
 } // namespace

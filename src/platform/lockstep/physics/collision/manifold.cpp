@@ -1,5 +1,6 @@
 #include "platform/lockstep/physics/collision/manifold.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lockstep {
@@ -46,9 +47,58 @@ bool collideCircleWithPolygon(const PlacedShape& circle, const PlacedShape& poly
     return touchAtOnePoint(circle.centre - normal * face.separation, normal, face.separation - circle.radius, result);
 }
 
+/// The normals of a box that is not turned, as most of a map's colliders are, in the order in which it is placed.
+constexpr std::array<FPVector2, 4> uprightNormals{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+
+bool hasUprightNormals(const PlacedShape& shape) {
+    return shape.count == 4 && std::equal(uprightNormals.begin(), uprightNormals.end(), shape.normals.begin());
+}
+
+/// Its vertices are then the corners of its bounds. A polygon whose edges are off the axes by a raw unit may still
+/// have the normals of one.
+bool isUprightBox(const PlacedShape& shape) {
+    const auto& corner = shape.vertices;
+    return hasUprightNormals(shape) && corner[0].y == corner[1].y && corner[1].x == corner[2].x &&
+           corner[2].y == corner[3].y && corner[3].x == corner[0].x;
+}
+
+/// Where differences of coordinates times a unit normal cannot overflow.
+bool isUsable(const Bounds& bounds) {
+    return bounds.min.x >= FP::usableMin && bounds.min.y >= FP::usableMin && bounds.max.x <= FP::usableMax &&
+           bounds.max.y <= FP::usableMax;
+}
+
 /// The face of `own` that `other` is farthest outside, or the first that it clears by more than `margin`.
+///
+/// Each separation is the least over the vertices of `other` of `dot(normal, vertex - origin)`. Where no sum can
+/// overflow, the normals of an upright box on this side, or an upright box on the other, give the same figures for
+/// less work.
 Face bestSeparatingFace(const PlacedShape& own, const PlacedShape& other, FP margin) {
     Face best;
+    const bool usable = isUsable(own.bounds) && isUsable(other.bounds);
+    if (usable && hasUprightNormals(own)) {
+        // Along an axis the products are exact, and the deepest vertex of `other` lies on its bounds.
+        const std::array<FP, 4> separations{
+            own.vertices[0].y - other.bounds.max.y, other.bounds.min.x - own.vertices[1].x,
+            other.bounds.min.y - own.vertices[2].y, own.vertices[3].x - other.bounds.max.x};
+        for (int i = 0; i < 4 && best.separation <= margin; ++i) {
+            if (separations[i] > best.separation) best = {i, separations[i]};
+        }
+        return best;
+    }
+    if (usable && isUprightBox(other)) {
+        // Its vertices pair each of two x with each of two y, so the least sum is the sum of the least parts, and
+        // each part is least at the side that the normal faces away from.
+        const Bounds& box = other.bounds;
+        for (int i = 0; i < own.count && best.separation <= margin; ++i) {
+            const FPVector2 normal = own.normals[i];
+            const FPVector2 origin = own.vertices[i];
+            const FP separation = normal.x * ((normal.x >= 0 ? box.min.x : box.max.x) - origin.x) +
+                                  normal.y * ((normal.y >= 0 ? box.min.y : box.max.y) - origin.y);
+            if (separation > best.separation) best = {i, separation};
+        }
+        return best;
+    }
     for (int i = 0; i < own.count && best.separation <= margin; ++i) {
         FP separation = FP::maxValue;
         for (int j = 0; j < other.count; ++j) {
@@ -61,8 +111,13 @@ Face bestSeparatingFace(const PlacedShape& own, const PlacedShape& other, FP mar
 
 int faceMostAgainst(const PlacedShape& polygon, FPVector2 direction) {
     int best = 0;
+    FP least = dot(polygon.normals[0], direction);
     for (int i = 1; i < polygon.count; ++i) {
-        if (dot(polygon.normals[i], direction) < dot(polygon.normals[best], direction)) best = i;
+        const FP own = dot(polygon.normals[i], direction);
+        if (own < least) {
+            best = i;
+            least = own;
+        }
     }
     return best;
 }

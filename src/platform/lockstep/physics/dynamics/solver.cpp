@@ -111,7 +111,9 @@ public:
         }
     }
 
-    void solvePush(Depths& depths) { separate<&Moving::push>(depths.leastPushes, depths.pushImpulses); }
+    [[gnu::always_inline]] void solvePush(Depths& depths) {
+        separate<&Moving::push>(depths.leastPushes, depths.pushImpulses);
+    }
 
 private:
     /// One direction at one point.
@@ -313,6 +315,17 @@ void Solver::add(SolverBody& a, SolverBody& b, const Manifold& manifold, FP fric
     pending_.push_back({&a, &b, &manifold, friction, restitution});
 }
 
+// Twice for each contact: inlined, it costs less than the call.
+[[gnu::always_inline]] inline int32_t Solver::copyOf(SolverBody* body) {
+    const auto index = static_cast<size_t>(body->solverIndex);
+    if (index < origins_.size() && origins_[index] == body) return static_cast<int32_t>(index);
+    body->solverIndex = static_cast<int32_t>(origins_.size());
+    origins_.push_back(body);
+    bodies_.push_back(*body);
+    moving_.push_back({body->velocity, body->push});
+    return body->solverIndex;
+}
+
 void Solver::solve(int iterations) {
     // The passes go from the ground up. The constraints are laid out in that order, and the bodies in the order in
     // which the passes first meet them, so that each pass reads memory mostly in order.
@@ -325,15 +338,6 @@ void Solver::solve(int iterations) {
     origins_.clear();
     // The constraints point into it.
     moving_.reserve(2 * order_.size());
-    const auto copyOf = [this](SolverBody* body) {
-        const auto index = static_cast<size_t>(body->solverIndex);
-        if (index < origins_.size() && origins_[index] == body) return static_cast<int32_t>(index);
-        body->solverIndex = static_cast<int32_t>(origins_.size());
-        origins_.push_back(body);
-        bodies_.push_back(*body);
-        moving_.push_back({body->velocity, body->push});
-        return body->solverIndex;
-    };
     for (const auto& [height, index] : order_) {
         const Pending& contact = pending_[index];
         const int32_t a = copyOf(contact.a);

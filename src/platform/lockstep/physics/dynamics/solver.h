@@ -58,6 +58,9 @@ private:
         FP restitution;
     };
 
+    /// The index of the body's copy, made when the passes first meet it.
+    int32_t copyOf(SolverBody* body);
+
     FP deltaTime_;
     FP stepsPerSecond_;
     FPVector2 up_;
