@@ -83,10 +83,12 @@ void ActiveConnections::update(Frame& f) {
     const GameConfig::BotCharacters& settings = f.gameConfig().botCharacters;
     if (isEvery(f, settings.recalculateClosestConnectionsForAll))
         recalculateClosestConnections(f, settings.distanceToNearbyConnections);
-    initConnectionDict(f);
+    stale = true;
 }
 
-ActiveConnections::Characters ActiveConnections::getCharactersOnConnection(int32_t connectionIdx) const {
+ActiveConnections::Characters ActiveConnections::getCharactersOnConnection(const Frame& f,
+                                                                           int32_t connectionIdx) const {
+    if (stale) initConnectionDict(f);
     const auto index = static_cast<size_t>(connectionIdx);
     return index < connectionToCharacters.size() ? connectionToCharacters[index] : Characters();
 }
@@ -109,8 +111,9 @@ void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
     }
 }
 
-void ActiveConnections::initConnectionDict(const Frame& f) {
-    std::ranges::fill(connectionToCharacters, Characters());
+void ActiveConnections::initConnectionDict(const Frame& f) const {
+    for (const int16_t connectionIdx : marked) connectionToCharacters[static_cast<size_t>(connectionIdx)].reset();
+    marked.clear();
     for (int32_t i = 0; i < f.Global().entityConnectionsCount; ++i) {
         const EntityOnConnection& record = f.Global().entityConnections[i];
         if (!f.CharacterExists(record.character)) continue;
@@ -118,11 +121,13 @@ void ActiveConnections::initConnectionDict(const Frame& f) {
         const auto mark = [&](int16_t connectionIdx) {
             connectionToCharacters.at(static_cast<size_t>(connectionIdx))
                 .set(static_cast<size_t>(record.character.index));
+            marked.push_back(connectionIdx);
         };
         mark(record.connectionIdx);
         if (const auto opposite = f.mapExtras().waypoints.oppositeConnection(record.connectionIdx))
             mark(opposite.get());
     }
+    stale = false;
 }
 
 } // namespace detrix

@@ -16,17 +16,22 @@ public:
     ActiveConnections() = default;
     explicit ActiveConnections(size_t connectionCount) : connectionToCharacters(connectionCount) {}
 
-    /// Once a tick, before the bots.
+    /// Once a tick, before the bots. The list is read again when next asked of, since only a search with weights
+    /// asks, and most ticks have none.
     void update(Frame& f);
-    Characters getCharactersOnConnection(int32_t connectionIdx) const;
+    /// Reads the list of `f` first if it has changed since.
+    Characters getCharactersOnConnection(const Frame& f, int32_t connectionIdx) const;
 
     /// Lists in the frame the connections within `radius` of each character, or else its closest one.
     static void recalculateClosestConnections(Frame& f, FP radius);
     /// Reads that list.
-    void initConnectionDict(const Frame& f);
+    void initConnectionDict(const Frame& f) const;
 
 private:
-    std::vector<Characters> connectionToCharacters;
+    mutable std::vector<Characters> connectionToCharacters;
+    /// The connections with a character, whose entries alone need clearing; a connection may be listed twice.
+    mutable std::vector<int16_t> marked;
+    mutable bool stale = false;
 };
 
 } // namespace detrix

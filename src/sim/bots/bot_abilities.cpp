@@ -1,3 +1,5 @@
+#include <typeinfo>
+
 #include "sim/bots/bot_combat.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/data/match/technologies.h"
@@ -7,6 +9,30 @@
 namespace detrix {
 namespace {
 
+using Kind = BotSystemCache::AbilityKind;
+
+Kind kindOf(const CharacterAbility& ability) {
+    if (assetCast<CharacterAbilityPushAway>(&ability)) return Kind::PushAway;
+    if (assetCast<CharacterAbilityIceBlock>(&ability)) return Kind::IceBlock;
+    if (assetCast<CharacterAbilityGhost>(&ability)) return Kind::Ghost;
+    if (assetCast<CharacterAbilityDash>(&ability)) return Kind::Dash;
+    if (assetCast<CharacterAbilityTeleport>(&ability)) return Kind::Teleport;
+    if (assetCast<CharacterAbilityFireWeapon>(&ability)) return Kind::FireWeapon;
+    return Kind::Other;
+}
+
+/// The kind follows from the class alone. Told apart by the class's own type information, since comparing two of
+/// different classes compares their names.
+Kind kindOf(const CharacterAbility* ability, BotSystemCache& cache) {
+    if (!ability) return Kind::Other;
+    const std::type_info* type = &typeid(*ability);
+    for (const auto& [known, kind] : cache.abilityKinds)
+        if (known == type) return kind;
+    const Kind kind = kindOf(*ability);
+    cache.abilityKinds.emplace_back(type, kind);
+    return kind;
+}
+
 class AbilityUser : BotTick {
 public:
     explicit AbilityUser(const BotTick& bot) : BotTick(bot) {}
@@ -14,12 +40,15 @@ public:
     void run() const {
         if (state.nextFrameUseAbility == 0) setDefaultTimeOut();
         const CharacterAbility* ability = you.data->ability.instance();
-        if (const auto* push = assetCast<CharacterAbilityPushAway>(ability)) return usePushAway(*push);
-        if (const auto* ice = assetCast<CharacterAbilityIceBlock>(ability)) return useIceBlock(*ice);
-        if (const auto* ghost = assetCast<CharacterAbilityGhost>(ability)) return useGhost(*ghost);
-        if (assetCast<CharacterAbilityDash>(ability)) return useDash();
-        if (const auto* teleport = assetCast<CharacterAbilityTeleport>(ability)) return useTeleport(*teleport);
-        if (assetCast<CharacterAbilityFireWeapon>(ability)) return useFireWeapon();
+        switch (kindOf(ability, cache)) {
+            case Kind::PushAway: return usePushAway(static_cast<const CharacterAbilityPushAway&>(*ability));
+            case Kind::IceBlock: return useIceBlock(static_cast<const CharacterAbilityIceBlock&>(*ability));
+            case Kind::Ghost: return useGhost(static_cast<const CharacterAbilityGhost&>(*ability));
+            case Kind::Dash: return useDash();
+            case Kind::Teleport: return useTeleport(static_cast<const CharacterAbilityTeleport&>(*ability));
+            case Kind::FireWeapon: return useFireWeapon();
+            case Kind::Other: break;
+        }
         if (timedOutAndChancePassed()) use(cfg.tryToUseAbilityEvery);
     }
 

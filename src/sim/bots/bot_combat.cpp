@@ -1,5 +1,7 @@
 #include "sim/bots/bot_combat.h"
 
+#include <algorithm>
+
 #include "sim/bots/line_of_sight.h"
 #include "sim/data/match/technologies.h"
 #include "sim/state/frame_exts.h"
@@ -99,7 +101,7 @@ void runBotMeleeAttacks(const BotTick& bot) {
 
 void runBotShooting(const BotTick& bot) {
     if (isTurnOf(bot.f, bot.you, bot.cfg.aimRescanEvery) && bot.you.canInteract())
-        bot.state.lastAttackTarget = selectNewShootingTarget(bot.f, bot.you, bot.cfg);
+        bot.state.lastAttackTarget = selectNewShootingTarget(bot.f, bot.you, bot.cfg, bot.cache.sightCandidates);
 
     const ShootResult result = decideShot(bot);
     bot.input.ranged = Button::fromHeld(result.shoot);
@@ -115,18 +117,34 @@ bool canShootAt(const Frame& f, const Character& you, const BotTarget& target, c
     return !checkVisibility || targetVisible(f, you, target.position(), target.entityRef());
 }
 
-BotAttackTarget selectNewShootingTarget(const Frame& f, const Character& you, const BotStuff& cfg) {
-    Option<Closest<BotAttackTarget>> best;
-    const auto consider = [&](const BotAttackTarget& candidate) {
-        const Option<BotTarget> target = candidate.valueOut(f);
-        if (!target) return;
-        Closest<>::update(best, candidate, you.transform2D.position, target.get().position(),
-                          [&](FP sqrDistance) { return canShootAt(f, you, target.get(), cfg, sqrDistance, true); });
+BotAttackTarget selectNewShootingTarget(const Frame& f, const Character& you, const BotStuff& cfg,
+                                        std::vector<SightCandidate>& scratch) {
+    scratch.clear();
+    const auto consider = [&](const BotAttackTarget& candidate, const BotTarget& target) {
+        const FP sqrDistance = distanceSquared(you.transform2D.position, target.position());
+        if (canShootAt(f, you, target, cfg, sqrDistance, false))
+            listByDistance(scratch, {sqrDistance, target, candidate});
     };
+    // A character of the frame is its own target; a turret's is its body, if it has one and its data.
     for (const Character& other : f.GetAllCharacters())
-        if (other.entityRef() != you.entityRef()) consider(BotAttackTarget(other));
-    for (const Turret& turret : f.GetAllTurrets()) consider(BotAttackTarget(turret));
-    return best ? best.get().a : BotAttackTarget::none();
+        if (other.entityRef() != you.entityRef()) consider(BotAttackTarget(other), BotTarget(other));
+    for (const Turret& turret : f.GetAllTurrets()) {
+        const BotAttackTarget candidate(turret);
+        if (const Option<BotTarget> target = candidate.valueOut(f)) consider(candidate, target.get());
+    }
+    const SightCandidate* chosen = firstInSight(f, you, scratch);
+    return chosen ? chosen->attackTarget : BotAttackTarget::none();
+}
+
+void listByDistance(std::vector<SightCandidate>& candidates, const SightCandidate& candidate) {
+    const auto after = std::ranges::upper_bound(candidates, candidate.sqrDistance, {}, &SightCandidate::sqrDistance);
+    candidates.insert(after, candidate);
+}
+
+const SightCandidate* firstInSight(const Frame& f, const Character& you, std::span<const SightCandidate> candidates) {
+    for (const SightCandidate& candidate : candidates)
+        if (targetVisible(f, you, candidate.target.position(), candidate.target.entityRef())) return &candidate;
+    return nullptr;
 }
 
 } // namespace detrix

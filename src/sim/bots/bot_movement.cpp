@@ -63,7 +63,7 @@ private:
             transform ? BotMovementTarget(transform->position) : BotMovementTarget(target);
         if (resolved == state.movementTarget) return;
         state.movementTarget = resolved;
-        targetNode = findClosestNode(f, waypoints, resolved.position(f)).a;
+        targetNode = findClosestNode(f, waypoints, resolved.position(f), cache.waypointIndex).a;
     }
 
     bool hasArrived() const {
@@ -77,7 +77,7 @@ private:
     /// after the target is settled, of a frame that nothing moves meanwhile.
     Closest<int32_t> closestNodeIdx() const {
         if (closest_) return closest_.get();
-        const Closest<int32_t> node = findClosestNode(f, waypoints, position);
+        const Closest<int32_t> node = findClosestNode(f, waypoints, position, cache.waypointIndex);
         const FP toTarget = state.movementTarget.distanceSqr(f, position);
         closest_ = some(node.a != targetNode && toTarget < node.distanceSquared ? Closest<int32_t>{targetNode, toTarget}
                                                                                 : node);

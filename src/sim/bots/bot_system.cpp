@@ -50,6 +50,7 @@ void countFacing(const BotTick& bot) {
 
 void BotSystem::createConnections(const Frame& f) {
     connections_ = ActiveConnections(static_cast<size_t>(f.mapExtras().waypoints.totalConnections));
+    cache_.waypointIndex.askAgain();
 }
 
 void BotSystem::GameUpdate(Frame& f) {
@@ -79,7 +80,10 @@ void BotSystem::runBot(Frame& f, const BotStuff& cfg, Character& character, Inpu
                        BotSystemCache& cache, const ActiveConnections& connections, bool onlyMovement,
                        BotState& botState) {
     input = {};
-    if (onlyMovement) cache.payloadHasValue = false;
+    if (onlyMovement) {
+        cache.payloadHasValue = false;
+        cache.waypointIndex.askAgain();
+    }
     const BotTick bot{f,
                       character,
                       cfg,

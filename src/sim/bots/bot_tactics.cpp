@@ -25,14 +25,17 @@ bool isTargetableEnemy(const Character& you, const Character& other) {
 
 /// The enemy closest to the carrier that the bot can shoot, else the carrier.
 MoveTarget escort(const BotTick& bot, const Character& carrier) {
-    Option<Closest<MoveTarget>> best;
+    std::vector<SightCandidate>& candidates = bot.cache.sightCandidates;
+    candidates.clear();
     for (const Character& other : bot.f.GetAllCharacters()) {
         if (!isTargetableEnemy(bot.you, other)) continue;
-        Closest<>::update(
-            best, targetOf(other), carrier.transform2D.position, other.transform2D.position,
-            [&](FP sqrDistance) { return canShootAt(bot.f, bot.you, BotTarget(other), bot.cfg, sqrDistance, true); });
+        const BotTarget target(other);
+        const FP sqrDistance = distanceSquared(carrier.transform2D.position, other.transform2D.position);
+        if (canShootAt(bot.f, bot.you, target, bot.cfg, sqrDistance, false))
+            listByDistance(candidates, {sqrDistance, target, BotAttackTarget(other)});
     }
-    return found(best).getOrElse(targetOf(carrier));
+    const SightCandidate* chosen = firstInSight(bot.f, bot.you, candidates);
+    return targetOf(chosen ? *chosen->target.maybeCharacter : carrier);
 }
 
 Option<TacticalDecision> carryTo(const BotTick& bot, FPVector2 place) {
@@ -132,10 +135,15 @@ Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocati
         return wantArmor && assetCast<ItemTypeDataArmor>(&type);
     };
 
+    if (!wantWeapon && !seekHealth && !wantHealth && !wantArmor) return None;
+
     Option<Closest<MoveTarget>> best;
-    for (const Item& item : bot.f.GetAllItems())
-        if (!item.type->ignoredByBots && isWanted(*item.type))
+    for (const Item& item : bot.f.GetAllItems()) {
+        // An item's type is looked up anew on every use.
+        const ItemTypeData& type = *item.type;
+        if (!type.ignoredByBots && isWanted(type))
             Closest<>::update(best, targetOf(item), bot.position, item.transform2D.position);
+    }
     return found(best);
 }
 
@@ -215,7 +223,7 @@ bool calculatePayloadPosition(const Frame& f, const BotWaypoints& waypoints, Bot
     if (!settings) return false;
 
     cache.payloadPosition = payloadTarget(f, *settings);
-    cache.payloadClosestNodeIdx = findClosestNode(f, waypoints, cache.payloadPosition).a;
+    cache.payloadClosestNodeIdx = findClosestNode(f, waypoints, cache.payloadPosition, cache.waypointIndex).a;
     cache.payloadHasValue = true;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "sim/bots/path_search.h"
 
+#include <algorithm>
+
 namespace detrix {
 namespace {
 
@@ -50,7 +52,38 @@ Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, 
     return best;
 }
 
+const WaypointIndex* PathSearch::staticPaths() const {
+    if (modifiers != PathWeightModifiers()) return nullptr;
+    cache.waypointIndex.update(waypoints);
+    return cache.waypointIndex.pathsAreStatic() ? &cache.waypointIndex : nullptr;
+}
+
+Closest<int32_t> findClosestNode(const Frame& f, const BotWaypoints& waypoints, FPVector2 point, WaypointIndex& index) {
+    index.update(waypoints);
+    if (!index.sortsNodesFor(point)) return findClosestNode(f, waypoints, point);
+    static_cast<void>(waypoints.node(0)); // throws for an empty graph
+    Option<Closest<int32_t>> best = index.closestFixedNode(point);
+    for (const int32_t attached : index.attachedNodes()) {
+        const FP sqrDistance = distanceSquared(waypoints.nodes[static_cast<size_t>(attached)].position(f), point);
+        if (!best || sqrDistance < best.get().distanceSquared ||
+            (sqrDistance == best.get().distanceSquared && attached < best.get().a))
+            best = some(Closest<int32_t>{attached, sqrDistance});
+    }
+    return best.get();
+}
+
 Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx) const {
+    if (const WaypointIndex* paths = staticPaths()) {
+        checkNode(waypoints, "targetIdx", targetIdx);
+        checkNode(waypoints, "startIdx", startIdx);
+        if (!paths->hasRow(startIdx)) {
+            search(startIdx, WAYPOINT_NONE, false, &cache.calculatePath_settled);
+            cache.waypointIndex.fillRow(startIdx, cache.calculatePath_settled, cache.calculatePath_previousNode);
+        }
+        // Every connection is enabled: a search that may use disabled ones finds none more.
+        const int32_t next = paths->next(startIdx, targetIdx);
+        return next == WAYPOINT_NONE ? None : some(next);
+    }
     const Option<int32_t> next = calculatePath(startIdx, targetIdx, false);
     return next ? next : calculatePath(startIdx, targetIdx, true);
 }
@@ -60,8 +93,20 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
     checkNode(waypoints, "startIdx", startIdx);
     if (startIdx == targetIdx) return some(targetIdx);
 
+    search(startIdx, targetIdx, includeDisabledConnections, nullptr);
+    const auto previous = [&](int32_t node) { return cache.calculatePath_previousNode.at(static_cast<size_t>(node)); };
+    if (previous(targetIdx) == unvisited) return None;
+    int32_t next = targetIdx;
+    while (previous(next) != startIdx) next = previous(next);
+    return some(next);
+}
+
+void PathSearch::search(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections,
+                        std::vector<int32_t>* settled) const {
     const bool weighted = modifiers != PathWeightModifiers();
+    if (weighted) weighCharacters();
     cache.calculatePath_previousNode.assign(waypoints.nodes.size(), unvisited);
+    if (settled) settled->clear();
     const auto previous = [&](int32_t node) -> int32_t& {
         return cache.calculatePath_previousNode.at(static_cast<size_t>(node));
     };
@@ -73,6 +118,7 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
         const DijkstraElement here = queue.Dequeue();
         if (previous(here.currentIdx) != unvisited) continue;
         previous(here.currentIdx) = here.previousIdx;
+        if (settled) settled->push_back(here.currentIdx);
         if (here.currentIdx == targetIdx) break;
 
         const BotWaypointNode& node = waypoints.node(here.currentIdx);
@@ -86,28 +132,29 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
             FP length = here.pathLength;
             if (!edge.teleport)
                 length += edge.fixedLength >= 0 ? edge.fixedLength : waypoints.connectionLength(f, node, connection);
-            FP bonus = here.bonusLength + (weighted ? calculateWeightModifiers(connection) : FP(0));
+            FP bonus = here.bonusLength + (weighted ? weighOn(connection) : FP(0));
             if (bonus > 0) length += std::exchange(bonus, 0);
             queue.Enqueue({length, bonus, edge.nodeIndex, here.currentIdx});
         }
     }
-
-    if (previous(targetIdx) == unvisited) return None;
-    int32_t next = targetIdx;
-    while (previous(next) != startIdx) next = previous(next);
-    return some(next);
 }
 
-FP PathSearch::calculateWeightModifiers(const BotWaypointNode::Connection& connection) const {
-    const ActiveConnections::Characters present = connections.getCharactersOnConnection(connection.connectionIdx);
+void PathSearch::weighCharacters() const {
+    cache.calculatePath_weightOfSlot.fill(0);
+    for (const Character& other : f.GetAllCharacters()) {
+        const auto slot = static_cast<size_t>(other.EntityIndex());
+        if (slot >= maxPlayers || other.entityRef() == me.entityRef() || other.isInvisible()) continue;
+        cache.calculatePath_weightOfSlot[slot] = me.isFriendWith(other) ? modifiers.friend_ : modifiers.enemy;
+    }
+}
+
+FP PathSearch::weighOn(const BotWaypointNode::Connection& connection) const {
+    const ActiveConnections::Characters present = connections.getCharactersOnConnection(f, connection.connectionIdx);
     FP sum = 0;
     if (present.none()) return sum;
-    for (const Character& other : f.GetAllCharacters()) {
-        if (!present[static_cast<size_t>(other.EntityIndex())] || other.entityRef() == me.entityRef() ||
-            other.isInvisible())
-            continue;
-        sum += me.isFriendWith(other) ? modifiers.friend_ : modifiers.enemy;
-    }
+    // Sums of raw values, in any order.
+    for (size_t slot = 0; slot < maxPlayers; ++slot)
+        if (present[slot]) sum += cache.calculatePath_weightOfSlot[slot];
     return sum;
 }
 

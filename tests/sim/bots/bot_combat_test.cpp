@@ -21,11 +21,24 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
     start(GameMode::TeamDeathmatch);
     step();
     cfg.shootingRange = 20;
-    const Option<BotTarget> target = selectNewShootingTarget(f(), character(), cfg).valueOut(f());
+    const Option<BotTarget> target =
+        selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
     ASSERT_TRUE(target);
     EXPECT_EQ(target.get().maybeCharacter, &character(4));
     cfg.shootingRange = 7;
-    EXPECT_TRUE(selectNewShootingTarget(f(), character(), cfg).isNone());
+    EXPECT_TRUE(selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).isNone());
+}
+
+TEST_F(BotCombat, OfEnemiesEquallyCloseTheFirstListedIsTheTarget) {
+    addPlayer({0, 0}, Team::A);
+    for (const FP x : {6, -6, -7}) addPlayer({x, 0}, Team::B);
+    start(GameMode::TeamDeathmatch);
+    step();
+    cfg.shootingRange = 20;
+    const Option<BotTarget> target =
+        selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target.get().maybeCharacter, &character(1));
 }
 
 TEST_F(BotCombat, ABotWaitsOutItsDelayAndFiresOnlyInItsBursts) {

@@ -60,6 +60,57 @@ TEST_F(Bots, OfEqualPathsTheFirstListedWinsUnlessItIsBlockedOrATeleportIsShorter
     EXPECT_EQ(nextNode(3, 0), 1);
 }
 
+TEST_F(Bots, AGraphThatTheFrameCannotChangeAnswersFromRowsAsEachSearchWould) {
+    // A lattice of equal steps, full of ties, with a shortcut, a one-way step and a node that nothing reaches.
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column) addNodes({{5 * column, 5 * row + 1}});
+    for (int32_t node = 0; node < 16; ++node) {
+        if (node % 4 < 3) connectBoth(node, node + 1);
+        if (node < 12) connectBoth(node, node + 4);
+    }
+    connect(15, 0, Way::Teleport);
+    connect(3, 16);
+    addNodes({{40, 1}, {50, 1}});
+    addPlayer();
+    start();
+    const ActiveConnections connections;
+    const PathSearch search{f(), character(), extras.waypoints, {}, cache, connections};
+    for (int32_t start = 0; start < 18; ++start)
+        for (int32_t target = 0; target < 18; ++target)
+            EXPECT_EQ(search.calculatePath(start, target), search.calculatePath(start, target, false))
+                << start << " to " << target;
+    EXPECT_TRUE(cache.waypointIndex.pathsAreStatic());
+    EXPECT_ANY_THROW(static_cast<void>(search.calculatePath(0, 18)));
+
+    // Once told that it may have, it sees that the graph has changed where it lies.
+    EXPECT_EQ(nextNode(0, 5), 1);
+    extras.waypoints.nodes[0].connections[0].blockingBodiesIdx = {0};
+    extras.waypoints.initialize();
+    cache.waypointIndex.askAgain();
+    EXPECT_EQ(nextNode(0, 5), 4);
+    EXPECT_FALSE(cache.waypointIndex.pathsAreStatic());
+}
+
+TEST_F(Bots, TheClosestNodeBySortedNodesIsThatOfAScanOfAll) {
+    // Nodes on the same spot, nodes the same distance apart, and one that rides on a body.
+    addNodes({{3, 1}, {-3, 1}, {0, 4}, {3, 1}, {0, -2}, {-6, 7}, {6, 7}, {0, 4}, {9, 1}});
+    extras.waypoints.nodes.push_back({.type = BotWaypointNode::Type::Attached, .attached = {.offset = {0, 1}}});
+    addPlayer();
+    start();
+    const BotWaypoints& waypoints = extras.waypoints;
+    for (FP x = -12; x <= 12; x += 0.75_fp) {
+        for (FP y = -4; y <= 10; y += 0.75_fp) {
+            const Closest<int32_t> scanned = findClosestNode(f(), waypoints, {x, y});
+            const Closest<int32_t> sorted = findClosestNode(f(), waypoints, {x, y}, cache.waypointIndex);
+            EXPECT_EQ(sorted.a, scanned.a) << x.asDouble() << ", " << y.asDouble();
+            EXPECT_EQ(sorted.distanceSquared, scanned.distanceSquared);
+        }
+    }
+    EXPECT_EQ(findClosestNode(f(), waypoints, {0, 6}, cache.waypointIndex).a, 9);
+    EXPECT_EQ(findClosestNode(f(), waypoints, {3, 1}, cache.waypointIndex).a, 0);
+    EXPECT_EQ(findClosestNode(f(), waypoints, {30000, 1}, cache.waypointIndex).a, 8);
+}
+
 TEST_F(Bots, AFriendOnTheWayIsOnlyACreditAgainstEnemiesFurtherOn) {
     addNodes({{-10, 1}, {0, 1}, {10, 1}, {0, 8}});
     for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {0, 3}, {3, 2}}) connectBoth(a, b);
