@@ -4,7 +4,8 @@
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/release/bin/flow_bench --benchmark_filter=menuSceneMemory
 //
 // The goal: the menu scene under 200 MB, at its peak too, and the empty scene's memory again once it has gone. The main
-// screen's last frame is kept in /tmp/stravelle_flow_bench_menu.png.
+// scene is then loaded and left a second time, which tells what its first visit started for good from what each visit
+// leaves. The main screen's last frame is kept in /tmp/stravelle_flow_bench_menu.png.
 #include <cstdio>
 #include <filesystem>
 
@@ -34,6 +35,7 @@ public:
             case Step::Empty:
                 if (++settled_ < settleFrames) break;
                 beforeMB_ = processMegabytes();
+                beforeAnonMB_ = processMegabytes("RssAnon:");
                 SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
                 next(Step::Menu);
                 loadedAt_ = begun_;
@@ -49,8 +51,13 @@ public:
                     break;
                 }
                 // The login of the scene's start is part of its load.
-                if (settled_++ == 0) startSeconds_ = Seconds(Clock::now() - loadedAt_).count();
+                if (settled_++ == 0 && !secondVisit_) startSeconds_ = Seconds(Clock::now() - loadedAt_).count();
                 if (settled_ < settleFrames) break;
+                if (secondVisit_) {
+                    SceneManager::loadScene("scenes/empty");
+                    next(Step::EmptyAgain);
+                    break;
+                }
                 withMenuMB_ = processMegabytes();
                 // The picture's own buffers come after, so the scene's load and stay are read apart from them.
                 menuPeakMB_ = processMegabytes("VmHWM:");
@@ -66,9 +73,17 @@ public:
                 break;
             case Step::EmptyAgain:
                 if (mainEntryPoint().get() || ++settled_ < settleFrames) break;
+                if (secondVisit_) {
+                    afterSecondMB_ = processMegabytes();
+                    kestrum::Application::quit();
+                    break;
+                }
                 afterMB_ = processMegabytes();
+                afterAnonMB_ = processMegabytes("RssAnon:");
                 peakMB_ = processMegabytes("VmHWM:");
-                kestrum::Application::quit();
+                secondVisit_ = true;
+                SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+                next(Step::Menu);
                 break;
         }
     }
@@ -86,6 +101,11 @@ public:
             withMenuMB_, withMenuMB_ - beforeMB_);
         std::printf("the peak before the main screen's picture is taken: %.1f MB\n", menuPeakMB_);
         std::printf("on the empty scene again: %.1f MB; the process's peak: %.1f MB\n", afterMB_, peakMB_);
+        std::printf(
+            "of which anonymous, which the process can give back, beside the pages mapped from files: %.1f MB on the "
+            "empty scene, %.1f MB once the menu has gone\n",
+            beforeAnonMB_, afterAnonMB_);
+        std::printf("on the empty scene after a second visit of the menu scene: %.1f MB\n", afterSecondMB_);
         state.counters["loadToBuiltS"] = builtSeconds_;
         state.counters["loadToStartS"] = startSeconds_;
         state.counters["emptyMB"] = beforeMB_;
@@ -93,6 +113,9 @@ public:
         state.counters["menuShareMB"] = withMenuMB_ - beforeMB_;
         state.counters["menuPeakMB"] = menuPeakMB_;
         state.counters["emptyAgainMB"] = afterMB_;
+        state.counters["emptyAnonMB"] = beforeAnonMB_;
+        state.counters["emptyAgainAnonMB"] = afterAnonMB_;
+        state.counters["emptyAfterTwoMB"] = afterSecondMB_;
         state.counters["peakMB"] = peakMB_;
     }
 
@@ -109,7 +132,10 @@ private:
     int settled_ = 0;
     Clock::time_point begun_ = Clock::now(), loadedAt_;
     double builtSeconds_ = 0, startSeconds_ = 0;
-    double beforeMB_ = 0, withMenuMB_ = 0, menuPeakMB_ = 0, afterMB_ = 0, peakMB_ = 0;
+    double beforeMB_ = 0, withMenuMB_ = 0, menuPeakMB_ = 0, afterMB_ = 0, peakMB_ = 0, afterSecondMB_ = 0;
+    double beforeAnonMB_ = 0, afterAnonMB_ = 0;
+    /// Set once the main scene has gone the first time: its second visit takes no figures but the last.
+    bool secondVisit_ = false;
     std::string error_;
 };
 

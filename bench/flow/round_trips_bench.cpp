@@ -6,7 +6,8 @@
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/release/bin/flow_bench --benchmark_filter=roundTrips
 //
 // ROUND_TRIPS sets their number (default 10). The goals: the exit to the rewards in under 1.5 s, and the memory after
-// the tenth within 10% of that after the second.
+// the tenth within 10% of that after the second. The first trip's match, eight seconds after Play, and the main screen
+// after it are kept in /tmp/stravelle_flow_bench_trip_match.png and /tmp/stravelle_flow_bench_trip_menu.png.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "game/match/hud/match_windows.h"
 #include "in_process_game.h"
 #include "menus/framework/screen_events.h"
+#include "platform/engine/render/graphics.h"
 
 namespace flow {
 namespace {
@@ -30,6 +32,8 @@ int wantedNumber(const char* variable, int byDefault) {
 
 /// Frames on the main screen before its memory is read, so that what its entry started has settled.
 constexpr int settleFrames = 120;
+/// How far into the first match its picture is taken.
+constexpr double matchShotSeconds = 8;
 /// The longest that one step of a round trip may take.
 constexpr double stepTimeoutSeconds = 180;
 
@@ -76,6 +80,8 @@ public:
                 if (afterMatch_) {
                     done_.back().residentMB = processMegabytes();
                     done_.back().heapMB = heapInUseMegabytes();
+                    if (done_.size() == 1)
+                        kestrum::Graphics::captureScreenshot("/tmp/stravelle_flow_bench_trip_menu.png");
                 }
                 if (static_cast<int>(done_.size()) == trips_) {
                     kestrum::Application::quit();
@@ -87,6 +93,10 @@ public:
                 break;
             }
             case Step::Playing:
+                if (done_.empty() && !matchShot_ && Seconds(now - stepBegun_).count() > matchShotSeconds) {
+                    kestrum::Graphics::captureScreenshot("/tmp/stravelle_flow_bench_trip_match.png");
+                    matchShot_ = true;
+                }
                 if (const auto exit = shownExitButton()) {
                     click(exit);
                     exitAt_ = now;
@@ -147,7 +157,7 @@ private:
     Step step_ = Step::LoadMenu;
     Clock::time_point stepBegun_ = Clock::now(), exitAt_;
     int settled_ = 0;
-    bool afterMatch_ = false;
+    bool afterMatch_ = false, matchShot_ = false;
     std::vector<Trip> done_;
     std::string error_;
 };

@@ -42,8 +42,9 @@ bool clearsScreen(Handle<Camera> camera) {
 }
 
 /// After a scene has gone, lets go of the pictures and glyphs that were made for it; a frame later, once their textures
-/// are deleted, of what the device and the painter keep from its frames, and gives the memory that the process no
-/// longer uses back to the system. What is still shown is made again as it is drawn.
+/// are deleted, of what the device and the painter keep from its frames and of the programs that only it drew with, and
+/// gives the memory that the process no longer uses back to the system. What is still shown is made again as it is
+/// drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
     if (std::exchange(state.releasePending, false)) {
@@ -54,6 +55,8 @@ void releaseWhatScenesLeft() {
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     Atlas::clear();
     GlyphAtlas::clear();
+    // The programs that the scene's first frame draws with stay; the gone scene's own go.
+    if (auto* device = GraphicsDevice::current()) device->noteProgramsInUse();
     state.releasePending = true;
 }
 

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <span>
-#include <sstream>
 
 #include <freetype/freetype.h>
 
@@ -30,14 +28,11 @@ FT_Library library() {
     return instance;
 }
 
-std::string readInstalledFont(const std::string& file) {
+std::string findInstalledFont(const std::string& file) {
     for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
         std::error_code error;
         for (fs::recursive_directory_iterator entry(folder, error), end; entry != end; entry.increment(error)) {
-            if (entry->path().filename() != file) continue;
-            std::ostringstream bytes;
-            bytes << std::ifstream(entry->path(), std::ios::binary).rdbuf();
-            return std::move(bytes).str();
+            if (entry->path().filename() == file) return entry->path().string();
         }
     }
     fail<KeyNotFoundException>("The font '{0}' is not installed.", file);
@@ -114,16 +109,25 @@ std::vector<float> signedDistances(const FT_Bitmap& bitmap, int width, int heigh
 FontFace& FontFace::named(const std::string& file) {
     static auto& faces = *new std::map<std::string, FontFace*>;
     auto& face = faces[file];
-    if (!face)
-        face = new FontFace(file, file.find('/') != file.npos ? Resources::readFile(file) : readInstalledFont(file));
+    if (!face) {
+        face = file.find('/') != file.npos ? new FontFace(file, Resources::readFile(file))
+                                           : new FontFace(Installed{findInstalledFont(file)});
+    }
     return *face;
 }
 
 FontFace::FontFace(const std::string& name, std::string bytes) : bytes_(std::move(bytes)) {
     const auto* data = reinterpret_cast<const FT_Byte*>(bytes_.data());
-    if (FT_New_Memory_Face(library(), data, static_cast<FT_Long>(bytes_.size()), 0, &face_) || !FT_IS_SCALABLE(face_)) {
-        fail<FormatException>("'{0}' is not an outline font.", name);
-    }
+    const bool opened = !FT_New_Memory_Face(library(), data, static_cast<FT_Long>(bytes_.size()), 0, &face_);
+    setUp(name, opened);
+}
+
+// The font library maps the file and reads only the tables and outlines that are asked for, where a copy would hold
+// the whole file, as much as 3 MB for a fallback whose few glyphs are used.
+FontFace::FontFace(const Installed& file) { setUp(file.path, !FT_New_Face(library(), file.path.c_str(), 0, &face_)); }
+
+void FontFace::setUp(const std::string& name, bool opened) {
+    if (!opened || !FT_IS_SCALABLE(face_)) fail<FormatException>("'{0}' is not an outline font.", name);
     unitsPerEm_ = face_->units_per_EM;
     FT_Set_Pixel_Sizes(face_, 0, DistanceField::pixelsPerEm * oversampling);
     if (FT_Get_Char_Index(face_, 'H') && !FT_Load_Char(face_, 'H', FT_LOAD_NO_SCALE)) {

@@ -48,9 +48,17 @@ public:
     const DistanceField& field(unsigned glyph);
 
 private:
+    /// The path of a font installed on the system.
+    struct Installed {
+        std::string path;
+    };
     FontFace(const std::string& name, std::string bytes);
+    explicit FontFace(const Installed& file);
+    /// Throws unless the face opened and is made of outlines.
+    void setUp(const std::string& name, bool opened);
     DistanceField render(unsigned glyph);
 
+    /// The file's bytes, when it comes from the assets; empty for an installed one.
     std::string bytes_;
     FT_FaceRec_* face_ = nullptr;
     float unitsPerEm_ = 1;

@@ -6,6 +6,7 @@
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/culling_group.h"
+#include "platform/engine/render/device/graphics_device.h"
 #include "platform/engine/render/painter.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/support/drawing_test.h"
@@ -418,6 +419,36 @@ TEST_F(RenderTest, AGoneSceneTakesItsPagesAndGlyphsAlongAndWhatStaysComesBack) {
     EXPECT_THAT(center(), LooksLike(Color::green));
     EXPECT_NE(GlyphAtlas::texture(), glyphs);
     EXPECT_TRUE(Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
+}
+
+TEST_F(RenderTest, AGoneSceneTakesTheProgramsOnlyItDrewWithAlong) {
+    constexpr std::string_view shaded =
+        "SpriteRenderer: {{sprite: art/box, material: {{floats: {{g: {0}}}, shader: "
+        "'uniform float g; vec4 shade(vec2 a, vec2 b, vec4 c) {{ return vec4(0, g, 0, "
+        "1); }}'}}}}";
+    const auto goes = [] {
+        SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
+        drawFrame();
+        drawFrame();
+    };
+    // The device makes a program of its own as it first lets go.
+    goes();
+    auto& device = *GraphicsDevice::current();
+    box("color: red", "position: [5, 5, 0]");
+    auto own = spawn(format(shaded, 0.5f));
+    EXPECT_THAT(center(), LooksLike(Color(0, 0.5f, 0)));
+    const size_t withOwn = device.programCount();
+
+    destroy(own);
+    goes();
+    EXPECT_EQ(device.programCount(), withOwn - 1);
+    // Drawn again, it is compiled again and draws as it did.
+    own = spawn(format(shaded, 0.25f));
+    EXPECT_THAT(center(), LooksLike(Color(0, 0.25f, 0)));
+    EXPECT_EQ(device.programCount(), withOwn);
+    // What the scene after goes on drawing with stays.
+    goes();
+    EXPECT_EQ(device.programCount(), withOwn);
 }
 
 TEST_F(RenderTest, AnAlphaTextureDrawsAsBlackOfItsAlphaWhateverItsColours) {

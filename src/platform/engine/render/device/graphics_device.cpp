@@ -71,11 +71,20 @@ constexpr size_t streamCount = 16;
 /// and frames, one for each that it may keep.
 constexpr int scratchTiles = 16, scratchFrames = 8;
 
+/// A compiled program and whether a pass drew with it since `noteProgramsInUse`.
+struct KeptProgram {
+    explicit KeptProgram(const DrawState& state) : program(state) {}
+    SpriteProgram program;
+    bool used = true;
+};
+
 struct GraphicsDevice::State {
     std::array<Stream, streamCount> streams;
     size_t nextStream = 0;
     /// By variant, then by the material's shader text.
-    std::map<unsigned, std::map<std::string, SpriteProgram, std::less<>>> programs;
+    std::map<unsigned, std::map<std::string, KeptProgram, std::less<>>> programs;
+    /// Set by `noteProgramsInUse` until `releaseDrawn`.
+    bool notingUse = false;
     int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
@@ -260,6 +269,20 @@ void GraphicsDevice::release(Texture& texture) {
     glDeleteTextures(1, &resident.name);
 }
 
+void GraphicsDevice::noteProgramsInUse() {
+    auto& state = *state_;
+    for (auto& [variant, programs] : state.programs) {
+        for (auto& [shader, kept] : programs) kept.used = false;
+    }
+    state.notingUse = true;
+}
+
+size_t GraphicsDevice::programCount() const {
+    size_t count = 0;
+    for (const auto& [variant, programs] : state_->programs) count += programs.size();
+    return count;
+}
+
 void GraphicsDevice::releaseDrawn() {
     auto& state = *state_;
     for (const auto& stream : state.streams) {
@@ -274,10 +297,12 @@ void GraphicsDevice::releaseDrawn() {
     if (!state.scratch) state.scratch = create<RenderTexture>(scratchTiles * 64, 1);
     static const std::string noShader;
     const DrawState plain;
-    auto& program = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
+    auto& kept = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
+    kept.used = true;
+    const auto& program = kept.program;
     for (int round = 0; round < scratchFrames; ++round) {
         const auto size = bindTarget(state.scratch.get());
-        if (!program.use(plain, size, false)) return;
+        if (!program.use(plain, size, false)) break;
         const auto& stream = state.streams[state.nextStream];
         state.nextStream = (state.nextStream + 1) % streamCount;
         std::array<DeviceVertex, 3> cover{};
@@ -290,6 +315,12 @@ void GraphicsDevice::releaseDrawn() {
         glFlush();
     }
     glFinish();
+    // Drawn to the end, the programs that no pass used since the scene changed can go with the driver's code for them.
+    if (!std::exchange(state.notingUse, false)) return;
+    for (auto variant = state.programs.begin(); variant != state.programs.end();) {
+        std::erase_if(variant->second, [](const auto& entry) { return !entry.second.used; });
+        variant = variant->second.empty() ? state.programs.erase(variant) : std::next(variant);
+    }
 }
 
 void GraphicsDevice::clear(Texture* target, Color color) {
@@ -319,7 +350,9 @@ void GraphicsDevice::draw(Texture* target, const DrawList& list) {
         if (state.material || wanted != std::exchange(variant, wanted)) {
             static const std::string noShader;
             auto& variants = state_->programs[variant];
-            program = &variants.try_emplace(state.material ? state.material->shader : noShader, state).first->second;
+            auto& kept = variants.try_emplace(state.material ? state.material->shader : noShader, state).first->second;
+            kept.used = true;
+            program = &kept.program;
         }
         if (!program->use(state, size, std::exchange(applied.program, program) == program)) continue;
         apply(state, applied);

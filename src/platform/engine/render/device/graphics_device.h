@@ -30,8 +30,14 @@ public:
     void finishPreviousFrame();
     void release(Texture& texture);
     /// Lets go of the memory that the last frames' vertices took, and lets the driver free the textures that they drew
-    /// with and that are deleted since; the next draw fills the buffers again. Between frames.
+    /// with and that are deleted since; the next draw fills the buffers again. After `noteProgramsInUse`, also deletes
+    /// the compiled programs that were not drawn with since; a later draw that needs one compiles it again. Between
+    /// frames.
     void releaseDrawn();
+    /// Starts noting which compiled programs are drawn with, for `releaseDrawn`.
+    void noteProgramsInUse();
+    /// The compiled programs kept.
+    size_t programCount() const;
 
     std::string deviceName() const;
     std::string vendorName() const;
