@@ -80,6 +80,7 @@ struct AssetLink {
     /// Null for an empty guid, and for an unknown one, which is logged. Throws for an asset of another class.
     const Asset* instance() const {
         if (resolved_ && resolvedIn_ == assetLookup::installed()) return resolved_;
+        if (guid.empty()) return nullptr;
         const AssetObject* found = assetLookup::byGuid(guid);
         const Asset* asset = assetCast<Asset>(found);
         if (found && !asset) assetLookup::failWrongClass(*found, typeid(Asset));
