@@ -82,6 +82,7 @@ AssetRef<Map> Frame::resetGameState(AssetRef<Map> nextMap) {
     std::memset(static_cast<void*>(state_.get()), 0, sizeof(FrameState));
     destroyQueue_.clear();
     scene_->slotsChanged();
+    findSlotBounds();
 
     Globals& globals = Global();
     globals.physicsSettings = kept.physicsSettings;
@@ -107,6 +108,7 @@ void Frame::CopyFrom(const FrameBase& other) {
     if (&source == this) return;
     std::memcpy(state_.get(), source.state_.get(), sizeof(FrameState));
     scene_->slotsChanged();
+    slotBounds_ = source.slotBounds_;
     players_ = source.players_;
     blackboards_ = source.blackboards_;
     playerlessInputs_ = source.playerlessInputs_;

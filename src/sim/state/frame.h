@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <typeinfo>
@@ -19,16 +20,18 @@ struct SimulationConfig;
 /// The operations on one kind of entity. `Create` takes the lowest free slot and raises the creation signals, or gives
 /// null when there is none. `Get` gives null unless the entity is live. `Destroy` ignores null and stale entities; it
 /// hides the entity at once and frees its slot at the end of the step.
-#define DETRIX_ENTITY_OPERATIONS(Kind, slots, Create, Get, Exists, Destroy, GetAll)                            \
-    Kind* Create() { return static_cast<Kind*>(create(Kind::kind)); }                                          \
-    Kind* Get(Kind::Ref ref) { return ifCurrent(Entities().slots[ref.index], ref.version); }                   \
-    const Kind* Get(Kind::Ref ref) const { return ifCurrent(Entities().slots[ref.index], ref.version); }       \
-    bool Exists(Kind::Ref ref) const { return Get(ref) != nullptr; }                                           \
-    void Destroy(Kind* entity) { queueDestruction(entity); }                                                   \
-    void Destroy(Kind::Ref ref) { queueDestruction(Get(ref)); }                                                \
-    EntityRange<Kind> GetAll(bool excludeCulled = false) { return {Entities().slots.begin(), excludeCulled}; } \
-    EntityRange<const Kind> GetAll(bool excludeCulled = false) const {                                         \
-        return {Entities().slots.begin(), excludeCulled};                                                      \
+#define DETRIX_ENTITY_OPERATIONS(Kind, slots, Create, Get, Exists, Destroy, GetAll)                      \
+    Kind* Create() { return static_cast<Kind*>(create(Kind::kind)); }                                    \
+    Kind* Get(Kind::Ref ref) { return ifCurrent(Entities().slots[ref.index], ref.version); }             \
+    const Kind* Get(Kind::Ref ref) const { return ifCurrent(Entities().slots[ref.index], ref.version); } \
+    bool Exists(Kind::Ref ref) const { return Get(ref) != nullptr; }                                     \
+    void Destroy(Kind* entity) { queueDestruction(entity); }                                             \
+    void Destroy(Kind::Ref ref) { queueDestruction(Get(ref)); }                                          \
+    EntityRange<Kind> GetAll(bool excludeCulled = false) {                                               \
+        return {Entities().slots.begin(), &slotBound(Kind::kind), excludeCulled};                        \
+    }                                                                                                    \
+    EntityRange<const Kind> GetAll(bool excludeCulled = false) const {                                   \
+        return {Entities().slots.begin(), &slotBound(Kind::kind), excludeCulled};                        \
     }
 
 namespace detrix {
@@ -296,11 +299,18 @@ private:
     [[noreturn]] static void failMissing(const char* what);
 
     void giveSlotsTheirIdentity();
+    /// Sets each kind's slot bound from the slots, after they have been overwritten.
+    void findSlotBounds();
+    const int32_t& slotBound(EntityTypes kind) const { return slotBounds_[static_cast<size_t>(kind)]; }
+    int32_t& slotBound(EntityTypes kind) { return slotBounds_[static_cast<size_t>(kind)]; }
     void markStartEnabledSystems();
     SystemBase* findSystem(const std::type_info& type) const;
     Entity* create(EntityTypes kind);
     void queueDestruction(Entity* entity);
     void carryOutDestruction(Entity& entity);
+    /// Lowers the bound of `freed`'s kind past the free slots at its top.
+    template <class Kind>
+    void shrinkSlotBound(const Kind& freed);
     void CullAllTransform2Ds();
 
     std::shared_ptr<FrameContext> context_;
@@ -315,6 +325,10 @@ private:
     const MapExtraData* mapExtras_ = nullptr;
     const GameConfig* gameConfig_ = nullptr;
 
+    /// For each kind, by `EntityTypes`: one past the last slot that may hold a live entity, so that walks pass over
+    /// the free slots above it. Not part of the state: the slots give it, and it is found again when they are
+    /// overwritten.
+    std::array<int32_t, static_cast<size_t>(EntityTypes::Mob) + 1> slotBounds_{};
     std::vector<Entity*> destroyQueue_;
     std::unique_ptr<FrameEvents> events_;
     std::unique_ptr<FrameSignals> signals_;

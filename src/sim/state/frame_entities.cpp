@@ -48,12 +48,23 @@ void Frame::giveSlotsTheirIdentity() {
     Entities().visitFields([&](auto&... slots) { (number(slots), ...); });
 }
 
+void Frame::findSlotBounds() {
+    const auto find = [&](auto& slots) {
+        int32_t bound = slots.size();
+        while (bound > 0 && isFree(slots[bound - 1])) --bound;
+        slotBound(slots.begin()->kind) = bound;
+    };
+    Entities().visitFields([&](auto&... slots) { (find(slots), ...); });
+}
+
 Entity* Frame::create(EntityTypes kind) {
     Entity* created = nullptr;
     visitSlotsOf(Entities(), kind, [&](auto& slots) {
         // The lowest free slot, so that every peer hands out the same entity.
         const auto slot = std::find_if(slots.begin(), slots.end(), isFree);
         if (slot == slots.end()) return;
+        int32_t& bound = slotBound(kind);
+        bound = std::max(bound, static_cast<int32_t>(slot - slots.begin()) + 1);
         slot->increaseVersion();
         slot->flags = EntityFlags::Active;
         Scene().cameAlive(&slot->entity());
@@ -99,7 +110,16 @@ void Frame::carryOutDestruction(Entity& entity) {
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         entity.ref = identity;
         entity.increaseVersion();
+        shrinkSlotBound(record);
     });
+}
+
+template <class Kind>
+void Frame::shrinkSlotBound(const Kind& freed) {
+    int32_t& bound = slotBound(Kind::kind);
+    if (freed.EntityIndex() + 1 != bound) return;
+    const Kind* slots = &freed - freed.EntityIndex();
+    while (bound > 0 && isFree(slots[bound - 1])) --bound;
 }
 
 void Frame::PreSimulatePrepare() {

@@ -148,7 +148,7 @@ const BotData& Frame::getBotData(int32_t difficulty, Team team) const {
 }
 
 const BotData& Frame::getBotData(QGuid botId, Team team) const {
-    return getBotData(serverGameData().bot(botId).botDifficulty, team);
+    return getBotData(serverGameData().botDifficulty(botId), team);
 }
 
 const Item* Frame::searchForItem(const ItemTypeData* type) const {

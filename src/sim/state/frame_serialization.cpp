@@ -119,6 +119,7 @@ void Frame::Deserialize(ByteView bytes) {
 
     std::memcpy(state_.get(), state.get(), sizeof(FrameState));
     scene_->slotsChanged();
+    findSlotBounds();
     players_ = std::move(players);
     destroyQueue_.clear();
     setMap(globals.map);

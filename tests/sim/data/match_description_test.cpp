@@ -62,6 +62,9 @@ TEST(ServerGameData, EditsMakeACopyThatKeepsTheLimitsButNotTheSizeOverride) {
     EXPECT_EQ(edited->bot(id(2)).userVisibleLevel(), 4);
     EXPECT_EQ(edited->bot(id(3)).userVisibleLevel(), 0);
     EXPECT_EQ(match->bot(id(2)).userVisibleLevel(), 0);
+    EXPECT_EQ(edited->botDifficulty(id(2)), BotDifficulty(4));
+    EXPECT_EQ(match->botDifficulty(id(2)), BotDifficulty(0));
+    EXPECT_THAT([&] { match->botDifficulty(id(1)); }, ThrowsMessage<ArgumentOutOfRangeException>(StrEq("unknown bot")));
     EXPECT_EQ(edited->pointsLimitOverride().get(), 5);
     EXPECT_EQ(match->playersInTeam(), PlayersInTeam::_4);
     EXPECT_EQ(edited->playersInTeam(), PlayersInTeam::_2);

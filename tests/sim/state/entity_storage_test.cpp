@@ -129,6 +129,45 @@ TEST_F(EntityStorage, OnlyPredictedFramesCull) {
     EXPECT_EQ(f.GetAllCharacters(true).count(), 2);
 }
 
+TEST_F(EntityStorage, WalksMeetEveryLiveSlotAfterChurnCopiesAndSnapshots) {
+    Frame& f = start();
+    const auto indexes = [](const Frame& frame) {
+        std::vector<int32_t> walked;
+        for (const Item& item : frame.GetAllItems()) walked.push_back(item.EntityIndex());
+        return walked;
+    };
+    for (int i = 0; i < 4; ++i) f.CreateItem();
+    f.DestroyItem(EntityRefItem(3, 2));
+    f.DestroyItem(EntityRefItem(2, 2));
+    f.PostSimulateCleanup();
+    EXPECT_THAT(indexes(f), ElementsAre(0, 1));
+
+    // One created ahead of a walk is met; the last ones freed in the middle of a walk end it.
+    std::vector<int32_t> walked;
+    for (Item& item : f.GetAllItems()) {
+        walked.push_back(item.EntityIndex());
+        if (item.EntityIndex() == 0) f.CreateItem();
+        if (item.EntityIndex() == 2) {
+            f.DestroyEntityInternal(item.entityRef());
+            f.DestroyEntityInternal(EntityRefItem(1, 2));
+        }
+    }
+    EXPECT_THAT(walked, ElementsAre(0, 1, 2));
+    EXPECT_THAT(indexes(f), ElementsAre(0));
+
+    f.Entities().items[0].ammo = 1;
+    Item* last = f.CreateItem();
+    for (int i = 0; i < 3; ++i) last = f.CreateItem();
+    EXPECT_EQ(last->EntityIndex(), 4);
+    Frame copy(context), restored(context);
+    copy.CopyFrom(f);
+    restored.Deserialize(f.Serialize());
+    EXPECT_THAT(indexes(copy), ElementsAre(0, 1, 2, 3, 4));
+    EXPECT_THAT(indexes(restored), ElementsAre(0, 1, 2, 3, 4));
+    f.CopyFrom(Frame(context));
+    EXPECT_THAT(indexes(f), testing::IsEmpty());
+}
+
 TEST_F(EntityStorage, AStepAndACopyAllocateNothing) {
     Frame& f = start();
     Frame copy(context);

@@ -11,8 +11,6 @@
 namespace lockstep {
 namespace {
 
-constinit std::atomic<const AssetDatabase*> newestInstalled = nullptr;
-
 class InstalledDatabases {
 public:
     static InstalledDatabases& instance() {
@@ -20,21 +18,22 @@ public:
         return *installed;
     }
 
-    void set(const AssetDatabase* database, bool installed) {
+    void set(const assetLookup::Installed& table, bool installed) {
         const std::lock_guard lock(mutex_);
-        std::erase(oldestFirst_, database);
-        if (installed) oldestFirst_.push_back(database);
-        newestInstalled = oldestFirst_.empty() ? nullptr : oldestFirst_.back();
+        std::erase(oldestFirst_, &table);
+        if (installed) oldestFirst_.push_back(&table);
+        assetLookup::detail::newest.store(oldestFirst_.empty() ? nullptr : oldestFirst_.back(),
+                                          std::memory_order_release);
     }
 
 private:
     std::mutex mutex_;
-    std::vector<const AssetDatabase*> oldestFirst_;
+    std::vector<const assetLookup::Installed*> oldestFirst_;
 };
 
 } // namespace
 
-AssetDatabase::~AssetDatabase() { InstalledDatabases::instance().set(this, false); }
+AssetDatabase::~AssetDatabase() { InstalledDatabases::instance().set(table_, false); }
 
 AssetObject& AssetDatabase::add(std::shared_ptr<AssetObject> asset) {
     if (numbered_) fail<InvalidOperationException>("Can't add asset '{0}' to an installed database", asset->guid);
@@ -46,18 +45,25 @@ AssetObject& AssetDatabase::add(std::shared_ptr<AssetObject> asset) {
 }
 
 void AssetDatabase::install(const std::function<void(AssetObject&)>& runHook) {
-    InstalledDatabases::instance().set(this, true);
-    if (std::exchange(numbered_, true)) return;
-    std::sort(assets_.begin(), assets_.end(), [](const auto& a, const auto& b) { return a->guid < b->guid; });
-    int32_t id = 0;
-    for (const auto& asset : assets_) asset->id = ++id;
+    const bool first = !std::exchange(numbered_, true);
+    if (first) {
+        std::sort(assets_.begin(), assets_.end(), [](const auto& a, const auto& b) { return a->guid < b->guid; });
+        int32_t id = 0;
+        for (const auto& asset : assets_) {
+            asset->id = ++id;
+            byId_.push_back(asset.get());
+        }
+        table_ = {this, byId_.data(), static_cast<int32_t>(byId_.size())};
+    }
+    InstalledDatabases::instance().set(table_, true);
+    if (!first) return;
     for (const auto& asset : assets_) runHook(*asset);
 }
 
-const AssetDatabase* AssetDatabase::installed() { return newestInstalled.load(std::memory_order_acquire); }
+const AssetDatabase* AssetDatabase::installed() { return assetLookup::installed(); }
 
 const AssetDatabase& AssetDatabase::current() {
-    if (const AssetDatabase* database = newestInstalled.load(std::memory_order_acquire)) return *database;
+    if (const AssetDatabase* database = assetLookup::installed()) return *database;
     static const auto* empty = new AssetDatabase;
     return *empty;
 }

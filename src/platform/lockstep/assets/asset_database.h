@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/lockstep/assets/asset_link.h"
 #include "platform/lockstep/assets/asset_object.h"
 
 namespace lockstep {
@@ -54,6 +55,9 @@ public:
 
 private:
     std::vector<std::shared_ptr<AssetObject>> assets_;
+    /// The same, for lookups by id once installed.
+    std::vector<const AssetObject*> byId_;
+    assetLookup::Installed table_;
     std::unordered_map<std::string_view, const AssetObject*> byGuid_;
     bool numbered_ = false;
 };

@@ -4,10 +4,6 @@
 
 namespace lockstep::assetLookup {
 
-const AssetDatabase* installed() { return AssetDatabase::installed(); }
-
-const AssetObject* byId(int32_t id) { return AssetDatabase::current().find(id); }
-
 const AssetObject* byGuid(std::string_view guid) { return AssetDatabase::current().find(guid); }
 
 void failWrongClass(const AssetObject& asset, const std::type_info& wanted) {

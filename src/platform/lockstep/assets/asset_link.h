@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -25,9 +26,31 @@ const Asset* assetCast(const AssetObject* asset) {
 class AssetDatabase;
 
 namespace assetLookup {
+
+/// What a lookup by id reads of the installed database: its assets in the order of their ids.
+struct Installed {
+    const AssetDatabase* database = nullptr;
+    const AssetObject* const* byId = nullptr;
+    int32_t count = 0;
+};
+
+namespace detail {
+/// That of the newest installed database, or null. Only `AssetDatabase` sets it.
+inline constinit std::atomic<const Installed*> newest = nullptr;
+} // namespace detail
+
 /// The installed database, or null.
-const AssetDatabase* installed();
-const AssetObject* byId(int32_t id);
+inline const AssetDatabase* installed() {
+    const Installed* table = detail::newest.load(std::memory_order_acquire);
+    return table ? table->database : nullptr;
+}
+
+/// Null for 0 and any other id that names nothing in the installed database. Inline, since a step asks often.
+inline const AssetObject* byId(int32_t id) {
+    const Installed* table = detail::newest.load(std::memory_order_acquire);
+    return table && id > 0 && id <= table->count ? table->byId[id - 1] : nullptr;
+}
+
 const AssetObject* byGuid(std::string_view guid);
 [[noreturn]] void failWrongClass(const AssetObject& asset, const std::type_info& wanted);
 [[noreturn]] void failMissing(std::string_view key, const std::type_info& wanted);
@@ -57,6 +80,7 @@ struct AssetLink {
     /// Null for an empty guid, and for an unknown one, which is logged. Throws for an asset of another class.
     const Asset* instance() const {
         if (resolved_ && resolvedIn_ == assetLookup::installed()) return resolved_;
+        if (guid.empty()) return nullptr;
         const AssetObject* found = assetLookup::byGuid(guid);
         const Asset* asset = assetCast<Asset>(found);
         if (found && !asset) assetLookup::failWrongClass(*found, typeid(Asset));

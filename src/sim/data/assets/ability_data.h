@@ -32,7 +32,8 @@ struct CharacterAbility : AssetObject {
     Duration duration(const Technologies& techs) const;
     Duration cooldown(const Technologies& techs) const;
     /// What the character strikes with right now: its own weapon, or that of an active dash, teleport or ghost.
-    const MeleeWeaponDataLink& meleeWeapon(const Frame& f, const Character& character) const;
+    /// `character` has this ability.
+    virtual const MeleeWeaponDataLink& meleeWeapon(const Frame& f, const Character& character) const;
 
     virtual FPOption moveSpeedMultiplier() const { return None; }
     virtual bool isInvisible() const { return false; }
@@ -52,6 +53,8 @@ struct CharacterAbilityDash final : CharacterAbility {
     /// Half the width of the band that takes damage.
     FP dashWidth = 1;
     FPRange dashDamage;
+
+    const MeleeWeaponDataLink& meleeWeapon(const Frame& f, const Character& character) const override;
 
     QEL_DERIVED_FIELDS(CharacterAbility, _meleeWeapon, dashDuration, reduceDurationEveryXFramesWhenDashing,
                        reduceDurationFramesWhenDashing, reduceDurationFramesWhenMelee, dashSpeed, dashWidth, dashDamage)
@@ -74,6 +77,7 @@ struct CharacterAbilityTeleport final : CharacterAbility {
     const DynamicShape& shape() const;
 
     FP debugRange(const Technologies& techs) const override;
+    const MeleeWeaponDataLink& meleeWeapon(const Frame& f, const Character& character) const override;
     /// Builds the box once, before any match reads the asset; later changes to the extents have no effect.
     void loaded() override;
 
@@ -101,6 +105,7 @@ struct CharacterAbilityGhost final : CharacterAbility {
     TeamItemsBehaviour teamItemsBehaviour;
 
     FP debugRange(const Technologies& techs) const override;
+    const MeleeWeaponDataLink& meleeWeapon(const Frame& f, const Character& character) const override;
 
     QEL_DERIVED_FIELDS(CharacterAbility, healEveryXFrames, healAmountNormal, healAmountOverheal, range,
                        rangeSetAnimationFinished, goInsideRate, goInsideRateSpeedup, initialLifeStealMelee,

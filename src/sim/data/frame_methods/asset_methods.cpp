@@ -35,13 +35,19 @@ void DamageOverTime::apply(const Frame& f, Health& health, const BodyMaterialTyp
 }
 
 const MeleeWeaponDataLink& CharacterAbility::meleeWeapon(const Frame&, const Character& character) const {
-    if (const auto* dash = assetCast<CharacterAbilityDash>(this); dash && character.activatedDashAbility())
-        return dash->_meleeWeapon;
-    if (const auto* teleport = assetCast<CharacterAbilityTeleport>(this); teleport && character.ability.active)
-        return teleport->_meleeWeapon;
-    if (const auto* ghost = assetCast<CharacterAbilityGhost>(this); ghost && character.isInGhostMode())
-        return ghost->ghostMeleeWeapon;
     return character.data->meleeWeapon;
+}
+
+const MeleeWeaponDataLink& CharacterAbilityDash::meleeWeapon(const Frame& f, const Character& character) const {
+    return character.ability.active ? _meleeWeapon : CharacterAbility::meleeWeapon(f, character);
+}
+
+const MeleeWeaponDataLink& CharacterAbilityTeleport::meleeWeapon(const Frame& f, const Character& character) const {
+    return character.ability.active ? _meleeWeapon : CharacterAbility::meleeWeapon(f, character);
+}
+
+const MeleeWeaponDataLink& CharacterAbilityGhost::meleeWeapon(const Frame& f, const Character& character) const {
+    return character.isInGhostMode() ? ghostMeleeWeapon : CharacterAbility::meleeWeapon(f, character);
 }
 
 } // namespace detrix

@@ -105,7 +105,11 @@ IServerGameData::IServerGameData(GameMode gameMode, std::vector<ServerTeamCompos
       sides_(std::move(sides)),
       pointsLimitOverride_(pointsLimitOverride),
       timeLimitOverride_(timeLimitOverride),
-      playersInTeam_(playersInTeamOverride.getOrElse(PlayersInTeam_::a(sides_.front().characterCount()))) {}
+      playersInTeam_(playersInTeamOverride.getOrElse(PlayersInTeam_::a(sides_.front().characterCount()))) {
+    for (const ServerTeamComposition& side : sides_) {
+        for (const auto& [id, bot] : side.bots) botDifficulties_.emplace_back(id, bot.botDifficulty);
+    }
+}
 
 const ServerGameData::TeamBased* IServerGameData::asTeamBased() const {
     return isTeamBased() ? static_cast<const ServerGameData::TeamBased*>(this) : nullptr;
@@ -149,6 +153,11 @@ const ServerCharacterData* IServerGameData::tryCharacter(QGuid id) const {
 
 const ServerPlayerData& IServerGameData::user(QGuid id) const { return known(tryUser(id), id, "unknown user"); }
 const ServerBotData& IServerGameData::bot(QGuid id) const { return known(tryBot(id), id, "unknown bot"); }
+
+BotDifficulty IServerGameData::botDifficulty(QGuid id) const {
+    const auto found = std::ranges::find(botDifficulties_, id, &std::pair<QGuid, BotDifficulty>::first);
+    return found != botDifficulties_.end() ? found->second : bot(id).botDifficulty;
+}
 
 const ServerCharacterData& IServerGameData::character(QGuid id) const {
     return known(tryCharacter(id), id, "unknown user and bot");

@@ -112,6 +112,8 @@ public:
     const ServerPlayerData& user(QGuid id) const;
     const ServerBotData& bot(QGuid id) const;
     const ServerCharacterData& character(QGuid id) const;
+    /// That of `bot(id)`, which a step asks for often.
+    BotDifficulty botDifficulty(QGuid id) const;
 
     bool useSinglePlayerUI() const;
 
@@ -137,6 +139,8 @@ private:
     UShortOption pointsLimitOverride_;
     DurationOption timeLimitOverride_;
     PlayersInTeam playersInTeam_;
+    /// Of every bot, in the order of `tryBot`'s search: a few, searched in turn faster than their ids are hashed.
+    std::vector<std::pair<QGuid, BotDifficulty>> botDifficulties_;
 };
 
 namespace ServerGameData {

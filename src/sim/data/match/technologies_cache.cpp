@@ -1,5 +1,7 @@
 #include "sim/data/match/technologies_cache.h"
 
+#include <algorithm>
+
 #include "sim/data/bots/bot_data.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/data/match/server_game_data.h"
@@ -19,18 +21,22 @@ OverridenTechValues overridesOf(QGuid id, const IServerGameData& gameData, const
 } // namespace
 
 void TechnologiesCache::recalculate(const IServerGameData& gameData, const MapExtraData& mapExtras) {
-    Dictionary<QGuid, CacheElement> users;
+    std::vector<CacheElement> users;
     for (const auto& [id, entry] : gameData.characters()) {
-        users.add(id, calculate(id, gameData, mapExtras, *entry));
+        if (std::ranges::any_of(users, [&](const CacheElement& other) { return other.id == id; }))
+            fail<ArgumentException>("Two participants have the id {0}", id);
+        users.push_back(calculate(id, gameData, mapExtras, *entry));
     }
     users_ = std::move(users);
 }
 
 const Technologies& TechnologiesCache::get(QGuid id, AssetRefRangedWeaponData weapon) const {
-    const CacheElement* element = users_.find(id);
-    if (!element) fail("Could not find technologies for character {0}", id);
-    const Technologies* withWeapon = element->withWeapon.find(weapon);
-    return withWeapon ? *withWeapon : element->characterOnly;
+    const auto element = std::ranges::find(users_, id, &CacheElement::id);
+    if (element == users_.end()) fail("Could not find technologies for character {0}", id);
+    for (const auto& [held, technologies] : element->withWeapon) {
+        if (held == weapon) return technologies;
+    }
+    return element->characterOnly;
 }
 
 TechnologiesCache::CacheElement TechnologiesCache::calculate(QGuid id, const IServerGameData& gameData,
@@ -41,9 +47,9 @@ TechnologiesCache::CacheElement TechnologiesCache::calculate(QGuid id, const ISe
         overrides.overrideTechs(values);
         return Technologies{values};
     };
-    CacheElement element{resolve(entry.characterTechnology)};
+    CacheElement element{id, resolve(entry.characterTechnology), {}};
     for (const auto& [weapon, values] : entry.weaponTechnologies)
-        element.withWeapon.add(weapon, resolve(values + entry.characterTechnology));
+        element.withWeapon.emplace_back(weapon, resolve(values + entry.characterTechnology));
     return element;
 }
 

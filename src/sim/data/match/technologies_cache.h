@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/collections/dictionary.h"
+#include <utility>
+#include <vector>
+
 #include "sim/data/match/technologies.h"
 #include "sim/state/fwd.h"
 #include "sim/values/links.h"
@@ -25,15 +27,18 @@ public:
     const Technologies& get(QGuid id, AssetRefRangedWeaponData weapon = {}) const;
 
 private:
+    // Side by side and searched in turn: a match has a few participants, and each a few weapons with technologies,
+    // which a search reads faster than it hashes a key.
     struct CacheElement {
+        QGuid id;
         Technologies characterOnly;
-        Dictionary<AssetRefRangedWeaponData, Technologies> withWeapon;
+        std::vector<std::pair<AssetRefRangedWeaponData, Technologies>> withWeapon;
     };
 
     static CacheElement calculate(QGuid id, const IServerGameData& gameData, const MapExtraData& mapExtras,
                                   const ServerCharacterData& entry);
 
-    Dictionary<QGuid, CacheElement> users_;
+    std::vector<CacheElement> users_;
 };
 
 } // namespace detrix

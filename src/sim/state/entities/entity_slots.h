@@ -62,13 +62,14 @@ private:
 };
 
 /// The live entities of one kind, by slot. A walk meets those created ahead of it and skips those destroyed meanwhile.
+/// It ends at `*bound`, one past the last slot that may hold a live entity, which it reads as it goes.
 template <class Kind>
 class EntityRange {
 public:
     struct End {};
 
-    EntityRange(Kind* firstSlot, bool excludeCulled)
-        : current_(firstSlot), end_(firstSlot + Kind::MAX_COUNT), filter_(excludeCulled) {}
+    EntityRange(Kind* firstSlot, const int32_t* bound, bool excludeCulled)
+        : current_(firstSlot), first_(firstSlot), bound_(bound), filter_(excludeCulled) {}
 
     EntityRange begin() const {
         EntityRange first = *this;
@@ -78,7 +79,7 @@ public:
     End end() const { return {}; }
 
     Kind& operator*() const { return *current_; }
-    bool operator==(End) const { return current_ == end_; }
+    bool operator==(End) const { return atEnd(); }
     EntityRange& operator++() {
         ++current_;
         skipOthers();
@@ -105,12 +106,15 @@ public:
     }
 
 private:
+    // The bound may fall below the walk when the last entities are destroyed meanwhile.
+    bool atEnd() const { return current_ >= first_ + *bound_; }
     void skipOthers() {
-        while (current_ != end_ && !filter_.passes(*current_)) ++current_;
+        while (!atEnd() && !filter_.passes(*current_)) ++current_;
     }
 
     Kind* current_;
-    Kind* end_;
+    Kind* first_;
+    const int32_t* bound_;
     EntityFilter filter_;
 };
 

@@ -14,8 +14,12 @@ struct Sword final : Weapon {};
 struct Rack : AssetObject {
     AssetLink<Weapon> holds;
     int32_t heldId = 0;
+    const Weapon* heldById = nullptr;
 
-    void loaded() override { heldId = holds->id; }
+    void loaded() override {
+        heldId = holds->id;
+        heldById = AssetRef<Weapon>::fromId(heldId).asset();
+    }
 };
 
 class Assets : public testing::Test {
@@ -33,6 +37,7 @@ protected:
 TEST_F(Assets, AreNumberedInOrdinalGuidOrderBeforeTheirHooksRun) {
     EXPECT_EQ(rack.id, 1);
     EXPECT_EQ(rack.heldId, 2);
+    EXPECT_EQ(rack.heldById, &rifle);
 }
 
 TEST_F(Assets, LinksTellEmptyFromUnknownFromWrong) {
