@@ -93,6 +93,11 @@ ActiveConnections::Characters ActiveConnections::getCharactersOnConnection(const
     return index < connectionToCharacters.size() ? connectionToCharacters[index] : Characters();
 }
 
+std::span<const ActiveConnections::Characters> ActiveConnections::charactersOnConnections(const Frame& f) const {
+    if (stale) initConnectionDict(f);
+    return connectionToCharacters;
+}
+
 void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
     f.Global().entityConnectionsCount = 0;
     // Listed anew by every scan, which moves nothing, from the frame alone; kept only so that a step allocates nothing.
