@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <span>
 #include <vector>
 
 #include "sim/state/frame.h"
@@ -21,6 +22,8 @@ public:
     void update(Frame& f);
     /// Reads the list of `f` first if it has changed since.
     Characters getCharactersOnConnection(const Frame& f, int32_t connectionIdx) const;
+    /// The same for every connection by its index, valid until the next `update`.
+    std::span<const Characters> charactersOnConnections(const Frame& f) const;
 
     /// Lists in the frame the connections within `radius` of each character, or else its closest one.
     static void recalculateClosestConnections(Frame& f, FP radius);

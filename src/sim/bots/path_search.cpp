@@ -104,7 +104,11 @@ Option<int32_t> PathSearch::calculatePath(int32_t startIdx, int32_t targetIdx, b
 void PathSearch::search(int32_t startIdx, int32_t targetIdx, bool includeDisabledConnections,
                         std::vector<int32_t>* settled) const {
     const bool weighted = modifiers != PathWeightModifiers();
-    if (weighted) weighCharacters();
+    std::span<const ActiveConnections::Characters> present;
+    if (weighted) {
+        weighCharacters();
+        present = connections.charactersOnConnections(f);
+    }
     cache.calculatePath_previousNode.assign(waypoints.nodes.size(), unvisited);
     if (settled) settled->clear();
     const auto previous = [&](int32_t node) -> int32_t& {
@@ -132,7 +136,10 @@ void PathSearch::search(int32_t startIdx, int32_t targetIdx, bool includeDisable
             FP length = here.pathLength;
             if (!edge.teleport)
                 length += edge.fixedLength >= 0 ? edge.fixedLength : waypoints.connectionLength(f, node, connection);
-            FP bonus = here.bonusLength + (weighted ? weighOn(connection) : FP(0));
+            FP bonus = here.bonusLength;
+            // Most connections have nobody on them.
+            if (const auto at = static_cast<size_t>(edge.connectionIdx); at < present.size() && present[at].any())
+                bonus += weighOn(present[at]);
             if (bonus > 0) length += std::exchange(bonus, 0);
             queue.Enqueue({length, bonus, edge.nodeIndex, here.currentIdx});
         }
@@ -148,10 +155,8 @@ void PathSearch::weighCharacters() const {
     }
 }
 
-FP PathSearch::weighOn(const BotWaypointNode::Connection& connection) const {
-    const ActiveConnections::Characters present = connections.getCharactersOnConnection(f, connection.connectionIdx);
+FP PathSearch::weighOn(const ActiveConnections::Characters& present) const {
     FP sum = 0;
-    if (present.none()) return sum;
     // Sums of raw values, in any order.
     for (size_t slot = 0; slot < maxPlayers; ++slot)
         if (present[slot]) sum += cache.calculatePath_weightOfSlot[slot];

@@ -78,8 +78,8 @@ private:
                 std::vector<int32_t>* settled) const;
     /// Fills the cache's weight of each slot for `weighOn`.
     void weighCharacters() const;
-    /// What the other visible characters on a connection add to its cost.
-    FP weighOn(const BotWaypointNode::Connection& connection) const;
+    /// What the other visible characters on a connection, `present`, add to its cost.
+    FP weighOn(const ActiveConnections::Characters& present) const;
     /// The cache's index of the graph, if this search can read its paths.
     const WaypointIndex* staticPaths() const;
 };

@@ -286,6 +286,30 @@ TEST_F(Bots, AutoMoveSteersWithoutTouchingTheFrame) {
     EXPECT_TRUE(events<EventTutorialHint>().empty());
 }
 
+TEST_F(Bots, AScanListsEachCharactersConnectionsInReachOrElseTheClosest) {
+    // A long floor of many connections, so that they are looked up by place.
+    for (int32_t node = 0; node <= 40; ++node) addNodes({{10 * node - 200, 1}});
+    for (int32_t node = 0; node < 40; ++node) connectBoth(node, node + 1);
+    addPlayer({3, 0});    // on the floor from 0 to 10, and near the one before
+    addPlayer({150, 30}); // above the node at 150, as near the floor before it as after it
+    addPlayer({195, 3});  // near the right end, a little more than 5 from the floor before the last
+    start();
+    const auto listed = [&](int32_t from) {
+        const auto& connections = extras.waypoints.nodes.at(static_cast<size_t>(from)).connections;
+        return std::min(connections.back().connectionIdx,
+                        extras.waypoints.nodes.at(static_cast<size_t>(from + 1)).connections.front().connectionIdx);
+    };
+    ActiveConnections::recalculateClosestConnections(f(), 5);
+    std::vector<std::pair<int32_t, int16_t>> records;
+    for (int32_t i = 0; i < f().Global().entityConnectionsCount; ++i) {
+        const EntityOnConnection& record = f().Global().entityConnections[i];
+        records.emplace_back(record.character.index, record.connectionIdx);
+    }
+    const int32_t a = character(0).EntityIndex(), b = character(1).EntityIndex(), c = character(2).EntityIndex();
+    EXPECT_EQ(records, (std::vector<std::pair<int32_t, int16_t>>{
+                           {a, listed(19)}, {a, listed(20)}, {b, listed(34)}, {c, listed(39)}}));
+}
+
 TEST_F(Bots, AFailingBotIsLoggedAndTheMatchGoesOn) {
     extras.anchorableBodies.clear();
     extras.waypoints.nodes.push_back({.type = BotWaypointNode::Type::Attached});
