@@ -52,8 +52,9 @@ namespace {
 } // namespace
 
 void ConveyorBeltSystem::OnCollisionStatic(Frame&, StaticCollisionInfo info) {
-    const auto* belt = colliderAsset<ConveyorBeltData>(*info.StaticData);
-    if (belt && !CastToCharacter(info.entity)) driveOnBelt(info, *belt);
+    // The entity's kind first: it is cheaper to test than the collider's class, whose names a cast may compare.
+    if (CastToCharacter(info.entity)) return;
+    if (const auto* belt = colliderAsset<ConveyorBeltData>(*info.StaticData)) driveOnBelt(info, *belt);
 }
 
 void AreaEffectorSystem::OnTriggerStatic(Frame& f, StaticCollisionInfo info) {
