@@ -75,11 +75,14 @@ void DamageOverTimeSystem::EndOfFrame(Frame& f) {
 }
 
 void DamageOverTimeSystem::OnTriggerStaticCharacter(Frame& f, Character& character, StaticCollisionInfo info) {
-    const auto* zone = colliderAsset<DamageOverTimeZoneData>(*info.StaticData);
-    if (!zone) return;
+    if (const auto* zone = colliderAsset<DamageOverTimeZoneData>(*info.StaticData))
+        applyToCharacter(f, character, *zone, info.StaticData->colliderId - 1);
+}
+
+void DamageOverTimeSystem::applyToCharacter(Frame& f, Character& character, const DamageOverTimeZoneData& zone,
+                                            int32_t colliderIndex) {
     const Technologies& techs = character.techs(f);
-    applyDOT(f, character, *zone, info.StaticData->colliderId - 1, techs.healingMultiplier,
-             character.maxHp(zone->healsOverHealth, techs));
+    applyDOT(f, character, zone, colliderIndex, techs.healingMultiplier, character.maxHp(zone.healsOverHealth, techs));
 }
 
 void DamageOverTimeSystem::OnTriggerStaticAnchorableBody(Frame& f, AnchorableBody& body, StaticCollisionInfo info) {

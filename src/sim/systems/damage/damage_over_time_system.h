@@ -28,6 +28,9 @@ public:
     void OnTriggerStaticAnchorableBody(Frame& f, AnchorableBody& body, StaticCollisionInfo info) override;
 
 private:
+    /// Out of line, so that a contact with another collider, as most are, costs the receiver only its test.
+    [[gnu::noinline]] void applyToCharacter(Frame& f, Character& character, const DamageOverTimeZoneData& zone,
+                                            int32_t colliderIndex);
     void applyDOT(Frame& f, Entity& entity, const DamageOverTimeZoneData& zone, int32_t colliderIndex,
                   FP healMultiplier, int32_t maxHp);
     void updatePools(Frame& f, Entity& entity, Health& health, const DamageSourceWithType& source);

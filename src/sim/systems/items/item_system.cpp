@@ -168,7 +168,8 @@ void ItemSystem::collect(Frame& f, Character& character, Item& item) {
 bool ItemSystem::collectItem(Frame& f, Character& character, Item& item) {
     if (!character.canInteract() || character.activatedDashAbility()) return false;
 
-    const ItemTypeData* type = item.type.asset();
+    // Cast to the final classes alone: a cast to their base first would search the class hierarchy.
+    const AssetObject* type = assetLookup::byId(item.type.id);
     if (const auto* coin = assetCast<ItemTypeDataCoin>(type)) {
         character.stats(f).score += coin->value;
         return true;

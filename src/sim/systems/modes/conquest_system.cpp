@@ -1,6 +1,7 @@
 #include "sim/systems/modes/conquest_system.h"
 
 #include "core/values/clamp.h"
+#include "sim/data/map/map_extra_data.h"
 #include "sim/state/events/events.h"
 #include "sim/state/frame_exts.h"
 #include "sim/values/fp_exts.h"
@@ -87,7 +88,10 @@ void GameModeConquestSystem::maybeGivePoints(Frame& f, int32_t ownedByTeamA, int
 void GameModeConquestSystem::StartOfFrame(Frame&) { charactersNearOutposts_ = {}; }
 
 void GameModeConquestSystem::OnTriggerStaticCharacter(Frame& f, Character& character, StaticCollisionInfo info) {
-    const Option<int32_t> index = modeData(f).outposts.localIndex(info.StaticData->colliderId);
+    // The map's own settings, read in place: a look-up by mode weighs every mode, and this runs for every contact.
+    const Option<ConquestSettings>& own = f.mapExtras().gameModes().conquest;
+    const ConquestSettings& settings = own ? own.get() : modeData(f);
+    const Option<int32_t> index = settings.outposts.localIndex(info.StaticData->colliderId);
     if (!index || !character.canInteract()) return;
 
     Outpost& outpost = outpostAt(f, index.get());

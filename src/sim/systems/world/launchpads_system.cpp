@@ -9,19 +9,20 @@
 namespace detrix {
 
 void LaunchpadsSystem::handle(Frame& f, const StaticCollisionInfo& info) {
-    const LaunchpadData* pad = f.mapExtras().launchpads.find(info.StaticData->colliderId);
-    if (!pad) return;
+    if (const LaunchpadData* pad = f.mapExtras().launchpads.find(info.StaticData->colliderId)) launch(f, info, *pad);
+}
 
+void LaunchpadsSystem::launch(Frame& f, const StaticCollisionInfo& info, const LaunchpadData& pad) {
     const MapStaticCollider& collider = f.map().staticCollider(info.StaticData->colliderId);
     const FPVector2 position = GetTransform2D(info.entity)->position;
     DynamicBody& body = *GetDynamicBody(info.entity);
-    if (!pad->trigger && !Functions::isOnTop(f.DeltaTime(), FPExts::normal(collider.rotation), collider.position,
-                                             position, FPVector2::zero, body.velocity))
+    if (!pad.trigger && !Functions::isOnTop(f.DeltaTime(), FPExts::normal(collider.rotation), collider.position,
+                                            position, FPVector2::zero, body.velocity))
         return;
 
     f.Signals().BeforeImpulse(*info.entity, body);
-    body.velocity = pad->velocity.getOrElse(body.velocity);
-    body.addLinearImpulse(pad->force);
+    body.velocity = pad.velocity.getOrElse(body.velocity);
+    body.addLinearImpulse(pad.force);
     info.setIgnoreCollision(true);
     if (Character* character = CastToCharacter(info.entity)) {
         character->jumpState = JumpState::InAir;

@@ -5,6 +5,8 @@
 
 namespace detrix {
 
+struct LaunchpadData;
+
 /// Throws the bodies that land on a solid pad or enter a trigger pad.
 class LaunchpadsSystem final : public GameSystemBase, public ISignalOnCollisionStatic, public ISignalOnTriggerStatic {
 public:
@@ -14,6 +16,8 @@ public:
 
 private:
     static void handle(Frame& f, const StaticCollisionInfo& info);
+    /// Out of line, so that a contact with another collider, as most are, costs `handle` only its look-up.
+    [[gnu::noinline]] static void launch(Frame& f, const StaticCollisionInfo& info, const LaunchpadData& pad);
 };
 
 } // namespace detrix
