@@ -11,6 +11,9 @@ protected:
     BotCombat() { cfg.stopMovingWithinWaypointRadius = cfg.stopMovingWithinWaypointHeight = 1000; }
 
     const Input& input(int who = 1) { return f().input(character(who)); }
+    Option<BotTarget> shootingTarget() {
+        return selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
+    }
 };
 
 TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
@@ -21,12 +24,11 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
     start(GameMode::TeamDeathmatch);
     step();
     cfg.shootingRange = 20;
-    const Option<BotTarget> target =
-        selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
+    const Option<BotTarget> target = shootingTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target.get().maybeCharacter, &character(4));
     cfg.shootingRange = 7;
-    EXPECT_TRUE(selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).isNone());
+    EXPECT_TRUE(shootingTarget().isNone());
 }
 
 TEST_F(BotCombat, OfEnemiesEquallyCloseTheFirstListedIsTheTarget) {
@@ -35,8 +37,7 @@ TEST_F(BotCombat, OfEnemiesEquallyCloseTheFirstListedIsTheTarget) {
     start(GameMode::TeamDeathmatch);
     step();
     cfg.shootingRange = 20;
-    const Option<BotTarget> target =
-        selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
+    const Option<BotTarget> target = shootingTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target.get().maybeCharacter, &character(1));
 }
