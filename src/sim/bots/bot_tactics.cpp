@@ -128,22 +128,24 @@ Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocati
     const bool seekHealth = !hasPreferredLocation && you.hpPercentage(techs) <= bot.cfg.tactical.seekHpAt.percentage;
     const bool wantHealth = !hasPreferredLocation && you.health.hp < you.data->health.maxOver(techs);
     const bool wantArmor = !hasPreferredLocation && you.health.armor < you.data->armor.max(techs);
-    const auto isWanted = [&](const ItemTypeData& type) {
-        if (assetCast<ItemTypeDataRangedWeapon>(&type)) return wantWeapon;
-        if (const auto* pack = assetCast<ItemTypeDataHealth>(&type))
-            return seekHealth || (wantHealth && pack->healsOverHealth);
-        return wantArmor && assetCast<ItemTypeDataArmor>(&type);
+    // Cast to the final classes alone: a cast to their base first would search the class hierarchy.
+    const auto isWanted = [&](const Item& item) {
+        const AssetObject* type = assetLookup::byId(item.type.id);
+        if (const auto* weapon = assetCast<ItemTypeDataRangedWeapon>(type)) return !weapon->ignoredByBots && wantWeapon;
+        if (const auto* pack = assetCast<ItemTypeDataHealth>(type))
+            return !pack->ignoredByBots && (seekHealth || (wantHealth && pack->healsOverHealth));
+        if (const auto* armor = assetCast<ItemTypeDataArmor>(type)) return !armor->ignoredByBots && wantArmor;
+        if (!assetCast<ItemTypeDataCoin>(type) && !assetCast<ItemTypeDataFlag>(type) &&
+            !assetCast<ItemTypeDataSpecial>(type))
+            (void)*item.type; // throws for a missing type, as every use of it does
+        return false;
     };
 
     if (!wantWeapon && !seekHealth && !wantHealth && !wantArmor) return None;
 
     Option<Closest<MoveTarget>> best;
-    for (const Item& item : bot.f.GetAllItems()) {
-        // An item's type is looked up anew on every use.
-        const ItemTypeData& type = *item.type;
-        if (!type.ignoredByBots && isWanted(type))
-            Closest<>::update(best, targetOf(item), bot.position, item.transform2D.position);
-    }
+    for (const Item& item : bot.f.GetAllItems())
+        if (isWanted(item)) Closest<>::update(best, targetOf(item), bot.position, item.transform2D.position);
     return found(best);
 }
 
