@@ -120,11 +120,10 @@ Option<FPVector2> makeTacticalDecisionConquest(const BotTick& bot, const Conques
     return best;
 }
 
-/// A bot with somewhere to be stops for a weapon only.
-Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocation) {
+/// A bot with somewhere to be stops for a weapon only, which it wants while it holds only the default one.
+Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocation, bool wantWeapon) {
     const Character& you = bot.you;
     const Technologies& techs = you.techs(bot.f);
-    const bool wantWeapon = you.hasDefaultWeapon(bot.f);
     const bool seekHealth = !hasPreferredLocation && you.hpPercentage(techs) <= bot.cfg.tactical.seekHpAt.percentage;
     const bool wantHealth = !hasPreferredLocation && you.health.hp < you.data->health.maxOver(techs);
     const bool wantArmor = !hasPreferredLocation && you.health.armor < you.data->armor.max(techs);
@@ -195,11 +194,11 @@ TacticalDecision makeTacticalDecision(const BotTick& bot) {
             if (const auto outpost = makeTacticalDecisionConquest(bot, *settings, team))
                 preferred = some(MoveTarget(outpost.get()));
     }
-    if (!bot.you.hasDefaultWeapon(f) && FrameExts::isPayload(f) && bot.cfg.scorePoints)
-        return {FPVector2(), BotTargetType::Payload};
+    const bool defaultWeapon = bot.you.hasDefaultWeapon(f);
+    if (!defaultWeapon && FrameExts::isPayload(f) && bot.cfg.scorePoints) return {FPVector2(), BotTargetType::Payload};
 
     if (bot.cfg.takeItems)
-        if (const auto item = closestWantedItem(bot, preferred.isSome())) return {item.get()};
+        if (const auto item = closestWantedItem(bot, preferred.isSome(), defaultWeapon)) return {item.get()};
     if (preferred) {
         bot.debug.preferredLocation.line(bot.position, BotMovementTarget(preferred.get()).position(f));
         return {preferred.get()};
