@@ -120,30 +120,31 @@ Option<FPVector2> makeTacticalDecisionConquest(const BotTick& bot, const Conques
     return best;
 }
 
-/// A bot with somewhere to be stops for a weapon only.
-Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocation) {
+/// A bot with somewhere to be stops for a weapon only, which it wants while it holds only the default one.
+Option<MoveTarget> closestWantedItem(const BotTick& bot, bool hasPreferredLocation, bool wantWeapon) {
     const Character& you = bot.you;
     const Technologies& techs = you.techs(bot.f);
-    const bool wantWeapon = you.hasDefaultWeapon(bot.f);
     const bool seekHealth = !hasPreferredLocation && you.hpPercentage(techs) <= bot.cfg.tactical.seekHpAt.percentage;
     const bool wantHealth = !hasPreferredLocation && you.health.hp < you.data->health.maxOver(techs);
     const bool wantArmor = !hasPreferredLocation && you.health.armor < you.data->armor.max(techs);
-    const auto isWanted = [&](const ItemTypeData& type) {
-        if (assetCast<ItemTypeDataRangedWeapon>(&type)) return wantWeapon;
-        if (const auto* pack = assetCast<ItemTypeDataHealth>(&type))
-            return seekHealth || (wantHealth && pack->healsOverHealth);
-        return wantArmor && assetCast<ItemTypeDataArmor>(&type);
+    // Cast to the final classes alone: a cast to their base first would search the class hierarchy.
+    const auto isWanted = [&](const Item& item) {
+        const AssetObject* type = assetLookup::byId(item.type.id);
+        if (const auto* weapon = assetCast<ItemTypeDataRangedWeapon>(type)) return !weapon->ignoredByBots && wantWeapon;
+        if (const auto* pack = assetCast<ItemTypeDataHealth>(type))
+            return !pack->ignoredByBots && (seekHealth || (wantHealth && pack->healsOverHealth));
+        if (const auto* armor = assetCast<ItemTypeDataArmor>(type)) return !armor->ignoredByBots && wantArmor;
+        if (!assetCast<ItemTypeDataCoin>(type) && !assetCast<ItemTypeDataFlag>(type) &&
+            !assetCast<ItemTypeDataSpecial>(type))
+            (void)*item.type; // throws for a missing type, as every use of it does
+        return false;
     };
 
     if (!wantWeapon && !seekHealth && !wantHealth && !wantArmor) return None;
 
     Option<Closest<MoveTarget>> best;
-    for (const Item& item : bot.f.GetAllItems()) {
-        // An item's type is looked up anew on every use.
-        const ItemTypeData& type = *item.type;
-        if (!type.ignoredByBots && isWanted(type))
-            Closest<>::update(best, targetOf(item), bot.position, item.transform2D.position);
-    }
+    for (const Item& item : bot.f.GetAllItems())
+        if (isWanted(item)) Closest<>::update(best, targetOf(item), bot.position, item.transform2D.position);
     return found(best);
 }
 
@@ -193,11 +194,11 @@ TacticalDecision makeTacticalDecision(const BotTick& bot) {
             if (const auto outpost = makeTacticalDecisionConquest(bot, *settings, team))
                 preferred = some(MoveTarget(outpost.get()));
     }
-    if (!bot.you.hasDefaultWeapon(f) && FrameExts::isPayload(f) && bot.cfg.scorePoints)
-        return {FPVector2(), BotTargetType::Payload};
+    const bool defaultWeapon = bot.you.hasDefaultWeapon(f);
+    if (!defaultWeapon && FrameExts::isPayload(f) && bot.cfg.scorePoints) return {FPVector2(), BotTargetType::Payload};
 
     if (bot.cfg.takeItems)
-        if (const auto item = closestWantedItem(bot, preferred.isSome())) return {item.get()};
+        if (const auto item = closestWantedItem(bot, preferred.isSome(), defaultWeapon)) return {item.get()};
     if (preferred) {
         bot.debug.preferredLocation.line(bot.position, BotMovementTarget(preferred.get()).position(f));
         return {preferred.get()};

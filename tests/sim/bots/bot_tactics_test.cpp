@@ -55,6 +55,22 @@ TEST_F(Tactics, ABotHuntsUnlessItNeedsAWeaponOrHealth) {
     EXPECT_EQ(goal(), position(enemy));
 }
 
+TEST_F(Tactics, ABotTakesArmorItLacksButNoCoin) {
+    addAssets(R"(
+coin: {type: ItemTypeDataCoin, Settings: {value: 5, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+vest: {type: ItemTypeDataArmor, Settings: {armor: 100, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+)");
+    start(GameMode::TeamDeathmatch);
+    drop("coin", {-6, 1});
+    drop("vest", {4, 1});
+    EXPECT_EQ(goal(), FPVector2(4, 1));
+    asset<ItemTypeData>("vest").ignoredByBots = true;
+    EXPECT_EQ(goal(), position(enemy));
+    asset<ItemTypeData>("vest").ignoredByBots = false;
+    character().health.armor = character().data->armor.max(character().techs(f()));
+    EXPECT_EQ(goal(), position(enemy));
+}
+
 TEST_F(Tactics, TheBallIsFetchedCarriedEscortedAndChased) {
     edit(modes.bombingRun).teamBGate = {20, 1};
     asset<ItemTypeData>("ball_item").ignoredByBots = true;
