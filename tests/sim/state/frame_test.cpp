@@ -148,6 +148,27 @@ TEST_F(FrameTest, ASystemEnabledDuringASignalReceivesItEvenIfItsHookThrows) {
     log.clear();
 }
 
+struct Counter : SystemBase, ISignalEndOfFrame {
+    int signalled = 0;
+
+    void Update(Frame&) override {}
+    void EndOfFrame(Frame&) override { ++signalled; }
+};
+
+TEST_F(FrameTest, OnlyTheEnabledReceiversOfASignalHearItInEachWordOfTheEnabledSet) {
+    std::vector<Counter*> counters;
+    for (int i = 0; i < 70; ++i) counters.push_back(&addSystem<Counter>());
+    Frame& f = start();
+    const std::vector<int32_t> disabled = {0, 31, 32, 45, 63, 64};
+    for (int32_t index : disabled) f.SystemDisable(counters[index]->RuntimeIndex());
+
+    f.Signals().EndOfFrame();
+    for (int i = 0; i < 70; ++i) {
+        const bool off = std::ranges::find(disabled, i) != disabled.end();
+        EXPECT_EQ(counters[i]->signalled, off ? 0 : 1) << "system " << i;
+    }
+}
+
 TEST_F(FrameTest, ContactsReachTheSignalsOfTheirKinds) {
     map.staticColliders = {{.position = {0, -1.4_fp}, .shape = {.type = DynamicShapeType::Box, .extents = {5, 1}}}};
     map.loaded();

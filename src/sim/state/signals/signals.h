@@ -54,13 +54,16 @@ private:
     struct Receiver {
         /// The system, as the signal's interface.
         void* target;
-        int32_t runtimeIndex;
+        /// Where the system's bit lies among the enabled ones, checked once when the receivers are listed.
+        uint32_t word;
+        uint32_t mask;
     };
 
     template <class Interface, class... Args>
     void dispatch(void (Interface::*receive)(Frame&, Args...), Id id, std::type_identity_t<Args>... args) {
+        const uint32_t* enabled = enabledSystems_.bits.elements;
         for (const Receiver& receiver : receivers_[static_cast<size_t>(id)]) {
-            if (!enabledSystems_.IsSet(receiver.runtimeIndex)) continue;
+            if (!(enabled[receiver.word] & receiver.mask)) continue;
             (static_cast<Interface*>(receiver.target)->*receive)(frame_, args...);
         }
     }
