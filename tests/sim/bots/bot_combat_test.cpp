@@ -14,6 +14,13 @@ protected:
     Option<BotTarget> shootingTarget() {
         return selectNewShootingTarget(f(), character(), cfg, cache.sightCandidates).valueOut(f());
     }
+    /// Starts a team deathmatch of the players added and steps once: whom character 0 then shoots within `range`.
+    Option<BotTarget> targetOnceStarted(FP range) {
+        start(GameMode::TeamDeathmatch);
+        step();
+        cfg.shootingRange = range;
+        return shootingTarget();
+    }
 };
 
 TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
@@ -21,10 +28,7 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
     addPlayer({0, 0}, Team::A);
     addPlayer({-2, 0}, Team::A);
     for (const FP x : {4, -12, -8}) addPlayer({x, 0}, Team::B);
-    start(GameMode::TeamDeathmatch);
-    step();
-    cfg.shootingRange = 20;
-    const Option<BotTarget> target = shootingTarget();
+    const Option<BotTarget> target = targetOnceStarted(20);
     ASSERT_TRUE(target);
     EXPECT_EQ(target.get().maybeCharacter, &character(4));
     cfg.shootingRange = 7;
@@ -34,10 +38,7 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
 TEST_F(BotCombat, OfEnemiesEquallyCloseTheFirstListedIsTheTarget) {
     addPlayer({0, 0}, Team::A);
     for (const FP x : {6, -6, -7}) addPlayer({x, 0}, Team::B);
-    start(GameMode::TeamDeathmatch);
-    step();
-    cfg.shootingRange = 20;
-    const Option<BotTarget> target = shootingTarget();
+    const Option<BotTarget> target = targetOnceStarted(20);
     ASSERT_TRUE(target);
     EXPECT_EQ(target.get().maybeCharacter, &character(1));
 }
