@@ -212,11 +212,14 @@ private:
             body.linear += {times(direction.x, along), times(direction.y, along)};
             body.angular += turn;
         };
-        move(a_->*motion, times(impulse, shareA_), times(momentA, turnA_));
+        const int64_t alongA = impulse.raw * shareA_.raw;
+        move(a_->*motion, FP::fromRaw((alongA + FP::rawOne / 2) >> FP::fractionBits), times(momentA, turnA_));
         if constexpr (motion == &Moving::velocity) ++a_->changes;
-        const FP shareB = this->shareB();
-        if (shareB == 0) return;
-        move(b_->*motion, -times(impulse, shareB), -times(momentB, turnB_));
+        if (shareA_ == 1) return;
+        // times(impulse, shareB()) from A's product, with one product fewer: the two differ only where the impulse
+        // reaches 2^31 units, far beyond what the speed limits let a step meet.
+        const FP alongB = impulse + FP::fromRaw((FP::rawOne / 2 - alongA) >> FP::fractionBits);
+        move(b_->*motion, -alongB, -times(momentB, turnB_));
         if constexpr (motion == &Moving::velocity) ++b_->changes;
     }
 
