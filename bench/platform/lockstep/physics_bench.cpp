@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,20 @@ namespace lockstep::test {
 namespace {
 
 constexpr int settlingSteps = 150;
+constexpr int timedSteps = 2000;
+
+enum class Room { Growing, Mixed, Fixed };
+
+/// `World::stateHash()` of each room after its settling steps, one more and the timed ones, by body count from 32 to
+/// 1,024: a faster step must leave every result as it was.
+constexpr std::array<std::array<uint64_t, 6>, 3> pinnedResults{{
+    {18314283417048991152u, 14639293099489665991u, 18418565781172394194u, 9721015633566074638u,
+     3571676444977523988u, 11570821409420598243u},
+    {3988543872757577665u, 9582633598257379298u, 15816345773260533818u, 12411070639019328216u,
+     15532074899964559655u, 6889174055714675902u},
+    {16592378550356932806u, 4883181929074418144u, 1128596001819054386u, 11650178604665182226u,
+     13362672357432703057u, 12806664427783535158u},
+}};
 
 b2Vec2 toBox2D(FPVector2 v) { return {v.x.asFloat(), v.y.asFloat()}; }
 
@@ -125,11 +141,15 @@ struct Rooms {
     Yardstick theirs;
 };
 
-/// Also gives the cost of a body, for both, and the contacts of a body.
-void reportSteps(benchmark::State& state, Rooms& rooms, int bodyCount) {
+/// Also gives the cost of a body, for both, and the contacts of a body, and checks our result.
+void reportSteps(benchmark::State& state, Rooms& rooms, Room room, int bodyCount) {
     const int contacts = rooms.contactsOfOneStep();
     compare(
         state, 1, [&] { rooms.ours.step(); }, [&] { rooms.theirs.step(); });
+    const auto sizes = static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bodyCount / 32)));
+    if (rooms.ours.stateHash() != pinnedResults[static_cast<size_t>(room)][sizes]) {
+        state.SkipWithError("The rooms' results differ from those pinned.");
+    }
     state.counters["ours_us_per_body"] = state.counters["ours_us"] / bodyCount;
     state.counters["box2d_us_per_body"] = state.counters["box2d_us"] / bodyCount;
     state.counters["contacts_per_body"] = static_cast<double>(contacts) / bodyCount;
@@ -138,23 +158,23 @@ void reportSteps(benchmark::State& state, Rooms& rooms, int bodyCount) {
 void stepRooms(benchmark::State& state, bool mixed) {
     const int bodyCount = static_cast<int>(state.range(0));
     Rooms rooms(bodyCount, [&](World& room) { fillRoom(room, bodyCount, mixed); });
-    reportSteps(state, rooms, bodyCount);
+    reportSteps(state, rooms, mixed ? Room::Mixed : Room::Growing, bodyCount);
 }
 
 void physicsStep(benchmark::State& state) { stepRooms(state, false); }
-BENCHMARK(physicsStep)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
+BENCHMARK(physicsStep)->RangeMultiplier(2)->Range(32, 1024)->Iterations(timedSteps);
 
 /// Walls and bodies of mixed sizes.
 void physicsStepMixed(benchmark::State& state) { stepRooms(state, true); }
-BENCHMARK(physicsStepMixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
+BENCHMARK(physicsStepMixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(timedSteps);
 
 /// One room for every count, so that more bodies mean taller piles.
 void physicsStepFixed(benchmark::State& state) {
     const int bodyCount = static_cast<int>(state.range(0));
     Rooms rooms(bodyCount, [&](World& room) { room.fillRoom(bodyCount); });
-    reportSteps(state, rooms, bodyCount);
+    reportSteps(state, rooms, Room::Fixed, bodyCount);
 }
-BENCHMARK(physicsStepFixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(2000);
+BENCHMARK(physicsStepFixed)->RangeMultiplier(2)->Range(32, 1024)->Iterations(timedSteps);
 
 void physicsRay(benchmark::State& state) {
     constexpr int rayCount = 1000;

@@ -324,13 +324,7 @@ TEST(Dynamics, HasOneResultInEveryBuild) {
     world.fillRoom(64);
     world.add({50, 1.5_fp}, DynamicShape::createPolygon(&world.wedge), 3, &world.rubber).body.angularVelocity = 9;
     world.step(300);
-    uint64_t hash = 0;
-    for (const auto& [pose, body, live] : world.things) {
-        for (const FP value : {pose.position.x, pose.position.y, pose.rotation, body.velocity.x, body.velocity.y}) {
-            hash = (hash ^ static_cast<uint64_t>(value.raw)) * 0x100000001b3;
-        }
-    }
-    EXPECT_EQ(hash, 13559250728062050098u);
+    EXPECT_EQ(world.stateHash(), 13559250728062050098u);
 }
 
 TEST(Dynamics, SteadyStepsAndQueriesDoNotAllocate) {

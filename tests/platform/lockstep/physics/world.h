@@ -85,6 +85,17 @@ public:
         for (int i = 0; i < count; ++i) scene.step(stepTime, *this);
     }
 
+    /// Of every thing's position, turn and velocity, to pin a result.
+    uint64_t stateHash() const {
+        uint64_t hash = 0;
+        for (const auto& [pose, body, live] : things) {
+            for (const FP value : {pose.position.x, pose.position.y, pose.rotation, body.velocity.x, body.velocity.y}) {
+                hash = (hash ^ static_cast<uint64_t>(value.raw)) * 0x100000001b3;
+            }
+        }
+        return hash;
+    }
+
     Map& map = database_.create<Map>("map");
     /// No friction and no turning, as for a character.
     PhysicsMaterial& ice = database_.create<PhysicsMaterial>("ice");
