@@ -102,15 +102,24 @@ void DynamicScene::step(FP deltaTime, ContactListener& listener) {
     stepper_->step(deltaTime, listener);
 }
 
-template <class Probe>
-DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options) const {
+// Called for every live slot of every query, so the look-up is inlined and the first reading is not.
+inline FP DynamicScene::knownReach(const DynamicShape& shape) const {
+    if (shape.type != DynamicShapeType::Polygon)
+        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+    const auto id = static_cast<size_t>(shape.polygon.id);
+    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
+    return readReach(shape);
+}
+
+template <class Probe, class Found>
+void DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options, Found&& found) const {
     // Once a query, not once a body.
     rememberAssets();
-    DynamicHits hits;
+    bool goOn = true;
     const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
         if (!probe.meets(shape, hit)) return;
         if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
-        hits.add(hit);
+        goOn = found(hit);
     };
     if (!has(options, QueryOptions::SkipDynamics)) {
         PlacedShape shape;
@@ -119,19 +128,30 @@ DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptio
             const DynamicBody& body = *slot.body;
             if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
             if (!probe.mayMeet(Bounds::around(slot.transform->position, knownReach(body.shape)))) continue;
-            if (isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
+            if (!isActive(slot) || !shape.place(body.shape, *slot.transform)) continue;
+            test(shape, {.entity = slot.entity});
+            if (!goOn) return;
         }
     }
     if (!has(options, QueryOptions::SkipStatics)) {
         statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
-            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
+            if (goOn && probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
         });
     }
+}
+
+template <class Probe>
+DynamicHits DynamicScene::list(const Probe& probe, LayerMask layers, QueryOptions options) const {
+    DynamicHits hits;
+    query(probe, layers, options, [&](const DynamicHit& hit) {
+        hits.add(hit);
+        return true;
+    });
     return hits;
 }
 
 DynamicHits DynamicScene::linecast(FPVector2 from, FPVector2 to, LayerMask layers, QueryOptions options) const {
-    return query(CastProbe(from, to), layers, options);
+    return list(CastProbe(from, to), layers, options);
 }
 
 DynamicHits DynamicScene::raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers,
@@ -147,7 +167,19 @@ DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const Dy
                                        QueryOptions options) const {
     PlacedShape placed;
     if (!placed.place(shape, {position, rotation})) return {};
-    return query(OverlapProbe(placed), layers, options);
+    return list(OverlapProbe(placed), layers, options);
+}
+
+bool DynamicScene::overlapsAny(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers,
+                               QueryOptions options) const {
+    PlacedShape placed;
+    if (!placed.place(shape, {position, rotation})) return false;
+    bool met = false;
+    query(OverlapProbe(placed), layers, options | QueryOptions::SkipNormals, [&](const DynamicHit&) {
+        met = true;
+        return false;
+    });
+    return met;
 }
 
 const StaticIndex& DynamicScene::statics() const {
@@ -168,11 +200,8 @@ FP DynamicScene::roughReach(const DynamicShape& shape) const {
     return knownReach(shape);
 }
 
-FP DynamicScene::knownReach(const DynamicShape& shape) const {
-    if (shape.type != DynamicShapeType::Polygon)
-        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+FP DynamicScene::readReach(const DynamicShape& shape) const {
     const auto id = static_cast<size_t>(shape.polygon.id);
-    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
     const FP reach = shape.broadRadius();
     // Ids count the assets of the database.
     if (id >= polygonReach_.size()) polygonReach_.resize(id + 1, FP(-1));

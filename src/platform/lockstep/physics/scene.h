@@ -59,6 +59,9 @@ public:
                               QueryOptions options = {}) const;
     DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
                              QueryOptions options = {}) const;
+    /// Whether `overlapShape` would meet anything. It stops at the first shape met and lists none.
+    bool overlapsAny(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
+                     QueryOptions options = {}) const;
 
     /// To be called when entities may have come alive, as when the frame has been overwritten: a query looks only at
     /// the slots whose entities were live the last time that all were asked, which takes a look at every slot.
@@ -90,10 +93,15 @@ private:
     /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
+    /// Hands each shape met to `found` in the order of the results, until `found` returns false.
+    template <class Probe, class Found>
+    void query(const Probe& probe, LayerMask layers, QueryOptions options, Found&& found) const;
     template <class Probe>
-    DynamicHits query(const Probe& probe, LayerMask layers, QueryOptions options) const;
+    DynamicHits list(const Probe& probe, LayerMask layers, QueryOptions options) const;
     /// `roughReach`, once `rememberAssets()` has been called.
     FP knownReach(const DynamicShape& shape) const;
+    /// `knownReach` of a polygon not read yet.
+    FP readReach(const DynamicShape& shape) const;
 
     /// What the queries have read of the assets, which do not change while one database is installed: never anything
     /// of the frame.

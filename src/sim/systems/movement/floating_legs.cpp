@@ -58,7 +58,7 @@ private:
     bool tryBoxCast(FPVector2 start, FP sideRayXExtent) const {
         const DynamicShape box = DynamicShape::createBox({sideRayXExtent, floatingRayLengthHalf});
         const FPVector2 centre = FPVector2Exts::addY(start, -floatingRayLengthHalf);
-        return !f_.Scene().overlapShape(centre, 0, box, floatingMask, QueryOptions::SkipNormals).empty();
+        return f_.Scene().overlapsAny(centre, 0, box, floatingMask);
     }
 
     bool tryLegCasts(FPVector2 start, FP sideRayXExtent) {

@@ -79,6 +79,12 @@ TEST(Queries, FilterByLayerKindAndLife) {
     EXPECT_EQ(all[0].entityAs<Thing>(), &wanted);
     EXPECT_TRUE(all[1].isTrigger());
     EXPECT_THROW(all[2], IndexOutOfRangeException);
+
+    // Only the disabled and the dead lie here, and the trigger on its own layer.
+    EXPECT_FALSE(world.scene.overlapsAny({5.5_fp, 0}, 0, box(0.6_fp, 0.1_fp)));
+    EXPECT_TRUE(world.scene.overlapsAny({2, 0}, 0, box(0.1_fp, 0.1_fp)));
+    EXPECT_FALSE(world.scene.overlapsAny({2, 0}, 0, box(0.1_fp, 0.1_fp), layerBit(0)));
+    EXPECT_TRUE(world.scene.overlapsAny({4, 0}, 0, box(3, 0.1_fp), allLayers, QueryOptions::SkipStatics));
 }
 
 TEST(Queries, SeeABodyThatComesAliveOnceToldAndNoneThatDies) {
@@ -136,6 +142,7 @@ TEST(Queries, TheIndexFindsWhatTestingEveryShapeFinds) {
         const FPVector2 to = from + somewhere(60);
         paths.emplace_back(from, to);
         counts.push_back(indexed.scene.linecast(from, to).size() * 1000 + indexed.scene.overlapCircle(to, 7).size());
+        ASSERT_EQ(indexed.scene.overlapsAny(to, 0, circle(7)), counts.back() % 1000 != 0);
     }
 
     World plain(Map::maxStaticColliders);
@@ -145,6 +152,7 @@ TEST(Queries, TheIndexFindsWhatTestingEveryShapeFinds) {
     for (size_t i = 0; i < paths.size(); ++i) {
         const auto [from, to] = paths[i];
         ASSERT_EQ(plain.scene.linecast(from, to).size() * 1000 + plain.scene.overlapCircle(to, 7).size(), counts[i]);
+        ASSERT_EQ(plain.scene.overlapsAny(to, 0, circle(7)), counts[i] % 1000 != 0);
     }
     indexed.addStatic({}, {1, 1});
     EXPECT_THROW(indexed.map.loaded(), ArgumentException);
