@@ -18,7 +18,7 @@ DynamicHits collidersInBox(const MovementStep& step, FPVector2 offset, FPVector2
     const FPVector2 centre = step.position() + offset;
     step.debug().ledge.boxcast.rectangleWithEdges(centre, extents, 0);
     return step.f.Scene().overlapShape(centre, 0, DynamicShape::createBox(extents), mask,
-                                       QueryOptions::SkipDynamics | QueryOptions::SkipNormals);
+                                       QueryOptions::SkipDynamics | QueryOptions::SkipContacts);
 }
 
 void grabCorner(const MovementStep& step, bool toTheRight) {
