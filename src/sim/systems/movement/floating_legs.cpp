@@ -43,7 +43,7 @@ public:
         : step_(step), f_(step.f), character_(step.character), oneWaySystem_(oneWaySystem) {}
 
     Footing cast() {
-        const FPVector2 extents = character_.extents();
+        const FPVector2 extents = step_.extents;
         const FPVector2 start =
             FPVector2Exts::addY(step_.position(), floatingLegLength + floatingAdditionalOffsetUp - extents.y);
         const FP sideRayXExtent = extents.x - sideInset;
