@@ -9,19 +9,17 @@ thread_local std::vector<std::vector<DynamicHit>> spareLists;
 
 } // namespace
 
-DynamicHits::~DynamicHits() {
-    if (hits_.capacity() == 0) return;
+void DynamicHits::giveBack() {
     hits_.clear();
     spareLists.push_back(std::move(hits_));
 }
 
-void DynamicHits::add(const DynamicHit& hit) {
+void DynamicHits::makeRoom() {
     if (hits_.capacity() == 0 && !spareLists.empty()) {
         hits_.swap(spareLists.back());
         spareLists.pop_back();
     }
     hits_.reserve(usualHitCount);
-    hits_.push_back(hit);
 }
 
 const DynamicHit& DynamicHits::operator[](int index) const {

@@ -37,9 +37,14 @@ public:
         hits_.swap(other.hits_);
         return *this;
     }
-    ~DynamicHits();
+    ~DynamicHits() {
+        if (hits_.capacity() != 0) giveBack();
+    }
 
-    void add(const DynamicHit& hit);
+    void add(const DynamicHit& hit) {
+        if (hits_.size() == hits_.capacity()) makeRoom();
+        hits_.push_back(hit);
+    }
 
     int size() const { return static_cast<int>(hits_.size()); }
     bool empty() const { return hits_.empty(); }
@@ -49,6 +54,10 @@ public:
     const DynamicHit* end() const { return hits_.data() + hits_.size(); }
 
 private:
+    /// Borrows a list from the pool for the first hit.
+    void makeRoom();
+    void giveBack();
+
     std::vector<DynamicHit> hits_;
 };
 

@@ -35,14 +35,33 @@ private:
     Segment segment_;
 };
 
+/// A box along the axes whose corners are those of its bounds, where no difference of coordinates overflows. Two
+/// such boxes collide exactly where their bounds overlap: each separation that the shape test takes is then a
+/// difference of their bounds.
+bool isPlainBox(const PlacedShape& shape) {
+    if (shape.count != 4) return false;
+    const Bounds& box = shape.bounds;
+    const auto& corner = shape.vertices;
+    const auto& normal = shape.normals;
+    const auto is = [](FPVector2 v, FP x, FP y) { return v.x == x && v.y == y; };
+    return is(normal[0], 0, -1) && is(normal[1], 1, 0) && is(normal[2], 0, 1) && is(normal[3], -1, 0) &&
+           corner[0] == box.min && corner[2] == box.max && is(corner[1], box.max.x, box.min.y) &&
+           is(corner[3], box.min.x, box.max.y) && box.min.x >= FP::usableMin && box.min.y >= FP::usableMin &&
+           box.max.x <= FP::usableMax && box.max.y <= FP::usableMax;
+}
+
 class OverlapProbe {
 public:
-    explicit OverlapProbe(const PlacedShape& own) : own_(own) {}
+    /// Without `contacts` the hits need no point, which spares the shape test between boxes along the axes.
+    OverlapProbe(const PlacedShape& own, bool contacts) : own_(own), plainBox_(contacts ? No : Unknown) {}
 
     const Bounds& bounds() const { return own_.bounds; }
     bool mayMeet(const Bounds& box) const { return own_.bounds.overlaps(box); }
 
     bool meets(const PlacedShape& shape, DynamicHit& hit) const {
+        // Most queries meet no shape, so the own shape is looked at only once one is met.
+        if (plainBox_ == Unknown) plainBox_ = isPlainBox(own_) ? Yes : No;
+        if (plainBox_ == Yes && isPlainBox(shape)) return own_.bounds.overlaps(shape.bounds);
         Manifold manifold;
         if (!collide(own_, shape, 0, manifold)) return false;
         hit.normal = manifold.normal;
@@ -54,6 +73,7 @@ public:
 
 private:
     const PlacedShape& own_;
+    mutable enum { Unknown, Yes, No } plainBox_;
 };
 
 } // namespace
@@ -82,19 +102,18 @@ void DynamicScene::forgetDead() {
 
 DynamicScene::~DynamicScene() = default;
 
-std::span<const int> DynamicScene::liveSlots() const {
-    if (!liveKnown_) {
-        live_.clear();
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (isLive_(slots_[i].entity)) live_.push_back(static_cast<int>(i));
-        }
-        liveKnown_ = true;
+void DynamicScene::findLive() const {
+    live_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (isLive_(slots_[i].entity)) live_.push_back(static_cast<int>(i));
     }
-    // A slot that came alive unannounced would be missed by every query.
-    assert(std::ranges::all_of(std::views::iota(size_t{0}, slots_.size()), [&](size_t i) {
+    liveKnown_ = true;
+}
+
+bool DynamicScene::missesNoLiveSlot() const {
+    return std::ranges::all_of(std::views::iota(size_t{0}, slots_.size()), [&](size_t i) {
         return !isLive_(slots_[i].entity) || std::ranges::binary_search(live_, static_cast<int>(i));
-    }));
-    return live_;
+    });
 }
 
 void DynamicScene::step(FP deltaTime, ContactListener& listener) {
@@ -102,15 +121,36 @@ void DynamicScene::step(FP deltaTime, ContactListener& listener) {
     stepper_->step(deltaTime, listener);
 }
 
-template <class Probe>
-DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options) const {
+// Called by every query.
+inline void DynamicScene::rememberAssets() const {
+    if (assetLookup::installed() != assetsSeen_) forgetAssets();
+}
+
+inline const StaticIndex& DynamicScene::knownStatics() const {
+    // Set only for a map that is not empty.
+    if (statics_ && staticsMapId_ == map_.id) return *statics_;
+    return readStatics();
+}
+
+// Called for every live slot of every query, so the look-up is inlined and the first reading is not.
+inline FP DynamicScene::knownReach(const DynamicShape& shape) const {
+    if (shape.type != DynamicShapeType::Polygon)
+        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+    const auto id = static_cast<size_t>(shape.polygon.id);
+    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
+    return readReach(shape);
+}
+
+template <class Probe, class Found>
+void DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptions options, Found&& found) const {
     // Once a query, not once a body.
     rememberAssets();
-    DynamicHits hits;
+    bool goOn = true;
     const auto test = [&](const PlacedShape& shape, DynamicHit hit) {
         if (!probe.meets(shape, hit)) return;
-        if (has(options, QueryOptions::SkipNormals)) hit.normal = FPVector2::zero;
-        hits.add(hit);
+        if (has(options, QueryOptions::SkipContacts)) hit.point = FPVector2::zero;
+        if (has(options, QueryOptions::SkipNormals | QueryOptions::SkipContacts)) hit.normal = FPVector2::zero;
+        goOn = found(hit);
     };
     if (!has(options, QueryOptions::SkipDynamics)) {
         PlacedShape shape;
@@ -119,19 +159,30 @@ DynamicHits DynamicScene::query(const Probe& probe, LayerMask layers, QueryOptio
             const DynamicBody& body = *slot.body;
             if (!body.enabled || !(layerBit(body.layer) & layers)) continue;
             if (!probe.mayMeet(Bounds::around(slot.transform->position, knownReach(body.shape)))) continue;
-            if (isActive(slot) && shape.place(body.shape, *slot.transform)) test(shape, {.entity = slot.entity});
+            if (!isActive(slot) || !shape.place(body.shape, *slot.transform)) continue;
+            test(shape, {.entity = slot.entity});
+            if (!goOn) return;
         }
     }
     if (!has(options, QueryOptions::SkipStatics)) {
-        statics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
-            if (probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
+        knownStatics().forEachIn(probe.bounds(), layers, [&](const StaticIndex::Collider& collider) {
+            if (goOn && probe.mayMeet(collider.shape.bounds)) test(collider.shape, {.staticData = collider.data});
         });
     }
+}
+
+template <class Probe>
+DynamicHits DynamicScene::list(const Probe& probe, LayerMask layers, QueryOptions options) const {
+    DynamicHits hits;
+    query(probe, layers, options, [&](const DynamicHit& hit) {
+        hits.add(hit);
+        return true;
+    });
     return hits;
 }
 
 DynamicHits DynamicScene::linecast(FPVector2 from, FPVector2 to, LayerMask layers, QueryOptions options) const {
-    return query(CastProbe(from, to), layers, options);
+    return list(CastProbe(from, to), layers, options);
 }
 
 DynamicHits DynamicScene::raycast(FPVector2 origin, FPVector2 direction, FP length, LayerMask layers,
@@ -147,19 +198,33 @@ DynamicHits DynamicScene::overlapShape(FPVector2 position, FP rotation, const Dy
                                        QueryOptions options) const {
     PlacedShape placed;
     if (!placed.place(shape, {position, rotation})) return {};
-    return query(OverlapProbe(placed), layers, options);
+    return list(OverlapProbe(placed, !has(options, QueryOptions::SkipContacts)), layers, options);
+}
+
+bool DynamicScene::overlapsAny(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers,
+                               QueryOptions options) const {
+    PlacedShape placed;
+    if (!placed.place(shape, {position, rotation})) return false;
+    bool met = false;
+    query(OverlapProbe(placed, false), layers, options | QueryOptions::SkipContacts, [&](const DynamicHit&) {
+        met = true;
+        return false;
+    });
+    return met;
 }
 
 const StaticIndex& DynamicScene::statics() const {
+    rememberAssets();
+    return knownStatics();
+}
+
+const StaticIndex& DynamicScene::readStatics() const {
     if (map_.isEmpty()) {
         static const auto* none = new StaticIndex({});
         return *none;
     }
-    rememberAssets();
-    if (!statics_ || staticsMapId_ != map_.id) {
-        statics_ = &map_->staticIndex();
-        staticsMapId_ = map_.id;
-    }
+    statics_ = &map_->staticIndex();
+    staticsMapId_ = map_.id;
     return *statics_;
 }
 
@@ -168,11 +233,8 @@ FP DynamicScene::roughReach(const DynamicShape& shape) const {
     return knownReach(shape);
 }
 
-FP DynamicScene::knownReach(const DynamicShape& shape) const {
-    if (shape.type != DynamicShapeType::Polygon)
-        return FPMath::abs(shape.radius) + FPMath::abs(shape.extents.x) + FPMath::abs(shape.extents.y);
+FP DynamicScene::readReach(const DynamicShape& shape) const {
     const auto id = static_cast<size_t>(shape.polygon.id);
-    if (id < polygonReach_.size() && polygonReach_[id] >= 0) return polygonReach_[id];
     const FP reach = shape.broadRadius();
     // Ids count the assets of the database.
     if (id >= polygonReach_.size()) polygonReach_.resize(id + 1, FP(-1));
@@ -180,10 +242,8 @@ FP DynamicScene::knownReach(const DynamicShape& shape) const {
     return reach;
 }
 
-void DynamicScene::rememberAssets() const {
-    const AssetDatabase* installed = assetLookup::installed();
-    if (installed == assetsSeen_) return;
-    assetsSeen_ = installed;
+void DynamicScene::forgetAssets() const {
+    assetsSeen_ = assetLookup::installed();
     statics_ = nullptr;
     polygonReach_.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <memory>
 
 #include "platform/lockstep/physics/body.h"
@@ -21,8 +22,9 @@ struct BodySlot {
     DynamicBody* body;
 };
 
-/// What a query leaves out.
-enum class QueryOptions : uint8_t { None = 0, SkipStatics = 1, SkipDynamics = 2, SkipNormals = 4 };
+/// What a query leaves out. With `SkipContacts` a hit has neither point nor normal, and an overlap of two boxes along
+/// the axes is found from their bounds alone.
+enum class QueryOptions : uint8_t { None = 0, SkipStatics = 1, SkipDynamics = 2, SkipNormals = 4, SkipContacts = 8 };
 
 constexpr QueryOptions operator|(QueryOptions a, QueryOptions b) {
     return static_cast<QueryOptions>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
@@ -59,6 +61,9 @@ public:
                               QueryOptions options = {}) const;
     DynamicHits overlapShape(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
                              QueryOptions options = {}) const;
+    /// Whether `overlapShape` would meet anything. It stops at the first shape met and lists none.
+    bool overlapsAny(FPVector2 position, FP rotation, const DynamicShape& shape, LayerMask layers = allLayers,
+                     QueryOptions options = {}) const;
 
     /// To be called when entities may have come alive, as when the frame has been overwritten: a query looks only at
     /// the slots whose entities were live the last time that all were asked, which takes a look at every slot.
@@ -72,7 +77,11 @@ public:
     const PhysicsSettings& settings() const { return settings_; }
     std::span<const BodySlot> slots() const { return slots_; }
     /// The indexes of the slots whose entities are live, and perhaps of some that no longer are, in slot order.
-    std::span<const int> liveSlots() const;
+    std::span<const int> liveSlots() const {
+        if (!liveKnown_) findLive();
+        assert(missesNoLiveSlot());
+        return live_;
+    }
     bool isActive(const BodySlot& slot) const { return slot.body->enabled && isLive_(slot.entity); }
     /// The map's colliders, as the physics holds them.
     const StaticIndex& statics() const;
@@ -90,14 +99,26 @@ private:
     /// added.
     mutable std::vector<int> live_;
     mutable bool liveKnown_ = false;
+    void findLive() const;
+    /// A slot that came alive unannounced would be missed by every query.
+    bool missesNoLiveSlot() const;
+    /// Hands each shape met to `found` in the order of the results, until `found` returns false.
+    template <class Probe, class Found>
+    void query(const Probe& probe, LayerMask layers, QueryOptions options, Found&& found) const;
     template <class Probe>
-    DynamicHits query(const Probe& probe, LayerMask layers, QueryOptions options) const;
+    DynamicHits list(const Probe& probe, LayerMask layers, QueryOptions options) const;
     /// `roughReach`, once `rememberAssets()` has been called.
     FP knownReach(const DynamicShape& shape) const;
+    /// `knownReach` of a polygon not read yet.
+    FP readReach(const DynamicShape& shape) const;
 
     /// What the queries have read of the assets, which do not change while one database is installed: never anything
     /// of the frame.
     void rememberAssets() const;
+    void forgetAssets() const;
+    /// `statics()`, once `rememberAssets()` has been called.
+    const StaticIndex& knownStatics() const;
+    const StaticIndex& readStatics() const;
     mutable const AssetDatabase* assetsSeen_ = nullptr;
     mutable const StaticIndex* statics_ = nullptr;
     mutable int32_t staticsMapId_ = 0;

@@ -43,7 +43,7 @@ public:
         : step_(step), f_(step.f), character_(step.character), oneWaySystem_(oneWaySystem) {}
 
     Footing cast() {
-        const FPVector2 extents = character_.extents();
+        const FPVector2 extents = step_.extents;
         const FPVector2 start =
             FPVector2Exts::addY(step_.position(), floatingLegLength + floatingAdditionalOffsetUp - extents.y);
         const FP sideRayXExtent = extents.x - sideInset;
@@ -58,7 +58,7 @@ private:
     bool tryBoxCast(FPVector2 start, FP sideRayXExtent) const {
         const DynamicShape box = DynamicShape::createBox({sideRayXExtent, floatingRayLengthHalf});
         const FPVector2 centre = FPVector2Exts::addY(start, -floatingRayLengthHalf);
-        return !f_.Scene().overlapShape(centre, 0, box, floatingMask, QueryOptions::SkipNormals).empty();
+        return f_.Scene().overlapsAny(centre, 0, box, floatingMask);
     }
 
     bool tryLegCasts(FPVector2 start, FP sideRayXExtent) {

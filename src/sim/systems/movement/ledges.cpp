@@ -11,20 +11,20 @@ constexpr FP reachAboveHead = 0.5_fp;
 FP topOf(const MapStaticCollider& box) { return box.position.y + box.shape.extents.y; }
 
 bool canReach(const MovementStep& step, const MapStaticCollider& box) {
-    return topOf(box) - (step.position().y + step.character.extents().y) <= reachAboveHead;
+    return topOf(box) - (step.position().y + step.extents.y) <= reachAboveHead;
 }
 
 DynamicHits collidersInBox(const MovementStep& step, FPVector2 offset, FPVector2 extents, Layers::Mask mask) {
     const FPVector2 centre = step.position() + offset;
     step.debug().ledge.boxcast.rectangleWithEdges(centre, extents, 0);
     return step.f.Scene().overlapShape(centre, 0, DynamicShape::createBox(extents), mask,
-                                       QueryOptions::SkipDynamics | QueryOptions::SkipNormals);
+                                       QueryOptions::SkipDynamics | QueryOptions::SkipContacts);
 }
 
 void grabCorner(const MovementStep& step, bool toTheRight) {
     Character& character = step.character;
     const FP direction = toTheRight ? 1 : -1;
-    const FP halfWidth = character.extents().x;
+    const FP halfWidth = step.extents.x;
     const FPVector2 extents = step.physics.ledgeGrabBoxcastExtents;
     const FPVector2 offset = step.physics.ledgeGrabBoxcastOffset;
     const DynamicHits hits = collidersInBox(step, {direction * (halfWidth + offset.x), offset.y}, extents,
@@ -68,7 +68,7 @@ void hang(const MovementStep& step) {
     Character& character = step.character;
     character.jumpState = JumpState::InAir;
 
-    const FPVector2 extents = character.extents();
+    const FPVector2 extents = step.extents;
     FPVector2 target = FPVector2Exts::addY(character.ledgeAnchor, -extents.y);
     if (character.ledgeState == LedgeState::Left) target.x += extents.x;
     if (character.ledgeState == LedgeState::Right) target.x -= extents.x;

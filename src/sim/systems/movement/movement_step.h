@@ -17,6 +17,8 @@ struct MovementStep {
     Character& character;
     const CharacterData& data;
     const CharacterPhysicsData& physics;
+    /// `character.extents()`, which nothing changes during its turn.
+    FPVector2 extents;
 
     /// Still, Left or Right.
     MovementType movement = MovementType::Still;

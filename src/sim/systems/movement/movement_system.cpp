@@ -46,7 +46,7 @@ void lockPosition(Character& character, const CharacterPhysicsData& physics) {
 void moveCharacter(Frame& f, Character& character, OneWayPlatformsSystem& oneWaySystem) {
     const CharacterData& data = *character.data;
     const Input& input = f.input(character);
-    MovementStep step{f, character, data, *data.characterPhysics};
+    MovementStep step{f, character, data, *data.characterPhysics, character.extents()};
     readButtons(step, input);
     step.movement = updateFacing(f, character, input);
 

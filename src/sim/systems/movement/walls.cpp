@@ -45,7 +45,7 @@ WallTouchState isTouchingWall(const MovementStep& step) {
     bool somethingLeft = false;
     bool somethingRight = false;
     for (const DynamicHit& hit :
-         step.f.Scene().overlapShape(centre, 0, box, wallMask(step), QueryOptions::SkipNormals)) {
+         step.f.Scene().overlapShape(centre, 0, box, wallMask(step), QueryOptions::SkipContacts)) {
         if (!suitableHit(hit)) continue;
         (DynamicHitExts::objectPosition(hit, step.f).x < centre.x ? somethingLeft : somethingRight) = true;
         if (somethingLeft && somethingRight) break;

@@ -9,9 +9,7 @@ namespace {
 /// How far the head must fall across a line in one step to grab it.
 constexpr FP grabbingFall = FP(1) / 10;
 
-FPVector2 headAt(const Character& character, FPVector2 position) {
-    return FPVector2Exts::addY(position, character.extents().y);
-}
+FPVector2 headAt(const MovementStep& step, FPVector2 position) { return FPVector2Exts::addY(position, step.extents.y); }
 
 bool mustLetGo(const MovementStep& step, const Input& input, bool grounded) {
     const Character& character = step.character;
@@ -19,9 +17,11 @@ bool mustLetGo(const MovementStep& step, const Input& input, bool grounded) {
            character.frozenInIceCube() || character.shockEffectData.shockedUntilFrame > step.f.NumberGame();
 }
 
-void handleZipLineGrabbing(const Frame& f, Character& character) {
-    const FPVector2 from = headAt(character, character.preSimulationPosition);
-    const FPVector2 to = headAt(character, character.transform2D.position);
+void handleZipLineGrabbing(const MovementStep& step) {
+    const Frame& f = step.f;
+    Character& character = step.character;
+    const FPVector2 from = headAt(step, character.preSimulationPosition);
+    const FPVector2 to = headAt(step, character.transform2D.position);
     if (from == to) return;
 
     const DynamicHits hits = f.Scene().linecast(from, to, Layers::layerMaskForEverythingButPlayer(character.layer()),
@@ -43,7 +43,7 @@ void handleZipLinePhysics(const MovementStep& step, const MapStaticCollider& lin
     const FPVector2 start = middle - direction * extents.x;
     const FPVector2 end = middle + direction * extents.x;
 
-    const FPVector2 head = headAt(step.character, step.position());
+    const FPVector2 head = headAt(step, step.position());
     if (head.x < start.x || head.x > end.x) {
         step.character.zipLineId = 0;
         return;
@@ -66,7 +66,7 @@ bool handleZipLine(const MovementStep& step, const Input& input, bool grounded) 
         return false;
     }
 
-    if (character.zipLineId == 0) handleZipLineGrabbing(step.f, character);
+    if (character.zipLineId == 0) handleZipLineGrabbing(step);
     if (character.zipLineId != 0) handleZipLinePhysics(step, step.f.map().staticCollider(character.zipLineId));
     if (character.zipLineId == 0) return false;
 

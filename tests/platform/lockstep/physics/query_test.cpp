@@ -57,6 +57,18 @@ TEST(Queries, SeeTurnedShapesAndSeams) {
     EXPECT_EQ(world.scene.linecast({20, 5}, {20, 0})[0].point, FPVector2(20, 0.5_fp));
     EXPECT_TRUE(world.scene.overlapShape({1.3_fp, 1.3_fp}, 0, box(0.5_fp, 0.5_fp)).empty());
     EXPECT_THAT(idsOf(world.scene.overlapShape({10, 3}, FP::piOver2, box(2.1_fp, 0))), ElementsAre(2));
+
+    // Boxes along the axes found from their bounds meet where the shape test has them meet, edges included.
+    for (const FP x : {8.5_fp, 8.5_fp - FP::epsilon, 11.5_fp, 13.5_fp, 13.5_fp + FP::epsilon}) {
+        SCOPED_TRACE(toText(x));
+        const DynamicHits exact = world.scene.overlapShape({x, 1.5_fp}, 0, box(0.5_fp, 0.5_fp));
+        const DynamicHits plain =
+            world.scene.overlapShape({x, 1.5_fp}, 0, box(0.5_fp, 0.5_fp), allLayers, QueryOptions::SkipContacts);
+        EXPECT_EQ(idsOf(plain), idsOf(exact));
+        EXPECT_EQ(world.scene.overlapsAny({x, 1.5_fp}, 0, box(0.5_fp, 0.5_fp)), !exact.empty());
+        for (const DynamicHit& hit : plain) EXPECT_EQ(hit.point, FPVector2::zero);
+    }
+    EXPECT_THAT(idsOf(world.scene.overlapShape({11.5_fp, 1.5_fp}, 0, box(0.5_fp, 0.5_fp))), ElementsAre(2, 3));
 }
 
 TEST(Queries, FilterByLayerKindAndLife) {
@@ -79,6 +91,12 @@ TEST(Queries, FilterByLayerKindAndLife) {
     EXPECT_EQ(all[0].entityAs<Thing>(), &wanted);
     EXPECT_TRUE(all[1].isTrigger());
     EXPECT_THROW(all[2], IndexOutOfRangeException);
+
+    // Only the disabled and the dead lie here, and the trigger on its own layer.
+    EXPECT_FALSE(world.scene.overlapsAny({5.5_fp, 0}, 0, box(0.6_fp, 0.1_fp)));
+    EXPECT_TRUE(world.scene.overlapsAny({2, 0}, 0, box(0.1_fp, 0.1_fp)));
+    EXPECT_FALSE(world.scene.overlapsAny({2, 0}, 0, box(0.1_fp, 0.1_fp), layerBit(0)));
+    EXPECT_TRUE(world.scene.overlapsAny({4, 0}, 0, box(3, 0.1_fp), allLayers, QueryOptions::SkipStatics));
 }
 
 TEST(Queries, SeeABodyThatComesAliveOnceToldAndNoneThatDies) {
@@ -136,6 +154,9 @@ TEST(Queries, TheIndexFindsWhatTestingEveryShapeFinds) {
         const FPVector2 to = from + somewhere(60);
         paths.emplace_back(from, to);
         counts.push_back(indexed.scene.linecast(from, to).size() * 1000 + indexed.scene.overlapCircle(to, 7).size());
+        ASSERT_EQ(indexed.scene.overlapsAny(to, 0, circle(7)), counts.back() % 1000 != 0);
+        ASSERT_EQ(idsOf(indexed.scene.overlapShape(to, 0, box(6, 2), allLayers, QueryOptions::SkipContacts)),
+                  idsOf(indexed.scene.overlapShape(to, 0, box(6, 2))));
     }
 
     World plain(Map::maxStaticColliders);
@@ -145,6 +166,7 @@ TEST(Queries, TheIndexFindsWhatTestingEveryShapeFinds) {
     for (size_t i = 0; i < paths.size(); ++i) {
         const auto [from, to] = paths[i];
         ASSERT_EQ(plain.scene.linecast(from, to).size() * 1000 + plain.scene.overlapCircle(to, 7).size(), counts[i]);
+        ASSERT_EQ(plain.scene.overlapsAny(to, 0, circle(7)), counts[i] % 1000 != 0);
     }
     indexed.addStatic({}, {1, 1});
     EXPECT_THROW(indexed.map.loaded(), ArgumentException);
