@@ -130,15 +130,13 @@ void updateFire(Frame& f, Entity& entity, FireEffectData& fire, const EffectsDat
     updateFireMeter(f, entity, fire, data);
 }
 
-void handleShockEffects(Frame& f) {
+/// Shock and cold in one walk: a shock changes nothing but its own record, so it may run just before the cold of the
+/// same entity. Every entity with one of the three effects has all three.
+void handleShockAndColdEffects(Frame& f) {
     for (const auto& [entity, shock] : GetAllShockEffectDatas(f)) {
-        updateShock(f.NumberGame(), *shock, getEffectsData(*entity).shockData);
-    }
-}
-
-void handleColdEffects(Frame& f) {
-    for (const auto& [entity, cold] : GetAllColdEffectDatas(f)) {
-        if (!isOutOfReach(*entity)) updateCold(f, *entity, *cold, getEffectsData(*entity));
+        const EffectsData& effects = getEffectsData(*entity);
+        updateShock(f.NumberGame(), *shock, effects.shockData);
+        if (!isOutOfReach(*entity)) updateCold(f, *entity, *GetColdEffectData(entity), effects);
     }
 }
 
@@ -153,8 +151,7 @@ void handleFireEffects(Frame& f) {
 void EffectsSystem::FirstOnEnable(Frame& f) { f.Global().rngFire = RNGSession(f.RNG().seed); }
 
 void EffectsSystem::GameUpdate(Frame& f) {
-    handleShockEffects(f);
-    handleColdEffects(f);
+    handleShockAndColdEffects(f);
     handleFireEffects(f);
 }
 
