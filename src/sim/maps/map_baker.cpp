@@ -157,7 +157,10 @@ private:
     void addGate(const MapObject& object) {
         if (!object.team) object.source.fail("a gate needs a team");
         const auto& gate = catalog_.get<TeamGateData>(object.team.get() == Team::A ? "gate_a" : "gate_b");
-        addCollider(object, true).staticData.asset = &gate;
+        AssetLink<AssetObject>& link = addCollider(object, true).staticData.asset;
+        link = &gate;
+        // Resolved like a link that is read, so that a contact with the gate looks up no guid.
+        link.resolve(catalog_.database(), gate);
     }
 
     template <class Record>

@@ -19,9 +19,10 @@ const MapSize& GameModeSettings::mapSize(PlayersInTeam playersInTeam) const {
 }
 
 const GameModeSettings* GameModes::find(GameMode mode) const {
-    return GameModeExts::fold(mode, present(deathmatch), present(bombingRun), present(captureTheFlag), present(payload),
-                              present(defender), present(tutorial), present(harvest), present(teamDeathMatch),
-                              present(conquest));
+    // Functions, so that only the mode's own settings are looked at: a step asks often.
+    const auto in = [](const auto& settings) { return [&settings] { return present(settings); }; };
+    return GameModeExts::fold(mode, in(deathmatch), in(bombingRun), in(captureTheFlag), in(payload), in(defender),
+                              in(tutorial), in(harvest), in(teamDeathMatch), in(conquest));
 }
 
 const GameModeSettings& GameModes::gameModeSettings(GameMode mode) const {

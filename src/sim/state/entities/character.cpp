@@ -17,6 +17,9 @@ const CharacterAbilityMoveFaster* activeMoveFaster(const Character& character) {
     return assetCast<CharacterAbilityMoveFaster>(character.data->ability.instance());
 }
 
+/// The shape that a living character has: always the standing one.
+const CharacterShapeData& currentShapeOf(const CharacterData& data) { return data.standing; }
+
 } // namespace
 
 std::string CharacterTypePlayer::ToString() const { return format("CharacterTypePlayer[{0}]", playerRef.slot()); }
@@ -79,11 +82,15 @@ int32_t Character::respawnedInFrame(const Frame& f) const {
     return spawnStartedInFrame + f.gameConfig().playerSpawnDuration.frames;
 }
 
-const CharacterShapeData& Character::currentShape() const { return data->standing; }
+const CharacterShapeData& Character::currentShape() const { return currentShapeOf(*data); }
 
 FP Character::heightExtent() const { return currentShape().height; }
 
-FPVector2 Character::extents() const { return {data->characterPhysics->width, heightExtent()}; }
+FPVector2 Character::extents() const {
+    // The data looked up once: the movement asks for the extents several times a step.
+    const CharacterData& own = *data;
+    return {own.characterPhysics->width, currentShapeOf(own).height};
+}
 
 FPVector2 Character::gunRotationBase() const { return FPVector2Exts::addY(transform2D.position, data->gunYOffset()); }
 

@@ -28,18 +28,23 @@ public:
         return registrations_;
     }
 
+    /// Without the lock: most events of a match that nothing shows have no handler.
+    bool isEmpty() const { return count_.load(std::memory_order_acquire) == 0; }
+
     void change(const std::function<void(Registrations&)>& edit) {
         // Outlives the lock, as a handler that dies with it may remove others.
         std::shared_ptr<const Registrations> previous;
         const std::lock_guard lock(mutex_);
         auto changed = std::make_shared<Registrations>(*registrations_);
         edit(*changed);
+        count_.store(changed->size(), std::memory_order_release);
         previous = std::exchange(registrations_, std::move(changed));
     }
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const Registrations> registrations_ = std::make_shared<Registrations>();
+    std::atomic<size_t> count_ = 0;
 };
 
 EventHandler::EventHandler(int32_t eventId, List list, Callback callback)
@@ -62,7 +67,9 @@ void EventHandler::reset() {
 }
 
 void EventHandler::Raise(EventView event, IDeterministicGame& game) {
-    const auto registrations = Registry::of(event.Id).current();
+    const Registry& registry = Registry::of(event.Id);
+    if (registry.isEmpty()) return;
+    const auto registrations = registry.current();
     for (const List list : {List::Plain, List::FromGame}) {
         for (const std::shared_ptr<Registration>& registration : *registrations) {
             if (registration->list == list && registration->active) registration->callback(event.event, game);

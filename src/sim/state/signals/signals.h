@@ -59,8 +59,9 @@ private:
         uint32_t mask;
     };
 
+    // The arguments by reference: a receiver that takes a record by value copies it for its own call alone.
     template <class Interface, class... Args>
-    void dispatch(void (Interface::*receive)(Frame&, Args...), Id id, std::type_identity_t<Args>... args) {
+    void dispatch(void (Interface::*receive)(Frame&, Args...), Id id, std::type_identity_t<const Args&>... args) {
         const uint32_t* enabled = enabledSystems_.bits.elements;
         for (const Receiver& receiver : receivers_[static_cast<size_t>(id)]) {
             if (!(enabled[receiver.word] & receiver.mask)) continue;

@@ -14,15 +14,31 @@
 namespace detrix {
 namespace {
 
-const EffectsData& getEffectsData(const Entity& entity) {
-    const Character* character = CastToCharacter(&entity);
-    return character ? character->data->effects() : CastToMob(&entity)->data->effects();
-}
+/// What the effects of a character or mob read and change, found with one cast: only those two have effects.
+struct Affected {
+    Entity& entity;
+    /// Null for a mob.
+    Character* character;
+    const EffectsData& effects;
+    Health& health;
+    ColdEffectData& cold;
+    FireEffectData& fire;
 
-bool isOutOfReach(const Entity& entity) {
-    const Character* character = CastToCharacter(&entity);
-    return character && !character->canBeHit();
-}
+    static Affected of(Entity& entity) {
+        if (Character* character = CastToCharacter(&entity)) {
+            return {entity,
+                    character,
+                    character->data->effects(),
+                    character->health,
+                    character->coldEffectData,
+                    character->fireEffectData};
+        }
+        Mob& mob = *CastToMob(&entity);
+        return {entity, nullptr, mob.data->effects(), mob.health, mob.coldEffectData, mob.fireEffectData};
+    }
+
+    bool isOutOfReach() const { return character && !character->canBeHit(); }
+};
 
 void updateShock(int32_t now, ShockEffectData& shock, const EffectsData::ShockData& data) {
     if (now < shock.shockedUntilFrame) return;
@@ -44,11 +60,12 @@ void meltWithFire(FP deltaTime, ColdEffectData& cold, FireEffectData& fire, cons
     if (frozen && fire.touchesFireThisFrame) ice -= data.fireData.dpsWhileTouching * deltaTime;
 }
 
-void updateCold(Frame& f, Entity& entity, ColdEffectData& cold, const EffectsData& effects) {
-    meltWithFire(f.DeltaTime(), cold, *GetFireEffectData(&entity), effects);
+void updateCold(Frame& f, const Affected& affected) {
+    ColdEffectData& cold = affected.cold;
+    meltWithFire(f.DeltaTime(), cold, affected.fire, affected.effects);
 
-    const EffectsData::ColdData& data = effects.coldData;
-    Character* character = CastToCharacter(&entity);
+    const EffectsData::ColdData& data = affected.effects.coldData;
+    Character* character = affected.character;
     const auto* iceBlock = character ? activeAbility<CharacterAbilityIceBlock>(*character) : nullptr;
     if (cold.iceCubeHealth > 0) {
         const FP rate = iceBlock ? iceBlock->iceCubeDefrostRate : data.iceCubeDefrostRate;
@@ -58,7 +75,7 @@ void updateCold(Frame& f, Entity& entity, ColdEffectData& cold, const EffectsDat
     if (cold.meter == data.maxMeter) {
         if (cold.frozenInIceCube()) return;
         cold.meter = 0;
-        raiseStatusEvent(f, entity, CharacterEffectType::Defrost, MobEffectType::Defrost);
+        raiseStatusEvent(f, affected.entity, CharacterEffectType::Defrost, MobEffectType::Defrost);
         if (iceBlock) character->deactivateAbility(f);
     } else if (cold.meter > 0 && f.NumberGame() >= cold.lastHitFrame + data.timeToBeginDefrost) {
         cold.meter = FPMath::max(0, cold.meter - data.meterReduceRate * f.DeltaTime());
@@ -70,12 +87,12 @@ FP damagePerSecond(const FireEffectData& fire, const EffectsData::FireData& data
     return fire.touchesFireThisFrame ? data.dpsWhileTouching : FP(0);
 }
 
-void burn(Frame& f, Entity& entity, const FireSource& source, FP amount) {
-    Health& health = *GetHealth(&entity);
+void burn(Frame& f, const Affected& affected, const FireSource& source, FP amount) {
+    Health& health = affected.health;
     if (health.invulnerable || amount == 0) return;
     health.damageOverTimePool += amount;
 
-    Character* character = CastToCharacter(&entity);
+    Character* character = affected.character;
     if (!character) return;
     if (source.isValid()) {
         Functions::creditDamageOverTime(f, *character, amount, {source.character, source.weapon}, DamageType::Fire);
@@ -84,21 +101,21 @@ void burn(Frame& f, Entity& entity, const FireSource& source, FP amount) {
     }
 }
 
-DamageSourceRef particleCreator(const Entity& burning, const FireSource& source) {
+DamageSourceRef particleCreator(const Affected& burning, const FireSource& source) {
     using Kind = DamageSourceRefCharacterType;
     if (source.isValid()) return DamageSourceRef::character({source.character, Kind::Ranged, source.weapon});
-    const Character* character = CastToCharacter(&burning);
+    const Character* character = burning.character;
     if (!character) return DamageSourceRef::environment();
     return DamageSourceRef::character({character->entityRef(), Kind::Other, character->inventory.ranged.weapon});
 }
 
-void shedParticle(Frame& f, const Entity& entity, const FireSource& source, const EffectsData::FireData& data) {
+void shedParticle(Frame& f, const Affected& affected, const FireSource& source, const EffectsData::FireData& data) {
     if (!isEvery(f, data.spawnEveryXFrame)) return;
     RNGSession& rng = f.Global().rngFire;
     const FP angle = rng.next(data.spawnAngleForm.radians, data.spawnAngleTo.radians);
     const FP speed = data.spawnVelocity.random(rng);
-    FireSystem::spawnParticle(f, GetTransform2D(&entity)->position, Layers::FRONT,
-                              FPExts::rotationVector(angle).a * speed, particleCreator(entity, source));
+    FireSystem::spawnParticle(f, GetTransform2D(&affected.entity)->position, Layers::FRONT,
+                              FPExts::rotationVector(angle).a * speed, particleCreator(affected, source));
 }
 
 void ignite(Frame& f, FireEffectData& fire) {
@@ -108,9 +125,10 @@ void ignite(Frame& f, FireEffectData& fire) {
     }
 }
 
-void updateFireMeter(const Frame& f, const Entity& entity, FireEffectData& fire, const EffectsData::FireData& data) {
+void updateFireMeter(const Frame& f, const Affected& affected, const EffectsData::FireData& data) {
+    FireEffectData& fire = affected.fire;
     if (std::exchange(fire.touchesFireThisFrame, false)) {
-        const Character* character = CastToCharacter(&entity);
+        const Character* character = affected.character;
         const FP resistance = character ? character->techs(f).fireResistanceMultiplier : FP(1);
         fire.meter += data.touchFireFillRate * resistance * f.DeltaTime();
     } else {
@@ -122,29 +140,30 @@ void updateFireMeter(const Frame& f, const Entity& entity, FireEffectData& fire,
     fire.meter = 0;
 }
 
-void updateFire(Frame& f, Entity& entity, FireEffectData& fire, const EffectsData::FireData& data) {
-    if (GetColdEffectData(&entity)->frozenInIceCube()) fire.touchesFireThisFrame = false;
-    burn(f, entity, fire.fireSource, damagePerSecond(fire, data) * f.DeltaTime());
-    if (fire.isOnFire && fire.meter >= data.bigFireThreshold) shedParticle(f, entity, fire.fireSource, data);
+void updateFire(Frame& f, const Affected& affected) {
+    FireEffectData& fire = affected.fire;
+    const EffectsData::FireData& data = affected.effects.fireData;
+    if (affected.cold.frozenInIceCube()) fire.touchesFireThisFrame = false;
+    burn(f, affected, fire.fireSource, damagePerSecond(fire, data) * f.DeltaTime());
+    if (fire.isOnFire && fire.meter >= data.bigFireThreshold) shedParticle(f, affected, fire.fireSource, data);
     if (fire.meter > data.smallFireThreshold) ignite(f, fire);
-    updateFireMeter(f, entity, fire, data);
+    updateFireMeter(f, affected, data);
 }
 
-void handleShockEffects(Frame& f) {
+/// Shock and cold in one walk: a shock changes nothing but its own record, so it may run just before the cold of the
+/// same entity. Every entity with one of the three effects has all three.
+void handleShockAndColdEffects(Frame& f) {
     for (const auto& [entity, shock] : GetAllShockEffectDatas(f)) {
-        updateShock(f.NumberGame(), *shock, getEffectsData(*entity).shockData);
-    }
-}
-
-void handleColdEffects(Frame& f) {
-    for (const auto& [entity, cold] : GetAllColdEffectDatas(f)) {
-        if (!isOutOfReach(*entity)) updateCold(f, *entity, *cold, getEffectsData(*entity));
+        const Affected affected = Affected::of(*entity);
+        updateShock(f.NumberGame(), *shock, affected.effects.shockData);
+        if (!affected.isOutOfReach()) updateCold(f, affected);
     }
 }
 
 void handleFireEffects(Frame& f) {
     for (const auto& [entity, fire] : GetAllFireEffectDatas(f)) {
-        if (!isOutOfReach(*entity)) updateFire(f, *entity, *fire, getEffectsData(*entity).fireData);
+        const Affected affected = Affected::of(*entity);
+        if (!affected.isOutOfReach()) updateFire(f, affected);
     }
 }
 
@@ -153,8 +172,7 @@ void handleFireEffects(Frame& f) {
 void EffectsSystem::FirstOnEnable(Frame& f) { f.Global().rngFire = RNGSession(f.RNG().seed); }
 
 void EffectsSystem::GameUpdate(Frame& f) {
-    handleShockEffects(f);
-    handleColdEffects(f);
+    handleShockAndColdEffects(f);
     handleFireEffects(f);
 }
 
