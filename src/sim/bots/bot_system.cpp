@@ -55,7 +55,7 @@ void BotSystem::createConnections(const Frame& f) {
 
 void BotSystem::GameUpdate(Frame& f) {
     if (f.NumberGame() == 0 || FrameExts::matchEnded(f)) return;
-    connections_.update(f);
+    connections_.update(f, cache_.waypointIndex);
     runAllBots(f);
 }
 
