@@ -165,7 +165,7 @@ TEST_F(Bots, ALeaverIsDrivenAtItsOwnDifficultyUntilItReturns) {
     addPlayer({-10, 0}).difficulty = BotDifficulty(0);
     addPlayer({20, 0}).difficulty = BotDifficulty(9);
     start();
-    EXPECT_EQ(&BotSystem::botDataForCharacter(f(), character(1)), &asset<BotData>("other"));
+    EXPECT_EQ(&BotSystem::botDataForCharacter(f(), character(1), cache), &asset<BotData>("other"));
     // A local session never marks its own players as absent.
     const auto simulate = [&](InputFlags flags) {
         auto inputs = f().tickInputs();
