@@ -72,6 +72,28 @@ void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, con
             listed = true;
         }
         if (listed) return;
+        // None is in reach, so the closest, the first of equals, is looked for outward across the columns.
+        Option<Closest<int32_t>> closest;
+        const auto visit = [&](int32_t index) {
+            const ConnectionSegment& segment = segments[static_cast<size_t>(index)];
+            const FPVector2 nearest(FPMath::clamp(position.x, segment.min.x, segment.max.x),
+                                    FPMath::clamp(position.y, segment.min.y, segment.max.y));
+            if (closest && distanceSquared(position, nearest) > closest.get().distanceSquared) return;
+            const FP sqrDistance =
+                distanceSquared(position, FPMath2::closestPointOnSegment(position, segment.from, segment.to));
+            if (!closest || sqrDistance < closest.get().distanceSquared ||
+                (sqrDistance == closest.get().distanceSquared && index < closest.get().a))
+                closest = some(Closest<int32_t>{index, sqrDistance});
+        };
+        // A square of a gap as large as the coordinates could overflow: such a column is looked at all the same.
+        const auto goOn = [&](int64_t gap) {
+            return gap >= smallRaw || !closest || FP::fromRaw(gap) * FP::fromRaw(gap) <= closest.get().distanceSquared;
+        };
+        if (columns->outward(position.x, visit, goOn)) {
+            if (closest && closest.get().distanceSquared > sqrRadius)
+                addRecord(f.Global(), character, segments[static_cast<size_t>(closest.get().a)].connectionIdx);
+            return;
+        }
     }
     Option<Closest<int16_t>> closest;
     for (const ConnectionSegment& segment : segments) {

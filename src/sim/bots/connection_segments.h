@@ -38,6 +38,30 @@ public:
                                          static_cast<size_t>(first[column + 1] - first[column]));
     }
 
+    /// Calls `visit(index)` for the segments listed in the column of `x`, then in those outward from it, the nearer
+    /// side first, while `goOn(gap)` holds for `gap`, the raw distance across x below which no segment left unlisted
+    /// lies. False, and visits nothing, where `x` lies in no column.
+    template <class Visit, class GoOn>
+    bool outward(FP x, Visit&& visit, GoOn&& goOn) const {
+        if (x.raw < left || columnOf(x.raw) >= std::ssize(first) - 1) return false;
+        const int64_t count = std::ssize(first) - 1;
+        int64_t low = columnOf(x.raw), high = low;
+        const auto visitColumn = [&](int64_t column) {
+            for (int32_t at = first[static_cast<size_t>(column)]; at < first[static_cast<size_t>(column) + 1]; ++at)
+                visit(listed[static_cast<size_t>(at)]);
+        };
+        visitColumn(low);
+        // Every segment is listed in each column that its box, with the reach, overlaps.
+        while (low > 0 || high < count - 1) {
+            const int64_t leftGap = x.raw - (left + low * width);
+            const int64_t rightGap = left + (high + 1) * width - x.raw;
+            const bool leftward = low > 0 && (high == count - 1 || leftGap <= rightGap);
+            if (!goOn(leftward ? leftGap : rightGap)) break;
+            visitColumn(leftward ? --low : ++high);
+        }
+        return true;
+    }
+
 private:
     int64_t columnOf(int64_t x) const { return (x - left) / width; }
 
