@@ -17,12 +17,6 @@ void addRecord(Globals& globals, const Character& character, int16_t connectionI
     globals.entityConnections[globals.entityConnectionsCount++] = {character.entityRef(), connectionIdx};
 }
 
-/// A connection as a segment, with the box around it that bounds how close any of its points can be.
-struct ConnectionSegment {
-    FPVector2 from, to, min, max;
-    int16_t connectionIdx;
-};
-
 /// Calls `visit(from, to, connectionIdx)` for each connection once, the one of a pair that comes first, in node order,
 /// placing each node as it comes to it.
 template <typename Visit>
@@ -42,8 +36,7 @@ void forEachConnectionOnce(const Frame& f, Visit&& visit) {
 void listSegments(const Frame& f, std::vector<ConnectionSegment>& segments) {
     segments.clear();
     forEachConnectionOnce(f, [&](const FPVector2& from, const FPVector2& to, int16_t connectionIdx) {
-        segments.push_back({from, to, FPVector2(FPMath::min(from.x, to.x), FPMath::min(from.y, to.y)),
-                            FPVector2(FPMath::max(from.x, to.x), FPMath::max(from.y, to.y)), connectionIdx});
+        segments.push_back(ConnectionSegment::between(from, to, connectionIdx));
     });
 }
 
@@ -59,65 +52,6 @@ void addConnectionsOfByNodes(Frame& f, const Character& character, FP sqrRadius)
     });
     if (closest && closest.get().distanceSquared > sqrRadius) addRecord(f.Global(), character, closest.get().a);
 }
-
-/// Within this raw size, a squared distance is exact enough that the closest point of a segment, which lies in its
-/// box, is no nearer than the box.
-constexpr int64_t smallRaw = int64_t{1} << 30;
-
-bool isSmall(FPVector2 point) {
-    return point.x.raw > -smallRaw && point.x.raw < smallRaw && point.y.raw > -smallRaw && point.y.raw < smallRaw;
-}
-
-/// Columns across x, each listing in order the segments whose boxes come within reach of it.
-class SegmentColumns {
-public:
-    /// False, and lists nothing, where the segments are not all small.
-    bool build(std::span<const ConnectionSegment> segments, FP reach) {
-        first.clear();
-        listed.clear();
-        if (segments.empty() || reach.raw >= smallRaw) return false;
-        int64_t right = left = segments.front().min.x.raw;
-        for (const ConnectionSegment& segment : segments) {
-            if (!isSmall(segment.min) || !isSmall(segment.max)) return false;
-            left = std::min(left, segment.min.x.raw);
-            right = std::max(right, segment.max.x.raw);
-        }
-        this->reach = reach.raw;
-        left -= this->reach;
-        right += this->reach;
-        // Few enough that most segments lie in one or two.
-        const auto count = static_cast<int64_t>(std::clamp<size_t>(segments.size() / 16, 1, 64));
-        width = (right - left) / count + 1;
-        first.assign(static_cast<size_t>(count) + 1, 0);
-        for (const ConnectionSegment& segment : segments)
-            for (int64_t column = columnOf(segment.min.x.raw - this->reach);
-                 column <= columnOf(segment.max.x.raw + this->reach); ++column)
-                ++first[static_cast<size_t>(column) + 1];
-        for (size_t column = 1; column < first.size(); ++column) first[column] += first[column - 1];
-        listed.resize(static_cast<size_t>(first.back()));
-        std::vector<int32_t>& next = filled;
-        next.assign(first.begin(), first.end() - 1);
-        for (size_t index = 0; index < segments.size(); ++index)
-            for (int64_t column = columnOf(segments[index].min.x.raw - this->reach);
-                 column <= columnOf(segments[index].max.x.raw + this->reach); ++column)
-                listed[static_cast<size_t>(next[static_cast<size_t>(column)]++)] = static_cast<int32_t>(index);
-        return true;
-    }
-
-    /// Every segment whose box is within reach of `x` across x, with some more.
-    std::span<const int32_t> near(FP x) const {
-        if (x.raw < left || columnOf(x.raw) >= std::ssize(first) - 1) return {};
-        const auto column = static_cast<size_t>(columnOf(x.raw));
-        return std::span(listed).subspan(static_cast<size_t>(first[column]),
-                                         static_cast<size_t>(first[column + 1] - first[column]));
-    }
-
-private:
-    int64_t columnOf(int64_t x) const { return (x - left) / width; }
-
-    int64_t left = 0, width = 1, reach = 0;
-    std::vector<int32_t> first, listed, filled;
-};
 
 void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, const SegmentColumns* columns,
                       const Character& character, FP sqrRadius) {
@@ -138,6 +72,28 @@ void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, con
             listed = true;
         }
         if (listed) return;
+        // None is in reach, so the closest, the first of equals, is looked for outward across the columns.
+        Option<Closest<int32_t>> closest;
+        const auto visit = [&](int32_t index) {
+            const ConnectionSegment& segment = segments[static_cast<size_t>(index)];
+            const FPVector2 nearest(FPMath::clamp(position.x, segment.min.x, segment.max.x),
+                                    FPMath::clamp(position.y, segment.min.y, segment.max.y));
+            if (closest && distanceSquared(position, nearest) > closest.get().distanceSquared) return;
+            const FP sqrDistance =
+                distanceSquared(position, FPMath2::closestPointOnSegment(position, segment.from, segment.to));
+            if (!closest || sqrDistance < closest.get().distanceSquared ||
+                (sqrDistance == closest.get().distanceSquared && index < closest.get().a))
+                closest = some(Closest<int32_t>{index, sqrDistance});
+        };
+        // A square of a gap as large as the coordinates could overflow: such a column is looked at all the same.
+        const auto goOn = [&](int64_t gap) {
+            return gap >= smallRaw || !closest || FP::fromRaw(gap) * FP::fromRaw(gap) <= closest.get().distanceSquared;
+        };
+        if (columns->outward(position.x, visit, goOn)) {
+            if (closest && closest.get().distanceSquared > sqrRadius)
+                addRecord(f.Global(), character, segments[static_cast<size_t>(closest.get().a)].connectionIdx);
+            return;
+        }
     }
     Option<Closest<int16_t>> closest;
     for (const ConnectionSegment& segment : segments) {
@@ -158,10 +114,10 @@ void addConnectionsOf(Frame& f, std::span<const ConnectionSegment> segments, con
 
 } // namespace
 
-void ActiveConnections::update(Frame& f) {
+void ActiveConnections::update(Frame& f, WaypointIndex& index) {
     const GameConfig::BotCharacters& settings = f.gameConfig().botCharacters;
     if (isEvery(f, settings.recalculateClosestConnectionsForAll))
-        recalculateClosestConnections(f, settings.distanceToNearbyConnections);
+        recalculateClosestConnections(f, settings.distanceToNearbyConnections, index);
     stale = true;
 }
 
@@ -177,8 +133,17 @@ std::span<const ActiveConnections::Characters> ActiveConnections::charactersOnCo
     return connectionToCharacters;
 }
 
-void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
+void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius, WaypointIndex& index) {
     f.Global().entityConnectionsCount = 0;
+    // A unit more than the radius, so that any box beyond it across x is beyond the radius.
+    const FP reach = FPMath::abs(radius) + 1;
+    index.update(f.mapExtras().waypoints);
+    if (index.segmentsAreFixed()) {
+        const SegmentColumns* columns = index.fixedColumns(reach);
+        for (const Character& character : f.GetAllCharacters())
+            addConnectionsOf(f, index.fixedSegments(), columns, character, radius * radius);
+        return;
+    }
     // Listed anew by every scan, which moves nothing, from the frame alone; kept only so that a step allocates nothing.
     thread_local std::vector<ConnectionSegment> segments;
     thread_local SegmentColumns columns;
@@ -192,8 +157,7 @@ void ActiveConnections::recalculateClosestConnections(Frame& f, FP radius) {
                 for (const Character& each : f.GetAllCharacters()) addConnectionsOfByNodes(f, each, radius * radius);
                 throw;
             }
-            // A unit more than the radius, so that any box beyond it across x is beyond the radius.
-            small = columns.build(segments, FPMath::abs(radius) + 1);
+            small = columns.build(segments, reach);
         }
         addConnectionsOf(f, segments, small ? &columns : nullptr, character, radius * radius);
     }

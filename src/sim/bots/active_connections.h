@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/bots/waypoint_index.h"
 #include "sim/state/frame.h"
 
 namespace detrix {
@@ -19,14 +20,15 @@ public:
 
     /// Once a tick, before the bots. The list is read again when next asked of, since only a search with weights
     /// asks, and most ticks have none.
-    void update(Frame& f);
+    void update(Frame& f, WaypointIndex& index);
     /// Reads the list of `f` first if it has changed since.
     Characters getCharactersOnConnection(const Frame& f, int32_t connectionIdx) const;
     /// The same for every connection by its index, valid until the next `update`.
     std::span<const Characters> charactersOnConnections(const Frame& f) const;
 
-    /// Lists in the frame the connections within `radius` of each character, or else its closest one.
-    static void recalculateClosestConnections(Frame& f, FP radius);
+    /// Lists in the frame the connections within `radius` of each character, or else its closest one. Where the
+    /// graph's nodes all stand still, the connections as segments, and their columns, are read of `index`.
+    static void recalculateClosestConnections(Frame& f, FP radius, WaypointIndex& index);
     /// Reads that list.
     void initConnectionDict(const Frame& f) const;
 

@@ -28,6 +28,21 @@ Option<FPVector2> forcedTarget(const Frame& f) {
     return some(f.mapExtras().waypoints.node(args->targetNodeOverride.get()).position(f));
 }
 
+const BotData& botDataOf(const Frame& f, int32_t difficulty, Team team, BotSystemCache& cache) {
+    const void* database = assetLookup::installed();
+    const MapExtraData* extras = &f.mapExtras();
+    for (const BotSystemCache::KnownBotData& known : cache.botDatas)
+        if (known.difficulty == difficulty && known.team == team && known.extras == extras &&
+            known.database == database)
+            return *known.data;
+    std::erase_if(cache.botDatas, [&](const BotSystemCache::KnownBotData& known) {
+        return known.extras != extras || known.database != database;
+    });
+    const BotData& data = f.getBotData(difficulty, team);
+    cache.botDatas.push_back({database, extras, difficulty, team, &data});
+    return data;
+}
+
 /// None while the bot is to keep following its path.
 Option<TacticalDecision> replan(const BotTick& bot) {
     if (bot.state.currentWaypointIdx != WAYPOINT_NONE && !isTurnOf(bot.f, bot.you, bot.cfg.tactical.makeDecisionEvery))
@@ -51,11 +66,12 @@ void countFacing(const BotTick& bot) {
 void BotSystem::createConnections(const Frame& f) {
     connections_ = ActiveConnections(static_cast<size_t>(f.mapExtras().waypoints.totalConnections));
     cache_.waypointIndex.askAgain();
+    cache_.botDatas.clear();
 }
 
 void BotSystem::GameUpdate(Frame& f) {
     if (f.NumberGame() == 0 || FrameExts::matchEnded(f)) return;
-    connections_.update(f);
+    connections_.update(f, cache_.waypointIndex);
     runAllBots(f);
 }
 
@@ -67,8 +83,8 @@ void BotSystem::runAllBots(Frame& f) {
             continue;
         }
         try {
-            runBot(f, botDataForCharacter(f, character).configuration, character, f.input(character), forcedTarget(f),
-                   cache_, connections_, false, character.botState);
+            runBot(f, botDataForCharacter(f, character, cache_).configuration, character, f.input(character),
+                   forcedTarget(f), cache_, connections_, false, character.botState);
         } catch (const std::exception& failure) {
             gameLog().error(failure.what());
             resetBotState(character.botState);
@@ -112,16 +128,16 @@ void BotSystem::runBot(Frame& f, const BotStuff& cfg, Character& character, Inpu
     countFacing(bot);
 }
 
-const BotData& BotSystem::botDataForCharacter(const Frame& f, const Character& character) {
+const BotData& BotSystem::botDataForCharacter(const Frame& f, const Character& character, BotSystemCache& cache) {
     const Team team = teamOrA(character);
     if (character.isBot()) {
         const EditorTestingArgs* args = f.maybeEditorTestingArgs();
         const BotData* forced = !args ? nullptr : team == Team::B ? args->maybeTeamBOverride : args->maybeTeamAOverride;
-        return forced ? *forced : f.getBotData(character.type.id, team);
+        return forced ? *forced : botDataOf(f, f.serverGameData().botDifficulty(character.type.id), team, cache);
     }
     const RuntimePlayer* player = character.getPlayerData(f);
     if (const ServerPlayerData* user = player ? f.serverGameData().tryUser(player->userId) : nullptr)
-        return f.getBotData(user->botDifficulty, team);
+        return botDataOf(f, user->botDifficulty, team, cache);
     return *f.gameConfig().defaultBotData->default_();
 }
 

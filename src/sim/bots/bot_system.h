@@ -22,7 +22,8 @@ public:
     static void runBot(Frame& f, const BotStuff& cfg, Character& character, Input& input, Option<FPVector2> forceTarget,
                        BotSystemCache& cache, const ActiveConnections& connections, bool onlyMovement,
                        BotState& botState);
-    static const BotData& botDataForCharacter(const Frame& f, const Character& character);
+    /// Looks up each difficulty and side once in `cache`.
+    static const BotData& botDataForCharacter(const Frame& f, const Character& character, BotSystemCache& cache);
     /// Forgets the path and the timers, but not the aim.
     static void resetBotState(BotState& state);
 

@@ -45,6 +45,16 @@ struct BotSystemCache {
     enum class AbilityKind : uint8_t { Other, PushAway, IceBlock, Ghost, Dash, Teleport, FireWeapon };
     /// Of each class of ability met so far, which kind a bot uses it as.
     std::vector<std::pair<const std::type_info*, AbilityKind>> abilityKinds;
+    /// The bot data of each difficulty and side met so far, as the map data read it in the asset database installed
+    /// then, which do not change while it stays installed.
+    struct KnownBotData {
+        const void* database = nullptr;
+        const MapExtraData* extras = nullptr;
+        int32_t difficulty = 0;
+        Team team{};
+        const BotData* data = nullptr;
+    };
+    std::vector<KnownBotData> botDatas;
     /// Drawn from in place of the frame's generators when a bot runs outside the step.
     RNGSession rng;
 };

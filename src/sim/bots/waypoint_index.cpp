@@ -29,10 +29,12 @@ WaypointIndex::Place WaypointIndex::placeOf(const BotWaypoints& waypoints) {
             waypoints.edges.data(),
             waypoints.firstEdge.data(),
             waypoints.fixedPosition.data(),
+            waypoints.oppositeConnectionIdx.data(),
             waypoints.nodes.size(),
             waypoints.edges.size(),
             waypoints.firstEdge.size(),
-            waypoints.fixedPosition.size()};
+            waypoints.fixedPosition.size(),
+            waypoints.oppositeConnectionIdx.size()};
 }
 
 bool WaypointIndex::sameGraph(const BotWaypoints& waypoints) const {
@@ -41,7 +43,8 @@ bool WaypointIndex::sameGraph(const BotWaypoints& waypoints) const {
                connectionCounts_, waypoints.nodes,
                [](size_t count, const BotWaypointNode& node) { return count == node.connections.size(); }) &&
            std::ranges::equal(firstEdge_, waypoints.firstEdge) &&
-           std::ranges::equal(edges_, waypoints.edges, sameEdge) && fixedPosition_ == waypoints.fixedPosition;
+           std::ranges::equal(edges_, waypoints.edges, sameEdge) && fixedPosition_ == waypoints.fixedPosition &&
+           opposite_ == waypoints.oppositeConnectionIdx;
 }
 
 void WaypointIndex::update(const BotWaypoints& waypoints) {
@@ -59,21 +62,27 @@ void WaypointIndex::derive(const BotWaypoints& waypoints) {
     edges_ = waypoints.edges;
     firstEdge_ = waypoints.firstEdge;
     fixedPosition_ = waypoints.fixedPosition;
+    opposite_ = waypoints.oppositeConnectionIdx;
+
+    // Whether the list holds each node's connections, every one of them leading to a node of the graph.
+    bool listed = firstEdge_.size() == nodeCount_ + 1 && firstEdge_.front() == 0 &&
+                  static_cast<size_t>(firstEdge_.back()) == edges_.size();
+    for (size_t node = 0; listed && node < nodeCount_; ++node) {
+        const auto first = static_cast<size_t>(firstEdge_[node]);
+        const auto end = static_cast<size_t>(firstEdge_[node + 1]);
+        listed = first <= end && end - first == connectionCounts_[node];
+    }
+    listed = listed && std::ranges::all_of(edges_, [&](const BotWaypoints::Edge& edge) {
+                 return edge.nodeIndex >= 0 && static_cast<size_t>(edge.nodeIndex) < nodeCount_;
+             });
 
     // A search reads the frame only for a conditional connection or one whose length is not fixed, and reads the
     // connections themselves in place of the list where a node's count differs from it. Outside the graph, a search
     // fails as it comes to the connection: a row, which goes on further, could fail where that search does not.
-    pathsAreStatic_ = nodeCount_ <= maxNodesWithRows && firstEdge_.size() == nodeCount_ + 1 &&
-                      static_cast<size_t>(firstEdge_.back()) == edges_.size();
-    for (size_t node = 0; pathsAreStatic_ && node < nodeCount_; ++node) {
-        const auto first = static_cast<size_t>(firstEdge_[node]);
-        const auto end = static_cast<size_t>(firstEdge_[node + 1]);
-        pathsAreStatic_ = first <= end && end - first == connectionCounts_[node];
-    }
-    pathsAreStatic_ = pathsAreStatic_ && std::ranges::all_of(edges_, [&](const BotWaypoints::Edge& edge) {
-                          return edge.unconditional && (edge.teleport || edge.fixedLength >= 0) &&
-                                 edge.nodeIndex >= 0 && static_cast<size_t>(edge.nodeIndex) < nodeCount_;
-                      });
+    pathsAreStatic_ =
+        listed && nodeCount_ <= maxNodesWithRows && std::ranges::all_of(edges_, [&](const BotWaypoints::Edge& edge) {
+            return edge.unconditional && (edge.teleport || edge.fixedLength >= 0);
+        });
     rows_.assign(pathsAreStatic_ ? nodeCount_ * nodeCount_ : 0, WAYPOINT_NONE);
     made_.assign(pathsAreStatic_ ? nodeCount_ : 0, false);
 
@@ -92,6 +101,38 @@ void WaypointIndex::derive(const BotWaypoints& waypoints) {
     std::ranges::sort(sorted_, [](const FixedNode& a, const FixedNode& b) {
         return a.position.x < b.position.x || (a.position.x == b.position.x && a.index < b.index);
     });
+    deriveSegments(listed);
+}
+
+void WaypointIndex::deriveSegments(bool listed) {
+    segments_.clear();
+    columnsReach_ = None;
+    // A scan that reads the nodes fails for a connection whose opposite cannot be looked up: it is left to fail so.
+    segmentsAreFixed_ =
+        listed && fixedPosition_.size() == nodeCount_ &&
+        std::ranges::none_of(fixedPosition_, [](const auto& node) { return node.first; }) &&
+        std::ranges::all_of(edges_, [&](const BotWaypoints::Edge& edge) {
+            return edge.connectionIdx >= 0 && static_cast<size_t>(edge.connectionIdx) < opposite_.size();
+        });
+    for (size_t node = 0; segmentsAreFixed_ && node < nodeCount_; ++node) {
+        const auto first = static_cast<size_t>(firstEdge_[node]);
+        const auto end = static_cast<size_t>(firstEdge_[node + 1]);
+        for (const BotWaypoints::Edge& edge : std::span(edges_).subspan(first, end - first)) {
+            const int16_t opposite = opposite_[static_cast<size_t>(edge.connectionIdx)];
+            if (opposite != BotWaypoints::NO_CONNECTION && opposite < edge.connectionIdx) continue;
+            segments_.push_back(ConnectionSegment::between(fixedPosition_[node].second,
+                                                           fixedPosition_[static_cast<size_t>(edge.nodeIndex)].second,
+                                                           edge.connectionIdx));
+        }
+    }
+}
+
+const SegmentColumns* WaypointIndex::fixedColumns(FP reach) {
+    if (!columnsReach_ || columnsReach_.get() != reach) {
+        columnsMade_ = columns_.build(segments_, reach);
+        columnsReach_ = some(reach);
+    }
+    return columnsMade_ ? &columns_ : nullptr;
 }
 
 void WaypointIndex::fillRow(int32_t startIdx, std::span<const int32_t> settled, std::span<const int32_t> previous) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/bots/connection_segments.h"
 #include "sim/data/bots/bot_waypoints.h"
 #include "sim/data/targeting/closest.h"
 
@@ -44,6 +45,13 @@ public:
     /// The nodes that ride on something, in index order.
     std::span<const int32_t> attachedNodes() const { return attached_; }
 
+    /// Whether no node rides on anything, so that the connections, as segments, stand still too.
+    bool segmentsAreFixed() const { return segmentsAreFixed_; }
+    /// Of such a graph: each connection once, the first of a pair that leads both ways, in node order.
+    std::span<const ConnectionSegment> fixedSegments() const { return segments_; }
+    /// Their columns for `reach`, made again only for another reach; null where they cannot be made.
+    const SegmentColumns* fixedColumns(FP reach);
+
 private:
     struct FixedNode {
         FPVector2 position;
@@ -57,13 +65,16 @@ private:
         const void* edges = nullptr;
         const void* firstEdge = nullptr;
         const void* fixedPosition = nullptr;
-        size_t nodeCount = 0, edgeCount = 0, firstEdgeCount = 0, fixedPositionCount = 0;
+        const void* opposite = nullptr;
+        size_t nodeCount = 0, edgeCount = 0, firstEdgeCount = 0, fixedPositionCount = 0, oppositeCount = 0;
 
         bool operator==(const Place&) const = default;
     };
     static Place placeOf(const BotWaypoints& waypoints);
     bool sameGraph(const BotWaypoints& waypoints) const;
     void derive(const BotWaypoints& waypoints);
+    /// With `listed` telling whether the list of edges holds every node's connections, each to a node of the graph.
+    void deriveSegments(bool listed);
 
     bool checked_ = false;
     Place place_;
@@ -74,6 +85,7 @@ private:
     std::vector<BotWaypoints::Edge> edges_;
     std::vector<int32_t> firstEdge_;
     std::vector<std::pair<bool, FPVector2>> fixedPosition_;
+    std::vector<int16_t> opposite_;
 
     bool pathsAreStatic_ = false;
     std::vector<int32_t> rows_;
@@ -84,6 +96,13 @@ private:
     /// By x, then by index.
     std::vector<FixedNode> sorted_;
     std::vector<int32_t> attached_;
+
+    bool segmentsAreFixed_ = false;
+    std::vector<ConnectionSegment> segments_;
+    Option<FP> columnsReach_;
+    /// For `columnsReach_`, unless it could not be made.
+    bool columnsMade_ = false;
+    SegmentColumns columns_;
 };
 
 } // namespace detrix

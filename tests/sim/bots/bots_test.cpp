@@ -10,7 +10,7 @@ class Bots : public BotScenario {
 protected:
     int32_t nextNode(int32_t from, int32_t to, PathWeightModifiers modifiers = {}) {
         ActiveConnections connections(static_cast<size_t>(extras.waypoints.totalConnections));
-        ActiveConnections::recalculateClosestConnections(f(), 0.5_fp);
+        ActiveConnections::recalculateClosestConnections(f(), 0.5_fp, cache.waypointIndex);
         connections.initConnectionDict(f());
         const PathSearch search{f(), character(), extras.waypoints, modifiers, cache, connections};
         return search.determineNextWaypoint(from, to);
@@ -165,7 +165,7 @@ TEST_F(Bots, ALeaverIsDrivenAtItsOwnDifficultyUntilItReturns) {
     addPlayer({-10, 0}).difficulty = BotDifficulty(0);
     addPlayer({20, 0}).difficulty = BotDifficulty(9);
     start();
-    EXPECT_EQ(&BotSystem::botDataForCharacter(f(), character(1)), &asset<BotData>("other"));
+    EXPECT_EQ(&BotSystem::botDataForCharacter(f(), character(1), cache), &asset<BotData>("other"));
     // A local session never marks its own players as absent.
     const auto simulate = [&](InputFlags flags) {
         auto inputs = f().tickInputs();
@@ -286,10 +286,15 @@ TEST_F(Bots, AutoMoveSteersWithoutTouchingTheFrame) {
     EXPECT_TRUE(events<EventTutorialHint>().empty());
 }
 
-TEST_F(Bots, AScanListsEachCharactersConnectionsInReachOrElseTheClosest) {
+/// With a node that rides on a body, a scan places the connections from the frame; else it reads those derived from
+/// the graph.
+class ConnectionScan : public Bots, public testing::WithParamInterface<bool> {};
+
+TEST_P(ConnectionScan, ListsEachCharactersConnectionsInReachOrElseTheClosest) {
     // A long floor of many connections, so that they are looked up by place.
     for (int32_t node = 0; node <= 40; ++node) addNodes({{10 * node - 200, 1}});
     for (int32_t node = 0; node < 40; ++node) connectBoth(node, node + 1);
+    if (GetParam()) extras.waypoints.nodes.push_back({.type = BotWaypointNode::Type::Attached});
     addPlayer({3, 0});    // on the floor from 0 to 10, and near the one before
     addPlayer({150, 30}); // above the node at 150, as near the floor before it as after it
     addPlayer({195, 3});  // near the right end, a little more than 5 from the floor before the last
@@ -299,7 +304,8 @@ TEST_F(Bots, AScanListsEachCharactersConnectionsInReachOrElseTheClosest) {
         return std::min(connections.back().connectionIdx,
                         extras.waypoints.nodes.at(static_cast<size_t>(from + 1)).connections.front().connectionIdx);
     };
-    ActiveConnections::recalculateClosestConnections(f(), 5);
+    ActiveConnections::recalculateClosestConnections(f(), 5, cache.waypointIndex);
+    EXPECT_EQ(cache.waypointIndex.segmentsAreFixed(), !GetParam());
     std::vector<std::pair<int32_t, int16_t>> records;
     for (int32_t i = 0; i < f().Global().entityConnectionsCount; ++i) {
         const EntityOnConnection& record = f().Global().entityConnections[i];
@@ -309,6 +315,9 @@ TEST_F(Bots, AScanListsEachCharactersConnectionsInReachOrElseTheClosest) {
     EXPECT_EQ(records, (std::vector<std::pair<int32_t, int16_t>>{
                            {a, listed(19)}, {a, listed(20)}, {b, listed(34)}, {c, listed(39)}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(, ConnectionScan, testing::Bool(),
+                         [](const auto& each) { return each.param ? "WithARidingNode" : "OfFixedNodes"; });
 
 TEST_F(Bots, AFailingBotIsLoggedAndTheMatchGoesOn) {
     extras.anchorableBodies.clear();
