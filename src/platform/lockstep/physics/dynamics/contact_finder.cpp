@@ -136,7 +136,8 @@ void ContactFinder::touchStatics(const Candidate& body, const StaticIndex& stati
         touch.collider = &collider;
         if (collide(shape, collider.shape, touchingDistance, touch.manifold)) touches_.push_back(touch);
     });
-    smoothSeams(shape, firstTouch);
+    // A seam takes two.
+    if (touches_.size() > firstTouch + 1) smoothSeams(shape, firstTouch);
 }
 
 void ContactFinder::smoothSeams(const PlacedShape& body, size_t firstTouch) {
