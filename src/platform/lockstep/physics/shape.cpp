@@ -39,10 +39,13 @@ void PolygonCollider::loaded() {
     }
     normals.clear();
     broadRadius = 0;
+    lowest = highest = vertices[0];
     for (size_t i = 0; i < vertices.size(); ++i) {
         const FPVector2 edge = vertices[(i + 1) % vertices.size()] - vertices[i];
         normals.push_back(FPVector2(edge.y, -edge.x).normalized());
         broadRadius = FPMath::max(broadRadius, vertices[i].magnitude());
+        lowest = {FPMath::min(lowest.x, vertices[i].x), FPMath::min(lowest.y, vertices[i].y)};
+        highest = {FPMath::max(highest.x, vertices[i].x), FPMath::max(highest.y, vertices[i].y)};
     }
 }
 

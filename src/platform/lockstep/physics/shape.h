@@ -17,6 +17,9 @@ struct PolygonCollider : AssetObject {
     std::vector<FPVector2> normals;
     /// Derived: the distance of the farthest vertex.
     FP broadRadius;
+    /// Derived: the least and the greatest coordinates of the vertices.
+    FPVector2 lowest;
+    FPVector2 highest;
 
     /// Throws unless there are 3 to `maxVertices` vertices and they are strictly convex.
     void loaded() override;

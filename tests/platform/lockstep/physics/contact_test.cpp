@@ -38,6 +38,25 @@ TEST_F(Contacts, AreReportedInEveryStepInSlotOrder) {
     for (int i = 0; i < 100; ++i) ASSERT_THAT(step(), ElementsAre("0-2", "1-map1", "2-map1")) << i;
 }
 
+TEST_F(Contacts, DoNotDependOnWhereTheBodiesWereInTheLastStep) {
+    // Columns of two, whose left edges tie, and enough of them that turning the row round sorts it from the start.
+    const auto place = [this](bool reversed) {
+        for (int i = 0; i < 80; ++i) {
+            const int column = reversed ? 39 - i / 2 : i / 2;
+            world.things[i].pose.position = {column * 1.9_fp, i % 2 * 1.9_fp + 1};
+        }
+    };
+    for (int i = 0; i < 80; ++i) world.add({}, circle(1));
+    place(true);
+    const std::vector<std::string> first = step();
+    // On the floor or on the one below, and beside the neighbours in its row.
+    ASSERT_EQ(first.size(), 40 + 40 + 2 * 39);
+    place(false);
+    step();
+    place(true);
+    EXPECT_EQ(step(), first);
+}
+
 TEST_F(Contacts, CarryTheirGeometry) {
     world.add({3, 0.75_fp}, circle(1));
     Contact seen;

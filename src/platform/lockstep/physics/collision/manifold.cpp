@@ -50,17 +50,15 @@ bool collideCircleWithPolygon(const PlacedShape& circle, const PlacedShape& poly
 /// The normals of a box that is not turned, as most of a map's colliders are, in the order in which it is placed.
 constexpr std::array<FPVector2, 4> uprightNormals{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
 
-bool hasUprightNormals(const PlacedShape& shape) {
-    return shape.count == 4 && std::equal(uprightNormals.begin(), uprightNormals.end(), shape.normals.begin());
-}
-
-/// Its vertices are then the corners of its bounds. A polygon whose edges are off the axes by a raw unit may still
-/// have the normals of one.
-bool isUprightBox(const PlacedShape& shape) {
-    const auto& corner = shape.vertices;
-    return hasUprightNormals(shape) && corner[0].y == corner[1].y && corner[1].x == corner[2].x &&
-           corner[2].y == corner[3].y && corner[3].x == corner[0].x;
-}
+/// What of a shape lets its separations be found from bounds.
+enum class Layout {
+    /// Or placed where a sum could overflow.
+    Turned,
+    /// A polygon whose edges are off the axes by a raw unit may still have the normals of a box that is not turned.
+    UprightNormals,
+    /// Its vertices are then the corners of its bounds.
+    UprightBox,
+};
 
 /// Where differences of coordinates times a unit normal cannot overflow.
 bool isUsable(const Bounds& bounds) {
@@ -68,15 +66,25 @@ bool isUsable(const Bounds& bounds) {
            bounds.max.y <= FP::usableMax;
 }
 
+/// Of a shape whose coordinates are usable.
+Layout layoutOf(const PlacedShape& shape) {
+    if (shape.count != 4 || !std::equal(uprightNormals.begin(), uprightNormals.end(), shape.normals.begin()))
+        return Layout::Turned;
+    const auto& corner = shape.vertices;
+    return corner[0].y == corner[1].y && corner[1].x == corner[2].x && corner[2].y == corner[3].y &&
+                   corner[3].x == corner[0].x
+               ? Layout::UprightBox
+               : Layout::UprightNormals;
+}
+
 /// The face of `own` that `other` is farthest outside, or the first that it clears by more than `margin`.
 ///
-/// Each separation is the least over the vertices of `other` of `dot(normal, vertex - origin)`. Where no sum can
-/// overflow, the normals of an upright box on this side, or an upright box on the other, give the same figures for
-/// less work.
-Face bestSeparatingFace(const PlacedShape& own, const PlacedShape& other, FP margin) {
+/// Each separation is the least over the vertices of `other` of `dot(normal, vertex - origin)`. The normals of an
+/// upright box on this side, or an upright box on the other, give the same figures for less work.
+Face bestSeparatingFace(const PlacedShape& own, Layout ownLayout, const PlacedShape& other, Layout otherLayout,
+                        FP margin) {
     Face best;
-    const bool usable = isUsable(own.bounds) && isUsable(other.bounds);
-    if (usable && hasUprightNormals(own)) {
+    if (ownLayout != Layout::Turned) {
         // Along an axis the products are exact, and the deepest vertex of `other` lies on its bounds.
         const std::array<FP, 4> separations{
             own.vertices[0].y - other.bounds.max.y, other.bounds.min.x - own.vertices[1].x,
@@ -86,7 +94,7 @@ Face bestSeparatingFace(const PlacedShape& own, const PlacedShape& other, FP mar
         }
         return best;
     }
-    if (usable && isUprightBox(other)) {
+    if (otherLayout == Layout::UprightBox) {
         // Its vertices pair each of two x with each of two y, so the least sum is the sum of the least parts, and
         // each part is least at the side that the normal faces away from.
         const Bounds& box = other.bounds;
@@ -147,9 +155,13 @@ void clipToFace(const PlacedShape& reference, int face, const PlacedShape& incid
 }
 
 bool collidePolygons(const PlacedShape& a, const PlacedShape& b, FP margin, Manifold& result) {
-    const Face ofB = bestSeparatingFace(b, a, margin);
+    // Each found once for both directions.
+    const bool usable = isUsable(a.bounds) && isUsable(b.bounds);
+    const Layout layoutA = usable ? layoutOf(a) : Layout::Turned;
+    const Layout layoutB = usable ? layoutOf(b) : Layout::Turned;
+    const Face ofB = bestSeparatingFace(b, layoutB, a, layoutA, margin);
     if (ofB.separation > margin) return false;
-    const Face ofA = bestSeparatingFace(a, b, margin);
+    const Face ofA = bestSeparatingFace(a, layoutA, b, layoutB, margin);
     if (ofA.separation > margin) return false;
 
     if (ofA.separation > ofB.separation + facePreference) {

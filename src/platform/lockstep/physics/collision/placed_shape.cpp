@@ -1,5 +1,7 @@
 #include "platform/lockstep/physics/collision/placed_shape.h"
 
+#include <algorithm>
+
 namespace lockstep {
 
 bool PlacedShape::place(const DynamicShape& shape, const Transform2D& pose) {
@@ -38,17 +40,17 @@ void PlacedShape::placePolygon(const PolygonCollider& polygon, const Transform2D
     centre = pose.position;
     count = static_cast<int>(polygon.normals.size());
     if (pose.rotation == 0) {
-        // As a character always is. Turning by nothing gives the same, one product at a time.
-        for (int i = 0; i < count; ++i) {
-            vertices[i] = centre + polygon.vertices[i];
-            normals[i] = polygon.normals[i];
-        }
-    } else {
-        const FPMath::SinCos turn = FPMath::sinCos(pose.rotation);
-        for (int i = 0; i < count; ++i) {
-            vertices[i] = centre + rotate(polygon.vertices[i], turn);
-            normals[i] = rotate(polygon.normals[i], turn);
-        }
+        // As a character always is. Turning by nothing gives the same, one product at a time, and moving the least
+        // and greatest coordinates gives the least and greatest of those moved.
+        for (int i = 0; i < count; ++i) vertices[i] = centre + polygon.vertices[i];
+        std::copy_n(polygon.normals.begin(), count, normals.begin());
+        bounds = {centre + polygon.lowest, centre + polygon.highest};
+        return;
+    }
+    const FPMath::SinCos turn = FPMath::sinCos(pose.rotation);
+    for (int i = 0; i < count; ++i) {
+        vertices[i] = centre + rotate(polygon.vertices[i], turn);
+        normals[i] = rotate(polygon.normals[i], turn);
     }
     bounds = {vertices[0], vertices[0]};
     for (int i = 1; i < count; ++i) bounds = bounds.including(vertices[i]);

@@ -43,21 +43,32 @@ private:
     };
 
     void placeBodies();
+    void sortLeftToRight();
+    void sortPairs();
     void pairCandidates();
-    void touchStatics(const Candidate& body, const StaticIndex& statics);
+    /// `touch` is one whose B is a collider.
+    void touchStatics(const Candidate& body, const StaticIndex& statics, Touch& touch);
     void smoothSeams(const PlacedShape& body, size_t firstTouch);
 
     const DynamicScene& scene_;
     /// By slot.
     std::vector<PlacedShape> shapes_;
     std::vector<Candidate> candidates_;
+    /// By slot: the candidate's index where the slot was one, and perhaps a stale index elsewhere.
+    std::vector<int> candidateOf_;
     /// The left edge of each candidate, and its index.
     std::vector<std::pair<int64_t, size_t>> leftToRight_;
     /// Working memory of the sorts.
     std::vector<std::pair<int64_t, size_t>> sortingLeftToRight_;
-    /// The lower slot first.
+    std::vector<char> listed_;
+    /// The slots from left to right as the last step found them, where the sort of this one starts: bodies move
+    /// little in a step. Only the time that the sort takes depends on it.
+    std::vector<int> lastLeftToRight_;
+    /// The lower slot first. While they are sorted, indexes of candidates.
     std::vector<std::pair<int, int>> pairs_;
     std::vector<std::pair<int, int>> sortingPairs_;
+    /// Where the pairs of each candidate begin.
+    std::vector<uint32_t> pairStarts_;
     std::vector<Touch> touches_;
 };
 
