@@ -35,21 +35,6 @@ private:
     Segment segment_;
 };
 
-/// A box along the axes whose corners are those of its bounds, where no difference of coordinates overflows. Two
-/// such boxes collide exactly where their bounds overlap: each separation that the shape test takes is then a
-/// difference of their bounds.
-bool isPlainBox(const PlacedShape& shape) {
-    if (shape.count != 4) return false;
-    const Bounds& box = shape.bounds;
-    const auto& corner = shape.vertices;
-    const auto& normal = shape.normals;
-    const auto is = [](FPVector2 v, FP x, FP y) { return v.x == x && v.y == y; };
-    return is(normal[0], 0, -1) && is(normal[1], 1, 0) && is(normal[2], 0, 1) && is(normal[3], -1, 0) &&
-           corner[0] == box.min && corner[2] == box.max && is(corner[1], box.max.x, box.min.y) &&
-           is(corner[3], box.min.x, box.max.y) && box.min.x >= FP::usableMin && box.min.y >= FP::usableMin &&
-           box.max.x <= FP::usableMax && box.max.y <= FP::usableMax;
-}
-
 class OverlapProbe {
 public:
     /// Without `contacts` the hits need no point, which spares the shape test between boxes along the axes.
@@ -60,8 +45,8 @@ public:
 
     bool meets(const PlacedShape& shape, DynamicHit& hit) const {
         // Most queries meet no shape, so the own shape is looked at only once one is met.
-        if (plainBox_ == Unknown) plainBox_ = isPlainBox(own_) ? Yes : No;
-        if (plainBox_ == Yes && isPlainBox(shape)) return own_.bounds.overlaps(shape.bounds);
+        if (plainBox_ == Unknown) plainBox_ = isUprightBox(own_) ? Yes : No;
+        if (plainBox_ == Yes && isUprightBox(shape)) return own_.bounds.overlaps(shape.bounds);
         Manifold manifold;
         if (!collide(own_, shape, 0, manifold)) return false;
         hit.normal = manifold.normal;

@@ -175,6 +175,8 @@ bool collidePolygons(const PlacedShape& a, const PlacedShape& b, FP margin, Mani
 
 } // namespace
 
+bool isUprightBox(const PlacedShape& shape) { return isUsable(shape.bounds) && layoutOf(shape) == Layout::UprightBox; }
+
 bool collide(const PlacedShape& a, const PlacedShape& b, FP margin, Manifold& result) {
     if (a.isCircle() && b.isCircle()) return collideCircleWithDisc(a, b.centre, b.radius, margin, result);
     if (a.isCircle()) return collideCircleWithPolygon(a, b, margin, result);

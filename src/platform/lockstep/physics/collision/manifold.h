@@ -25,6 +25,11 @@ struct Manifold {
     FP penetration() const { return -points[0].separation; }
 };
 
+/// A box along the axes whose corners are those of its bounds, placed where no difference of coordinates overflows. Two
+/// such boxes collide exactly where their bounds overlap: each separation that the shape test takes is then a
+/// difference of their bounds.
+bool isUprightBox(const PlacedShape& shape);
+
 /// Whether the shapes are at most `margin` apart; if so, `result` says how they touch.
 bool collide(const PlacedShape& a, const PlacedShape& b, FP margin, Manifold& result);
 
