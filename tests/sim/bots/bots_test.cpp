@@ -1,5 +1,8 @@
+#include <random>
+
 #include "sim/bots/bot_scenario.h"
 #include "sim/systems/detrix_game.h"
+#include "sim/values/fp_exts.h"
 
 namespace detrix {
 namespace {
@@ -318,6 +321,53 @@ TEST_P(ConnectionScan, ListsEachCharactersConnectionsInReachOrElseTheClosest) {
 
 INSTANTIATE_TEST_SUITE_P(, ConnectionScan, testing::Bool(),
                          [](const auto& each) { return each.param ? "WithARidingNode" : "OfFixedNodes"; });
+
+TEST_F(Bots, AConnectionScanListsWhatWeighingEveryConnectionLists) {
+    // A graph on whole units with many equal distances, and characters far from it as often as near.
+    std::mt19937 random(7);
+    const auto whole = [&](int32_t low, int32_t high) { return std::uniform_int_distribution(low, high)(random); };
+    for (int32_t node = 0; node < 120; ++node) addNodes({{whole(-300, 300), whole(-40, 40)}});
+    for (int32_t node = 0; node < 120; ++node) {
+        connect(node, whole(0, 119));
+        if (whole(0, 1)) connectBoth(node, whole(0, 119));
+    }
+    for (int32_t i = 0; i < 6; ++i) addPlayer();
+    start();
+    const BotWaypoints& waypoints = extras.waypoints;
+    const FP radius = 5;
+    for (int32_t round = 0; round < 200; ++round) {
+        for (int32_t i = 0; i < 6; ++i) character(i).transform2D.position = {whole(-400, 400), whole(-120, 120)};
+        ActiveConnections::recalculateClosestConnections(f(), radius, cache.waypointIndex);
+        ASSERT_TRUE(cache.waypointIndex.segmentsAreFixed());
+        std::vector<std::pair<int32_t, int16_t>> expected;
+        for (int32_t i = 0; i < 6; ++i) {
+            const FPVector2 at = character(i).transform2D.position;
+            Option<Closest<int16_t>> closest;
+            bool inReach = false;
+            for (const BotWaypointNode& node : waypoints.nodes) {
+                for (const BotWaypointNode::Connection& connection : node.connections) {
+                    const Option<int16_t> opposite = waypoints.oppositeConnection(connection.connectionIdx);
+                    if (opposite && opposite.get() < connection.connectionIdx) continue;
+                    const FPVector2 to = connection.targetNode(waypoints).static_.position;
+                    const FP sqrDistance =
+                        distanceSquared(at, FPMath2::closestPointOnSegment(at, node.static_.position, to));
+                    if (sqrDistance <= radius * radius) {
+                        expected.emplace_back(character(i).EntityIndex(), connection.connectionIdx);
+                        inReach = true;
+                    }
+                    Closest<>::update(closest, connection.connectionIdx, sqrDistance);
+                }
+            }
+            if (!inReach && closest) expected.emplace_back(character(i).EntityIndex(), closest.get().a);
+        }
+        std::vector<std::pair<int32_t, int16_t>> records;
+        for (int32_t i = 0; i < f().Global().entityConnectionsCount; ++i) {
+            const EntityOnConnection& record = f().Global().entityConnections[i];
+            records.emplace_back(record.character.index, record.connectionIdx);
+        }
+        ASSERT_EQ(records, expected) << round;
+    }
+}
 
 TEST_F(Bots, AFailingBotIsLoggedAndTheMatchGoesOn) {
     extras.anchorableBodies.clear();
