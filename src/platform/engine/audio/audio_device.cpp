@@ -457,20 +457,24 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
     if (alGetError() != AL_NO_ERROR || sources.front() == 0) return nullptr;
 
     auto state = std::make_unique<State>(State{output(), samples, sources});
-    if (const int lead = saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)); lead > 0) {
-        state->silence = makeBuffer(Samples(lead));
-    }
+    const int lead = std::max(saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)), 0);
+    const bool streamed = samples->size() > streamedSamples;
+    // The offset is counted from the queue's start, as for a whole clip, so one past the lead-in skips it; a stream's
+    // queue holds too few pieces to reach that far.
+    if (lead > 0 && !(streamed && offset >= lead)) state->silence = makeBuffer(Samples(lead));
     int queueOffset = offset;
-    if (samples->size() > streamedSamples) {
+    if (streamed) {
         auto& stream = *(state->stream = std::make_shared<Stream>());
         stream.samples = samples;
         stream.sources = sources;
         stream.silence = std::exchange(state->silence, 0);
         stream.loop = settings.loop;
-        // Past a lead-in the offset is counted from the queue's start, as for a whole clip.
         if (stream.silence == 0) {
-            stream.next = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(offset, 0)), 0, samples->size());
-            queueOffset = 0;
+            const auto start =
+                std::clamp<std::size_t>(static_cast<std::size_t>(std::max(offset - lead, 0)), 0, samples->size());
+            // The queue starts a little before, so that the mixer fades in from an offset as it does into a whole clip.
+            stream.next = start - std::min(start, pieceSamples / 2);
+            queueOffset = static_cast<int>(start - stream.next);
         }
         alGenBuffers(queuedPieces, stream.pieces.data());
         for (const ALuint source : sources) {

@@ -244,6 +244,21 @@ TEST_F(Audio, ALongClipReachesTheMixerInPiecesAsTheWholeWould) {
         // 80 frames read 1.4 s of the clip at that pitch.
         EXPECT_EQ(heard(noise, channels, 80), heard(start, channels, 80)) << channels << " channels";
     }
+    // Set to a time past what the first pieces hold, it fades in from there; a start that waits counts its silence in
+    // the offset.
+    for (const double wait : {0.0, 0.1}) {
+        const auto heardFrom = [&](const Samples& clip) {
+            EXPECT_TRUE(AudioDevice::openLoopback());
+            const auto source = sourceOf(clip);
+            source->setTime(1.5f);
+            source->playScheduled(AudioDevice::dspTime() + wait);
+            // Half a second, which the whole clip still holds.
+            const Samples mixed = listen(30);
+            AudioDevice::close();
+            return mixed;
+        };
+        EXPECT_EQ(heardFrom(noise), heardFrom(start)) << "waiting " << wait << " s";
+    }
 
     // Looped at pitch 1 it is heard as it is, again from its start after its end, delayed by the limiter's 2 ms.
     ASSERT_TRUE(AudioDevice::openLoopback());
