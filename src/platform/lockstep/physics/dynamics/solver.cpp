@@ -48,7 +48,8 @@ struct Solver::Depths {
     std::array<FP, 2> separations;
     std::array<FP, 2> leastPushes;
     Impulses pushImpulses;
-    /// The bodies' `pushChanges` when a push last found nothing to change; 0 before that.
+    /// The bodies' `pushChanges` when a push last found nothing to change; before that 0, or 1 where the first push
+    /// would find nothing.
     uint32_t settledA = 0;
     uint32_t settledB = 0;
 };
