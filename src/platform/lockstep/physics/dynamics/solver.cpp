@@ -32,8 +32,15 @@ bool bothPress(const Impulses& impulses) { return impulses[0] > 0 && impulses[1]
 struct Solver::Moving {
     Motion velocity;
     Motion push;
-    /// Counts the changes of `velocity`, from 1.
+    /// Count the changes of `velocity` and of `push`, from 1.
     uint32_t changes = 1;
+    uint32_t pushChanges = 1;
+
+    template <Motion Moving::*motion>
+    uint32_t& changesOf() {
+        if constexpr (motion == &Moving::velocity) return changes;
+        return pushChanges;
+    }
 };
 
 /// What only the pushes read of a contact, apart from what every pass reads.
@@ -41,6 +48,10 @@ struct Solver::Depths {
     std::array<FP, 2> separations;
     std::array<FP, 2> leastPushes;
     Impulses pushImpulses;
+    /// The bodies' `pushChanges` when a push last found nothing to change; before that 0, or 1 where the first push
+    /// would find nothing.
+    uint32_t settledA = 0;
+    uint32_t settledB = 0;
 };
 
 /// One contact. Its inverse masses are scaled to add up to 1, so that an impulse is about the change of velocity that
@@ -109,10 +120,21 @@ public:
                 -restingDepth - depths.separations[i] - speed<&Moving::velocity>(normal_, rows_[i]) * deltaTime;
             depths.leastPushes[i] = depth > 0 ? FPMath::min(depth * pushRate, longestPush) : depth;
         }
+        // Before the first push, one that asks for none at each point finds nothing to change: it presses with
+        // nothing, and its bodies have not been pushed while their `pushChanges` are 1.
+        const bool asksNone = FPMath::max(depths.leastPushes[0], count_ == 1 ? 0 : depths.leastPushes[1]) <= 0;
+        if (asksNone && (count_ == 2 || rows_[0].mass >= 0)) depths.settledA = depths.settledB = 1;
     }
 
+    /// Skipped as `solveVelocity` is, where it pushed nothing and neither body has been pushed since.
     [[gnu::always_inline]] void solvePush(Depths& depths) {
+        if (depths.settledA == a_->pushChanges && depths.settledB == b_->pushChanges) return;
+        const uint32_t before = a_->pushChanges;
         separate<&Moving::push>(depths.leastPushes, depths.pushImpulses);
+        if (a_->pushChanges == before) {
+            depths.settledA = before;
+            depths.settledB = b_->pushChanges;
+        }
     }
 
 private:
@@ -214,13 +236,13 @@ private:
         };
         const int64_t alongA = impulse.raw * shareA_.raw;
         move(a_->*motion, FP::fromRaw((alongA + FP::rawOne / 2) >> FP::fractionBits), times(momentA, turnA_));
-        if constexpr (motion == &Moving::velocity) ++a_->changes;
+        ++a_->changesOf<motion>();
         if (shareA_ == 1) return;
         // times(impulse, shareB()) from A's product, with one product fewer: the two differ only where the impulse
         // reaches 2^31 units, far beyond what the speed limits let a step meet.
         const FP alongB = impulse + FP::fromRaw((FP::rawOne / 2 - alongA) >> FP::fractionBits);
         move(b_->*motion, -alongB, -times(momentB, turnB_));
-        if constexpr (motion == &Moving::velocity) ++b_->changes;
+        ++b_->changesOf<motion>();
     }
 
     /// The impulses, none of them pulling, that make up the two shortfalls of speed. Solving both points at once

@@ -17,6 +17,7 @@ struct Motion {
 struct SolverBody {
     Motion velocity;
     /// What the solver adds to this step's movement to get the body out of others; it leaves no velocity behind.
+    /// Zero when the body is added.
     Motion push;
     /// Before this step's forces, so that gravity alone never makes a body bounce.
     Motion arrivalVelocity;
