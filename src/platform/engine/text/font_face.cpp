@@ -1,11 +1,15 @@
 #include "platform/engine/text/font_face.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <span>
 
+#include <fcntl.h>
 #include <freetype/freetype.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/text/format.h"
 #include "platform/engine/content/resources.h"
@@ -104,7 +108,27 @@ std::vector<float> signedDistances(const FT_Bitmap& bitmap, int width, int heigh
     return toOutside;
 }
 
+/// Reads `count` bytes at `offset`, or moves there when `count` is 0 (then 0 means done). A file cut short since it was
+/// opened gives fewer bytes, which the font library reports as a failed read.
+unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset > stream->size;
+    unsigned long done = 0;
+    while (done < count) {
+        const auto got = ::pread(stream->descriptor.value, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
+
+void closeFile(FT_Stream stream) { ::close(stream->descriptor.value); }
+
 } // namespace
+
+struct FontFace::FileStream {
+    FT_StreamRec record{};
+};
 
 FontFace& FontFace::named(const std::string& file) {
     static auto& faces = *new std::map<std::string, FontFace*>;
@@ -122,12 +146,37 @@ FontFace::FontFace(const std::string& name, std::string bytes) : bytes_(std::mov
     setUp(name, opened);
 }
 
-// The font library maps the file and reads only the tables and outlines that are asked for, where a copy would hold
-// the whole file, as much as 3 MB for a fallback whose few glyphs are used.
-FontFace::FontFace(const Installed& file) { setUp(file.path, !FT_New_Face(library(), file.path.c_str(), 0, &face_)); }
+// The font library reads only the tables and outlines that are asked for, where a copy would hold the whole file, as
+// much as 3 MB for a fallback whose few glyphs are used. It reads through a stream of ours rather than mapping the file,
+// so that a file cut short while the game runs fails a read instead of killing the process.
+FontFace::FontFace(const Installed& file) {
+    const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+        if (descriptor >= 0) ::close(descriptor);
+        setUp(file.path, false);
+    }
+    stream_ = std::make_unique<FileStream>();
+    auto& stream = stream_->record;
+    stream.size = static_cast<unsigned long>(status.st_size);
+    stream.descriptor.value = descriptor;
+    stream.read = readAt;
+    // The font library closes the stream with the face, or at once when the face fails to open.
+    stream.close = closeFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    setUp(file.path, !FT_Open_Face(library(), &args, 0, &face_));
+}
+
+FontFace::~FontFace() { FT_Done_Face(face_); }
 
 void FontFace::setUp(const std::string& name, bool opened) {
-    if (!opened || !FT_IS_SCALABLE(face_)) fail<FormatException>("'{0}' is not an outline font.", name);
+    if (!opened || !FT_IS_SCALABLE(face_)) {
+        // The destructor won't run for a face that throws here.
+        FT_Done_Face(face_);
+        fail<FormatException>("'{0}' is not an outline font.", name);
+    }
     unitsPerEm_ = face_->units_per_EM;
     FT_Set_Pixel_Sizes(face_, 0, DistanceField::pixelsPerEm * oversampling);
     if (FT_Get_Char_Index(face_, 'H') && !FT_Load_Char(face_, 'H', FT_LOAD_NO_SCALE)) {
@@ -140,7 +189,13 @@ FontFace::Glyph FontFace::glyph(char32_t code) {
     auto& glyph = entry->second;
     if (!isNew) return glyph;
     glyph.index = FT_Get_Char_Index(face_, code);
-    if (!FT_Load_Glyph(face_, glyph.index, FT_LOAD_NO_SCALE)) {
+    bool loaded = !FT_Load_Glyph(face_, glyph.index, FT_LOAD_NO_SCALE);
+    if (!loaded && glyph.index != 0) {
+        // An outline that can't be read, as from a file cut short after it was opened, is a missing glyph.
+        glyph.index = 0;
+        loaded = !FT_Load_Glyph(face_, 0, FT_LOAD_NO_SCALE);
+    }
+    if (loaded) {
         glyph.advance = static_cast<float>(face_->glyph->metrics.horiAdvance) / unitsPerEm_;
     }
     return glyph;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     /// such font.
     static FontFace& named(const std::string& file);
 
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace();
+
     Glyph glyph(char32_t code);
     float kerning(unsigned left, unsigned right) const;
     /// The height of a capital letter.
@@ -48,6 +53,9 @@ public:
     const DistanceField& field(unsigned glyph);
 
 private:
+    friend struct FontFaceTest;
+    struct FileStream;
+
     /// The path of a font installed on the system.
     struct Installed {
         std::string path;
@@ -60,6 +68,8 @@ private:
 
     /// The file's bytes, when it comes from the assets; empty for an installed one.
     std::string bytes_;
+    /// Reads an installed font's file as the font library asks, for as long as the face lives.
+    std::unique_ptr<FileStream> stream_;
     FT_FaceRec_* face_ = nullptr;
     float unitsPerEm_ = 1;
     float capHeight_ = 0.7f;

@@ -1,10 +1,23 @@
 #include "platform/engine/text/text.h"
 
+#include <filesystem>
+#include <unistd.h>
+
+#include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "platform/engine/support/engine_test.h"
+#include "platform/engine/text/font_face.h"
 #include "platform/engine/text/glyph_atlas.h"
 
 namespace kestrum {
+
+/// Opens a font file wherever it lies, as an installed fallback is opened.
+struct FontFaceTest : testing::Test {
+    static std::unique_ptr<FontFace> installed(const std::string& path) {
+        return std::unique_ptr<FontFace>(new FontFace(FontFace::Installed{path}));
+    }
+};
+
 namespace {
 
 RichText parsed(std::string_view markup) {
@@ -108,6 +121,35 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFallback) {
     for (const char32_t code : {U'a', U'\u00E9', U'\u0416', U'\U0001F525', U'\U0001F600', U'\u2764', U'\uFE0F', U' '})
         EXPECT_TRUE(font.draws(code)) << static_cast<int>(code);
     for (const char32_t code : {U'\U000F0000', U'\u0007'}) EXPECT_FALSE(font.draws(code)) << static_cast<int>(code);
+}
+
+// An installed font's file may be cut short while the game runs: what can no longer be read is missing, not a crash.
+TEST_F(FontFaceTest, AFileCutShortWhileOpenGivesMissingGlyphs) {
+    namespace fs = std::filesystem;
+    const auto folder = fs::path(testing::TempDir()) / format("stravelle-font-{0}", ::getpid());
+    fs::create_directories(folder);
+    const auto copy = folder / "DejaVuSans.ttf";
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", copy, fs::copy_options::overwrite_existing);
+    const auto face = installed(copy.string());
+    const auto a = face->glyph(U'a');
+    ASSERT_NE(a.index, 0u);
+    const auto drawn = face->field(a.index);
+    ASSERT_GT(drawn.width, 0);
+    const auto zhe = face->glyph(U'\u0416');
+    ASSERT_NE(zhe.index, 0u);
+
+    fs::resize_file(copy, 4096);
+    const auto missing = face->glyph(U'\U000F0000');
+    EXPECT_EQ(missing.index, 0u);
+    for (const char32_t code : {U'b', U'\u00E9', U'\u03A9', U'\U0001F525'}) {
+        const auto glyph = face->glyph(code);
+        EXPECT_EQ(glyph.index, missing.index) << static_cast<int>(code);
+        EXPECT_EQ(glyph.advance, missing.advance) << static_cast<int>(code);
+    }
+    EXPECT_EQ(face->field(zhe.index).width, 0) << "a glyph looked up before but not drawn draws nothing";
+    EXPECT_EQ(face->glyph(U'a').advance, a.advance) << "what was read before stays";
+    EXPECT_EQ(face->field(a.index).pixels, drawn.pixels);
+    fs::remove_all(folder);
 }
 
 TEST_F(TextTest, AMissingFontIsReportedAtItsLine) {
