@@ -114,7 +114,8 @@ unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buff
     if (count == 0) return offset > stream->size;
     unsigned long done = 0;
     while (done < count) {
-        const auto got = ::pread(stream->descriptor.value, buffer + done, count - done, static_cast<off_t>(offset + done));
+        const auto got =
+            ::pread(stream->descriptor.value, buffer + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += static_cast<unsigned long>(got);
@@ -147,8 +148,8 @@ FontFace::FontFace(const std::string& name, std::string bytes) : bytes_(std::mov
 }
 
 // The font library reads only the tables and outlines that are asked for, where a copy would hold the whole file, as
-// much as 3 MB for a fallback whose few glyphs are used. It reads through a stream of ours rather than mapping the file,
-// so that a file cut short while the game runs fails a read instead of killing the process.
+// much as 3 MB for a fallback whose few glyphs are used. It reads through a stream of ours rather than mapping the
+// file, so that a file cut short while the game runs fails a read instead of killing the process.
 FontFace::FontFace(const Installed& file) {
     const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};

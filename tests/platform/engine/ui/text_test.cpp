@@ -1,6 +1,7 @@
 #include "platform/engine/text/text.h"
 
 #include <filesystem>
+
 #include <unistd.h>
 
 #include "core/text/format.h"
