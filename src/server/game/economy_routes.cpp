@@ -307,20 +307,25 @@ JsonNode launchCampaign(RouteContext& c) {
     if (std::uint64_t(poolKeysNow(c.content, c.state, c.now)) + c.state.chestKeys.spinKeys < needed)
         throw RefusedException("not-enough-keys");
     const CampaignStage& definition = c.content.campaign[stage];
-    const auto team = [&](const std::vector<std::string>& bots, bool withPlayer, const std::string& nonce) {
-        JsonObject users, botMap;
-        if (withPlayer) users.set(c.userId, matchedUserJson(c.content, c.state, nonce, MatchKind::Campaign));
-        for (const std::string& name : bots)
-            botMap.set(randomId(), matchedBotJson(c.content, c.content.campaignBots.at(name)));
+    const std::string nonce = randomNonce();
+    JsonObject players;
+    players.set(c.userId, matchedUserJson(c.content, c.state, nonce, MatchKind::Campaign));
+    BotNamer namer;
+    namer.reserveUser(*players.find(c.userId));
+    const auto team = [&](const std::vector<std::string>& bots, JsonObject users) {
+        JsonObject botMap;
+        for (const std::string& kind : bots) {
+            const CampaignBot& bot = c.content.campaignBots.at(kind);
+            botMap.set(randomId(), matchedBotJson(c.content, bot, namer.nameFor(bot)));
+        }
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
     };
-    const std::string nonce = randomNonce();
     c.state.pendingCampaignStage = some(stage);
     return JsonObject{{"sessionMode", JsonObject{{"type", "offline"}}},
                       {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
                                                        {"gameMode", definition.mode},
-                                                       {"teamA", team(definition.allies, true, nonce)},
-                                                       {"teamB", team(definition.enemies, false, nonce)}}},
+                                                       {"teamA", team(definition.allies, std::move(players))},
+                                                       {"teamB", team(definition.enemies, {})}}},
                       {"nonce", nonce},
                       {"map", definition.map},
                       {"rngSeed", std::int32_t(c.random())},

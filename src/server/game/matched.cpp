@@ -11,12 +11,12 @@ std::string startingWeaponOf(const PlayerState& state) {
     return weapon == state.selectedStartingWeapons.end() ? "" : weapon->second;
 }
 
-JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
+JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot, std::string name) {
     JsonObject weaponTechnologies;
     weaponTechnologies.set(bot.weapon, content.emptyTechnologyValues());
     return JsonObject{
         {"skinnedCharacter", JsonObject{{"character", bot.character}, {"skinItems", JsonList{}}}},
-        {"name", bot.name},
+        {"name", std::move(name)},
         {"characterTechnologies", content.emptyTechnologyValues()},
         {"weaponTechnologies", std::move(weaponTechnologies)},
         {"startingWeapon", bot.weapon},
@@ -26,6 +26,17 @@ JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
         {"overridenTechValues",
          JsonObject{
              {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
+}
+
+void BotNamer::reserveUser(const JsonNode& user) {
+    if (const JsonNode* name = user.asObject()->find("name"); name && name->asText()) reserve(*name->asText());
+}
+
+std::string BotNamer::nameFor(const CampaignBot& bot) {
+    std::string name = bot.name;
+    for (int number = 2; taken_.contains(name); ++number) name = format("{0} {1}", bot.name, number);
+    taken_.insert(name);
+    return name;
 }
 
 JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce, MatchKind kind) {
