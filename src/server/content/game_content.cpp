@@ -302,18 +302,24 @@ void readProgress(GameContent& content, const ContentFile& file) {
         content.campaignBots[member.Key] = {bot.text("name"), bot.text("character"), bot.text("weapon"),
                                             bot.u32("difficulty"), bot.i32("mmr")};
     }
+    const auto readBots = [&](const JsonFields& team, std::string_view key) {
+        std::vector<std::string> kinds;
+        for (const JsonNode& name : team.list(key)) {
+            const std::string& bot = readText(name, team.pathOf(key));
+            if (!content.campaignBots.contains(bot)) team.fail(key, "names no campaign bot '" + bot + "'");
+            kinds.push_back(bot);
+        }
+        return kinds;
+    };
+    for (const JsonMember& mode : modes.members()) {
+        const JsonFields tutorial = modes.object(mode.Key);
+        content.tutorialBots[mode.Key] = {readBots(tutorial, "playerBots"), readBots(tutorial, "enemyBots")};
+    }
     const JsonList& stages = fields.list("campaign");
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const JsonFields stage(stages[i], format("campaign[{0}]", i));
-        CampaignStage read{stage.text("map"), stage.text("mode")};
-        for (const auto& [key, into] : {std::pair{"allies", &read.allies}, std::pair{"enemies", &read.enemies}}) {
-            for (const JsonNode& name : stage.list(key)) {
-                const std::string& bot = readText(name, stage.pathOf(key));
-                if (!content.campaignBots.contains(bot)) stage.fail(key, "names no campaign bot '" + bot + "'");
-                into->push_back(bot);
-            }
-        }
-        content.campaign.push_back(std::move(read));
+        content.campaign.push_back(
+            {stage.text("map"), stage.text("mode"), readBots(stage, "allies"), readBots(stage, "enemies")});
     }
     if (content.campaign.empty()) fields.fail("campaign", "must not be empty");
 }

@@ -105,6 +105,12 @@ struct CampaignStage {
     std::vector<std::string> enemies;
 };
 
+/// The campaign bot kinds of a mode tutorial's two teams, besides the player.
+struct TutorialBots {
+    std::vector<std::string> playerBots;
+    std::vector<std::string> enemyBots;
+};
+
 struct QuestTemplate {
     std::uint32_t needed = 0;
     /// A number, or [number, parameter].
@@ -216,6 +222,8 @@ struct GameContent {
     std::map<std::string, Rewards> tutorialRewards;
     std::vector<CampaignStage> campaign;
     std::map<std::string, CampaignBot> campaignBots;
+    /// By team mode: the bots of its tutorial, which the login reply's game progress gives as bot data.
+    std::map<std::string, TutorialBots> tutorialBots;
 
     std::uint32_t questRefreshHours = 24;
     std::array<std::uint32_t, 3> questRewardKeys{};

@@ -6,6 +6,12 @@
 
 namespace server {
 
+namespace {
+
+std::string nameOf(const PlayerState& state) { return state.nickname ? state.nickname.unsafeGet() : "Player"; }
+
+} // namespace
+
 std::string startingWeaponOf(const PlayerState& state) {
     const auto weapon = state.selectedStartingWeapons.find(state.character);
     return weapon == state.selectedStartingWeapons.end() ? "" : weapon->second;
@@ -56,7 +62,7 @@ JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, s
     return JsonObject{
         {"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
         {"skinnedCharacter", JsonObject{{"character", state.character}, {"skinItems", std::move(skinItems)}}},
-        {"name", state.nickname ? state.nickname.unsafeGet() : std::string("Player")},
+        {"name", nameOf(state)},
         {"characterTechnologies", valuesOf(state.character)},
         {"weaponTechnologies", std::move(weaponTechnologies)},
         {"startingWeapon", startingWeapon},
@@ -64,6 +70,29 @@ JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, s
         {"level", playerLevel(content, state)},
         {"pastSeasonFrame", nullptr},
         {"glicko", JsonObject{{"ranking", state.mmr}}}};
+}
+
+JsonNode gameProgressJson(const GameContent& content, const PlayerState& state) {
+    JsonObject progress = *content.gameProgress.asObject();
+    JsonObject tutorials = *progress.find("gameModeTutorials")->asObject();
+    for (const auto& [mode, bots] : content.tutorialBots) {
+        BotNamer namer;
+        namer.reserve(nameOf(state));
+        const auto botData = [&](const std::vector<std::string>& kinds) {
+            JsonList entries;
+            for (const std::string& kind : kinds) {
+                const CampaignBot& bot = content.campaignBots.at(kind);
+                entries.push_back(matchedBotJson(content, bot, namer.nameFor(bot)));
+            }
+            return entries;
+        };
+        JsonObject tutorial = *tutorials.find(mode)->asObject();
+        tutorial.set("playerBots", botData(bots.playerBots));
+        tutorial.set("enemyBots", botData(bots.enemyBots));
+        tutorials.set(mode, std::move(tutorial));
+    }
+    progress.set("gameModeTutorials", std::move(tutorials));
+    return progress;
 }
 
 } // namespace server

@@ -33,6 +33,10 @@ private:
     std::set<std::string, std::less<>> taken_;
 };
 
+/// The game progress of the login reply: each mode tutorial's bots as bot data, named apart from one another and
+/// from the player.
+JsonNode gameProgressJson(const GameContent& content, const PlayerState& state);
+
 /// The starting weapon the player chose for its current character; empty when none.
 std::string startingWeaponOf(const PlayerState& state);
 
