@@ -5,6 +5,8 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/game/rules.h"
+#include "server/matchmaking/match_assembly.h"
 #include "server/store/player_state.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
@@ -320,6 +322,37 @@ TEST_F(GameRoutes, ALevelsRewardWaitsForItsCampaignStageAsTheMenuShowsIt) {
     (void)json("launch-campaign", {{"stage", 0u}});
     (void)json("match-finished", wonMatch(client.userId));
     expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
+}
+
+/// Every player's name of a match's teams, users and bots alike.
+std::vector<std::string> namesIn(const JsonNode& gameModeWithTeams) {
+    std::vector<std::string> names;
+    for (const char* team : {"teamA", "teamB"}) {
+        for (const char* side : {"users", "bots"}) {
+            for (const JsonMember& member : *at(gameModeWithTeams, format("{0}.{1}", team, side)).asObject())
+                names.push_back(textAt(member.Value, "name"));
+        }
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST_F(GameRoutes, BotsOfOneMatchTakeNamesThatNoOtherPlayerOfItHas) {
+    // A player named as a bot kind: its bots of that kind must be told apart from it too.
+    expectOk("set-nickname", {{"nickname", "Cadet"}});
+    const JsonNode campaign = json("launch-campaign", {{"stage", 0u}});
+    EXPECT_EQ(namesIn(at(campaign, "gameModeWithTeams")),
+              (std::vector<std::string>{"Cadet", "Cadet 2", "Cadet 3", "Cadet 4"}));
+
+    // One player alone in a matched match of three against three: five bots of the two kinds nearest in rating.
+    Random random(3);
+    PlayerState player = newPlayerState(content(), 1'700'000'000, random);
+    player.nickname = some(std::string("Scrapper"));
+    const PlannedMatch match{"payload", false, "", {{"a", {"a"}, {"payload"}}}};
+    const auto replies = assembleMatch(content(), match, {{"a", player}}, MatchmakingOptions{}, random);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(namesIn(at(replies[0].second, "gameModeWithTeams")),
+              (std::vector<std::string>{"Scrapper", "Scrapper 2", "Scrapper 3", "Scrapper 4", "Warden", "Warden 2"}));
 }
 
 TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTakesThePoolsShareOnce) {

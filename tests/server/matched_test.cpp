@@ -1,5 +1,7 @@
 #include "records/matched/matched.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/json/config.h"
@@ -12,6 +14,7 @@
 namespace server::testing {
 namespace {
 
+using qel::replays::matched::BotData;
 using qel::replays::matched::UserData;
 
 const std::string rook = assetGuid("characters/rook");
@@ -45,9 +48,10 @@ protected:
     }
 
     /// The entry as the client reads it.
-    static UserData parsed(const JsonNode& user) {
-        const auto config = Config::parseJson(R"({"it": )" + Json::Serialize(user) + "}").rightOrThrow();
-        return config.eitherGet("it", UserData::parser()).rightOrThrow();
+    template <class Data = UserData>
+    static Data parsed(const JsonNode& entry) {
+        const auto config = Config::parseJson(R"({"it": )" + Json::Serialize(entry) + "}").rightOrThrow();
+        return config.eitherGet("it", Data::parser()).rightOrThrow();
     }
 
     static inline std::shared_ptr<const GameContent> content;
@@ -118,6 +122,27 @@ TEST_F(MatchedUser, NewPlayerBringsEachRowsDefault) {
     EXPECT_EQ(Json::Serialize(at(user, "characterTechnologies.ema1")), "0");
     EXPECT_EQ(Json::Serialize(at(user, "weaponTechnologies." + pistol + ".rwp")), "0");
     EXPECT_EQ(parsed(user).characterData.character.extraMaxHealth, 5);
+}
+
+/// A mode tutorial is a small match: one team mate against two of the weakest bots, none named as another player.
+TEST_F(MatchedUser, ModeTutorialsBringATeamMateAndTheWeakestRivalsAsBotDataNamedApart) {
+    state.nickname = some(std::string("Scrapper"));
+    const JsonNode progress = gameProgressJson(*content, state);
+    EXPECT_EQ(Json::Serialize(at(progress, "intro")), Json::Serialize(at(content->gameProgress, "intro")));
+    const JsonObject& tutorials = *at(progress, "gameModeTutorials").asObject();
+    EXPECT_EQ(tutorials.size(), 5u);
+    for (const auto& [mode, tutorial] : tutorials) {
+        EXPECT_EQ(textAt(tutorial, "map"), textAt(content->gameProgress, "gameModeTutorials." + mode + ".map"));
+        std::set<std::string> names{"Scrapper"};
+        for (const auto& [team, size, difficulty] : {std::tuple{"playerBots", 1u, 1}, {"enemyBots", 2u, 0}}) {
+            const JsonList& bots = *at(tutorial, team).asList();
+            EXPECT_EQ(bots.size(), size) << mode << " " << team;
+            for (const JsonNode& bot : bots) {
+                EXPECT_TRUE(names.insert(parsed<BotData>(bot).characterData.name).second) << mode << " " << team;
+                EXPECT_EQ(integerAt(bot, "botDifficulty"), difficulty) << mode << " " << team;
+            }
+        }
+    }
 }
 
 } // namespace

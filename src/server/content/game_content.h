@@ -36,6 +36,17 @@ struct LevelFormula {
     std::uint32_t levelOf(std::uint32_t xp) const;
 };
 
+/// The research tokens of a character level-up: the level reached, counted from 1, times the multiplier (in the
+/// client's single precision), rounded down, plus the addition.
+struct LevelUpResearchTokens {
+    float multiplier = 0;
+    std::uint32_t addition = 0;
+
+    std::uint32_t forLevel(std::uint32_t levelReached) const;
+    /// The tokens of every level that a character of this formula reaches from `fromXp` to `toXp`.
+    std::uint64_t forXp(const LevelFormula& formula, std::uint32_t fromXp, std::uint32_t toXp) const;
+};
+
 /// A character or a weapon of the authored assets.
 struct Upgradable {
     enum class Kind { Character, Weapon, StartingWeapon };
@@ -103,6 +114,12 @@ struct CampaignStage {
     std::string mode;
     std::vector<std::string> allies;
     std::vector<std::string> enemies;
+};
+
+/// The campaign bot kinds of a mode tutorial's two teams, besides the player.
+struct TutorialBots {
+    std::vector<std::string> playerBots;
+    std::vector<std::string> enemyBots;
 };
 
 struct QuestTemplate {
@@ -195,6 +212,7 @@ struct GameContent {
     /// Whether every unlocked technology of a row that allows it acts, in a matched match and in the campaign.
     bool techsCanBeAdditive = false;
     bool techsCanBeAdditiveCampaign = false;
+    LevelUpResearchTokens levelUpResearchTokens;
 
     JsonNode chests;
     ChestRules chestRules;
@@ -216,6 +234,8 @@ struct GameContent {
     std::map<std::string, Rewards> tutorialRewards;
     std::vector<CampaignStage> campaign;
     std::map<std::string, CampaignBot> campaignBots;
+    /// By team mode: the bots of its tutorial, which the login reply's game progress gives as bot data.
+    std::map<std::string, TutorialBots> tutorialBots;
 
     std::uint32_t questRefreshHours = 24;
     std::array<std::uint32_t, 3> questRewardKeys{};

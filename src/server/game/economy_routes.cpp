@@ -62,8 +62,14 @@ JsonNode creditMatch(RouteContext& c) {
     const std::uint32_t characterXp =
         std::min<std::uint64_t>(std::uint64_t(teamPoints) * rules.characterXpPerTeamPoint, rules.characterXpMax);
     UpgradableState& played = c.state.upgradable(character);
+    const std::uint32_t xpBefore = played.xp;
     played.xp = addClamped(played.xp, std::uint64_t(characterXp) * factor);
-    const std::uint32_t researchTokens = rules.researchTokens[outcome];
+    // The outcome's tokens, and those of each level the character reached, which its reward card shows.
+    std::uint64_t levelUpTokens = 0;
+    if (const Upgradable* asset = c.content.findUpgradable(character))
+        levelUpTokens = c.content.levelUpResearchTokens.forXp(asset->levelFormula, xpBefore, played.xp);
+    const auto researchTokens = std::uint32_t(std::min<std::uint64_t>(rules.researchTokens[outcome] + levelUpTokens,
+                                                                      std::numeric_limits<std::uint32_t>::max()));
     c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
 
     // The client counts on from the stored progress; a claimed quest stays claimed.
@@ -307,20 +313,25 @@ JsonNode launchCampaign(RouteContext& c) {
     if (std::uint64_t(poolKeysNow(c.content, c.state, c.now)) + c.state.chestKeys.spinKeys < needed)
         throw RefusedException("not-enough-keys");
     const CampaignStage& definition = c.content.campaign[stage];
-    const auto team = [&](const std::vector<std::string>& bots, bool withPlayer, const std::string& nonce) {
-        JsonObject users, botMap;
-        if (withPlayer) users.set(c.userId, matchedUserJson(c.content, c.state, nonce, MatchKind::Campaign));
-        for (const std::string& name : bots)
-            botMap.set(randomId(), matchedBotJson(c.content, c.content.campaignBots.at(name)));
+    const std::string nonce = randomNonce();
+    JsonObject players;
+    players.set(c.userId, matchedUserJson(c.content, c.state, nonce, MatchKind::Campaign));
+    BotNamer namer;
+    namer.reserveUser(*players.find(c.userId));
+    const auto team = [&](const std::vector<std::string>& bots, JsonObject users) {
+        JsonObject botMap;
+        for (const std::string& kind : bots) {
+            const CampaignBot& bot = c.content.campaignBots.at(kind);
+            botMap.set(randomId(), matchedBotJson(c.content, bot, namer.nameFor(bot)));
+        }
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
     };
-    const std::string nonce = randomNonce();
     c.state.pendingCampaignStage = some(stage);
     return JsonObject{{"sessionMode", JsonObject{{"type", "offline"}}},
                       {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
                                                        {"gameMode", definition.mode},
-                                                       {"teamA", team(definition.allies, true, nonce)},
-                                                       {"teamB", team(definition.enemies, false, nonce)}}},
+                                                       {"teamA", team(definition.allies, std::move(players))},
+                                                       {"teamB", team(definition.enemies, {})}}},
                       {"nonce", nonce},
                       {"map", definition.map},
                       {"rngSeed", std::int32_t(c.random())},

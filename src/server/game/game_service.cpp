@@ -7,6 +7,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/content/json_body.h"
+#include "server/game/matched.h"
 #include "server/game/routes.h"
 #include "sim/values/qguid.h"
 
@@ -238,7 +239,7 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     reply.set("creditedMatchReports", std::move(credited));
     // What the content fixes for everyone, then what depends on this player and on the running listeners.
     for (const JsonMember& member : content->staticConfig) reply.set(member.Key, member.Value);
-    reply.set("gameProgress", content->gameProgress);
+    reply.set("gameProgress", gameProgressJson(*content, state));
     reply.set("chests", content->chests);
     reply.set("shopOffers", JsonList(state.shopOffers.begin(), state.shopOffers.end()));
     reply.set("gold", content->gold);

@@ -6,17 +6,23 @@
 
 namespace server {
 
+namespace {
+
+std::string nameOf(const PlayerState& state) { return state.nickname ? state.nickname.unsafeGet() : "Player"; }
+
+} // namespace
+
 std::string startingWeaponOf(const PlayerState& state) {
     const auto weapon = state.selectedStartingWeapons.find(state.character);
     return weapon == state.selectedStartingWeapons.end() ? "" : weapon->second;
 }
 
-JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
+JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot, std::string name) {
     JsonObject weaponTechnologies;
     weaponTechnologies.set(bot.weapon, content.emptyTechnologyValues());
     return JsonObject{
         {"skinnedCharacter", JsonObject{{"character", bot.character}, {"skinItems", JsonList{}}}},
-        {"name", bot.name},
+        {"name", std::move(name)},
         {"characterTechnologies", content.emptyTechnologyValues()},
         {"weaponTechnologies", std::move(weaponTechnologies)},
         {"startingWeapon", bot.weapon},
@@ -26,6 +32,17 @@ JsonNode matchedBotJson(const GameContent& content, const CampaignBot& bot) {
         {"overridenTechValues",
          JsonObject{
              {"psm", nullptr}, {"dmg", nullptr}, {"md", nullptr}, {"es", nullptr}, {"ms", nullptr}, {"rd", nullptr}}}};
+}
+
+void BotNamer::reserveUser(const JsonNode& user) {
+    if (const JsonNode* name = user.asObject()->find("name"); name && name->asText()) reserve(*name->asText());
+}
+
+std::string BotNamer::nameFor(const CampaignBot& bot) {
+    std::string name = bot.name;
+    for (int number = 2; taken_.contains(name); ++number) name = format("{0} {1}", bot.name, number);
+    taken_.insert(name);
+    return name;
 }
 
 JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, std::string_view nonce, MatchKind kind) {
@@ -45,7 +62,7 @@ JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, s
     return JsonObject{
         {"nonceHash", Base64::encode(std::span<const std::uint8_t>(digest))},
         {"skinnedCharacter", JsonObject{{"character", state.character}, {"skinItems", std::move(skinItems)}}},
-        {"name", state.nickname ? state.nickname.unsafeGet() : std::string("Player")},
+        {"name", nameOf(state)},
         {"characterTechnologies", valuesOf(state.character)},
         {"weaponTechnologies", std::move(weaponTechnologies)},
         {"startingWeapon", startingWeapon},
@@ -53,6 +70,29 @@ JsonNode matchedUserJson(const GameContent& content, const PlayerState& state, s
         {"level", playerLevel(content, state)},
         {"pastSeasonFrame", nullptr},
         {"glicko", JsonObject{{"ranking", state.mmr}}}};
+}
+
+JsonNode gameProgressJson(const GameContent& content, const PlayerState& state) {
+    JsonObject progress = *content.gameProgress.asObject();
+    JsonObject tutorials = *progress.find("gameModeTutorials")->asObject();
+    for (const auto& [mode, bots] : content.tutorialBots) {
+        BotNamer namer;
+        namer.reserve(nameOf(state));
+        const auto botData = [&](const std::vector<std::string>& kinds) {
+            JsonList entries;
+            for (const std::string& kind : kinds) {
+                const CampaignBot& bot = content.campaignBots.at(kind);
+                entries.push_back(matchedBotJson(content, bot, namer.nameFor(bot)));
+            }
+            return entries;
+        };
+        JsonObject tutorial = *tutorials.find(mode)->asObject();
+        tutorial.set("playerBots", botData(bots.playerBots));
+        tutorial.set("enemyBots", botData(bots.enemyBots));
+        tutorials.set(mode, std::move(tutorial));
+    }
+    progress.set("gameModeTutorials", std::move(tutorials));
+    return progress;
 }
 
 } // namespace server

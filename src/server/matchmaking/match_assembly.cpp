@@ -74,14 +74,26 @@ std::vector<std::pair<std::string, JsonNode>> assembleMatch(const GameContent& c
         }
     }
     const auto bots = botsNear(content, match.users() > 0 ? mmrSum / std::int64_t(match.users()) : 0);
+    // Every user's name is known before the first bot is named.
+    BotNamer namer;
+    std::vector<JsonObject> teamUsers;
+    for (const auto& team : members) {
+        JsonObject& users = teamUsers.emplace_back();
+        for (const std::string& user : team) {
+            JsonNode entry = matchedUserJson(content, players.at(user), nonces[user]);
+            namer.reserveUser(entry);
+            users.set(user, std::move(entry));
+        }
+    }
     std::size_t nextBot = 0;
     std::vector<JsonNode> compositions;
-    for (const auto& team : members) {
-        JsonObject users, botMap;
-        for (const std::string& user : team) users.set(user, matchedUserJson(content, players.at(user), nonces[user]));
-        for (std::size_t seat = team.size(); seat < seats; ++seat)
-            botMap.set(randomId(), matchedBotJson(content, *bots[nextBot++ % std::min<std::size_t>(bots.size(), 2)]));
-        compositions.push_back(JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}});
+    for (std::size_t team = 0; team < teams; ++team) {
+        JsonObject botMap;
+        for (std::size_t seat = members[team].size(); seat < seats; ++seat) {
+            const CampaignBot& bot = *bots[nextBot++ % std::min<std::size_t>(bots.size(), 2)];
+            botMap.set(randomId(), matchedBotJson(content, bot, namer.nameFor(bot)));
+        }
+        compositions.push_back(JsonObject{{"users", std::move(teamUsers[team])}, {"bots", std::move(botMap)}});
     }
     const JsonNode gameModeWithTeams =
         teamBased ? JsonNode(JsonObject{{"type", "teamBased"},
