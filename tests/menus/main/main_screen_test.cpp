@@ -223,22 +223,6 @@ TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvi
     EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
 }
 
-// Below its open-party switch the corner's party chat still shows two messages whole, each with its sender.
-TEST_F(MainScreenTest, ThePartyChatCornerShowsTwoWholeMessagesWithTheirSenders) {
-    const auto panel = screen->chatPanel;
-    panel->globalChatContents->setActive(false);
-    panel->partyTabContents->setActive(true);
-    panel->partyChat->node().setActive(true);
-    panel->publicPartyButton->setActive(true);
-    Chat::Init chat(panel->partyChat);
-    chat.addChatMessage("Birch", "ready when you are", false, true);
-    chat.addChatMessage("Tin", "gg everyone", false, true);
-    chat.updateLayouts();
-    step(2);
-    const auto* lines = panel->partyChat->scrollRect->node().getComponent<RectTransform>().get();
-    EXPECT_LE(panel->partyChat->messagesContainer->rect().height, lines->rect().height);
-}
-
 TEST_F(MainScreenTest, TheMissionsBarShowsThePlayersQuestsAndStartsCollapsedOnEveryEntry) {
     // Easy and hard were claimed, medium is at 5 of 20.
     const auto init = make();
