@@ -593,7 +593,7 @@ const std::vector<ControlRow> controls{
     {"settings/feedback", "Panel/Ratings/Good", "", "", "Panel/Submit", "CollectFeedback(rating: Good, feedback: )"},
     {"modes/game_modes_popup", "", "", "", "Panel/Close", "ScreenEvent+Back"},
     {"modes/game_modes_popup", "", "", "", "Overlay", "ScreenEvent+Back", besidePanel},
-    {"modes/game_modes_popup", "Panel/Tabs/TeamModes", "", "", "Panel/Tabs/Deathmatch",
+    {"modes/game_modes_popup", "Panel/Tabs/TeamModes", "", "", "Panel/Tabs/DeathmatchSlot/Deathmatch",
      "InformationMessage(type: CantOpenDeathmatchSinglePlayer)"},
     {"modes/game_modes_popup", "Panel/Tabs/Playground", "", "", "Panel/Playground/Start",
      "ScreenEvent+Back; LoadPlayground(map: MapGuid(guid: 00000000-0000-0000-0000-000000000000, asString_: ))"},

@@ -12,6 +12,13 @@ namespace {
 
 MessagePopup::Settings sampleMessage(const std::string& variant) {
     if (variant == "connection") return MessagePopup::Settings::temporaryConnectionFailure;
+    // The longest info the menu shows: three lines under a two-line message.
+    if (variant == "nickname") {
+        return {.message = "Set 'Quillfeather' as your name?",
+                .info = some(std::string(
+                    "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate speech.")),
+                .confirmButton = some(MessagePopup::Button{"Yes", SessionCallback([] {})})};
+    }
     MessagePopup::Settings settings{.message =
                                         "Do you really want to leave the game? Your party will go on without "
                                         "you.",

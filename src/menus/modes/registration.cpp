@@ -23,6 +23,8 @@ void gameModesSample(Handle<SceneNode> root, const std::string& variant, MenusPr
         panels[i].first->setActive(on[i]);
         panels[i].second->setState(on[i]);
     }
+    // As the popup does: with the campaign chosen there is no deathmatch tab.
+    popup->tabDeathmatch->node().setActive(variant != "campaign");
     popup->rankedModeOptionsPanel->setActive(team);
     popup->toggleRanked->toggle->setIsOnWithoutNotify(true);
     popup->toggleTraining->toggle->setIsOnWithoutNotify(false);

@@ -71,6 +71,21 @@ TEST_F(MessagePopupTest, AMessageAloneStandsOnAShortPanel) {
     EXPECT_LT(alone, 400);
 }
 
+// The longest info, the nickname warning's three lines, keeps its type size above the buttons.
+TEST_F(MessagePopupTest, ThreeLinesOfInfoFitAtTheirSizeAboveTheButtons) {
+    show(MessagePopup::Settings{
+        .message = "Set 'Quillfeather' as your name?",
+        .info = some(std::string(
+            "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate speech.")),
+        .confirmButton = some(button("Yes", order))});
+    Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&popup->node()))->getComponent<RectTransform>());
+    auto& info = *popup->infoTextWithButton;
+    EXPECT_LE(info.preferredHeight(), info.rectTransform().rect().height);
+    const float infoBottom = info.rectTransform().worldCorners()[0].y;
+    const float buttonsTop = popup->okButton->getComponent<RectTransform>()->worldCorners()[1].y;
+    EXPECT_GE(infoBottom, buttonsTop);
+}
+
 TEST_F(MessagePopupTest, AnAcceptedButtonClosesFirstAndThenRunsItsAction) {
     show(MessagePopup::Settings{.message = "Sure?",
                                 .info = some(std::string("It costs 5")),

@@ -4,6 +4,7 @@
 #include "../main/friends_fixture.h"
 #include "../support/menu_test.h"
 #include "online/friends/out_msg.h"
+#include "platform/engine/ui/layout/layout.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -154,6 +155,25 @@ TEST_F(GameModesPopupTest, AloneEachControlPushesItsEventOrChangesTheOwnChoice) 
     EXPECT_FALSE(init->canUnlockAny.value());
     EXPECT_EQ(clicked(nodeOf(popup->tabTeamModes)),
               std::vector<std::string>{"ScreenEvent+LoadStartingTournamentGameModeTutorial"});
+}
+
+// The deathmatch tab hides while the campaign is chosen; the tabs under the pointer stay where they were.
+TEST_F(GameModesPopupTest, TheTabsKeepTheirPlacesWhenTheDeathmatchTabHides) {
+    const auto init = make();
+    const auto places = [this] {
+        Layout::rebuildNow(*popup->node().getComponent<RectTransform>());
+        std::vector<float> lefts;
+        for (const auto& tab : {popup->tabTeamModes, popup->tabCampaign, popup->tabPlayground})
+            lefts.push_back(tab->node().getComponent<RectTransform>()->worldCorners()[0].x);
+        return lefts;
+    };
+    ASSERT_FALSE(popup->tabDeathmatch->node().activeSelf());
+    const auto withCampaign = places();
+    clicked(nodeOf(popup->tabTeamModes));
+    ASSERT_TRUE(popup->tabDeathmatch->node().activeSelf());
+    EXPECT_EQ(places(), withCampaign);
+    EXPECT_LT(withCampaign[0], withCampaign[1]);
+    EXPECT_LT(withCampaign[1], withCampaign[2]);
 }
 
 TEST_F(GameModesPopupTest, ModeButtonsAreSortedByTheLevelThatUnlocksThem) {
