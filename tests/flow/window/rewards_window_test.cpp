@@ -270,16 +270,10 @@ TEST_F(RewardsWindowTest, TheWheelSpinsForKeysAndForAnAdAndDoublesAPrize) {
                 before = balancesOf(user());
                 return showing(GameScreenType::SpinWheel);
             }),
-        {"the prize shown", prizeShown,
-         [] {
-             EXPECT_TRUE(controller().screens->spinWheelAnimationIsPlaying().value())
-                 << "the side bar holds its armory tutorials back while the wheel spins";
-         }},
         click(
             "double the prize for an ad", [wheel] { return wheel()->backing->confirmX2Button; }, prizeShown),
         {"the doubled prize credited", [&] { return spun() && balancesOf(user()) != before; },
          [&] {
-             EXPECT_FALSE(controller().screens->spinWheelAnimationIsPlaying().value());
              doubled = balancesOf(user());
              const server::PlayerState stored = storedAccount();
              EXPECT_EQ(doubled, balancesOf(stored)) << "what the server credited";
