@@ -8,6 +8,7 @@
 #   log     the game's log file
 #   game    process id that lives as long as the game does
 #   window  X id of the game's shown window (set by find_window)
+#   channel the game's test channel file (./run --test-channel "$channel"), which lib/channel.py reads
 # and count failed checks in `failures`.
 
 # pass WHAT, fail WHAT: one line of the script's report; fail counts.
@@ -177,6 +178,62 @@ continue_until() {
         sleep 1
     done
     wait_log "$1" 10 "$2"
+}
+# channel_read COMMAND...: lib/channel.py on the game's channel (its docstring lists the commands and the protocol).
+channel_read() { python3 "$(dirname "${BASH_SOURCE[0]}")/channel.py" "$channel" "$@"; }
+# press NAME [SECONDS]: the left button at the centre of the control NAME (its path, or the end of it, as the channel
+# names it), once it shows, stays put and the menu is settled; after SECONDS (default 30) it says what showed instead.
+press() {
+    local at
+    at=$(channel_read find "$1" --timeout "${2:-30}") || {
+        echo "$at"
+        return 1
+    }
+    # shellcheck disable=SC2086 # "X Y"
+    xdotool mousemove --window "$window" $at click 1
+}
+# shows NAME: whether the control NAME shows now.
+shows() { channel_read shows "$1"; }
+# press_if_shown NAME [SECONDS]: presses NAME if it shows within SECONDS (default 3); succeeds either way.
+press_if_shown() { channel_read find "$1" --timeout "${2:-3}" > /dev/null && press "$1"; return 0; }
+# wait_for EVENT [FIELD=VALUE...] [SECONDS]: waits (default 30 s) for the next such event of the channel after the
+# last one waited for or `channel_mark`; when the time runs out it says what came and what shows.
+wait_for() {
+    local seconds=30 args=("$@")
+    if [[ ${args[-1]} =~ ^[0-9]+$ ]] && [ ${#args[@]} -gt 1 ]; then
+        seconds=${args[-1]}
+        unset 'args[-1]'
+    fi
+    local said
+    said=$(channel_read wait "${args[@]}" --timeout "$seconds") || {
+        echo "$said"
+        return 1
+    }
+}
+# channel_mark: later waits see only the events that come after now.
+channel_mark() { channel_read mark; }
+# count_events EVENT [FIELD=VALUE...]: how many such events the channel holds.
+count_events() { channel_read count "$@"; }
+# text_of NAME: the text that the control or label NAME shows; balance KIND: the top bar's (soft, hard, research,
+# skins, doublers); screen_now, popup_now, tutorial_now ("NAME STEP"), highlighted (a name a line), match_state,
+# match_result, tutorial_step ("N started", "N ended"): the channel's word on them now, empty for none.
+text_of() { channel_read text "$1"; }
+balance() { channel_read balance "$1"; }
+screen_now() { channel_read screen; }
+popup_now() { channel_read popup; }
+tutorial_now() { channel_read tutorial; }
+highlighted() { channel_read highlighted; }
+match_state() { channel_read match; }
+match_result() { channel_read result; }
+tutorial_step() { channel_read tutorial-step; }
+# wait_until SECONDS COMMAND...: until the command succeeds, every 0.2 s; fails when the time runs out.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
 }
 # clear_field: empties the text field just clicked, of at most 16 letters. A busy game can take the click's focus a
 # frame after the keys that follow it: the keys go after a second, and the field is emptied twice, the second time

@@ -5,6 +5,7 @@
 
 #include "core/fields/assets_folder.h"
 #include "flow/registration.h"
+#include "flow/scene/channel_reports.h"
 #include "flow/startup/launch_arguments.h"
 #include "game/devtools/tester/map_loading_tester.h"
 #include "game/devtools/tester/match_choice.h"
@@ -154,6 +155,11 @@ int main(int argc, char** argv) {
     describeMatch(app, choice, replay, matches);
     bool tester = false;
     app.add_flag("--tester", tester, "Starts in the map tester, which plays matches against bots without a login");
+    std::string testChannel;
+    app.add_option("--test-channel", testChannel,
+                   "Writes what the screen shows and what happens, as lines of JSON, to this file for scripts that "
+                   "drive the game")
+        ->type_name("FILE");
     CLI11_PARSE(app, argc, argv);
     for (const auto& extra : app.remaining()) {
         if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
@@ -176,7 +182,7 @@ int main(int argc, char** argv) {
     // Such a run leaves each finish screen after the screen's own delay.
     game::MapLoadingTester::unattended() = matches > 0;
     bool badSize = false;
-    const int status = launch(options, [&options, &match, &replay, &badSize] {
+    const int status = launch(options, [&options, &match, &replay, &badSize, &testChannel] {
         if (const std::string problem = sizeProblem(options); !problem.empty()) {
             badSize = true;
             throw CLI::ValidationError(problem);
@@ -185,6 +191,7 @@ int main(int argc, char** argv) {
         // The console's process-wide pages, once and before anything is shown.
         online::DConsoleUtils::init();
         flow::registerFlowTypes();
+        if (!testChannel.empty()) flow::openTestChannel(testChannel);
         flow::LaunchArguments::apply();
         game::applyMatchChoice(match.get());
         if (!replay.empty()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flow/events/event_stream_handling.h"
+#include "flow/scene/channel_reports.h"
 #include "flow/scene/dev_rewards.h"
 #include "game/analytics/game_event.h"
 #include "game/devtools/dconsole_game.h"
@@ -238,6 +239,7 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     tracker.track([backingHandle, id = updateListener_] {
         if (auto* component = backingHandle.get()) component->updateEvent.remove(id);
     });
+    reportMenu(*this);
     Debug::log(format("{0} Init End, Time = {1}", "MainEntryPoint", elapsedSeconds(startedAt)));
 }
 

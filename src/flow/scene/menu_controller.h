@@ -56,6 +56,7 @@ public:
 
     /// The open popup, if any; setting one closes the one before.
     const Option<std::shared_ptr<IPopup>>& maybeActivePopup() const { return maybeActivePopup_.value(); }
+    RxVal<Option<std::shared_ptr<IPopup>>> activePopup() const { return maybeActivePopup_; }
     void setMaybeActivePopup(Option<std::shared_ptr<IPopup>> popup);
     void setActivePopup(std::shared_ptr<IPopup> popup) { setMaybeActivePopup(some(std::move(popup))); }
     static constexpr bool showFullErrorMessages = true;

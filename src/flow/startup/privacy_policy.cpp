@@ -20,6 +20,7 @@
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
+#include "toolkit/diagnostics/test_channel.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
@@ -156,6 +157,7 @@ void PrivacyPolicy::consentGiven() {
     tracker_.Dispose();
     totalStart_ = std::chrono::steady_clock::now();
     policyLog().info("Privacy Policy Accepted.");
+    TestChannel::event("privacyAccepted");
     online::Initializer::setAupLoadingSettings();
     online::Initializer::postPrivacyPolicyAccepted();
     if (gameStartSound.get()) {

@@ -3,6 +3,7 @@
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/match/session/match_channel.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
@@ -61,6 +62,7 @@ void MainEntryPoint::initInput() {
 }
 
 void MainEntryPoint::cleanUpAfterMatch() {
+    MatchChannel::over();
     MapLoadingController::disposeLastSession();
     if (corvex::RelayClient* relay = CorvexClient::current()) {
         relay->clearLocalProperties();

@@ -7,6 +7,7 @@
 #include "menus/framework/screen_events.h"
 #include "platform/engine/system/random.h"
 #include "platform/engine/text/font.h"
+#include "toolkit/diagnostics/test_channel.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/ui_exts.h"
 
@@ -15,6 +16,7 @@ namespace menus {
 ErrorScreen::Init::Init(Handle<ErrorScreen> backing, EventStream events, std::string_view message)
     : GameScreen(backing, GameScreenType::Error), events_(std::move(events)) {
     backing->message->setText(message);
+    TestChannel::event("errorScreen", JsonObject{{"text", JsonNode(message)}});
     UIExts::uiClick(backing->closeButton).subscribe(tracker_, [events = events_](Unit) {
         events.push(toEvent(ScreenEvents::SimpleButton::Type::ExitErrorScreen));
     });

@@ -4,6 +4,7 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
+#include "toolkit/diagnostics/test_channel.h"
 
 namespace online {
 namespace {
@@ -96,6 +97,18 @@ ILog& ServerAPI::log() {
 
 Url ServerAPI::routeUrl(std::string_view route) const { return serverUrl_.httpUrl() / route; }
 
+namespace {
+
+/// "/login" of "https://host:port/login": the route as the test channel names it.
+std::string routeOf(const Url& url) {
+    const std::string& text = url.url();
+    const auto scheme = text.find("://");
+    const auto path = text.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return path == std::string::npos ? std::string("/") : text.substr(path);
+}
+
+} // namespace
+
 Future<Either<TaskFailed, ServerAPI::Exchange>> ServerAPI::postSimpleAsync(net::HttpClient& client, const Url& url,
                                                                            std::string json, const Options& options) {
     using Outcome = Either<TaskFailed, Exchange>;
@@ -112,7 +125,12 @@ Future<Either<TaskFailed, ServerAPI::Exchange>> ServerAPI::postSimpleAsync(net::
 
     Promise<Outcome> promise;
     const auto future = Future<Outcome>::async(promise);
+    TestChannel::event("request", JsonObject{{"route", JsonNode(routeOf(url))}});
     client.send(std::move(request), [promise, url, shownRequest = std::move(shownRequest)](net::HttpResponse response) {
+        // Status 0: no answer came.
+        TestChannel::event("answer",
+                           JsonObject{{"route", JsonNode(routeOf(url))},
+                                      {"status", JsonNode(response.isNetworkError ? 0 : response.responseCode)}});
         if (response.isNetworkError) {
             promise.complete(Outcome::Left(transportFailure(response)));
             return;

@@ -11,6 +11,7 @@
 #include "toolkit/android/system/context.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
+#include "toolkit/diagnostics/test_channel.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
 namespace online {
@@ -196,6 +197,7 @@ Future<LoginOutcome> Initializer::connect(bool forceReconnect) {
         const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         log.info(format("Connect ({0}={1}) finished in {2}: {3}", "forceReconnect", forceReconnect ? "True" : "False",
                         format("{0}s", elapsed), outcome));
+        TestChannel::event("login", JsonObject{{"ok", JsonNode(outcome.isC())}});
     });
     return login;
 }

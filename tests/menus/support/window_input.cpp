@@ -17,6 +17,7 @@
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 
 namespace menus::testing {
@@ -120,12 +121,8 @@ std::pair<int, int> screenPoint(Handle<SceneNode> node) {
     for (Handle<SceneNode> up = node->parent(); up; up = up->parent())
         if (up->getComponent<RectTransform>()) root = up;
     Layout::rebuildNow(*root->getComponent<RectTransform>());
-    const auto corners = node->getComponent<RectTransform>()->worldCorners();
-    const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
-    // The picture may be drawn smaller than the window (a match lowers its resolution) and stretched over it.
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
-    return {static_cast<int>(x * toWindowX), static_cast<int>((static_cast<float>(Screen::height()) - y) * toWindowY)};
+    const auto shown = windowRectOf(*node->getComponent<RectTransform>());
+    return {shown.centreX(), shown.centreY()};
 }
 
 bool onScreen(Handle<SceneNode> node) {

@@ -12,6 +12,7 @@
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
+#include "game/match/session/match_channel.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
@@ -202,14 +203,17 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     const Character* character = current ? current->findCharacterById(localPlayerId_) : nullptr;
     if (!character) {
         log_.error(format("Unable to get {0} from {1}", "Character", "localPlayer"));
+        MatchChannel::ended(None);
     } else if (!character->getPlayerData(*current)) {
         log_.error(format("Unable to get {0} from {1}", "RuntimePlayer", "localDetrixCharacter"));
+        MatchChannel::ended(None);
     } else {
         const GameMode mode = serverData_->gameMode();
         const auto result =
             localMatchResult(GameModeExts::isTeamBased(mode), results, localPlayerId_, FrameExts::isTutorial(*current),
                              FrameExts::isDefender(*current), headsThePlayers(*current, localPlayerId_));
         if (log_.isDebug()) log_.debug(format("Local result: {0}", result));
+        MatchChannel::ended(some(result));
         dailyQuestHandler_->onMatchEndQuests(result == MatchFinished::WinStatus::Won, mode,
                                              UpgradableGuid(CharacterDataLink(character->data.asset())));
         const bool teamBased = GameModeExts::isTeamBased(mode);

@@ -10,6 +10,7 @@
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
@@ -267,6 +268,7 @@ void MapLoadingController::Init::showMiniMap(const IServerGameData& serverData) 
 }
 
 void MapLoadingController::Init::start() {
+    MatchChannel::loading();
     const bool flashed = FlashWindow::instance().Flash();
     if (log_.isDebug()) log_.debug(format("Flash window returned {0}", flashed));
     const Map& map = cfg_->map()->Settings();

@@ -6,6 +6,7 @@
 #include "game/data/database/kestrum_db.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_callbacks.h"
+#include "game/match/session/match_channel.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
@@ -84,6 +85,7 @@ void DetrixRunner::Init(bool force) {
 
 Handle<DetrixRunner> DetrixRunner::StartGame(const std::string& clientId, std::int32_t playerCount, StartParameters p) {
     gameLog().info("Starting Game");
+    MatchChannel::started();
     Init(false);
     KestrumDB::Init();
 

@@ -2,6 +2,7 @@
 
 #include "game/components/effects/scene_effects.h"
 #include "game/match/loading/game_map_data.h"
+#include "game/match/session/match_channel.h"
 #include "game/match/world/team_components.h"
 #include "reactive/log/log.h"
 #include "sim/state/events/event_types.h"
@@ -63,11 +64,13 @@ void WorldViews::wireEvents(DetrixGame& game, Events events) {
     const auto tell = [](std::string_view text, std::int32_t step) { vrk::Log::d().info(format(text, step)); };
     on.operator()<EventTutorialStepStarted>([this, controls, tell](const auto& e, DetrixGame& g) {
         tell("Tutorial step started: {0}", e.currentStepIndex);
+        MatchChannel::tutorialStep(e.currentStepIndex, false);
         for (const auto& c : controls())
             c->onTutorialStepStarted(e, *events_.localInput, g, events_.isReplay, events_.highlight);
     });
     on.operator()<EventTutorialStepEnded>([this, controls, tell](const auto& e, DetrixGame&) {
         tell("Tutorial step ended: {0}", e.currentStepIndex);
+        MatchChannel::tutorialStep(e.currentStepIndex, true);
         for (const auto& c : controls())
             c->onTutorialStepEnded(e, *events_.localInput, events_.onAnalyticsStep, events_.isReplay,
                                    events_.highlight);

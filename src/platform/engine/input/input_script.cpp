@@ -3,12 +3,10 @@
 #include <sstream>
 
 #include "platform/engine/input/input.h"
-#include "platform/engine/render/components/camera.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
-#include "platform/engine/ui/graphics/canvas.h"
-#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 
 namespace kestrum {
@@ -42,28 +40,9 @@ std::string takeRest(Words& words) {
 
 bool numberFollows(Words& words) { return std::isdigit((words >> std::ws).peek()); }
 
-/// The last match, which is the topmost of equals.
-Handle<SceneNode> findActive(const std::string& pathEnd) {
-    Handle<SceneNode> found;
-    for (const auto transform : findObjectsOfType<Transform>()) {
-        const auto& name = transform->name();
-        if (pathEnd.ends_with(name) && ("/" + transform->node().path()).ends_with("/" + pathEnd))
-            found = transform->node();
-    }
-    return found;
-}
-
-Vector2 screenPointOf(SceneNode& node) {
-    const auto rectangle = node.getComponent<RectTransform>();
-    const auto world = node.transform().transformPoint(rectangle ? rectangle->rect().center() : Vector2::zero);
-    const auto canvas = node.getComponentInParent<Canvas>();
-    const auto camera = canvas ? canvas->eventCamera() : Camera::main();
-    return (camera ? camera->worldToScreenPoint(world) : world).xy();
-}
-
 Action onNode(std::string pathEnd, std::function<void(SceneNode&)> use) {
     return [=, waited = 0]() mutable {
-        const auto node = findActive(pathEnd);
+        const auto node = findActiveByPath(pathEnd);
         if (node) use(*node);
         if (!node && ++waited > patienceFrames) fail("'{0}' did not appear", pathEnd);
         return node.exists();

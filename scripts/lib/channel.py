@@ -1,0 +1,303 @@
+"""Reads the game's test channel: the file of JSON lines that `stravelle --test-channel FILE` writes.
+
+Every line is an object with "type" ("state" or "event"), "seq" (counted from 1), "frame" and "time" (seconds of real
+time since the game started). A state line comes whenever what it holds changes:
+    controls   each control that a press at its centre reaches now: {"name": its path from the scene's root, "x", "y",
+               "width", "height": its rectangle in window pixels from the top left, "text": its labels, "highlighted":
+               a menu tutorial's highlight lies over it and takes the press}
+    texts      each label shown: {"name", "x", "y", "width", "height", "text"}
+    menu       while the menu runs: "screen", "popup", "tutorial" ({"name", "step"} or null), "settled" (no screen
+               transition runs and nothing waits for the server) and "balances" (the top bar's texts: "soft", "hard",
+               "research", "skins", "doublers")
+    match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null)
+               and "tutorialStep" ({"step", "ended"} or null)
+An event line has "event" and its fields:
+    privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
+    menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
+    matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result}
+
+A NAME picks the control (or label) whose path is NAME or ends in "/NAME", the last of several, which is the topmost:
+"PlayArea/Play" is the main screen's PLAY. A mark file beside the channel (FILE.mark) keeps where the script last
+was, so that `wait` reads only the events that came after the last one it matched or after `mark`.
+
+    channel.py FILE wait EVENT [FIELD=VALUE...] [--timeout S] [--from-start]
+        waits for the next such event after the mark, prints its line and moves the mark past it; exit 1 on timeout,
+        saying what came meanwhile and what the screen shows
+    channel.py FILE find NAME [--timeout S] [--settle S]
+        waits until the control shows, stays where it is for SETTLE seconds (default 0.4) and the menu, if any, is
+        settled; prints its centre "X Y"; exit 1 on timeout, saying what the screen shows
+    channel.py FILE shows NAME           exit 0 when the control shows now
+    channel.py FILE text NAME            the text of the control or label NAME now; exit 1 when none shows
+    channel.py FILE balance KIND         the top bar's text for KIND
+    channel.py FILE screen | popup | tutorial | highlighted | match | result | tutorial-step | controls | state
+        the menu's screen, its popup, the menu tutorial ("NAME STEP"), the highlighted controls' names (a line each),
+        the match's state and result, the match tutorial's step ("N started" or "N ended"), the controls (a line
+        each: name, centre and text), the whole state line; empty when there is none
+    channel.py FILE count EVENT [FIELD=VALUE...]     how many such events the whole channel holds
+    channel.py FILE mark                 moves the mark to the end: later waits see only what comes after
+"""
+import json
+import os
+import sys
+import time
+
+POLL_SECONDS = 0.1
+
+
+class Channel:
+    def __init__(self, path):
+        self.path = path
+        self.mark_path = path + ".mark"
+
+    def mark(self):
+        try:
+            with open(self.mark_path) as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return 0
+
+    def set_mark(self, offset):
+        with open(self.mark_path + ".new", "w") as f:
+            f.write(str(offset))
+        os.replace(self.mark_path + ".new", self.mark_path)
+
+    def size(self):
+        try:
+            return os.path.getsize(self.path)
+        except OSError:
+            return 0
+
+    def lines_from(self, offset):
+        """(line, end offset) of each whole line from the offset on."""
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(offset)
+                data = f.read()
+        except OSError:
+            return
+        start = 0
+        while True:
+            end = data.find(b"\n", start)
+            if end < 0:
+                return
+            text = data[start:end]
+            start = end + 1
+            try:
+                yield json.loads(text), offset + start
+            except ValueError:
+                continue
+
+    def state(self):
+        """The last state line, or None."""
+        size = self.size()
+        chunk = 1 << 18
+        while True:
+            begin = max(0, size - chunk)
+            try:
+                with open(self.path, "rb") as f:
+                    f.seek(begin)
+                    data = f.read(size - begin)
+            except OSError:
+                return None
+            lines = data.split(b"\n")
+            if begin > 0:
+                lines = lines[1:]
+            for text in reversed(lines):
+                if b'"type":"state"' not in text:
+                    continue
+                try:
+                    return json.loads(text)
+                except ValueError:
+                    continue
+            if begin == 0:
+                return None
+            chunk *= 4
+
+
+def named(items, name):
+    """The last item whose name is NAME or ends in /NAME."""
+    found = None
+    for item in items or []:
+        if item["name"] == name or item["name"].endswith("/" + name):
+            found = item
+    return found
+
+
+def centre(item):
+    return item["x"] + item["width"] // 2, item["y"] + item["height"] // 2
+
+
+def matches(line, event, wanted):
+    if line.get("type") != "event" or line.get("event") != event:
+        return False
+    for key, value in wanted.items():
+        have = line.get(key)
+        if isinstance(have, bool):
+            have = "true" if have else "false"
+        elif have is None:
+            have = "null"
+        if str(have) != value:
+            return False
+    return True
+
+
+def screen_said(state):
+    """What the screen shows, in a few lines, for a failure's report."""
+    if not state:
+        return "        the channel holds no state yet"
+    said = []
+    menu = state.get("menu")
+    if menu:
+        tutorial = menu.get("tutorial")
+        said.append("        menu: screen %s, popup %s, tutorial %s, settled %s" % (
+            menu.get("screen"), menu.get("popup"),
+            "%s %s" % (tutorial["name"], tutorial["step"]) if tutorial else None, menu.get("settled")))
+    match = state.get("match")
+    if match:
+        said.append("        match: %s, result %s" % (match.get("state"), match.get("result")))
+    for control in state.get("controls", []):
+        said.append("        control %s at %d,%d%s%s" % (control["name"], *centre(control),
+                                                       " highlighted" if control["highlighted"] else "",
+                                                       " '%s'" % control["text"].replace("\n", " / ")
+                                                       if control["text"] else ""))
+    return "\n".join(said)
+
+
+def take_options(args, defaults):
+    options = dict(defaults)
+    rest = []
+    i = 0
+    while i < len(args):
+        key = args[i][2:] if args[i].startswith("--") else None
+        if key in options and isinstance(defaults[key], bool):
+            options[key] = True
+        elif key in options:
+            i += 1
+            options[key] = float(args[i])
+        else:
+            rest.append(args[i])
+        i += 1
+    return options, rest
+
+
+def fields_of(args):
+    wanted = {}
+    for arg in args:
+        key, equals, value = arg.partition("=")
+        if not equals:
+            raise SystemExit("expected FIELD=VALUE, not '%s'" % arg)
+        wanted[key] = value
+    return wanted
+
+
+def wait(channel, args):
+    options, rest = take_options(args, {"timeout": 30.0, "from-start": False})
+    event, wanted = rest[0], fields_of(rest[1:])
+    offset = 0 if options["from-start"] else channel.mark()
+    deadline = time.monotonic() + options["timeout"]
+    seen = []
+    while True:
+        for line, end in channel.lines_from(offset):
+            offset = end
+            if line.get("type") != "event":
+                continue
+            if matches(line, event, wanted):
+                channel.set_mark(end)
+                print(json.dumps(line))
+                return 0
+            seen.append(line)
+        if time.monotonic() >= deadline:
+            wanted_text = " ".join("%s=%s" % item for item in wanted.items())
+            print("        waited %g s for the event %s %s; meanwhile came:" % (options["timeout"], event, wanted_text))
+            for line in seen[-12:]:
+                print("          " + json.dumps({k: v for k, v in line.items() if k not in ("type", "frame")}))
+            print(screen_said(channel.state()))
+            return 1
+        time.sleep(POLL_SECONDS)
+
+
+def find(channel, args):
+    options, rest = take_options(args, {"timeout": 30.0, "settle": 0.4})
+    name = rest[0]
+    deadline = time.monotonic() + options["timeout"]
+    place, since = None, None
+    while True:
+        state = channel.state()
+        control = named(state.get("controls") if state else None, name)
+        menu = state.get("menu") if state else None
+        ready = control is not None and (not menu or menu.get("settled"))
+        now = time.monotonic()
+        if ready:
+            here = (control["x"], control["y"], control["width"], control["height"])
+            if here != place:
+                place, since = here, now
+            if now - since >= options["settle"]:
+                print("%d %d" % centre(control))
+                return 0
+        else:
+            place = None
+        if now >= deadline:
+            print("        waited %g s for the control %s to show and stay; the screen holds:" % (options["timeout"], name))
+            print(screen_said(state))
+            return 1
+        time.sleep(POLL_SECONDS)
+
+
+def main(argv):
+    if len(argv) < 3:
+        raise SystemExit(__doc__)
+    channel, command, args = Channel(argv[1]), argv[2], argv[3:]
+    if command == "wait":
+        return wait(channel, args)
+    if command == "find":
+        return find(channel, args)
+    if command == "mark":
+        channel.set_mark(channel.size())
+        return 0
+    if command == "count":
+        wanted = fields_of(args[1:])
+        print(sum(1 for line, _ in channel.lines_from(0) if matches(line, args[0], wanted)))
+        return 0
+    state = channel.state() or {}
+    menu = state.get("menu") or {}
+    match = state.get("match") or {}
+    if command == "shows":
+        return 0 if named(state.get("controls"), args[0]) else 1
+    if command == "text":
+        item = named(state.get("controls"), args[0]) or named(state.get("texts"), args[0])
+        if not item:
+            return 1
+        print(item["text"])
+        return 0
+    if command == "balance":
+        print((menu.get("balances") or {}).get(args[0]) or "")
+    elif command == "screen":
+        print(menu.get("screen") or "")
+    elif command == "popup":
+        print(menu.get("popup") or "")
+    elif command == "tutorial":
+        tutorial = menu.get("tutorial")
+        print("%s %s" % (tutorial["name"], tutorial["step"]) if tutorial else "")
+    elif command == "highlighted":
+        for control in state.get("controls", []):
+            if control["highlighted"]:
+                print(control["name"])
+    elif command == "match":
+        print(match.get("state") or "")
+    elif command == "result":
+        print(match.get("result") or "")
+    elif command == "tutorial-step":
+        step = match.get("tutorialStep")
+        print("%d %s" % (step["step"], "ended" if step["ended"] else "started") if step else "")
+    elif command == "controls":
+        for control in state.get("controls", []):
+            print("%s %d %d %s" % (control["name"], *centre(control), control["text"].replace("\n", " / ")))
+    elif command == "state":
+        print(json.dumps(state))
+    else:
+        raise SystemExit("no command '%s'\n%s" % (command, __doc__))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,171 @@
+#include "toolkit/diagnostics/test_channel.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/json/json.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
+
+namespace vrk::TestChannel {
+namespace {
+
+struct Channel {
+    std::mutex mutex;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+    std::uint64_t lines = 0;
+    std::string lastState;
+    std::map<std::string, JsonNode> setParts;
+    std::map<std::string, std::function<JsonNode()>> readParts;
+    kestrum::HighlightTest isHighlight;
+    bool hooked = false;
+};
+
+Channel& channel() {
+    static auto& it = *new Channel();
+    return it;
+}
+
+void rectFields(JsonObject& into, const kestrum::WindowRect& rect) {
+    into.set("x", JsonNode(rect.x));
+    into.set("y", JsonNode(rect.y));
+    into.set("width", JsonNode(rect.width));
+    into.set("height", JsonNode(rect.height));
+}
+
+/// One line with the fields of every line first; under the lock.
+void writeLine(Channel& it, std::string_view type, const JsonObject& body) {
+    JsonObject line;
+    line.set("type", JsonNode(type));
+    line.set("seq", JsonNode(++it.lines));
+    line.set("frame", JsonNode(kestrum::Time::frameCount()));
+    line.set("time", JsonNode(kestrum::Time::realtimeAsDouble()));
+    for (const auto& [key, value] : body) line.set(key, value);
+    const std::string text = Json::Serialize(JsonNode(std::move(line))) + "\n";
+    std::fwrite(text.data(), 1, text.size(), it.file.get());
+    // A script reads while the game runs.
+    std::fflush(it.file.get());
+}
+
+void onFrame() {
+    if (isOpen() && kestrum::Time::frameCount() % framesBetweenLooks == 0) lookNow();
+}
+
+} // namespace
+
+void open(const std::string& path) {
+    close();
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.file.reset(std::fopen(path.c_str(), "w"));
+    if (!it.file) fail<InvalidOperationException>("The test channel cannot write to '{0}'", path);
+    if (!std::exchange(it.hooked, true)) kestrum::FrameLoop::hooks(kestrum::Phase::Render).add(onFrame);
+}
+
+void close() {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.file.reset();
+    it.lines = 0;
+    it.lastState.clear();
+    it.setParts.clear();
+    it.readParts.clear();
+    it.isHighlight = nullptr;
+}
+
+bool isOpen() {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    return it.file != nullptr;
+}
+
+void event(std::string_view name, JsonObject fields) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (!it.file) return;
+    JsonObject body;
+    body.set("event", JsonNode(name));
+    for (const auto& [key, value] : fields) body.set(key, value);
+    writeLine(it, "event", body);
+}
+
+void setStatePart(const std::string& key, Option<JsonNode> value) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (!it.file) return;
+    if (value) {
+        it.setParts.insert_or_assign(key, value.get());
+    } else {
+        it.setParts.erase(key);
+    }
+}
+
+void addStatePart(const std::string& key, std::function<JsonNode()> read) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (it.file) it.readParts.insert_or_assign(key, std::move(read));
+}
+
+void removeStatePart(const std::string& key) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.readParts.erase(key);
+}
+
+void setHighlightTest(kestrum::HighlightTest isHighlight) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (it.file) it.isHighlight = std::move(isHighlight);
+}
+
+JsonObject stateNow() {
+    auto& it = channel();
+    kestrum::HighlightTest isHighlight;
+    std::map<std::string, std::function<JsonNode()>> readParts;
+    std::map<std::string, JsonNode> setParts;
+    {
+        const std::lock_guard lock(it.mutex);
+        isHighlight = it.isHighlight;
+        readParts = it.readParts;
+        setParts = it.setParts;
+    }
+    // The readers run outside the lock, since they may send events.
+    JsonList controls;
+    for (const auto& control : kestrum::shownControls(isHighlight)) {
+        JsonObject fields;
+        fields.set("name", JsonNode(control.path));
+        rectFields(fields, control.rect);
+        fields.set("text", JsonNode(control.text));
+        fields.set("highlighted", JsonNode(control.highlighted));
+        controls.push_back(JsonNode(std::move(fields)));
+    }
+    JsonList texts;
+    for (const auto& label : kestrum::shownTexts()) {
+        JsonObject fields;
+        fields.set("name", JsonNode(label.path));
+        rectFields(fields, label.rect);
+        fields.set("text", JsonNode(label.text));
+        texts.push_back(JsonNode(std::move(fields)));
+    }
+    JsonObject state;
+    state.set("controls", JsonNode(std::move(controls)));
+    state.set("texts", JsonNode(std::move(texts)));
+    for (const auto& [key, value] : setParts) state.set(key, value);
+    for (const auto& [key, read] : readParts) state.set(key, read());
+    return state;
+}
+
+void lookNow() {
+    if (!isOpen()) return;
+    const JsonObject state = stateNow();
+    const std::string text = Json::Serialize(JsonNode(state));
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (!it.file || text == it.lastState) return;
+    it.lastState = text;
+    writeLine(it, "state", state);
+}
+
+} // namespace vrk::TestChannel

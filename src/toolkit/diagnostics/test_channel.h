@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/json/json_node.h"
+#include "platform/engine/ui/tools/shown_controls.h"
+#include "toolkit/base.h"
+
+/// What a script that drives the game from outside needs to know: a file of JSON lines that the game appends to while
+/// the channel is open (a launch option opens it; closed, nothing here does any work). Each line is one object with
+///     "type"   "state" or "event"
+///     "seq"    its number, counted from 1 across both kinds
+///     "frame"  the frame it was written in
+///     "time"   seconds of real time since the start
+/// A state line is written whenever the state differs from the last one written, looked at every few frames. It
+/// holds "controls": each control that a press at its centre reaches now (`kestrum::shownControls`), as {"name": its
+/// path, "x", "y", "width", "height": its rectangle in window pixels from the top left, "text": the labels inside,
+/// "highlighted": a tutorial's highlight lies over it}, and "texts": each label shown, as {"name", "x", "y", "width",
+/// "height", "text"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by its key.
+/// An event line holds "event", its name, and its own fields; events are written as they happen.
+namespace vrk::TestChannel {
+
+/// Opens the channel onto the file, emptied first; throws `InvalidOperationException` naming it when it cannot be
+/// written. An open channel is closed first.
+void open(const std::string& path);
+/// Closes it, and forgets the parts and the highlight test.
+void close();
+bool isOpen();
+
+/// Writes one event line now; nothing while closed. `fields` must not use the keys of every line.
+void event(std::string_view name, JsonObject fields = {});
+
+/// A part of the state, kept until it is set again; none removes it.
+void setStatePart(const std::string& key, Option<JsonNode> value);
+/// A part read at each look, until `removeStatePart`; its reader runs on the main thread.
+void addStatePart(const std::string& key, std::function<JsonNode()> read);
+void removeStatePart(const std::string& key);
+
+/// Which nodes are highlights over another control (`kestrum::shownControls`).
+void setHighlightTest(kestrum::HighlightTest isHighlight);
+
+/// Looks at the state now and writes it when it changed; the frame does this every `framesBetweenLooks` frames.
+void lookNow();
+inline constexpr int framesBetweenLooks = 10;
+
+/// The state as the next look would see it, without "seq", "frame" and "time".
+JsonObject stateNow();
+
+} // namespace vrk::TestChannel

@@ -1,0 +1,77 @@
+#include "platform/engine/ui/tools/shown_controls.h"
+
+#include "platform/engine/support/engine_test.h"
+#include "platform/engine/ui/controls/selectable.h"
+
+namespace kestrum {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// Positions are pixels of the 1280 by 720 screen; the window is as large.
+class ShownControlsTest : public EngineTest {
+protected:
+    void load(const std::string& yaml) {
+        root = spawn("Canvas:\n" + yaml);
+        step();
+    }
+    /// "name x y width height text highlighted" of each control, the name without the root's.
+    std::vector<std::string> listed() const {
+        std::vector<std::string> lines;
+        const HighlightTest isGlow = [](const SceneNode& node) { return node.name() == "Glow"; };
+        for (const auto& control : shownControls(isGlow)) {
+            lines.push_back(format("{0} {1} {2} {3} {4} {5}{6}", control.path.substr(control.path.find('/') + 1),
+                                   control.rect.x, control.rect.y, control.rect.width, control.rect.height,
+                                   control.text, control.highlighted ? " highlighted" : ""));
+        }
+        return lines;
+    }
+
+    Handle<SceneNode> root;
+};
+
+TEST_F(ShownControlsTest, ListsWhatAPressAtItsCentreReaches) {
+    load(R"(children:
+  Open: {anchor: Left, pivot: Center, position: [150, 0], size: 200, HitArea: , Button: , children: {Label: {Text: {text: OPEN}}}}
+  Covered: {anchor: Right, size: 200, HitArea: , Button: }
+  Cover: {anchor: Right, size: 300, HitArea: }
+  Off: {anchor: Bottom, size: 100, HitArea: , Button: }
+  Away: {anchor: Left, pivot: Center, position: [-300, 0], size: 100, HitArea: , Button: }
+  Faded: {anchor: TopEdge, size: [0, 50], CanvasGroup: {interactable: false}, children: {Inside: {size: 40, HitArea: , Button: }}}
+  Hidden: {active: false, size: 100, HitArea: , Button: }
+  Plain: {size: 50, Image: })");
+    root->find("Off")->getComponent<Button>()->setInteractable(false);
+    EXPECT_THAT(listed(), ElementsAre("Open 50 260 200 200 OPEN"));
+
+    // Uncovered and in use again, they come; a group that allows interaction lets its controls through.
+    root->find("Cover")->setActive(false);
+    root->find("Off")->getComponent<Button>()->setInteractable(true);
+    step();
+    EXPECT_THAT(listed(), ElementsAre("Open 50 260 200 200 OPEN", "Covered 1080 260 200 200 ", "Off 590 620 100 100 "));
+}
+
+TEST_F(ShownControlsTest, AHighlightStandsForTheControlBeneathOrForItselfOverNone) {
+    load(R"(children:
+  Tab: {anchor: Left, pivot: Center, position: [100, 0], size: 100, HitArea: , Button: , children: {Glow: {children: {Zone: {size: 120, HitArea: , Button: }}}}}
+  Spare: {anchor: Right, pivot: Center, position: [-100, 0], size: 80, Image: , children: {Glow: {children: {Zone: {size: 90, HitArea: , Button: }}}}})");
+    EXPECT_THAT(listed(),
+                ElementsAre("Tab 50 310 100 100  highlighted", "Spare/Glow/Zone 1135 315 90 90  highlighted"));
+
+    root->find("Tab/Glow")->setActive(false);
+    step();
+    EXPECT_THAT(listed(), ElementsAre("Tab 50 310 100 100 ", "Spare/Glow/Zone 1135 315 90 90  highlighted"));
+}
+
+TEST_F(ShownControlsTest, PathsAreFoundByTheirEndAtASlash) {
+    load("children: {Shop: {children: {Close: {size: 10}}}, MyClose: {size: 10}}");
+    EXPECT_EQ(findActiveByPath("Shop/Close"), root->find("Shop/Close"));
+    EXPECT_EQ(findActiveByPath("MyClose"), root->find("MyClose"));
+    EXPECT_FALSE(findActiveByPath("yClose"));
+    root->find("Shop")->setActive(false);
+    EXPECT_FALSE(findActiveByPath("Shop/Close"));
+    EXPECT_THAT(shownTexts(), IsEmpty());
+}
+
+} // namespace
+} // namespace kestrum

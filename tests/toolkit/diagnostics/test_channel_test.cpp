@@ -1,0 +1,85 @@
+#include "toolkit/diagnostics/test_channel.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/json/json.h"
+#include "platform/engine/ui/controls/selectable.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class TestChannelTest : public ToolkitTest {
+protected:
+    void SetUp() override { TestChannel::open(file); }
+    void TearDown() override {
+        TestChannel::close();
+        std::filesystem::remove(file);
+        ToolkitTest::TearDown();
+    }
+
+    /// Each line as it was written, without its time, which changes from run to run.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> read;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const auto at = line.find(",\"time\":");
+            const auto next = line.find(',', at + 1);
+            read.push_back(line.erase(at, next - at));
+        }
+        return read;
+    }
+
+    const std::string file = testing::TempDir() + format("channel-{0}.jsonl", getpid());
+};
+
+TEST_F(TestChannelTest, WritesEventsAtOnceAndStateWhenItChanges) {
+    auto root =
+        spawn("Canvas:\nchildren: {Go: {size: 100, HitArea: , Button: , children: {Label: {Text: {text: GO}}}}}");
+    int read = 0;
+    TestChannel::addStatePart("count", [&read] { return JsonNode(read); });
+    TestChannel::setStatePart("menu", some(JsonNode(JsonObject{{"screen", JsonNode("Main")}})));
+    TestChannel::event("screen", JsonObject{{"screen", JsonNode("Main")}});
+    // Looked at every few frames; unchanged, the state is not written again.
+    step(3 * TestChannel::framesBetweenLooks);
+    read = 1;
+    TestChannel::setStatePart("menu", None);
+    step(TestChannel::framesBetweenLooks);
+    root->find("Go")->setActive(false);
+    TestChannel::removeStatePart("count");
+    TestChannel::lookNow();
+    TestChannel::close();
+    TestChannel::event("after", {});
+
+    const std::string go = R"("controls":[{"name":"Root/Go","x":590,"y":310,"width":100,"height":100,"text":"GO",)"
+                           R"("highlighted":false}],"texts":[{"name":"Root/Go/Label","x":590,"y":310,"width":100,)"
+                           R"("height":100,"text":"GO"}])";
+    EXPECT_THAT(lines(),
+                ElementsAre(R"({"type":"event","seq":1,"frame":0,"event":"screen","screen":"Main"})",
+                            R"({"type":"state","seq":2,"frame":10,)" + go + R"(,"menu":{"screen":"Main"},"count":0})",
+                            R"({"type":"state","seq":3,"frame":40,)" + go + R"(,"count":1})",
+                            R"({"type":"state","seq":4,"frame":40,"controls":[],"texts":[]})"));
+}
+
+TEST_F(TestChannelTest, ClosedItKeepsNothingAndAnUnwritableFileIsNamed) {
+    TestChannel::close();
+    EXPECT_FALSE(TestChannel::isOpen());
+    TestChannel::setStatePart("menu", some(JsonNode(1)));
+    TestChannel::addStatePart("count", [] { return JsonNode(2); });
+    TestChannel::open(file);
+    EXPECT_EQ(Json::Serialize(JsonNode(TestChannel::stateNow())), R"({"controls":[],"texts":[]})");
+    try {
+        TestChannel::open("/nonexistent/folder/channel.jsonl");
+        ADD_FAILURE() << "opened";
+    } catch (const InvalidOperationException& error) {
+        EXPECT_THAT(error.message(), HasSubstr("/nonexistent/folder/channel.jsonl"));
+    }
+    EXPECT_FALSE(TestChannel::isOpen());
+}
+
+} // namespace
+} // namespace vrk
