@@ -336,6 +336,41 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     EXPECT_EQ(textAt(failed, "reason"), "inviter-offline");
 }
 
+// The clients read a party of at most four: a fifth who accepts is refused, and nobody in the party hears of it.
+TEST(FriendService, APartyOfFourRefusesAFifthMember) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie"), delta(fixture, "Delta"),
+        echo(fixture, "Echo");
+    alpha.connect();
+    for (Player* guest : {&bravo, &charlie, &delta, &echo}) {
+        guest->connect();
+        befriend(alpha, *guest);
+        alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", guest->id}});
+        alpha.expectConfirmation(3);
+        guest->expect("invited-to-party");
+    }
+    for (Player* guest : {&bravo, &charlie, &delta}) {
+        guest->send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+        guest->expect("you-joined-party");
+        alpha.expect(guest == &bravo ? "party-created-from-your-invite" : "user-joined-party");
+    }
+    echo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    const JsonNode refused = echo.expect("join-party-failed");
+    EXPECT_EQ(textAt(refused, "invitationFrom"), alpha.id);
+    EXPECT_EQ(textAt(refused, "reason"), "party-full");
+    alpha.expectQuiet();
+
+    // Once one has left, the fifth is let in on a new invitation, as the fourth.
+    delta.send("leave-party", {{"msgId", msgId(4)}});
+    delta.expectConfirmation(4);
+    alpha.expect("user-left-party");
+    alpha.send("invite-to-party", {{"msgId", msgId(5)}, {"userId", echo.id}});
+    alpha.expectConfirmation(5);
+    echo.expect("invited-to-party");
+    echo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    EXPECT_EQ(listAt(echo.expect("you-joined-party"), "state.users").size(), 4u);
+}
+
 TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
     DataDir content;
     // A renaming costs hard currency; the promo code gives Floe and a hat of hers.
