@@ -10,7 +10,13 @@
 namespace corvex::test {
 namespace {
 
+using testing::ElementsAre;
+
 const Endpoint freePort{"127.0.0.1", 0};
+
+void putBigEndian(Bytes& datagram, std::size_t at, std::uint32_t value) {
+    for (int byte = 0; byte < 4; ++byte) datagram.at(at + byte) = static_cast<std::uint8_t>(value >> (24 - 8 * byte));
+}
 
 /// However many copies of a reliable message are lost, the next follows within the longest wait between resends, a
 /// second on a quick line: the relay's patience with a connection's first message counts on that.
@@ -78,6 +84,72 @@ TEST(Connecting, AnOutageBeforeTheFirstRequestArrivesLeavesTheConnectionWithinTh
     Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
     EXPECT_EQ(crowd.connect({.nameServer = proxy.endpoint()}).lastNews(), "lobby");
     EXPECT_GT(outFrom, 0);
+}
+
+/// A client that states another protocol version, or fewer channels than the relay's, is refused as incompatible.
+TEST(Connecting, AClientOfAnotherProtocolIsRefused) {
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    } cases[] = {{"a later version", connectDataAt, 2},
+                 {"no version", connectDataAt, 0},
+                 {"two channels", connectChannelCountAt, 2}};
+    for (const auto& [what, at, value] : cases) {
+        SCOPED_TRACE(what);
+        const RelayServerThread server({.bind = freePort, .logEvents = false});
+        LossyProxy proxy(server.endpoint(), 1, {});
+        proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+            if (!toRelay || commandsOf(datagram) != std::vector{Command::Connect}) return false;
+            Bytes other = datagram;
+            putBigEndian(other, commandsAt(other) + at, value);
+            proxy.inject(sealed(other, {}));
+            return true;
+        };
+        Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+        const auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+        EXPECT_THAT(player.news, ElementsAre("failed: IncompatibleProtocol"));
+    }
+}
+
+/// The client's acknowledgement of the handshake's last step is lost, and its first request arrives on its own: that
+/// stands for the acknowledgement only when its checksum proves it of the connection. One changed on the way, or one
+/// forged without the connection's number, is dropped unread, and the client's next copy of the request is taken.
+TEST(Connecting, AnEarlyRequestIsTakenOnlyWithTheConnectionsChecksum) {
+    for (const bool forged : {false, true}) {
+        SCOPED_TRACE(forged ? "forged" : "changed on the way");
+        const RelayServerThread server({.bind = freePort, .logEvents = false});
+        LossyProxy proxy(server.endpoint(), 1, {});
+        ConnectId id{};
+        bool injected = false;
+        proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+            if (!toRelay || injected) return false;
+            if (carries(datagram, Command::Connect)) {
+                std::copy_n(datagram.begin() + static_cast<std::ptrdiff_t>(commandsAt(datagram) + connectIdAt),
+                            id.size(), id.begin());
+                return false;
+            }
+            const auto commands = commandsOf(datagram);
+            if (commands.empty() || commands.back() != Command::SendReliable)
+                return carries(datagram, Command::Acknowledge);
+            // The request for the regions, a single byte at the end, without the acknowledgements in front of it.
+            Bytes early = datagram;
+            const auto acknowledgements = static_cast<std::size_t>(std::ranges::count(commands, Command::Acknowledge));
+            const auto from = early.begin() + static_cast<std::ptrdiff_t>(commandsAt(early));
+            early.erase(from, from + static_cast<std::ptrdiff_t>(acknowledgements * acknowledgeSize));
+            if (!forged) early = sealed(early, id);
+            // A message type that the relay does not know, which would cost the client its connection.
+            early.back() = 0xEE;
+            if (forged) early = sealed(early, ConnectId{});
+            proxy.inject(early);
+            injected = true;
+            return true;
+        };
+        Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+        const auto& player = crowd.connect({.nameServer = proxy.endpoint()});
+        EXPECT_TRUE(injected);
+        EXPECT_THAT(player.news, ElementsAre("lobby"));
+    }
 }
 
 } // namespace
