@@ -68,6 +68,45 @@ TEST_F(ArmoryScreenTest, ALockedClickMarksTheDotSeenAndReportsTheLockState) {
     EXPECT_EQ(handledTexts().back(), "ScreenEvent+SimpleButton");
 }
 
+// Each tutorial lays the one highlight on the first tile of its own grid: its click reports that tile's weapon with
+// the grid's lock state, and passes the tutorial on.
+TEST_F(ArmoryScreenTest, EachTutorialHighlightsTheFirstTileOfItsGridAndReportsThatWeapon) {
+    using Research = ResearchTalentTutorial::State;
+    using Buy = BuyStartingWeaponTutorial::State;
+    const struct {
+        UiTutorial tutorial;
+        const char* weapon;
+        bool locked;
+        UiTutorial next;
+    } cases[] = {
+        {UiTutorial(ResearchTalentTutorial{Research::PickFirstStarterWeapon}), "db/weapons/pistol", false,
+         UiTutorial(ResearchTalentTutorial{Research::Research})},
+        {UiTutorial(BuyStartingWeaponTutorial{Buy::PickFirstLockedStarterWeapon}), "db/weapons/smg", true,
+         UiTutorial(BuyStartingWeaponTutorial{Buy::BuyFirstLockedStarterWeapon})},
+    };
+    const auto highlight = screen->pickWeaponTutorial;
+    for (const auto& [tutorial, weapon, locked, next] : cases) {
+        SCOPED_TRACE(weapon);
+        session->activeUiTutorialOpt.setValue(some(tutorial));
+        step();
+        ASSERT_TRUE(highlight->node().activeSelf());
+        const auto tile = highlight->transform().parent()->node().getComponent<ArmoryButton>();
+        ASSERT_TRUE(tile);
+        const std::string name = Resources::require<RangedWeaponDataAsset>(weapon)->displayName;
+        EXPECT_EQ(tile->weaponName->text(), name);
+
+        handled.clear();
+        click(Handle<SceneNode>(&highlight->clickReceiver->node()));
+        ASSERT_EQ(handled.size(), 1u);
+        const auto* clicked = dynamic_cast<const ScreenEvents::ArmoryItemClicked*>(handled.front().get());
+        ASSERT_NE(clicked, nullptr);
+        EXPECT_EQ(clicked->weaponAsset->displayName, name);
+        EXPECT_EQ(clicked->lockedState.isLocked(), locked);
+        EXPECT_FALSE(highlight->node().activeSelf());
+        EXPECT_EQ(session->activeUiTutorialOpt.value(), some(next));
+    }
+}
+
 class CharacterSelectionTest : public ArmoryFixture {};
 
 TEST_F(CharacterSelectionTest, ShowsEveryCharacterAndMarksOnlyTheUnlockedSelectedOne) {
