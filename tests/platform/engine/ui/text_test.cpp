@@ -69,6 +69,25 @@ TEST_F(TextTest, WrapsAtSpacesAndSplitsOnlyWordsThatCannotFit) {
     for (const auto& line : lines) EXPECT_LE(line.width, 100);
 }
 
+// The space that ends a wrapped line takes no room: what shows of each line starts, centres or ends where it should.
+TEST_F(TextTest, AWrappedLineIsAlignedByWhatShowsOfIt) {
+    const std::string shownText = "ab cd ef gh ij kl mn";
+    for (const auto& [align, fraction] : {std::pair{"Left", 0.f}, std::pair{"Center", 0.5f}, std::pair{"Right", 1.f}}) {
+        SCOPED_TRACE(align);
+        const auto& layout = label(format("text: {0}, align: {1}", shownText, align))->layout();
+        ASSERT_GE(layout.lines().size(), 2);
+        ASSERT_EQ(shownText[layout.lines()[0].end - 1], ' ');
+        for (const auto& line : layout.lines()) {
+            int last = line.end - 1;
+            while (last > line.begin && shownText[last] == ' ') --last;
+            const auto& chars = layout.chars();
+            const float start = chars[line.begin].pen.x, end = chars[last].pen.x + chars[last].width();
+            EXPECT_NEAR(end - start, line.width, 0.01f);
+            EXPECT_NEAR(start, (100 - (end - start)) * fraction, 0.01f);
+        }
+    }
+}
+
 TEST_F(TextTest, ShrinksRatherThanSplitsAWord) {
     const auto& layout = label("text: mmmmmmmm, minSize: 4")->layout();
     ASSERT_EQ(layout.lines().size(), 1);
