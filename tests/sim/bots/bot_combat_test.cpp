@@ -35,6 +35,45 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
     EXPECT_TRUE(shootingTarget().isNone());
 }
 
+// An enemy that cannot be targeted, still spawning, a ghost inside its host or invisible, is passed over for the next
+// when the bot looks for a target, and no longer aimed at when it was the target already.
+TEST_F(BotCombat, AnEnemyThatCannotBeTargetedIsNeitherChosenNorAimedAt) {
+    addAssets("cloak: {type: CharacterAbilityInvisibility, Settings: {}}");
+    hero.ability = &asset<CharacterAbility>("cloak");
+    addPlayer({0, 0}, Team::A);
+    // On either side, so that neither stands in the way of a shot at the other.
+    for (const FP x : {4, -8}) addPlayer({x, 0}, Team::B);
+    ASSERT_TRUE(targetOnceStarted(20));
+    ASSERT_EQ(shootingTarget().get().maybeCharacter, &character(1));
+    cfg.aimRescanEvery = Duration{100000};
+    // Where character 0 aims while it keeps character 1 as its target.
+    const auto aim = [&] {
+        BotState state;
+        state.lastAttackTarget = BotAttackTarget(character(1));
+        BotSystem::resetBotState(state);
+        Input aimed;
+        BotSystem::runBot(f(), cfg, character(0), aimed, None, cache, {}, true, state);
+        return aimed.targetingDirection();
+    };
+    ASSERT_EQ(aim(), TargetingDirection::Right);
+
+    const std::pair<const char*, std::function<void(Character&)>> cases[] = {
+        {"spawning", [](Character& enemy) { enemy.spawnState = SpawnState::Spawning; }},
+        {"a ghost", [&](Character& enemy) { enemy.ability.insideOfCharacter = character(2).entityRef(); }},
+        {"invisible", [](Character& enemy) { enemy.ability.active = true; }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        const Character before = character(1);
+        make(character(1));
+        const Option<BotTarget> target = shootingTarget();
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target.get().maybeCharacter, &character(2));
+        EXPECT_EQ(aim(), TargetingDirection::Default);
+        character(1) = before;
+    }
+}
+
 TEST_F(BotCombat, OfEnemiesEquallyCloseTheFirstListedIsTheTarget) {
     addPlayer({0, 0}, Team::A);
     for (const FP x : {6, -6, -7}) addPlayer({x, 0}, Team::B);
