@@ -46,6 +46,24 @@ TEST_F(Prefs, StoredFormsAreFixed) {
     EXPECT_EQ(scoped.list("list", SerializedRW::byte_()).value().size(), 2u);
 }
 
+// A name may hold a text, an integer and a float at once; each deletion takes one of them, the text first, then the
+// integer, then the float.
+TEST_F(Prefs, ADeletionTakesOneKindOfValueAtATimeTextFirst) {
+    const auto scoped = std::make_shared<ScopedPrefValueBackend>(memory, "user1");
+    scoped->setString("n", "text");
+    scoped->setInt("n", 7);
+    scoped->setFloat("n", 0.5f);
+    const auto kindsLeft = [&] {
+        return format("{0}{1}{2}", memory->strings.contains("user1n") ? "s" : "",
+                      memory->ints.contains("user1n") ? "i" : "", memory->floats.contains("user1n") ? "f" : "");
+    };
+    for (const char* left : {"if", "f", "", ""}) {
+        scoped->delete_("n");
+        EXPECT_EQ(kindsLeft(), left);
+        EXPECT_EQ(scoped->hasKey("n"), *left != '\0');
+    }
+}
+
 TEST_F(Prefs, UnreadableTextIsReplacedByTheDefaultOrRefused) {
     for (const char* stored : {"", "_***", "_AQ=="}) {
         memory->strings["n"] = stored;
