@@ -40,6 +40,35 @@ TEST(RecordStream, PlainFieldsComeBeforeNestedOnes) {
                  {{1, 1}, {5, 32}, {4, 32}, {1, 32}, {2, 32}, {7, 32}});
     expectStream(NullableTeam(Team::B), {{1, 1}, {1, 8}});
     expectStream(NullableInt(), {{0, 1}});
+
+    // Each field its own value, so that two fields in each other's place show.
+    const auto fp = [](int value) { return Bits{uint64_t(FP(value).raw), 64}; };
+    TurretState turret(3, true);
+    turret.lockedTo = TurretLock::mob({5, 6});
+    expectStream(turret, {fp(3), {1, 1}, {0, 1}, {3, 32}, {5, 32}, {6, 32}, {5, 32}, {6, 32}, {5, 32}, {6, 32}});
+    MobFields mob;
+    mob.touchingGround = true;
+    mob.spawnedAt = 2;
+    mob.stunnedUntil = 3;
+    mob.lastTriggerActionId = 4;
+    mob.jumpStartedAt = 5;
+    mob.lastPositionRecordedAt = 6;
+    mob.lastPosition = {7, 8};
+    mob.moveTarget = {9, 10};
+    mob.level = 11;
+    mob.mobsToSpawn = 12;
+    mob.spawnNextMobTimer = 13;
+    mob.isFacingRight = true;
+    mob.data = AssetRefMobData::fromId(14);
+    // The flyer's view reads the same bytes: path 18 of node 0, dashing.
+    mob.typeState.walker() = {.nextJump = 18, .state = WalkerState::Charging, .nextStateSwitch = 19};
+    mob.speedMultiplier = 15;
+    mob.aim = 16;
+    mob.attackingStateEndsAt = 17;
+    mob.attackingState = MobShootingState::During;
+    expectStream(mob, {{1, 1},   {2, 32},  {3, 32},  {4, 32},  {5, 32},  {6, 32}, fp(7),   fp(8),    fp(9),
+                       fp(10),   {11, 8},  {12, 16}, {13, 16}, {1, 1},   fp(15),  fp(16),  {17, 32}, {2, 32},
+                       {14, 32}, {18, 32}, {2, 32},  {19, 32}, {18, 16}, {0, 16}, {2, 32}, {19, 32}, {0, 1}});
 }
 
 TEST(RecordStream, AUnionWritesEveryView) {
