@@ -1,3 +1,4 @@
+#include "sim/data/assets/ability_data.h"
 #include "sim/state/state_test.h"
 
 namespace detrix {
@@ -116,8 +117,14 @@ TEST_F(CharacterRules, KillsShortenATeleportsCooldownDownToNothing) {
     hero.ability = "teleport";
     Frame& f = start();
     Character& character = spawn(1);
+    // The test owns its assets and may change them in place.
+    auto& teleport = const_cast<CharacterAbility&>(*character.data->ability);
     setClock(100);
-    for (const auto& [kills, readyAt] : {std::pair(0, 700), std::pair(1, 550), std::pair(5, 100)}) {
+    // Fractions of a step are dropped: 601 x 0.75 and 601 x 0.5 last 450 and 300.
+    for (const auto& [cooldown, kills, readyAt] :
+         {std::tuple(600, 0, 700), std::tuple(600, 1, 550), std::tuple(601, 1, 550), std::tuple(601, 2, 400),
+          std::tuple(600, 5, 100)}) {
+        teleport._cooldown = Duration(cooldown);
         character.ability = CharacterAbilityState(true, 200);
         character.ability.assassinKills = kills;
         character.deactivateAbility(f);
