@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -24,16 +25,18 @@ constexpr const char* playersVariable = "STRAVELLE_PEER_PLAYERS";
 constexpr const char* ticksVariable = "STRAVELLE_PEER_TICKS";
 constexpr const char* timeoutVariable = "STRAVELLE_PEER_TIMEOUT_MS";
 constexpr const char* outVariable = "STRAVELLE_PEER_OUT";
+constexpr const char* clockRateVariable = "STRAVELLE_PEER_CLOCK_RATE";
 
 /// What a peer process reports in its file.
 struct Outcome {
     bool finished = false;
     /// Finished: the checksum of the last tick, and the most ticks for which one slot was marked absent, in all and
-    /// after it had first been present.
+    /// after it had first been present, and the longest run of them after it had first been present.
     std::uint64_t checksum = 0;
     int mostAbsentTicks = 0;
     int mostAbsentTicksOnceThere = 0;
     int pingMs = 0;
+    int longestAbsenceOnceThere = 0;
     /// Not finished: when the session failed, in real seconds, and why.
     double failedAt = 0;
     std::string failure;
@@ -47,7 +50,8 @@ struct Outcome {
         in >> kind;
         outcome.finished = kind == "finished";
         if (outcome.finished) {
-            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.mostAbsentTicksOnceThere >> outcome.pingMs;
+            in >> outcome.checksum >> outcome.mostAbsentTicks >> outcome.mostAbsentTicksOnceThere >> outcome.pingMs >>
+                outcome.longestAbsenceOnceThere;
         } else {
             in >> outcome.failedAt;
             std::getline(in, outcome.failure);
@@ -78,6 +82,7 @@ TEST(PeerProcess, PlaysOneSlot) {
     ASSERT_EQ(player.lastNews(), "lobby");
     crowd.enter(player, "match", {.maxPlayers = static_cast<std::uint8_t>(players)});
     ASSERT_TRUE(player.client.inRoom());
+    if (const char* rate = std::getenv(clockRateVariable)) player.clockRate = std::atof(rate);
     player.play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, players));
 
     const auto& session = player.match->session;
@@ -91,8 +96,8 @@ TEST(PeerProcess, PlaysOneSlot) {
         return;
     }
     ASSERT_GE(player.match->verifiedTick(), lastTick);
-    // Absent ticks of each slot, and those after it was first present.
-    std::vector<int> absent(players), absentLater(players);
+    // Absent ticks of each slot, those after it was first present, and the longest run of those.
+    std::vector<int> absent(players), absentLater(players), run(players), longestRun(players);
     std::vector<bool> seen(players);
     for (int tick = 1; tick <= lastTick; ++tick) {
         for (int slot = 0; slot < players; ++slot) {
@@ -100,11 +105,14 @@ TEST(PeerProcess, PlaysOneSlot) {
             const bool away = hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
             absent[slot] += away;
             absentLater[slot] += away && seen[slot];
+            run[slot] = away && seen[slot] ? run[slot] + 1 : 0;
+            longestRun[slot] = std::max(longestRun[slot], run[slot]);
             seen[slot] = seen[slot] || !away;
         }
     }
     out << "finished " << session.recordedChecksums().at(lastTick) << ' ' << std::ranges::max(absent) << ' '
-        << std::ranges::max(absentLater) << ' ' << session.stats().ping << " absent ticks by slot:";
+        << std::ranges::max(absentLater) << ' ' << session.stats().ping << ' ' << std::ranges::max(longestRun)
+        << " absent ticks by slot:";
     for (const int ticks : absent) out << ' ' << ticks;
     out << '\n';
 }
@@ -114,6 +122,8 @@ struct PeerProcesses : testing::Test {
     RelayProcess relay;
     std::string folder = std::filesystem::temp_directory_path() / format("relay-peers-{0}", getpid());
     std::vector<pid_t> peers;
+    /// By peer; the others' clocks run at the real rate.
+    std::map<int, double> clockRates;
 
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -122,12 +132,14 @@ struct PeerProcesses : testing::Test {
         for (int index = 0; index < players; ++index) {
             const auto output = format("{0}/{1}.log", folder, index);
             const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            peers.push_back(support::startProcess(
-                {support::thisProgram(), "--gtest_filter=PeerProcess.PlaysOneSlot"},
-                {format("{0}={1}", relayVariable, proxy.endpoint(index)), format("{0}={1}", playersVariable, players),
-                 format("{0}={1}", ticksVariable, lastTick), format("{0}={1}", timeoutVariable, timeoutMs),
-                 format("{0}={1}/{2}", outVariable, folder, index)},
-                fd));
+            std::vector<std::string> environment{
+                format("{0}={1}", relayVariable, proxy.endpoint(index)), format("{0}={1}", playersVariable, players),
+                format("{0}={1}", ticksVariable, lastTick), format("{0}={1}", timeoutVariable, timeoutMs),
+                format("{0}={1}/{2}", outVariable, folder, index)};
+            if (const auto rate = clockRates.find(index); rate != clockRates.end())
+                environment.push_back(format("{0}={1}", clockRateVariable, rate->second));
+            peers.push_back(support::startProcess({support::thisProgram(), "--gtest_filter=PeerProcess.PlaysOneSlot"},
+                                                  environment, fd));
             close(fd);
         }
     }
@@ -270,6 +282,52 @@ TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItClearlyAfter) {
         EXPECT_LT(outcome.failedAt - cutAt, limit + 1);
     }
 }
+
+/// A device whose clock runs slow sends every input late unless its session learns the rate of its clock.
+struct SlowClock : PeerProcesses, testing::WithParamInterface<double> {};
+
+TEST_P(SlowClock, KeepsThePeerPresentThroughTheMatch) {
+    FaultProxy proxy(relay.endpoint(), 4, lossyLine);
+    clockRates[3] = GetParam();
+    start(proxy, 4, matchTicks);
+    const auto all = outcomes();
+    std::cout << format("With one peer's clock {0:F0} % slow, a slot was absent {1} of {2} ticks at most.\n",
+                        100 * (1 - GetParam()), all[0].mostAbsentTicks, matchTicks);
+    // Present for at least 95 % of the match.
+    expectAgreement(all, matchTicks / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerProcesses, SlowClock, testing::Values(0.9, 0.8),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return format("At{0}PercentSlow", std::lround(100 * (1 - info.param)));
+                         });
+
+/// A process that was stopped, as a phone's app is in the background, has its whole pause to make up at once.
+struct HeldPeer : PeerProcesses, testing::WithParamInterface<int> {};
+
+TEST_P(HeldPeer, IsPresentAgainWithinASecondOfResuming) {
+    const int seconds = GetParam();
+    FaultProxy proxy(relay.endpoint(), 4, lossyLine);
+    start(proxy, 4, matchTicks);
+    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ::kill(peers[3], SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    ::kill(peers[3], SIGCONT);
+
+    // Its slot turns absent two seconds into the pause and must be back a second after it.
+    const auto all = outcomes();
+    std::cout << format("Held {0} s, a slot was absent {1:F2} s in a row at most.\n", seconds,
+                        all[0].longestAbsenceOnceThere / 30.0);
+    for (const auto& outcome : all) {
+        ASSERT_TRUE(outcome.finished) << outcome.failure;
+        EXPECT_EQ(outcome.checksum, all[0].checksum);
+        EXPECT_LE(outcome.longestAbsenceOnceThere, (seconds - 2 + 1) * 30) << outcome.report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerProcesses, HeldPeer, testing::Values(3, 8),
+                         [](const testing::TestParamInfo<int>& info) { return format("For{0}Seconds", info.param); });
 
 INSTANTIATE_TEST_SUITE_P(PeerProcesses, LineOutage, testing::Values(3, 8, 12),
                          [](const testing::TestParamInfo<int>& info) { return format("Of{0}Seconds", info.param); });

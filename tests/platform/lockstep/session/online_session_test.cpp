@@ -22,6 +22,10 @@ struct Tap : ICommunicator {
     MemoryNetwork::Peer& peer;
     std::function<void(ByteView)> onSend;
     std::function<void(Bytes&)> onReceive;
+    /// How fast this client's clock runs against the arbiter's.
+    double clockRate = 1;
+    /// While set, the client is not updated at all, as a process that is stopped.
+    bool held = false;
 
     explicit Tap(MemoryNetwork::Peer& peer) : peer(peer) {}
     void send(ByteView packet) override {
@@ -33,7 +37,7 @@ struct Tap : ICommunicator {
         if (onReceive) onReceive(packet);
         return true;
     }
-    double now() const override { return peer.now(); }
+    double now() const override { return peer.now() * clockRate; }
 };
 
 struct Client : TestClient {
@@ -72,7 +76,9 @@ struct Match {
     void run(double seconds) {
         for (double passed = 0; passed < seconds; passed += frameSeconds) {
             network.advance(frameSeconds);
-            for (auto& client : clients) client.session.update(frameSeconds);
+            for (auto& client : clients) {
+                if (!client.tap.held) client.session.update(frameSeconds * client.tap.clockRate);
+            }
         }
     }
 };
@@ -124,18 +130,23 @@ TEST(OnlineSession, EightPeersOnABadLineAgreeForTenThousandTicksAndTheRecordingR
     EXPECT_THAT(match.log.errors(), IsEmpty());
 }
 
+/// The ticks that `observer` verified with the input that `slot` polled for them, not a repeated one.
+int timelyTicks(const Client& observer, int slot) {
+    int timely = 0;
+    for (int tick = 1; tick <= observer.verifiedTick(); ++tick) {
+        const auto bytes = observer.session.recordedInputs()->find(tick)->inputs[slot].data.bytes();
+        timely += (bytes[0] | bytes[1] << 8) == TestGame::walkAt(tick, slot);
+    }
+    return timely;
+}
+
 TEST(OnlineSession, InputsArriveInTimeAndPredictionStaysShallow) {
     Match match(2, badLine);
     auto& a = match.join("a");
     match.join("b");
     match.run(20);
 
-    int timely = 0;
-    for (int tick = 1; tick <= a.verifiedTick(); ++tick) {
-        const auto bytes = a.session.recordedInputs()->find(tick)->inputs[a.slot()].data.bytes();
-        timely += (bytes[0] | bytes[1] << 8) == TestGame::walkAt(tick, a.slot());
-    }
-    EXPECT_GT(timely, a.verifiedTick() * 99 / 100);
+    EXPECT_GT(timelyTicks(a, a.slot()), a.verifiedTick() * 99 / 100);
     EXPECT_NEAR(a.session.stats().ping, 165, 25);
     EXPECT_EQ(a.session.stats().inputOffset, 1);
     EXPECT_NEAR(a.session.predictedFrames(), 6, 3);
@@ -163,6 +174,39 @@ TEST(OnlineSession, AClientWithAWrongClockKeepsPaceWithTheArbiter) {
             client.session.update(speed / 60);
         }
         EXPECT_NEAR(client.session.predictedFrame()->Number() - match.network.arbiter().fixedTick(), 2, 2);
+    }
+}
+
+/// A clock that runs slow makes the client late with every input, unless it learns the rate of its clock.
+TEST(OnlineSession, AClientWhoseClockRunsSlowStaysPresent) {
+    constexpr LinkConditions lossyLine{.delaySeconds = 0.15, .jitterSeconds = 0.03, .loss = 0.1, .reordering = 0.05};
+    for (const double rate : {0.9, 0.8}) {
+        Match match(2, lossyLine);
+        auto& a = match.join("a");
+        auto& slow = match.join("slow");
+        slow.tap.clockRate = rate;
+        match.run(20);
+        ASSERT_GT(a.verifiedTick(), 550);
+        EXPECT_EQ(a.verified().players[slow.slot()].absentTicks, 0) << "clock rate " << rate;
+        EXPECT_GT(timelyTicks(a, slow.slot()), a.verifiedTick() * 95 / 100) << "clock rate " << rate;
+        EXPECT_GT(agreedTicks(a, slow), 500);
+    }
+}
+
+/// A process that was stopped has its whole pause to make up at once.
+TEST(OnlineSession, AClientHeldForSecondsIsBackSoonAfterItResumes) {
+    for (const double seconds : {3.0, 8.0}) {
+        Match match(2, badLine);
+        auto& a = match.join("a");
+        auto& b = match.join("b");
+        match.run(3);
+        b.tap.held = true;
+        match.run(seconds);
+        EXPECT_TRUE(isAbsent(a, b.slot()));
+        b.tap.held = false;
+        double took = 0;
+        for (; took < 10 && isAbsent(a, b.slot()); took += match.frameSeconds) match.run(match.frameSeconds);
+        EXPECT_LT(took, 1) << "held " << seconds << " s";
     }
 }
 

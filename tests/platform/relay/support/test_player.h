@@ -9,6 +9,22 @@
 
 namespace corvex::test {
 
+/// A room's way to the arbiter on a clock that runs `rate` times as fast as the real one, as a device's may.
+class RatedCommunicator final : public lockstep::ICommunicator {
+public:
+    RatedCommunicator(RelayClient& client, double rate) : room_(client), rate_(rate), start_(room_.now()) {}
+
+    void send(ByteView packet) override { room_.send(packet); }
+    bool receive(Bytes& packet) override { return room_.receive(packet); }
+    double now() const override { return start_ + (room_.now() - start_) * rate_; }
+    std::string failure() const override { return room_.failure(); }
+
+private:
+    RoomCommunicator room_;
+    double rate_;
+    double start_;
+};
+
 /// A relay client that notes what it hears, and can play the test game in its room.
 struct TestPlayer : RelayListener {
     struct Event {
@@ -23,6 +39,8 @@ struct TestPlayer : RelayListener {
     std::vector<std::string> news;
     std::vector<Event> events;
     std::unique_ptr<lockstep::test::TestClient> match;
+    /// How fast the match's clock runs against the real one.
+    double clockRate = 1;
 
     explicit TestPlayer(ClientSettings settings) : client(std::move(settings)) {
         client.addListener(*this);
@@ -32,13 +50,20 @@ struct TestPlayer : RelayListener {
     }
 
     void play(lockstep::SessionArgs args) {
-        args.communicator = std::make_shared<RoomCommunicator>(client);
+        if (clockRate == 1)
+            args.communicator = std::make_shared<RoomCommunicator>(client);
+        else
+            args.communicator = std::make_shared<RatedCommunicator>(client, clockRate);
         match = std::make_unique<lockstep::test::TestClient>(std::move(args), client.localPlayer().nickname, 1);
     }
 
     void update() {
         client.service();
-        if (match) match->session.update();
+        if (!match) return;
+        if (clockRate == 1) return match->session.update();
+        const double now = lockstep::realSeconds();
+        match->session.update(lastUpdate_ ? (now - lastUpdate_) * clockRate : 0);
+        lastUpdate_ = now;
     }
 
     std::int32_t actor() const { return client.localPlayer().actor; }
@@ -51,6 +76,9 @@ struct TestPlayer : RelayListener {
     void onFailedToConnect(DisconnectCause cause) override { news.push_back(format("failed: {0}", cause)); }
     void onConnectionLost(DisconnectCause cause) override { news.push_back(format("lost: {0}", cause)); }
     void onMaxCcuReached() override { news.emplace_back("user limit"); }
+
+private:
+    double lastUpdate_ = 0;
 };
 
 /// Players that are all updated from one loop.
