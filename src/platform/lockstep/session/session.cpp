@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/errors.h"
@@ -17,8 +18,15 @@ namespace {
 
 /// Absorbs the rounding in a sum of frame times, so that 1/30 s is always one step at 30 a second.
 constexpr double tickEpsilon = 1e-4;
-/// Keeps the window responsive while a late joiner catches up.
-constexpr int maxVerifiedStepsPerUpdate = 32;
+/// Real seconds that an update may spend on steps while behind: as many as the processor can do in that time, so
+/// that a client catches up as fast as it can and the window stays responsive.
+constexpr double catchUpSeconds = 1.0 / 30;
+/// However slow the steps, an update runs these.
+constexpr int minStepsPerUpdate = 2;
+/// A processor that has not stepped this much of what has arrived shows its player too old a match to play: inputs
+/// are then polled no further beyond the predicted frame, so that it counts as absent until caught up. Ticks that
+/// have not arrived yet leave the inputs to the clock, so that a client that was stopped is back within a trip.
+constexpr double maxUnseenSeconds = 1;
 /// A longer update is not part of a running frame loop, so there is no rendering to overlap with.
 constexpr double maxBackgroundSeconds = 0.25;
 /// The arbiter's verdict on a checksum takes a second and a round trip.
@@ -210,19 +218,42 @@ void DeterministicSession::stepOnline(double seconds) {
     const auto target = std::max(std::min(tickAt(position_), windowEnd), predictedBefore);
     stalling_ = tickAt(position_) > windowEnd;
 
-    pollOnline(target + link_->clock().inputDelay());
+    const auto unseen = static_cast<std::int32_t>(maxUnseenSeconds * config().simulationRate);
+    const bool fallenBehind = link_->receivedTick() - predictedBefore > unseen;
+    pollOnline((fallenBehind ? std::min(target, predictedBefore + unseen) : target) + link_->clock().inputDelay());
     if (!isRunning()) return;
     link_->send();
 
-    int verified = 0;
-    for (; isRunning() && link_->hasConfirmed() && verified < maxVerifiedStepsPerUpdate; ++verified)
-        timeline_->verify(link_->takeConfirmed());
-    if (verified > 0) timeline_->rollBack();
+    const int budget = stepBudget();
+    int steps = 0;
+    for (; isRunning() && link_->hasConfirmed() && steps < budget; ++steps) timeline_->verify(link_->takeConfirmed());
+    if (steps > 0) timeline_->rollBack();
     stats_.resimulatedFrames = std::max(predictedBefore - timeline_->predictedTick(), 0);
 
     // While confirmed ticks are waiting, a prediction would only be thrown away.
-    while (isRunning() && !link_->hasConfirmed() && timeline_->predictedTick() < target)
+    for (; isRunning() && !link_->hasConfirmed() && timeline_->predictedTick() < target && steps < budget; ++steps)
         timeline_->predict(link_->guess(timeline_->predictedTick() + 1));
+    noteAbsence();
+}
+
+int DeterministicSession::stepBudget() const {
+    const double cost = timeline_->stepSeconds();
+    if (cost <= 0) return std::numeric_limits<int>::max();
+    return static_cast<int>(
+        std::clamp<double>(catchUpSeconds / cost, minStepsPerUpdate, std::numeric_limits<int>::max()));
+}
+
+void DeterministicSession::noteAbsence() {
+    const bool absent = isRunning() && !localPlayers_.empty() &&
+                        hasFlag(verifiedFrame()->inputFlags(localPlayers_[0]), InputFlags::PlayerNotPresent);
+    if (absent == absent_) return;
+    absent_ = absent;
+    if (absent)
+        networkLog().info(format("The match counts this client as absent from tick {0}, {1:F1} s behind it.",
+                                 verifiedFrame()->Number(), accumulatedTime()));
+    else
+        networkLog().info(
+            format("The match counts this client as present again from tick {0}.", verifiedFrame()->Number()));
 }
 
 void DeterministicSession::pollOnline(std::int32_t upToTick) {

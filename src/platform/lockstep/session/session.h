@@ -88,6 +88,9 @@ public:
     const std::string& failure() const { return failure_; }
     /// Steps are due but cannot run: the rollback window is used up, or the replay has ended.
     bool isStalling() const { return stalling_; }
+    /// Online: the newest verified tick marks this client's players as not present, as its inputs came too late, for
+    /// a line that failed or a processor that cannot keep up. The others' frames show the same.
+    bool isAbsent() const { return absent_; }
 
     /// Three separate objects, null until the game starts. Ask again after each update.
     FrameBase* verifiedFrame() const;
@@ -123,6 +126,9 @@ private:
     DeterministicTickInputSet localInputs(std::int32_t tick);
     void stepOnline(double seconds);
     void pollOnline(std::int32_t upToTick);
+    /// How many steps this update can afford.
+    int stepBudget() const;
+    void noteAbsence();
     DeterministicTickInput poll(std::int32_t tick, int slot);
     void onStepped(const std::shared_ptr<FrameBase>& frame);
     void takeChecksum(const std::shared_ptr<FrameBase>& frame);
@@ -147,6 +153,7 @@ private:
     double shownPosition_ = 0;
     Option<double> lastUpdateAt_;
     bool stalling_ = false;
+    bool absent_ = false;
     SessionStats stats_;
 
     std::shared_ptr<InputProvider> recordedInputs_;

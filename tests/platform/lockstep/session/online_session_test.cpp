@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "platform/lockstep/session/online/memory_network.h"
@@ -208,6 +211,31 @@ TEST(OnlineSession, AClientHeldForSecondsIsBackSoonAfterItResumes) {
         for (; took < 10 && isAbsent(a, b.slot()); took += match.frameSeconds) match.run(match.frameSeconds);
         EXPECT_LT(took, 1) << "held " << seconds << " s";
     }
+}
+
+/// A processor that takes longer for the steps than the match gives them falls behind: it spends its budget on them
+/// each update, shows its player the backlog, and stops claiming inputs for a match it has not seen.
+TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesUp) {
+    Match match(2, goodLine);
+    match.frameSeconds = 0.25;
+    auto& a = match.join("a");
+    auto& slow = match.join("slow");
+    match.run(2);
+    ASSERT_FALSE(isAbsent(a, slow.slot()));
+    slow.game.afterStep = [](TestFrame&) { std::this_thread::sleep_for(std::chrono::milliseconds(8)); };
+    match.run(10);
+
+    EXPECT_GT(slow.session.accumulatedTime(), 1);
+    EXPECT_TRUE(slow.session.isAbsent());
+    EXPECT_TRUE(isAbsent(a, slow.slot()));
+    EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("counts this client as absent")));
+
+    slow.game.afterStep = nullptr;
+    match.run(3);
+    EXPECT_LT(slow.session.accumulatedTime(), 0.25);
+    EXPECT_FALSE(slow.session.isAbsent());
+    EXPECT_FALSE(isAbsent(a, slow.slot()));
+    EXPECT_GT(agreedTicks(a, slow), 400);
 }
 
 TEST(OnlineSession, ACutOffClientStallsIsMarkedAbsentAndCatchesUp) {

@@ -2,9 +2,16 @@
 
 #include <utility>
 
+#include "platform/lockstep/session/online/real_time.h"
 #include "platform/lockstep/session/stepping/background_worker.h"
 
 namespace lockstep {
+namespace {
+
+/// A step's cost follows the last few dozen steps.
+constexpr double stepCostWeight = 0.05;
+
+} // namespace
 
 Timeline::Timeline(IDeterministicGame& game, const CommandSerializer& commands,
                    std::function<void(const FramePtr&)> onStepped)
@@ -64,7 +71,10 @@ void Timeline::execute(Kind kind, const FrameBase& from, FrameBase& to, const De
     to.Reset();
     to.CopyFrom(from);
     to.beginTick(*inputs, kind == Kind::Verify, commands_);
+    const double began = realSeconds();
     game_.simulate(to);
+    const double took = realSeconds() - began;
+    stepSeconds_ = stepSeconds_ > 0 ? stepSeconds_ + (took - stepSeconds_) * stepCostWeight : took;
 }
 
 void Timeline::defer() { deferring_ = true; }

@@ -56,6 +56,8 @@ public:
     /// The ticks that the frames will have once all noted operations are done.
     std::int32_t verifiedTick() const { return verifiedTick_; }
     std::int32_t predictedTick() const { return predictedTick_; }
+    /// Real seconds that a step has taken of late, 0 before the first; read it only between `collect` and `launch`.
+    double stepSeconds() const { return stepSeconds_; }
 
 private:
     /// A rollback only publishes what was planned.
@@ -83,6 +85,7 @@ private:
     std::int32_t predictedTick_ = 0;
     bool deferring_ = false;
     bool keepsEarlierFrames_ = true;
+    double stepSeconds_ = 0;
     std::vector<Operation> deferred_;
     std::unique_ptr<BackgroundWorker> worker_;
 };
