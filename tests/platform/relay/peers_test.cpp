@@ -220,9 +220,11 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
 }
 
-/// A quarter of the datagrams lost, and some seconds of silence in a row now and then: nobody is lost before the
-/// start, and nobody is absent for more than two seconds of the match. Run by the soak script and by CI on its own.
+/// A quarter of the datagrams lost, and some seconds of silence in a row now and then, and one peer's clock 10 % slow:
+/// nobody is lost before the start, and nobody is absent for more than two seconds of the match. Run by the soak
+/// script and by CI on its own.
 TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
+    clockRates[7] = 0.9;
     const auto all = playEight(*this, harshLine, "harsh");
     expectAgreement(all, 2 * 30);
     EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8) << relay.log();
