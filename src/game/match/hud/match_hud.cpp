@@ -174,6 +174,10 @@ void MatchHud::onViewUpdate() {
 
 void MatchHud::onUpdateDtx(const Frame& f) {
     if (reactions_ && match_.game) reactions_->updateItems(*match_.game);
+    if (connected_ && match_.players) {
+        for (const auto& text : presence_.see(f, *match_.players))
+            statusMessages_->addMessage(text, None, TextBorder::Black);
+    }
     DetrixCharacterInstance* instance = nullptr;
     const Character* local = nullptr;
     if (!localPlayer_->getCharacters(&f, instance, local)) {

@@ -7,6 +7,7 @@
 #include "game/match/hud/indicators_controller.h"
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_windows.h"
+#include "game/match/hud/presence_notices.h"
 #include "game/match/hud/status_messages.h"
 #include "game/match/player/player_controller.h"
 #include "sim/state/events/event_handlers.h"
@@ -100,7 +101,7 @@ public:
     /// Every view update, also before the pre-game: the statistics collector and its overlay.
     void onViewUpdate();
     /// Every view update after the pre-game: scores, place, respawn countdown, minimap, screen effects, outposts,
-    /// the live scoreboard and the item views.
+    /// the live scoreboard, the item views, and a message when another player goes absent or is back.
     void onUpdateDtx(const Frame& f);
 
     // What the player controller asks of the HUD.
@@ -152,6 +153,7 @@ private:
     RxRef<std::int32_t> score_{0};
     RxRef<std::uint8_t> position_{0};
     std::unique_ptr<StatusMessagesController> statusMessages_;
+    PresenceNotices presence_;
     std::unique_ptr<KilledByScreen::Init> killedBy_;
     std::unique_ptr<MiniMap::Init> miniMap_;
     std::unique_ptr<ScreenEffects::Init> screenEffects_;
