@@ -180,8 +180,9 @@ bool HttpRequestReader::readHead() {
     bool chunked = false;
     for (const auto& [name, value] : request_.headers) {
         if (name == "transfer-encoding") {
-            // Only "chunked" alone is understood; any other coding cannot be read.
-            if (chunked || lowerCase(value) != "chunked") return fail(501);
+            // Only "chunked" alone is understood: a request in another coding is the client's fault, as a body in a
+            // form the routes do not take.
+            if (chunked || lowerCase(value) != "chunked") return fail(400);
             chunked = true;
         } else if (name == "content-length") {
             // Copies of the length must agree, since a reader that took another would see another request.

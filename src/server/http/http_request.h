@@ -53,7 +53,7 @@ public:
     /// Adds bytes that arrived and reads as far as they go.
     void feed(std::string_view bytes);
     Stage stage() const { return stage_; }
-    /// The status of the reply to a request that failed: 400, 413, 431, 501 or 505.
+    /// The status of the reply to a request that failed: 400, 413, 431 or 505.
     int failure() const { return failure_; }
     /// Whether the head asks for "100 Continue" before the body, and no byte of it has come yet.
     bool awaitsContinue() const { return stage_ == Stage::Body && expectsContinue_ && !bodyStarted_; }

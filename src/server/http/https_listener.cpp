@@ -73,7 +73,6 @@ std::string_view reasonOf(int status) {
         case 429: return "Too Many Requests";
         case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
         case 503: return "Service Unavailable";
         case 505: return "HTTP Version Not Supported";
         default: return status < 300 ? "OK" : status < 500 ? "Client Error" : "Server Error";
@@ -89,7 +88,6 @@ std::string_view errorCodeOf(int status) {
         case 408: return "request-timeout";
         case 413: return "request-too-large";
         case 431: return "headers-too-large";
-        case 501: return "not-implemented";
         case 505: return "http-version-not-supported";
         default: return "invalid-request";
     }
