@@ -136,6 +136,52 @@ TEST_F(DirectRoutes, AccountRoutes) {
     EXPECT_EQ(integerAt(state, "state.user.hardCurrency"), 25 + 50 - 50);
 }
 
+TEST(Nicknames, ThoseThatHideOrDisguiseCharactersAreRefused) {
+    DataDir contentFolder;
+    const ServerFixture fixture{
+        servedContent(quiet(), contentFolder.path(), {}, {{"changeNicknameCost: 50", "changeNicknameCost: 0"}})};
+    GameClient client = fixture.client();
+    client.login();
+    // The name as the JSON text of the request writes it.
+    const struct {
+        const char* name;
+        const char* escaped;
+        bool taken;
+    } cases[] = {
+        {"letters beyond ASCII", "Zo\\u00eb", true},
+        {"a space within", "Ana Maria", true},
+        {"another script", "\\u65e5\\u672c", true},
+        {"a symbol beyond the first plane", "Ace\\ud83d\\ude00", true},
+        {"only blanks", " \\u3000 ", false},
+        {"a line feed", "bad\\nname", false},
+        {"a control of the second set", "a\\u0085b", false},
+        {"a line separator", "a\\u2028b", false},
+        {"a right-to-left override", "\\u202eevil", false},
+        {"an isolate", "a\\u2066b", false},
+        {"zero-width spaces alone", "\\u200b\\u200b\\u200b", false},
+        {"a zero-width joiner", "a\\u200db", false},
+        {"a soft hyphen", "a\\u00adb", false},
+        {"a byte order mark", "\\ufeffname", false},
+        {"a variation selector", "a\\ufe0f", false},
+        {"a blank filler letter", "\\u3164", false},
+        {"a tag character", "a\\udb40\\udc41", false},
+        {"a noncharacter", "a\\uffff", false},
+        {"a noncharacter of the middle block", "a\\ufdd0", false},
+        {"a noncharacter of another plane", "a\\ud83f\\udffe", false},
+        {"a lone high surrogate", "a\\ud800b", false},
+        {"a lone low surrogate", "a\\udc00", false},
+    };
+    for (const auto& [name, escaped, taken] : cases) {
+        const std::string body = R"({"sessionToken":")" + client.sessionToken + R"(","ver":"1.0","cp":"devel",)" +
+                                 R"("nickname":")" + escaped + R"("})";
+        const Reply reply = client.post("set-nickname", body);
+        EXPECT_EQ(reply.status, taken ? 200 : 400) << name << ": " << reply.body;
+    }
+    // A surrogate's bytes written out, as no JSON encoder writes them.
+    EXPECT_EQ(client.action("set-nickname", {{"nickname", "a\xED\xA0\x80"}}).status, 400);
+    EXPECT_EQ(textAt(client.login(), "state.user.nickname"), "Ace\U0001F600");
+}
+
 TEST_F(DirectRoutes, PreferencesApplyDeletionsBeforeValues) {
     expectOk("store-server-prefs",
              {{"data", JsonObject{{"r", JsonList{}},

@@ -16,13 +16,33 @@ constexpr std::size_t maxPreferenceTextBytes = 16384;
 constexpr std::size_t maxPreferences = 256;
 constexpr std::size_t maxPreferenceBytes = 256 * 1024;
 
+/// Characters that draw nothing of their own or change how others are drawn: the format characters and the other
+/// default-ignorable ones, as Unicode lists them, so that no name can be invisible, reorder its neighbours or pass for
+/// another one.
+constexpr std::pair<char32_t, char32_t> hiddenCharacters[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+/// Whether a name may hold the character: not a control, a line or paragraph separator, a hidden character, a
+/// noncharacter, or what stands for malformed bytes (a lone surrogate among them).
+bool isNameCharacter(char32_t code) {
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029) return false;
+    if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) return false;
+    if (code == utf8::replacementCharacter) return false;
+    return std::ranges::none_of(hiddenCharacters,
+                                [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
 JsonNode setNickname(RouteContext& c) {
     const std::string& nickname = c.body.text("nickname");
     std::string_view rest = nickname;
     std::size_t characters = 0;
     while (!rest.empty()) {
-        const char32_t code = utf8::takeCodePoint(rest);
-        if (code < 0x20 || code == 0x7F || code == utf8::replacementCharacter) c.body.fail("nickname", "bad character");
+        if (!isNameCharacter(utf8::takeCodePoint(rest))) c.body.fail("nickname", "bad character");
         ++characters;
     }
     if (utf8::trim(nickname).empty() || characters > maxNicknameCharacters) c.body.fail("nickname", "bad length");
