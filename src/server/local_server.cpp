@@ -1,5 +1,6 @@
 #include "server/local_server.h"
 
+#include <array>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -8,10 +9,13 @@
 #include "core/fields/assets_folder.h"
 #include "platform/relay/server/server_thread.h"
 #include "server/friends/friend_service.h"
+#include "server/friends/friend_store.h"
 #include "server/game/game_service.h"
 #include "server/http/https_listener.h"
 #include "server/replays/replay_sink.h"
+#include "server/store/accounts.h"
 #include "server/store/database.h"
+#include "server/store/standings.h"
 #include "server/tls/certificates.h"
 
 namespace server {
@@ -53,6 +57,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         std::shared_ptr<const GameContent> gameContent = GameContent::load(content, assets);
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
+        // Each part is checked before any changes, so that a file this server must refuse is left as it was.
+        state.database->migrate(std::array{Accounts::schema(), Standings::schema(), FriendStore::schema()});
 
         state.game = std::make_unique<GameService>(
             *state.database, gameContent,

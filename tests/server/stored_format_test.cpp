@@ -88,5 +88,31 @@ TEST(StoredFormat, AFileThatANewerServerWroteIsNotOpened) {
     EXPECT_EQ(database.schemaVersion("accounts"), 99u);
 }
 
+TEST(StoredFormat, AStartRefusedForOnePartOfTheFileChangesNoOtherPart) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"the friends' tables at a newer version",
+         "CREATE TABLE schema_versions (part TEXT PRIMARY KEY, version INTEGER NOT NULL);"
+         "INSERT INTO schema_versions VALUES ('friends', 99)"},
+        {"a table of a part whose version was never kept", "CREATE TABLE standings (user_id TEXT)"},
+    };
+    for (const auto& [name, sql] : cases) {
+        DataDir folder;
+        fs::create_directories(folder.path());
+        const fs::path file = folder.path() / "stravelle.sqlite";
+        Database(file).execute(sql);
+        LocalServerOptions options = quiet();
+        options.dataDir = folder.path();
+        EXPECT_THROW(LocalServer{options}, InvalidOperationException) << name;
+        Database database(file);
+        Statement tables(database, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('accounts', 'friendships')");
+        tables.step();
+        EXPECT_EQ(tables.integer(0), 0) << name;
+        EXPECT_EQ(database.schemaVersion("accounts"), 0u) << name;
+    }
+}
+
 } // namespace
 } // namespace server::testing

@@ -28,11 +28,13 @@ constexpr std::array<std::string_view, 1> migrations = {firstTables};
 
 /// The statements prepared with the store need its tables first.
 Database& migrated(Database& database) {
-    database.migrate("friends", migrations);
+    database.migrate(std::array{FriendStore::schema()});
     return database;
 }
 
 } // namespace
+
+SchemaPart FriendStore::schema() { return {"friends", migrations}; }
 
 FriendStore::FriendStore(Database& database)
     : database_(migrated(database)),

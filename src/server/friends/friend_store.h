@@ -30,6 +30,8 @@ class FriendStore {
 public:
     /// Creates the tables that are missing.
     explicit FriendStore(Database& database);
+    /// Its tables' part of the database, for migrating every part at once.
+    static SchemaPart schema();
 
     /// Everyone related to `userId`, in the order the relations began.
     std::vector<RelationEntry> relationsOf(const std::string& userId);

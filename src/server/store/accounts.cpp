@@ -85,7 +85,9 @@ std::vector<std::uint8_t> tokenHash(std::string_view token) {
     return {digest.begin(), digest.end()};
 }
 
-Accounts::Accounts(Database& database) : database_(database) { database_.migrate("accounts", migrations); }
+SchemaPart Accounts::schema() { return {"accounts", migrations}; }
+
+Accounts::Accounts(Database& database) : database_(database) { database_.migrate(std::array{schema()}); }
 
 std::string Accounts::create(const PlayerState& state, std::int64_t now) {
     const std::string userId = detrix::QGuid::random().asString();

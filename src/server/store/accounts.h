@@ -40,6 +40,8 @@ class Accounts {
 public:
     /// Creates the tables that are missing.
     explicit Accounts(Database& database);
+    /// Its tables' part of the database, for migrating every part at once.
+    static SchemaPart schema();
 
     /// Stores a new account and returns its id.
     std::string create(const PlayerState& state, std::int64_t now);

@@ -1,6 +1,7 @@
 #include "server/store/database.h"
 
 #include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -108,19 +109,23 @@ std::uint32_t Database::schemaVersion(std::string_view part) {
     return query.step() ? std::uint32_t(query.integer(0)) : 0;
 }
 
-void Database::migrate(std::string_view part, std::span<const std::string_view> steps) {
+void Database::migrate(std::span<const SchemaPart> parts) {
+    if (parts.empty()) return;
     Transaction transaction(*this);
-    const std::uint32_t version = schemaVersion(part);
-    if (version > steps.size())
-        qel::lib::fail<DatabaseException>("The {0} tables are at version {1}, newer than this server's {2}", part,
-                                          version, steps.size());
-    for (std::size_t step = version; step < steps.size(); ++step) execute(steps[step]);
-    Statement(*this,
-              "INSERT INTO schema_versions (part, version) VALUES (?, ?) "
-              "ON CONFLICT (part) DO UPDATE SET version = excluded.version")
-        .bind(1, part)
-        .bind(2, std::int64_t(steps.size()))
-        .run();
+    std::vector<std::uint32_t> versions;
+    for (const SchemaPart& part : parts) {
+        versions.push_back(schemaVersion(part.name));
+        if (versions.back() > part.steps.size())
+            qel::lib::fail<DatabaseException>("The {0} tables are at version {1}, newer than this server's {2}",
+                                              part.name, versions.back(), part.steps.size());
+    }
+    Statement record(*this,
+                     "INSERT INTO schema_versions (part, version) VALUES (?, ?) "
+                     "ON CONFLICT (part) DO UPDATE SET version = excluded.version");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        for (std::size_t step = versions[i]; step < parts[i].steps.size(); ++step) execute(parts[i].steps[step]);
+        record.reset().bind(1, parts[i].name).bind(2, std::int64_t(parts[i].steps.size())).run();
+    }
     transaction.commit();
 }
 

@@ -23,6 +23,12 @@ QEL_EXCEPTION(DatabaseException);
 
 class Database;
 
+/// The tables of one part of the file, under its name: step i takes them from version i to i + 1.
+struct SchemaPart {
+    std::string_view name;
+    std::span<const std::string_view> steps;
+};
+
 /// One prepared statement; every value goes through a bound parameter, never into the SQL text.
 class Statement {
 public:
@@ -70,10 +76,11 @@ public:
     /// The file's path, for another connection to it.
     std::filesystem::path file() const;
 
-    /// Brings the tables of one part of the file (its name is `part`) to the version `steps.size()`: step i takes
-    /// them from version i to i + 1. Every step and the new version commit together. Throws `DatabaseException` for
-    /// a file that a newer server wrote, which this one would misread. Like every use, not for two threads at once.
-    void migrate(std::string_view part, std::span<const std::string_view> steps);
+    /// Brings the tables of every part to its latest version. Each part's version is checked before any step runs,
+    /// and every step and new version commit together: a file that a newer server wrote, which this one would
+    /// misread, or a step that fails throws `DatabaseException` and changes no part. Like every use, not for two
+    /// threads at once.
+    void migrate(std::span<const SchemaPart> parts);
     /// The version of a part's tables; 0 for a file written before versions were kept.
     std::uint32_t schemaVersion(std::string_view part);
 

@@ -34,7 +34,7 @@ CREATE INDEX standings_names_by_age ON standings (created_on, user_id, nickname)
 constexpr std::array<std::string_view, 3> migrations = {firstTable, ageIndex, coveringAgeIndex};
 
 Database& migrated(Database& database) {
-    database.migrate("standings", migrations);
+    database.migrate(std::array{Standings::schema()});
     return database;
 }
 
@@ -49,6 +49,8 @@ Standing readStanding(const Statement& query, std::string userId, int column) {
 }
 
 } // namespace
+
+SchemaPart Standings::schema() { return {"standings", migrations}; }
 
 Standings::Standings(Database& database)
     : database_(migrated(database)),

@@ -31,6 +31,8 @@ public:
 
     /// Creates the table when missing.
     explicit Standings(Database& database);
+    /// Its table's part of the database, for migrating every part at once.
+    static SchemaPart schema();
 
     /// Records the account's row; writes nothing when it is as stored.
     void record(const Standing& standing);
