@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/errors.h"
@@ -30,6 +31,16 @@ std::filesystem::path prepareDataDir(const std::filesystem::path& folder) {
     return folder;
 }
 
+/// Each connection holds a descriptor, and the listeners hold many thousands: the soft limit, often 1,024, rises to
+/// the hard one. Nothing of the server waits with select(), which could not take descriptors beyond 1,024.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        logLine(LogSeverity::Warn, "The server cannot raise its limit of open descriptors");
+}
+
 } // namespace
 
 struct LocalServer::State {
@@ -49,6 +60,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
     state.options = options;
     // A peer that goes away mid-reply must end its connection, not the process.
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
     const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
     try {
         const std::filesystem::path assets =
@@ -90,6 +102,9 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.requiredVersion = options.requiredVersion;
         friends.maxQueuedBytes = options.friendQueueBytes;
         friends.loginSeconds = options.friendLoginSeconds;
+        friends.maxOnline = options.friendCapacity;
+        friends.maxOnlinePerAddress = options.friendCapacityPerAddress;
+        friends.maxConnections = options.friendPlaces;
         friends.chatLinesPerSecond = options.chatLinesPerSecond;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};

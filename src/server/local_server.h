@@ -31,6 +31,13 @@ struct LocalServerOptions {
     std::size_t friendQueueBytes = 4 << 20;
     /// A friend-service connection that has not logged in this long after its handshake is closed.
     int friendLoginSeconds = 5;
+    /// Players logged in to the friend service at once, and from one address; a login beyond either is told that the
+    /// service is full.
+    std::size_t friendCapacity = 12'000;
+    std::size_t friendCapacityPerAddress = 224;
+    /// Friend-service connections open at once, logged in or not; more than `friendCapacity`, so that connections
+    /// that have not logged in yet always find a place, taken from the oldest of them when all are held.
+    std::size_t friendPlaces = 13'000;
     /// Global chat lines that one player may send a second, after a burst of ten; 0 limits nothing.
     double chatLinesPerSecond = 1;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.

@@ -58,12 +58,19 @@ struct Player {
 
     /// Connects and authenticates; the login message.
     JsonNode connect() {
-        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
-        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
-                                      {"status", "online"},
-                                      {"gameVersion", std::string(version)},
-                                      {"clientPlatform", "devel"}});
+        authenticate();
         return expect("login");
+    }
+    /// Connects and sends the authentication.
+    void authenticate() {
+        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        line->send("auth", authentication());
+    }
+    JsonObject authentication() const {
+        return {{"sessionToken", game.sessionToken},
+                {"status", "online"},
+                {"gameVersion", std::string(version)},
+                {"clientPlatform", "devel"}};
     }
 
     void send(std::string_view type, JsonObject data = {}) { ASSERT_TRUE(line->send(type, std::move(data))); }
@@ -813,6 +820,7 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
     {
         LocalServerOptions options = friendOptions();
         options.friendLoginSeconds = 600;
+        options.friendPlaces = 1'024;
         ServerFixture fixture(options);
         const int port = fixture.server->friendPort();
         Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
@@ -854,6 +862,43 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
     alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
     EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
+}
+
+TEST(FriendService, AFullServiceOrAddressTellsTheLoginSoAndTakesItOnceThereIsRoom) {
+    const auto expectFull = [](Player& player) {
+        player.authenticate();
+        EXPECT_EQ(Json::Serialize(player.next()), R"({"error":"full"})");
+        EXPECT_TRUE(player.next().isNull());
+        EXPECT_TRUE(player.line->ended());
+    };
+    {
+        LocalServerOptions options = friendOptions();
+        options.friendCapacity = 2;
+        ServerFixture fixture(options);
+        Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie");
+        alpha.connect();
+        bravo.connect();
+        expectFull(charlie);
+        // A player's newer connection takes the place of its older one, full or not.
+        bravo.connect();
+        alpha.line->cut();
+        const auto until = std::chrono::steady_clock::now() + patience;
+        do {
+            charlie.authenticate();
+        } while (typeOf(charlie.next()) != "login" && std::chrono::steady_clock::now() < until);
+        EXPECT_TRUE(charlie.line && !charlie.line->ended());
+    }
+
+    // One address's logins beyond its share are refused alike; another address still logs in.
+    LocalServerOptions options = friendOptions();
+    options.friendCapacityPerAddress = 1;
+    ServerFixture fixture(options);
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    expectFull(bravo);
+    RawTls elsewhere(fixture.server->friendPort(), fixture.server->caFile(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.send(Json::Serialize(JsonObject{{"type", "auth"}, {"data", bravo.authentication()}}) + "\n"));
+    EXPECT_NE(elsewhere.receiveReply(1000).find(R"({"type":"login")"), std::string::npos);
 }
 
 /// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.

@@ -110,7 +110,6 @@ struct Profile {
     std::string startingWeapon;
     std::vector<std::string> skinParts;
     std::int32_t mmr = 0;
-    PlayerState state;
 
     std::string name() const { return nickname ? nickname.unsafeGet() : std::string(anonymousName); }
 };
@@ -182,6 +181,8 @@ struct FriendService::State {
     bool stopping = false;
     std::thread matchmakerThread;
     std::map<std::string, std::shared_ptr<Peer>> online;
+    /// Players in `online` by the key of their address.
+    std::map<std::string, std::size_t> onlineFrom;
     /// The profile of each online player as others last heard of it.
     std::map<std::string, Profile> known;
     std::map<std::string, Party> parties;
@@ -198,11 +199,17 @@ struct FriendService::State {
     /// Under the hub's mutex, held by `lock`; a request that waits for the database alone lets go of it meanwhile.
     void handle(Peer& peer, std::string_view type, const JsonFields& data, std::unique_lock<std::mutex>& lock);
     void disconnect(const std::shared_ptr<Peer>& peer);
+    /// Under the hub's mutex: `online` and `onlineFrom` together.
+    void goOnline(const std::shared_ptr<Peer>& peer);
+    void goOffline(std::map<std::string, std::shared_ptr<Peer>>::iterator entry);
     void runMatchmaker();
     void playerChanged(const std::string& userId);
 
     // The helpers below run under the hub's mutex.
+    /// What others see of a player; one is kept of each online player, so it holds no more than that.
     Option<Profile> profile(const std::string& userId);
+    /// The whole stored state of a player, which a match needs; a default one for an account that is gone.
+    PlayerState stateOf(const std::string& userId);
     Peer* find(const std::string& userId) {
         const auto found = online.find(userId);
         return found == online.end() ? nullptr : found->second.get();

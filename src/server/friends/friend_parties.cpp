@@ -140,7 +140,7 @@ void FriendService::State::dispatchMatches() {
         std::map<std::string, PlayerState> players;
         for (const MatchTicket& ticket : match.tickets) {
             for (const std::string& user : ticket.users) {
-                players[user] = profile(user).map([](const Profile& p) { return p.state; }).getOrElse(PlayerState{});
+                players[user] = stateOf(user);
             }
         }
         try {

@@ -19,11 +19,24 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     const std::string& userId = user.unsafeGet();
 
     const std::lock_guard lock(mutex);
-    if (const auto previous = online.find(userId); previous != online.end()) {
-        // The newer connection of a player wins; the older one is left as though it had gone.
+    const auto previous = online.find(userId);
+    // A player's newer connection takes its older one's place, which may be of another address.
+    const bool replacing = previous != online.end();
+    const auto from = onlineFrom.find(peer->addressKey());
+    const std::size_t fromAddress = (from == onlineFrom.end() ? 0 : from->second) -
+                                    (replacing && previous->second->addressKey() == peer->addressKey() ? 1 : 0);
+    if ((!replacing && online.size() >= options.maxOnline) || fromAddress >= options.maxOnlinePerAddress) {
+        logLine(LogSeverity::Warn, format("friend service {0}: {1} players online, {2} of them from its address: full",
+                                          peer->address(), online.size(), fromAddress));
+        peer->send(Json::Serialize(JsonObject{{"error", "full"}}));
+        peer->close();
+        return;
+    }
+    if (replacing) {
+        // The older one is left as though it had gone.
         const std::shared_ptr<Peer> old = previous->second;
         old->cut();
-        online.erase(previous);
+        goOffline(previous);
         leaveParty(*old);
         stopSearching(userId);
         matchmaker.cancel(userId);
@@ -33,7 +46,7 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
     peer->name = own ? own.unsafeGet().name() : std::string(anonymousName);
     if (own) known[userId] = own.unsafeGet();
     peer->status = status;
-    online[userId] = peer;
+    goOnline(peer);
     peer->admit();
 
     std::vector<RelationEntry> relations;

@@ -22,7 +22,7 @@ void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
     const std::lock_guard lock(mutex);
     const auto found = online.find(peer->userId);
     if (found == online.end() || found->second != peer) return;
-    online.erase(found);
+    goOffline(found);
     known.erase(peer->userId);
     leaveParty(*peer);
     stopSearching(peer->userId);
@@ -31,6 +31,17 @@ void FriendService::State::disconnect(const std::shared_ptr<Peer>& peer) {
     std::erase_if(invitations, [&](const auto& invitation) { return invitation.second == peer->userId; });
     pushStatus(*peer);
     logLine(LogSeverity::Info, format("friend service: {0} offline", peer->userId));
+}
+
+void FriendService::State::goOnline(const std::shared_ptr<Peer>& peer) {
+    online[peer->userId] = peer;
+    ++onlineFrom[peer->addressKey()];
+}
+
+void FriendService::State::goOffline(std::map<std::string, std::shared_ptr<Peer>>::iterator entry) {
+    const auto from = onlineFrom.find(entry->second->addressKey());
+    if (from != onlineFrom.end() && --from->second == 0) onlineFrom.erase(from);
+    online.erase(entry);
 }
 
 void FriendService::State::handleLine(const std::shared_ptr<Peer>& peer, std::string_view text) {

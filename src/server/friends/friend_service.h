@@ -18,7 +18,13 @@ struct FriendServiceOptions {
     /// 0 for any free port.
     int port = 0;
     /// Connections open at once; one that has not logged in gives up its place to a new one when all are taken.
-    std::size_t maxConnections = 1024;
+    std::size_t maxConnections = 13'000;
+    /// Players logged in at once, and from one address (an IPv6 network by its /64 prefix), within the address's
+    /// places with room left for its connections still logging in: a login beyond either is answered with the error
+    /// "full" and its connection closed, so that the client can say so and try again later. A player's newer
+    /// connection takes the place of its older one.
+    std::size_t maxOnline = 12'000;
+    std::size_t maxOnlinePerAddress = 224;
     /// A connection that has not logged in this long after its handshake is closed; a client logs in at once.
     int loginSeconds = 5;
     /// A TLS handshake not done this long after the connection came is closed; it holds no thread meanwhile.

@@ -8,21 +8,23 @@ Option<Profile> FriendService::State::profile(const std::string& userId) {
     const std::lock_guard lock(database.mutex());
     try {
         PlayerState state = accounts.load(userId);
-        Profile profile{userId,
-                        state.nickname,
-                        playerLevel(*content, state),
-                        state.character,
-                        startingWeaponOf(state),
-                        {},
-                        state.mmr,
-                        {}};
+        Profile profile{userId, state.nickname, playerLevel(*content, state), state.character, startingWeaponOf(state),
+                        {},     state.mmr};
         if (const auto parts = state.skinParts.find(state.character); parts != state.skinParts.end()) {
             for (const auto& [part, kind] : parts->second.active) profile.skinParts.push_back(part);
         }
-        profile.state = std::move(state);
         return some(std::move(profile));
     } catch (const KeyNotFoundException&) {
         return None;
+    }
+}
+
+PlayerState FriendService::State::stateOf(const std::string& userId) {
+    const std::lock_guard lock(database.mutex());
+    try {
+        return accounts.load(userId);
+    } catch (const KeyNotFoundException&) {
+        return {};
     }
 }
 

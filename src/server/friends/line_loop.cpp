@@ -312,6 +312,7 @@ void LineLoop::State::accept(std::unique_ptr<AcceptedTls> tls) {
     std::shared_ptr<LineOutbox> outbox = handlers.open(tls->peer());
     const std::uint64_t key = nextKey++;
     outbox->address_ = tls->peer();
+    outbox->addressKey_ = tls->addressKey();
     outbox->key_ = key;
     outbox->mailbox_ = mailbox;
     auto connection = std::make_unique<Connection>(std::move(tls), std::move(outbox), options.maxLineBytes);

@@ -36,6 +36,8 @@ public:
     void admit() { admitted_ = true; }
     /// "address:port" of the peer, for log lines.
     const std::string& address() const { return address_; }
+    /// The key under which the peer's address is counted (`AddressSlots::keyOf`).
+    const std::string& addressKey() const { return addressKey_; }
 
 private:
     friend class LineLoop;
@@ -49,6 +51,7 @@ private:
 
     const std::size_t maxQueued_;
     std::string address_;
+    std::string addressKey_;
     std::uint64_t key_ = 0;
     std::shared_ptr<LineMailbox> mailbox_;
     std::atomic<bool> admitted_ = false;
