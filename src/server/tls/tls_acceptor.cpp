@@ -124,7 +124,10 @@ std::shared_ptr<SSL_CTX> makeServerTlsContext(const CertificateFiles& certificat
     if (SSL_CTX_set1_groups_list(context.get(), keyExchangeGroups) != 1)
         throw InvalidOperationException("Could not set the TLS key exchange groups");
     SSL_CTX_set_options(context.get(), SSL_OP_CIPHER_SERVER_PREFERENCE);
-    SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // A connection holds its record buffers, some 34 kB, only while a record is under way: thousands of idle or
+    // silent ones would otherwise keep hundreds of megabytes.
+    SSL_CTX_set_mode(context.get(),
+                     SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
     if (SSL_CTX_use_certificate_chain_file(context.get(), certificates.serverCertificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context.get(), certificates.serverKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(context.get()) != 1)
