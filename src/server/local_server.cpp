@@ -13,6 +13,7 @@
 #include "server/friends/friend_store.h"
 #include "server/game/game_service.h"
 #include "server/http/https_listener.h"
+#include "server/memory_trimmer.h"
 #include "server/replays/replay_sink.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
@@ -52,6 +53,7 @@ struct LocalServer::State {
     std::unique_ptr<HttpsListener> https;
     std::unique_ptr<FriendService> friends;
     std::unique_ptr<corvex::RelayServerThread> relay;
+    std::unique_ptr<MemoryTrimmer> trimmer;
     bool stopped = false;
 };
 
@@ -61,6 +63,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
     // A peer that goes away mid-reply must end its connection, not the process.
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
+    state.trimmer = std::make_unique<MemoryTrimmer>(MemoryTrimmer::Options{});
     const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
     try {
         const std::filesystem::path assets =
@@ -148,6 +151,7 @@ void LocalServer::stop() {
     if (state_->replays) state_->replays->stop();
     if (state_->friends) state_->friends->stop();
     state_->relay.reset();
+    state_->trimmer.reset();
 }
 
 const std::vector<std::string>& LocalServer::routes() { return GameService::routes(); }

@@ -1,7 +1,10 @@
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
@@ -174,6 +177,41 @@ TEST(LocalServer, HostileRequestsGetErrorRepliesAndTheServerGoesOn) {
         EXPECT_EQ(reply.status, status) << route << " " << body.substr(0, 80);
     }
     EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+}
+
+/// This process's resident memory, in bytes.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(LocalServer, GivesBackTheMemoryOfALoadOnceItIsGone) {
+    const ServerFixture fixture;
+    fixture.client().login();
+    // Earlier tests of this process leave memory free that a load would take again without growing.
+    ::malloc_trim(0);
+    const std::size_t idle = residentBytes();
+    {
+        // Bodies that stop a byte short, twice the budget that requests not yet whole may hold together.
+        const std::string body(512 << 10, ' ');
+        const std::string head =
+            format("POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: {0}\r\n\r\n{{", body.size() + 2);
+        std::vector<std::unique_ptr<RawTls>> stalled;
+        for (int i = 0; i < 256; ++i) {
+            const std::string from = "127.0.9." + std::to_string(1 + i / 32);
+            stalled.push_back(
+                std::make_unique<RawTls>(fixture.server->gamePort(), fixture.server->caFile(), from.c_str()));
+            ASSERT_TRUE(stalled.back()->send(head + body));
+        }
+        EXPECT_GT(residentBytes(), idle + (64 << 20));
+    }
+    // Within 10 s of the load's end, within 20 MB of the idle figure.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (residentBytes() > idle + (20 << 20) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(residentBytes(), idle + (20 << 20));
 }
 
 } // namespace
