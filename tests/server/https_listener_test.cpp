@@ -1,5 +1,6 @@
 #include "server/http/https_listener.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -140,6 +141,85 @@ TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneTh
     RawTls asking(listener.port(), certificates.authorityCertificate);
     ASSERT_TRUE(asking.send(post("small", "{}")));
     EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+TEST(HttpsListener, AConnectionWhoseReplyWaitsUnreadGivesUpItsPlaceBeforeOneStillAsking) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxConnections = 8;
+    options.logRequests = false;
+    const std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&big](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, route == "big" ? big : std::string("{}")};
+    });
+    const auto caFile = certificates.authorityCertificate;
+    // The slow ones first, so that their deadlines come before those of the replies.
+    std::vector<std::unique_ptr<RawTls>> slow, unread;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.11"));
+        ASSERT_TRUE(slow.back()->send("POST /one HTTP/1.1\r\nHo"));
+    }
+    for (int i = 0; i < 4; ++i) {
+        unread.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.12"));
+        ASSERT_TRUE(unread.back()->send(post("big", "{}")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawTls asking(listener.port(), caFile, "127.0.0.13");
+    ASSERT_TRUE(asking.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+    for (const auto& connection : slow) EXPECT_FALSE(connection->closedWithin(100));
+}
+
+TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPileUp) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    std::atomic<int> handled = 0;
+    const std::string reply = "\"" + std::string(16 << 10, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        ++handled;
+        return HttpReply{200, reply};
+    });
+    std::string requests;
+    for (int i = 0; i < 40; ++i) requests += post("one", "{}");
+    RawTls piling(listener.port(), certificates.authorityCertificate, "127.0.0.7");
+    ASSERT_TRUE(piling.send(requests));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Closed long before its replies' write deadline, without the rest of its requests handled, even once it reads.
+    EXPECT_TRUE(piling.closedWithin(2000));
+    EXPECT_LT(handled.load(), 40);
+    RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.8");
+    ASSERT_TRUE(asking.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.workers = 1;
+    std::atomic<int> handled = 0;
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++handled;
+        return HttpReply{200, "{}"};
+    });
+    std::vector<std::unique_ptr<RawTls>> crowd;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.9"));
+        ASSERT_TRUE(crowd.back()->send(post("one", "{}")));
+    }
+    RawTls other(listener.port(), certificates.authorityCertificate, "127.0.0.10");
+    const int before = handled.load();
+    ASSERT_TRUE(other.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(other.receiveReply(5000)), 200);
+    // Its turn came after one of the crowd's, or two as it arrived, not after the crowd's every request.
+    EXPECT_LE(handled.load() - before, 4) << "of " << 40 - before << " waiting";
 }
 
 TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddressPays) {

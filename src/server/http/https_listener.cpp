@@ -1,5 +1,6 @@
 #include "server/http/https_listener.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -12,10 +13,12 @@
 #include <thread>
 #include <unordered_map>
 
+#include <linux/sockios.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,6 +80,12 @@ std::string_view reasonOf(int status) {
         case 505: return "HTTP Version Not Supported";
         default: return status < 300 ? "OK" : status < 500 ? "Client Error" : "Server Error";
     }
+}
+
+/// Bytes written to a socket that its peer has not acknowledged yet, sent or not.
+std::size_t queuedBytes(int socket) {
+    int bytes = 0;
+    return ::ioctl(socket, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? std::size_t(bytes) : 0;
 }
 
 std::string errorBody(std::string_view code) { return R"({"error":")" + std::string(code) + R"("})"; }
@@ -190,7 +199,9 @@ struct HttpsListener::State {
 
     std::mutex jobMutex;
     std::condition_variable jobReady;
-    std::deque<Job> jobs;
+    /// Waiting requests by the key of their client's address, and the addresses with some, in turn.
+    std::unordered_map<std::string, std::deque<Job>> jobs;
+    std::deque<std::string> turns;
     bool workersEnd = false;
 
     // The loop's own.
@@ -241,17 +252,22 @@ void HttpsListener::State::watch(std::uint64_t key, Connection& connection, std:
 
 void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
     if (connections.size() >= options.maxConnections && !stopping) {
-        // The connection nearest its deadline that is still reading a request, or whose reply waits for the client to
-        // read it, gives up its place: a whole request comes and its reply goes in milliseconds, and slow, silent or
-        // unread ones from many addresses must not turn away a client that asks.
-        for (const auto& [deadline, key] : deadlines) {
-            const Connection& held = connections.at(key);
-            const bool unread = held.phase == Phase::Writing && held.events == EPOLLOUT;
-            if (held.phase != Phase::Idle && held.phase != Phase::Head && held.phase != Phase::Body && !unread)
-                continue;
-            close(key);
-            break;
-        }
+        // A connection whose reply waits for its client to read it gives up its place, the oldest reply first, else
+        // the one nearest its deadline that is still reading a request: a whole request comes and its reply goes in
+        // milliseconds, and slow, silent or unread ones from many addresses must not turn away a client that asks.
+        const auto unread = [](const Connection& held) {
+            return held.phase == Phase::Writing && held.events == EPOLLOUT;
+        };
+        const auto reading = [](const Connection& held) {
+            return held.phase == Phase::Idle || held.phase == Phase::Head || held.phase == Phase::Body;
+        };
+        const auto first = [&](const auto& giving) {
+            return std::ranges::find_if(deadlines,
+                                        [&](const auto& entry) { return giving(connections.at(entry.second)); });
+        };
+        auto found = first(unread);
+        if (found == deadlines.end()) found = first(reading);
+        if (found != deadlines.end()) close(found->second);
     }
     if (connections.size() >= options.maxConnections || stopping) {
         logLine(LogSeverity::Info, format("game server {0}: no place for another connection", accepted->peer()));
@@ -366,6 +382,13 @@ void HttpsListener::State::advance(std::uint64_t key, Connection& connection) {
 }
 
 void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
+    if (connection.served > 0) {
+        if (const std::size_t unread = queuedBytes(connection.tls->descriptor()); unread > options.maxUnreadBytes) {
+            logLine(LogSeverity::Info, format("game server {0}: asks again with {1} bytes of replies unread, closing",
+                                              connection.tls->peer(), unread));
+            return close(key);
+        }
+    }
     HttpRequest request = connection.reader.take();
     connection.method = methodOf(request.method);
     connection.route = routeOf(request.path);
@@ -388,7 +411,9 @@ void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
     {
         const std::lock_guard lock(jobMutex);
         const std::string& peer = connection.tls->peer();
-        jobs.push_back(Job{key, std::move(request), peer.substr(0, peer.rfind(':'))});
+        std::deque<Job>& waiting = jobs[connection.tls->addressKey()];
+        if (waiting.empty()) turns.push_back(connection.tls->addressKey());
+        waiting.push_back(Job{key, std::move(request), peer.substr(0, peer.rfind(':'))});
     }
     jobReady.notify_one();
 }
@@ -568,10 +593,19 @@ void HttpsListener::State::runWorker() {
         Job job;
         {
             std::unique_lock lock(jobMutex);
-            jobReady.wait(lock, [&] { return workersEnd || !jobs.empty(); });
-            if (jobs.empty()) return;
-            job = std::move(jobs.front());
-            jobs.pop_front();
+            jobReady.wait(lock, [&] { return workersEnd || !turns.empty(); });
+            if (turns.empty()) return;
+            // One request of the address whose turn it is; the address waits for its next turn behind the others.
+            std::string address = std::move(turns.front());
+            turns.pop_front();
+            const auto waiting = jobs.find(address);
+            job = std::move(waiting->second.front());
+            waiting->second.pop_front();
+            if (waiting->second.empty()) {
+                jobs.erase(waiting);
+            } else {
+                turns.push_back(std::move(address));
+            }
         }
         const std::string_view route = std::string_view(job.request.path).substr(1);
         HttpReply reply;

@@ -39,16 +39,21 @@ public:
         int keepAliveMs = 5'000;
         /// A reply that the client does not read within this ends the connection.
         int writeMs = 30'000;
-        /// Connections open at once, after their handshake. One more takes the place of one that is still reading a
-        /// request or whose client does not read its reply, else it is closed at once.
+        /// Connections open at once, after their handshake. One more takes the place of one whose client does not
+        /// read its reply, else of one that is still reading a request, else it is closed at once.
         std::size_t maxConnections = 4096;
+        /// Bytes of replies sent that the client has not taken in yet (its socket's queue). A request that comes with
+        /// more unread ends its connection: a client that asks on without reading would have the server work and
+        /// hold replies for it without end, and one that reads has taken its replies before it asks again.
+        std::size_t maxUnreadBytes = 16 << 10;
         /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
         std::size_t maxPerAddress = 256;
         /// Bytes of requests not yet whole that all connections hold together. Past it, of the address holding the
         /// most, the connection nearest its deadline gives up its place, so that bodies that stop short of their end
         /// cannot fill the memory.
         std::size_t maxHeldBytes = 64 << 20;
-        /// Requests handled at once.
+        /// Requests handled at once. The requests waiting for them take turns by address, so that many from a few
+        /// addresses do not go before another's one.
         std::size_t workers = 32;
     };
 
