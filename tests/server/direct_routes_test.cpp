@@ -142,7 +142,7 @@ TEST(Nicknames, ThoseThatHideOrDisguiseCharactersAreRefused) {
         servedContent(quiet(), contentFolder.path(), {}, {{"changeNicknameCost: 50", "changeNicknameCost: 0"}})};
     GameClient client = fixture.client();
     client.login();
-    // The name as the JSON text of the request writes it.
+    // The name as the JSON text of the request writes it; the last one taken stays.
     const struct {
         const char* name;
         const char* escaped;
@@ -151,6 +151,9 @@ TEST(Nicknames, ThoseThatHideOrDisguiseCharactersAreRefused) {
         {"letters beyond ASCII", "Zo\\u00eb", true},
         {"a space within", "Ana Maria", true},
         {"another script", "\\u65e5\\u672c", true},
+        {"an emoji's presentation selector", "Heart\\u2764\\ufe0f", true},
+        {"a keycap", "1\\ufe0f\\u20e3", true},
+        {"a joined emoji", "\\ud83d\\udc69\\u200d\\ud83d\\ude80", true},
         {"a symbol beyond the first plane", "Ace\\ud83d\\ude00", true},
         {"only blanks", " \\u3000 ", false},
         {"a line feed", "bad\\nname", false},
@@ -163,6 +166,8 @@ TEST(Nicknames, ThoseThatHideOrDisguiseCharactersAreRefused) {
         {"a soft hyphen", "a\\u00adb", false},
         {"a byte order mark", "\\ufeffname", false},
         {"a variation selector", "a\\ufe0f", false},
+        {"a joiner after an emoji and before a letter", "\\ud83d\\ude00\\u200da", false},
+        {"a joiner ending the name", "\\ud83d\\ude00\\u200d", false},
         {"a blank filler letter", "\\u3164", false},
         {"a tag character", "a\\udb40\\udc41", false},
         {"a noncharacter", "a\\uffff", false},

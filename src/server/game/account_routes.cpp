@@ -37,13 +37,41 @@ bool isNameCharacter(char32_t code) {
                                 [code](const auto& range) { return code >= range.first && code <= range.second; });
 }
 
+/// Pictographs that an emoji sequence joins or styles: the symbol planes, arrows, technical and miscellaneous symbols,
+/// dingbats and the few letter-like signs that have an emoji form.
+bool isPictograph(char32_t code) {
+    constexpr std::pair<char32_t, char32_t> pictographs[] = {
+        {0x00A9, 0x00A9}, {0x00AE, 0x00AE}, {0x203C, 0x203C}, {0x2049, 0x2049}, {0x2122, 0x2122},   {0x2139, 0x2139},
+        {0x2190, 0x21FF}, {0x2300, 0x23FF}, {0x24C2, 0x24C2}, {0x25A0, 0x27BF}, {0x2900, 0x297F},   {0x2B00, 0x2BFF},
+        {0x3030, 0x3030}, {0x303D, 0x303D}, {0x3297, 0x3297}, {0x3299, 0x3299}, {0x1F000, 0x1FAFF},
+    };
+    return std::ranges::any_of(pictographs,
+                               [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
+/// The joiner and the text and emoji presentation selectors are hidden, but an emoji sequence needs them: a name may
+/// hold a selector right after a pictograph (or a keycap's digit, `#` or `*`), and a joiner between two pictographs.
+bool joinsEmoji(char32_t code, char32_t previous, char32_t next) {
+    const bool afterEmoji = isPictograph(previous) || previous == 0xFE0F;
+    if (code == 0x200D) return afterEmoji && isPictograph(next);
+    if (code == 0xFE0E || code == 0xFE0F)
+        return isPictograph(previous) || (previous >= '0' && previous <= '9') || previous == '#' || previous == '*';
+    return false;
+}
+
 JsonNode setNickname(RouteContext& c) {
     const std::string& nickname = c.body.text("nickname");
     std::string_view rest = nickname;
     std::size_t characters = 0;
+    // What stands before the first character and after the last one is no pictograph.
+    char32_t previous = 0;
     while (!rest.empty()) {
-        if (!isNameCharacter(utf8::takeCodePoint(rest))) c.body.fail("nickname", "bad character");
+        const char32_t code = utf8::takeCodePoint(rest);
+        std::string_view ahead = rest;
+        const char32_t next = ahead.empty() ? 0 : utf8::takeCodePoint(ahead);
+        if (!isNameCharacter(code) && !joinsEmoji(code, previous, next)) c.body.fail("nickname", "bad character");
         ++characters;
+        previous = code;
     }
     if (utf8::trim(nickname).empty() || characters > maxNicknameCharacters) c.body.fail("nickname", "bad length");
     // The first name is free; a change costs what the configuration says.
