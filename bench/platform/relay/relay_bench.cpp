@@ -79,7 +79,8 @@ double kilobytesPerSecond(const TrafficStats& traffic) {
 /// The aims for 100 rooms: less than one core, 2 ms at the 99th percentile, and 10 KB/s each way for a player.
 /// The first player has 150 ms of simulated lag, since what is repeated until acknowledged grows with the ping.
 void fullRooms(benchmark::State& state) {
-    RelayServer server({.bind = {"127.0.0.1", 0}});
+    // Every player from one address, faster than one address may come.
+    RelayServer server({.bind = {"127.0.0.1", 0}, .connectionsPerAddress = {}, .joinsPerAddress = {}});
     const Endpoint relay{"127.0.0.1", server.port()};
     std::atomic<double> serverCpu = 0;
     const std::jthread serving([&](const std::stop_token& stop) {

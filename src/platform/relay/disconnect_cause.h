@@ -19,9 +19,13 @@ enum class DisconnectCause : std::int32_t {
     TooMuchTraffic = 7,
     /// Messages piled up faster than they were taken.
     TooSlow = 8,
+    /// The relay's host refused a datagram: nothing listens at its port.
+    Refused = 9,
+    /// The relay knows nothing of the connection, as after a restart.
+    UnknownConnection = 10,
     MaxCcuReached = 32757,
 };
 QEL_ENUM_NAMES(DisconnectCause, Timeout, ClientLeft, ServerStopped, UnknownHost, InvalidRegion, IncompatibleProtocol,
-               InvalidMessage, TooMuchTraffic, TooSlow, MaxCcuReached)
+               InvalidMessage, TooMuchTraffic, TooSlow, Refused, UnknownConnection, MaxCcuReached)
 
 } // namespace corvex

@@ -41,13 +41,21 @@ TEST_F(Corvex, ARegionThatCannotBeReachedGetsTheTimeOutAndTheOthersTheirPing) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Ping to us/default/wss://: failed")));
 }
 
+/// Where nothing listens, the system refuses at once: the measurement fails then, and says why.
 TEST_F(Corvex, NoNameServerAndNoRegionAreErrors) {
     const corvex::Endpoint gone = corvex::RelayServerThread().endpoint();
-    EXPECT_THAT(pingsFrom(gone).leftOrThrow(), HasSubstr("Connecting to name server timed out after"));
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(pingsFrom(gone).leftOrThrow(), "Connecting to name server failed: Refused");
 
     corvex::ServerSettings settings{.bind = {"127.0.0.1", 0}};
+    settings.regions = {{CloudRegionCode::eu, "default", gone.ToString()}};
+    EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
+              format("All region pings failed: The relay at {0} refused the ping.", gone));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+
     settings.regions = {{CloudRegionCode::eu, "default", "wss://:"}};
-    EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(), "All region pings == timeout!");
+    EXPECT_THAT(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
+                HasSubstr("All region pings failed: "));
     takeErrors();
 }
 

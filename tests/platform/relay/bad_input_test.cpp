@@ -51,7 +51,9 @@ const Properties someProperties{{"a", true}, {"b", std::int64_t{7}}, {"c", "text
 /// A server with an honest pair playing in one room, and a connection on which a test can say anything.
 struct BadInput : testing::Test {
     support::LogCapture log;
-    RelayServer server{{.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0}}};
+    /// The vandal comes back hundreds of times, faster than one address may.
+    RelayServer server{
+        {.bind = {"127.0.0.1", 0}, .connectionsPerAddress = {}, .joinsPerAddress = {}, .arbiter = {.startDelay = 0}}};
     Endpoint endpoint{"127.0.0.1", server.port()};
     Crowd crowd{.alsoUpdate = [this] { pump(); }};
 

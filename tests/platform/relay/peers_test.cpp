@@ -231,27 +231,47 @@ TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     EXPECT_EQ(relay.occurrences("It never entered the lobby"), 0);
 }
 
-/// Silence is all that a client hears of a killed relay, as of a line that is out.
-TEST_F(PeerProcesses, AKilledRelayEndsEverySessionWithAFailureSoonAfterTheSilenceLimit) {
+/// How the relay goes in the middle of a match.
+enum class RelayEnd { Killed, Restarted };
+
+struct LostRelay : PeerProcesses, testing::WithParamInterface<RelayEnd> {};
+
+/// Killed on a host that stays up, whose refusals reach the peers; or killed and started again at once on its port,
+/// with the refusals stopped on the way, so that only the new relay, which knows none of them, can tell them. Either
+/// way every peer's session ends with the cause well within its silence limit.
+TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
+    const bool restarted = GetParam() == RelayEnd::Restarted;
     FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    proxy.setPassRefusals(!restarted);
     start(proxy, 8, 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double killedAt = lockstep::realSeconds();
-    relay.kill();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    relay.restart();
+    const double lostAt = lockstep::realSeconds();
+    if (restarted)
+        relay.restart();
+    else
+        relay.kill();
 
-    const double limit = ClientSettings{}.timeoutMs / 1000.0;
+    double latest = 0;
     for (const auto& outcome : outcomes()) {
         ASSERT_FALSE(outcome.finished);
-        EXPECT_THAT(outcome.failure, HasSubstr("The connection to the relay was lost: Timeout"));
-        EXPECT_GT(outcome.failedAt - killedAt, limit - 0.5);
-        EXPECT_LT(outcome.failedAt - killedAt, limit + 1);
+        EXPECT_THAT(outcome.failure, HasSubstr(format("The connection to the relay was lost: {0}",
+                                                      restarted ? "UnknownConnection" : "Refused")));
+        EXPECT_LT(outcome.failedAt - lostAt, 2);
+        latest = std::max(latest, outcome.failedAt - lostAt);
     }
+    std::cout << format("The relay was {0}: every session had ended {1:F2} s later.\n",
+                        restarted ? "restarted" : "killed", latest);
     // Nobody came back to the new relay, which heard them knock but let none in.
-    EXPECT_EQ(relay.occurrences("joined room"), 0);
+    if (restarted) {
+        EXPECT_EQ(relay.occurrences("joined room"), 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PeerProcesses, LostRelay, testing::Values(RelayEnd::Killed, RelayEnd::Restarted),
+                         [](const testing::TestParamInfo<RelayEnd>& info) {
+                             return info.param == RelayEnd::Killed ? "Killed" : "Restarted";
+                         });
 
 /// Every line cut for the seconds given, as a train in a tunnel cuts a phone's.
 struct LineOutage : PeerProcesses, testing::WithParamInterface<int> {};

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/relay/client/udp_pinger.h"
+#include "platform/relay/server/relay_server.h"
 #include "platform/relay/server/server_thread.h"
 #include "platform/relay/support/lossy_proxy.h"
 #include "platform/relay/support/test_player.h"
@@ -212,6 +213,51 @@ TEST(Limits, ClientsAndRoomsAreBoundedAndFreedOnLeaving) {
     EXPECT_TRUE(crowd.connect(settings).client.isConnected());
 }
 
+/// One address opens handshakes and asks to join rooms no faster than its limits allow, however fast it tries; a
+/// handshake beyond them goes unanswered and a join is refused, while another address is served as before.
+TEST(Limits, OneAddressConnectsAndJoinsNoFasterThanItsLimits) {
+    RelayServer server({.bind = freePort,
+                        .connectionsPerAddress = {.burst = 6, .perSecond = 2},
+                        .joinsPerAddress = {.burst = 3, .perSecond = 1},
+                        .logEvents = false});
+    const Endpoint endpoint{"127.0.0.1", server.port()};
+    LossyProxy elsewhere(endpoint, 1, {}, UdpSocket::Address::of({"127.0.0.3", 0}));
+    Crowd crowd{.alsoUpdate = [&] {
+        server.poll();
+        elsewhere.update();
+    }};
+
+    // Twenty at once from this address, and a second for the allowance to grow by two.
+    std::vector<std::unique_ptr<wire::Host>> flood;
+    for (int index = 0; index < 20; ++index) flood.push_back(wire::Host::connect(endpoint, 10'000));
+    int connected = 0;
+    crowd.alsoUpdate = [&] {
+        server.poll();
+        elsewhere.update();
+        for (auto& host : flood) {
+            host->exchange();
+            for (wire::HostEvent event; host->nextEvent(event);)
+                connected += event.kind == wire::HostEvent::Kind::Connected;
+            host->flush();
+        }
+    };
+    crowd.runFor(1);
+    EXPECT_GE(connected, 6);
+    EXPECT_LE(connected, 9);
+    flood.clear();
+
+    // Joins of this address: three at once, then one a second. The other address has its own allowance.
+    auto& here = crowd.connect({endpoint});
+    std::vector<std::string> news;
+    for (int join = 0; join < 5; ++join) {
+        crowd.enter(here, "room");
+        news.push_back(here.lastNews());
+        here.client.leaveRoom();
+    }
+    EXPECT_THAT(news, ElementsAre("room", "room", "room", "create failed", "create failed"));
+    EXPECT_TRUE(crowd.enter(crowd.connect({elsewhere.endpoint()}), "room").client.inRoom());
+}
+
 TEST(Connections, TellWhyTheyEnded) {
     auto server = std::make_unique<RelayServerThread>();
     const auto endpoint = server->endpoint();
@@ -222,11 +268,85 @@ TEST(Connections, TellWhyTheyEnded) {
 
     proxy.setConditions({.loss = 1});
     server.reset();
-    EXPECT_THAT(crowd.connect({.nameServer = endpoint, .timeoutMs = 400}).news, ElementsAre("failed: Timeout"));
+    // Nothing listens at the port any more, and the system says so at once.
+    const double began = lockstep::realSeconds();
+    EXPECT_THAT(crowd.connect({.nameServer = endpoint}).news, ElementsAre("failed: Refused"));
+    EXPECT_LT(lockstep::realSeconds() - began, 1);
     crowd.runUntil([&] { return !direct.client.isConnected() && !cutOff.client.isConnected(); });
     EXPECT_EQ(direct.lastNews(), "lost: ServerStopped");
     EXPECT_EQ(cutOff.lastNews(), "lost: Timeout");
     EXPECT_EQ(direct.client.room(), nullptr);
+}
+
+/// A relay gone without a word, its farewell lost on the way: a client in a room hears of it at once, long before its
+/// silence limit, from the refusals of the relay's host, or from the relay that has taken the port since, which knows
+/// nothing of the client.
+TEST(Connections, ALostRelayIsToldAtOnceByItsHostOrByTheRelayThatFollows) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "restarted" : "gone");
+        auto server = std::make_unique<RelayServerThread>(ServerSettings{.bind = freePort, .logEvents = false});
+        const auto endpoint = server->endpoint();
+        LossyProxy proxy(endpoint, 1, {});
+        proxy.passRefusals = !restarted;
+        Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+        auto& player = crowd.enter(crowd.connect({proxy.endpoint()}), "a");
+        ASSERT_TRUE(player.client.inRoom());
+
+        proxy.dropIf = [](const Bytes&, bool toRelay) { return !toRelay; };
+        server.reset();
+        proxy.update();
+        proxy.dropIf = nullptr;
+        if (restarted)
+            server = std::make_unique<RelayServerThread>(ServerSettings{.bind = endpoint, .logEvents = false});
+        const double began = lockstep::realSeconds();
+        crowd.runUntil([&] { return !player.client.isConnected(); });
+        EXPECT_LT(lockstep::realSeconds() - began, 1);
+        EXPECT_EQ(player.lastNews(), restarted ? "lost: UnknownConnection" : "lost: Refused");
+    }
+}
+
+/// The relay's answer that it does not know a connection ends only the connection whose datagram it answers: answers
+/// to datagrams that name another connection, and one with a checksum that the client never sent, change nothing.
+TEST(Connections, OnlyTheAnswerToItsOwnDatagramTellsAClientThatTheRelayForgotIt) {
+    const RelayServerThread server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 1, {});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& player = crowd.enter(crowd.connect({proxy.endpoint()}), "a");
+    ASSERT_TRUE(player.client.inRoom());
+
+    // A copy of each datagram of the client names another connection, which the relay does not know.
+    Bytes sent;
+    int answers = 0;
+    proxy.onUpstream = [&](const Bytes& datagram) {
+        sent = datagram;
+        Bytes stranger = datagram;
+        stranger[1] ^= 0x40;
+        proxy.inject(stranger);
+    };
+    proxy.dropIf = [&](const Bytes& datagram, bool toRelay) {
+        answers += !toRelay && std::ranges::equal(ByteView(datagram).first(wire::unknownTag.size()), wire::unknownTag);
+        return false;
+    };
+    crowd.runUntil([&] { return answers >= 10; });
+    proxy.onUpstream = nullptr;
+    EXPECT_TRUE(player.client.inRoom()) << player.lastNews();
+
+    // The relay's answer to the client's own datagram, as it would be after a restart: the tag, the peer field and the
+    // checksum, which follows a 16-bit time when the peer field's top bit is set.
+    const std::size_t checksumAt = sent[0] & 0x80 ? 4 : 2;
+    Bytes answer(wire::unknownTag.begin(), wire::unknownTag.end());
+    answer.insert(answer.end(), sent.begin(), sent.begin() + 2);
+    answer.insert(answer.end(), sent.begin() + static_cast<std::ptrdiff_t>(checksumAt),
+                  sent.begin() + static_cast<std::ptrdiff_t>(checksumAt + 4));
+    Bytes forged = answer;
+    forged.back() ^= 1;
+    proxy.injectDown(forged);
+    crowd.runFor(0.3);
+    EXPECT_TRUE(player.client.inRoom()) << player.lastNews();
+
+    proxy.injectDown(answer);
+    crowd.runUntil([&] { return !player.client.isConnected(); });
+    EXPECT_EQ(player.lastNews(), "lost: UnknownConnection");
 }
 
 /// Whether the first command of a datagram of the transport is the handshake's last step, which the relay sends.
@@ -329,8 +449,12 @@ TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
     // By their address, or else because the longest waiting gives way once every slot is taken.
     for (const auto& [what, maxClients, maxWaiting] : {Case{"one address", 1000, 8}, Case{"every slot", 40, 100'000}}) {
         SCOPED_TRACE(what);
-        const RelayServerThread server(
-            {.bind = freePort, .maxClients = maxClients, .maxWaitingPerAddress = maxWaiting, .logEvents = false});
+        // No limit on the rate of handshakes, which would keep most of the silent ones out.
+        const RelayServerThread server({.bind = freePort,
+                                        .maxClients = maxClients,
+                                        .maxWaitingPerAddress = maxWaiting,
+                                        .connectionsPerAddress = {},
+                                        .logEvents = false});
         SilentCrowd silent(server.endpoint(), 1100);
         // The real client comes from another address of the loopback network.
         LossyProxy proxy(server.endpoint(), 1, {}, UdpSocket::Address::of({"127.0.0.3", 0}));

@@ -49,6 +49,8 @@ Routine measure(corvex::Endpoint relay, int attempts, int maxMs, Promise<Try<Opt
             pinger.startPing(relay);
             bool done = false;
             while (!(done = pinger.done()) && elapsedMs() < maxMs) co_yield nextFrame;
+            // Nothing listens there: no later attempt would fare better.
+            if (done && pinger.refused()) fail<Exception>("The relay at {0} refused the ping.", relay);
             if (done) co_yield nextFrame;
             if (attempt > 0 && done && pinger.successful()) {
                 sum += elapsedMs();
@@ -62,15 +64,18 @@ Routine measure(corvex::Endpoint relay, int attempts, int maxMs, Promise<Try<Opt
     }
 }
 
-Future<std::vector<RegionAndPing>> getPings(const std::vector<corvex::Region>& regions, ILog& log) {
+/// The pings, and why the first that failed did, if one did.
+Future<std::vector<RegionAndPing>> getPings(const std::vector<corvex::Region>& regions, ILog& log,
+                                            const std::shared_ptr<std::string>& firstFailure) {
     std::vector<Future<RegionAndPing>> pings;
     for (const corvex::Region& region : regions) {
-        const auto report = [region, &log](const Try<RegionAndPing>& ping) {
+        const auto report = [region, &log, firstFailure](const Try<RegionAndPing>& ping) {
             if (ping.isSuccess()) {
                 debug(log, "Ping done: {0}", ping.unsafeGet());
             } else {
                 log.error(format("Ping to {0}/{1}/{2} failed", region.code, region.cluster, region.hostAndPort),
                           ping.unsafeException());
+                if (firstFailure->empty()) firstFailure->assign(exceptionMessage(ping.unsafeException()));
             }
             return ping.getOrElse({region.code, timeoutMs});
         };
@@ -88,27 +93,41 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
     const auto refuse = [&](std::string_view pattern) {
         result.complete(RegionPings::Left(format(pattern, Millis(timeoutMs))));
     };
+    // A connection that ends, as one that the relay's host refuses does at once, ends the wait with its cause.
+    const auto lost = [&] { return peer->state() == corvex::ClientState::Disconnected; };
     const std::function<bool()> isConnected = [&] {
         return peer->state() == corvex::ClientState::ConnectedToNameServer;
     };
     const std::function<bool()> hasRegions = [&] { return peer->availableRegions().isSome(); };
+    const std::function<bool()> connectedOrLost = [&] { return isConnected() || lost(); };
+    const std::function<bool()> regionsOrLost = [&] { return hasRegions() || lost(); };
+    const auto failure = [&](std::string_view step) {
+        const auto cause = peer->lastLoss();
+        result.complete(RegionPings::Left(cause ? format("{0} failed: {1}", step, cause.get())
+                                                : format("{0} timed out after {1}", step, Millis(timeoutMs))));
+    };
 
     debug(log, "Connecting to name server");
     if (!peer->connectToNameServer()) co_return refuse("networkingPeer.ConnectToNameServer returned false");
-    co_yield waitUpToTimeout(isConnected);
-    if (!isConnected()) co_return refuse("Connecting to name server timed out after {0}");
+    co_yield waitUpToTimeout(connectedOrLost);
+    if (!isConnected()) co_return failure("Connecting to name server");
 
     debug(log, "Getting regions: {0}", peer->state());
     if (!peer->requestRegions()) co_return refuse("networkingPeer.GetRegions returned false");
-    co_yield waitUpToTimeout(hasRegions);
-    if (!hasRegions()) co_return refuse("Getting regions timed out after {0}");
+    co_yield waitUpToTimeout(regionsOrLost);
+    if (!hasRegions()) co_return failure("Getting regions");
 
     debug(log, "Getting pings");
-    getPings(peer->availableRegions().get(), log).onComplete([result](const std::vector<RegionAndPing>& pings) {
-        const bool allSilent =
-            std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
-        result.complete(allSilent ? RegionPings::Left("All region pings == timeout!") : RegionPings::Right(pings));
-    });
+    const auto firstFailure = std::make_shared<std::string>();
+    getPings(peer->availableRegions().get(), log, firstFailure)
+        .onComplete([result, firstFailure](const std::vector<RegionAndPing>& pings) {
+            const bool allSilent =
+                std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
+            if (!allSilent) return result.complete(RegionPings::Right(pings));
+            result.complete(RegionPings::Left(firstFailure->empty()
+                                                  ? std::string("All region pings == timeout!")
+                                                  : format("All region pings failed: {0}", *firstFailure)));
+        });
 }
 
 } // namespace

@@ -16,8 +16,10 @@ wire::PingDatagram datagramOf(const wire::PingTag& tag, std::uint32_t serial) {
 } // namespace
 
 void UdpPinger::startPing(const Endpoint& relay) {
-    waiting_ = successful_ = false;
+    waiting_ = successful_ = refused_ = false;
     target_ = UdpSocket::Address::of(relay);
+    // What was kept of an earlier ping is not this one's.
+    (void)socket_.refused(target_);
     waiting_ = socket_.send(target_, datagramOf(wire::pingTag, ++serial_));
 }
 
@@ -26,6 +28,10 @@ bool UdpPinger::done() {
     for (Bytes datagram; waiting_ && socket_.receive(from, datagram);) {
         successful_ = from == target_ && std::ranges::equal(datagram, datagramOf(wire::pongTag, serial_));
         waiting_ = !successful_;
+    }
+    if (waiting_ && socket_.refused(target_)) {
+        refused_ = true;
+        waiting_ = false;
     }
     return !waiting_;
 }

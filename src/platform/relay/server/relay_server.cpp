@@ -38,7 +38,11 @@ std::string printable(std::string_view text) {
 RelayServer::RelayServer(ServerSettings settings)
     : settings_(std::move(settings)),
       regionsMessage_(wire::encode(wire::Regions{settings_.regions})),
-      host_(wire::Host::listen(settings_.bind, settings_.maxClients + spareConnections, settings_.timeoutMs)) {}
+      host_(wire::Host::listen(settings_.bind, settings_.maxClients + spareConnections, settings_.timeoutMs)),
+      connections_(settings_.connectionsPerAddress),
+      joins_(settings_.joinsPerAddress) {
+    host_->setAdmission([this](std::uint32_t ip) { return connections_.take(ip, lockstep::realSeconds()); });
+}
 
 void RelayServer::poll() {
     host_->wait(rooms_.empty() ? idleWaitMs : busyWaitMs);
@@ -142,6 +146,9 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     RoomKey key{hello.appId, hello.gameVersion, request.name};
 
     auto known = rooms_.find(key);
+    if (!joins_.take(client.address.ip, now_))
+        return reply(client,
+                     wire::encode(wire::RoomRefused{known == rooms_.end(), "Too many joins from its address."}));
     if (known == rooms_.end()) {
         if (rooms_.size() >= settings_.maxRooms)
             return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));

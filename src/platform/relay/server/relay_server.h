@@ -68,6 +68,8 @@ private:
     std::size_t clientCount_ = 0;
     /// Connections without a hello, by IPv4 address.
     std::map<std::uint32_t, std::size_t> waitingByAddress_;
+    AddressRates connections_;
+    AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;
     std::int32_t lastRoomNumber_ = 0;
     double now_ = 0;

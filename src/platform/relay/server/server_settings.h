@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/session/online/arbiter.h"
 #include "platform/relay/region.h"
+#include "platform/relay/server/address_rates.h"
 
 namespace corvex {
 
@@ -24,6 +25,11 @@ struct ServerSettings {
     int handshakeTimeoutMs = 2000;
     /// Connections from one address that have not said hello yet; one more is dropped at once.
     std::size_t maxWaitingPerAddress = 8;
+    /// Handshakes that one address may open; the first datagram of one more goes unanswered. Room for the players
+    /// of a few matches behind one router, each with a connection to the name server and one to its region.
+    RateLimit connectionsPerAddress{40, 4};
+    /// Requests to join a room from the clients of one address; one more is refused as the relay refuses a full room.
+    RateLimit joinsPerAddress{20, 2};
     /// One line for each connection, room and disconnection.
     bool logEvents = true;
     lockstep::ArbiterSettings arbiter;

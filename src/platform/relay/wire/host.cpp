@@ -51,22 +51,74 @@ struct Slot {
     bool busy = false;
 };
 
+/// The checksums of the last datagrams that a connecting host sent, as they went on the wire.
+class SentChecksums {
+public:
+    void add(enet_uint32 checksum) { values_[next_++ % values_.size()] = checksum; }
+    bool contains(enet_uint32 checksum) const { return std::ranges::count(values_, checksum) > 0; }
+
+private:
+    /// Some seconds of datagrams at the rate of a match.
+    std::array<enet_uint32, 512> values_{};
+    std::size_t next_ = 0;
+};
+
+/// What the callbacks of the host being serviced on this thread, which alone receives datagrams, reach.
+struct Served {
+    ENetHost* host = nullptr;
+    Slot* slots = nullptr;
+    /// Of a connecting host only.
+    SentChecksums* sent = nullptr;
+    /// Of a listening host only: whether a handshake from that IPv4 address, in the network's order, may begin.
+    const std::function<bool(std::uint32_t)>* admit = nullptr;
+    /// The relay has answered that it does not know this connecting host's connection.
+    bool forgotten = false;
+};
+
+thread_local Served* served = nullptr;
+
+/// Makes `state` the one served on this thread until it goes.
+class Serving {
+public:
+    explicit Serving(Served& state) : previous_(std::exchange(served, &state)) {}
+    ~Serving() { served = previous_; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+
+private:
+    Served* previous_;
+};
+
 enet_uint32 ENET_CALLBACK checksumOf(const ENetBuffer* buffers, std::size_t count) {
     std::uint64_t crc = 0;
     for (const auto& buffer : std::span(buffers, count)) crc = lockstep::crc64(buffer.data, buffer.dataLength, crc);
-    return static_cast<enet_uint32>(crc);
+    const auto checksum = static_cast<enet_uint32>(crc);
+    // A datagram that arrived is checked from the host's receiving buffer; any other is on its way out.
+    if (served && served->sent && buffers->data != served->host->receivedData) served->sent->add(checksum);
+    return checksum;
 }
 
-/// The slots of the host being serviced on this thread, which alone receives datagrams.
-thread_local Slot* servedSlots = nullptr;
+/// The peer field of the datagram that arrived, in this machine's order, and the size of its header through the
+/// checksum; false for one too short to have them.
+bool readHeader(const ENetHost* host, enet_uint16& field, std::size_t& headerSize) {
+    if (host->receivedDataLength < sizeof field) return false;
+    std::memcpy(&field, host->receivedData, sizeof field);
+    field = ENET_NET_TO_HOST_16(field);
+    headerSize = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16)) +
+                 sizeof(enet_uint32);
+    return host->receivedDataLength >= headerSize;
+}
+
+constexpr enet_uint16 peerIdOf(enet_uint16 field) {
+    return field & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+}
 
 /// The peer that the datagram's header names, when it came from that peer's address.
 ENetPeer* senderOf(ENetHost* host) {
     enet_uint16 header = 0;
     if (host->receivedDataLength < sizeof header) return nullptr;
     std::memcpy(&header, host->receivedData, sizeof header);
-    const auto id = static_cast<std::size_t>(ENET_NET_TO_HOST_16(header) &
-                                             ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    const auto id = static_cast<std::size_t>(peerIdOf(ENET_NET_TO_HOST_16(header)));
     if (id >= host->peerCount) return nullptr;
     auto& peer = host->peers[id];
     if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port)
@@ -76,8 +128,55 @@ ENetPeer* senderOf(ENetHost* host) {
 
 /// Notes that the connection named in the datagram's header has been heard from.
 void noteArrival(ENetHost* host) {
-    if (!servedSlots) return;
-    if (const auto* peer = senderOf(host)) servedSlots[peer - host->peers].lastHeard = host->serviceTime;
+    if (!served) return;
+    if (const auto* peer = senderOf(host)) served->slots[peer - host->peers].lastHeard = host->serviceTime;
+}
+
+/// A datagram that opens a handshake from an address that may not open one now; it goes unanswered.
+bool isRefusedHandshake(const ENetHost* host) {
+    enet_uint16 field = 0;
+    std::size_t headerSize = 0;
+    if (!served || !served->admit || !readHeader(host, field, headerSize)) return false;
+    if (peerIdOf(field) != ENET_PROTOCOL_MAXIMUM_PEER_ID || host->receivedDataLength <= headerSize) return false;
+    if ((host->receivedData[headerSize] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+    return !(*served->admit)(host->receivedAddress.host);
+}
+
+/// Answers a datagram of a connection that this host does not know, which the library would drop unheard, so that
+/// its sender need not wait for its silence limit to learn that the connection is gone.
+bool answerUnknownConnection(ENetHost* host) {
+    enet_uint16 field = 0;
+    std::size_t headerSize = 0;
+    UnknownDatagram answer;
+    if (!readHeader(host, field, headerSize) || host->receivedDataLength < answer.size()) return false;
+    // A handshake's first datagram names no connection yet.
+    if (peerIdOf(field) == ENET_PROTOCOL_MAXIMUM_PEER_ID) return false;
+    if (const auto* peer = senderOf(host); peer && peer->state != ENET_PEER_STATE_DISCONNECTED) return false;
+    const auto at = std::ranges::copy(unknownTag, answer.begin()).out;
+    std::copy_n(host->receivedData, 2, at);
+    std::copy_n(host->receivedData + headerSize - sizeof(enet_uint32), sizeof(enet_uint32), at + 2);
+    const ENetBuffer buffer{answer.data(), answer.size()};
+    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    return true;
+}
+
+/// The relay's answer that it does not know this connecting host's connection, to a datagram that it sent.
+bool isUnknownConnectionAnswer(const ENetHost* host) {
+    UnknownDatagram answer;
+    if (!served || !served->sent || host->receivedDataLength != answer.size() ||
+        !std::equal(unknownTag.begin(), unknownTag.end(), host->receivedData))
+        return false;
+    const auto& peer = host->peers[0];
+    if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port ||
+        peer.outgoingPeerID >= ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return false;
+    enet_uint16 field = 0;
+    enet_uint32 checksum = 0;
+    std::memcpy(&field, host->receivedData + unknownTag.size(), sizeof field);
+    std::memcpy(&checksum, host->receivedData + unknownTag.size() + sizeof field, sizeof checksum);
+    const auto ours =
+        static_cast<enet_uint16>(peer.outgoingPeerID | (peer.outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT));
+    return (ENET_NET_TO_HOST_16(field) & ~ENET_PROTOCOL_HEADER_FLAG_MASK) == ours && served->sent->contains(checksum);
 }
 
 /// The handshake's last step that waits for the other side's acknowledgement, or null.
@@ -100,12 +199,8 @@ void acknowledgeHandshakeByMessages(ENetHost* host) {
     auto* peer = senderOf(host);
     if (!peer || peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) return;
     enet_uint16 flags = 0;
-    std::memcpy(&flags, host->receivedData, sizeof flags);
-    flags = ENET_NET_TO_HOST_16(flags);
-    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;
-    const std::size_t headerSize =
-        (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16)) +
-        sizeof(enet_uint32);
+    std::size_t headerSize = 0;
+    if (!readHeader(host, flags, headerSize) || (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return;
     const std::size_t length = host->receivedDataLength;
     // An acknowledgement first is the handshake's own, which the library takes.
     if (length <= headerSize || length + sizeof(ENetProtocolAcknowledge) > longestDatagram) return;
@@ -145,6 +240,7 @@ void acknowledgeHandshakeByMessages(ENetHost* host) {
 int ENET_CALLBACK answerPing(ENetHost* host, ENetEvent*) {
     PingDatagram answer;
     if (host->receivedDataLength != answer.size() || !std::equal(pingTag.begin(), pingTag.end(), host->receivedData)) {
+        if (isRefusedHandshake(host) || answerUnknownConnection(host)) return 1;
         noteArrival(host);
         acknowledgeHandshakeByMessages(host);
         return 0;
@@ -157,6 +253,10 @@ int ENET_CALLBACK answerPing(ENetHost* host, ENetEvent*) {
 }
 
 int ENET_CALLBACK listenForArrivals(ENetHost* host, ENetEvent*) {
+    if (isUnknownConnectionAnswer(host)) {
+        served->forgotten = true;
+        return 1;
+    }
     noteArrival(host);
     return 0;
 }
@@ -192,6 +292,9 @@ struct Host::State {
     std::vector<Slot> slots;
     std::deque<HostEvent> ready;
     enet_uint32 lastSweep = 0;
+    std::unique_ptr<SentChecksums> sent;
+    std::function<bool(std::uint32_t)> admit;
+    Served served;
 
     State(const ENetAddress* address, std::size_t connectionCount, int silence)
         : silenceMs(static_cast<enet_uint32>(std::max(silence, 1))),
@@ -204,6 +307,8 @@ struct Host::State {
         host->maximumPacketSize = maxMessageSize;
         host->maximumWaitingData = maxIncomingBacklog;
         host->intercept = listenForArrivals;
+        served.host = host;
+        served.slots = slots.data();
     }
 
     void configure(ENetPeer& peer) {
@@ -223,6 +328,9 @@ struct Host::State {
     }
 
     void sweep();
+    /// A connecting host's connection ends at once when the relay's host refuses its datagrams, as it does once the
+    /// relay is gone, or when the relay answers that it does not know it.
+    void noticeLoss();
     void keepAlive(ConnectionId connection, enet_uint32 now);
     bool translate(const ENetEvent& from, HostEvent& to);
 };
@@ -247,11 +355,15 @@ std::unique_ptr<Host> Host::connect(const Endpoint& to, int silenceMs) {
     if (!peer) fail<Exception>("Can't open a connection to {0}.", to);
     state->configure(*peer);
     state->slots[0].open = true;
+    state->sent = std::make_unique<SentChecksums>();
+    state->served.sent = state->sent.get();
+    keepRefusals(state->host->socket);
     return std::unique_ptr<Host>(new Host(std::move(state)));
 }
 
 Host::~Host() {
     flush();
+    const Serving serving(state_->served);
     for (auto& peer : std::span(state_->host->peers, state_->host->peerCount))
         enet_peer_disconnect_now(&peer, static_cast<enet_uint32>(state_->farewell));
     enet_host_destroy(state_->host);
@@ -275,7 +387,15 @@ void Host::send(ConnectionId connection, Channel channel, ByteView message) {
         enet_packet_destroy(packet);
 }
 
-void Host::flush() { enet_host_flush(state_->host); }
+void Host::flush() {
+    const Serving serving(state_->served);
+    enet_host_flush(state_->host);
+}
+
+void Host::setAdmission(std::function<bool(std::uint32_t ip)> admit) {
+    state_->admit = std::move(admit);
+    state_->served.admit = state_->admit ? &state_->admit : nullptr;
+}
 
 void Host::close(ConnectionId connection, DisconnectCause cause) {
     if (!std::exchange(state_->slots.at(connection).open, false)) return;
@@ -333,11 +453,24 @@ void Host::exchange() {
     // Unless it may report a new connection at once, the library drops the data that follows in the same batch.
     ENetEvent raw;
     HostEvent event;
-    servedSlots = state_->slots.data();
-    const int serviced = enet_host_service(state_->host, &raw, 0);
-    servedSlots = nullptr;
+    state_->noticeLoss();
+    int serviced = 0;
+    {
+        const Serving serving(state_->served);
+        serviced = enet_host_service(state_->host, &raw, 0);
+    }
     if (serviced > 0 && state_->translate(raw, event)) state_->ready.push_back(std::move(event));
+    state_->noticeLoss();
     state_->sweep();
+}
+
+void Host::State::noticeLoss() {
+    if (!sent || !slots[0].open) return;
+    const auto& address = host->peers[0].address;
+    // Drained either way, so that the library's own calls never fail over what the system kept.
+    if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port)))
+        return lose(0, DisconnectCause::Refused);
+    if (std::exchange(served.forgotten, false)) lose(0, DisconnectCause::UnknownConnection);
 }
 
 void Host::State::sweep() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/relay/disconnect_cause.h"
@@ -38,8 +39,11 @@ struct HostEvent {
 /// lost as a `Timeout`; while datagrams arrive, lost retransmissions alone never end it. A connection that has
 /// nothing to say sends an empty datagram now and then, so that a lossy line is never silent for long; nobody hears
 /// of these. A listening host takes a message that a new connection sends before its handshake's last acknowledgement
-/// has come as that acknowledgement, instead of waiting for a resend of the message. The factories throw `Exception`
-/// for an unknown host or a socket that cannot be opened.
+/// has come as that acknowledgement, instead of waiting for a resend of the message. A listening host answers a
+/// datagram of a connection that it does not know, as one restarted does, so that its sender can tell at once; a
+/// connecting host ends its connection as `UnknownConnection` on that answer, and as `Refused` when the other side's
+/// system refuses its datagrams, as it does once nothing listens at the port. The factories throw `Exception` for an
+/// unknown host or a socket that cannot be opened.
 class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
@@ -59,6 +63,10 @@ public:
     void close(ConnectionId connection, DisconnectCause cause);
     /// As `close`, but frees the connection's slot at once instead of waiting for the other side to confirm.
     void abort(ConnectionId connection, DisconnectCause cause);
+
+    /// Asked, on a listening host, for each datagram that opens a handshake, with the sender's IPv4 address in the
+    /// network's order; one that it refuses is dropped unanswered, before it costs a connection.
+    void setAdmission(std::function<bool(std::uint32_t ip)> admit);
 
     /// Connections that a new arrival could take.
     std::size_t freeSlots() const;

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include <arpa/inet.h>
+#include <linux/errqueue.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +41,35 @@ std::vector<std::string> lookUpHost(const std::string& host) {
         texts.emplace_back(inet_ntop(AF_INET, &address, text, sizeof text));
     }
     return texts;
+}
+
+void keepRefusals(int descriptor) {
+    const int on = 1;
+    setsockopt(descriptor, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+}
+
+bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port) {
+    bool refused = false;
+    for (;;) {
+        sockaddr_in destination{};
+        alignas(cmsghdr) std::uint8_t control[256];
+        std::uint8_t quoted[64];
+        iovec data{quoted, sizeof quoted};
+        msghdr message{.msg_name = &destination,
+                       .msg_namelen = sizeof destination,
+                       .msg_iov = &data,
+                       .msg_iovlen = 1,
+                       .msg_control = control,
+                       .msg_controllen = sizeof control};
+        if (recvmsg(descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return refused;
+        for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
+            const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
+            // Only "port unreachable": a host or network out of reach, or a smaller path, can pass.
+            refused = refused || (error->ee_origin == SO_EE_ORIGIN_ICMP && error->ee_errno == ECONNREFUSED &&
+                                  destination.sin_addr.s_addr == ip && destination.sin_port == port);
+        }
+    }
 }
 
 UdpSocket::Address UdpSocket::Address::of(const Endpoint& endpoint) {

@@ -8,6 +8,13 @@ namespace corvex {
 /// The IPv4 addresses of `host`, as text; the relay speaks nothing else. Throws `Exception` when the lookup fails.
 std::vector<std::string> lookUpHost(const std::string& host);
 
+/// Asks the system to keep, for `descriptor`, the refusals of the datagrams that it sends: what a host answers to a
+/// datagram for a port on which nothing listens.
+void keepRefusals(int descriptor);
+/// Takes what the system kept for `descriptor` since the last call; true when a datagram to `to` was refused among it.
+/// Without `keepRefusals`, nothing is kept.
+bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port);
+
 /// A UDP socket that never blocks. Throws `Exception` when it cannot be opened.
 class UdpSocket {
 public:
@@ -36,6 +43,10 @@ public:
     bool send(const Address& to, ByteView datagram);
     /// Takes a waiting datagram; false when there is none.
     bool receive(Address& from, Bytes& datagram);
+    /// From now on a refusal of a datagram that it sends is kept for `refused`.
+    void keepRefusals() { corvex::keepRefusals(descriptor_); }
+    /// Whether a datagram to `to` was refused since the last call.
+    bool refused(const Address& to) { return takeRefusal(descriptor_, to.ip, to.port); }
 
 private:
     int descriptor_;

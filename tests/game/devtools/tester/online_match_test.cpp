@@ -77,21 +77,21 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
         << "the online match never ran over the relay";
     const std::int32_t onlineTick = verified()->Number();
 
-    // The client gives the relay up after a second of silence, and the game leaves the online match in that same
-    // frame; loading the match against bots that follows takes what the machine takes.
+    // The relay's host refuses what the client sends from then on, and the game leaves the online match in the frame
+    // that hears it; loading the match against bots that follows takes what the machine takes.
     relay.kill();
     const double killed = lockstep::realSeconds();
     ASSERT_TRUE(playUntil([&] { return client.lastLoss().isSome(); }, 10))
         << "frozen at tick " << (verified() ? verified()->Number() : -1) << " after " << onlineTick;
     const double toLoss = lockstep::realSeconds() - killed;
     EXPECT_LT(toLoss, 5);
-    EXPECT_EQ(client.lastLoss(), some(corvex::DisconnectCause::Timeout));
+    EXPECT_EQ(client.lastLoss(), some(corvex::DisconnectCause::Refused));
     EXPECT_FALSE(started(DeterministicGameMode::Multiplayer)) << "the online match outlived its relay";
     std::cout << "The relay's loss was noted " << toLoss << " s after it was killed\n";
     ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 60));
     EXPECT_FALSE(client.isConnected());
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Left the online match, whose relay connection was lost "
-                                                          "(Timeout); a match against bots follows.")));
+                                                          "(Refused); a match against bots follows.")));
 
     MapLoadingController::disposeLastSession();
 }

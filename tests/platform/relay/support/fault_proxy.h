@@ -31,6 +31,12 @@ public:
     /// Where client `index` should connect.
     Endpoint endpoint(int index) const { return lines_.at(index).endpoint(); }
 
+    /// See `LossyProxy::passRefusals`.
+    void setPassRefusals(bool pass) {
+        const std::scoped_lock lock(mutex_);
+        for (auto& line : lines_) line.passRefusals = pass;
+    }
+
     void setConditions(const lockstep::LinkConditions& up, const lockstep::LinkConditions& down) {
         const std::scoped_lock lock(mutex_);
         for (auto& line : lines_) line.setConditions(up, down);

@@ -21,18 +21,23 @@ public:
     /// Picks datagrams to lose besides those that the line loses; told whether each is on its way to the relay.
     std::function<bool(const Bytes&, bool toRelay)> dropIf;
 
+    /// Once the relay's host refuses a datagram, the client's end of the line refuses the client's from then on, as
+    /// the relay's host would; else the refusals stop here, as a firewall that drops them does.
+    bool passRefusals = false;
+
     /// Reaches the relay from `from`, which by default is any address.
     LossyProxy(const Endpoint& relay, std::uint32_t seed, lockstep::LinkConditions conditions,
                const UdpSocket::Address& from = {})
         : bound_(from),
-          socket_(from),
+          socket_(std::make_unique<UdpSocket>(from)),
+          port_(socket_->port()),
           relay_(UdpSocket::Address::of(relay)),
           up_(seed, conditions),
           down_(~seed, conditions) {}
 
     Endpoint endpoint() const {
-        if (bound_.ip == 0) return {"127.0.0.1", socket_.port()};
-        return Endpoint::parse(UdpSocket::Address{bound_.ip, htons(socket_.port())}.ToString()).get();
+        if (bound_.ip == 0) return {"127.0.0.1", port_};
+        return Endpoint::parse(UdpSocket::Address{bound_.ip, htons(port_)}.ToString()).get();
     }
 
     void setConditions(const lockstep::LinkConditions& conditions) { setConditions(conditions, conditions); }
@@ -48,17 +53,26 @@ public:
 
     /// Sends `datagram` to the relay as if it came from the client's socket that sent the last datagram through.
     void inject(ByteView datagram) { routes_.at(lastRoute_).upstream->send(relay_, datagram); }
+    /// Sends `datagram` to the client's socket that sent the last datagram through, as if the relay sent it.
+    void injectDown(ByteView datagram) {
+        if (socket_) socket_->send(routes_.at(lastRoute_).client, datagram);
+    }
 
     void update() {
+        if (!socket_) return;
         const double now = lockstep::realSeconds();
         Bytes datagram;
-        for (UdpSocket::Address from; socket_.receive(from, datagram);) {
+        for (UdpSocket::Address from; socket_->receive(from, datagram);) {
             upstreamBytes += std::ssize(datagram);
             const auto route = routeOf(from);
             if (dropIf && dropIf(datagram, true)) continue;
             up_.send(tagged(route, datagram), now);
         }
         for (std::size_t route = 0; route < routes_.size(); ++route) {
+            if (passRefusals && routes_[route].upstream->refused(relay_)) {
+                socket_.reset();
+                return;
+            }
             for (UdpSocket::Address from; routes_[route].upstream->receive(from, datagram);) {
                 if (from != relay_) continue;
                 downstreamBytes += std::ssize(datagram);
@@ -66,7 +80,7 @@ public:
                 down_.send(tagged(route, datagram), now);
             }
         }
-        while (down_.receive(datagram, now)) socket_.send(routes_.at(datagram[0]).client, untagged(datagram));
+        while (down_.receive(datagram, now)) socket_->send(routes_.at(datagram[0]).client, untagged(datagram));
         while (up_.receive(datagram, now)) {
             lastRoute_ = datagram[0];
             const Bytes payload(untagged(datagram).begin(), untagged(datagram).end());
@@ -94,11 +108,14 @@ private:
         if (known != routes_.end()) return static_cast<std::size_t>(known - routes_.begin());
         if (routes_.size() > 255) throw Exception("The proxy has no route left.");
         routes_.push_back({client, std::make_unique<UdpSocket>(UdpSocket::Address{bound_.ip, 0})});
+        routes_.back().upstream->keepRefusals();
         return routes_.size() - 1;
     }
 
     UdpSocket::Address bound_;
-    UdpSocket socket_;
+    /// None once closed.
+    std::unique_ptr<UdpSocket> socket_;
+    std::uint16_t port_;
     UdpSocket::Address relay_;
     std::vector<Route> routes_;
     std::size_t lastRoute_ = 0;
