@@ -120,13 +120,19 @@ bool CorvexRoom::masterHasFrame() const {
 void CorvexRoom::askMasterForFrame(StartDetrixData data) {
     waitForSnapshot_ = some(std::move(data));
     waitRoom_ = relay_->roomsJoined();
-    waitSince_ = Time::realtimeSinceStartup();
-    CorvexLogic::EVENT_STATE_REQUEST().raise(*relay_, corvex::SendOptions::toMasterClient());
+    requestFrame();
     if (waitRoutine_) waitRoutine_->stop();
     waitRoutine_ = ASync::EveryFrame([weak = self_] {
         const auto held = weak.lock();
         return held && held->watchSnapshotWait();
     });
+}
+
+void CorvexRoom::requestFrame() {
+    const auto* room = relay_->room();
+    askedMaster_ = room && !room->players.empty() ? room->masterClient().actor : 0;
+    waitSince_ = Time::realtimeSinceStartup();
+    CorvexLogic::EVENT_STATE_REQUEST().raise(*relay_, corvex::SendOptions::toMasterClient());
 }
 
 bool CorvexRoom::watchSnapshotWait() {
@@ -136,10 +142,26 @@ bool CorvexRoom::watchSnapshotWait() {
         waitForSnapshot_ = None;
         return false;
     }
+    const auto& room = *relay_->room();
+    if (room.players.empty() || room.masterClient().actor != askedMaster_) {
+        if (!relay_->isMasterClient() && masterHasFrame()) {
+            Log::d().info(format("Actor {0}, asked for the frame, left; asking the new master, actor {1}.",
+                                 askedMaster_, room.masterClient().actor));
+            requestFrame();
+            return true;
+        }
+        Log::d().warn(format("Actor {0}, asked for the frame, left, and nobody else holds one: the match is over.",
+                             askedMaster_));
+        return giveUpWaiting(matchEndedFailure);
+    }
     if (Time::realtimeSinceStartup() - waitSince_ < snapshotWaitSeconds) return true;
     Log::d().error(format("No frame came from the master within {0} s.", snapshotWaitSeconds));
+    return giveUpWaiting(noFrameFailure);
+}
+
+bool CorvexRoom::giveUpWaiting(const char* failure) {
     waitForSnapshot_ = None;
-    restartGame_(std::make_shared<PendingAction::FatalError>(roomFailure));
+    restartGame_(std::make_shared<PendingAction::FatalError>(failure));
     return false;
 }
 
@@ -171,6 +193,8 @@ Option<SerializableFrame> CorvexRoom::verifiedSnapshot() {
 }
 
 void CorvexRoom::startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender) {
+    Log::d().info(format("The master's frame {0} came {1:F1} s after the request, in {2} bytes", snapshot.frameNumber,
+                         Time::realtimeSinceStartup() - waitSince_, snapshot.serializedFrame.size()));
     const StartDetrixData data = std::move(waitForSnapshot_.get());
     waitForSnapshot_ = None;
     if (waitRoutine_) waitRoutine_->stop();

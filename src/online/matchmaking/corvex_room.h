@@ -38,9 +38,15 @@ public:
     /// Signs out, stores the pending action and reloads the menu.
     using RestartGame = std::function<void(PendingActionPtr action)>;
 
-    /// How long a late joiner waits for the master's snapshot, in real seconds.
-    static constexpr float snapshotWaitSeconds = 10;
+    /// How long a late joiner waits for the master's snapshot while that master stays, in real seconds. On a line
+    /// that loses a quarter of its datagrams, the frame, reliable and in many pieces, has taken more than ten.
+    static constexpr float snapshotWaitSeconds = 30;
     static constexpr const char* roomFailure = "Could not join or create a room";
+    /// The master that was asked for its frame left the room, as it does once its match is over, and no other player
+    /// holds a frame to ask for.
+    static constexpr const char* matchEndedFailure = "The match ended before its frame reached this player";
+    /// The master stayed, but its frame did not come within `snapshotWaitSeconds`.
+    static constexpr const char* noFrameFailure = "No frame came from the match's master in time";
 
     /// `relay` must outlive it. `launch` defaults to the map loader's.
     static std::shared_ptr<CorvexRoom> create(corvex::RelayClient& relay, RestartGame restartGame,
@@ -54,7 +60,8 @@ public:
     void startDetrix(const Option<SerializableFrame>& snapshot, const StartDetrixData& data);
     /// The master client's "HasFrame"; a missing or mistyped one is false.
     bool masterHasFrame() const;
-    /// Keeps `data` and asks the master client alone for its verified frame.
+    /// Keeps `data` and asks the master client alone for its verified frame. Should that master leave before the frame
+    /// comes, a new master that holds a frame is asked in turn; with none, the match is over for this player.
     void askMasterForFrame(StartDetrixData data);
 
     /// Set from the request until the snapshot is used, the room is left or the wait runs out.
@@ -76,16 +83,21 @@ private:
     CorvexRoom(corvex::RelayClient& relay, RestartGame restartGame, Launch launch);
     void onEvent(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender);
     void startDetrixFromSnapshot(const SerializableFrame& snapshot, std::int32_t sender);
-    /// Per frame while a snapshot is awaited: gives up when the room is left or the time is up.
+    /// Per frame while a snapshot is awaited: gives up when the room is left, the master is gone or the time is up.
     bool watchSnapshotWait();
+    /// Asks the room's master for its frame, from now.
+    void requestFrame();
+    /// Restarts with `failure`; false, which ends the routine.
+    bool giveUpWaiting(const char* failure);
 
     corvex::RelayClient* relay_;
     RestartGame restartGame_;
     Launch launch_;
     corvex::RelayClient::HandlerId handler_ = 0;
     Option<StartDetrixData> waitForSnapshot_;
-    /// The room stay and real time of the request.
+    /// The room stay, the master asked and the real time of the request.
     std::uint32_t waitRoom_ = 0;
+    std::int32_t askedMaster_ = 0;
     float waitSince_ = 0;
     FrameRoutinePtr waitRoutine_;
     std::weak_ptr<CorvexRoom> self_;

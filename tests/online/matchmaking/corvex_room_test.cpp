@@ -208,14 +208,14 @@ TEST_F(CorvexRoomTest, AFrameOfAMapThisClientLacksRestartsWithTheRoomError) {
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Can't find MapAsset with guid 'no-such-map'!")));
 }
 
-TEST_F(CorvexRoomTest, AWaitOfTenSecondsWithoutAFrameRestartsAndLeavingTheRoomEndsTheWait) {
+TEST_F(CorvexRoomTest, AWaitOfThirtySecondsWithoutAFrameRestartsAndLeavingTheRoomEndsTheWait) {
     markAnnHasFrame(true);
     bob.room->startRoom(data);
-    step(95, 0.1f);
+    step(295, 0.1f);
     EXPECT_THAT(bob.restarts, testing::IsEmpty());
     EXPECT_TRUE(bob.room->waitForSnapshot());
     step(6, 0.1f);
-    EXPECT_THAT(bob.restarts, ElementsAre("FatalError(error: Could not join or create a room)"));
+    EXPECT_THAT(bob.restarts, ElementsAre("FatalError(error: No frame came from the match's master in time)"));
     EXPECT_EQ(bob.room->waitForSnapshot(), None);
 
     eve.room->startRoom(data);
@@ -223,9 +223,53 @@ TEST_F(CorvexRoomTest, AWaitOfTenSecondsWithoutAFrameRestartsAndLeavingTheRoomEn
     eve.client.leaveRoom();
     step();
     EXPECT_EQ(eve.room->waitForSnapshot(), None);
-    step(120, 0.1f);
+    step(320, 0.1f);
     EXPECT_THAT(eve.restarts, testing::IsEmpty());
     takeErrors();
+}
+
+/// The master asked for its frame leaves the room, as it does once its match is over: a new master that holds a
+/// frame is asked in turn, and with none the wait ends at once with the match's end, not the room's failure.
+TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEndsTheWait) {
+    for (const bool bobHasFrame : {true, false}) {
+        SCOPED_TRACE(bobHasFrame ? "Bob has a frame" : "nobody else has one");
+        if (!ann.client.inRoom()) {
+            ann.client.joinOrCreateRoom("room", {});
+            serviceUntil([&] { return ann.client.inRoom(); });
+        }
+        // Ann, the master, holds a frame; Bob and Eve came before her and left for her to be first.
+        for (Peer* peer : {&bob, &eve}) {
+            peer->client.leaveRoom();
+            peer->client.joinOrCreateRoom("room", {});
+            serviceUntil([&] { return peer->client.inRoom(); });
+        }
+        serviceUntil([&] { return eve.client.room()->players.size() == 3; });
+        bob.client.setLocalProperties(setProperty(corvex::Properties(), PROP_HAS_FRAME, bobHasFrame));
+        markAnnHasFrame(true);
+        settle();
+        eve.restarts.clear();
+        eve.launched.clear();
+        eve.room->startRoom(data);
+        ASSERT_TRUE(eve.room->waitForSnapshot());
+
+        ann.client.leaveRoom();
+        const auto bobActor = bob.client.localPlayer().actor;
+        serviceUntil([&] { return eve.client.room()->masterClient().actor == bobActor; });
+        settle();
+        if (bobHasFrame) {
+            EXPECT_THAT(eve.restarts, testing::IsEmpty());
+            EXPECT_TRUE(eve.room->waitForSnapshot());
+            EVENT_STATE_RESPONSE().raise(bob.client, snapshot(),
+                                         corvex::SendOptions::toActors({eve.client.localPlayer().actor}));
+            serviceUntil([&] { return !eve.launched.empty(); });
+        } else {
+            EXPECT_THAT(eve.restarts,
+                        ElementsAre("FatalError(error: The match ended before its frame reached this player)"));
+            EXPECT_EQ(eve.room->waitForSnapshot(), None);
+        }
+    }
+    takeErrors();
+    takeWarnings();
 }
 
 TEST_F(CorvexRoomTest, AFailedConnectionReachesTheCallbacksStream) {

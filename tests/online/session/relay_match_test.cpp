@@ -8,10 +8,12 @@
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_session.h"
 #include "game/support/game_test.h"
+#include "online/matchmaking/corvex_room.h"
 #include "online/session/push_messaging.h"
 #include "online/session/session.h"
 #include "online/session/session_matchmaking.h"
 #include "platform/relay/support/fault_proxy.h"
+#include "platform/relay/support/relay_process.h"
 #include "server/local_server.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/commands.h"
@@ -37,10 +39,12 @@ constexpr const char* lateVariable = "STRAVELLE_MATCH_LATE";
 constexpr const char* outVariable = "STRAVELLE_MATCH_OUT";
 constexpr const char* runningVariable = "STRAVELLE_MATCH_RUNNING";
 constexpr const char* togetherVariable = "STRAVELLE_MATCH_TOGETHER";
+constexpr const char* playersVariable = "STRAVELLE_MATCH_PLAYERS";
 /// Five seconds of the match.
 constexpr std::int32_t matchFrames = 300;
-/// The frame after which a player tells the late one to come.
-constexpr std::int32_t runningFrame = 120;
+constexpr const char* runningFrameVariable = "STRAVELLE_MATCH_RUNNING_FRAME";
+/// As a finish screen stays, with the match's room, until a late player has come too, or for this long at most.
+constexpr auto finishScreen = std::chrono::seconds(30);
 
 /// Notes the first verified frame in which the match has ended.
 class EndWatcher final : public game::DetrixCallbacks {
@@ -67,6 +71,8 @@ using RelayMatchPeer = game::DatabaseTest;
 TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     if (variable(gamePortVariable).empty()) GTEST_SKIP() << "started by RelayMatch.ThreePlayersPressPlay...";
     const bool late = variable(lateVariable) == "1";
+    // The frame after which a player tells the late one to come.
+    const std::int32_t runningFrame = std::stoi(variable(runningFrameVariable));
     FirebaseInit::resetForTests();
     FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
 
@@ -176,24 +182,35 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         while (!std::filesystem::exists(running) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(std::filesystem::exists(running));
     }
-    ASSERT_TRUE(frameUntil([&] { return match && match->detrix().isCompleted(); }, 60s, update))
-        << testing::PrintToString(errors);
+    if (!frameUntil([&] { return match && match->detrix().isCompleted(); }, 60s, update)) {
+        std::ofstream(variable(outVariable)) << "failed: " << testing::PrintToString(errors) << '\n';
+        FAIL() << "no match: " << testing::PrintToString(errors);
+    }
     EXPECT_EQ(fromSnapshot, late);
     const auto runner = match->runner();
     // As the map loader does once the view runs smoothly; else the match waits for a timeout.
     runner->Game().SendCommand(game::PerformanceStabilized());
+    // A session that fails stops its runner, which goes at the end of that frame.
     ASSERT_TRUE(frameUntil(
         [&] {
             if (!late && watcher->lastVerified >= runningFrame && !std::filesystem::exists(variable(runningVariable)))
                 std::ofstream(variable(runningVariable)) << "running\n";
-            return watcher->end.isSome() || !runner->Session().isRunning();
+            return watcher->end.isSome() || !runner || !runner->Session().isRunning();
         },
         90s, update))
         << "no end by frame " << watcher->lastVerified;
-    ASSERT_TRUE(watcher->end) << runner->Session().failure();
+    if (!watcher->end) {
+        // What the runner logged as it stopped gives the session's failure.
+        std::string failure = runner ? runner->Session().failure() : "";
+        for (const auto& error : takeErrors()) failure += (failure.empty() ? "" : "; ") + error;
+        std::ofstream(variable(outVariable)) << "failed: " << failure << '\n';
+        FAIL() << "no end by frame " << watcher->lastVerified << ": " << failure;
+    }
     EXPECT_THAT(errors, testing::IsEmpty());
 
     std::ofstream(variable(outVariable)) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
+    const auto players = std::stoul(variable(playersVariable));
+    frameUntil([&] { return relay.room() && relay.room()->players.size() >= players; }, finishScreen, update);
     match->Dispose();
     runner->Shutdown();
     step();
@@ -204,9 +221,14 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     session.signOut();
 }
 
+/// How the relay of a match ends: with the server, or killed once the match runs.
+enum class RelayFate { Stays, KilledWhenRunning };
+
 /// Plays one matched match of `players` processes, of which the one numbered `late` joins once the match runs, each
-/// reaching the relay over a line of its own when `line` is given; returns the end of each, as frame and checksum.
-std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkConditions> line) {
+/// reaching the relay over a line of its own when `line` is given; returns the end of each, as frame and checksum, or
+/// "failed: " and why.
+std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkConditions> line,
+                                   RelayFate fate = RelayFate::Stays, std::int32_t runningFrame = 120) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / format("relay-match-{0}", getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -217,8 +239,13 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
     // Long enough for those who press Play again on a harsh line.
     options.matchmaking.botMatchWait = 180s;
     options.matchmaking.timeLimitFrames = matchFrames;
+    // A relay of its own, to be killed, else the server's.
+    options.startRelay = fate == RelayFate::Stays;
+    std::unique_ptr<corvex::test::RelayProcess> ownRelay;
+    if (fate == RelayFate::KilledWhenRunning) ownRelay = std::make_unique<corvex::test::RelayProcess>();
     auto local = std::make_unique<server::LocalServer>(options);
-    const corvex::Endpoint relay{"127.0.0.1", static_cast<std::uint16_t>(local->relayPort())};
+    const corvex::Endpoint relay =
+        ownRelay ? ownRelay->endpoint() : corvex::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(local->relayPort())};
     std::unique_ptr<corvex::test::FaultProxy> proxy;
     if (line) proxy = std::make_unique<corvex::test::FaultProxy>(relay, players, line.get());
 
@@ -230,19 +257,31 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}", relayVariable, proxy ? proxy->endpoint(index) : relay),
              format("{0}={1}", caVariable, local->caFile().string()),
              format("{0}={1}", lateVariable, index == late ? 1 : 0),
+             format("{0}={1}", runningFrameVariable, runningFrame),
              format("{0}={1}", togetherVariable, late >= 0 ? players - 1 : players),
-             format("{0}={1}/{2}", outVariable, folder.string(), index),
+             format("{0}={1}", playersVariable, players), format("{0}={1}/{2}", outVariable, folder.string(), index),
              format("{0}={1}/running", runningVariable, folder.string())}));
+    }
+    if (ownRelay) {
+        const auto deadline = Clock::now() + 120s;
+        while (!std::filesystem::exists(folder / "running") && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(std::filesystem::exists(folder / "running")) << "the match never ran";
+        ownRelay->kill();
     }
     std::vector<int> codes;
     for (const pid_t peer : peers) codes.push_back(support::waitForProcess(peer, 600));
     proxy.reset();
     local.reset();
 
-    EXPECT_THAT(codes, testing::Each(0));
+    // A peer that failed says why in its end, which the caller judges.
     std::vector<std::string> ends;
-    for (int index = 0; index < players; ++index)
+    for (int index = 0; index < players; ++index) {
         ends.push_back(support::fileContents(format("{0}/{1}", folder.string(), index)));
+        if (!ends.back().starts_with("failed: ")) {
+            EXPECT_EQ(codes[index], 0) << "peer " << index;
+        }
+    }
     std::filesystem::remove_all(folder);
     return ends;
 }
@@ -254,11 +293,40 @@ TEST(RelayMatch, ThreePlayersPressPlayAndFinishOneMatchAlikeTheThirdJoiningLateF
     std::cout << "All three ended at frame and checksum " << ends[0];
 }
 
+constexpr lockstep::LinkConditions harshLine{
+    .delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .duplication = 0.01, .reordering = 0.05};
+
+/// On the harsh line the third comes to a match whose last second has begun, and the others stay in the room, as on
+/// their finish screens, until it is there. It starts from the master's frame and ends with the others, or, when the
+/// frame is of a match already over, sees that end at once; or it hears that the match ended before a frame came. It
+/// never waits in vain for a frame, nor fails as a room that could not be joined.
+TEST(RelayMatch, ALateJoinerAtAMatchsEndOnAHarshLineGetsTheFrameOrHearsThatTheMatchEnded) {
+    // The match ends at frame 1650, at 120 frames a second.
+    const auto ends = playMatch(3, 2, some(harshLine), RelayFate::Stays, 1530);
+    std::cout << "Ends: " << testing::PrintToString(ends) << "\n";
+    EXPECT_NE(ends[0], "");
+    EXPECT_EQ(ends[1], ends[0]);
+    const auto& late = ends[2];
+    const bool failed = late.starts_with("failed: ");
+    const bool withTheOthers = late == ends[0];
+    const bool afterTheEnd = !failed && std::atoi(late.c_str()) > std::atoi(ends[0].c_str());
+    const bool toldItEnded = failed && late.find(online::CorvexRoom::matchEndedFailure) != std::string::npos;
+    EXPECT_TRUE(withTheOthers || afterTheEnd || toldItEnded) << late;
+}
+
+/// The relay is killed once the match runs: each player's match ends with the session's failure, which names the
+/// relay's loss and its cause, and nothing of the test's own making hides it.
+TEST(RelayMatch, TwoPlayersWhoseRelayIsKilledMidMatchEndWithTheSessionsFailure) {
+    const auto ends = playMatch(2, -1, None, RelayFate::KilledWhenRunning);
+    for (const auto& end : ends) {
+        EXPECT_THAT(end, testing::HasSubstr("The connection to the relay was lost: Refused"));
+        EXPECT_THAT(end, testing::Not(testing::HasSubstr("destroyed")));
+    }
+}
+
 /// A quarter of the datagrams lost, 300 ms each way: the game's own relay waits and retries are on trial.
 TEST(RelayMatch, FourPlayersOnAHarshLinePressPlayAndFinishOneMatchAlike) {
-    const lockstep::LinkConditions harsh{
-        .delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .duplication = 0.01, .reordering = 0.05};
-    const auto ends = playMatch(4, -1, some(harsh));
+    const auto ends = playMatch(4, -1, some(harshLine));
     EXPECT_NE(ends[0], "");
     EXPECT_THAT(ends, testing::Each(ends[0]));
     std::cout << "All four ended at frame and checksum " << ends[0];
