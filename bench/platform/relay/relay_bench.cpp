@@ -115,5 +115,56 @@ void fullRooms(benchmark::State& state) {
 }
 BENCHMARK(fullRooms)->Arg(1)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+/// One address connects, says hello and joins a room as fast as it can, with sixteen connections under way at once,
+/// each given up after half a second: with no limit (0) and with the relay's own limits (1). Counts the joins that the
+/// relay let in and its share of a core.
+void oneAddressFlood(benchmark::State& state) {
+    ServerSettings settings{.bind = {"127.0.0.1", 0}, .logEvents = false};
+    if (state.range(0) == 0) settings.connectionsPerAddress = settings.joinsPerAddress = {};
+    RelayServer server(settings);
+    const Endpoint relay{"127.0.0.1", server.port()};
+    std::atomic<double> serverCpu = 0;
+    const std::jthread serving([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            server.poll();
+            serverCpu = threadCpuSeconds();
+        }
+    });
+    struct Attempt {
+        std::unique_ptr<wire::Host> host;
+        double began = 0;
+    };
+    const auto hello = wire::encode(wire::Hello{"", "1.0", "flood"});
+    const auto join = wire::encode(wire::JoinRoom{"flood", {}, {}});
+
+    for (auto _ : state) {
+        const double cpuBefore = serverCpu;
+        int joined = 0;
+        std::vector<Attempt> attempts;
+        for (const double end = realSeconds() + measuredSeconds / 2; realSeconds() < end;) {
+            while (attempts.size() < 16) attempts.push_back({wire::Host::connect(relay, 10'000), realSeconds()});
+            for (auto& attempt : attempts) {
+                attempt.host->exchange();
+                for (wire::HostEvent event; attempt.host->nextEvent(event);) {
+                    if (event.kind == wire::HostEvent::Kind::Connected) {
+                        attempt.host->send(0, wire::Channel::Reliable, hello);
+                        attempt.host->send(0, wire::Channel::Reliable, join);
+                    } else if (event.kind == wire::HostEvent::Kind::Message &&
+                               static_cast<wire::Type>(event.message.at(0)) == wire::Type::RoomJoined) {
+                        ++joined;
+                        attempt.began = 0;
+                    }
+                }
+                attempt.host->flush();
+            }
+            std::erase_if(attempts, [](const Attempt& attempt) { return realSeconds() - attempt.began > 0.5; });
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        state.counters["joins/s"] = joined / (measuredSeconds / 2);
+        state.counters["cores"] = (serverCpu - cpuBefore) / (measuredSeconds / 2);
+    }
+}
+BENCHMARK(oneAddressFlood)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 } // namespace
 } // namespace corvex::test

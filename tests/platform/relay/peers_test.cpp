@@ -190,6 +190,17 @@ void printFigures(const char* line, const std::vector<Outcome>& all, double rela
         mostAbsent = std::max(mostAbsent, outcome.mostAbsentTicks);
         checksums.insert(outcome.checksum);
     }
+    // The slots of the match as the first finished peer recorded them, every slot of every tick.
+    const auto first = std::ranges::find_if(all, &Outcome::finished);
+    if (first != all.end()) {
+        const auto& report = first->report;
+        std::istringstream bySlot(report.substr(report.find("by slot:") + 8));
+        int absentTicks = 0;
+        int slots = 0;
+        for (int ticks = 0; bySlot >> ticks; ++slots) absentTicks += ticks;
+        std::cout << format("Slots present on the {0} line: {1:F2} % of {2} slots' ticks.\n", line,
+                            100.0 - 100.0 * absentTicks / (slots * matchTicks), slots);
+    }
     std::cout << format(
         "Match on the {0} line: {1} of {2} peers finished, {3} checksum(s), a slot absent {4:F2} s at "
         "most; the relay used {5:F2} % of a core, {6:F2} KB/s a peer both ways.\n",
@@ -231,8 +242,11 @@ TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     EXPECT_EQ(relay.occurrences("It never entered the lobby"), 0);
 }
 
-/// How the relay goes in the middle of a match.
-enum class RelayEnd { Killed, Restarted };
+/// How the relay goes in the middle of a match, and over which line.
+struct RelayEnd {
+    bool restarted = false;
+    bool harsh = false;
+};
 
 struct LostRelay : PeerProcesses, testing::WithParamInterface<RelayEnd> {};
 
@@ -240,8 +254,9 @@ struct LostRelay : PeerProcesses, testing::WithParamInterface<RelayEnd> {};
 /// with the refusals stopped on the way, so that only the new relay, which knows none of them, can tell them. Either
 /// way every peer's session ends with the cause well within its silence limit.
 TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
-    const bool restarted = GetParam() == RelayEnd::Restarted;
-    FaultProxy proxy(relay.endpoint(), 8, lossyLine);
+    const auto [restarted, harsh] = GetParam();
+    const auto& line = harsh ? harshLine : lossyLine;
+    FaultProxy proxy(relay.endpoint(), 8, line);
     proxy.setPassRefusals(!restarted);
     start(proxy, 8, 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
@@ -260,18 +275,23 @@ TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
         EXPECT_LT(outcome.failedAt - lostAt, 2);
         latest = std::max(latest, outcome.failedAt - lostAt);
     }
-    std::cout << format("The relay was {0}: every session had ended {1:F2} s later.\n",
-                        restarted ? "restarted" : "killed", latest);
+    std::cout << format("The relay was {0} on the {1} line: every session had ended {2:F2} s later.\n",
+                        restarted ? "restarted" : "killed", harsh ? "harsh" : "lossy", latest);
     // Nobody came back to the new relay, which heard them knock but let none in.
     if (restarted) {
         EXPECT_EQ(relay.occurrences("joined room"), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PeerProcesses, LostRelay, testing::Values(RelayEnd::Killed, RelayEnd::Restarted),
-                         [](const testing::TestParamInfo<RelayEnd>& info) {
-                             return info.param == RelayEnd::Killed ? "Killed" : "Restarted";
-                         });
+std::string relayEndName(const testing::TestParamInfo<RelayEnd>& info) {
+    return info.param.restarted ? "Restarted" : "Killed";
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerProcesses, LostRelay, testing::Values(RelayEnd{false, false}, RelayEnd{true, false}),
+                         relayEndName);
+/// For the soak script.
+INSTANTIATE_TEST_SUITE_P(DISABLED_OnAHarshLine, LostRelay, testing::Values(RelayEnd{false, true}, RelayEnd{true, true}),
+                         relayEndName);
 
 /// Every line cut for the seconds given, as a train in a tunnel cuts a phone's.
 struct LineOutage : PeerProcesses, testing::WithParamInterface<int> {};
