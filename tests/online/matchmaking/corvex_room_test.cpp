@@ -251,6 +251,9 @@ TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEnd
         eve.launched.clear();
         eve.room->startRoom(data);
         ASSERT_TRUE(eve.room->waitForSnapshot());
+        // Ann has no runner to answer from; she says so.
+        settle();
+        takeErrors();
 
         ann.client.leaveRoom();
         const auto bobActor = bob.client.localPlayer().actor;
@@ -259,6 +262,8 @@ TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEnd
         if (bobHasFrame) {
             EXPECT_THAT(eve.restarts, testing::IsEmpty());
             EXPECT_TRUE(eve.room->waitForSnapshot());
+            // Bob was asked, and has no runner either.
+            EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Frame was requested, but I don't have one")));
             EVENT_STATE_RESPONSE().raise(bob.client, snapshot(),
                                          corvex::SendOptions::toActors({eve.client.localPlayer().actor}));
             serviceUntil([&] { return !eve.launched.empty(); });
