@@ -306,7 +306,7 @@ TEST(Connections, ALostRelayIsToldAtOnceByItsHostOrByTheRelayThatFollows) {
 }
 
 /// The relay's answer that it does not know a connection ends only the connection whose datagram it answers: answers
-/// to datagrams that name another connection, and one with a checksum that the client never sent, change nothing.
+/// to datagrams that name another connection, and those with a checksum that the client never sent, change nothing.
 TEST(Connections, OnlyTheAnswerToItsOwnDatagramTellsAClientThatTheRelayForgotIt) {
     const RelayServerThread server({.bind = freePort, .logEvents = false});
     LossyProxy proxy(server.endpoint(), 1, {});
@@ -338,9 +338,12 @@ TEST(Connections, OnlyTheAnswerToItsOwnDatagramTellsAClientThatTheRelayForgotIt)
     answer.insert(answer.end(), sent.begin(), sent.begin() + 2);
     answer.insert(answer.end(), sent.begin() + static_cast<std::ptrdiff_t>(checksumAt),
                   sent.begin() + static_cast<std::ptrdiff_t>(checksumAt + 4));
-    Bytes forged = answer;
-    forged.back() ^= 1;
-    proxy.injectDown(forged);
+    // A checksum altered, and one of zeros, as a list of checksums not yet filled would hold.
+    Bytes altered = answer;
+    altered.back() ^= 1;
+    Bytes zeros = answer;
+    std::fill(zeros.end() - 4, zeros.end(), 0);
+    for (const auto& forged : {altered, zeros}) proxy.injectDown(forged);
     crowd.runFor(0.3);
     EXPECT_TRUE(player.client.inRoom()) << player.lastNews();
 

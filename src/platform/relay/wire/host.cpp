@@ -55,7 +55,10 @@ struct Slot {
 class SentChecksums {
 public:
     void add(enet_uint32 checksum) { values_[next_++ % values_.size()] = checksum; }
-    bool contains(enet_uint32 checksum) const { return std::ranges::count(values_, checksum) > 0; }
+    /// Among those sent; the slots not yet filled hold none.
+    bool contains(enet_uint32 checksum) const {
+        return std::ranges::count(std::span(values_).first(std::min(next_, values_.size())), checksum) > 0;
+    }
 
 private:
     /// Some seconds of datagrams at the rate of a match.
