@@ -54,6 +54,18 @@ Vector2 toScreen(const SceneNode& node, Vector3 world) {
     return (camera ? camera->worldToScreenPoint(world) : world).xy();
 }
 
+/// Where a press is tried, as fractions of the rectangle from its bottom left: the centre first.
+constexpr Vector2 pressPoints[] = {
+    {0.5f, 0.5f}, {0.125f, 0.875f}, {0.875f, 0.875f}, {0.125f, 0.125f}, {0.875f, 0.125f}};
+
+/// A point of the picture, from its bottom left, in the window's pixels from its top left.
+std::pair<int, int> toWindow(Vector2 picture) {
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    return {static_cast<int>(std::lround(picture.x * toWindowX)),
+            static_cast<int>(std::lround((static_cast<float>(Screen::height()) - picture.y) * toWindowY))};
+}
+
 std::string labelsInside(const SceneNode& node) {
     std::string text;
     for (const auto& label : node.getComponentsInChildren<Text>()) {
@@ -89,13 +101,9 @@ WindowRect windowRectOf(const RectTransform& rect) {
         left = std::min(left, point.x), right = std::max(right, point.x);
         bottom = std::min(bottom, point.y), top = std::max(top, point.y);
     }
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
-    const float height = static_cast<float>(Screen::height());
-    const auto x = static_cast<int>(std::lround(left * toWindowX));
-    const auto y = static_cast<int>(std::lround((height - top) * toWindowY));
-    return {x, y, static_cast<int>(std::lround(right * toWindowX)) - x,
-            static_cast<int>(std::lround((height - bottom) * toWindowY)) - y};
+    const auto [x, y] = toWindow({left, top});
+    const auto [xEnd, yEnd] = toWindow({right, bottom});
+    return {x, y, xEnd - x, yEnd - y};
 }
 
 std::vector<ShownControl> shownControls(const HighlightTest& isHighlight) {
@@ -112,16 +120,26 @@ std::vector<ShownControl> shownControls(const HighlightTest& isHighlight) {
         if (!hasPressHandler(node) || !interactable(node, *rect)) continue;
         const WindowRect shown = windowRectOf(*rect);
         if (!insideWindow(shown)) continue;
-        const auto hit = Canvas::raycast(toScreen(node, rect->transform().transformPoint(rect->rect().center())));
-        if (!hit) continue;
-        const SceneNode* reached = handlerOf(&hit->node());
+        const Rect area = rect->rect();
+        const SceneNode* reached = nullptr;
+        Vector2 pressed;
+        for (const Vector2 fraction : pressPoints) {
+            pressed = toScreen(node, rect->transform().transformPoint(area.position() + area.size() * fraction));
+            const auto [x, y] = toWindow(pressed);
+            if (!insideWindow({x, y, 1, 1})) continue;
+            const auto hit = Canvas::raycast(pressed);
+            reached = hit ? handlerOf(&hit->node()) : nullptr;
+            if (reached == &node || highlightAround(reached, isHighlight)) break;
+        }
         const SceneNode* over = highlightAround(reached, isHighlight);
         const SceneNode* within = highlightAround(&node, isHighlight);
         if (reached != &node && !over) continue;
         const bool highlighted = over && over != within;
         if (highlighted) covers[over] = true;
         if (within) covers.try_emplace(within, false);
-        candidates.push_back({{&node, node.path(), shown, labelsInside(node), highlighted || within}, within});
+        const auto [pressX, pressY] = toWindow(pressed);
+        candidates.push_back(
+            {{&node, node.path(), shown, pressX, pressY, labelsInside(node), highlighted || within}, within});
     }
     std::vector<ShownControl> controls;
     for (auto& candidate : candidates)
