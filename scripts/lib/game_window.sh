@@ -216,7 +216,7 @@ channel_mark() { channel_read mark; }
 count_events() { channel_read count "$@"; }
 # text_of NAME: the text that the control or label NAME shows; balance KIND: the top bar's (soft, hard, research,
 # skins, doublers); screen_now, popup_now, tutorial_now ("NAME STEP"), highlighted (a name a line), match_state,
-# match_result, tutorial_step ("N started", "N ended"): the channel's word on them now, empty for none.
+# match_result, tutorial_step ("started N", "ended N"): the channel's word on them now, empty for none.
 text_of() { channel_read text "$1"; }
 balance() { channel_read balance "$1"; }
 screen_now() { channel_read screen; }
@@ -295,22 +295,14 @@ tutorial_place() {
 # The tutorial map's lessons (maps/tutorial.yaml) in the order of their steps.
 lessons=(move jump climb drop aim_stick shoot pick_up ability capture leave)
 
-# tutorial_state: the game's last word on the tutorial in the match it plays now, as "started N" or "ended N" for its
-# step N, or nothing before the first.
-tutorial_state() {
-    awk '/Starting Game/ { state = "" }
-        match($0, /Tutorial step (started|ended): [0-9]+/) {
-            split(substr($0, RSTART, RLENGTH), word, /[ :]+/)
-            state = word[3] " " word[4]
-        }
-        END { print state }' "$log"
-}
+# match_ends: how many matches the channel has seen end.
+match_ends() { count_events matchEnded; }
 
-# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's log
-# tells them, until the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
+# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's channel
+# tells them, until the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
 # the high ledge, drop through the thin floors, shoot the target that bars the way, stand on the weapon until the
 # game hands it over, use the ability, stand on the outpost until the game ends its lesson, and walk out through the
-# exit. The minimap's arrow steers within a lesson; only the game says when a lesson is done. When the time runs out
+# exit. The minimap's arrow steers within a lesson; only the game's channel says when a lesson is done. When the time runs out
 # it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
     local x= y= last= still=0
@@ -413,7 +405,7 @@ intro_turn() {
 }
 
 # play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
-# the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever its
+# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever its
 # health bar shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
 # walk out through the exit. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
 play_sparring() {
@@ -472,29 +464,31 @@ towards() {
 }
 
 # walk_tutorial NAME ENDS SECONDS TURN: calls TURN NAME, with the game's screen looked at and the lesson it is in read
-# into `state`, `event` and `step` (`turn` counts the calls), until the log tells of ENDS ends of a match, or SECONDS
+# into `state`, `event` and `step` (`turn` counts the calls), until the channel tells of ENDS ends of a match, or SECONDS
 # pass; then says in which lesson it gave up, with its screenshot NAME_end.
 walk_tutorial() {
-    local deadline=$((SECONDS + $3)) turn=0 state= event step
-    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+    local deadline=$((SECONDS + $3)) turn=0 state= event step ends
+    while alive; do
+        # One look at the channel a turn: the ends of matches and the lesson.
+        read -r ends state <<< "$(channel_read turn)"
+        [ "${ends:-0}" -ge "$2" ] && break
         if [ $SECONDS -ge $deadline ]; then
             shot "$1_end"
             echo "        waited $3 s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
             return 1
         fi
         turn=$((turn + 1))
-        state=$(tutorial_state)
         read -r event step <<< "$state"
         look
         "$4" "$1"
     done
     shot "$1_end"
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
+    [ "$(match_ends)" -ge "$2" ] && return 0
     echo "        the game ended in the tutorial's $(lesson_said "$state")"
     return 1
 }
 
-# lesson_said STATE: a tutorial_state in words.
+# lesson_said STATE: a lesson as the channel tells it ("started N", "ended N" or nothing), in words.
 lesson_said() {
     local event step
     read -r event step <<< "$1"
@@ -508,11 +502,11 @@ lesson_said() {
 }
 
 # hunt SECONDS ENDS [NAME]: chases the nearest enemy and shoots at it, roams when none is seen and uses the ability
-# now and then, until the log tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
+# now and then, until the channel tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
 # hunt_TURN) every fifteen turns. A single-shot weapon fires on release, so it clicks in bursts.
 hunt() {
     local deadline=$((SECONDS + $1)) turn=0 way=d
-    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(match_ends)" -lt "$2" ]; do
         turn=$((turn + 1))
         look
         # Without its bar (low on health, or shielded) the character is near the middle, where the camera keeps it.
@@ -535,7 +529,7 @@ hunt() {
         [ $((turn % 10)) -eq 0 ] && xdotool key e
         [ $((turn % 15)) -eq 0 ] && shot "${3:-hunt}_$turn"
     done
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ]
+    [ "$(match_ends)" -ge "$2" ]
 }
 
 # play_match ENDS SECONDS [NAME]: hunt with its arguments the other way round, until ENDS ends of a match.

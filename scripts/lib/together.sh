@@ -3,21 +3,22 @@
 # its own. Sourcing it defines functions and nothing else; it needs game_window.sh.
 #
 # Both windows lie at the display's corner, one above the other. Each player has a NAME; start_player and as_player
-# raise that player's window and set game_window.sh's variables (`game`, `log`, `window`) to its own, so that click,
+# raise that player's window and set game_window.sh's variables (`game`, `log`, `channel`, `window`) to its own, so that click,
 # hold, shot, look, wait_log, errors and the tutorial walk work on the game in front.
 # Also reads `server_data`, the folder of the server that the first ./run starts (or finds).
 
-declare -A player_game=() player_run=() player_log=() player_window=()
+declare -A player_game=() player_run=() player_log=() player_window=() player_channel=()
 
 # start_player NAME [OPTION...]: starts `./run --data-dir OUT/NAME -sessionId NAME OPTION...` with its output in
-# OUT/NAME.log, waits for its window and brings it to the front. Fails when the game does not start or shows no
+# OUT/NAME.log and its test channel in OUT/NAME.channel.jsonl, waits for its window and brings it to the front. Fails when the game does not start or shows no
 # window within 60 s.
 start_player() {
     local name=$1 others="" id deadline
     shift
     for id in "${player_window[@]}"; do others+=" $id"; done
-    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" -sessionId "$name" "$@" \
-        > "$out/$name.log" 2>&1 &
+    player_channel[$name]=$out/$name.channel.jsonl
+    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" -sessionId "$name" \
+        --test-channel "${player_channel[$name]}" "$@" > "$out/$name.log" 2>&1 &
     player_run[$name]=$!
     track "${player_run[$name]}"
     player_log[$name]=$out/$name.log
@@ -33,6 +34,7 @@ start_player() {
     track "${player_game[$name]}"
     game=${player_game[$name]}
     log=${player_log[$name]}
+    channel=${player_channel[$name]}
     EXCEPT=$others find_window 60 || return 1
     player_window[$name]=$window
     as_player "$name"
@@ -43,6 +45,7 @@ start_player() {
 as_player() {
     game=${player_game[$1]}
     log=${player_log[$1]}
+    channel=${player_channel[$1]}
     window=${player_window[$1]}
     xdotool windowraise "$window" windowfocus --sync "$window" 2> /dev/null
     # A frame or two, so that the raised window has drawn itself again before the next screenshot.
