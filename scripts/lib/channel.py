@@ -33,7 +33,7 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE balance KIND         the top bar's text for KIND
     channel.py FILE screen | popup | tutorial | highlighted | match | result | tutorial-step | controls | state
         the menu's screen, its popup, the menu tutorial ("NAME STEP"), the highlighted controls' names (a line each),
-        the match's state and result, the match tutorial's step ("started N" or "ended N"), the controls (a line
+        the match's state, the result of the last match that ended, the match tutorial's step ("started N" or "ended N"), the controls (a line
         each: name, centre and text), the whole state line; empty when there is none
     channel.py FILE count EVENT [FIELD=VALUE...]     how many such events the whole channel holds
     channel.py FILE seen NAME...         what the controls or labels NAME have shown together since the mark, in order:
@@ -317,7 +317,9 @@ def main(argv):
     elif command == "match":
         print(match.get("state") or "")
     elif command == "result":
-        print(match.get("result") or "")
+        # From the last end's event, which is written at once, while the state waits for the next look.
+        ended = [line for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event"]
+        print((ended[-1].get("result") if ended else None) or "")
     elif command == "tutorial-step":
         step = match.get("tutorialStep")
         print("%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")

@@ -216,7 +216,8 @@ channel_mark() { channel_read mark; }
 count_events() { channel_read count "$@"; }
 # text_of NAME: the text that the control or label NAME shows; balance KIND: the top bar's (soft, hard, research,
 # skins, doublers); screen_now, popup_now, tutorial_now ("NAME STEP"), highlighted (a name a line), match_state,
-# match_result, tutorial_step ("started N", "ended N"): the channel's word on them now, empty for none.
+# match_result (of the last match that ended), tutorial_step ("started N", "ended N"): the channel's word on them now,
+# empty for none.
 text_of() { channel_read text "$1"; }
 balance() { channel_read balance "$1"; }
 screen_now() { channel_read screen; }

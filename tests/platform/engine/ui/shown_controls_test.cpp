@@ -66,6 +66,17 @@ TEST_F(ShownControlsTest, AHighlightStandsForTheControlBeneathOrForItselfOverNon
     EXPECT_THAT(listed(), ElementsAre("Tab 50 310 100 100 ", "Spare/Glow/Zone 1135 315 90 90  highlighted"));
 }
 
+TEST_F(ShownControlsTest, AHighlightOverAControlUnderAPopupIsThatControlsAlone) {
+    // The highlight draws above the popup, whose shade and button lie under its zone too: a press beside the zone
+    // still reaches them.
+    load(R"(children:
+  Tile: {size: 200, HitArea: , Button: , children: {Glow: {Canvas: {overrideSorting: true, sortingOrder: 5}, children: {Zone: {HitArea: , Button: }}}}}
+  Popup: {children: {Shade: {HitArea: , Button: }, Send: {size: [300, 100], HitArea: , Button: }}})");
+    EXPECT_THAT(listed(),
+                ElementsAre("Tile 540 260 200 200  highlighted", "Popup/Shade 0 0 1280 720  pressed at 160,90",
+                            "Popup/Send 490 310 300 100  pressed at 528,323"));
+}
+
 TEST_F(ShownControlsTest, AnOverlayBehindAPanelIsReachedBesideIt) {
     load(R"(children:
   Overlay: {HitArea: , Button: }
