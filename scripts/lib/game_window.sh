@@ -36,15 +36,28 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
 # refused [PORT]: whether nothing accepts them there.
 refused() { ! answers "$@"; }
 
-# track PID...: processes that cleanup ends.
-track() { pids+=("$@"); }
-# cleanup: ends the tracked processes, newest first, each by its id. A tracked script such as ./run loses its children
-# first and gets 5 s to end by itself, so that it stops what it started. Meant for `trap cleanup EXIT`.
+# started_at PID: when that process started, in clock ticks since boot; empty when it is gone.
+started_at() { sed 's/^.*) //' "/proc/$1/stat" 2> /dev/null | cut -d' ' -f20; }
+# track PID...: processes that cleanup ends, each with its start, so that an id that a new process took meanwhile is
+# left alone: ids come round again within minutes where many short processes run.
+track() {
+    declare -gA pid_started
+    local pid
+    for pid; do
+        pids+=("$pid")
+        pid_started[$pid]=$(started_at "$pid")
+    done
+}
+# cleanup: ends the tracked processes that still run, newest first, each by its id. A tracked script such as ./run
+# loses its children first and gets 5 s to end by itself, so that it stops what it started. Meant for
+# `trap cleanup EXIT`.
 cleanup() {
     local i pid _
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
         kill -0 "$pid" 2>/dev/null || continue
+        # One added to `pids` without track has no start to compare.
+        [ -z "${pid_started[$pid]+set}" ] || [ "$(started_at "$pid")" = "${pid_started[$pid]}" ] || continue
         local children
         children=$(pgrep -P "$pid")
         if [ -n "$children" ]; then
