@@ -2,22 +2,27 @@
 
 Every line is an object with "type" ("state" or "event"), "seq" (counted from 1), "frame" and "time" (seconds of real
 time since the game started). A state line comes whenever what it holds changes:
-    controls   each control that a press at its centre reaches now: {"name": its path from the scene's root, "x", "y",
-               "width", "height": its rectangle in window pixels from the top left, "text": its labels, "highlighted":
-               a menu tutorial's highlight lies over it and takes the press}
+    controls   each control that a press reaches now: {"name": its path from the scene's root, "x", "y", "width",
+               "height": its rectangle in window pixels from the top left, "pressX", "pressY": where a press reaches
+               it (its centre unless that is covered, as an overlay's is by its panel), "text": its labels,
+               "highlighted": a menu tutorial's highlight lies over it and takes the press}
     texts      each label shown: {"name", "x", "y", "width", "height", "text"}
     menu       while the menu runs: "screen", "popup", "tutorial" ({"name", "step"} or null), "settled" (no screen
                transition runs and nothing waits for the server) and "balances" (the top bar's texts: "soft", "hard",
                "research", "skins", "doublers")
-    match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null)
-               and "tutorialStep" ({"step", "ended"} or null)
+    match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null),
+               "tutorialStep" ({"step", "ended"} or null) and "players": each character as {"name", "local", "bot",
+               "present" (held by a connected player or a bot), "enemy" (of the local character; null without one),
+               "alive", "health", "x", "y" (its place in map units), "screenX", "screenY" (where it shows, in window
+               pixels from the top left; null without a camera)}; lib/match_players.py reads them for the walkers
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result}
 
 A NAME picks the control (or label) whose path is NAME or ends in "/NAME", the last of several, which is the topmost:
-"PlayArea/Play" is the main screen's PLAY. A mark file beside the channel (FILE.mark) keeps where the script last
+"PlayArea/Play" is the main screen's PLAY. Copies of one template share a path: NAME=TEXT picks, among those, the one
+whose text holds a line that begins with TEXT ("Contents/Button=10 vials"). A mark file beside the channel (FILE.mark) keeps where the script last
 was, so that `wait` reads only the events that came after the last one it matched or after `mark`.
 
     channel.py FILE wait EVENT [FIELD=VALUE...] [--timeout S] [--from-start]
@@ -25,15 +30,19 @@ was, so that `wait` reads only the events that came after the last one it matche
         saying what came meanwhile and what the screen shows
     channel.py FILE find NAME [--timeout S] [--settle S]
         waits until the control shows, stays where it is for SETTLE seconds (default 0.4) and the menu, if any, is
-        settled; prints its centre "X Y"; exit 1 on timeout, saying what the screen shows
+        settled; prints where a press reaches it, "X Y"; exit 1 on timeout, saying what the screen shows
     channel.py FILE shows NAME           exit 0 when the control shows now
     channel.py FILE text NAME            the text of the control or label NAME now; exit 1 when none shows
     channel.py FILE balance KIND         the top bar's text for KIND
     channel.py FILE screen | popup | tutorial | highlighted | match | result | tutorial-step | controls | state
         the menu's screen, its popup, the menu tutorial ("NAME STEP"), the highlighted controls' names (a line each),
-        the match's state and result, the match tutorial's step ("N started" or "N ended"), the controls (a line
+        the match's state, the result of the last match that ended, the match tutorial's step ("started N" or "ended N"), the controls (a line
         each: name, centre and text), the whole state line; empty when there is none
     channel.py FILE count EVENT [FIELD=VALUE...]     how many such events the whole channel holds
+    channel.py FILE seen NAME...         what the controls or labels NAME have shown together since the mark, in order:
+                                         their texts a line for each change, split by tabs
+    channel.py FILE turn                 for a match walker's turn, in one look: how many matches have ended, then the
+                                         match tutorial's step as "started N" or "ended N" when there is one
     channel.py FILE mark                 moves the mark to the end: later waits see only what comes after
 """
 import json
@@ -67,8 +76,8 @@ class Channel:
         except OSError:
             return 0
 
-    def lines_from(self, offset):
-        """(line, end offset) of each whole line from the offset on."""
+    def lines_from(self, offset, needle=b""):
+        """(line, end offset) of each whole line from the offset on that holds the needle's bytes."""
         try:
             with open(self.path, "rb") as f:
                 f.seek(offset)
@@ -82,6 +91,8 @@ class Channel:
                 return
             text = data[start:end]
             start = end + 1
+            if needle not in text:
+                continue
             try:
                 yield json.loads(text), offset + start
             except ValueError:
@@ -115,15 +126,22 @@ class Channel:
 
 
 def named(items, name):
-    """The last item whose name is NAME or ends in /NAME."""
+    """The last item whose name is NAME or ends in /NAME; with NAME=TEXT, one whose text has a line that begins so."""
+    name, equals, text = name.partition("=")
     found = None
     for item in items or []:
-        if item["name"] == name or item["name"].endswith("/" + name):
-            found = item
+        if item["name"] != name and not item["name"].endswith("/" + name):
+            continue
+        if equals and not any(line.startswith(text) for line in item["text"].split("\n")):
+            continue
+        found = item
     return found
 
 
 def centre(item):
+    """Where a press reaches it."""
+    if "pressX" in item:
+        return item["pressX"], item["pressY"]
     return item["x"] + item["width"] // 2, item["y"] + item["height"] // 2
 
 
@@ -228,7 +246,7 @@ def find(channel, args):
         ready = control is not None and (not menu or menu.get("settled"))
         now = time.monotonic()
         if ready:
-            here = (control["x"], control["y"], control["width"], control["height"])
+            here = centre(control) + (control["width"], control["height"])
             if here != place:
                 place, since = here, now
             if now - since >= options["settle"]:
@@ -254,9 +272,26 @@ def main(argv):
     if command == "mark":
         channel.set_mark(channel.size())
         return 0
+    if command == "seen":
+        last = None
+        for line, _ in channel.lines_from(channel.mark(), b'"type":"state"'):
+            if line.get("type") != "state":
+                continue
+            items = [named(line.get("controls"), name) or named(line.get("texts"), name) for name in args]
+            texts = [item["text"] if item else "" for item in items]
+            if any(texts) and texts != last:
+                last = texts
+                print("\t".join(texts))
+        return 0
     if command == "count":
         wanted = fields_of(args[1:])
-        print(sum(1 for line, _ in channel.lines_from(0) if matches(line, args[0], wanted)))
+        needle = b'"event":' + json.dumps(args[0]).encode()
+        print(sum(1 for line, _ in channel.lines_from(0, needle) if matches(line, args[0], wanted)))
+        return 0
+    if command == "turn":
+        ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
+        step = ((channel.state() or {}).get("match") or {}).get("tutorialStep")
+        print(ends, "%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
         return 0
     state = channel.state() or {}
     menu = state.get("menu") or {}
@@ -285,10 +320,12 @@ def main(argv):
     elif command == "match":
         print(match.get("state") or "")
     elif command == "result":
-        print(match.get("result") or "")
+        # From the last end's event, which is written at once, while the state waits for the next look.
+        ended = [line for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event"]
+        print((ended[-1].get("result") if ended else None) or "")
     elif command == "tutorial-step":
         step = match.get("tutorialStep")
-        print("%d %s" % (step["step"], "ended" if step["ended"] else "started") if step else "")
+        print("%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
     elif command == "controls":
         for control in state.get("controls", []):
             print("%s %d %d %s" % (control["name"], *centre(control), control["text"].replace("\n", " / ")))

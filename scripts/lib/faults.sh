@@ -46,15 +46,14 @@ kill_pid() {
     return 0
 }
 
-# The log's line when a match starts stepping; the first scene's benchmark writes the same words without the prefix.
-match_started='\[DetrixGame\] Performance stabilized for all'
-
 # start_game DATA [OPTION...]: starts the game on $DISPLAY with its files in DATA against the server's CA, logging to
-# $log; sets `game` and finds its window.
+# $log and reporting on the test channel $channel (emptied first); sets `game` and finds its window.
 start_game() {
     local data=$1
     shift
-    "$bin/stravelle" --data-dir "$data" -serverHost localhost -serverCaFile "$ca" "$@" >> "$log" 2>&1 &
+    rm -f "$channel" "$channel.mark"
+    "$bin/stravelle" --data-dir "$data" --test-channel "$channel" -serverHost localhost -serverCaFile "$ca" "$@" \
+        >> "$log" 2>&1 &
     game=$!
     track "$game"
     find_window 30
@@ -66,58 +65,71 @@ quit_game() {
     wait_quit 15 || stop_pid "$game"
 }
 
+# matches_started COUNT: the channel has seen COUNT matches start.
+matches_started() { [ "$(count_events matchStarted)" -ge "$1" ]; }
+
+# menu_is SCREEN: the menu shows that screen with no popup over it.
+menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
+
+# continue_to_menu BUTTON: presses the finish screen's BUTTON until the menu starts again; a press that the screen's
+# glide swallows is made again after 10 s.
+continue_to_menu() {
+    local _
+    channel_mark
+    for _ in 1 2 3; do
+        press "$1" 60 || return 1
+        wait_for menuStarted 10 > /dev/null && return 0
+    done
+    wait_for menuStarted 10
+}
+
 # walk_new_player NAME NICKNAME: from a fresh data folder of a started game: the consent, the intro tutorial played
 # through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, up to its reward
 # screen. Screenshots are named NAME_*. Fails at the first step that does not come.
 walk_new_player() {
     local name=$1
-    sleep 4
+    wait_until 60 shows Agree || return 1
     shot "${name}_consent"
-    click 640 550
-    wait_log 'loginDefault complete' 20 || return 1
-    wait_log "$match_started" 60 || return 1
-    sleep 1
+    press Agree || return 1
+    wait_for login ok=true 30 || return 1
+    wait_for matchStarted 60 || return 1
     play_tutorial "${name}_intro" 1 || return 1
-    sleep 2
-    continue_until 'MainEntryPoint Init End' 2 640 588 || return 1
-    sleep 5
-    click 640 353
-    sleep 0.3
-    xdotool key ctrl+a BackSpace
+    continue_to_menu Scoreboard/Panel/Exit || return 1
+    wait_for screen screen=SetNickname 60 || return 1
+    press nickname/Panel/Name || return 1
+    clear_field
     xdotool type --delay 60 "$2"
     sleep 0.5
-    click 640 478
-    sleep 2
-    click 640 510
-    sleep 5
+    press nickname/Panel/Use || return 1
+    [ "$(text_of message/Panel/Foot/Buttons/Ok)" = Yes ] || return 1
+    press message/Panel/Foot/Buttons/Ok || return 1
     # The community popup shows once over the first main menu; its cross closes it.
-    click 972 160
-    sleep 1.5
+    wait_for popup popup=MessagePopup 15 > /dev/null && press message/Panel/Close
+    wait_until 20 menu_is Main || return 1
     shot "${name}_main_menu"
-    click 1127 655
-    sleep 4
+    press PlayArea/Play || return 1
     # The first stage asks for the starting mode's tutorial: "Lets go!".
-    click 640 510
-    wait_log "$match_started" 60 2 || return 1
-    sleep 1
+    wait_until 20 shows message/Panel/Foot/Buttons/Ok || return 1
+    [ "$(text_of message/Panel/Foot/Buttons/Ok)" = "Lets go!" ] || return 1
+    press message/Panel/Foot/Buttons/Ok || return 1
+    wait_for matchStarted 60 || return 1
     play_sparring "${name}_mode" 2 || return 1
-    sleep 2
-    continue_until 'MainEntryPoint Init End' 3 640 588 || return 1
-    sleep 5
+    continue_to_menu Scoreboard/Panel/Exit || return 1
+    wait_for screen screen=Rewards 30 || return 1
+    wait_until 90 menu_is Main || return 1
     shot "${name}_rewards"
 }
 
-# first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, a highlighted
-# tutorial that takes every click until a match has started, and that match's start.
+# first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, any menu
+# tutorial that holds the menu until a match has started, and that match's start.
 first_play() {
-    wait_log 'MainEntryPoint Init End' 60 || return 1
-    sleep 5
+    wait_for menuStarted 60 || return 1
+    wait_until 30 menu_is Main || return 1
     shot "${1}_menu"
     local matches
-    matches=$(count_log "$match_started")
-    click 1127 655
-    wait_log "$match_started" 60 $((matches + 1)) || return 1
-    sleep 2
+    matches=$(count_events matchStarted)
+    press PlayArea/Play || return 1
+    follow_tutorials 90 matches_started $((matches + 1)) || return 1
     shot "${1}_first_match"
 }
 

@@ -36,15 +36,28 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
 # refused [PORT]: whether nothing accepts them there.
 refused() { ! answers "$@"; }
 
-# track PID...: processes that cleanup ends.
-track() { pids+=("$@"); }
-# cleanup: ends the tracked processes, newest first, each by its id. A tracked script such as ./run loses its children
-# first and gets 5 s to end by itself, so that it stops what it started. Meant for `trap cleanup EXIT`.
+# started_at PID: when that process started, in clock ticks since boot; empty when it is gone.
+started_at() { sed 's/^.*) //' "/proc/$1/stat" 2> /dev/null | cut -d' ' -f20; }
+# track PID...: processes that cleanup ends, each with its start, so that an id that a new process took meanwhile is
+# left alone: ids come round again within minutes where many short processes run.
+track() {
+    declare -gA pid_started
+    local pid
+    for pid; do
+        pids+=("$pid")
+        pid_started[$pid]=$(started_at "$pid")
+    done
+}
+# cleanup: ends the tracked processes that still run, newest first, each by its id. A tracked script such as ./run
+# loses its children first and gets 5 s to end by itself, so that it stops what it started. Meant for
+# `trap cleanup EXIT`.
 cleanup() {
     local i pid _
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
         kill -0 "$pid" 2>/dev/null || continue
+        # One added to `pids` without track has no start to compare.
+        [ -z "${pid_started[$pid]+set}" ] || [ "$(started_at "$pid")" = "${pid_started[$pid]}" ] || continue
         local children
         children=$(pgrep -P "$pid")
         if [ -n "$children" ]; then
@@ -216,7 +229,8 @@ channel_mark() { channel_read mark; }
 count_events() { channel_read count "$@"; }
 # text_of NAME: the text that the control or label NAME shows; balance KIND: the top bar's (soft, hard, research,
 # skins, doublers); screen_now, popup_now, tutorial_now ("NAME STEP"), highlighted (a name a line), match_state,
-# match_result, tutorial_step ("N started", "N ended"): the channel's word on them now, empty for none.
+# match_result (of the last match that ended), tutorial_step ("started N", "ended N"): the channel's word on them now,
+# empty for none.
 text_of() { channel_read text "$1"; }
 balance() { channel_read balance "$1"; }
 screen_now() { channel_read screen; }
@@ -226,6 +240,34 @@ highlighted() { channel_read highlighted; }
 match_state() { channel_read match; }
 match_result() { channel_read result; }
 tutorial_step() { channel_read tutorial-step; }
+# follow_tutorials SECONDS COMMAND...: walks whichever menu tutorial holds the menu, as a player does, until the command
+# succeeds: a tutorial highlights a control and takes no press elsewhere, so the highlighted control is pressed, and
+# what a tutorial's last step leaves over the menu (a prize to collect, a popup to close) is cleared. Fails when
+# SECONDS pass first, saying what shows.
+follow_tutorials() {
+    local deadline=$((SECONDS + $1)) target what
+    shift
+    until "$@"; do
+        if [ $SECONDS -ge $deadline ]; then
+            echo "        waited for $* while following the menu's tutorials; the screen holds:"
+            channel_read controls | sed 's/^/        /'
+            return 1
+        fi
+        target=$(highlighted | head -n 1)
+        if [ -n "$target" ]; then
+            press "$target" 10 > /dev/null
+            sleep 1
+            continue
+        fi
+        for what in Overlay/Buttons/Confirm Popup/Panel/Close Popup/Overlay; do
+            if shows "$what"; then
+                press "$what" 5 > /dev/null
+                break
+            fi
+        done
+        sleep 0.5
+    done
+}
 # wait_until SECONDS COMMAND...: until the command succeeds, every 0.2 s; fails when the time runs out.
 wait_until() {
     local deadline=$((SECONDS + $1))
@@ -263,54 +305,42 @@ errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
 # mean_brightness NAME: of the whole screenshot OUT/NAME.png, 0 to 100.
 mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
 
-# look: where the bars are in a new screenshot: sets me_x, me_y (empty when unseen), enemy_x, enemy_y (the nearest),
-# ammo to 1 when a picked-up weapon's ammo bar shows, place to the character's share of the way across the map,
-# arrow_y to the height of its arrow on the minimap in pixels (smaller is higher; empty when unseen), and pointer_x to
-# where the tutorial's lesson pointer is across the screen (empty when unseen).
+# look: where the characters of the match are, as the game's channel tells: sets me_x, me_y to where the local
+# player's character shows in the window (empty while it is dead or unseen), map_x, map_y to its place on the map in
+# whole units (x from the map's origin, y up; map_x10 in tenths), and enemy_x, enemy_y to where the nearest living
+# enemy in the window shows (empty for none: one beyond the window's edge is not in sight).
 look() {
-    local found
-    found=$(import -window root ppm:- | convert - -sample 50% -depth 8 ppm:- |
-        python3 "$(dirname "${BASH_SOURCE[0]}")/health_bars.py")
-    read -r _ me_x me_y <<< "$(grep '^me' <<< "$found")"
-    [ "$me_x" = - ] && me_x= && me_y=
-    read -r _ enemy_x enemy_y <<< "$(grep -m1 '^enemy' <<< "$found")"
-    read -r _ ammo <<< "$(grep '^ammo' <<< "$found")"
-    read -r _ place <<< "$(grep '^map' <<< "$found")"
-    read -r _ _ arrow_y <<< "$(grep '^arrow' <<< "$found")"
-    [ "$arrow_y" = - ] && arrow_y=
-    read -r _ pointer_x _ <<< "$(grep '^pointer' <<< "$found")"
-    [ "$pointer_x" = - ] && pointer_x=
-    [ "$place" = - ] && place=
+    local found WIDTH=1280 HEIGHT=720
+    eval "$(xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+    found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/match_players.py" "$channel" "$WIDTH" "$HEIGHT")
+    read -r _ map_x map_y me_x me_y _ <<< "$(grep '^me' <<< "$found")"
+    if [ "$me_x" = - ]; then
+        me_x= me_y= map_x= map_y= map_x10=
+    else
+        map_x10=$(printf '%.0f' "${map_x}e1") map_x=$(printf '%.0f' "$map_x") map_y=$(printf '%.0f' "$map_y")
+    fi
+    enemy_x= enemy_y=
+    read -r _ enemy_x enemy_y _ <<< "$(grep -m1 '^enemy' <<< "$found")"
     return 0
 }
 
-# tutorial_place: after look, the character's place on the tutorial map as "X Y" in whole map units (X from the
-# map's left wall, Y above the floor), or nothing when the minimap arrow is not seen. The minimap spans the map's
-# 128 units from x -4; its arrow sits 48.4 pixels down on the floor and rises 1.8 pixels a unit.
-tutorial_place() {
-    [ -n "$place" ] && [ -n "$arrow_y" ] || return 1
-    awk -v p="$place" -v a="$arrow_y" 'BEGIN { printf "%d %d\n", -4 + 128 * p, (48.4 - a) / 1.8 + 0.5 }'
+# in_match_with NICKNAME: the match that plays now holds the character of NICKNAME, whose player holds it.
+in_match_with() {
+    # Read whole: a grep that stopped at the first match would break the pipe under pipefail.
+    python3 "$(dirname "${BASH_SOURCE[0]}")/match_players.py" "$channel" | grep -x "player $1 0 1 [01]" > /dev/null
 }
 
 # The tutorial map's lessons (maps/tutorial.yaml) in the order of their steps.
 lessons=(move jump climb drop aim_stick shoot pick_up ability capture leave)
 
-# tutorial_state: the game's last word on the tutorial in the match it plays now, as "started N" or "ended N" for its
-# step N, or nothing before the first.
-tutorial_state() {
-    awk '/Starting Game/ { state = "" }
-        match($0, /Tutorial step (started|ended): [0-9]+/) {
-            split(substr($0, RSTART, RLENGTH), word, /[ :]+/)
-            state = word[3] " " word[4]
-        }
-        END { print state }' "$log"
-}
+# match_ends: how many matches the channel has seen end.
+match_ends() { count_events matchEnded; }
 
-# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's log
-# tells them, until the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
+# play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's channel
+# tells them, until the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
 # the high ledge, drop through the thin floors, shoot the target that bars the way, stand on the weapon until the
 # game hands it over, use the ability, stand on the outpost until the game ends its lesson, and walk out through the
-# exit. The minimap's arrow steers within a lesson; only the game says when a lesson is done. When the time runs out
+# exit. The character's place steers within a lesson; only the game's channel says when a lesson is done. When the time runs out
 # it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
     local x= y= last= still=0
@@ -319,11 +349,7 @@ play_tutorial() {
 
 # intro_turn NAME: one turn of play_tutorial, in its variables and walk_tutorial's.
 intro_turn() {
-    if where=$(tutorial_place); then
-        read -r x y <<< "$where"
-    else
-        x= y=
-    fi
+    x=$map_x y=$map_y
     [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
     last=$x
     [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
@@ -372,25 +398,13 @@ intro_turn() {
         # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
         [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
         look
-        xdotool mousemove --window "$window" $((${me_x:-640} + 400)) $((${me_y:-285} + 60))
+        xdotool mousemove --window "$window" $((${me_x:-640} + 400)) "${me_y:-345}"
         for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
         hold d 0.4
         ;;
     "started 6")
-        # The weapon on the rack at 72 is handed over to one who touches it; with it in hand the lesson ends. The
-        # minimap is a unit or two off, which can leave the character a step short: the lesson's pointer stands at
-        # its end, 73, a unit (about 45 pixels) right of the rack, and the character is kept on the rack by it.
-        if [ -n "$pointer_x" ] && [ -n "$me_x" ]; then
-            if [ "$me_x" -lt $((pointer_x - 62)) ]; then
-                hold d 0.1
-            elif [ "$me_x" -gt $((pointer_x - 28)) ]; then
-                hold a 0.1
-            else
-                sleep 0.5
-            fi
-        else
-            towards "$x" 71 73 0.15 || sleep 0.5
-        fi
+        # The weapon on the rack at 72 is handed over to one who stands on it; with it in hand the lesson ends.
+        towards "$map_x10" 716 724 0.08 || sleep 0.5
         ;;
     "ended 5")
         # On to the rack; the pick-up lesson begins there.
@@ -413,8 +427,8 @@ intro_turn() {
 }
 
 # play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
-# the log tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever its
-# health bar shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
+# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever it
+# shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
 # walk out through the exit. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
 play_sparring() {
     local way x= last= still=0
@@ -424,9 +438,7 @@ play_sparring() {
 
 # sparring_turn NAME: one turn of play_sparring, in its variables and walk_tutorial's.
 sparring_turn() {
-    # The minimap spans the map's 88 units from x -4.
-    x=
-    [ -n "$place" ] && x=$(awk -v p="$place" 'BEGIN { printf "%d\n", -4 + 88 * p }')
+    x=$map_x
     [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
     last=$x
     [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
@@ -454,6 +466,8 @@ sparring_turn() {
         hold d 0.5
     fi
     if [[ $state =~ ^started\ [12]$ ]]; then
+        # Taps on the fire button, which aims by itself at the nearest rival in sight: the teacher jumps about too
+        # much for an aim of the mouse.
         xdotool mousemove --window "$window" 1013 520
         for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.25; done
     fi
@@ -472,29 +486,31 @@ towards() {
 }
 
 # walk_tutorial NAME ENDS SECONDS TURN: calls TURN NAME, with the game's screen looked at and the lesson it is in read
-# into `state`, `event` and `step` (`turn` counts the calls), until the log tells of ENDS ends of a match, or SECONDS
+# into `state`, `event` and `step` (`turn` counts the calls), until the channel tells of ENDS ends of a match, or SECONDS
 # pass; then says in which lesson it gave up, with its screenshot NAME_end.
 walk_tutorial() {
-    local deadline=$((SECONDS + $3)) turn=0 state= event step
-    while alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+    local deadline=$((SECONDS + $3)) turn=0 state= event step ends
+    while alive; do
+        # One look at the channel a turn: the ends of matches and the lesson.
+        read -r ends state <<< "$(channel_read turn)"
+        [ "${ends:-0}" -ge "$2" ] && break
         if [ $SECONDS -ge $deadline ]; then
             shot "$1_end"
             echo "        waited $3 s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
             return 1
         fi
         turn=$((turn + 1))
-        state=$(tutorial_state)
         read -r event step <<< "$state"
         look
         "$4" "$1"
     done
     shot "$1_end"
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ] && return 0
+    [ "$(match_ends)" -ge "$2" ] && return 0
     echo "        the game ended in the tutorial's $(lesson_said "$state")"
     return 1
 }
 
-# lesson_said STATE: a tutorial_state in words.
+# lesson_said STATE: a lesson as the channel tells it ("started N", "ended N" or nothing), in words.
 lesson_said() {
     local event step
     read -r event step <<< "$1"
@@ -508,20 +524,20 @@ lesson_said() {
 }
 
 # hunt SECONDS ENDS [NAME]: chases the nearest enemy and shoots at it, roams when none is seen and uses the ability
-# now and then, until the log tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
+# now and then, until the channel tells of ENDS ends of a match or SECONDS pass; a screenshot NAME_TURN (default
 # hunt_TURN) every fifteen turns. A single-shot weapon fires on release, so it clicks in bursts.
 hunt() {
     local deadline=$((SECONDS + $1)) turn=0 way=d
-    while [ $SECONDS -lt $deadline ] && alive && [ "$(count_log 'onMatchEnd')" -lt "$2" ]; do
+    while [ $SECONDS -lt $deadline ] && alive && [ "$(match_ends)" -lt "$2" ]; do
         turn=$((turn + 1))
         look
-        # Without its bar (low on health, or shielded) the character is near the middle, where the camera keeps it.
+        # Dead, the camera stays near the middle.
         me_x=${me_x:-640} me_y=${me_y:-380}
         if [ -n "$enemy_x" ]; then
             if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
             xdotool keydown "$way"
             [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space
-            xdotool mousemove --window "$window" "$enemy_x" $((enemy_y + 55))
+            xdotool mousemove --window "$window" "$enemy_x" "$enemy_y"
             for _ in 1 2 3; do
                 xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.1
             done
@@ -535,7 +551,7 @@ hunt() {
         [ $((turn % 10)) -eq 0 ] && xdotool key e
         [ $((turn % 15)) -eq 0 ] && shot "${3:-hunt}_$turn"
     done
-    [ "$(count_log 'onMatchEnd')" -ge "$2" ]
+    [ "$(match_ends)" -ge "$2" ]
 }
 
 # play_match ENDS SECONDS [NAME]: hunt with its arguments the other way round, until ENDS ends of a match.

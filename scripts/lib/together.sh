@@ -2,22 +2,25 @@
 # Functions for scripts that play two games of one machine on one display, each started through ./run as a player of
 # its own. Sourcing it defines functions and nothing else; it needs game_window.sh.
 #
-# Both windows lie at the display's corner, one above the other. Each player has a NAME; start_player and as_player
-# raise that player's window and set game_window.sh's variables (`game`, `log`, `window`) to its own, so that click,
-# hold, shot, look, wait_log, errors and the tutorial walk work on the game in front.
+# Both windows lie at the display's corner, one above the other. Each player has a NAME and a test channel of its own
+# (OUT/NAME.channel); start_player and as_player raise that player's window and set game_window.sh's variables
+# (`game`, `log`, `window`, `channel`) to its own, so that press, wait_for, hold, shot, look, errors and the tutorial
+# walk work on the game in front.
 # Also reads `server_data`, the folder of the server that the first ./run starts (or finds).
 
-declare -A player_game=() player_run=() player_log=() player_window=()
+declare -A player_game=() player_run=() player_log=() player_window=() player_channel=()
 
-# start_player NAME [OPTION...]: starts `./run --data-dir OUT/NAME -sessionId NAME OPTION...` with its output in
-# OUT/NAME.log, waits for its window and brings it to the front. Fails when the game does not start or shows no
+# start_player NAME [OPTION...]: starts `./run --data-dir OUT/NAME --test-channel OUT/NAME.channel -sessionId NAME
+# OPTION...` with its output in OUT/NAME.log, waits for its window and brings it to the front. Fails when the game does not start or shows no
 # window within 60 s.
 start_player() {
     local name=$1 others="" id deadline
     shift
     for id in "${player_window[@]}"; do others+=" $id"; done
-    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" -sessionId "$name" "$@" \
-        > "$out/$name.log" 2>&1 &
+    player_channel[$name]=$out/$name.channel
+    rm -f "${player_channel[$name]}" "${player_channel[$name]}.mark"
+    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" --test-channel "${player_channel[$name]}" \
+        -sessionId "$name" "$@" > "$out/$name.log" 2>&1 &
     player_run[$name]=$!
     track "${player_run[$name]}"
     player_log[$name]=$out/$name.log
@@ -33,6 +36,7 @@ start_player() {
     track "${player_game[$name]}"
     game=${player_game[$name]}
     log=${player_log[$name]}
+    channel=${player_channel[$name]}
     EXCEPT=$others find_window 60 || return 1
     player_window[$name]=$window
     as_player "$name"
@@ -43,6 +47,7 @@ start_player() {
 as_player() {
     game=${player_game[$1]}
     log=${player_log[$1]}
+    channel=${player_channel[$1]}
     window=${player_window[$1]}
     xdotool windowraise "$window" windowfocus --sync "$window" 2> /dev/null
     # A frame or two, so that the raised window has drawn itself again before the next screenshot.
@@ -64,23 +69,6 @@ step() {
     shift
     check "$@"
     shot "$name"
-}
-
-# colour_at X Y: the colour of that pixel of the screen, as RRGGBB.
-colour_at() {
-    import -window root ppm:- | convert - -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
-}
-
-# wait_colour X Y RRGGBB SECONDS: waits until that pixel of the screen shows that colour.
-wait_colour() {
-    local deadline=$((SECONDS + $4)) seen
-    until seen=$(colour_at "$1" "$2") && [ "$seen" = "$3" ]; do
-        if ! alive || [ $SECONDS -ge $deadline ]; then
-            echo "        waited $4 s for #$3 at $1, $2 of the screen, which shows #$seen"
-            return 1
-        fi
-        sleep 0.5
-    done
 }
 
 # friendship FROM TO: how the server's database holds FROM's friendship with TO (nicknames): "asked" for a request
@@ -146,58 +134,77 @@ wait_friendship() {
     done
 }
 
-# room_of NAME: the relay room that NAME's latest matchmaking put it in, from its log.
-room_of() { grep -o 'Online(roomId: [0-9a-f-]*' "${player_log[$1]}" | tail -1 | cut -d' ' -f2; }
-
-# same_room A B: both were matched into one relay room.
-same_room() {
-    local room
-    room=$(room_of "$1")
-    [ -n "$room" ] && [ "$room" = "$(room_of "$2")" ]
+# continue_to_menu BUTTON: presses the finish screen's BUTTON until the menu starts again; a press that the screen's
+# glide swallows is made again after 10 s.
+continue_to_menu() {
+    local _
+    channel_mark
+    for _ in 1 2 3; do
+        press "$1" 60 || return 1
+        wait_for menuStarted 10 > /dev/null && return 0
+    done
+    wait_for menuStarted 10
 }
+
+# answer_message TEXT: the message popup that shows now offers TEXT on its OK button, which is pressed.
+answer_message() {
+    local offered
+    wait_until 10 shows message/Panel/Foot/Buttons/Ok || {
+        echo "        no message popup shows"
+        return 1
+    }
+    offered=$(text_of message/Panel/Foot/Buttons/Ok)
+    if [ "$offered" != "$1" ]; then
+        echo "        the message popup offers '$offered', not '$1'"
+        return 1
+    fi
+    press message/Panel/Foot/Buttons/Ok
+}
+
+# match_ended COUNT: the channel has seen COUNT ends of a match.
+match_ended() { [ "$(match_ends)" -ge "$1" ]; }
+
+# feedback_asked: the menu shows the popup that asks how the match was.
+feedback_asked() { [ "$(popup_now)" = FeedbackPopup ] && shows feedback/Panel/Ratings/Good; }
+
+# asked_how_it_was SECONDS: follows the menu's tutorials that the rewards open until the menu asks how the match was.
+asked_how_it_was() { follow_tutorials "$1" feedback_asked; }
+
+# menu_is SCREEN: the menu shows that screen with no popup over it.
+menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
 
 # walk_newcomer NAME NICKNAME: takes NAME's fresh player from the consent screen to a free main menu: AGREE, the
 # login, the intro tutorial played to its end, CONTINUE, the nickname typed and confirmed, the community popup closed,
-# and Play, whose offer of the first stage's tutorial the player turns down by its cross (until then the main menu
-# takes no other click). Screenshots are named NAME_*.
+# and Play, whose offer of the first stage's tutorial the player turns down by its cross. Screenshots are named NAME_*.
 walk_newcomer() {
     local name=$1 nickname=$2
     as_player "$name"
-    sleep 4
+    check "$name: the consent screen offers AGREE" wait_until 60 shows Agree
     shot "${name}_consent"
-    click 640 550
-    step "${name}_login" "$name: AGREE starts the login" wait_log 'loginDefault complete' 30
-    step "${name}_tutorial_start" "$name: the intro tutorial starts" wait_log 'starting game' 60
-    sleep 1
+    press Agree
+    step "${name}_login" "$name: AGREE starts the login" wait_for login ok=true 30
+    step "${name}_tutorial_start" "$name: the intro tutorial starts" wait_for matchStarted 60
     check "$name: the intro tutorial is played to its end" play_tutorial "${name}_intro" 1
-    sleep 2
     shot "${name}_tutorial_end"
-    check "$name: CONTINUE leads to the main scene" continue_until 'MainEntryPoint Init End' 2 640 588
+    check "$name: CONTINUE leads to the main scene" continue_to_menu Scoreboard/Panel/Exit
     # The tutorial's rewards play first; the nickname screen follows them.
-    sleep 2
-    shot "${name}_tutorial_rewards"
-    check "$name: the nickname screen follows the tutorial's rewards" wait_log 'Username not set' 40
-    sleep 1.5
+    check "$name: the nickname screen follows the tutorial's rewards" wait_for screen screen=SetNickname 60
     shot "${name}_nickname"
-    check "$name: the nickname screen shows (the screen is not blank)" [ "$(mean_brightness "${name}_nickname")" -gt 5 ]
-    click 640 353
+    press nickname/Panel/Name
     clear_field
     xdotool type --delay 60 "$nickname"
     sleep 0.5
-    click 640 478
-    sleep 2
+    press nickname/Panel/Use
     shot "${name}_nickname_confirm"
-    click 640 510
+    check "$name: the name is confirmed" answer_message Yes
     check "$name: the server stores the nickname $nickname" wait_account "$nickname" 10
-    sleep 4
     # The community popup shows once over the first main menu; its cross closes it.
-    click 972 160
-    sleep 1.5
-    step "${name}_main_menu" "$name: the game runs on at the main menu" alive
-    click 1127 655
-    sleep 4
+    wait_for popup popup=MessagePopup 15 > /dev/null && press message/Panel/Close
+    step "${name}_main_menu" "$name: the main menu shows" wait_until 20 menu_is Main
+    press PlayArea/Play
+    check "$name: Play offers the first stage's tutorial" wait_until 20 shows message/Panel/Close
     shot "${name}_stage_tutorial_offer"
-    click 972 160
-    sleep 1.5
-    step "${name}_menu_free" "$name: the game runs on once the stage tutorial's offer is turned down" alive
+    press message/Panel/Close
+    step "${name}_menu_free" "$name: the main menu is free once the stage tutorial's offer is turned down" \
+        wait_until 20 menu_is Main
 }

@@ -125,12 +125,14 @@ Future<Either<TaskFailed, ServerAPI::Exchange>> ServerAPI::postSimpleAsync(net::
 
     Promise<Outcome> promise;
     const auto future = Future<Outcome>::async(promise);
-    TestChannel::event("request", JsonObject{{"route", JsonNode(routeOf(url))}});
+    if (TestChannel::isOpen()) TestChannel::event("request", JsonObject{{"route", JsonNode(routeOf(url))}});
     client.send(std::move(request), [promise, url, shownRequest = std::move(shownRequest)](net::HttpResponse response) {
         // Status 0: no answer came.
-        TestChannel::event("answer",
-                           JsonObject{{"route", JsonNode(routeOf(url))},
-                                      {"status", JsonNode(response.isNetworkError ? 0 : response.responseCode)}});
+        if (TestChannel::isOpen()) {
+            TestChannel::event("answer",
+                               JsonObject{{"route", JsonNode(routeOf(url))},
+                                          {"status", JsonNode(response.isNetworkError ? 0 : response.responseCode)}});
+        }
         if (response.isNetworkError) {
             promise.complete(Outcome::Left(transportFailure(response)));
             return;

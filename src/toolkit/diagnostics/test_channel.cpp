@@ -137,6 +137,8 @@ JsonObject stateNow() {
         JsonObject fields;
         fields.set("name", JsonNode(control.path));
         rectFields(fields, control.rect);
+        fields.set("pressX", JsonNode(control.pressX));
+        fields.set("pressY", JsonNode(control.pressY));
         fields.set("text", JsonNode(control.text));
         fields.set("highlighted", JsonNode(control.highlighted));
         controls.push_back(JsonNode(std::move(fields)));

@@ -16,7 +16,8 @@
 ///     "time"   seconds of real time since the start
 /// A state line is written whenever the state differs from the last one written, looked at every few frames. It
 /// holds "controls": each control that a press at its centre reaches now (`kestrum::shownControls`), as {"name": its
-/// path, "x", "y", "width", "height": its rectangle in window pixels from the top left, "text": the labels inside,
+/// path, "x", "y", "width", "height": its rectangle in window pixels from the top left, "pressX", "pressY": where a
+/// press reaches it (its centre unless that is covered), "text": the labels inside,
 /// "highlighted": a tutorial's highlight lies over it}, and "texts": each label shown, as {"name", "x", "y", "width",
 /// "height", "text"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by its key.
 /// An event line holds "event", its name, and its own fields; events are written as they happen.

@@ -11,6 +11,7 @@
 #include "game/match/hud/match_hud.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/session/detrix_stats.h"
+#include "game/match/session/match_channel.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/sounds/sound_system.h"
@@ -289,6 +290,11 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         PlayerController::Dependencies{*pooledParticlesController_, *cameraShakeController_, *this, gameConfigAsset_,
                                        camera_->camera(), isReplay()});
     killEffects_ = std::make_unique<KillEffectsController::Init>(backing_->killEffectsController, *localPlayer_);
+    MatchChannel::watchPlayers([this, front = camera_->camera()] {
+        const Frame* f = game_->Frames().Current;
+        return f ? MatchChannel::playersOf(*f, localPlayerId_, front.get()) : JsonNode(JsonList{});
+    });
+    tracker_.track([] { MatchChannel::watchPlayers({}); });
     worldViews_ = std::make_unique<WorldViews>(worldViewsInit());
     worldViews_->wireEvents(
         *game_, {.localTeam = [this]() -> Option<Team> {

@@ -1,5 +1,12 @@
 #include "game/match/session/match_channel.h"
 
+#include <cmath>
+
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/window/screen.h"
+#include "sim/data/match/runtime_player.h"
+#include "sim/state/entities/character.h"
+#include "sim/state/frame.h"
 #include "toolkit/diagnostics/test_channel.h"
 
 namespace game::MatchChannel {
@@ -10,6 +17,9 @@ constexpr const char* part = "match";
 struct Shown {
     std::string state;
     JsonNode result, step;
+    std::function<JsonNode()> players;
+    /// Whether the part is read at each look.
+    bool watched = false;
 };
 
 Shown& shown() {
@@ -17,19 +27,32 @@ Shown& shown() {
     return it;
 }
 
-void publish() {
+JsonNode matchNow() {
     const Shown& now = shown();
-    TestChannel::setStatePart(
-        part,
-        some(JsonNode(JsonObject{{"state", JsonNode(now.state)}, {"result", now.result}, {"tutorialStep", now.step}})));
+    return JsonNode(JsonObject{{"state", JsonNode(now.state)},
+                               {"result", now.result},
+                               {"tutorialStep", now.step},
+                               {"players", now.players ? now.players() : JsonNode(JsonList{})}});
+}
+
+/// Read at each look, since the players move between the events.
+void publish() {
+    Shown& now = shown();
+    if (std::exchange(now.watched, true)) return;
+    TestChannel::addStatePart(part, matchNow);
 }
 
 void enter(std::string state, std::string_view event) {
     if (!TestChannel::isOpen()) return;
-    shown() = {std::move(state), JsonNode(), JsonNode()};
+    Shown& now = shown();
+    now.state = std::move(state);
+    now.result = now.step = JsonNode();
     publish();
     TestChannel::event(event);
 }
+
+/// Rounded to a hundredth of a unit, so that a character standing still writes no new state.
+JsonNode units(float value) { return JsonNode(std::round(static_cast<double>(value) * 100) / 100); }
 
 } // namespace
 
@@ -55,8 +78,49 @@ void ended(Option<MatchFinished::WinStatus> result) {
 
 void over() {
     if (!TestChannel::isOpen()) return;
-    shown() = {};
-    TestChannel::setStatePart(part, None);
+    Shown& now = shown();
+    now.state.clear();
+    now.result = now.step = JsonNode();
+    now.watched = false;
+    TestChannel::removeStatePart(part);
+}
+
+void watchPlayers(std::function<JsonNode()> read) { shown().players = std::move(read); }
+
+JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera) {
+    const Character* local = nullptr;
+    for (const Character& character : f.GetAllCharacters()) {
+        const RuntimePlayer* player = character.getPlayerData(f);
+        if (player && player->userId == localUser) local = &character;
+    }
+    // The picture can be drawn smaller than the window and stretched over it.
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    JsonList players;
+    for (const Character& character : f.GetAllCharacters()) {
+        const float x = character.transform2D.position.x.asFloat(), y = character.transform2D.position.y.asFloat();
+        JsonNode screenX, screenY;
+        if (camera) {
+            const Vector3 shown = camera->worldToScreenPoint({x, y, 0});
+            screenX = JsonNode(static_cast<std::int32_t>(std::lround(shown.x * toWindowX)));
+            screenY = JsonNode(
+                static_cast<std::int32_t>(std::lround((static_cast<float>(Screen::height()) - shown.y) * toWindowY)));
+        }
+        players.push_back(JsonNode(JsonObject{
+            {"name", JsonNode(character.name(f))},
+            {"local", JsonNode(&character == local)},
+            {"bot", JsonNode(character.isBot())},
+            {"present", JsonNode(!character.shouldReplacePlayerByBot(f))},
+            {"enemy", local ? JsonNode(local->isEnemyWith(character)) : JsonNode()},
+            {"alive", JsonNode(character.isAlive())},
+            {"health", JsonNode(character.health.hp)},
+            {"x", units(x)},
+            {"y", units(y)},
+            {"screenX", screenX},
+            {"screenY", screenY},
+        }));
+    }
+    return JsonNode(std::move(players));
 }
 
 } // namespace game::MatchChannel

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <functional>
+
+#include "core/json/json_node.h"
 #include "game/metagame/win_status.h"
+#include "sim/state/fwd.h"
+#include "sim/values/qguid.h"
+
+namespace kestrum {
+class Camera;
+}
 
 /// The match as the test channel (`vrk::TestChannel`) reports it; nothing while the channel is closed. The state part
-/// "match" holds "state" ("loading", "playing" or "ended"), "result" ("Won", "Lost" or "Draw" once ended, else null)
-/// and "tutorialStep" (the step of the match's tutorial as {"step": its index, "ended": whether it is done}, or null).
+/// "match" holds "state" ("loading", "playing" or "ended"), "result" ("Won", "Lost" or "Draw" once ended, else null),
+/// "tutorialStep" (the step of the match's tutorial as {"step": its index, "ended": whether it is done}, or null) and
+/// "players" (`playersOf`, read at each look while a match runs; empty before).
 /// The events are "matchLoading", "matchStarted", "tutorialStep" {"step", "ended"} and "matchEnded" {"result"}.
 namespace game::MatchChannel {
 
@@ -15,5 +25,14 @@ void tutorialStep(std::int32_t step, bool ended);
 void ended(Option<MatchFinished::WinStatus> result);
 /// The match is gone: the part goes.
 void over();
+
+/// Reads the "players" at each look from now on; an empty reader stops, and the list is empty again.
+void watchPlayers(std::function<JsonNode()> read);
+
+/// Each character of the frame, as {"name", "local": the player of `localUser`, "bot", "present": a connected player
+/// or a bot holds it, "enemy": an enemy of the local character (null without one), "alive", "health": its hit points,
+/// "x", "y": its position in map units, "screenX", "screenY": where the camera shows it, in window pixels from the
+/// top left (null without a camera)}.
+JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera);
 
 } // namespace game::MatchChannel

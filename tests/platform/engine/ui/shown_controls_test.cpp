@@ -16,14 +16,17 @@ protected:
         root = spawn("Canvas:\n" + yaml);
         step();
     }
-    /// "name x y width height text highlighted" of each control, the name without the root's.
+    /// "name x y width height text" of each control, the name without the root's, then "highlighted" and where a press
+    /// reaches it when that is not its centre.
     std::vector<std::string> listed() const {
         std::vector<std::string> lines;
         const HighlightTest isGlow = [](const SceneNode& node) { return node.name() == "Glow"; };
         for (const auto& control : shownControls(isGlow)) {
-            lines.push_back(format("{0} {1} {2} {3} {4} {5}{6}", control.path.substr(control.path.find('/') + 1),
+            const bool atCentre = control.pressX == control.rect.centreX() && control.pressY == control.rect.centreY();
+            lines.push_back(format("{0} {1} {2} {3} {4} {5}{6}{7}", control.path.substr(control.path.find('/') + 1),
                                    control.rect.x, control.rect.y, control.rect.width, control.rect.height,
-                                   control.text, control.highlighted ? " highlighted" : ""));
+                                   control.text, control.highlighted ? " highlighted" : "",
+                                   atCentre ? "" : format(" pressed at {0},{1}", control.pressX, control.pressY)));
         }
         return lines;
     }
@@ -61,6 +64,24 @@ TEST_F(ShownControlsTest, AHighlightStandsForTheControlBeneathOrForItselfOverNon
     root->find("Tab/Glow")->setActive(false);
     step();
     EXPECT_THAT(listed(), ElementsAre("Tab 50 310 100 100 ", "Spare/Glow/Zone 1135 315 90 90  highlighted"));
+}
+
+TEST_F(ShownControlsTest, AHighlightOverAControlUnderAPopupIsThatControlsAlone) {
+    // The highlight draws above the popup, whose shade and button lie under its zone too: a press beside the zone
+    // still reaches them.
+    load(R"(children:
+  Tile: {size: 200, HitArea: , Button: , children: {Glow: {Canvas: {overrideSorting: true, sortingOrder: 5}, children: {Zone: {HitArea: , Button: }}}}}
+  Popup: {children: {Shade: {HitArea: , Button: }, Send: {size: [300, 100], HitArea: , Button: }}})");
+    EXPECT_THAT(listed(),
+                ElementsAre("Tile 540 260 200 200  highlighted", "Popup/Shade 0 0 1280 720  pressed at 160,90",
+                            "Popup/Send 490 310 300 100  pressed at 528,323"));
+}
+
+TEST_F(ShownControlsTest, AnOverlayBehindAPanelIsReachedBesideIt) {
+    load(R"(children:
+  Overlay: {HitArea: , Button: }
+  Panel: {size: 600, Image: , children: {Close: {anchor: TopRight, size: 40, HitArea: , Button: }}})");
+    EXPECT_THAT(listed(), ElementsAre("Overlay 0 0 1280 720  pressed at 160,90", "Panel/Close 900 60 40 40 "));
 }
 
 TEST_F(ShownControlsTest, PathsAreFoundByTheirEndAtASlash) {

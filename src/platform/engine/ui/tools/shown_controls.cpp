@@ -54,6 +54,27 @@ Vector2 toScreen(const SceneNode& node, Vector3 world) {
     return (camera ? camera->worldToScreenPoint(world) : world).xy();
 }
 
+/// The area the two rectangles share over the area that either covers: 1 for equal ones, 0 for apart.
+double overlap(const WindowRect& a, const WindowRect& b) {
+    const double width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    if (width <= 0 || height <= 0) return 0;
+    const double shared = width * height;
+    return shared / (double(a.width) * a.height + double(b.width) * b.height - shared);
+}
+
+/// Where a press is tried, as fractions of the rectangle from its bottom left: the centre first.
+constexpr Vector2 pressPoints[] = {
+    {0.5f, 0.5f}, {0.125f, 0.875f}, {0.875f, 0.875f}, {0.125f, 0.125f}, {0.875f, 0.125f}};
+
+/// A point of the picture, from its bottom left, in the window's pixels from its top left.
+std::pair<int, int> toWindow(Vector2 picture) {
+    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
+    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    return {static_cast<int>(std::lround(picture.x * toWindowX)),
+            static_cast<int>(std::lround((static_cast<float>(Screen::height()) - picture.y) * toWindowY))};
+}
+
 std::string labelsInside(const SceneNode& node) {
     std::string text;
     for (const auto& label : node.getComponentsInChildren<Text>()) {
@@ -89,43 +110,63 @@ WindowRect windowRectOf(const RectTransform& rect) {
         left = std::min(left, point.x), right = std::max(right, point.x);
         bottom = std::min(bottom, point.y), top = std::max(top, point.y);
     }
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
-    const float height = static_cast<float>(Screen::height());
-    const auto x = static_cast<int>(std::lround(left * toWindowX));
-    const auto y = static_cast<int>(std::lround((height - top) * toWindowY));
-    return {x, y, static_cast<int>(std::lround(right * toWindowX)) - x,
-            static_cast<int>(std::lround((height - bottom) * toWindowY)) - y};
+    const auto [x, y] = toWindow({left, top});
+    const auto [xEnd, yEnd] = toWindow({right, bottom});
+    return {x, y, xEnd - x, yEnd - y};
 }
 
 std::vector<ShownControl> shownControls(const HighlightTest& isHighlight) {
     struct Candidate {
         ShownControl control;
-        /// The highlight that it lies inside, which it stands for.
-        const SceneNode* within = nullptr;
+        /// The highlight that its press reaches from outside, and the one that it lies inside and stands for.
+        const SceneNode *over = nullptr, *within = nullptr;
     };
     std::vector<Candidate> candidates;
-    // Per highlight, whether a control outside it is under it.
-    std::map<const SceneNode*, bool> covers;
+    // Per highlight, the control outside it that it is laid over: of those whose press it takes, the one that its
+    // rectangle matches best.
+    std::map<const SceneNode*, std::pair<std::size_t, double>> chosen;
     for (const auto rect : findObjectsOfType<RectTransform>()) {
         const SceneNode& node = rect->node();
         if (!hasPressHandler(node) || !interactable(node, *rect)) continue;
         const WindowRect shown = windowRectOf(*rect);
         if (!insideWindow(shown)) continue;
-        const auto hit = Canvas::raycast(toScreen(node, rect->transform().transformPoint(rect->rect().center())));
-        if (!hit) continue;
-        const SceneNode* reached = handlerOf(&hit->node());
-        const SceneNode* over = highlightAround(reached, isHighlight);
+        const Rect area = rect->rect();
+        // Its own handler where a point reaches it, else a highlight that takes its press.
+        const SceneNode* reached = nullptr;
+        Vector2 pressed;
+        for (const Vector2 fraction : pressPoints) {
+            const auto point =
+                toScreen(node, rect->transform().transformPoint(area.position() + area.size() * fraction));
+            const auto [x, y] = toWindow(point);
+            if (!insideWindow({x, y, 1, 1})) continue;
+            const auto hit = Canvas::raycast(point);
+            const SceneNode* handler = hit ? handlerOf(&hit->node()) : nullptr;
+            if (handler != &node && (reached || !highlightAround(handler, isHighlight))) continue;
+            reached = handler, pressed = point;
+            if (handler == &node) break;
+        }
         const SceneNode* within = highlightAround(&node, isHighlight);
+        const SceneNode* over = highlightAround(reached, isHighlight);
+        if (over == within) over = nullptr;
         if (reached != &node && !over) continue;
-        const bool highlighted = over && over != within;
-        if (highlighted) covers[over] = true;
-        if (within) covers.try_emplace(within, false);
-        candidates.push_back({{&node, node.path(), shown, labelsInside(node), highlighted || within}, within});
+        if (over) {
+            const auto* around = RectTransform::of(*over);
+            const double match = around ? overlap(shown, windowRectOf(*around)) : 0;
+            const auto [best, inserted] = chosen.try_emplace(over, candidates.size(), match);
+            if (!inserted && match > best->second.second) best->second = {candidates.size(), match};
+        }
+        const auto [pressX, pressY] = toWindow(pressed);
+        candidates.push_back(
+            {{&node, node.path(), shown, pressX, pressY, labelsInside(node), over || within}, over, within});
     }
     std::vector<ShownControl> controls;
-    for (auto& candidate : candidates)
-        if (!candidate.within || !covers[candidate.within]) controls.push_back(std::move(candidate.control));
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        auto& candidate = candidates[i];
+        // Another control's highlight takes this one's press; a highlight's own zone stands for a control beneath.
+        if (candidate.over && chosen.at(candidate.over).first != i) continue;
+        if (candidate.within && chosen.contains(candidate.within)) continue;
+        controls.push_back(std::move(candidate.control));
+    }
     return controls;
 }
 

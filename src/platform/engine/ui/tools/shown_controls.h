@@ -39,6 +39,9 @@ struct ShownControl {
     /// The names from the scene's root down, joined by slashes.
     std::string path;
     WindowRect rect;
+    /// Where a press reaches it, in window pixels: its centre, or the first of four points an eighth in from its
+    /// corners that is not covered, as an overlay behind a panel is reached beside the panel.
+    int pressX = 0, pressY = 0;
     /// The texts of the active labels inside it, in the order of the tree, joined by a line break.
     std::string text;
     /// A highlight lies over it and takes its press, doing what the control does.
@@ -49,9 +52,11 @@ struct ShownControl {
 using HighlightTest = std::function<bool(const SceneNode&)>;
 
 /// Every control (a node with an enabled press or click handler) that is active, interactable, inside the window
-/// and reached by a press at its centre: the handler nearest above the topmost graphic there is its own, or one
-/// inside a highlight. A control inside a highlight stands for the control beneath, and is listed only when the
-/// highlight covers no other. In the order of the tree, the persistent scene's first.
+/// and reached by a press at its centre or at a point near a corner: the handler nearest above the topmost graphic
+/// there is its own, or one inside a highlight. A highlight is laid over one control, the one among those whose
+/// press it takes that its rectangle matches best; that one is highlighted and the others are left out, since a
+/// press on them does what the highlighted one does. A control inside a highlight stands for the control beneath, and
+/// is listed only when the highlight lies over no other. In the order of the tree, the persistent scene's first.
 std::vector<ShownControl> shownControls(const HighlightTest& isHighlight = {});
 
 /// A label that shows now: active, with text, and inside the window.

@@ -1,0 +1,110 @@
+#include "game/match/session/match_channel.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "game/match/session/session_fixture.h"
+#include "sim/state/entities/character.h"
+#include "toolkit/diagnostics/test_channel.h"
+
+namespace game {
+namespace {
+
+/// A local match of the player and two bots, without teams.
+class MatchChannelTest : public SessionTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(firstMode(), GameMode::Deathmatch);
+        ASSERT_TRUE(stepUntil([] {
+            const Frame* f = verified();
+            std::int32_t count = 0;
+            if (f) {
+                for ([[maybe_unused]] const Character& c : f->GetAllCharacters()) ++count;
+            }
+            return count == 3;
+        }));
+    }
+    void TearDown() override {
+        MatchChannel::watchPlayers({});
+        MatchChannel::over();
+        TestChannel::close();
+        std::filesystem::remove(file);
+        SessionTest::TearDown();
+    }
+
+    static Frame& frame() { return const_cast<Frame&>(*verified()); }
+    /// The members of a player's object, by key; null for a missing one.
+    struct Fields {
+        const JsonObject& object;
+        JsonNode at(std::string_view key) const {
+            const JsonNode* found = object.find(key);
+            return found ? *found : JsonNode();
+        }
+    };
+    static Fields field(const JsonNode& node) { return {*node.asObject()}; }
+
+    DetrixSession session{localMatch(None, 2), nullptr};
+    const std::string file = testing::TempDir() + format("match-channel-{0}.jsonl", getpid());
+};
+
+TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsAndItsHealth) {
+    Character* bot = nullptr;
+    for (Character& c : frame().GetAllCharacters())
+        if (c.isBot()) bot = &c;
+    ASSERT_NE(bot, nullptr);
+    bot->transform2D.position = FPVector2(FP(12), FP(-3) / FP(4));
+    bot->health.hp = 41;
+
+    const JsonNode players = MatchChannel::playersOf(frame(), me, nullptr);
+    ASSERT_NE(players.asList(), nullptr);
+    ASSERT_EQ(players.asList()->size(), 3u);
+    std::int32_t locals = 0;
+    for (const JsonNode& player : *players.asList()) {
+        const Fields p = field(player);
+        const bool local = p.at("local").asBool().get();
+        locals += local;
+        EXPECT_EQ(p.at("bot").asBool().get(), !local);
+        // Without teams every other character is an enemy, and the local one is none of its own.
+        EXPECT_EQ(p.at("enemy").asBool().get(), !local);
+        EXPECT_TRUE(p.at("screenX").isNull()) << "no camera, no place on the screen";
+    }
+    EXPECT_EQ(locals, 1);
+    const JsonNode* moved = nullptr;
+    for (const JsonNode& player : *players.asList())
+        if (field(player).at("health").asSigned() == some<std::int64_t>(41)) moved = &player;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(field(*moved).at("x").asReal(), some(12.0));
+    EXPECT_EQ(field(*moved).at("y").asReal(), some(-0.75));
+    EXPECT_EQ(field(*moved).at("name").ToString(), bot->name(frame()));
+
+    // Nobody is local to a user who does not play, so nobody is anybody's enemy.
+    const JsonNode watched = MatchChannel::playersOf(frame(), QGuid::fromName("nobody"), nullptr);
+    for (const JsonNode& player : *watched.asList()) {
+        EXPECT_FALSE(field(player).at("local").asBool().get());
+        EXPECT_TRUE(field(player).at("enemy").isNull());
+    }
+}
+
+TEST_F(MatchChannelTest, TheMatchPartReadsThePlayersAtEachLookUntilTheMatchIsOver) {
+    TestChannel::open(file);
+    std::int32_t reads = 0;
+    MatchChannel::watchPlayers([&reads] { return JsonNode(JsonList{JsonNode(++reads)}); });
+    MatchChannel::started();
+    const auto players = [] {
+        const JsonObject state = TestChannel::stateNow();
+        const JsonNode* match = state.find("match");
+        return match ? some(field(*match).at("players")) : Option<JsonNode>();
+    };
+    EXPECT_EQ(players(), some(JsonNode(JsonList{JsonNode(1)})));
+    EXPECT_EQ(players(), some(JsonNode(JsonList{JsonNode(2)}))) << "read again, not kept";
+    MatchChannel::ended(some(MatchFinished::WinStatus::Won));
+    EXPECT_EQ(players(), some(JsonNode(JsonList{JsonNode(3)})));
+    MatchChannel::watchPlayers({});
+    EXPECT_EQ(players(), some(JsonNode(JsonList{})));
+    MatchChannel::over();
+    EXPECT_EQ(players(), None) << "the part is gone";
+}
+
+} // namespace
+} // namespace game
