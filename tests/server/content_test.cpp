@@ -254,6 +254,8 @@ TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
         {"adsEnabled: false\n", "adsEnabled: false\nadsEnabeld: true\n", "config.yaml.adsEnabeld: is no key"},
         {"changeNicknameCost: 50", "changeNicknameCost: -50", "config.yaml.changeNicknameCost: number out of range"},
         {"multiplier: \"1.5\"", "multiplier: 1.5", "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
+        {"multiplier: \"1.5\"", "multiplier: \"1,5\"",
+         "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
     };
     for (const auto& [from, to, message] : cases) {
         DataDir folder;

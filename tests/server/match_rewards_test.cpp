@@ -66,9 +66,11 @@ protected:
     GameClient client = fixture.client();
     JsonNode first = client.login();
 
+    /// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
     static LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
         LocalServerOptions options =
-            servedContent(quiet(), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}}, {adsOn});
+            servedContent(quiet(), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
+                          {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
         std::ofstream(folder / "quests.yaml") << knownQuests;
         return options;
     }
@@ -122,6 +124,35 @@ TEST_F(MatchRewards, ADrawAndALossGiveTheirOwnStatusTokensRatingKeysAndNoCampaig
         EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - integerAt(before, "state.user.chestKeys.spinKeys"),
                   keysFor(250, rules.teamPointsMultiplier[outcome]))
             << status;
+    }
+}
+
+/// Rook's levels cost 40, 60 and 80 XP, then 100 more at each level; a level-up to level n (counted from 1) grants
+/// floor(1.5 n) + 2 tokens, on top of the 3 of a win.
+TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
+    DataDir folder;
+    ServerFixture fixture{servedContent(quiet(), folder.path(), {})};
+    GameClient client = fixture.client();
+    std::int64_t tokens = integerAt(client.login(), "state.user.researchTokens");
+    const struct {
+        std::int64_t teamPoints;
+        std::int64_t added;
+        std::string_view what;
+    } matches[] = {
+        {20, 3 + 5, "doubled by the new player's doubler to 40 XP: level 2"},
+        {140, 3 + 6 + 8, "180 XP: levels 3 and 4"},
+        {10, 3, "190 XP: no level"},
+        {600, 3 + 9 + 11, "at most 400 XP, 590: levels 5 and 6"},
+    };
+    for (const auto& [teamPoints, added, what] : matches) {
+        const JsonNode finished =
+            client
+                .action("match-finished",
+                        finishedMatch(client.userId, {.teamPoints = teamPoints, .easy = 0, .medium = 0, .hard = 0}))
+                .json();
+        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), added) << what;
+        tokens += added;
+        EXPECT_EQ(integerAt(client.login(), "state.user.researchTokens"), tokens) << what;
     }
 }
 

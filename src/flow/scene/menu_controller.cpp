@@ -197,7 +197,8 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         const auto& screensData = backing->screensData;
         sidebarInit = std::make_shared<Sidebar::Init>(
             screensBacking->sideBar, tracker, sidebarType, screenEvents, SidebarSession::from(*session),
-            screensData.get() ? screensData->addChestKeysAnimation() : Sidebar::AddKeysAnimation());
+            screensData.get() ? screensData->addChestKeysAnimation() : Sidebar::AddKeysAnimation(),
+            screens->spinWheelAnimationIsPlaying());
         tracker.track([sidebar = sidebarInit] { sidebar->Dispose(); });
         // A pending chest-key animation plays once the main screen shows, and only then.
         RxValOps::zip(sc->maybePendingKeysToChestAnimation(), activeType,

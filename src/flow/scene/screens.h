@@ -32,6 +32,7 @@
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/scene/component.h"
+#include "reactive/futures/future_exts.h"
 #include "toolkit/references/tag_template.h"
 #include "toolkit/widgets/layouts.h"
 
@@ -236,6 +237,13 @@ public:
     const std::shared_ptr<VipPopup::Init>& vipPopup() { return vipPopup_->strict(); }
     const std::shared_ptr<SpinWheelScreen::Init>& spinWheelScreen() { return spinWheelScreen_->strict(); }
     bool spinWheelScreenCreated() const { return spinWheelScreen_->value().isSome(); }
+    /// False until the wheel screen is made, then its spinning flag.
+    RxVal<bool> spinWheelAnimationIsPlaying() const {
+        return FutureExts::toRxVal(
+            Future<std::shared_ptr<SpinWheelScreen::Init>>(spinWheelScreen_)
+                .map([](const std::shared_ptr<SpinWheelScreen::Init>& wheel) { return wheel->isSpinning(); }),
+            false);
+    }
 
     const Handle<Screens> backing;
     const EventStream events;

@@ -6,6 +6,7 @@
 
 #include "core/fields/asset_files.h"
 #include "core/fields/scalars.h"
+#include "core/numbers.h"
 #include "server/content/json_fields.h"
 #include "sim/values/qguid.h"
 
@@ -77,6 +78,14 @@ std::array<std::uint32_t, 3> readVip(const JsonFields& fields, std::string_view 
     std::array<std::uint32_t, 3> values{};
     for (std::size_t i = 0; i < vipKeys.size(); ++i) values[i] = perLevel.u32(vipKeys[i]);
     return values;
+}
+
+/// A text that is one finite decimal number, in single precision as the client reads it.
+Option<float> readDecimal(const std::string& text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return None;
+    return some(value);
 }
 
 std::uint32_t readScalarU32(const AssetNode* node, std::uint32_t fallback) {
@@ -209,8 +218,11 @@ void readConfig(GameContent& content, const ContentFile& file) {
     content.techsCanBeAdditive = fields.boolean("techsCanBeAdditive");
     content.techsCanBeAdditiveCampaign = fields.boolean("techsCanBeAdditiveCampaign");
     // The rule's form is fixed by the client's reader: a decimal text.
-    if (!fields.object("characterLevelUpResearchTokens").node("multiplier").asText())
-        fields.fail("characterLevelUpResearchTokens.multiplier", "must be a quoted decimal text");
+    const JsonFields levelUp = fields.object("characterLevelUpResearchTokens");
+    const std::string* multiplier = levelUp.node("multiplier").asText();
+    const Option<float> factor = multiplier ? readDecimal(*multiplier) : None;
+    if (!factor) levelUp.fail("multiplier", "must be a quoted decimal text");
+    content.levelUpResearchTokens = {factor.unsafeGet(), levelUp.u32("addition")};
     for (const std::string_view ladder : {"techCostLadder", "techLevelLadder"}) {
         if (fields.list(ladder).empty()) fields.fail(ladder, "must not be empty");
     }
@@ -424,6 +436,20 @@ std::uint32_t LevelFormula::levelOf(std::uint32_t xp) const {
         if (xp < spent + cost) return std::uint32_t(level);
         spent += cost;
     }
+}
+
+std::uint32_t LevelUpResearchTokens::forLevel(std::uint32_t levelReached) const {
+    const std::int64_t scaled = saturatingCast<std::int32_t>(std::floor(float(levelReached) * multiplier));
+    return std::uint32_t(std::clamp<std::int64_t>(scaled + addition, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint64_t LevelUpResearchTokens::forXp(const LevelFormula& formula, std::uint32_t fromXp,
+                                           std::uint32_t toXp) const {
+    std::uint64_t tokens = 0;
+    // Levels counted from 0: reaching level k is reaching level k + 1 as the player counts them.
+    for (std::uint32_t level = formula.levelOf(fromXp) + 1; level <= formula.levelOf(toXp); ++level)
+        tokens += forLevel(level + 1);
+    return tokens;
 }
 
 Rewards WheelReward::toRewards() const {

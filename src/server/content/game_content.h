@@ -36,6 +36,17 @@ struct LevelFormula {
     std::uint32_t levelOf(std::uint32_t xp) const;
 };
 
+/// The research tokens of a character level-up: the level reached, counted from 1, times the multiplier (in the
+/// client's single precision), rounded down, plus the addition.
+struct LevelUpResearchTokens {
+    float multiplier = 0;
+    std::uint32_t addition = 0;
+
+    std::uint32_t forLevel(std::uint32_t levelReached) const;
+    /// The tokens of every level that a character of this formula reaches from `fromXp` to `toXp`.
+    std::uint64_t forXp(const LevelFormula& formula, std::uint32_t fromXp, std::uint32_t toXp) const;
+};
+
 /// A character or a weapon of the authored assets.
 struct Upgradable {
     enum class Kind { Character, Weapon, StartingWeapon };
@@ -201,6 +212,7 @@ struct GameContent {
     /// Whether every unlocked technology of a row that allows it acts, in a matched match and in the campaign.
     bool techsCanBeAdditive = false;
     bool techsCanBeAdditiveCampaign = false;
+    LevelUpResearchTokens levelUpResearchTokens;
 
     JsonNode chests;
     ChestRules chestRules;

@@ -62,8 +62,14 @@ JsonNode creditMatch(RouteContext& c) {
     const std::uint32_t characterXp =
         std::min<std::uint64_t>(std::uint64_t(teamPoints) * rules.characterXpPerTeamPoint, rules.characterXpMax);
     UpgradableState& played = c.state.upgradable(character);
+    const std::uint32_t xpBefore = played.xp;
     played.xp = addClamped(played.xp, std::uint64_t(characterXp) * factor);
-    const std::uint32_t researchTokens = rules.researchTokens[outcome];
+    // The outcome's tokens, and those of each level the character reached, which its reward card shows.
+    std::uint64_t levelUpTokens = 0;
+    if (const Upgradable* asset = c.content.findUpgradable(character))
+        levelUpTokens = c.content.levelUpResearchTokens.forXp(asset->levelFormula, xpBefore, played.xp);
+    const auto researchTokens = std::uint32_t(std::min<std::uint64_t>(rules.researchTokens[outcome] + levelUpTokens,
+                                                                      std::numeric_limits<std::uint32_t>::max()));
     c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
 
     // The client counts on from the stored progress; a claimed quest stays claimed.

@@ -2,6 +2,7 @@
 //     xvfb-run -s "-screen 0 1920x1080x24" build/dev/bin/flow_tests --gtest_filter='ChestKeysWindow*'
 // With WINDOW_TEST_SHOTS set to a folder, the keys in mid-flight are saved there as `keys-flight.png`.
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -9,6 +10,7 @@
 #include "game/screens/rewards/particle_token_controller.h"
 #include "menus/bars/sidebar.h"
 #include "menus/main/main_screen.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 
 namespace flow::testing {
@@ -43,21 +45,26 @@ protected:
 };
 
 TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
+    // Watched every frame: a step is looked at only some frames after the one before, and on a slow machine the
+    // whole flight may be over by then.
+    bool started = false;
+    int most = 0;
+    const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
+        if (!started) return;
+        const int now = flying();
+        // Saved from the frame itself: by the time a step acts, the frame it saves may no longer show the keys.
+        if (now >= 3 && most < 3)
+            if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
+                Graphics::captureScreenshot(format("{0}/keys-flight.png", shots));
+        most = std::max(most, now);
+    });
     run({
         {"the main screen", [] { return showing(GameScreenType::Main); },
-         [] {
+         [&] {
              controller().sc->setPendingKeysToChestAnimation(PendingKeysToChestAnimation{ChestKeys{6}, ChestKeys{6}});
+             started = true;
          }},
-        // Saved from the condition itself: by the time a step acts, the frame it saves may no longer show the keys.
-        {"keys in mid-flight",
-         [] {
-             if (flying() < 3) return false;
-             if (const char* shots = std::getenv("WINDOW_TEST_SHOTS"))
-                 Graphics::captureScreenshot(format("{0}/keys-flight.png", shots));
-             return true;
-         },
-         [] {}},
-        {"every key landed", [] { return flying() == 0; },
+        {"keys in mid-flight, and every one landed", [&] { return most >= 3 && flying() == 0; },
          [] {
              EXPECT_TRUE(showing(GameScreenType::Main));
              // Nine in the pool, six of them gone to the wheel.
@@ -66,6 +73,8 @@ TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
                        format(display->poolTextTemplate, 3, session().maxChestKeys.value().v));
          }},
     });
+    FrameLoop::hooks(Phase::Input).remove(hook);
+    EXPECT_GE(most, 3) << "keys in the air at once";
 }
 
 } // namespace

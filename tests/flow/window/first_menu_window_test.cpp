@@ -1,6 +1,6 @@
 // A new player's first main menu, worked with real clicks over the local server: while the play button's highlight
-// holds the rest of the menu back, a press elsewhere is answered by the highlight's hint; and the top bar's player
-// block opens the level rewards.
+// holds the rest of the menu back, a press elsewhere is answered by the highlight's hint; the top bar's player block
+// opens the level rewards; and the armory's highlight waits until the wheel's first prize has been taken.
 //     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='FirstMenuWindow*'
 // With WINDOW_TEST_SHOTS set to a folder, the screens after each step are saved there.
 
@@ -10,10 +10,12 @@
 #include "menus/bars/top_bar.h"
 #include "menus/main/main_screen.h"
 #include "menus/rewards/match_reward_screen.h"
+#include "menus/wheel/spin_wheel_screen.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/progress/pending_action.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
+#include "server/game/rules.h"
 #include "server/local_server.h"
 
 namespace flow::testing {
@@ -67,6 +69,52 @@ TEST_F(FirstMenuWindowTest, TheTopBarsPlayerOpensTheLevelRewards) {
         click("the top bar's back button", [] { return controller().screens->backing->topBar->backButton; }),
         waitFor("back at the main screen", atMain),
     });
+}
+
+TEST_F(FirstMenuWindowTest, TheArmorysHighlightWaitsUntilTheWheelsFirstPrizeIsTaken) {
+    // Before the wheel's highlight and the first research, with a spin's keys and the tokens for a research: the
+    // research highlight is due as soon as the wheel's tutorial ends, which is when its spin starts.
+    setAccountPreference("wheel-of-fortune-tutorial-completed", 0);
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    editAccount([&](server::PlayerState& state) {
+        state.technologies.clear();
+        state.chestKeys.spinKeys = content->chestRules.keysToSpin;
+        state.researchTokens = 10;
+    });
+    const auto sidebar = [] { return findObjectOfType<menus::Sidebar>(); };
+    const auto wheel = [] { return controller().screens->spinWheelScreen(); };
+    const auto armoryHighlighted = [sidebar] {
+        return sidebar() && sidebar()->goToArmoryTutorial->node().activeInHierarchy();
+    };
+    const auto prizeShown = [wheel] {
+        if (!showing(GameScreenType::SpinWheel)) return false;
+        const auto state = wheel()->visualsStateOverride().value();
+        return state.isSome() && state.get().currentState == menus::SpinWheelScreen::State::CantSpin;
+    };
+    int spinningFrames = 0, highlightedWhileSpinning = 0;
+    const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
+        auto* c = menuControllerOrNull();
+        if (!c || !c->screens || !c->screens->spinWheelScreenCreated()) return;
+        if (!c->screens->spinWheelScreen()->isSpinning().value()) return;
+        ++spinningFrames;
+        if (armoryHighlighted()) ++highlightedWhileSpinning;
+    });
+    run({
+        click("the wheel tab's highlight",
+              [sidebar] { return nodeOf(sidebar()->goToWheelOfFortuneTutorial->clickReceiver); }),
+        click(
+            "the spin button's highlight",
+            [wheel] { return nodeOf(wheel()->backing->spinWheelTutorial->clickReceiver); },
+            [] { return showing(GameScreenType::SpinWheel); }),
+        click(
+            "take the prize", [wheel] { return wheel()->backing->confirmButton; }, prizeShown),
+        waitFor("the armory's highlight, once the wheel has stopped",
+                [&] { return showing(GameScreenType::SpinWheel) && armoryHighlighted(); }),
+    });
+    FrameLoop::hooks(Phase::Input).remove(hook);
+    EXPECT_GT(spinningFrames, 0);
+    EXPECT_EQ(highlightedWhileSpinning, 0) << "of " << spinningFrames << " frames of the spin and its prize";
 }
 
 TEST_F(FirstMenuWindowTest, ATutorialsRewardsLeaveNoEmptyPlateAndHandOverWithNoEmptyFrame) {

@@ -204,7 +204,8 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
          [&] {
              EXPECT_TRUE(stepsSeen.contains("rank"));
              EXPECT_TRUE(stepsSeen.contains("character"));
-             EXPECT_EQ(user().researchTokens, 3) << "a won match";
+             EXPECT_EQ(user().researchTokens, 3 + 5 + 6 + 8 + 9)
+                 << "a won match, and the levels 2 to 5 that its experience reaches";
              startNewLogin();
          }},
         {"a new login", [&] { return newLogin && newLogin.get().isCompleted(); },

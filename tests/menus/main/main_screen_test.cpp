@@ -223,6 +223,27 @@ TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvi
     EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
 }
 
+// Below its tabs, and in a party below its open-party switch too, the corner's chat shows two messages whole, each
+// with its sender.
+TEST_F(MainScreenTest, TheChatCornerShowsTwoWholeMessagesWithTheirSenders) {
+    const auto panel = screen->chatPanel;
+    for (const bool party : {false, true}) {
+        SCOPED_TRACE(party ? "party" : "global");
+        panel->globalChatContents->setActive(!party);
+        panel->partyTabContents->setActive(party);
+        panel->partyChat->node().setActive(party);
+        panel->publicPartyButton->setActive(party);
+        const auto view = party ? panel->partyChat : panel->globalChat;
+        Chat::Init chat(view);
+        chat.addChatMessage("Birch", "ready when you are", false, true);
+        chat.addChatMessage("Tin", "gg everyone", false, true);
+        chat.updateLayouts();
+        step(2);
+        const auto* lines = view->scrollRect->node().getComponent<RectTransform>().get();
+        EXPECT_LE(view->messagesContainer->rect().height, lines->rect().height);
+    }
+}
+
 TEST_F(MainScreenTest, TheMissionsBarShowsThePlayersQuestsAndStartsCollapsedOnEveryEntry) {
     // Easy and hard were claimed, medium is at 5 of 20.
     const auto init = make();
