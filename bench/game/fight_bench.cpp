@@ -38,6 +38,22 @@ using namespace bench;
 /// Seconds of the fight that are measured, from the first frame of the map: 60, or FIGHT_SECONDS for a quick look.
 double fightSeconds() { return secondsFromEnvironment("FIGHT_SECONDS", 60); }
 constexpr int players = 8;
+
+/// FIGHT_MAP names another map than the foundry.
+std::string fightMap() {
+    const char* map = std::getenv("FIGHT_MAP");
+    return map && *map ? map : "foundry";
+}
+
+/// FIGHT_SIZE, as WIDTHxHEIGHT, sets the window's pixels; 1280x720 otherwise.
+void sizeFromEnvironment(kestrum::LaunchOptions& options) {
+    const char* size = std::getenv("FIGHT_SIZE");
+    int width = 0, height = 0;
+    if (size && std::sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+        options.width = width;
+        options.height = height;
+    }
+}
 /// World units: a character's height, and the camera's distance from the fight, twice the game's own.
 constexpr float characterHeight = 2, shotDistance = 30;
 
@@ -207,12 +223,12 @@ void eightPlayerFight(benchmark::State& state) {
     options.scene = "tester";
     options.inputFile = scriptFile;
     options.uncapped = true;
+    sizeFromEnvironment(options);
     for (auto _ : state) {
         const FightRecorder recorder;
         AssetFiles files(locateAssetsFolder());
         const detrix::GameContent content(files);
-        const MatchChoice choice{
-            some(std::string("foundry")), some(std::string("TeamDeathmatch")), some(players), {}, {}};
+        const MatchChoice choice{some(fightMap()), some(std::string("TeamDeathmatch")), some(players), {}, {}};
         const auto match = checkMatchChoice(choice, choice, content);
         if (match.isLeft()) {
             state.SkipWithError(match.unsafeGetLeft().c_str());

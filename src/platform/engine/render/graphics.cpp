@@ -5,6 +5,7 @@
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/components/inert_settings.h"
 #include "platform/engine/render/components/line_renderer.h"
@@ -28,6 +29,8 @@ struct Frame {
     std::vector<std::string> screenshots;
     RenderStats stats;
     int unloadsSeen = 0;
+    /// The engine frame in which a scene was seen gone, until its pictures have been let go.
+    int unloadedInFrame = -1;
     /// Set when a scene's pictures have been let go; their textures are deleted as that frame ends.
     bool releasePending = false;
 };
@@ -41,20 +44,25 @@ bool clearsScreen(Handle<Camera> camera) {
     return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
 }
 
-/// After a scene has gone, lets go of the pictures and glyphs that were made for it; a frame later, once their textures
-/// are deleted, of what the device and the painter keep from its frames and of the programs that only it drew with, and
-/// gives the memory that the process no longer uses back to the system. What is still shown is made again as it is
-/// drawn.
+/// After a scene has gone and the scenes that stay have drawn a frame, lets go of the pictures and glyphs that they did
+/// not draw with, of what the device and the painter keep from the frames before and of the programs that only the
+/// gone scene drew with, and gives the memory that the process no longer uses back to the system. What is shown again
+/// later is made again as it is drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
+    if (state.unloadedInFrame >= 0 && Time::frameCount() > state.unloadedInFrame) {
+        // What the scenes that stay drew in the frame after is theirs too: made again, it would cost their next frame.
+        const int since = std::exchange(state.unloadedInFrame, -1);
+        Atlas::releaseUndrawnSince(since);
+        if (GlyphAtlas::texture()->lastDrawnFrame() < since) GlyphAtlas::clear();
+    }
     if (std::exchange(state.releasePending, false)) {
         if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
         state.spareList = {};
         malloc_trim(0);
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
-    Atlas::clear();
-    GlyphAtlas::clear();
+    state.unloadedInFrame = Time::frameCount();
     // The programs that the scene's first frame draws with stay; the gone scene's own go.
     if (auto* device = GraphicsDevice::current()) device->noteProgramsInUse();
     state.releasePending = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/math/vector_exts.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
 
 namespace kestrum {
@@ -194,6 +195,7 @@ void Painter::paint(const DrawItem& item, const Material& material, Color tint, 
 
     auto state = stateFor(item, material);
     auto region = chooseRegion(item, material, projected);
+    if (region.texture) region.texture->drawnInFrame_ = Time::frameCount();
     state.texture = region.isPlainWhite && !state.material ? nullptr : region.texture.get();
     // A small one in plain colours takes the white pixels of the page drawn just before, as it would join its call.
     if (!state.texture && !state.material && !isLarge && last_.isSome() && Atlas::isPage(last_.get().texture)) {

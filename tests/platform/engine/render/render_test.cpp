@@ -403,22 +403,35 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
     EXPECT_FALSE(page->holdsPixels());
 }
 
-TEST_F(RenderTest, AGoneSceneTakesItsPagesAndGlyphsAlongAndWhatStaysComesBack) {
+TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs) {
     Resources::addFile("art/green.svg",
                        R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+    // Larger than a page packs, so it has a texture of its own.
+    Resources::addFile("art/wide.svg",
+                       R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
     spawn("SpriteRenderer: {sprite: art/green}");
+    auto gone = spawn("{position: [0, -8, -1], scale: 10, SpriteRenderer: {sprite: art/wide}}");
     EXPECT_THAT(center(), LooksLike(Color::green));
     const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    auto& wide = *Resources::require<Sprite>("art/wide");
+    const auto wideTexture = wide.region(1, false).texture;
     const auto glyphs = GlyphAtlas::texture();
     ASSERT_TRUE(page);
+    ASSERT_TRUE(wideTexture);
+    ASSERT_NE(wideTexture, page);
 
+    destroy(gone);
     SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
     EXPECT_THAT(center(), LooksLike(Color::green));
-    EXPECT_FALSE(page);
-    // The frame after lets go of what the device kept for the frames before.
+    // The frame after the one that the staying scene drew lets go of the rest.
     EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_TRUE(page);
+    EXPECT_EQ(Resources::require<Sprite>("art/green")->region(0.1f, false).texture, page);
+    EXPECT_FALSE(wideTexture);
     EXPECT_NE(GlyphAtlas::texture(), glyphs);
-    EXPECT_TRUE(Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
+    // What went comes back when it is drawn again.
+    EXPECT_TRUE(wide.region(1, false).texture);
 }
 
 TEST_F(RenderTest, AGoneSceneTakesTheProgramsOnlyItDrewWithAlong) {

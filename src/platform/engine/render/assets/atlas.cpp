@@ -113,6 +113,23 @@ void Atlas::trim() {
     if (store().pixels > pixelBudget) clear();
 }
 
+void Atlas::releaseUndrawnSince(int frame) {
+    const auto drawn = [frame](const Handle<Texture>& texture) {
+        return texture && texture->lastDrawnFrame() >= frame;
+    };
+    auto& kept = store();
+    std::erase_if(kept.pages, [&](const Page& page) { return !drawn(page.texture); });
+    kept.pixels = 0;
+    for (auto& texture : kept.textures) {
+        if (drawn(texture)) {
+            kept.pixels += int64_t{texture->width()} * texture->height();
+        } else {
+            destroyImmediate(std::exchange(texture, nullptr));
+        }
+    }
+    std::erase_if(kept.textures, [](const Handle<Texture>& texture) { return !texture; });
+}
+
 void Atlas::clear() {
     for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
 }

@@ -17,5 +17,8 @@ void trim();
 /// Destroys the textures whatever their size, as when a scene has gone with most of what they held.
 /// Only between frames.
 void clear();
+/// Destroys the textures that no painter drew with since the engine frame `frame`, as when a scene has gone and took
+/// what only it showed along; the rest stays packed where it is. Only between frames.
+void releaseUndrawnSince(int frame);
 
 } // namespace kestrum::Atlas

@@ -54,6 +54,8 @@ public:
     void keepPixelsOnDeviceOnly() { deviceOnly_ = true; }
     /// Whether the pixels are in memory here, besides the device's copy.
     bool holdsPixels() const { return !bitmap_.pixels.empty(); }
+    /// The engine frame in which a painter last drew with it, or -1.
+    int lastDrawnFrame() const { return drawnInFrame_; }
 
     WrapMode wrapMode = WrapMode::Clamp;
     FilterMode filterMode = FilterMode::Bilinear;
@@ -75,6 +77,7 @@ private:
     /// The picture file it shows, until its pixels are changed.
     Handle<Sprite> picture_;
     bool deviceOnly_ = false;
+    int drawnInFrame_ = -1;
     /// Pastes that wait for the device while the pixels are held there only.
     struct Piece {
         Bitmap pixels;
