@@ -80,7 +80,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             GameServiceSettings{.requiredVersion = options.requiredVersion,
                                 .updateLink = options.updateLink,
                                 .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
-                                .newAccounts = options.newAccounts});
+                                .newAccounts = options.newAccounts,
+                                .simulationAssets = assets});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
@@ -155,6 +156,8 @@ void LocalServer::stop() {
 }
 
 const std::vector<std::string>& LocalServer::routes() { return GameService::routes(); }
+
+void LocalServer::setNow(std::int64_t seconds) { state_->game->setNow(seconds); }
 
 std::filesystem::path defaultContentDir() { return std::filesystem::path(locateAssetsFolder()) / "server"; }
 

@@ -1,0 +1,125 @@
+#include "server/game/match_check.h"
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "platform/lockstep/session/session_config.h"
+#include "server/game/routes.h"
+#include "server/game/rules.h"
+#include "sim/values/byte_tools.h"
+
+namespace server {
+namespace {
+
+/// Seconds that a report may come before the match could have ended, for clocks read to the second.
+constexpr std::int64_t slackSeconds = 2;
+/// A client's steps may run this much faster than real time, in percent.
+constexpr std::int64_t clockTolerancePercent = 2;
+
+MatchCheck refused(std::string code, std::string reason, std::string nonceHash = {}) {
+    return {std::move(code), std::move(reason), std::move(nonceHash), {}};
+}
+
+[[noreturn]] void refuse(const std::string& userId, const std::string& code, const std::string& reason) {
+    logLine(LogSeverity::Warn, format("Refused the match report of {0} ({1}): {2}", userId, code, reason));
+    throw RefusedException(code);
+}
+
+std::string nonceHashOf(const detrix::Nonce& nonce) {
+    const auto digest = detrix::CryptoHash::sha256(nonce.bytes);
+    return Base64::encode(std::span<const std::uint8_t>(digest));
+}
+
+Option<std::int64_t> integerOf(const JsonNode& node) {
+    if (const auto unsignedValue = node.asUnsigned(); unsignedValue && unsignedValue.get() <= INT64_MAX)
+        return some(std::int64_t(unsignedValue.get()));
+    return node.asSigned();
+}
+
+} // namespace
+
+StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now) {
+    const JsonFields fields(matched, "matched");
+    JsonObject kept;
+    for (const JsonMember& member : fields.members()) {
+        if (member.Key != "nonce" && member.Key != "sessionMode") kept.set(member.Key, member.Value);
+    }
+    return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
+}
+
+bool sameResults(const JsonNode& a, const JsonNode& b) {
+    const JsonObject* left = a.asObject();
+    const JsonObject* right = b.asObject();
+    if (!left || !right) {
+        // Numbers compare by value, however each was written.
+        const auto x = integerOf(a), y = integerOf(b);
+        if (x && y) return x.get() == y.get();
+        return a == b;
+    }
+    if (left->size() != right->size()) return false;
+    for (const JsonMember& member : *left) {
+        const JsonNode* other = right->find(member.Key);
+        if (!other || !sameResults(member.Value, *other)) return false;
+    }
+    return true;
+}
+
+MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
+                              std::int32_t timeLimitFrames,
+                              const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart) {
+    const std::string& text = body.text("inputs");
+    const JsonNode& claimed = body.object("results").members();
+    // The longest match the server starts, at the rate the matches step; the time limit counts 60 frames a second.
+    const std::int64_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
+    const std::int64_t longestSeconds =
+        std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
+    ReportedInputs inputs;
+    try {
+        inputs = readReportedInputs(text, std::size_t(longestSeconds * rate));
+    } catch (const FormatException& error) {
+        return refused("unreadable-inputs", error.message());
+    }
+    detrix::QGuid user;
+    if (!detrix::QGuid::tryParseAllocating(userId, user)) fail<InvalidOperationException>("Bad user id {0}", userId);
+    const auto joined = inputs.joinOf(user);
+    if (!joined) return refused("unknown-match", "the inputs hold no join of the player");
+    const std::string nonceHash = nonceHashOf(joined.unsafeGet().nonce);
+    const auto start = findStart(nonceHash);
+    if (!start) return refused("unknown-match", "no match was started with the nonce it joined with", nonceHash);
+    if (start.unsafeGet().credited) return refused("match-credited", "its match was credited already", nonceHash);
+
+    MatchCheck check{{}, {}, nonceHash, {}};
+    try {
+        check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
+    } catch (const FormatException& error) {
+        return refused("unplayable-inputs", error.message(), nonceHash);
+    }
+    if (!check.played.ended)
+        return refused("match-not-ended", format("the inputs end at step {0}, before the match", check.played.steps),
+                       nonceHash);
+    const JsonNode replayed = check.played.results.toJsonObj();
+    if (!sameResults(claimed, replayed))
+        return refused("results-differ",
+                       format("it claims {0}; the match gave {1}", Json::Serialize(claimed), Json::Serialize(replayed)),
+                       nonceHash);
+    return check;
+}
+
+void requireCreditable(RouteContext& c) {
+    if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
+    const MatchCheck& check = *c.check;
+    if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
+    const auto start = c.matches->find(c.userId, check.nonceHash);
+    if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
+    if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
+    // The steps at the rate they run, a little faster allowed.
+    const std::int64_t seconds =
+        std::int64_t(check.played.steps) * (100 - clockTolerancePercent) / (100 * std::max(check.played.rate, 1));
+    const std::int64_t earliest = start.unsafeGet().startedOn + seconds - slackSeconds;
+    if (c.now < earliest)
+        refuse(c.userId, "too-early",
+               format("a match of {0} s started at {1} cannot have ended at {2}", seconds, start.unsafeGet().startedOn,
+                      c.now));
+    c.matches->markCredited(c.userId, check.nonceHash);
+}
+
+} // namespace server

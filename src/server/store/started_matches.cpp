@@ -1,0 +1,62 @@
+#include "server/store/started_matches.h"
+
+#include <array>
+
+#include "core/json/json.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view startedMatchesTable = R"(
+CREATE TABLE started_matches (
+    user_id TEXT NOT NULL REFERENCES accounts(user_id),
+    nonce_hash TEXT NOT NULL,
+    started_on INTEGER NOT NULL,
+    matched TEXT NOT NULL,
+    credited INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (user_id, nonce_hash)
+);
+-- An account's oldest starts, found without sorting all of them.
+CREATE INDEX started_matches_in_order ON started_matches (user_id);
+)";
+
+constexpr std::array<std::string_view, 1> migrations = {startedMatchesTable};
+
+} // namespace
+
+StartedMatches::StartedMatches(Database& database) : database_(database) { database_.migrate("matches", migrations); }
+
+void StartedMatches::record(const StartedMatch& match) {
+    Statement(database_,
+              "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, credited) VALUES (?, ?, ?, ?, 0) "
+              "ON CONFLICT (user_id, nonce_hash) DO NOTHING")
+        .bind(1, match.userId)
+        .bind(2, match.nonceHash)
+        .bind(3, match.startedOn)
+        .bind(4, Json::Serialize(match.matched))
+        .run();
+    Statement(database_,
+              "DELETE FROM started_matches WHERE user_id = ?1 AND rowid NOT IN "
+              "(SELECT rowid FROM started_matches WHERE user_id = ?1 ORDER BY rowid DESC LIMIT ?2)")
+        .bind(1, match.userId)
+        .bind(2, std::int64_t(keptPerAccount))
+        .run();
+}
+
+Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
+    Statement query(database_,
+                    "SELECT started_on, matched, credited FROM started_matches WHERE user_id = ? AND nonce_hash = ?");
+    query.bind(1, userId).bind(2, nonceHash);
+    if (!query.step()) return None;
+    return some(StartedMatch{userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)),
+                             query.integer(2) != 0});
+}
+
+void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash) {
+    Statement(database_, "UPDATE started_matches SET credited = 1 WHERE user_id = ? AND nonce_hash = ?")
+        .bind(1, userId)
+        .bind(2, nonceHash)
+        .run();
+}
+
+} // namespace server
