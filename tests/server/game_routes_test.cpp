@@ -86,14 +86,15 @@ protected:
 
     std::int64_t now = 1'800'000'000;
     std::uint32_t seed = 1;
-    /// Plays `stage` until the player's team wins it, a few times at most; the reply of the won match's report.
+    /// Plays `stage` and wins it, the player's moves chosen for it; the reply of the match's report.
     JsonNode winStage(std::uint32_t stage, bool completeQuests = false) {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const PlayedStage played = playStage(fixture, client, now, stage, seed++);
-            const bool won = played.outcome(client.userId) == 0;
-            const JsonNode reply =
-                json("match-finished", won && completeQuests ? completingQuests(played.report()) : played.report());
-            if (won) return reply;
+        // A few launches, in case the bots decide a match whatever the player does.
+        for (int launch = 0; launch < 4; ++launch) {
+            try {
+                const PlayedStage played = playStage(fixture, client, now, stage, 1, true);
+                return json("match-finished", completeQuests ? completingQuests(played.report()) : played.report());
+            } catch (const std::runtime_error&) {
+            }
         }
         ADD_FAILURE() << "stage " << stage << " was never won";
         return {};

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "played_stage.h"
+#include "server/friends/line_client.h"
 #include "server_fixture.h"
 
 namespace server::testing {
@@ -16,7 +17,10 @@ protected:
     GameClient client = fixture.client();
     JsonNode first = client.login();
     JsonNode matched = launch();
-    RecordedMatch played = recordMatch(client.userId, matched);
+    // One in which the player shot something, so that its results hold a weapon's experience.
+    RecordedMatch played = recordMatchThat(client.userId, matched, [this](const RecordedMatch& match) {
+        return !at(match.results, "teamA.map." + client.userId + ".weaponXps").asObject()->empty();
+    });
 
     JsonNode launch() {
         fixture.server->setNow(launchedAt);
@@ -108,6 +112,62 @@ TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
     }
     EXPECT_EQ(tokens(), before);
     EXPECT_EQ(report(played.report(matched)).status, 200) << "the match itself is still credited";
+}
+
+/// A player who asked the friend service for a match of `mode`, and the matched message it heard.
+struct Queued {
+    GameClient game;
+    std::unique_ptr<LineClient> line;
+    std::string userId;
+
+    Queued(const ServerFixture& fixture) : game(fixture.client()) {
+        (void)game.login();
+        userId = game.userId;
+        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
+                                      {"status", "online"},
+                                      {"gameVersion", "1.0"},
+                                      {"clientPlatform", "devel"}});
+        EXPECT_FALSE(line->waitFor("login", std::chrono::seconds(20)).isNull());
+    }
+    void queue(std::string_view mode) {
+        line->send("start-single-matchmaking",
+                   JsonObject{{"request", JsonObject{{"regions", JsonObject{{"eu", 25}}},
+                                                     {"gameModes", JsonList{std::string(mode)}},
+                                                     {"settings", JsonObject{{"pvpMode", false}}}}}});
+    }
+    JsonNode matched() { return at(line->waitFor("matchmaking-matched", std::chrono::seconds(20)), "data.response"); }
+};
+
+TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromItsStartReportedIt) {
+    ServerFixture fixture(shortMatches(quiet()));
+    fixture.server->setNow(launchedAt);
+    Queued first(fixture), late(fixture);
+    first.queue("payload");
+    late.queue("payload");
+    const JsonNode firstMatched = first.matched(), lateMatched = late.matched();
+    ASSERT_EQ(textAt(firstMatched, "sessionMode.type"), "online");
+    // The second joins two seconds in, from the first one's frame: its recording begins there.
+    constexpr std::int32_t joinedAt = 60;
+    const RecordedMatch played = recordMatch({{first.userId, firstMatched}, {late.userId, lateMatched, joinedAt}});
+    fixture.server->setNow(launchedAt + played.seconds());
+    JsonObject lateReport = played.report(lateMatched);
+    lateReport.set("inputs", played.inputsFrom(joinedAt));
+    const auto tokensOf = [](GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokensOf(late.game);
+
+    const Reply waiting = late.game.action("match-finished", lateReport);
+    EXPECT_EQ(waiting.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(waiting.body, R"({"error":"match-not-checked"})");
+    ASSERT_EQ(first.game.action("match-finished", played.report(firstMatched)).status, 200);
+
+    const std::string player = "results.teamB.map." + late.userId;
+    const JsonNode raised = withMember(lateReport, player + ".teamPoints", 100000u);
+    EXPECT_EQ(late.game.action("match-finished", *raised.asObject()).body, R"({"error":"results-differ"})");
+    const Reply credited = late.game.action("match-finished", lateReport);
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    EXPECT_EQ(tokensOf(late.game), before + integerAt(credited.json(), "researchTokensAdded"));
+    EXPECT_EQ(late.game.action("match-finished", lateReport).body, R"({"error":"match-credited"})");
 }
 
 } // namespace

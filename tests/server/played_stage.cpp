@@ -20,11 +20,15 @@ std::size_t PlayedStage::outcome(const std::string& userId) const {
 }
 
 PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
-                      std::uint32_t seed) {
+                      std::uint32_t seed, bool won) {
     fixture.server->setNow(now);
     const Reply launched = client.action("launch-campaign", {{"stage", stage}});
     if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
-    PlayedStage played{launched.json(), recordMatch(client.userId, launched.json(), seed)};
+    const std::string& user = client.userId;
+    PlayedStage played{launched.json(),
+                       won ? recordMatchThat(user, launched.json(),
+                                             [&](const RecordedMatch& match) { return wonAndShot(match, user); })
+                           : recordMatch(user, launched.json(), seed)};
     now += played.played.seconds();
     fixture.server->setNow(now);
     return played;

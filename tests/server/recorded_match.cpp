@@ -59,6 +59,14 @@ private:
 
 } // namespace
 
+std::string RecordedMatch::inputsFrom(std::int32_t step) const {
+    Bytes stream;
+    for (const auto& set : ticks) {
+        if (set.tick >= step) qel::replays::ReplayRecorder::appendTickBlock(stream, set);
+    }
+    return Base64::encode(GZip::compress(stream));
+}
+
 JsonObject RecordedMatch::report(const JsonNode& matched) const {
     return {{"results", results},
             {"questProgress", JsonObject{{"easy", 0u}, {"medium", 0u}, {"hard", 0u}}},
@@ -67,16 +75,16 @@ JsonObject RecordedMatch::report(const JsonNode& matched) const {
 }
 
 RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed) {
-    std::vector<std::pair<std::string, Matched>> read;
-    for (const Joined& player : players) read.emplace_back(player.userId, readMatched(player.matched));
+    std::vector<ReadJoined> read;
+    for (const Joined& player : players) read.push_back({player.userId, readMatched(player.matched), player.joinsAt});
     return recordMatch(read, seed);
 }
 
-RecordedMatch recordMatch(const std::vector<std::pair<std::string, Matched>>& players, std::uint32_t seed,
+RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t seed,
                           const std::function<void(const DetrixGame&)>& onEnd) {
     // The game's own assets when it runs in this program, else those that a server installs.
     requireSimulationAssets(defaultContentDir().parent_path());
-    const Matched& matched = players.front().second;
+    const Matched& matched = players.front().matched;
     const IServerGameData::Ptr description = matched.toServerData().rightOrThrow();
     RuntimeConfig runtime;
     runtime.Seed = matched.rngSeed.seed;
@@ -91,14 +99,23 @@ RecordedMatch recordMatch(const std::vector<std::pair<std::string, Matched>>& pl
     const auto callbacks = std::make_shared<DetrixGameCallbacks>();
     std::vector<Restless> inputs;
     for (std::size_t slot = 0; slot < players.size(); ++slot) inputs.emplace_back(seed + std::uint32_t(slot));
-    callbacks->PollInput = [&](std::int32_t tick, std::int32_t slot) { return inputs.at(slot).poll(tick); };
+    DetrixGame* running = nullptr;
+    const auto join = [&](std::size_t slot) {
+        running->SendPlayerData(
+            std::int32_t(slot),
+            RuntimePlayer{QGuid::fromStringAllocatingThrowing(players[slot].userId), players[slot].matched.nonce});
+        // As the game does once its map is loaded: the match need not wait for the players' frame rate.
+        running->Session().sendCommand(std::int32_t(slot), PerformanceStabilized());
+    };
+    callbacks->PollInput = [&](std::int32_t tick, std::int32_t slot) {
+        if (players.at(std::size_t(slot)).joinsAt > 0 && tick == players[std::size_t(slot)].joinsAt)
+            join(std::size_t(slot));
+        return inputs.at(std::size_t(slot)).poll(tick);
+    };
     callbacks->OnGameStart = [&](DetrixGame& game) {
+        running = &game;
         for (std::size_t slot = 0; slot < players.size(); ++slot) {
-            game.SendPlayerData(
-                std::int32_t(slot),
-                RuntimePlayer{QGuid::fromStringAllocatingThrowing(players[slot].first), players[slot].second.nonce});
-            // As the game does once its map is loaded: the match need not wait for the players' frame rate.
-            game.Session().sendCommand(std::int32_t(slot), PerformanceStabilized());
+            if (players[slot].joinsAt == 0) join(slot);
         }
     };
     DetrixGame game(callbacks, description, some(runtime));
@@ -126,14 +143,29 @@ RecordedMatch recordMatch(const std::vector<std::pair<std::string, Matched>>& pl
     session.update(1.0);
     if (onEnd) onEnd(game);
 
-    Bytes stream;
     const auto recorded = session.recordedInputs();
     for (std::int32_t tick = 0; tick <= recorded->lastTick(); ++tick) {
-        if (const auto* set = recorded->find(tick)) qel::replays::ReplayRecorder::appendTickBlock(stream, *set);
+        if (const auto* set = recorded->find(tick)) played.ticks.push_back(*set);
     }
-    played.inputs = Base64::encode(GZip::compress(stream));
+    played.inputs = played.inputsFrom(0);
     session.destroy();
     return played;
+}
+
+RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched,
+                              const std::function<bool(const RecordedMatch&)>& wanted) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        RecordedMatch played = recordMatch(userId, matched, seed);
+        if (wanted(played)) return played;
+    }
+    throw std::runtime_error("no recording of the match is the one wanted");
+}
+
+bool wonAndShot(const RecordedMatch& match, const std::string& userId) {
+    const QGuid user = QGuid::fromStringAllocatingThrowing(userId);
+    const auto mine = match.matchResults.getPlayerStats(user);
+    return mine && !mine.get().weaponXPs.map.empty() && match.matchResults.isWinner(user) &&
+           !match.matchResults.isDraw();
 }
 
 JsonNode withMember(const JsonNode& node, std::string_view path, JsonNode value) {

@@ -410,6 +410,8 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         return errorReply(400, "invalid-request");
     } catch (const FormatException&) {
         return errorReply(400, "invalid-request");
+    } catch (const NotYetException& later) {
+        return errorReply(503, later.code);
     } catch (const RefusedException& refused) {
         return errorReply(409, refused.code);
     } catch (const std::exception& error) {

@@ -14,6 +14,16 @@ namespace {
 constexpr std::int64_t slackSeconds = 2;
 /// A client's steps may run this much faster than real time, in percent.
 constexpr std::int64_t clockTolerancePercent = 2;
+/// How long after its start a match that a player joined late waits for a report from one who was there from its
+/// start, on top of the longest match, in seconds.
+constexpr std::int64_t lateReportSeconds = 30 * 60;
+/// The first step of a match's inputs; a later one is a late joiner's.
+constexpr std::int32_t firstStep = 1;
+
+/// The longest match the server starts, in seconds; the time limit counts 60 frames a second.
+std::int64_t longestMatchSeconds(const MatchLimits& limits, std::int32_t timeLimitFrames) {
+    return std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
+}
 
 MatchCheck refused(std::string code, std::string reason, std::string nonceHash = {}) {
     return {std::move(code), std::move(reason), std::move(nonceHash), {}};
@@ -68,13 +78,10 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart) {
     const std::string& text = body.text("inputs");
     const JsonNode& claimed = body.object("results").members();
-    // The longest match the server starts, at the rate the matches step; the time limit counts 60 frames a second.
-    const std::int64_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
-    const std::int64_t longestSeconds =
-        std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
+    const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
     ReportedInputs inputs;
     try {
-        inputs = readReportedInputs(text, std::size_t(longestSeconds * rate));
+        inputs = readReportedInputs(text, std::size_t(longestMatchSeconds(limits, timeLimitFrames) * rate));
     } catch (const FormatException& error) {
         return refused("unreadable-inputs", error.message());
     }
@@ -87,16 +94,25 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
     if (!start) return refused("unknown-match", "no match was started with the nonce it joined with", nonceHash);
     if (start.unsafeGet().credited) return refused("match-credited", "its match was credited already", nonceHash);
 
-    MatchCheck check{{}, {}, nonceHash, {}};
-    try {
-        check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
-    } catch (const FormatException& error) {
-        return refused("unplayable-inputs", error.message(), nonceHash);
+    MatchCheck check{{}, {}, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
+    JsonNode replayed;
+    if (check.joinedLate) {
+        if (start.unsafeGet().results.isNull())
+            return refused("match-not-checked", "it was joined late, and nobody from its start has reported it yet",
+                           nonceHash);
+        check.played = {true, start.unsafeGet().steps, rate, {}};
+        replayed = start.unsafeGet().results;
+    } else {
+        try {
+            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
+        } catch (const FormatException& error) {
+            return refused("unplayable-inputs", error.message(), nonceHash);
+        }
+        if (!check.played.ended)
+            return refused("match-not-ended",
+                           format("the inputs end at step {0}, before the match", check.played.steps), nonceHash);
+        replayed = check.played.results.toJsonObj();
     }
-    if (!check.played.ended)
-        return refused("match-not-ended", format("the inputs end at step {0}, before the match", check.played.steps),
-                       nonceHash);
-    const JsonNode replayed = check.played.results.toJsonObj();
     if (!sameResults(claimed, replayed))
         return refused("results-differ",
                        format("it claims {0}; the match gave {1}", Json::Serialize(claimed), Json::Serialize(replayed)),
@@ -107,8 +123,16 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
 void requireCreditable(RouteContext& c) {
     if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
     const MatchCheck& check = *c.check;
+    const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
+    if (check.refusal == "match-not-checked" && start) {
+        const std::int64_t until = start.unsafeGet().startedOn +
+                                   longestMatchSeconds(c.content.matchRules.limits, c.settings.matchTimeLimitFrames) +
+                                   lateReportSeconds;
+        if (c.now > until) refuse(c.userId, "unverifiable-match", check.reason + ", long after its end");
+        logLine(LogSeverity::Info, format("Held back the match report of {0}: {1}", c.userId, check.reason));
+        throw NotYetException(check.refusal);
+    }
     if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
-    const auto start = c.matches->find(c.userId, check.nonceHash);
     if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
     if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
     // The steps at the rate they run, a little faster allowed.
@@ -120,6 +144,8 @@ void requireCreditable(RouteContext& c) {
                format("a match of {0} s started at {1} cannot have ended at {2}", seconds, start.unsafeGet().startedOn,
                       c.now));
     c.matches->markCredited(c.userId, check.nonceHash);
+    if (!check.joinedLate)
+        c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
 }
 
 } // namespace server

@@ -18,6 +18,9 @@ struct StartedMatch {
     /// The matched message as the player was sent it, without the nonce.
     JsonNode matched;
     bool credited = false;
+    /// What the match gave, once a report of a player who was in it from its start was played again; null before.
+    JsonNode results;
+    std::int32_t steps = 0;
 };
 
 /// The matches that the server started, by player and nonce, and whether each was credited: a match is credited once,
@@ -36,6 +39,9 @@ public:
     /// None for a match never started for that player, or one forgotten since.
     Option<StartedMatch> find(const std::string& userId, std::string_view nonceHash);
     void markCredited(const std::string& userId, std::string_view nonceHash);
+    /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
+    /// inputs that do not go back to its start.
+    void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
 
 private:
     Database& database_;
