@@ -52,7 +52,8 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
     const auto findStart = [&](const std::string&) { return some(start); };
     for (auto _ : state) {
         const double before = threadCpuSeconds();
-        const MatchCheck check = checkReportedMatch(fields, user, content().matchRules.limits, 0, findStart);
+        const MatchCheck check =
+            checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findStart);
         state.SetIterationTime(threadCpuSeconds() - before);
         if (!check.refusal.empty()) state.SkipWithError(check.reason.c_str());
     }

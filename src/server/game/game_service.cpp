@@ -86,6 +86,8 @@ constexpr std::size_t readerCount = 4;
 /// The credited report ids that a login names, the latest: far more than a device keeps waiting through an outage,
 /// in about 5 KB.
 constexpr std::size_t creditedReportsListed = 128;
+/// How long a match report waits for its turn to be played again before it is answered that the server is busy.
+constexpr std::chrono::seconds matchCheckWait{5};
 
 /// A read transaction, so that what a route reads is of one commit.
 class Snapshot {
@@ -324,11 +326,12 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
     const auto findStart = [&](const std::string& nonceHash) {
         return read([&](Reader& reader) { return reader.matches.find(userId.unsafeGet(), nonceHash); });
     };
-    matchChecks.acquire();
+    // A report does not hold its worker long: the client sends it again later.
+    if (!matchChecks.try_acquire_for(matchCheckWait)) throw NotYetException("busy");
     const std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)> slot(
         &matchChecks, [](std::counting_semaphore<>* slots) { slots->release(); });
     return some(checkReportedMatch(body, userId.unsafeGet(), content->matchRules.limits, settings.matchTimeLimitFrames,
-                                   findStart));
+                                   now(), findStart));
 }
 
 HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,

@@ -20,6 +20,13 @@ constexpr std::int64_t lateReportSeconds = 30 * 60;
 /// The first step of a match's inputs; a later one is a late joiner's.
 constexpr std::int32_t firstStep = 1;
 
+/// When a match of `steps` at `rate` a second that began at the start of `match` can have ended at the soonest, with
+/// the clocks' tolerance.
+std::int64_t earliestEnd(const StartedMatch& match, std::int32_t steps, std::int32_t rate) {
+    return match.startedOn + std::int64_t(steps) * (100 - clockTolerancePercent) / (100 * std::max(rate, 1)) -
+           slackSeconds;
+}
+
 /// The longest match the server starts, in seconds; the time limit counts 60 frames a second.
 std::int64_t longestMatchSeconds(const MatchLimits& limits, std::int32_t timeLimitFrames) {
     return std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
@@ -74,7 +81,7 @@ bool sameResults(const JsonNode& a, const JsonNode& b) {
 }
 
 MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
-                              std::int32_t timeLimitFrames,
+                              std::int32_t timeLimitFrames, std::int64_t now,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart) {
     const std::string& text = body.text("inputs");
     const JsonNode& claimed = body.object("results").members();
@@ -93,6 +100,13 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
     const auto start = findStart(nonceHash);
     if (!start) return refused("unknown-match", "no match was started with the nonce it joined with", nonceHash);
     if (start.unsafeGet().credited) return refused("match-credited", "its match was credited already", nonceHash);
+    // Before they are played, so that a report too early costs little.
+    const std::int32_t lastStep = inputs.ticks.empty() ? 0 : inputs.ticks.back().tick;
+    if (now < earliestEnd(start.unsafeGet(), lastStep, rate))
+        return refused("too-early",
+                       format("inputs of {0} steps from a match started at {1} cannot have been played by {2}",
+                              lastStep, start.unsafeGet().startedOn, now),
+                       nonceHash);
 
     MatchCheck check{{}, {}, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
     JsonNode replayed;
@@ -135,14 +149,10 @@ void requireCreditable(RouteContext& c) {
     if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
     if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
     if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
-    // The steps at the rate they run, a little faster allowed.
-    const std::int64_t seconds =
-        std::int64_t(check.played.steps) * (100 - clockTolerancePercent) / (100 * std::max(check.played.rate, 1));
-    const std::int64_t earliest = start.unsafeGet().startedOn + seconds - slackSeconds;
-    if (c.now < earliest)
+    if (c.now < earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate))
         refuse(c.userId, "too-early",
-               format("a match of {0} s started at {1} cannot have ended at {2}", seconds, start.unsafeGet().startedOn,
-                      c.now));
+               format("a match of {0} steps started at {1} cannot have ended at {2}", check.played.steps,
+                      start.unsafeGet().startedOn, c.now));
     c.matches->markCredited(c.userId, check.nonceHash);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);

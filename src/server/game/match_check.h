@@ -34,11 +34,12 @@ struct MatchCheck {
 StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
 
 /// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", plays it from
-/// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs that begin after the
-/// match did are compared with what the match gave in another player's report instead. Throws `FieldException` for a
-/// body without "inputs" or "results".
+/// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs too long to have
+/// been played by `now` are refused before they are played; inputs that begin after the match did are compared with
+/// what the match gave in another player's report instead. Throws `FieldException` for a body without "inputs" or
+/// "results".
 MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
-                              std::int32_t timeLimitFrames,
+                              std::int32_t timeLimitFrames, std::int64_t now,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
 
 /// Refuses the report unless its check passed, its start is still uncredited and the match could have ended by now in
