@@ -18,6 +18,7 @@
 #include "server/store/accounts.h"
 #include "server/store/database.h"
 #include "server/store/standings.h"
+#include "server/store/started_matches.h"
 #include "server/tls/certificates.h"
 
 namespace server {
@@ -73,7 +74,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
         // Each part is checked before any changes, so that a file this server must refuse is left as it was.
-        state.database->migrate(std::array{Accounts::schema(), Standings::schema(), FriendStore::schema()});
+        state.database->migrate(
+            std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(), StartedMatches::schema()});
 
         state.game = std::make_unique<GameService>(
             *state.database, gameContent,

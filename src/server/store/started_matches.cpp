@@ -31,7 +31,9 @@ constexpr std::array<std::string_view, 1> migrations = {startedMatchesTable};
 
 } // namespace
 
-StartedMatches::StartedMatches(Database& database) : database_(database) { database_.migrate("matches", migrations); }
+SchemaPart StartedMatches::schema() { return {"matches", migrations}; }
+
+StartedMatches::StartedMatches(Database& database) : database_(database) { database_.migrate(std::array{schema()}); }
 
 void StartedMatches::record(const StartedMatch& match) {
     const std::string matched = Json::Serialize(match.matched);

@@ -31,6 +31,9 @@ public:
     /// Far more than a player starts without reporting, even through an outage.
     static constexpr std::size_t keptPerAccount = 64;
 
+    /// Its tables' versions and their steps.
+    static SchemaPart schema();
+
     /// Creates the table when missing.
     explicit StartedMatches(Database& database);
 
