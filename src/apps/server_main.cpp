@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 4))
         ->capture_default_str();
     app.add_option("--match-frames", options.matchmaking.timeLimitFrames,
-                   "The time limit of every matched match in frames, 60 a second; 0 keeps the map's")
+                   "The time limit of every matched and campaign match in frames, 60 a second; 0 keeps the map's")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();

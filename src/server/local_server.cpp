@@ -18,6 +18,7 @@
 #include "server/store/accounts.h"
 #include "server/store/database.h"
 #include "server/store/standings.h"
+#include "server/store/started_matches.h"
 #include "server/tls/certificates.h"
 
 namespace server {
@@ -73,14 +74,16 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
         // Each part is checked before any changes, so that a file this server must refuse is left as it was.
-        state.database->migrate(std::array{Accounts::schema(), Standings::schema(), FriendStore::schema()});
+        state.database->migrate(
+            std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(), StartedMatches::schema()});
 
         state.game = std::make_unique<GameService>(
             *state.database, gameContent,
             GameServiceSettings{.requiredVersion = options.requiredVersion,
                                 .updateLink = options.updateLink,
                                 .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
-                                .newAccounts = options.newAccounts});
+                                .newAccounts = options.newAccounts,
+                                .simulationAssets = assets});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
@@ -155,6 +158,8 @@ void LocalServer::stop() {
 }
 
 const std::vector<std::string>& LocalServer::routes() { return GameService::routes(); }
+
+void LocalServer::setNow(std::int64_t seconds) { state_->game->setNow(seconds); }
 
 std::filesystem::path defaultContentDir() { return std::filesystem::path(locateAssetsFolder()) / "server"; }
 

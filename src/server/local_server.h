@@ -91,6 +91,9 @@ public:
     /// The routes the game server serves, each a POST to "/route".
     static const std::vector<std::string>& routes();
 
+    /// For tests: the seconds since the epoch that the game server takes for now; 0 for the clock.
+    void setNow(std::int64_t seconds);
+
     /// Idempotent; the destructor calls it.
     void stop();
 

@@ -4,9 +4,11 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
+#include "played_stage.h"
 #include "server/content/game_content.h"
 #include "server/game/rules.h"
 #include "server/matchmaking/match_assembly.h"
+#include "server/store/database.h"
 #include "server/store/player_state.h"
 #include "server_fixture.h"
 #include "sim/values/byte_tools.h"
@@ -34,10 +36,12 @@ LocalServerOptions playerWith(const fs::path& folder,
 
 /// A new player who can afford everything, with quests that one won match of Rook's completes.
 LocalServerOptions richPlayer(const fs::path& folder) {
-    LocalServerOptions options = playerWith(folder, {{"softCurrency: 500", "softCurrency: 100000"},
-                                                     {"hardCurrency: 25", "hardCurrency: 100000"},
-                                                     {"researchTokens: 10", "researchTokens: 1000"},
-                                                     {"poolKeys: 5", "poolKeys: 20"}});
+    LocalServerOptions options = servedContent(shortMatches(quiet()), folder,
+                                               {{"softCurrency: 500", "softCurrency: 100000"},
+                                                {"hardCurrency: 25", "hardCurrency: 100000"},
+                                                {"researchTokens: 10", "researchTokens: 1000"},
+                                                {"poolKeys: 5", "poolKeys: 20"}},
+                                               {});
     std::ofstream(folder / "quests.yaml") << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
                                              "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
     return options;
@@ -53,6 +57,12 @@ const JsonNode* findIn(const JsonNode& list, std::string_view key, std::string_v
 bool unlocked(const JsonNode& login, const std::string& guid) {
     const JsonNode* found = findIn(at(login, "state.upgradables"), "guid", guid);
     return found && at(*found, "unlocked") == JsonNode(true);
+}
+
+/// The quests' progress of a won match of Rook's that dealt some damage, which completes them.
+JsonObject completingQuests(JsonObject report) {
+    report.set("questProgress", JsonObject{{"easy", 1u}, {"medium", 100u}, {"hard", 1u}});
+    return report;
 }
 
 class GameRoutes : public ::testing::Test {
@@ -72,6 +82,22 @@ protected:
         const Reply reply = client.action(route, std::move(body));
         EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
         return reply.json();
+    }
+
+    std::int64_t now = 1'800'000'000;
+    std::uint32_t seed = 1;
+    /// Plays `stage` and wins it, the player's moves chosen for it; the reply of the match's report.
+    JsonNode winStage(std::uint32_t stage, bool completeQuests = false) {
+        // A few launches, in case the bots decide a match whatever the player does.
+        for (int launch = 0; launch < 4; ++launch) {
+            try {
+                const PlayedStage played = playStage(fixture, client, now, stage, 1, true);
+                return json("match-finished", completeQuests ? completingQuests(played.report()) : played.report());
+            } catch (const std::runtime_error&) {
+            }
+        }
+        ADD_FAILURE() << "stage " << stage << " was never won";
+        return {};
     }
 };
 
@@ -302,25 +328,9 @@ TEST(BudgetRoutes, APriceAboveTheBalanceOrAnItemNotOwnedIsRefusedAndChangesNothi
     EXPECT_EQ(Json::Serialize(at(after, "state")), Json::Serialize(at(before, "state")));
 }
 
-/// A match won by the player with 250 team points and the pistol's experience, which completes its quests.
-JsonObject wonMatch(const std::string& userId) {
-    const JsonObject results{
-        {"teamA", JsonObject{{"score", 3},
-                             {"map", JsonObject{{userId, JsonObject{{"teamPoints", 250},
-                                                                    {"character", rook},
-                                                                    {"timeInMatchFrames", 6000},
-                                                                    {"weaponXps", JsonObject{{pistol, 30u}}}}}}}}},
-        {"teamB", JsonObject{{"score", 1}, {"map", JsonObject{}}}}};
-    const JsonObject progress{{"easy", 1u}, {"medium", 100u}, {"hard", 1u}};
-    return {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}};
-}
-
 TEST_F(GameRoutes, ALevelsRewardWaitsForItsCampaignStageAsTheMenuShowsIt) {
-    // Levels of experience are no campaign stages.
-    (void)json("match-finished", wonMatch(client.userId));
     EXPECT_EQ(client.action("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}}).status, 409);
-    (void)json("launch-campaign", {{"stage", 0u}});
-    (void)json("match-finished", wonMatch(client.userId));
+    (void)winStage(0);
     expectOk("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}});
 }
 
@@ -361,7 +371,7 @@ TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTake
         const JsonNode before = client.login();
         const std::int64_t pool = integerAt(before, "state.user.chestKeys.poolKeys");
         const std::int64_t spin = integerAt(before, "state.user.chestKeys.spinKeys");
-        const JsonNode finished = json("match-finished", wonMatch(client.userId));
+        const JsonNode finished = json("match-finished", playStage(fixture, client, now, 0, seed++).report());
         ASSERT_EQ(at(finished, "double"), JsonNode(doubled));
         const std::int64_t fromPool = pool - integerAt(finished, "chestKeys.poolKeys");
         EXPECT_GT(fromPool, 0) << "doubled " << doubled;
@@ -373,11 +383,8 @@ TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTake
 
 TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     // A campaign stage, whose win reaches the first level's reward.
-    (void)json("launch-campaign", {{"stage", 0u}});
-    const JsonNode finished = json("match-finished", wonMatch(client.userId));
+    const JsonNode finished = winStage(0, true);
     EXPECT_EQ(textAt(finished, "winStatus"), "won");
-    EXPECT_EQ(at(finished, "double"), JsonNode(true));
-    EXPECT_EQ(integerAt(finished, "characterXP"), 250);
     EXPECT_EQ(integerAt(finished, "mmrChange.current"), integerAt(finished, "mmrChange.previous") + 20);
     for (const char* quest : {"e", "m", "h"}) {
         const JsonList& entry = *at(finished, std::string("dailyQuests.") + quest).asList();
@@ -405,14 +412,22 @@ TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     const JsonNode after = client.login();
     EXPECT_EQ(at(after, "inbox").asList()->size(), 0u);
     EXPECT_EQ(integerAt(after, "state.user.chestKeys.spinKeys"), spinKeys + 5 + 10);
-    EXPECT_EQ(integerAt(after, "state.user.doublers"), 0);
+    EXPECT_EQ(integerAt(after, "state.user.doublers"), 0) << "the first match took the doubler";
 }
 
 TEST_F(GameRoutes, ALevelsRewardOfAnOwnedWeaponPaysItsPriceAndACharacterNeedsAnOwnedWeapon) {
-    for (std::uint32_t stage = 0; stage < 4; ++stage) {
-        (void)json("launch-campaign", {{"stage", stage}});
-        (void)json("match-finished", wonMatch(client.userId));
-    }
+    // A campaign won up to its fifth stage.
+    const fs::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        Statement(database, "UPDATE accounts SET state = json_set(state, '$.user.campaignStage', 4) WHERE user_id = ?")
+            .bind(1, client.userId)
+            .run();
+    });
+    const std::string loginToken = client.loginToken;
+    client = fixture.client();
+    client.loginToken = loginToken;
+    (void)client.login();
     // Pip comes with a starting weapon that the player must own.
     const Reply refused = client.action("claim-level-reward", {{"rewardId", 4}, {"startingWeapon", smg}});
     EXPECT_EQ(refused.status, 409);

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "played_stage.h"
 #include "server/content/game_content.h"
 #include "server/store/database.h"
 #include "server_fixture.h"
@@ -31,34 +33,6 @@ hard:
   - [25, 0]
 )";
 
-/// One player's figures in a finished match of 100 s, won 3 to 1 unless the scores say otherwise.
-struct Played {
-    std::int64_t ownScore = 3;
-    std::int64_t otherScore = 1;
-    std::int64_t teamPoints = 250;
-    std::uint32_t frames = 6000;
-    std::uint32_t pistolXp = 30;
-    std::uint32_t easy = 1, medium = 1500, hard = 20;
-    std::size_t teammates = 0;
-    /// The asset that the experience is claimed for.
-    std::string weapon = pistol;
-};
-
-JsonObject finishedMatch(const std::string& userId, const Played& played) {
-    JsonObject players{{userId, JsonObject{{"teamPoints", played.teamPoints},
-                                           {"character", rook},
-                                           {"timeInMatchFrames", played.frames},
-                                           {"weaponXps", JsonObject{{played.weapon, played.pistolXp}}}}}};
-    for (std::size_t i = 0; i < played.teammates; ++i)
-        players.set(
-            format("00000000-0000-4000-8000-00000000000{0}", i),
-            JsonObject{{"teamPoints", 0}, {"character", rook}, {"timeInMatchFrames", 0u}, {"weaponXps", JsonObject{}}});
-    const JsonObject results{{"teamA", JsonObject{{"score", played.ownScore}, {"map", std::move(players)}}},
-                             {"teamB", JsonObject{{"score", played.otherScore}, {"map", JsonObject{}}}}};
-    const JsonObject progress{{"easy", played.easy}, {"medium", played.medium}, {"hard", played.hard}};
-    return {{"results", results}, {"questProgress", progress}, {"map", assetGuid("maps/foundry")}, {"inputs", ""}};
-}
-
 class MatchRewards : public ::testing::Test {
 protected:
     DataDir contentFolder;
@@ -66,11 +40,13 @@ protected:
     GameClient client = fixture.client();
     JsonNode first = client.login();
 
+    std::int64_t now = 1'800'000'000;
+
     /// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
     static LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
-        LocalServerOptions options =
-            servedContent(quiet(), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
-                          {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
+        LocalServerOptions options = servedContent(
+            shortMatches(quiet()), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
+            {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
         std::ofstream(folder / "quests.yaml") << knownQuests;
         return options;
     }
@@ -80,7 +56,22 @@ protected:
         EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
         return reply.json();
     }
+    PlayedStage play(std::uint32_t seed = 1) { return playStage(fixture, client, now, 0, seed); }
+    std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
+    std::int64_t teamPointsOf(const PlayedStage& stage) {
+        return integerAt(stage.played.results, "teamA.map." + client.userId + ".teamPoints");
+    }
 };
+
+JsonObject withProgress(JsonObject report, std::uint32_t easy, std::uint32_t medium, std::uint32_t hard) {
+    report.set("questProgress", JsonObject{{"easy", easy}, {"medium", medium}, {"hard", hard}});
+    return report;
+}
+
+JsonObject withReportId(JsonObject report, std::string_view id) {
+    report.set("reportId", std::string(id));
+    return report;
+}
 
 /// The keys that a match gives for its team points and the outcome's multiplier, as the configuration states them.
 std::int64_t keysFor(std::int64_t teamPoints, double multiplier) {
@@ -90,180 +81,162 @@ std::int64_t keysFor(std::int64_t teamPoints, double multiplier) {
     return keys;
 }
 
-TEST_F(MatchRewards, ADrawAndALossGiveTheirOwnStatusTokensRatingKeysAndNoCampaignStage) {
+TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStage) {
     const MatchRules& rules = content().matchRules;
-    const struct {
-        std::int64_t own, other;
-        std::string_view status;
-        std::size_t outcome;
-    } cases[] = {{2, 2, "draw", 1}, {1, 3, "lost", 2}, {3, 1, "won", 0}};
+    constexpr std::array<std::string_view, 3> statuses = {"won", "draw", "lost"};
     std::int64_t stage = 0;
-    for (const auto& [own, other, status, outcome] : cases) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
         const JsonNode before = client.login();
-        (void)json("launch-campaign", {{"stage", 0u}});
-        const JsonNode finished = json(
-            "match-finished",
-            finishedMatch(client.userId, {.ownScore = own, .otherScore = other, .easy = 0, .medium = 0, .hard = 0}));
-        EXPECT_EQ(textAt(finished, "winStatus"), status);
-        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), rules.researchTokens[outcome]) << status;
+        const PlayedStage played = play(seed);
+        const std::size_t outcome = played.outcome(client.userId);
+        const JsonNode finished = json("match-finished", played.report());
+        EXPECT_EQ(textAt(finished, "winStatus"), statuses[outcome]);
+        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), rules.researchTokens[outcome]) << statuses[outcome];
         EXPECT_FLOAT_EQ(float(at(finished, "teamPointsMultiplier").asReal().getOrElse(1.0)),
                         float(rules.teamPointsMultiplier[outcome]))
-            << status;
+            << statuses[outcome];
         EXPECT_EQ(integerAt(finished, "mmrChange.current") - integerAt(finished, "mmrChange.previous"),
                   rules.mmrChange[outcome])
-            << status;
+            << statuses[outcome];
         // Only a win takes the campaign on from the stage that was launched.
         if (outcome == 0) stage = 1;
-        EXPECT_EQ(integerAt(finished, "unlockedCampaignStage"), stage) << status;
+        EXPECT_EQ(integerAt(finished, "unlockedCampaignStage"), stage) << statuses[outcome];
         const JsonNode after = client.login();
-        EXPECT_EQ(integerAt(after, "state.user.campaignStage"), stage) << status;
+        EXPECT_EQ(integerAt(after, "state.user.campaignStage"), stage);
         EXPECT_EQ(integerAt(after, "state.user.researchTokens"),
-                  integerAt(before, "state.user.researchTokens") + rules.researchTokens[outcome])
-            << status;
-        EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr") + rules.mmrChange[outcome]) << status;
+                  integerAt(before, "state.user.researchTokens") + rules.researchTokens[outcome]);
+        EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr") + rules.mmrChange[outcome]);
         EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - integerAt(before, "state.user.chestKeys.spinKeys"),
-                  keysFor(250, rules.teamPointsMultiplier[outcome]))
-            << status;
+                  keysFor(teamPointsOf(played), rules.teamPointsMultiplier[outcome]));
     }
 }
 
-/// Rook's levels cost 40, 60 and 80 XP, then 100 more at each level; a level-up to level n (counted from 1) grants
-/// floor(1.5 n) + 2 tokens, on top of the 3 of a win.
+/// The experience of each character, by its id, as the player's state holds it.
+std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
+    std::map<std::string, std::uint32_t> xp;
+    for (const JsonNode& upgradable : *at(login, "state.upgradables").asList()) {
+        const Upgradable* asset = content().findUpgradable(textAt(upgradable, "guid"));
+        if (asset && asset->kind == Upgradable::Kind::Character)
+            xp[textAt(upgradable, "guid")] = std::uint32_t(integerAt(upgradable, "xp"));
+    }
+    return xp;
+}
+
+/// A new player's first match reaches a level, whose tokens, floor(1.5 n) + 2 for level n counted from 1, come on top
+/// of the outcome's, as the reward card counts them.
 TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
     DataDir folder;
-    ServerFixture fixture{servedContent(quiet(), folder.path(), {})};
+    ServerFixture fixture{servedContent(shortMatches(quiet()), folder.path(), {})};
     GameClient client = fixture.client();
-    std::int64_t tokens = integerAt(client.login(), "state.user.researchTokens");
-    const struct {
-        std::int64_t teamPoints;
-        std::int64_t added;
-        std::string_view what;
-    } matches[] = {
-        {20, 3 + 5, "doubled by the new player's doubler to 40 XP: level 2"},
-        {140, 3 + 6 + 8, "180 XP: levels 3 and 4"},
-        {10, 3, "190 XP: no level"},
-        {600, 3 + 9 + 11, "at most 400 XP, 590: levels 5 and 6"},
-    };
-    for (const auto& [teamPoints, added, what] : matches) {
-        const JsonNode finished =
-            client
-                .action("match-finished",
-                        finishedMatch(client.userId, {.teamPoints = teamPoints, .easy = 0, .medium = 0, .hard = 0}))
-                .json();
-        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), added) << what;
-        tokens += added;
-        EXPECT_EQ(integerAt(client.login(), "state.user.researchTokens"), tokens) << what;
+    const JsonNode before = client.login();
+    std::int64_t now = 1'800'000'000;
+    const PlayedStage played = playStage(fixture, client, now);
+    const Reply reply = client.action("match-finished", played.report());
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const JsonNode after = client.login();
+
+    std::uint64_t levelTokens = 0;
+    const auto xpBefore = characterXp(before);
+    for (const auto& [guid, xp] : characterXp(after)) {
+        const auto was = xpBefore.find(guid);
+        levelTokens += content().levelUpResearchTokens.forXp(content().findUpgradable(guid)->levelFormula,
+                                                             was == xpBefore.end() ? 0 : was->second, xp);
     }
+    ASSERT_GT(levelTokens, 0u) << "the match reached no level";
+    const std::int64_t added =
+        content().matchRules.researchTokens[played.outcome(client.userId)] + std::int64_t(levelTokens);
+    EXPECT_EQ(integerAt(reply.json(), "researchTokensAdded"), added);
+    EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens") + added);
 }
 
-TEST_F(MatchRewards, AQuestOfWinningMovesOnlyWithAWin) {
-    const JsonNode drawn =
-        client.action("match-finished", finishedMatch(client.userId, {.ownScore = 2, .otherScore = 2, .easy = 1}))
-            .json();
-    EXPECT_EQ(Json::Serialize(drawn), R"({"error":"implausible-result"})");
-    const JsonNode won = json("match-finished", finishedMatch(client.userId, {}));
-    EXPECT_EQ(Json::Serialize(at(won, "dailyQuests.e")), "[1,3,6]");
-    EXPECT_EQ(Json::Serialize(at(won, "dailyQuests.m")), "[1500,2000,2]");
-    // The client counts on from the stored progress: a second match sends the sum.
-    const JsonNode again = json("match-finished", finishedMatch(client.userId, {.medium = 1900, .hard = 24}));
-    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.e")), "[1,3,6]");
-    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), "[1900,2000,2]");
-    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.h")), "[24,25,0]");
-}
-
-TEST_F(MatchRewards, ResultsBeyondWhatTheMatchCouldGiveAreRefusedAndChangeNothing) {
+TEST_F(MatchRewards, QuestProgressBeyondWhatTheMatchCouldGiveIsRefusedAndChangesNothing) {
+    const PlayedStage played = play();
+    const bool won = played.outcome(client.userId) == 0;
     const struct {
         std::string_view what;
-        Played played;
+        std::uint32_t easy, medium, hard;
     } refused[] = {
-        {"the most weapon experience", {.pistolXp = 4294967295u}},
-        {"more weapon experience than its minutes", {.pistolXp = 70000}},
-        {"points beyond the match's minutes", {.teamPoints = 7000}},
-        {"longer than any mode", {.frames = 60 * 60 * 60}},
-        {"a team above its seats", {.teammates = 4}},
-        {"three wins in one match", {.easy = 3}},
-        {"damage beyond the match's minutes", {.medium = 70000, .hard = 0}},
-        {"kills beyond what four enemies allow", {.frames = 600, .hard = 100}},
+        {"three wins in one match", 3, 0, 0},
+        {"damage beyond the match's minutes", 0, 70000, 0},
+        {"kills beyond what four enemies allow", 0, 0, 100},
+        {"a win in a match not won", won ? 0u : 1u, 0, 0},
     };
-    for (const auto& [what, played] : refused) {
-        const Reply reply = client.action("match-finished", finishedMatch(client.userId, played));
+    for (const auto& [what, easy, medium, hard] : refused) {
+        if (won && easy == 0 && medium == 0 && hard == 0) continue;
+        const Reply reply = client.action("match-finished", withProgress(played.report(), easy, medium, hard));
         EXPECT_EQ(reply.status, 409) << what;
         EXPECT_EQ(reply.body, R"({"error":"implausible-result"})") << what;
     }
     const JsonNode unchanged = client.login();
     EXPECT_EQ(Json::Serialize(at(unchanged, "state")), Json::Serialize(at(first, "state")));
 
-    // The same match within the bounds pays.
-    const JsonNode paid = json("match-finished", finishedMatch(client.userId, {.pistolXp = 50000, .teammates = 3}));
-    EXPECT_EQ(integerAt(paid, "characterXP"), 250);
-}
-
-TEST_F(MatchRewards, WeaponExperienceNamedForACharacterGivesItNothing) {
-    const auto xpOf = [](const JsonNode& login, const std::string& guid) {
-        for (const JsonNode& item : *at(at(login, "state"), "upgradables").asList()) {
-            if (textAt(item, "guid") == guid) return integerAt(item, "xp");
-        }
-        return std::int64_t(0);
-    };
-    const std::int64_t before = xpOf(first, rook);
-    const JsonNode paid = json("match-finished", finishedMatch(client.userId, {.pistolXp = 50000, .weapon = rook}));
-    EXPECT_EQ(xpOf(client.login(), rook), before + integerAt(paid, "characterXP"));
+    // The same match with what it could give pays, and the quests count on from the stored progress.
+    const JsonNode paid = json("match-finished", withProgress(played.report(), won ? 1 : 0, 1500, 20));
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), won ? "[1,3,6]" : "[0,3,6]");
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), "[1500,2000,2]");
+    const JsonNode again = json("match-finished", withProgress(play(2).report(), won ? 1 : 0, 1900, 24));
+    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), "[1900,2000,2]");
+    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.h")), "[24,25,0]");
 }
 
 TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
-    const auto tokens = [this] { return integerAt(client.login(), "state.user.researchTokens"); };
     const std::int64_t before = tokens();
-    JsonObject report = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
-    report.set("reportId", "5e000000-0000-4000-8000-000000000001");
+    const PlayedStage played = play();
+    JsonObject report = withReportId(played.report(), "5e000000-0000-4000-8000-000000000001");
     const JsonNode credited = json("match-finished", report);
     const std::int64_t added = integerAt(credited, "researchTokensAdded");
     ASSERT_GT(added, 0);
     EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
     // Written in capitals or braces, it is still that report.
-    for (const char* same : {"5E000000-0000-4000-8000-000000000001", "{5e000000-0000-4000-8000-000000000001}"}) {
-        report.set("reportId", same);
-        EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited)) << same;
-    }
-    report.set("reportId", "5e000000-0000-4000-8000-000000000001");
+    for (const char* same : {"5E000000-0000-4000-8000-000000000001", "{5e000000-0000-4000-8000-000000000001}"})
+        EXPECT_EQ(Json::Serialize(json("match-finished", withReportId(report, same))), Json::Serialize(credited))
+            << same;
     EXPECT_EQ(tokens(), before + added) << "credited once";
     EXPECT_EQ(Json::Serialize(at(client.login(), "creditedMatchReports")),
               R"(["5e000000-0000-4000-8000-000000000001"])")
         << "the login says which reports its state holds";
 
-    // Another id is another match; a report without one, as an older game sends it, is credited each time.
-    report.set("reportId", "5e000000-0000-4000-8000-000000000002");
-    (void)json("match-finished", report);
-    const JsonObject unnamed = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
-    (void)json("match-finished", unnamed);
-    (void)json("match-finished", unnamed);
-    EXPECT_EQ(tokens(), before + 4 * added);
+    // Under another id, or none, the match is credited already; another match is credited under its own.
+    for (const JsonObject& renamed : {withReportId(report, "5e000000-0000-4000-8000-000000000002"), played.report()})
+        EXPECT_EQ(client.action("match-finished", renamed).body, R"({"error":"match-credited"})");
+    const PlayedStage next = play(2);
+    const JsonNode second = json("match-finished", withReportId(next.report(), "5e000000-0000-4000-8000-000000000002"));
+    const std::int64_t total = added + integerAt(second, "researchTokensAdded");
+    EXPECT_EQ(tokens(), before + total);
 
-    report.set("reportId", "not an id");
-    EXPECT_EQ(client.action("match-finished", report).status, 400);
-    EXPECT_EQ(tokens(), before + 4 * added);
+    EXPECT_EQ(client.action("match-finished", withReportId(report, "not an id")).status, 400);
+    EXPECT_EQ(tokens(), before + total);
 }
 
 TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCreditedOnce) {
-    const auto tokens = [this] { return integerAt(client.login(), "state.user.researchTokens"); };
-    const std::int64_t before = tokens();
-    JsonObject report = finishedMatch(client.userId, {.easy = 0, .medium = 0, .hard = 0});
     const auto idOf = [](std::size_t n) {
         const std::string digits = std::to_string(n);
         return "5e000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
     };
-    report.set("reportId", idOf(0));
+    const PlayedStage played = play();
+    const JsonObject report = withReportId(played.report(), idOf(0));
     const JsonNode credited = json("match-finished", report);
-    const std::int64_t added = integerAt(credited, "researchTokensAdded");
+    const std::int64_t before = tokens();
     // Another device's matches in between, more than a login names.
     constexpr std::size_t others = 130;
-    for (std::size_t n = 1; n <= others; ++n) {
-        report.set("reportId", idOf(n));
-        (void)json("match-finished", report);
-    }
-    report.set("reportId", idOf(0));
-    EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
-    EXPECT_EQ(tokens(), before + std::int64_t(others + 1) * added) << "the first report is not credited again";
-    const JsonNode login = client.login();
+    const std::filesystem::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        for (std::size_t n = 1; n <= others; ++n) {
+            Statement(database, "INSERT INTO credited_match_reports VALUES (?, ?, '{}', 0)")
+                .bind(1, client.userId)
+                .bind(2, idOf(n))
+                .run();
+        }
+    });
+    fixture.server->setNow(now);
+    GameClient again = fixture.client();
+    again.loginToken = client.loginToken;
+    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    (void)again.login();
+    EXPECT_EQ(Json::Serialize(again.action("match-finished", report).json()), Json::Serialize(credited));
+    EXPECT_EQ(tokensNow(), before) << "the first report is not credited again";
+    const JsonNode login = again.login();
     const JsonList& listed = *at(login, "creditedMatchReports").asList();
     ASSERT_EQ(listed.size(), 128u) << "the login names the latest only";
     EXPECT_EQ(*listed.front().asText(), idOf(others - 127));
@@ -272,13 +245,13 @@ TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCredited
     // Ids are an account's own: another account's report of the same id is its own match, and it is not named.
     GameClient other = fixture.client();
     const std::int64_t otherBefore = integerAt(other.login(), "state.user.researchTokens");
-    JsonObject theirs = finishedMatch(other.userId, {.easy = 0, .medium = 0, .hard = 0});
-    theirs.set("reportId", idOf(0));
-    EXPECT_EQ(integerAt(other.action("match-finished", theirs).json(), "researchTokensAdded"), added);
+    const PlayedStage theirs = playStage(fixture, other, now);
+    const std::int64_t added =
+        integerAt(other.action("match-finished", withReportId(theirs.report(), idOf(0))).json(), "researchTokensAdded");
     const JsonNode otherLogin = other.login();
     EXPECT_EQ(integerAt(otherLogin, "state.user.researchTokens"), otherBefore + added);
     EXPECT_EQ(Json::Serialize(at(otherLogin, "creditedMatchReports")), format(R"(["{0}"])", idOf(0)));
-    EXPECT_EQ(tokens(), before + std::int64_t(others + 1) * added);
+    EXPECT_EQ(tokensNow(), before);
 }
 
 TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreKeptAcrossARestart) {
@@ -294,31 +267,30 @@ TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreK
     });
     GameClient again = fixture.client();
     again.loginToken = client.loginToken;
-    const auto tokens = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
-    const std::int64_t before = tokens();
+    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokensNow();
+    const PlayedStage played = playStage(fixture, again, now);
     const auto send = [&](const std::string& id) {
-        JsonObject report = finishedMatch(again.userId, {.easy = 0, .medium = 0, .hard = 0});
-        report.set("reportId", id);
-        const Reply reply = again.action("match-finished", std::move(report));
+        const Reply reply = again.action("match-finished", withReportId(played.report(), id));
         EXPECT_EQ(reply.status, 200) << reply.body;
         return reply.body;
     };
     EXPECT_EQ(Json::Serialize(at(again.login(), "creditedMatchReports")), format(R"(["{0}"])", legacy));
     EXPECT_EQ(send(legacy), R"({"researchTokensAdded":7})") << "the reply it got then";
-    EXPECT_EQ(tokens(), before);
-    const std::string first = send(fresh);
-    const std::int64_t added = tokens() - before;
+    EXPECT_EQ(tokensNow(), before);
+    const std::string firstReply = send(fresh);
+    const std::int64_t added = tokensNow() - before;
     ASSERT_GT(added, 0);
 
     fixture.restart();
+    fixture.server->setNow(now);
     GameClient restarted = fixture.client();
     restarted.loginToken = client.loginToken;
     EXPECT_EQ(Json::Serialize(at(restarted.login(), "creditedMatchReports")),
               format(R"(["{0}","{1}"])", legacy, fresh));
-    for (const auto& [id, reply] : {std::pair{legacy, std::string(R"({"researchTokensAdded":7})")}, {fresh, first}}) {
-        JsonObject report = finishedMatch(restarted.userId, {.easy = 0, .medium = 0, .hard = 0});
-        report.set("reportId", id);
-        EXPECT_EQ(restarted.action("match-finished", std::move(report)).body, reply) << id;
+    for (const auto& [id, reply] :
+         {std::pair{legacy, std::string(R"({"researchTokensAdded":7})")}, {fresh, firstReply}}) {
+        EXPECT_EQ(restarted.action("match-finished", withReportId(played.report(), id)).body, reply) << id;
     }
     EXPECT_EQ(integerAt(restarted.login(), "state.user.researchTokens"), before + added);
 }

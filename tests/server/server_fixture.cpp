@@ -179,6 +179,8 @@ GameClient::GameClient(std::string host, int port, std::filesystem::path caFile)
     state_->client.set_read_timeout(10);
 }
 
+GameClient::GameClient(GameClient&&) noexcept = default;
+GameClient& GameClient::operator=(GameClient&&) noexcept = default;
 GameClient::~GameClient() = default;
 
 Reply GameClient::post(std::string_view route, std::string_view body) {

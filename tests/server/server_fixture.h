@@ -35,6 +35,8 @@ struct Reply {
 class GameClient {
 public:
     GameClient(std::string host, int port, std::filesystem::path caFile);
+    GameClient(GameClient&&) noexcept;
+    GameClient& operator=(GameClient&&) noexcept;
     ~GameClient();
 
     Reply post(std::string_view route, std::string_view body);

@@ -144,7 +144,10 @@ void FriendService::State::dispatchMatches() {
             }
         }
         try {
-            for (const auto& [user, reply] : assembleMatch(*content, match, players, matchmaker.options(), random)) {
+            const auto replies = assembleMatch(*content, match, players, matchmaker.options(), random);
+            // Its reports are credited only once it is on record.
+            game.recordMatchStarts(replies);
+            for (const auto& [user, reply] : replies) {
                 sendTo(user, line("matchmaking-matched", JsonObject{{"response", reply}}));
             }
         } catch (const Exception& error) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/values/guid.h"
+#include "server/game/match_check.h"
 #include "server/game/match_limits.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
@@ -38,7 +39,7 @@ std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
 JsonNode creditMatch(RouteContext& c) {
     const MatchClaim claim = readMatchClaim(c.body, c.userId);
     c.body.text("map");
-    c.body.text("inputs");
+    requireCreditable(c);
     const MatchRules& rules = c.content.matchRules;
     requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim, c.state);
     const std::size_t outcome = claim.outcome;
@@ -111,8 +112,8 @@ JsonNode creditMatch(RouteContext& c) {
 }
 
 /// A report that carries the id its client made for it is credited once: sent again (its reply lost on the way, or
-/// the game restarted before it came), however late, it gets the first reply. A report without one is credited each
-/// time. Ids are the account's own: another account's report of the same id is another match.
+/// the game restarted before it came), however late, it gets the first reply. A report without one is credited only
+/// as its match is: once. Ids are the account's own: another account's report of the same id is another match.
 JsonNode matchFinished(RouteContext& c) {
     if (!c.body.has("reportId") || c.body.node("reportId").isNull()) return creditMatch(c);
     // In one form, so that the braces or capitals that an id may be written with make no other report of it.
@@ -327,16 +328,19 @@ JsonNode launchCampaign(RouteContext& c) {
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
     };
     c.state.pendingCampaignStage = some(stage);
-    return JsonObject{{"sessionMode", JsonObject{{"type", "offline"}}},
-                      {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
-                                                       {"gameMode", definition.mode},
-                                                       {"teamA", team(definition.allies, std::move(players))},
-                                                       {"teamB", team(definition.enemies, {})}}},
-                      {"nonce", nonce},
-                      {"map", definition.map},
-                      {"rngSeed", std::int32_t(c.random())},
-                      {"pointsLimitOverride", nullptr},
-                      {"timeLimitOverride", nullptr}};
+    JsonObject matched{{"sessionMode", JsonObject{{"type", "offline"}}},
+                       {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
+                                                        {"gameMode", definition.mode},
+                                                        {"teamA", team(definition.allies, std::move(players))},
+                                                        {"teamB", team(definition.enemies, {})}}},
+                       {"nonce", nonce},
+                       {"map", definition.map},
+                       {"rngSeed", std::int32_t(c.random())},
+                       {"pointsLimitOverride", nullptr},
+                       {"timeLimitOverride",
+                        c.settings.matchTimeLimitFrames > 0 ? JsonNode(c.settings.matchTimeLimitFrames) : JsonNode()}};
+    c.matches->record(startedMatch(c.userId, matched, c.now));
+    return matched;
 }
 
 constexpr Route routes[] = {

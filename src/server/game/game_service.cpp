@@ -3,10 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <semaphore>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
+#include "core/values/guid.h"
 #include "server/content/json_body.h"
+#include "server/game/match_check.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
 #include "sim/values/qguid.h"
@@ -15,6 +18,7 @@ namespace server {
 namespace {
 
 constexpr std::string_view loginRoute = "login";
+constexpr std::string_view matchFinishedRoute = "match-finished";
 constexpr std::string_view badSessionToken = R"({"error":"bad-session-token"})";
 constexpr std::string_view versionMismatch = R"({"error":"client-version-mismatch"})";
 
@@ -82,6 +86,8 @@ constexpr std::size_t readerCount = 4;
 /// The credited report ids that a login names, the latest: far more than a device keeps waiting through an outage,
 /// in about 5 KB.
 constexpr std::size_t creditedReportsListed = 128;
+/// How long a match report waits for its turn to be played again before it is answered that the server is busy.
+constexpr std::chrono::seconds matchCheckWait{5};
 
 /// A read transaction, so that what a route reads is of one commit.
 class Snapshot {
@@ -106,6 +112,7 @@ private:
 struct GameService::State {
     Database& database;
     Accounts accounts;
+    StartedMatches matches;
     Standings standings;
     BoardIndex boards;
     std::shared_ptr<const GameContent> content;
@@ -115,9 +122,11 @@ struct GameService::State {
     std::atomic<std::int64_t> fixedNow = 0;
 
     struct Reader {
-        explicit Reader(const std::filesystem::path& file) : database(file), accounts(database), standings(database) {}
+        explicit Reader(const std::filesystem::path& file)
+            : database(file), accounts(database), matches(database), standings(database) {}
         Database database;
         Accounts accounts;
+        StartedMatches matches;
         Standings standings;
         Random random{std::random_device()()};
     };
@@ -151,9 +160,14 @@ struct GameService::State {
     State(Database& database, std::shared_ptr<const GameContent> content, GameServiceSettings settings)
         : database(database),
           accounts(database),
+          matches(database),
           standings(database),
           content(std::move(content)),
-          settings(std::move(settings)) {}
+          settings(std::move(settings)),
+          matchChecks(std::ptrdiff_t(std::max<std::size_t>(this->settings.matchChecksAtOnce, 1))) {}
+
+    /// Bounds the processors that reported matches take.
+    std::counting_semaphore<> matchChecks;
 
     std::int64_t now() const {
         if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
@@ -169,9 +183,13 @@ struct GameService::State {
     /// may name a session.
     Option<HttpReply> refusal(const JsonFields& body) const;
     /// Under the database's lock.
-    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch);
+    HttpReply session(const Route& route, const JsonFields& body, std::string& changed, std::uint64_t& batch,
+                      const MatchCheck* check);
     /// A route that only reads, on a reader of its own, without the database's lock.
     HttpReply readOnly(const Route& route, const JsonFields& body);
+    /// Plays a reported match again, without the database's lock; none when the report's session is unknown or the
+    /// report was credited already, which its request then answers.
+    Option<MatchCheck> checkMatch(const JsonFields& body);
     /// Gives the accounts stored before the leaderboards kept a table their rows, once, then reads every row into the
     /// boards.
     void rankUnranked();
@@ -290,8 +308,34 @@ HttpReply GameService::State::readOnly(const Route& route, const JsonFields& bod
     });
 }
 
+Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
+    if (refusal(body)) return None;
+    const std::string token = *body.members().find("sessionToken")->asText();
+    const Option<std::string> userId = read([&](Reader& reader) -> Option<std::string> {
+        const auto found = reader.accounts.session(token);
+        if (!found) return None;
+        const JsonNode* reportId = body.members().find("reportId");
+        if (reportId && reportId->asText()) {
+            const auto id = Guid::parse(*reportId->asText());
+            if (id && reader.accounts.creditedReport(found.unsafeGet().userId, id.get().ToString())) return None;
+        }
+        return some(found.unsafeGet().userId);
+    });
+    if (!userId) return None;
+    requireSimulationAssets(settings.simulationAssets);
+    const auto findStart = [&](const std::string& nonceHash) {
+        return read([&](Reader& reader) { return reader.matches.find(userId.unsafeGet(), nonceHash); });
+    };
+    // A report does not hold its worker long: the client sends it again later.
+    if (!matchChecks.try_acquire_for(matchCheckWait)) throw NotYetException("busy");
+    const std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)> slot(
+        &matchChecks, [](std::counting_semaphore<>* slots) { slots->release(); });
+    return some(checkReportedMatch(body, userId.unsafeGet(), content->matchRules.limits, settings.matchTimeLimitFrames,
+                                   now(), findStart));
+}
+
 HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
-                                      std::uint64_t& batch) {
+                                      std::uint64_t& batch, const MatchCheck* check) {
     if (const auto refused = refusal(body)) return refused.unsafeGet();
     const JsonNode* token = body.members().find("sessionToken");
     Transaction transaction(database);
@@ -299,7 +343,7 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random};
+    RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random, &matches, check};
     HttpReply reply{200, Json::Serialize(route.handler(context))};
     accounts.save(userId, state);
     const Standing standing = standingOf(*content, userId, state);
@@ -350,12 +394,15 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
+        // Played before the lock is taken, so that the other requests do not wait for it.
+        const Option<MatchCheck> check = route == matchFinishedRoute ? state_->checkMatch(fields) : None;
         std::string changed;
         std::uint64_t batch = 0;
         HttpReply reply;
         {
             const ChangeLock lock(state_->database);
-            reply = found ? state_->session(*found, fields, changed, batch) : state_->login(fields, address, batch);
+            reply = found ? state_->session(*found, fields, changed, batch, check ? &check.unsafeGet() : nullptr)
+                          : state_->login(fields, address, batch);
         }
         // Nothing is acknowledged before it is on disk; the requests that wait meanwhile share the next sync.
         if (batch != 0) state_->database.awaitCommit(batch);
@@ -366,6 +413,8 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         return errorReply(400, "invalid-request");
     } catch (const FormatException&) {
         return errorReply(400, "invalid-request");
+    } catch (const NotYetException& later) {
+        return errorReply(503, later.code);
     } catch (const RefusedException& refused) {
         return errorReply(409, refused.code);
     } catch (const std::exception& error) {
@@ -384,6 +433,18 @@ Option<std::string> GameService::userOfSession(std::string_view sessionToken) {
     const auto found = state_->accounts.session(sessionToken);
     if (!found) return None;
     return some(found.unsafeGet().userId);
+}
+
+void GameService::recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies) {
+    std::uint64_t batch = 0;
+    {
+        const ChangeLock lock(state_->database);
+        Transaction transaction(state_->database);
+        for (const auto& [userId, matched] : replies)
+            state_->matches.record(startedMatch(userId, matched, state_->now()));
+        batch = transaction.commitGrouped();
+    }
+    state_->database.awaitCommit(batch);
 }
 
 bool GameService::storeReplay(const ReplayUpload& upload) {

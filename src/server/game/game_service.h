@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,10 +22,14 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
-    /// The time limit of matched matches in frames, 60 a second, when it replaces the maps'; 0 for none.
+    /// The time limit of matched and campaign matches in frames, 60 a second, when it replaces the maps'; 0 for none.
     std::int32_t matchTimeLimitFrames = 0;
     /// New accounts that one address may make; a login beyond them that would make one is refused.
     AccountLimit::Settings newAccounts = {};
+    /// The authored assets that reported matches are played again with.
+    std::filesystem::path simulationAssets;
+    /// Reported matches played again at once; the reports beyond them wait.
+    std::size_t matchChecksAtOnce = 2;
 };
 
 struct HttpReply {
@@ -57,6 +62,10 @@ public:
     /// Players whose name begins with `prefix` (ASCII letters in either case), the oldest accounts first, but
     /// `except`; at most `limit`. Read apart from the requests that change the file.
     std::vector<std::string> playersNamed(std::string_view prefix, const std::string& except, std::size_t limit);
+
+    /// Remembers that each player of `replies` (user id and matched message, as the friend service sends them) was
+    /// started on that match, so that its report is credited once; committed before it returns.
+    void recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies);
 
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);

@@ -5,8 +5,11 @@
 #include "server/content/json_fields.h"
 #include "server/game/game_service.h"
 #include "server/store/board_index.h"
+#include "server/store/started_matches.h"
 
 namespace server {
+
+struct MatchCheck;
 
 /// What a route handler works on: one player's state inside the transaction of one request.
 struct RouteContext {
@@ -19,6 +22,10 @@ struct RouteContext {
     const JsonFields& body;
     std::int64_t now;
     Random& random;
+    /// The matches started for players; null where the route only reads.
+    StartedMatches* matches = nullptr;
+    /// The check of a match report, made before its request runs; null for every other route.
+    const MatchCheck* check = nullptr;
 };
 
 /// Gives the reply's JSON; the text "OK" is the acknowledgement.

@@ -2,6 +2,7 @@
 #include "events_fixture.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
+#include "server/recorded_match.h"
 
 namespace flow::testing {
 namespace {
@@ -98,16 +99,23 @@ TEST_F(PendingRewardsTest, WithoutThePlayersOwnStatsNothingIsShownOrCredited) {
 TEST_F(PendingRewardsTest, AResultThatWaitsForTheServerIsToldInWordsAndItsRewardsShowWhenTheServerHasIt) {
     MatchReports::timing() = {.patience = 5, .firstRetry = 0.1, .longestRetry = 0.2};
     const int port = gamePort, replays = replayPort;
+    // Short matches, so that one can have ended in real time within the test.
+    matchmaking.timeLimitFrames = 300;
+    stopServer();
+    startServer(port, replays);
+    // The first campaign stage, played as the game plays it, reported once it could have ended.
+    const auto launched = std::chrono::steady_clock::now();
+    const auto matched = await(s->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
+    const auto played = server::testing::recordMatch({{s->userId().asString(), matched.matched}});
+    std::this_thread::sleep_until(launched + std::chrono::seconds(played.seconds()));
     stopServer();
     online::MatchFinished::Request request;
-    MatchResults::PlayerStats stats;
-    stats.teamPoints = 250;
-    stats.character = CharacterDataLink{character().asString()};
-    request.results.teamA.score = 2;
-    request.results.teamA.map.add(s->userId().id, stats);
+    request.results = played.matchResults;
     request.questProgress = qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
-    request.map = s->gameConfig()->playgroundMap->guid;
-    const auto report = KeptMatchReport::of(s->userId(), request, GameMode::Payload, false, None);
+    request.map = MapGuid::fromString(matched.matched.map.guid);
+    request.inputs = played.inputs;
+    const auto report =
+        KeptMatchReport::of(s->userId(), request, matched.matched.gameMode(), false, some(CampaignStage{0}));
     EXPECT_EQ(await(s->matchReports().keepAndSend(report)).kind, MatchReportOutcome::Kind::Waiting);
 
     handling->watchMatchReports();
@@ -117,10 +125,10 @@ TEST_F(PendingRewardsTest, AResultThatWaitsForTheServerIsToldInWordsAndItsReward
     stepUntil([&] { return !host->matchRewardArgs.empty(); });
     EXPECT_FALSE(popup()->node().activeSelf()) << "the words go when the rewards come";
     EXPECT_EQ(host->current(), "MatchRewards");
-    EXPECT_EQ(host->matchRewardArgs[0].baseScore, 250u);
-    const auto xp = xpOf(character());
+    EXPECT_EQ(host->matchRewardArgs[0].baseScore, played.matchResults.getPlayerStats(s->userId().id).get().teamPoints);
+    const auto research = user().researchTokens;
     host->rewardScreens.back()->finish();
-    EXPECT_GT(xpOf(character()), xp) << "credited here too once the screen ends";
+    EXPECT_GT(user().researchTokens, research) << "credited here too once the screen ends";
     EXPECT_FALSE(s->matchReports().anyWaiting());
     MatchReports::timing() = {};
 }

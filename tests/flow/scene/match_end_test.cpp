@@ -14,6 +14,7 @@
 #include "online/session/session_fixture.h"
 #include "online/support/server_program.h"
 #include "platform/engine/scene/scene.h"
+#include "server/recorded_match.h"
 
 namespace flow {
 namespace {
@@ -26,7 +27,9 @@ protected:
     MatchEndTest() {
         registerFlowTypes();
         gamePort = online::freePort();
-        program = std::make_unique<online::ServerProcess>(dataDir, gamePort);
+        // Short matches, so that one can have ended in real time within the test.
+        program = std::make_unique<online::ServerProcess>(dataDir, gamePort, 0, std::filesystem::path(),
+                                                          std::vector<std::string>{"--match-frames", "300"});
         GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
         PendingActionSlot::maybePendingAction() = None;
         MainEntryPoint::shouldStartNewSession() = false;
@@ -50,20 +53,34 @@ protected:
         return *testing::menuControllerOrNull();
     }
 
-    /// A won match ends as the match client reports it, its finish screen already closed.
-    static void finishMatch(MainEntryPoint::Init& controller) {
-        const auto& session = controller.session;
+    /// The first campaign stage, launched and played as the game plays it, until it could have ended.
+    struct Played {
+        online::PreMatchStart::Response::Matched matched;
+        std::shared_ptr<game::control::ReplayRecorder> recorder;
         MatchResults results;
-        results.teamA.score = 3;
-        results.teamB.score = 1;
-        MatchResults::PlayerStats stats;
-        stats.teamPoints = 450;
-        stats.character = CharacterDataLink{session->gameState()->user()->characterGuid.asString()};
-        results.teamA.map.add(session->userId().id, stats);
+    };
+    Played playMatch(MainEntryPoint::Init& controller) {
+        const auto& session = controller.session;
+        const auto launched = std::chrono::steady_clock::now();
+        Played played{await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow(),
+                      game::control::ReplayRecorder::withSender(None, Log::d()),
+                      {}};
+        const auto recorded =
+            server::testing::recordMatch({{session->userId().asString(), played.matched.matched}}, 1,
+                                         [&](const DetrixGame& game) { played.recorder->onMatchEnd(game); });
+        played.results = recorded.matchResults;
+        std::this_thread::sleep_until(launched + std::chrono::seconds(recorded.seconds()));
+        return played;
+    }
+
+    /// The match ends as the match client reports it, its finish screen already closed.
+    static void finishMatch(MainEntryPoint::Init& controller, const Played& played) {
+        const auto& session = controller.session;
         const ServerMatchFinishedArgs args{
-            session->gameConfig()->playgroundMap->guid.asString(), GameMode::Payload, false, nullptr, nullptr, None};
+            played.matched.matched.map.guid, played.matched.matched.gameMode(), false, nullptr, played.recorder,
+            some(CampaignStage{0})};
         (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(
-            results, Future<Unit>::successful(Unit()));
+            played.results, Future<Unit>::successful(Unit()));
     }
 
     /// Frames for `seconds` of real time.
@@ -106,8 +123,8 @@ protected:
         GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
         return loadMainSceneAtTheMainScreen();
     }
-    static std::uint32_t xpOf(const online::LoggedInSession& session, const UpgradableGuid& guid) {
-        return session.gameState()->upgradableState(guid).xp.value;
+    static std::int32_t tokensOf(const online::LoggedInSession& session) {
+        return session.gameState()->user()->researchTokens;
     }
     /// A login with no session around it, which would send the kept reports.
     online::LoginResult bareLogin(const std::shared_ptr<online::ServerAPI>& api) {
@@ -119,10 +136,8 @@ protected:
         return reply.unsafeGetC();
     }
     std::shared_ptr<online::ServerAPI> api() const { return makeApi((dataDir / "ca.pem").string()); }
-    /// As the server holds it.
-    std::uint32_t serverXpOf(const UpgradableGuid& guid) {
-        return bareLogin(api()).newState->upgradableState(guid).xp.value;
-    }
+    /// As the server holds them.
+    std::int32_t serverTokens() { return bareLogin(api()).newState->user()->researchTokens; }
     /// The one report kept on the device reaches the server as its first try would, had its connection been open
     /// already when the server hung: its answer reaches no game.
     void firstTryGetsThrough() {
@@ -148,8 +163,9 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     MatchReports::timing().patience = 60;
     auto& controller = loadMainSceneAtTheMainScreen();
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller);
+    finishMatch(controller, played);
     stepFor(2);
     EXPECT_TRUE(menu.get()) << "the main scene waits for the server's reply";
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
@@ -165,8 +181,9 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
     MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
     auto& controller = loadMainSceneAtTheMainScreen();
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller);
+    finishMatch(controller, played);
     const auto popupShowsTheWait = [] {
         const auto popup = testing::menuControllerOrNull()->screens->backing->messagePopup();
         return popup->node().activeInHierarchy() &&
@@ -185,11 +202,11 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
 TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNextStartAndAddedOnce) {
     MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
     auto& controller = loadMainSceneAtTheMainScreen();
-    const UpgradableGuid character = controller.session->gameState()->user()->characterGuid;
-    const std::uint32_t before = xpOf(*controller.session, character);
+    const std::int32_t before = tokensOf(*controller.session);
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller);
+    finishMatch(controller, played);
     ASSERT_TRUE(stepUntilWithin(60, [&] {
         return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting();
     })) << "the menu is back while the result waits";
@@ -198,19 +215,19 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     quitTheGame();
     program->resume();
     firstTryGetsThrough();
-    ASSERT_GT(serverXpOf(character), before) << "the first try credited";
+    ASSERT_GT(serverTokens(), before) << "the first try credited";
     auto& next = startTheGame();
-    const std::uint32_t atLogin = xpOf(*next.session, character);
+    const std::int32_t atLogin = tokensOf(*next.session);
     ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
     ASSERT_TRUE(stepUntilWithin(60, [&] { return activeType() == GameScreenType::MatchRewards; }));
     ASSERT_TRUE(stepUntilWithin(60, [&] {
         return activeType() == GameScreenType::Main && !testing::screenTransitionRunning();
     })) << "the reward sequence ends";
     EXPECT_FALSE(next.session->matchReports().anyWaiting());
-    EXPECT_EQ(xpOf(*next.session, character), atLogin) << "shown, and not added to what the login read";
+    EXPECT_EQ(tokensOf(*next.session), atLogin) << "shown, and not added to what the login read";
 
     quitTheGame();
-    EXPECT_EQ(xpOf(*startTheGame().session, character), atLogin) << "credited once";
+    EXPECT_EQ(tokensOf(*startTheGame().session), atLogin) << "credited once";
     stepFor(1);
     EXPECT_NE(activeType(), GameScreenType::MatchRewards) << "shown once";
 }

@@ -28,6 +28,7 @@
 #include "platform/engine/render/graphics.h"
 #include "server/content/json_fields.h"
 #include "server/local_server.h"
+#include "server/recorded_match.h"
 
 namespace flow::testing {
 namespace {
@@ -167,32 +168,42 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
         state.researchTokens = 0;
         state.doublers = 0;
     });
-    std::string character, weapon;
+    // Short matches, so that one is played in a moment.
+    server->stop();
+    server->matchmaking.timeLimitFrames = 30 * 60;
+    server->start(server->gamePort, server->replayPort);
+    Option<Future<Either<online::ServerAPI::RequestError, online::PreMatchStart::Response::Matched>>> launched;
+    server::testing::RecordedMatch played;
     play({
         {"the main screen", [] { return showing(GameScreenType::Main); },
          [&] {
              menus::testing::focusGameWindow();
-             character = user().characterGuid.asString();
-             weapon = session().gameConfig()->weapons.startingWeapons.at(0)->guid.asString();
-             // A won match as the match client reports it: the server's reply becomes the pending rewards, and the
-             // main scene loads again.
-             MatchResults results;
-             results.teamA.score = 3;
-             results.teamB.score = 1;
-             MatchResults::PlayerStats stats;
-             stats.teamPoints = 450;
-             stats.character = CharacterDataLink{character};
-             stats.weaponXPs.map.add(RangedWeaponDataLink{weapon}, 120);
-             results.teamA.map.add(session().userId().id, stats);
-             const ServerMatchFinishedArgs args{session().gameConfig()->playgroundMap->guid.asString(),
-                                                GameMode::Payload,
-                                                false,
-                                                nullptr,
-                                                nullptr,
-                                                None};
+             launched = some(session().serverApi()->launchCampaign({CampaignStage{0}}));
+         }},
+        {"the first campaign stage, launched", [&] { return launched && launched.get().isCompleted(); },
+         [&] {
+             // Played as the game plays it, and reported as the match client reports it once it could have ended:
+             // the server's reply becomes the pending rewards, and the main scene loads again.
+             const auto matched = launched.get().value().get().rightOrThrow();
+             const std::int64_t launchedAt = std::time(nullptr);
+             // A won match with team points, as the reward steps show them all: the player's moves are the seed's.
+             const QGuid me = session().userId().id;
+             std::shared_ptr<game::control::ReplayRecorder> recorder;
+             for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+                 recorder = game::control::ReplayRecorder::withSender(None, Log::d());
+                 played = server::testing::recordMatch({{me.asString(), matched.matched}}, seed,
+                                                       [&](const DetrixGame& game) { recorder->onMatchEnd(game); });
+                 const auto mine = played.matchResults.getPlayerStats(me);
+                 const bool won = played.matchResults.isWinner(me) && !played.matchResults.isDraw();
+                 if (mine && mine.get().teamPoints > 0 && won) break;
+             }
+             server->server->setNow(launchedAt + played.seconds());
+             // The menu's way after a matched match: the server credits a campaign stage's match alike.
+             const ServerMatchFinishedArgs args{
+                 matched.matched.map.guid, matched.matched.gameMode(), false, nullptr, recorder, None};
              const auto shared = controller().session;
              const auto finished = MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(shared, args));
-             (*finished)(results, Future<Unit>::successful(Unit()));
+             (*finished)(played.matchResults, Future<Unit>::successful(Unit()));
          }},
         waitFor("the match's reward sequence", [] { return showing(GameScreenType::MatchRewards); }),
         // Its keys in the air, then a click anywhere skips the rest.
@@ -219,10 +230,14 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
              EXPECT_GT(read.user()->mmr.mmr, 1000);
              EXPECT_EQ(read.user()->chestKeys, shown.user()->chestKeys);
              EXPECT_EQ(toText(read.user()->dailyQuests), toText(shown.user()->dailyQuests));
-             for (const auto& guid : {character, weapon}) {
+             // What the match gave: the character's experience from its team points, each weapon's its own.
+             const auto mine = played.matchResults.getPlayerStats(session().userId().id).get();
+             std::vector<std::pair<std::string, bool>> gained{{mine.character.guid, mine.teamPoints > 0}};
+             for (const auto& [weapon, xp] : mine.weaponXPs.map) gained.emplace_back(weapon.guid, xp > 0);
+             for (const auto& [guid, expected] : gained) {
                  const auto stored = read.upgradableState(UpgradableGuid::fromString(guid));
                  EXPECT_EQ(stored.xp, shown.upgradableState(UpgradableGuid::fromString(guid)).xp) << guid;
-                 EXPECT_GT(stored.xp.value, 0u) << guid;
+                 EXPECT_EQ(stored.xp.value > 0, expected) << guid;
              }
          }},
     });

@@ -6,6 +6,7 @@
 #include "online/session/match_reports.h"
 #include "online/session/session_fixture.h"
 #include "online/support/server_program.h"
+#include "server/recorded_match.h"
 
 namespace online {
 namespace {
@@ -21,7 +22,9 @@ protected:
         stopServer();
         gamePort = freePort();
         caFile = (dataDir / "ca.pem").string();
-        program = std::make_unique<ServerProcess>(dataDir, gamePort);
+        // Short matches, so that one can have ended in real time within the test.
+        program = std::make_unique<ServerProcess>(dataDir, gamePort, 0, std::filesystem::path(),
+                                                  std::vector<std::string>{"--match-frames", "300"});
     }
     /// The game starts: a session logs in.
     LoggedInSessionPtr start() {
@@ -35,23 +38,24 @@ protected:
         return s.gameState()->upgradableState(UpgradableGuid::fromString(guid)).xp.value;
     }
 
-    /// A match that the player won with 250 team points, the starting weapon's experience and `character`.
-    KeptMatchReport wonMatch(LoggedInSession& s) {
-        character = s.gameState()->user()->characterGuid.asString();
-        weapon = s.gameConfig()->weapons.startingWeapons.at(0)->guid.asString();
+    std::int32_t tokensOf(LoggedInSession& s) { return s.gameState()->user()->researchTokens; }
+
+    /// The first campaign stage, launched and played as the game plays it, reported once it could have ended.
+    KeptMatchReport playedMatch(LoggedInSession& s) {
+        const auto launched = std::chrono::steady_clock::now();
+        const PreMatchStart::Response::Matched matched =
+            await(s.serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
+        const auto played = server::testing::recordMatch({{s.userId().asString(), matched.matched}});
+        std::this_thread::sleep_until(launched + std::chrono::seconds(played.seconds()));
         MatchFinished::Request request;
-        MatchResults::PlayerStats stats;
-        stats.teamPoints = 250;
-        stats.character = CharacterDataLink{character};
-        stats.weaponXPs.map.add(RangedWeaponDataLink{weapon}, 30);
-        request.results.teamA.score = 3;
-        request.results.teamA.map.add(s.userId().id, stats);
+        request.results = played.matchResults;
         request.questProgress = qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
-        request.map = MapGuid::fromString(s.gameConfig()->playgroundMap->guid.asString());
-        return KeptMatchReport::of(s.userId(), request, GameMode::Payload, false, None);
+        request.map = MapGuid::fromString(matched.matched.map.guid);
+        request.inputs = played.inputs;
+        return KeptMatchReport::of(s.userId(), request, matched.matched.gameMode(), false, some(CampaignStage{0}));
     }
 
-    std::string caFile, character, weapon;
+    std::string caFile;
     std::unique_ptr<ServerProcess> program;
     std::unique_ptr<Session> session;
 };
@@ -59,13 +63,16 @@ protected:
 TEST_F(HungServerTest, TheMatchWaitsInWordsAndIsCreditedOnceWhenTheServerAnswersAgain) {
     const SilentFriendService silent;
     auto s = start();
-    const std::uint32_t before = xpOf(*s, s->gameState()->user()->characterGuid.asString());
+    const std::string character = s->gameState()->user()->characterGuid.asString();
+    const std::uint32_t before = xpOf(*s, character);
+    const std::int32_t tokensBefore = tokensOf(*s);
+    const KeptMatchReport report = playedMatch(*s);
     std::vector<MatchReportOutcome> settled;
     DisposableTracker tracker;
     s->matchReports().settled().subscribe(tracker, [&](const MatchReportOutcome& o) { settled.push_back(o); });
 
     program->hang();
-    const auto first = s->matchReports().keepAndSend(wonMatch(*s));
+    const auto first = s->matchReports().keepAndSend(report);
     EXPECT_EQ(await(first).kind, Kind::Waiting) << "the end of the match goes on without the server";
     EXPECT_TRUE(s->matchReports().anyWaiting());
     program->resume();
@@ -78,7 +85,9 @@ TEST_F(HungServerTest, TheMatchWaitsInWordsAndIsCreditedOnceWhenTheServerAnswers
     step(30);
     s.reset();
     quit();
-    EXPECT_EQ(xpOf(*start(), character), before + reply.characterXP * (reply.isDouble ? 2 : 1)) << "credited once";
+    const auto again = start();
+    EXPECT_EQ(xpOf(*again, character), before + reply.characterXP * (reply.isDouble ? 2 : 1)) << "credited once";
+    EXPECT_EQ(tokensOf(*again), tokensBefore + std::int32_t(reply.researchTokensAdded)) << "credited once";
 }
 
 TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCreditedOnce) {
@@ -86,8 +95,10 @@ TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCredited
     auto s = start();
     const std::string played = s->gameState()->user()->characterGuid.asString();
     const std::uint32_t before = xpOf(*s, played);
+    const std::int32_t tokensBefore = tokensOf(*s);
+    const KeptMatchReport report = playedMatch(*s);
     program->hang();
-    EXPECT_EQ(await(s->matchReports().keepAndSend(wonMatch(*s))).kind, Kind::Waiting);
+    EXPECT_EQ(await(s->matchReports().keepAndSend(report)).kind, Kind::Waiting);
     s.reset();
     quit();
     program->resume();
@@ -100,14 +111,16 @@ TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCredited
     stepUntil([&] { return !settled.empty(); });
     ASSERT_EQ(settled[0].kind, Kind::Acknowledged);
     const MatchFinished::Response reply = settled[0].reply.get();
-    EXPECT_GT(reply.characterXP, 0u);
+    EXPECT_GT(reply.researchTokensAdded, 0u);
     // The first try may reach the server before this login or after it; only the login's state tells.
     EXPECT_EQ(settled[0].inLoginState, atLogin > before);
     step(30);
     EXPECT_FALSE(next->matchReports().anyWaiting());
     next.reset();
     quit();
-    EXPECT_EQ(xpOf(*start(), played), before + reply.characterXP * (reply.isDouble ? 2 : 1)) << "credited once";
+    const auto again = start();
+    EXPECT_EQ(xpOf(*again, played), before + reply.characterXP * (reply.isDouble ? 2 : 1)) << "credited once";
+    EXPECT_EQ(tokensOf(*again), tokensBefore + std::int32_t(reply.researchTokensAdded)) << "credited once";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "online/session/session_fixture.h"
 #include "platform/net/loopback_certificate.h"
 #include "server/content/game_content.h"
+#include "server/recorded_match.h"
 
 namespace online {
 namespace {
@@ -176,6 +177,8 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     ASSERT_NE(ads, std::string::npos);
     configText.replace(ads, std::string_view("adsEnabled: false").size(), "adsEnabled: true");
     std::ofstream(configFile) << configText;
+    // Short matches, so that one is played in a moment.
+    matchmaking.timeLimitFrames = 30 * 60;
     startServer();
     auto session = makeSession();
     const LoggedInSessionPtr s = loggedIn(*session);
@@ -192,19 +195,31 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     std::vector<ServerAPI::RequestError> errors;
     (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
 
-    // A won match of the first campaign stage that completes all three quests and levels the character up.
-    right(await(api.launchCampaign({CampaignStage{0}})));
-    MatchResults results;
-    results.teamA.score = 3;
-    results.teamA.map.add(s->userId().id, MatchResults::PlayerStats{.teamPoints = 2000, .character = rook->link()});
-    auto progress = std::make_shared<DailyQuestsProgress>(s->gameState()->user()->dailyQuests);
-    for (auto* quest : {&progress->easy, &progress->medium, &progress->hard}) quest->setProgress(float(quest->needed));
-    const MatchFinished::Response finished =
-        right(await(api.matchFinished({.results = results,
-                                       .questProgress = progress,
-                                       .map = MapGuid::fromString(*config->playgroundMap),
-                                       .inputs = ""})));
-    EXPECT_EQ(finished.winStatus, MatchFinished::WinStatus::Won);
+    // A won match of the first campaign stage, played as the game plays it, that completes all three quests.
+    std::int64_t now = std::time(nullptr);
+    Option<MatchFinished::Response> won;
+    for (std::uint32_t seed = 1; !won && seed <= 8; ++seed) {
+        server->setNow(now);
+        const auto matched = right(await(api.launchCampaign({CampaignStage{0}})));
+        const auto played = server::testing::recordMatch({{s->userId().asString(), matched.matched}}, seed);
+        now += played.seconds();
+        server->setNow(now);
+        auto progress = std::make_shared<DailyQuestsProgress>(s->gameState()->user()->dailyQuests);
+        const auto mine = played.matchResults.getPlayerStats(s->userId().id);
+        const bool isWon = mine && played.matchResults.isWinner(s->userId().id) && !played.matchResults.isDraw();
+        if (isWon && mine.get().character == rook->link()) {
+            for (auto* quest : {&progress->easy, &progress->medium, &progress->hard})
+                quest->setProgress(float(quest->needed));
+        }
+        const MatchFinished::Response reply =
+            right(await(api.matchFinished({.results = played.matchResults,
+                                           .questProgress = progress,
+                                           .map = MapGuid::fromString(matched.matched.map.guid),
+                                           .inputs = played.inputs})));
+        if (reply.winStatus == MatchFinished::WinStatus::Won) won = some(reply);
+    }
+    ASSERT_TRUE(won) << "the first campaign stage was never won";
+    const MatchFinished::Response& finished = won.get();
     s->editState([&](GameState& state) { state.user()->dailyQuests = finished.dailyQuests; });
 
     // The JSON routes, in an order that the new account can pay for.

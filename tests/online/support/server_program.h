@@ -46,14 +46,16 @@ inline bool accepts(int port) {
 /// The server program on the fixture's data folder, as an operator starts it.
 class ServerProcess {
 public:
-    /// `friendPort` 0 takes a free one; an empty `contentDir` serves the shipped content.
+    /// `friendPort` 0 takes a free one; an empty `contentDir` serves the shipped content; `options` go to the
+    /// program as well.
     ServerProcess(const std::filesystem::path& dataDir, int gamePort, int friendPort = 0,
-                  const std::filesystem::path& contentDir = {}) {
+                  const std::filesystem::path& contentDir = {}, const std::vector<std::string>& options = {}) {
         const std::string program = STRAVELLE_SERVER_PROGRAM, data = dataDir.string(), port = toText(gamePort),
                           replay = toText(freePort()), friends = toText(friendPort);
         std::vector<std::string> arguments{program, "--data-dir",    data,    "--game-port",  port, "--replay-port",
                                            replay,  "--friend-port", friends, "--relay-port", "0",  "--quiet"};
         if (!contentDir.empty()) arguments.insert(arguments.end(), {"--content-dir", contentDir.string()});
+        arguments.insert(arguments.end(), options.begin(), options.end());
         pid_ = support::startProcess(arguments);
         for (int waited = 0; !accepts(gamePort) || (friendPort != 0 && !accepts(friendPort)); ++waited) {
             if (waited == 10'000) throw std::runtime_error("the server program did not start");

@@ -1,0 +1,161 @@
+#include "server/game/match_check.h"
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "platform/lockstep/session/session_config.h"
+#include "server/game/routes.h"
+#include "server/game/rules.h"
+#include "sim/values/byte_tools.h"
+
+namespace server {
+namespace {
+
+/// Seconds that a report may come before the match could have ended, for clocks read to the second.
+constexpr std::int64_t slackSeconds = 2;
+/// A client's steps may run this much faster than real time, in percent.
+constexpr std::int64_t clockTolerancePercent = 2;
+/// How long after its start a match that a player joined late waits for a report from one who was there from its
+/// start, on top of the longest match, in seconds.
+constexpr std::int64_t lateReportSeconds = 30 * 60;
+/// The first step of a match's inputs; a later one is a late joiner's.
+constexpr std::int32_t firstStep = 1;
+
+/// When a match of `steps` at `rate` a second that began at the start of `match` can have ended at the soonest, with
+/// the clocks' tolerance.
+std::int64_t earliestEnd(const StartedMatch& match, std::int32_t steps, std::int32_t rate) {
+    return match.startedOn + std::int64_t(steps) * (100 - clockTolerancePercent) / (100 * std::max(rate, 1)) -
+           slackSeconds;
+}
+
+/// The longest match the server starts, in seconds; the time limit counts 60 frames a second.
+std::int64_t longestMatchSeconds(const MatchLimits& limits, std::int32_t timeLimitFrames) {
+    return std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
+}
+
+MatchCheck refused(std::string code, std::string reason, std::string nonceHash = {}) {
+    return {std::move(code), std::move(reason), std::move(nonceHash), {}};
+}
+
+[[noreturn]] void refuse(const std::string& userId, const std::string& code, const std::string& reason) {
+    logLine(LogSeverity::Warn, format("Refused the match report of {0} ({1}): {2}", userId, code, reason));
+    throw RefusedException(code);
+}
+
+std::string nonceHashOf(const detrix::Nonce& nonce) {
+    const auto digest = detrix::CryptoHash::sha256(nonce.bytes);
+    return Base64::encode(std::span<const std::uint8_t>(digest));
+}
+
+Option<std::int64_t> integerOf(const JsonNode& node) {
+    if (const auto unsignedValue = node.asUnsigned(); unsignedValue && unsignedValue.get() <= INT64_MAX)
+        return some(std::int64_t(unsignedValue.get()));
+    return node.asSigned();
+}
+
+} // namespace
+
+StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now) {
+    const JsonFields fields(matched, "matched");
+    JsonObject kept;
+    for (const JsonMember& member : fields.members()) {
+        if (member.Key != "nonce" && member.Key != "sessionMode") kept.set(member.Key, member.Value);
+    }
+    return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
+}
+
+bool sameResults(const JsonNode& a, const JsonNode& b) {
+    const JsonObject* left = a.asObject();
+    const JsonObject* right = b.asObject();
+    if (!left || !right) {
+        // Numbers compare by value, however each was written.
+        const auto x = integerOf(a), y = integerOf(b);
+        if (x && y) return x.get() == y.get();
+        return a == b;
+    }
+    if (left->size() != right->size()) return false;
+    for (const JsonMember& member : *left) {
+        const JsonNode* other = right->find(member.Key);
+        if (!other || !sameResults(member.Value, *other)) return false;
+    }
+    return true;
+}
+
+MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
+                              std::int32_t timeLimitFrames, std::int64_t now,
+                              const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart) {
+    const std::string& text = body.text("inputs");
+    const JsonNode& claimed = body.object("results").members();
+    const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
+    ReportedInputs inputs;
+    try {
+        inputs = readReportedInputs(text, std::size_t(longestMatchSeconds(limits, timeLimitFrames) * rate));
+    } catch (const FormatException& error) {
+        return refused("unreadable-inputs", error.message());
+    }
+    detrix::QGuid user;
+    if (!detrix::QGuid::tryParseAllocating(userId, user)) fail<InvalidOperationException>("Bad user id {0}", userId);
+    const auto joined = inputs.joinOf(user);
+    if (!joined) return refused("unknown-match", "the inputs hold no join of the player");
+    const std::string nonceHash = nonceHashOf(joined.unsafeGet().nonce);
+    const auto start = findStart(nonceHash);
+    if (!start) return refused("unknown-match", "no match was started with the nonce it joined with", nonceHash);
+    if (start.unsafeGet().credited) return refused("match-credited", "its match was credited already", nonceHash);
+    // Before they are played, so that a report too early costs little.
+    const std::int32_t lastStep = inputs.ticks.empty() ? 0 : inputs.ticks.back().tick;
+    if (now < earliestEnd(start.unsafeGet(), lastStep, rate))
+        return refused("too-early",
+                       format("inputs of {0} steps from a match started at {1} cannot have been played by {2}",
+                              lastStep, start.unsafeGet().startedOn, now),
+                       nonceHash);
+
+    MatchCheck check{{}, {}, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
+    JsonNode replayed;
+    if (check.joinedLate) {
+        if (start.unsafeGet().results.isNull())
+            return refused("match-not-checked", "it was joined late, and nobody from its start has reported it yet",
+                           nonceHash);
+        check.played = {true, start.unsafeGet().steps, rate, {}};
+        replayed = start.unsafeGet().results;
+    } else {
+        try {
+            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
+        } catch (const FormatException& error) {
+            return refused("unplayable-inputs", error.message(), nonceHash);
+        }
+        if (!check.played.ended)
+            return refused("match-not-ended",
+                           format("the inputs end at step {0}, before the match", check.played.steps), nonceHash);
+        replayed = check.played.results.toJsonObj();
+    }
+    if (!sameResults(claimed, replayed))
+        return refused("results-differ",
+                       format("it claims {0}; the match gave {1}", Json::Serialize(claimed), Json::Serialize(replayed)),
+                       nonceHash);
+    return check;
+}
+
+void requireCreditable(RouteContext& c) {
+    if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
+    const MatchCheck& check = *c.check;
+    const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
+    if (check.refusal == "match-not-checked" && start) {
+        const std::int64_t until = start.unsafeGet().startedOn +
+                                   longestMatchSeconds(c.content.matchRules.limits, c.settings.matchTimeLimitFrames) +
+                                   lateReportSeconds;
+        if (c.now > until) refuse(c.userId, "unverifiable-match", check.reason + ", long after its end");
+        logLine(LogSeverity::Info, format("Held back the match report of {0}: {1}", c.userId, check.reason));
+        throw NotYetException(check.refusal);
+    }
+    if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
+    if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
+    if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
+    if (c.now < earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate))
+        refuse(c.userId, "too-early",
+               format("a match of {0} steps started at {1} cannot have ended at {2}", check.played.steps,
+                      start.unsafeGet().startedOn, c.now));
+    c.matches->markCredited(c.userId, check.nonceHash);
+    if (!check.joinedLate)
+        c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
+}
+
+} // namespace server

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include "server/content/game_content.h"
+#include "server/content/json_fields.h"
+#include "server/game/rules.h"
+#include "server/playback/match_playback.h"
+#include "server/store/started_matches.h"
+
+namespace server {
+
+struct RouteContext;
+
+/// A refusal for now: the client sends the request again later, and the reply says so with 503.
+class NotYetException : public RefusedException {
+public:
+    using RefusedException::RefusedException;
+};
+
+/// What the server found when it played a reported match again, before the report's request runs.
+struct MatchCheck {
+    /// A refusal's code, and its reason for the log; no code when the report may be credited.
+    std::string refusal, reason;
+    /// Of the reporting player's nonce in the match.
+    std::string nonceHash;
+    PlayedMatch played;
+    /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
+    /// another player's report gave.
+    bool joinedLate = false;
+};
+
+/// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash.
+StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
+
+/// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", plays it from
+/// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs too long to have
+/// been played by `now` are refused before they are played; inputs that begin after the match did are compared with
+/// what the match gave in another player's report instead. Throws `FieldException` for a body without "inputs" or
+/// "results".
+MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
+                              std::int32_t timeLimitFrames, std::int64_t now,
+                              const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
+
+/// Refuses the report unless its check passed, its start is still uncredited and the match could have ended by now in
+/// real time; then marks the start credited and keeps what the match gave for its other players. Each refusal is logged
+/// and throws `RefusedException` with its code; that of a late joiner's report before any other throws
+/// `NotYetException` until the match is long over.
+void requireCreditable(RouteContext& c);
+
+/// Whether two match results hold the same scores and the same figures for the same players, in whatever order.
+bool sameResults(const JsonNode& a, const JsonNode& b);
+
+} // namespace server

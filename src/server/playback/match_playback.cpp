@@ -1,0 +1,65 @@
+#include "server/playback/match_playback.h"
+
+#include <mutex>
+
+#include "platform/lockstep/session/replay/input_provider.h"
+#include "sim/maps/game_content.h"
+#include "sim/state/events/event_handlers.h"
+#include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
+
+namespace server {
+
+using namespace detrix;
+
+PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs) {
+    DeterministicSessionConfig config;
+    config.PlayerCount = description.serverGameData->userCount();
+    for (const DeterministicTickInputSet& set : inputs.ticks) {
+        if (set.playerCount != config.PlayerCount)
+            fail<FormatException>("Tick {0} has the inputs of {1} players, the match {2}.", set.tick, set.playerCount,
+                                  config.PlayerCount);
+    }
+    DetrixGame game(std::make_shared<DetrixGameCallbacks>(), description.serverGameData,
+                    some(description.runtimeConfig));
+    SessionArgs args;
+    args.mode = DeterministicGameMode::Replay;
+    args.config = config;
+    args.runtimeConfig = RuntimeConfig::ToByteArray(description.runtimeConfig);
+    args.replayProvider = std::make_shared<InputProvider>(config.PlayerCount, inputs.ticks);
+    // Nothing shows the match.
+    args.keepsPreviousFrame = false;
+    DeterministicSession session(game, std::move(args));
+
+    PlayedMatch played{.rate = config.simulationRate};
+    // Handlers hear every game of the process.
+    const EventHandler ended =
+        OnRaisedFromGame<EventMatchEnded>([&](const EventMatchEnded& event, IDeterministicGame& from) {
+            if (&from != &game || played.ended) return;
+            played.ended = true;
+            played.steps = event.frameNo;
+            played.results = event.matchResults;
+        });
+    session.join("server", config.PlayerCount);
+    session.update(0.0);
+    // A second of steps at a time, so that the steps after the end are not played.
+    while (!played.ended && session.isRunning() && !session.isStalling()) session.update(1.0);
+    if (!session.failure().empty()) fail<FormatException>("The match stopped: {0}", session.failure());
+    if (!played.ended) {
+        const FrameBase* last = session.verifiedFrame();
+        played.steps = last ? last->Number() : 0;
+    }
+    session.destroy();
+    return played;
+}
+
+void requireSimulationAssets(const std::filesystem::path& assetsFolder) {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (assetLookup::installed()) return;
+    // Never destroyed: matches may be played on any thread until the process ends.
+    auto* files = new AssetFiles(assetsFolder.string());
+    (void)new GameContent(*files);
+}
+
+} // namespace server

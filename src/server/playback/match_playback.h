@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+
+#include "server/playback/match_description.h"
+#include "server/playback/reported_inputs.h"
+#include "sim/data/match/match_results.h"
+
+namespace server {
+
+/// What a match gave when the server played it again from its start and a client's inputs.
+struct PlayedMatch {
+    /// The match reached its end within the inputs.
+    bool ended = false;
+    /// Steps played, up to the end.
+    std::int32_t steps = 0;
+    /// Steps a second.
+    std::int32_t rate = 0;
+    /// The results at the end, as the client is given them.
+    detrix::MatchResults results;
+};
+
+/// Plays the match of `description` with `inputs`, with no window and no clock, up to its end or its last input.
+/// Many may run at once, each on a thread of its own. Throws `FormatException` for inputs of another number of
+/// players than the match has.
+PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs);
+
+/// Installs the simulation's assets of `assetsFolder` for the rest of the process, unless assets are installed
+/// already: a client in the same process holds the same ones. Throws `AssetException` for a fault in them.
+void requireSimulationAssets(const std::filesystem::path& assetsFolder);
+
+} // namespace server

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/lockstep/session/tick_input.h"
+#include "server/base.h"
+#include "sim/data/match/runtime_player.h"
+
+namespace server {
+
+/// The confirmed inputs of a finished match as its client recorded them and reports them under "inputs": Base64 of a
+/// gzip stream of tick blocks, each a big-endian length and then ticks in their bit form, one after another.
+struct ReportedInputs {
+    std::vector<lockstep::DeterministicTickInputSet> ticks;
+
+    /// What `userId` sent to join the match first; none when it sent nothing readable.
+    Option<detrix::RuntimePlayer> joinOf(const detrix::QGuid& userId) const;
+};
+
+/// Reads what a client reported. Throws `FormatException` for text that is no such recording, one of more than
+/// `maxTicks` ticks, or ticks that do not follow each other.
+ReportedInputs readReportedInputs(std::string_view base64, std::size_t maxTicks);
+
+} // namespace server

@@ -1,0 +1,89 @@
+#include "server/store/started_matches.h"
+
+#include <array>
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "sim/values/byte_tools.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view startedMatchesTable = R"(
+CREATE TABLE started_matches (
+    user_id TEXT NOT NULL REFERENCES accounts(user_id),
+    nonce_hash TEXT NOT NULL,
+    started_on INTEGER NOT NULL,
+    matched TEXT NOT NULL,
+    -- The same for every player of one match: the SHA-256 of its matched message without the nonce, in Base64.
+    match_key TEXT NOT NULL,
+    credited INTEGER NOT NULL DEFAULT 0,
+    results TEXT,
+    steps INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (user_id, nonce_hash)
+);
+-- An account's oldest starts, found without sorting all of them.
+CREATE INDEX started_matches_in_order ON started_matches (user_id);
+CREATE INDEX started_matches_by_match ON started_matches (match_key);
+)";
+
+constexpr std::array<std::string_view, 1> migrations = {startedMatchesTable};
+
+} // namespace
+
+SchemaPart StartedMatches::schema() { return {"matches", migrations}; }
+
+StartedMatches::StartedMatches(Database& database) : database_(database) { database_.migrate(std::array{schema()}); }
+
+void StartedMatches::record(const StartedMatch& match) {
+    const std::string matched = Json::Serialize(match.matched);
+    const auto digest =
+        detrix::CryptoHash::sha256({reinterpret_cast<const std::uint8_t*>(matched.data()), matched.size()});
+    Statement(
+        database_,
+        "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, match_key) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (user_id, nonce_hash) DO NOTHING")
+        .bind(1, match.userId)
+        .bind(2, match.nonceHash)
+        .bind(3, match.startedOn)
+        .bind(4, matched)
+        .bind(5, Base64::encode(std::span<const std::uint8_t>(digest)))
+        .run();
+    Statement(database_,
+              "DELETE FROM started_matches WHERE user_id = ?1 AND rowid NOT IN "
+              "(SELECT rowid FROM started_matches WHERE user_id = ?1 ORDER BY rowid DESC LIMIT ?2)")
+        .bind(1, match.userId)
+        .bind(2, std::int64_t(keptPerAccount))
+        .run();
+}
+
+Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
+    Statement query(database_,
+                    "SELECT started_on, matched, credited, results, steps FROM started_matches "
+                    "WHERE user_id = ? AND nonce_hash = ?");
+    query.bind(1, userId).bind(2, nonceHash);
+    if (!query.step()) return None;
+    return some(StartedMatch{userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)),
+                             query.integer(2) != 0, query.isNull(3) ? JsonNode() : Json::Deserialize(query.text(3)),
+                             std::int32_t(query.integer(4))});
+}
+
+void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash) {
+    Statement(database_, "UPDATE started_matches SET credited = 1 WHERE user_id = ? AND nonce_hash = ?")
+        .bind(1, userId)
+        .bind(2, nonceHash)
+        .run();
+}
+
+void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps) {
+    Statement(database_,
+              "UPDATE started_matches SET results = ?1, steps = ?2 WHERE match_key = "
+              "(SELECT match_key FROM started_matches WHERE user_id = ?3 AND nonce_hash = ?4)")
+        .bind(1, Json::Serialize(results))
+        .bind(2, std::int64_t(steps))
+        .bind(3, match.userId)
+        .bind(4, match.nonceHash)
+        .run();
+}
+
+} // namespace server

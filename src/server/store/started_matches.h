@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "core/json/json_node.h"
+#include "server/base.h"
+#include "server/store/database.h"
+
+namespace server {
+
+/// A match that the server started for one of its players.
+struct StartedMatch {
+    std::string userId;
+    /// Base64 of the SHA-256 of the player's nonce, as the player's entry of the match names it.
+    std::string nonceHash;
+    /// Seconds since the epoch.
+    std::int64_t startedOn = 0;
+    /// The matched message as the player was sent it, without the nonce.
+    JsonNode matched;
+    bool credited = false;
+    /// What the match gave, once a report of a player who was in it from its start was played again; null before.
+    JsonNode results;
+    std::int32_t steps = 0;
+};
+
+/// The matches that the server started, by player and nonce, and whether each was credited: a match is credited once,
+/// and only one that was started. An account keeps its latest `keptPerAccount`. The caller holds the database's mutex
+/// and, for a change, a transaction.
+class StartedMatches {
+public:
+    /// Far more than a player starts without reporting, even through an outage.
+    static constexpr std::size_t keptPerAccount = 64;
+
+    /// Its tables' versions and their steps.
+    static SchemaPart schema();
+
+    /// Creates the table when missing.
+    explicit StartedMatches(Database& database);
+
+    /// Records a start; one of the same player and nonce stays as it was.
+    void record(const StartedMatch& match);
+    /// None for a match never started for that player, or one forgotten since.
+    Option<StartedMatch> find(const std::string& userId, std::string_view nonceHash);
+    void markCredited(const std::string& userId, std::string_view nonceHash);
+    /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
+    /// inputs that do not go back to its start.
+    void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
+
+private:
+    Database& database_;
+};
+
+} // namespace server

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "core/json/json.h"
+#include "played_stage.h"
+#include "server/friends/line_client.h"
+#include "server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+constexpr std::int64_t launchedAt = 1'800'000'000;
+
+/// A player who launches the first campaign stage, and a recording of that match as the game makes it.
+class MatchChecks : public ::testing::Test {
+protected:
+    ServerFixture fixture{shortMatches(quiet())};
+    GameClient client = fixture.client();
+    JsonNode first = client.login();
+    JsonNode matched = launch();
+    // One in which the player shot something, so that its results hold a weapon's experience.
+    RecordedMatch played = recordMatchThat(client.userId, matched, [this](const RecordedMatch& match) {
+        return !at(match.results, "teamA.map." + client.userId + ".weaponXps").asObject()->empty();
+    });
+
+    JsonNode launch() {
+        fixture.server->setNow(launchedAt);
+        const Reply reply = client.action("launch-campaign", {{"stage", 0u}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json();
+    }
+    std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
+    Reply report(const JsonObject& body) { return client.action("match-finished", body); }
+    /// Once the match could have ended.
+    void later() { fixture.server->setNow(launchedAt + played.seconds()); }
+};
+
+TEST_F(MatchChecks, AMatchIsCreditedOnceAndNoEarlierThanItCouldHaveEnded) {
+    const std::int64_t before = tokens();
+    EXPECT_EQ(report(played.report(matched)).body, R"({"error":"too-early"})");
+    EXPECT_EQ(tokens(), before);
+
+    later();
+    const Reply credited = report(played.report(matched));
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    const std::int64_t added = integerAt(credited.json(), "researchTokensAdded");
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(tokens(), before + added);
+
+    // Again without an id, or under a new one, as the farming client sends it: the match is credited already.
+    JsonObject renamed = played.report(matched);
+    renamed.set("reportId", "5e000000-0000-4000-8000-000000000009");
+    for (const JsonObject& again : {played.report(matched), renamed}) {
+        const Reply refused = report(again);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.body, R"({"error":"match-credited"})");
+    }
+    EXPECT_EQ(tokens(), before + added);
+}
+
+TEST_F(MatchChecks, AReportOfAMatchThatTheServerDidNotStartForThePlayerIsRefused) {
+    later();
+    GameClient other = fixture.client();
+    (void)other.login();
+    const JsonNode otherMatched = [&] {
+        fixture.server->setNow(launchedAt);
+        return other.action("launch-campaign", {{"stage", 0u}}).json();
+    }();
+    later();
+    const RecordedMatch theirs = recordMatch(other.userId, otherMatched);
+    const std::int64_t before = tokens();
+    const struct {
+        std::string_view what;
+        JsonObject body;
+        std::string_view code;
+    } cases[] = {
+        {"no inputs at all", *withMember(played.report(matched), "inputs", "").asObject(), "unreadable-inputs"},
+        {"inputs that are no recording", *withMember(played.report(matched), "inputs", "AAAA").asObject(),
+         "unreadable-inputs"},
+        {"another player's match", theirs.report(otherMatched), "unknown-match"},
+    };
+    for (const auto& [what, body, code] : cases) {
+        const Reply refused = report(body);
+        EXPECT_EQ(refused.status, 409) << what;
+        EXPECT_EQ(refused.body, format(R"({{"error":"{0}"}})", code)) << what;
+    }
+    EXPECT_EQ(tokens(), before);
+}
+
+TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
+    later();
+    const std::int64_t before = tokens();
+    const std::string player = "teamA.map." + client.userId, user = "results." + player;
+    const JsonNode weapons = at(played.results, player + ".weaponXps");
+    ASSERT_FALSE(weapons.asObject()->empty()) << "the player shot nothing: " << Json::Serialize(played.results);
+    const JsonMember& weapon = *weapons.asObject()->begin();
+    const std::int64_t xp = std::int64_t(weapon.Value.asUnsigned().get());
+    const struct {
+        std::string_view what;
+        std::string path;
+        JsonNode value;
+    } cases[] = {
+        {"one weapon's experience doubled", user + ".weaponXps." + weapon.Key, std::uint32_t(2 * xp)},
+        {"team points added", user + ".teamPoints", 100000u},
+        {"a won score", "results.teamA.score", 99},
+        {"a longer stay", user + ".timeInMatchFrames", 1u},
+        {"experience named for the character", user + ".weaponXps." + textAt(played.results, player + ".character"),
+         50000u},
+    };
+    for (const auto& [what, path, value] : cases) {
+        const Reply refused = report(*withMember(played.report(matched), path, value).asObject());
+        EXPECT_EQ(refused.body, R"({"error":"results-differ"})") << what;
+    }
+    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(report(played.report(matched)).status, 200) << "the match itself is still credited";
+}
+
+/// A player who asked the friend service for a match of `mode`, and the matched message it heard.
+struct Queued {
+    GameClient game;
+    std::unique_ptr<LineClient> line;
+    std::string userId;
+
+    Queued(const ServerFixture& fixture) : game(fixture.client()) {
+        (void)game.login();
+        userId = game.userId;
+        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
+                                      {"status", "online"},
+                                      {"gameVersion", "1.0"},
+                                      {"clientPlatform", "devel"}});
+        EXPECT_FALSE(line->waitFor("login", std::chrono::seconds(20)).isNull());
+    }
+    void queue(std::string_view mode) {
+        line->send("start-single-matchmaking",
+                   JsonObject{{"request", JsonObject{{"regions", JsonObject{{"eu", 25}}},
+                                                     {"gameModes", JsonList{std::string(mode)}},
+                                                     {"settings", JsonObject{{"pvpMode", false}}}}}});
+    }
+    JsonNode matched() { return at(line->waitFor("matchmaking-matched", std::chrono::seconds(20)), "data.response"); }
+};
+
+TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromItsStartReportedIt) {
+    ServerFixture fixture(shortMatches(quiet()));
+    fixture.server->setNow(launchedAt);
+    Queued first(fixture), late(fixture);
+    first.queue("payload");
+    late.queue("payload");
+    const JsonNode firstMatched = first.matched(), lateMatched = late.matched();
+    ASSERT_EQ(textAt(firstMatched, "sessionMode.type"), "online");
+    // The second joins two seconds in, from the first one's frame: its recording begins there.
+    constexpr std::int32_t joinedAt = 60;
+    const RecordedMatch played = recordMatch({{first.userId, firstMatched}, {late.userId, lateMatched, joinedAt}});
+    fixture.server->setNow(launchedAt + played.seconds());
+    JsonObject lateReport = played.report(lateMatched);
+    lateReport.set("inputs", played.inputsFrom(joinedAt));
+    const auto tokensOf = [](GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokensOf(late.game);
+
+    const Reply waiting = late.game.action("match-finished", lateReport);
+    EXPECT_EQ(waiting.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(waiting.body, R"({"error":"match-not-checked"})");
+    ASSERT_EQ(first.game.action("match-finished", played.report(firstMatched)).status, 200);
+
+    const std::string player = "results.teamB.map." + late.userId;
+    const JsonNode raised = withMember(lateReport, player + ".teamPoints", 100000u);
+    EXPECT_EQ(late.game.action("match-finished", *raised.asObject()).body, R"({"error":"results-differ"})");
+    const Reply credited = late.game.action("match-finished", lateReport);
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    EXPECT_EQ(tokensOf(late.game), before + integerAt(credited.json(), "researchTokensAdded"));
+    EXPECT_EQ(late.game.action("match-finished", lateReport).body, R"({"error":"match-credited"})");
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/json/json_node.h"
+#include "platform/lockstep/session/tick_input.h"
+#include "records/matched/matched.h"
+#include "server/base.h"
+#include "sim/data/match/match_results.h"
+
+namespace detrix {
+class DetrixGame;
+}
+
+namespace server::testing {
+
+/// A player of a started match and the matched message it was sent.
+struct Joined {
+    std::string userId;
+    JsonNode matched;
+    /// The step that the player joins at: 0 from the start, a later one as a late joiner does.
+    std::int32_t joinsAt = 0;
+};
+
+/// The same with the message as the client has read it.
+struct ReadJoined {
+    std::string userId;
+    qel::replays::matched::Matched matched;
+    std::int32_t joinsAt = 0;
+};
+
+/// A match that the server started, played to its end as clients play it: the matched message read by the client's
+/// own reader, each player's join with its nonce, and the inputs of players who run about and shoot. The inputs are
+/// recorded as the client's local recording keeps them.
+struct RecordedMatch {
+    /// The results of the match's end, as the client reports them.
+    JsonNode results;
+    detrix::MatchResults matchResults;
+    /// Base64 of the gzipped tick blocks.
+    std::string inputs;
+    /// The inputs of every step, in order.
+    std::vector<lockstep::DeterministicTickInputSet> ticks;
+    std::int32_t steps = 0;
+    /// Seconds of real time that the steps take.
+    std::int64_t seconds() const { return steps / 30 + 1; }
+
+    /// The match-finished body: these results and inputs, no quest progress, and the match's map.
+    JsonObject report(const JsonNode& matched) const;
+    /// The inputs from `step` on, as the recording of a player who joined there holds them.
+    std::string inputsFrom(std::int32_t step) const;
+};
+
+/// `players` are all the players of one match; `seed` chooses their moves.
+RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed = 1);
+/// The same for the matched messages as the client has read them. `onEnd` sees the game once the match has ended
+/// and a second has gone by, as the game's own recorder does.
+RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t seed = 1,
+                          const std::function<void(const detrix::DetrixGame&)>& onEnd = {});
+
+/// The matched message of `userId` in the launch of a campaign stage or a friend-service line.
+inline RecordedMatch recordMatch(const std::string& userId, const JsonNode& matched, std::uint32_t seed = 1) {
+    return recordMatch({{userId, matched}}, seed);
+}
+
+/// The first recording of the match of `userId`'s `matched` that `wanted` takes, the players' moves chosen by one seed
+/// after another; throws when none of a dozen is.
+RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched,
+                              const std::function<bool(const RecordedMatch&)>& wanted);
+/// Whether `userId` won the match and shot something, as a test of the rewards wants.
+bool wonAndShot(const RecordedMatch& match, const std::string& userId);
+
+/// A copy of `node` with the member at the dot path `path` replaced by `value`.
+JsonNode withMember(const JsonNode& node, std::string_view path, JsonNode value);
+
+} // namespace server::testing
