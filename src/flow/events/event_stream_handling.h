@@ -62,10 +62,11 @@ public:
 
     void handleRequestError(const ServerAPI::RequestError& error);
     void handleExpectedRequestError(ServerAPI::ExpectedErrorType type);
-    /// Logs `error` with the login token hidden; the player reads the fixed explanation alone.
+    /// The way in for every failure that has no text of its own: `error`, with the login token hidden, is logged
+    /// and shown under the fixed explanation.
     void showErrorScreenForUnhandledErrorAndRestartGame(const std::string& error, bool isNetworkError);
-    /// The error screen with exactly `message`; leaving it restarts the game.
-    void showErrorScreenAndRestartGame(const std::string& message);
+    /// The error screen with exactly `message`, and `technical` under it; leaving it restarts the game.
+    void showErrorScreenAndRestartGame(const std::string& message, const std::string& technical = {});
     /// `error` with every occurrence of the session's login token replaced by "#####".
     std::string censoredError(const std::string& error);
 

@@ -184,7 +184,8 @@ public:
     /// The social screen, searching for `query`.
     virtual MenuScreenPtr socialSearching(const std::string& query) = 0;
     virtual void showSocialAddFriends() = 0;
-    virtual MenuScreenPtr errorScreen(const std::string& message) = 0;
+    /// The error screen: `message`, and `technical` under it in a smaller, quieter line (none when empty).
+    virtual MenuScreenPtr errorScreen(const std::string& message, const std::string& technical) = 0;
     virtual RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) = 0;
     virtual RewardScreenPtr matchRewards(const MatchRewardScreenArgs& args) = 0;
     /// Made on first use.

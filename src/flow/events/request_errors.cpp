@@ -36,21 +36,22 @@ std::string EventStreamHandling::censoredError(const std::string& error) {
 
 void EventStreamHandling::showErrorScreenForUnhandledErrorAndRestartGame(const std::string& error,
                                                                          bool isNetworkError) {
-    // The technical cause is for the log; the player reads the explanation alone.
-    host_.log().error(censoredError(error));
+    const std::string censored = censoredError(error);
+    host_.log().error(censored);
     showErrorScreenAndRestartGame(isNetworkError ? "Network error occured.\nCheck your internet connection."
                                                  : "An error occurred.\nDevelopers have been notified and are "
-                                                   "working on a fix.\nPlease restart the game.");
+                                                   "working on a fix.\nPlease restart the game.",
+                                  censored);
 }
 
-void EventStreamHandling::showErrorScreenAndRestartGame(const std::string& message) {
+void EventStreamHandling::showErrorScreenAndRestartGame(const std::string& message, const std::string& technical) {
     try {
         host_.closePopup();
         host_.setMatchmakingStateToNone();
     } catch (const std::exception& e) {
         Log::d().error(format("Could not reset the menu before the error screen: {0}", e.what()));
     }
-    pushScreen(host_.errorScreen(message));
+    pushScreen(host_.errorScreen(message, technical));
 }
 
 } // namespace flow

@@ -197,7 +197,9 @@ public:
         return social;
     }
     void showSocialAddFriends() override { o_.screens->socialScreen()->inAddFriendsRx.setValue(true); }
-    MenuScreenPtr errorScreen(const std::string& message) override { return o_.screens->initErrorScreen(message); }
+    MenuScreenPtr errorScreen(const std::string& message, const std::string& technical) override {
+        return o_.screens->initErrorScreen(message, technical);
+    }
     RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override {
         if (rewards.empty()) return nullptr;
         return std::make_shared<RewardScreen>(o_.screens->chestRewards(ChestRewardScreenArgs{std::move(rewards)}));

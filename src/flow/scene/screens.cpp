@@ -362,8 +362,9 @@ std::shared_ptr<NewGameModeUnlockedScreen::Init> Screens::Init::newGameModeUnloc
     return std::make_shared<NewGameModeUnlockedScreen::Init>(screen, events, mode);
 }
 
-std::shared_ptr<ErrorScreen::Init> Screens::Init::initErrorScreen(const std::string& message) {
-    return std::make_shared<ErrorScreen::Init>(errorScreen_->strict(), events, message);
+std::shared_ptr<ErrorScreen::Init> Screens::Init::initErrorScreen(const std::string& message,
+                                                                  const std::string& technical) {
+    return std::make_shared<ErrorScreen::Init>(errorScreen_->strict(), events, message, technical);
 }
 
 } // namespace flow

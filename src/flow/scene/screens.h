@@ -203,7 +203,7 @@ public:
     /// A random name from the configured starting names, then a number from 10 to 99.
     std::string randomNickname() const;
     std::shared_ptr<NewGameModeUnlockedScreen::Init> newGameModeUnlocked(TeamGameMode mode);
-    std::shared_ptr<ErrorScreen::Init> initErrorScreen(const std::string& message);
+    std::shared_ptr<ErrorScreen::Init> initErrorScreen(const std::string& message, const std::string& technical);
     /// Plain rewards on the match reward screen, each element starting from what the player owns after the ones
     /// before it.
     std::shared_ptr<MatchRewardScreen::Init> chestRewards(Option<game::ChestAndCount> chest, const Rewards& rewards);

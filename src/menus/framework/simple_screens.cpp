@@ -13,10 +13,15 @@
 
 namespace menus {
 
-ErrorScreen::Init::Init(Handle<ErrorScreen> backing, EventStream events, std::string_view message)
+ErrorScreen::Init::Init(Handle<ErrorScreen> backing, EventStream events, std::string_view message,
+                        std::string_view technical)
     : GameScreen(backing, GameScreenType::Error), events_(std::move(events)) {
     backing->message->setText(message);
     TestChannel::event("errorScreen", JsonObject{{"text", JsonNode(message)}});
+    if (backing->technical) {
+        backing->technical->setText(technical);
+        backing->technical->node().setActive(!technical.empty());
+    }
     UIExts::uiClick(backing->closeButton).subscribe(tracker_, [events = events_](Unit) {
         events.push(toEvent(ScreenEvents::SimpleButton::Type::ExitErrorScreen));
     });

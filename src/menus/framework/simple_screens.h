@@ -20,14 +20,16 @@ public:
     class Init;
 
     Handle<Text> message;
+    /// The technical cause under the message, smaller; hidden when there is none.
+    Handle<Text> technical;
     Handle<SceneNode> closeButton;
-    QEL_FIELDS(storedAs(message, "_message"), storedAs(closeButton, "_closeButton"))
+    QEL_FIELDS(storedAs(message, "_message"), storedAs(technical, "_technical"), storedAs(closeButton, "_closeButton"))
 };
 using ErrorScreenTemplate = TagTemplate<ErrorScreen>;
 
 class ErrorScreen::Init final : public GameScreen<ErrorScreen> {
 public:
-    Init(Handle<ErrorScreen> backing, EventStream events, std::string_view message);
+    Init(Handle<ErrorScreen> backing, EventStream events, std::string_view message, std::string_view technical = {});
 
     /// Restarts like the close button.
     bool handleBack() override;

@@ -102,7 +102,7 @@ void LoggedInSession::construct() {
     for (const auto& event : serverGameConfig_.analyticsEvents)
         if (event.shouldEmit(firstSession)) sink.logEvent(event.evt);
 
-    ironSource_ = serverGameConfig_.adsEnabled ? RewardedAdsFactory::init(userId_, sink) : NoAds::instance();
+    ironSource_ = serverGameConfig_.adsEnabled ? IronSourceFactory::init(userId_, sink) : NoOpIronSource::instance();
     (void)DConsole::instance().registrarOnShow(tracker_, "Ads", [ads = ironSource_](DConsole&, DConsoleRegistrar& r) {
         r.register_("Verify integration", [ads] { ads->verifyIntegration(); });
         r.register_("Has ad?", [ads] { return ads->rewardedVideoAvailable().value(); });

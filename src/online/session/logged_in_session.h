@@ -74,7 +74,7 @@ public:
     PrefVal<bool> defaultWeaponChanged, feedbackWasAsked;
     RxRef<bool> googleAccountSignedIn;
     const std::shared_ptr<FriendServiceManager>& friendService() const { return friendService_; }
-    const std::shared_ptr<IRewardedVideoAds>& ironSource() const { return ironSource_; }
+    const std::shared_ptr<IIronSource>& ironSource() const { return ironSource_; }
     DotNotifications& dotNotifications() const { return *dotNotifications_; }
     std::unique_ptr<StoredAnalyticsCounter> maxScoreReached, keysChestOpened, technologyFloorReachedCharacter,
         technologyFloorReachedWeapon, technologyFloorReachedStarterWeapon;
@@ -119,7 +119,7 @@ private:
     void buildAnalyticsCounters();
 
     std::shared_ptr<FriendServiceManager> friendService_;
-    std::shared_ptr<IRewardedVideoAds> ironSource_;
+    std::shared_ptr<IIronSource> ironSource_;
     std::unique_ptr<DotNotifications> dotNotifications_;
     RxRef<std::shared_ptr<GameState>> gameStateCell_;
     GameStateRx gameStateRx_;

@@ -11,11 +11,13 @@ FriendServiceManagers::Factory& FriendServiceManagers::factory() {
     return factory;
 }
 
-const std::shared_ptr<NoAds>& NoAds::instance() {
-    static const auto ads = std::make_shared<NoAds>();
+const std::shared_ptr<NoOpIronSource>& NoOpIronSource::instance() {
+    static const auto ads = std::make_shared<NoOpIronSource>();
     return ads;
 }
 
-void NoAds::verifyIntegration() { Log::d().info(format("[{0}] {1}()", "NoAds", "verifyIntegration")); }
+void NoOpIronSource::verifyIntegration() {
+    Log::d().info(format("[{0}] {1}()", "NoOpIronSource", "verifyIntegration"));
+}
 
 } // namespace online

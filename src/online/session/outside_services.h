@@ -23,9 +23,9 @@ Factory& factory();
 } // namespace FriendServiceManagers
 
 /// The player's rewarded videos.
-class IRewardedVideoAds {
+class IIronSource {
 public:
-    virtual ~IRewardedVideoAds() = default;
+    virtual ~IIronSource() = default;
 
     virtual RxVal<bool> rewardedVideoAvailable() const = 0;
     /// Completes when the video is done.
@@ -34,9 +34,9 @@ public:
 };
 
 /// Never has an ad.
-class NoAds final : public IRewardedVideoAds {
+class NoOpIronSource final : public IIronSource {
 public:
-    static const std::shared_ptr<NoAds>& instance();
+    static const std::shared_ptr<NoOpIronSource>& instance();
 
     RxVal<bool> rewardedVideoAvailable() const override { return RxVal<bool>::constant(false); }
     Future<Unit> showRewardedVideo(const std::string&) override { return Future<Unit>::successful(Unit()); }

@@ -46,7 +46,7 @@ struct PlayerValues {
         GameStateRx gameStateRx;
         const ServerGameConfig* serverGameConfig = nullptr;
         Handle<GameConfigAsset> gameConfig;
-        std::shared_ptr<IRewardedVideoAds> ads;
+        std::shared_ptr<IIronSource> ads;
         UserId userId;
         /// Keeps the one-second tick and the subscriptions.
         IDisposableTracker* tracker = nullptr;

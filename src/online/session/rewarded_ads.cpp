@@ -156,14 +156,14 @@ AdsAgents::Factory& AdsAgents::factory() {
     return factory;
 }
 
-// --- MobileRewardedAds
+// --- IronSourceMobile
 
-MobileRewardedAds::MobileRewardedAds(IGameAnalytics& analytics, std::shared_ptr<IAdsAgent> agent)
+IronSourceMobile::IronSourceMobile(IGameAnalytics& analytics, std::shared_ptr<IAdsAgent> agent)
     : agent_(std::move(agent)), analytics_(&analytics) {}
 
-std::shared_ptr<MobileRewardedAds> MobileRewardedAds::create(const UserId& userId, IGameAnalytics& analytics,
-                                                             std::shared_ptr<IAdsAgent> agent) {
-    std::shared_ptr<MobileRewardedAds> ads(new MobileRewardedAds(analytics, std::move(agent)));
+std::shared_ptr<IronSourceMobile> IronSourceMobile::create(const UserId& userId, IGameAnalytics& analytics,
+                                                           std::shared_ptr<IAdsAgent> agent) {
+    std::shared_ptr<IronSourceMobile> ads(new IronSourceMobile(analytics, std::move(agent)));
     auto& agentRef = *ads->agent_;
     agentRef.setUserId(userId.asString());
     // The agent lives with the process's instance, so these are never ended.
@@ -177,7 +177,7 @@ std::shared_ptr<MobileRewardedAds> MobileRewardedAds::create(const UserId& userI
     return ads;
 }
 
-Future<Unit> MobileRewardedAds::showRewardedVideo(const std::string& placement) {
+Future<Unit> IronSourceMobile::showRewardedVideo(const std::string& placement) {
     Promise<Unit> promise;
     const auto future = Future<Unit>::async(promise);
     auto handlerId = std::make_shared<IAdsAgent::HandlerId>(0);
@@ -196,29 +196,29 @@ Future<Unit> MobileRewardedAds::showRewardedVideo(const std::string& placement) 
     return future;
 }
 
-void MobileRewardedAds::verifyIntegration() {
-    if (Log::d().isInfo()) Log::d().info(format("[{0}] {1}()", "MobileRewardedAds", "verifyIntegration"));
+void IronSourceMobile::verifyIntegration() {
+    if (Log::d().isInfo()) Log::d().info(format("[{0}] {1}()", "IronSourceMobile", "verifyIntegration"));
     agent_->validateIntegration();
 }
 
-// --- EditorRewardedAds
+// --- EditorIronSource
 
-Future<Unit> EditorRewardedAds::showRewardedVideo(const std::string& placement) {
+Future<Unit> EditorIronSource::showRewardedVideo(const std::string& placement) {
     if (Log::d().isInfo()) {
-        Log::d().info(format("[{0}] {1}({2})", "EditorRewardedAds", "showRewardedVideo", placement));
+        Log::d().info(format("[{0}] {1}({2})", "EditorIronSource", "showRewardedVideo", placement));
     }
     return Future<Unit>::successful(Unit());
 }
 
-void EditorRewardedAds::verifyIntegration() {
-    if (Log::d().isInfo()) Log::d().info(format("[{0}] {1}()", "EditorRewardedAds", "verifyIntegration"));
+void EditorIronSource::verifyIntegration() {
+    if (Log::d().isInfo()) Log::d().info(format("[{0}] {1}()", "EditorIronSource", "verifyIntegration"));
 }
 
-// --- RewardedAdsFactory
+// --- IronSourceFactory
 
 namespace {
 struct FactoryState {
-    std::shared_ptr<IRewardedVideoAds> instance;
+    std::shared_ptr<IIronSource> instance;
     Option<UserId> userId;
 };
 FactoryState& factoryState() {
@@ -227,30 +227,30 @@ FactoryState& factoryState() {
 }
 } // namespace
 
-RewardedAdsFactory::Maker& RewardedAdsFactory::maker() {
-    static Maker maker = [](const UserId& userId, IGameAnalytics& analytics) -> std::shared_ptr<IRewardedVideoAds> {
-        if (Application::isEditor()) return std::make_shared<EditorRewardedAds>();
-        return MobileRewardedAds::create(userId, analytics, AdsAgents::factory()());
+IronSourceFactory::Maker& IronSourceFactory::maker() {
+    static Maker maker = [](const UserId& userId, IGameAnalytics& analytics) -> std::shared_ptr<IIronSource> {
+        if (Application::isEditor()) return std::make_shared<EditorIronSource>();
+        return IronSourceMobile::create(userId, analytics, AdsAgents::factory()());
     };
     return maker;
 }
 
-std::shared_ptr<IRewardedVideoAds> RewardedAdsFactory::init(const UserId& userId, IGameAnalytics& analytics) {
+std::shared_ptr<IIronSource> IronSourceFactory::init(const UserId& userId, IGameAnalytics& analytics) {
     auto& state = factoryState();
     if (!state.instance) {
         state.userId = Option(userId);
         state.instance = maker()(userId, analytics);
     } else if (state.userId.get() != userId) {
-        Log::d().error(format("{0} already initialized with different user id! ", "RewardedAdsFactory") +
+        Log::d().error(format("{0} already initialized with different user id! ", "IronSourceFactory") +
                        format("old={0}, new={1}!", state.userId.get(), userId));
     }
     // The same player's further logins keep the instance, which follows the service already.
     return state.instance;
 }
 
-const std::shared_ptr<IRewardedVideoAds>& RewardedAdsFactory::instance() { return factoryState().instance; }
-Option<UserId> RewardedAdsFactory::userId() { return factoryState().userId; }
+const std::shared_ptr<IIronSource>& IronSourceFactory::instance() { return factoryState().instance; }
+Option<UserId> IronSourceFactory::userId() { return factoryState().userId; }
 
-void RewardedAdsFactory::reset() { factoryState() = {}; }
+void IronSourceFactory::reset() { factoryState() = {}; }
 
 } // namespace online

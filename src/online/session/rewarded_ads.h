@@ -12,12 +12,12 @@
 namespace online {
 
 /// The placements that label the shows in analytics; the service never sees them.
-namespace RewardedAdPlacements {
+namespace IronSourcePlacements {
 inline constexpr std::string_view SPIN_WHEEL = "SpinWheel";
 inline constexpr std::string_view GET_BATTLE_TOKENS = "GetBattleTokens";
 inline constexpr std::string_view DOUBLE_WHEEL_REWARD = "DoubleWheelReward";
 inline constexpr std::string_view DCONSOLE = "DConsole";
-} // namespace RewardedAdPlacements
+} // namespace IronSourcePlacements
 
 /// How this build talks to the ads service.
 struct RewardedAdsSettings {
@@ -126,10 +126,10 @@ Factory& factory();
 } // namespace AdsAgents
 
 /// Shows the videos of the platform's ads service and reports each show to analytics.
-class MobileRewardedAds final : public IRewardedVideoAds, public std::enable_shared_from_this<MobileRewardedAds> {
+class IronSourceMobile final : public IIronSource, public std::enable_shared_from_this<IronSourceMobile> {
 public:
-    static std::shared_ptr<MobileRewardedAds> create(const UserId& userId, IGameAnalytics& analytics,
-                                                     std::shared_ptr<IAdsAgent> agent);
+    static std::shared_ptr<IronSourceMobile> create(const UserId& userId, IGameAnalytics& analytics,
+                                                    std::shared_ptr<IAdsAgent> agent);
 
     RxVal<bool> rewardedVideoAvailable() const override { return availability_; }
     /// Completes at the service's next closed notification, whether or not it rewarded.
@@ -139,7 +139,7 @@ public:
     const std::shared_ptr<IAdsAgent>& agent() const { return agent_; }
 
 private:
-    MobileRewardedAds(IGameAnalytics& analytics, std::shared_ptr<IAdsAgent> agent);
+    IronSourceMobile(IGameAnalytics& analytics, std::shared_ptr<IAdsAgent> agent);
 
     RxRef<bool> availability_{false};
     std::shared_ptr<IAdsAgent> agent_;
@@ -147,7 +147,7 @@ private:
 };
 
 /// In the editor: always has a video, and every show completes at once.
-class EditorRewardedAds final : public IRewardedVideoAds {
+class EditorIronSource final : public IIronSource {
 public:
     RxVal<bool> rewardedVideoAvailable() const override { return RxVal<bool>::constant(true); }
     Future<Unit> showRewardedVideo(const std::string& placement) override;
@@ -159,16 +159,16 @@ public:
 namespace online {
 
 /// The process's one ads instance, made at the first `init` and kept.
-namespace RewardedAdsFactory {
-using Maker = std::function<std::shared_ptr<IRewardedVideoAds>(const UserId&, IGameAnalytics&)>;
-/// Makes the instance: in the editor `EditorRewardedAds`, else `MobileRewardedAds` over the platform's agent.
+namespace IronSourceFactory {
+using Maker = std::function<std::shared_ptr<IIronSource>(const UserId&, IGameAnalytics&)>;
+/// Makes the instance: in the editor `EditorIronSource`, else `IronSourceMobile` over the platform's agent.
 Maker& maker();
 /// The kept instance: made for the first user id, and returned as it is for the same or, with an error, another.
-std::shared_ptr<IRewardedVideoAds> init(const UserId& userId, IGameAnalytics& analytics);
-const std::shared_ptr<IRewardedVideoAds>& instance();
+std::shared_ptr<IIronSource> init(const UserId& userId, IGameAnalytics& analytics);
+const std::shared_ptr<IIronSource>& instance();
 Option<UserId> userId();
 /// Forgets the instance, for tests.
 void reset();
-} // namespace RewardedAdsFactory
+} // namespace IronSourceFactory
 
 } // namespace online

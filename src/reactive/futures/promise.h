@@ -22,6 +22,8 @@ public:
     Listeners();
     ~Listeners();
 
+    /// Unsubscribing removes this registration, found by its token: callables have no equality, so a callback added
+    /// twice is two registrations, and each subscription ends its own, not the earliest of them.
     SubscriptionPtr add(Listener listener);
     /// Calls them in order, once. One that throws skips the rest; unsubscribing meanwhile has no effect.
     void notify(const void* value);

@@ -93,7 +93,8 @@ Bytes Frame::SerializeRuntimePlayers() const {
         if (!data) continue;
         stream.write(player);
         stream.write(data->ActorId);
-        stream.writeBytes(data->Data);
+        // No join data travels as a missing array.
+        stream.writeBytesOrMissing(data->Data);
         RuntimePlayer(data->Player).Serialize(stream);
     }
     return stream.toBytes();

@@ -177,8 +177,9 @@ public:
         return screen(MenuScreen::Social);
     }
     void showSocialAddFriends() override { calls.push_back("addFriends"); }
-    MenuScreenPtr errorScreen(const std::string& message) override {
+    MenuScreenPtr errorScreen(const std::string& message, const std::string& technical) override {
         errorMessages.push_back(message);
+        errorDetails.push_back(technical);
         return makeScreen(GameScreenType::Error, "Error");
     }
     RewardScreenPtr chestRewards(std::vector<RewardsWithMaybeChest> rewards) override;
@@ -238,7 +239,8 @@ public:
     EventStreamHandling* handling = nullptr;
     AtLeastOne waiting, blocked;
     std::unique_ptr<GameScreenController> sc;
-    std::vector<std::string> calls, errorMessages;
+    /// Each error screen's explanation, and the technical line under it.
+    std::vector<std::string> calls, errorMessages, errorDetails;
     std::vector<UnlockPopupConfig> unlockPopups;
     std::vector<std::shared_ptr<FakeRewardScreen>> rewardScreens;
     std::vector<std::vector<RewardsWithMaybeChest>> chestRewardArgs;

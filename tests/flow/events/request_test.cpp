@@ -71,7 +71,8 @@ TEST_F(RequestTest, AFailedRequestEndsOnTheErrorScreenWithoutItsEditOrFollowUp) 
     ASSERT_EQ(host->errorMessages.size(), 1u);
     EXPECT_EQ(host->errorMessages[0],
               "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
-    EXPECT_TRUE(logged("RequestError(boom)")) << "the cause goes to the log";
+    EXPECT_EQ(host->errorDetails[0], "RequestError(boom)") << "the cause shows under the explanation";
+    EXPECT_TRUE(logged("RequestError(boom)")) << "and goes to the log";
     EXPECT_THAT(host->calls, ElementsAre("matchmakingNone"));
     push(toEvent(SimpleButton::Type::ExitErrorScreen));
     EXPECT_THAT(host->calls, ElementsAre("matchmakingNone", "restart"));
@@ -102,6 +103,7 @@ TEST_F(RequestTest, ExpectedErrorsShowOnlyTheirOwnText) {
                           Case{ServerShuttingDown, "Server is updating!"}}) {
         handling->handleRequestError(RequestError{ServerAPI::ExpectedError{c.type}});
         EXPECT_EQ(host->errorMessages.back(), c.message);
+        EXPECT_EQ(host->errorDetails.back(), "") << "nothing technical";
     }
     EXPECT_THROW(handling->handleExpectedRequestError(static_cast<ServerAPI::ExpectedErrorType>(9)),
                  ArgumentOutOfRangeException);
@@ -112,11 +114,12 @@ TEST_F(RequestTest, TheLoginTokenNeverReachesTheScreenOrTheLog) {
     ASSERT_EQ(token.size(), 36u);
     handling->showErrorScreenForUnhandledErrorAndRestartGame(format("a {0} b {0} c", token), true);
     EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
+    EXPECT_EQ(host->errorDetails.back(), "a ##### b ##### c");
     EXPECT_THAT(logLines.all(), Not(HasSubstr(token)));
     EXPECT_TRUE(logged("a ##### b ##### c"));
 }
 
-TEST_F(RequestTest, AServerThatCantBeReachedShowsThePlayerTheExplanationAloneAndLogsTheCause) {
+TEST_F(RequestTest, AServerThatCantBeReachedShowsThePlayerTheExplanationWithTheCauseUnderItAndLogsIt) {
     const RequestError unreachable{
         WebRequestError{Url("https://localhost:8080/launch-campaign"),
                         Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
@@ -124,6 +127,7 @@ TEST_F(RequestTest, AServerThatCantBeReachedShowsThePlayerTheExplanationAloneAnd
     handling->handleRequestError(unreachable);
     EXPECT_EQ(host->errorMessages.back(),
               "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    EXPECT_EQ(host->errorDetails.back(), unreachable.ToString());
     EXPECT_TRUE(logged(unreachable.ToString()));
 }
 
@@ -141,11 +145,13 @@ TEST_F(RequestTest, PendingErrorsCleanUpAndShowTheirVariantOfTheErrorScreen) {
     handling->processPendingError(PendingAction::FatalError("Match finished response: lost"));
     EXPECT_EQ(host->errorMessages.back(),
               "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    EXPECT_EQ(host->errorDetails.back(), "Match finished response: lost");
     EXPECT_TRUE(logged("Match finished response: lost"));
-    // The relay's loss: the player reads the network explanation, the relay's cause goes to the log.
+    // The relay's loss: the network explanation, with the relay's cause under it and in the log.
     for (const auto cause : {corvex::DisconnectCause::Timeout, corvex::DisconnectCause::MaxCcuReached}) {
         handling->processPendingError(PendingAction::CorvexConnectionError(cause));
         EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
+        EXPECT_EQ(host->errorDetails.back(), format("Corvex error: {0}", cause));
         EXPECT_TRUE(logged(format("Corvex error: {0}", cause)));
     }
     EXPECT_THAT(host->calls, Not(::testing::Contains("normalInit"))) << "errors never fall through";

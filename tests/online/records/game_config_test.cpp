@@ -186,12 +186,22 @@ TEST_F(GameConfigTest, ShopSlotsAndItems) {
 
     int weapons = 0, others = 0;
     const auto count = [&](const auto&) { ++others; };
-    for (const auto& offer : shop.offers) {
+    const auto match = [&](const Option<ConcreteShopOffer>& offer) {
         ConcreteShopOfferMatcher::voidMatch(
             offer, count, count, [&](const WeaponOffer&) { ++weapons; }, count, count, count);
+    };
+    for (const auto& offer : shop.offers) {
+        if (offer) match(offer);
     }
     EXPECT_EQ(weapons, 1);
     EXPECT_EQ(others, 1);
+    try {
+        match(None);
+        ADD_FAILURE() << "an empty slot has no kind";
+    } catch (const ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.message(), "Should never reach this");
+        EXPECT_EQ(e.paramName(), "obj");
+    }
 
     const auto& gold = config.hardCurrencyShopItems.gold;
     EXPECT_EQ(gold.size(), 1u);

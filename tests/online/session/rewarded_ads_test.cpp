@@ -4,6 +4,7 @@
 
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/system/debug.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace online {
@@ -26,11 +27,11 @@ std::string adEvent(std::string stage, std::string placement) {
 class RewardedAdsTest : public ToolkitTest {
 protected:
     RewardedAdsTest() {
-        RewardedAdsFactory::reset();
+        IronSourceFactory::reset();
         AdsAgents::factory() = [this] { return agent; };
     }
     ~RewardedAdsTest() override {
-        RewardedAdsFactory::reset();
+        IronSourceFactory::reset();
         AdsAgents::factory() = [] { return std::make_shared<FakeAdsAgent>(); };
         rewardedAdsSettings() = {};
     }
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(RewardedAdsTest, SetsUpTheAgentInOrderWithTheKeyOfTheSetting) {
     rewardedAdsSettings().applicationKey = "0a1b2c3d";
-    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto ads = IronSourceFactory::init(alice, analytics);
     EXPECT_THAT(agent->calls(), ElementsAre(FakeAdsAgent::Call{"setUserId", alice.asString()},
                                             FakeAdsAgent::Call{"shouldTrackNetworkState", "true"},
                                             FakeAdsAgent::Call{"init", "0a1b2c3d rewardedvideo"}));
@@ -66,7 +67,7 @@ TEST_F(RewardedAdsTest, TakesTheApplicationKeyFromTheCommandLine) {
 }
 
 TEST_F(RewardedAdsTest, PassesPausesAndResumesToTheAgent) {
-    (void)RewardedAdsFactory::init(alice, analytics);
+    (void)IronSourceFactory::init(alice, analytics);
     Application::setPaused(true);
     Application::setPaused(false);
     const auto& calls = agent->calls();
@@ -76,23 +77,23 @@ TEST_F(RewardedAdsTest, PassesPausesAndResumesToTheAgent) {
 }
 
 TEST_F(RewardedAdsTest, FurtherLoginsKeepTheInstance) {
-    const auto first = RewardedAdsFactory::init(alice, analytics);
+    const auto first = IronSourceFactory::init(alice, analytics);
     const auto inits = agent->calls().size();
     // The same player again: the instance that follows the service, not a new one with availability false.
-    EXPECT_EQ(RewardedAdsFactory::init(alice, analytics), first);
+    EXPECT_EQ(IronSourceFactory::init(alice, analytics), first);
     EXPECT_TRUE(first->rewardedVideoAvailable().value());
 
-    EXPECT_EQ(RewardedAdsFactory::init(bob, analytics), first);
+    EXPECT_EQ(IronSourceFactory::init(bob, analytics), first);
     const auto errors = takeErrors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], testing::HasSubstr("RewardedAdsFactory already initialized with different user id! old=" +
+    EXPECT_THAT(errors[0], testing::HasSubstr("IronSourceFactory already initialized with different user id! old=" +
                                               toText(alice) + ", new=" + toText(bob) + "!"));
     EXPECT_EQ(agent->calls().size(), inits);
-    EXPECT_EQ(RewardedAdsFactory::userId(), Option(alice));
+    EXPECT_EQ(IronSourceFactory::userId(), Option(alice));
 }
 
 TEST_F(RewardedAdsTest, AShowCompletesOnCloseWithItsEvents) {
-    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto ads = IronSourceFactory::init(alice, analytics);
     const auto shown = ads->showRewardedVideo("SpinWheel");
     EXPECT_THAT(analytics.events, ElementsAre(adEvent("started", "SpinWheel")));
     EXPECT_TRUE(agent->playing());
@@ -107,7 +108,7 @@ TEST_F(RewardedAdsTest, AShowCompletesOnCloseWithItsEvents) {
 }
 
 TEST_F(RewardedAdsTest, OneCloseCompletesEveryPendingShow) {
-    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto ads = IronSourceFactory::init(alice, analytics);
     const auto first = ads->showRewardedVideo("SpinWheel");
     const auto second = ads->showRewardedVideo("DoubleWheelReward");
     agent->reportClosed();
@@ -119,7 +120,7 @@ TEST_F(RewardedAdsTest, OneCloseCompletesEveryPendingShow) {
 }
 
 TEST_F(RewardedAdsTest, TheFakeVideoRunsOutRewardedOrIsClosedByAClick) {
-    const auto ads = RewardedAdsFactory::init(alice, analytics);
+    const auto ads = IronSourceFactory::init(alice, analytics);
     const auto watched = ads->showRewardedVideo("GetBattleTokens");
     for (int frame = 0; frame < 60 && !watched.isCompleted(); ++frame) step(1, 0.05f);
     EXPECT_TRUE(watched.isCompleted());
@@ -135,12 +136,30 @@ TEST_F(RewardedAdsTest, TheFakeVideoRunsOutRewardedOrIsClosedByAClick) {
     EXPECT_EQ(agent->lastRewarded(), Option(false));
 }
 
+TEST_F(RewardedAdsTest, TheLogLinesNameTheirClass) {
+    std::vector<std::string> lines;
+    const auto listener = Debug::addLogListener([&](std::string_view text, std::string_view, LogType type) {
+        if (type == LogType::Log) lines.emplace_back(text);
+    });
+    IronSourceFactory::init(alice, analytics)->verifyIntegration();
+    EditorIronSource editor;
+    editor.verifyIntegration();
+    (void)editor.showRewardedVideo("DConsole");
+    NoOpIronSource::instance()->verifyIntegration();
+    Debug::removeLogListener(listener);
+    const auto has = [](const std::string& line) { return testing::Contains(testing::HasSubstr(line)); };
+    EXPECT_THAT(lines, has("[IronSourceMobile] verifyIntegration()"));
+    EXPECT_THAT(lines, has("[EditorIronSource] verifyIntegration()"));
+    EXPECT_THAT(lines, has("[EditorIronSource] showRewardedVideo(DConsole)"));
+    EXPECT_THAT(lines, has("[NoOpIronSource] verifyIntegration()"));
+}
+
 TEST(RewardedAdsStandIns, EditorAndNoAdsCompleteAtOnce) {
-    EditorRewardedAds editor;
+    EditorIronSource editor;
     EXPECT_TRUE(editor.rewardedVideoAvailable().value());
     EXPECT_TRUE(editor.showRewardedVideo("SpinWheel").isCompleted());
-    EXPECT_FALSE(NoAds::instance()->rewardedVideoAvailable().value());
-    EXPECT_TRUE(NoAds::instance()->showRewardedVideo("SpinWheel").isCompleted());
+    EXPECT_FALSE(NoOpIronSource::instance()->rewardedVideoAvailable().value());
+    EXPECT_TRUE(NoOpIronSource::instance()->showRewardedVideo("SpinWheel").isCompleted());
 }
 
 } // namespace

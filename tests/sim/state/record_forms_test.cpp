@@ -178,7 +178,7 @@ TEST(BitStreamHelpers, OptionsAndTextsComeBackAndHugeCountsAreRefused) {
     };
     BitStream out = BitStream::writer();
     serializeAll(out);
-    EXPECT_EQ(out.position(), 33 + 1 + 32 + 1 + 25);
+    EXPECT_EQ(out.position(), 33 + 1 + 32 + 17 + 25) << "the empty text is present";
 
     duration = None;
     number = some(uint16_t{1});

@@ -274,6 +274,7 @@ Ease_Punch:
 Ease_AnimationCurve: {_curve: [[0, 0], [1, 2]]}
 CanvasGroup_Alpha#1: {_ease: QuadIn}
 CanvasGroup_Alpha#2: {_ease: {_isComplex: true, _complex: ".:Ease_AnimationCurve"}}
+CanvasGroup_Alpha#3: {_ease: {_simple: Linear, _complex: ".:Ease_AnimationCurve"}}
 )");
     auto& simple = node->getComponents<CanvasGroup_Alpha>()[0]->_ease;
     auto& complex = node->getComponents<CanvasGroup_Alpha>()[1]->_ease;
@@ -283,6 +284,15 @@ CanvasGroup_Alpha#2: {_ease: {_isComplex: true, _complex: ".:Ease_AnimationCurve
     EXPECT_FLOAT_EQ(complex.ease()(0.5f), 1);
     EXPECT_EQ(complex.ToString(), "AnimationCurve");
     EXPECT_EQ(node->getComponent<Ease_Punch>()->easeName(), "Punch(v: 10, e: 1)");
+
+    // A simple ease that still names a component passes its invalidation on all the same.
+    auto& simpleNamingCurve = node->getComponents<CanvasGroup_Alpha>()[2]->_ease;
+    const auto curve = node->getComponent<Ease_AnimationCurve>();
+    curve->_curve = AnimationCurve::linear(0, 0, 1, 4);
+    EXPECT_FLOAT_EQ(curve->ease()(0.5f), 1) << "kept until invalidated";
+    simpleNamingCurve.invalidate();
+    EXPECT_FLOAT_EQ(curve->ease()(0.5f), 2);
+    EXPECT_FLOAT_EQ(simpleNamingCurve.ease()(0.5f), 0.5f) << "the simple ease is still the one used";
 
     destroy(node->getComponent<Ease_AnimationCurve>());
     step();

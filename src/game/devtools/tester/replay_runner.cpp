@@ -32,7 +32,7 @@ bool& launched() {
 }
 
 /// The replay in `bytes`, or what is wrong with them in a player's words, with the details.
-ReplayRunner::Loaded parsed(ByteSpan bytes) {
+ReplayRunner::Loaded parsedFile(ByteSpan bytes) {
     auto replay = qel::replays::ReplayParser::parseReplay(bytes);
     if (replay.isRight()) return replay;
     return ReplayRunner::Loaded(format("it is damaged or is not a replay ({0})", replay.unsafeGetLeft()));
@@ -146,9 +146,10 @@ Future<ReplayRunner::Loaded> ReplayRunner::downloadReplay(const Url& url, vrk::I
     KestrumDB::Init();
     return vrk::ASync::toFuture(std::move(request), vrk::AcceptedResponseCodes::any20X())
         .map([](const Either<vrk::WebRequestError, net::HttpResponse>& outcome) -> Loaded {
-            if (outcome.isLeft()) return Loaded(outcome.unsafeGetLeft().simplify().message);
+            if (outcome.isLeft()) return Loaded(toText(outcome.unsafeGetLeft()));
             const std::string& body = outcome.unsafeGetRight().body;
-            return parsed(ByteSpan(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+            return qel::replays::ReplayParser::parseReplay(
+                ByteSpan(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
         });
 }
 
@@ -164,7 +165,7 @@ ReplayRunner::Loaded ReplayRunner::readReplayFile(const std::string& path) {
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in && !in.eof()) return Loaded(format("the file {0} could not be read", path));
     KestrumDB::Init();
-    return parsed(bytes);
+    return parsedFile(bytes);
 }
 
 namespace {
@@ -202,19 +203,28 @@ void endRunWithRecording(std::int32_t lastTick) {
     });
 }
 
+/// How the log speaks of a replay's source: {0} is the source, {1} the error or the replay.
+struct SourceTexts {
+    std::string_view failed, succeeded, notStarted;
+};
+constexpr SourceTexts downloadTexts{"Downloading data from {0} failed with '{1}'",
+                                    "Downloading data from {0} succeeded with {1}",
+                                    "load map and launch game failed with '{0}'"};
+constexpr SourceTexts fileTexts{"Loading the replay from {0} failed: {1}",
+                                "Loading the replay from {0} succeeded with {1}",
+                                "Its match could not be started: {0}"};
+
 /// Plays what was loaded from `source`; the status line follows it, and an error fails a run that nobody watches.
-void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string& source) {
+void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string& source, const SourceTexts& texts) {
     auto& log = vrk::Log::d();
     ReplayRunner::status() = format("Loading the replay from {0}…", source);
     loading() = true;
     failRunStillLoadingAtQuit();
     using Launched = Either<std::string, std::shared_ptr<MapLoadingController::Init>>;
     loaded
-        .flatMap([source, &log](const ReplayRunner::Loaded& read) -> Future<Launched> {
-            if (read.isLeft()) {
-                return Future<Launched>::successful(
-                    Launched(format("Loading the replay from {0} failed: {1}", source, read.unsafeGetLeft())));
-            }
+        .flatMap([source, &log, texts](const ReplayRunner::Loaded& read) -> Future<Launched> {
+            if (read.isLeft())
+                return Future<Launched>::successful(Launched(format(texts.failed, source, read.unsafeGetLeft())));
             std::shared_ptr<Replay> descriptor;
             try {
                 descriptor = std::make_shared<Replay>(read.unsafeGetRight());
@@ -222,7 +232,7 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
                 return Future<Launched>::successful(
                     Launched(format("The replay from {0} cannot be played here: {1}", source, error.message())));
             }
-            if (log.isDebug()) log.debug(format("Loading the replay from {0} succeeded with {1}", source, *descriptor));
+            if (log.isDebug()) log.debug(format(texts.succeeded, source, *descriptor));
             const auto& ticks = read.unsafeGetRight().runData.inputSets;
             const std::int32_t lastTick = ticks.empty() ? 0 : ticks.back().tick;
             endRunWithRecording(lastTick);
@@ -241,10 +251,9 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
             const auto configs = KestrumDB::AllOf<GameConfigAsset>();
             return MapLoadingController::loadMapAndLaunchGame(descriptor, std::move(settings),
                                                               configs.empty() ? nullptr : configs.front())
-                .map([](const Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>& result) {
-                    return result.isLeft()
-                               ? Launched(format("Its match could not be started: {0}", result.unsafeGetLeft()))
-                               : Launched(result.unsafeGetRight());
+                .map([texts](const Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>& result) {
+                    return result.isLeft() ? Launched(format(texts.notStarted, result.unsafeGetLeft()))
+                                           : Launched(result.unsafeGetRight());
                 });
         })
         .onComplete([&log](const Launched& outcome) {
@@ -265,7 +274,7 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
 } // namespace
 
 void ReplayRunner::downloadAndLaunchReplay(const Url& url) {
-    launchLoaded(downloadReplay(url, vrk::Log::d()), url.url());
+    launchLoaded(downloadReplay(url, vrk::Log::d()), url.url(), downloadTexts);
 }
 
 void ReplayRunner::launchFromCommandLine(const std::string& where) {
@@ -274,7 +283,7 @@ void ReplayRunner::launchFromCommandLine(const std::string& where) {
     if (isAllowedScheme(where)) return downloadAndLaunchReplay(Url(where));
     // The player's own choice: a file of this machine, which a link or a server may not name.
     const std::string path = startsWithNoCase(where, "file://") ? where.substr(7) : where;
-    launchLoaded(Future<Loaded>::successful(readReplayFile(path)), path);
+    launchLoaded(Future<Loaded>::successful(readReplayFile(path)), path, fileTexts);
 }
 
 } // namespace game

@@ -28,7 +28,8 @@ struct ConcreteShopOffers {
 
 namespace ConcreteShopOfferMatcher {
 
-/// Runs the action of the offer's kind; nothing for none.
+/// Runs the action of the offer's kind. An empty slot has no kind: throws `ArgumentOutOfRangeException` ("Should
+/// never reach this").
 void voidMatch(const Option<ConcreteShopOffer>& obj, const std::function<void(const SkinPartOffer&)>& skinPartOffer,
                const std::function<void(const CharacterOffer&)>& characterOffer,
                const std::function<void(const WeaponOffer&)>& weaponOffer,

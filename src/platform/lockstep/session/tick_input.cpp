@@ -44,7 +44,8 @@ void DeterministicTickInputSet::writeSimple(BitStream& stream) const {
         stream.write(static_cast<std::uint8_t>(slot));
         stream.write(tick);
         stream.writeBytes(inputs[slot].data.bytes());
-        stream.writeBytes(inputs[slot].messageBytes());
+        // No message travels as a missing array.
+        stream.writeBytesOrMissing(inputs[slot].messageBytes());
         stream.write(inputs[slot].flags);
     }
 }

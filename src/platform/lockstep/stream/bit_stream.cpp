@@ -116,18 +116,42 @@ std::string BitStream::readCountedText() {
 }
 
 void BitStream::writeBytes(ByteView bytes) {
-    write(!bytes.empty());
-    if (!bytes.empty()) writeCounted(bytes);
+    write(true);
+    writeCounted(bytes);
 }
 
 Bytes BitStream::readBytes() { return read<bool>() ? readCounted() : Bytes{}; }
 
 void BitStream::writeText(std::string_view text) {
+    write(false);
+    writeCounted(bytesOf(text));
+}
+
+std::string BitStream::readText() { return read<bool>() ? std::string{} : readCountedText(); }
+
+void BitStream::writeBytesOrMissing(ByteView bytes) {
+    write(!bytes.empty());
+    if (!bytes.empty()) writeCounted(bytes);
+}
+
+void BitStream::writeTextOrMissing(std::string_view text) {
     write(text.empty());
     if (!text.empty()) writeCounted(bytesOf(text));
 }
 
-std::string BitStream::readText() { return read<bool>() ? std::string{} : readCountedText(); }
+void BitStream::SerializeOrMissing(Bytes& bytes) {
+    if (writing_)
+        writeBytesOrMissing(bytes);
+    else
+        bytes = readBytes();
+}
+
+void BitStream::SerializeOrMissing(std::string& text) {
+    if (writing_)
+        writeTextOrMissing(text);
+    else
+        text = readText();
+}
 
 void BitStream::Serialize(Bytes& bytes) {
     if (writing_)

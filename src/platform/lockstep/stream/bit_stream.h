@@ -64,12 +64,17 @@ public:
     void readRaw(std::span<std::uint8_t> into);
     Bytes readRaw(std::size_t count);
 
-    /// One bit, 1 when present; then a 16-bit length and the bytes. An empty array is written as missing.
+    /// One bit, 1 when present; then a 16-bit length and the bytes. An array is always present, an empty one too;
+    /// reading a missing one gives an empty array.
     void writeBytes(ByteView bytes);
     Bytes readBytes();
-    /// One bit, 1 when missing; then a 16-bit length and the UTF-8 bytes. An empty text is written as missing.
+    /// One bit, 1 when missing; then a 16-bit length and the UTF-8 bytes. A text is always present, an empty one too;
+    /// reading a missing one gives an empty text.
     void writeText(std::string_view text);
     std::string readText();
+    /// The same forms for a field whose empty value means none: an empty one is written as missing.
+    void writeBytesOrMissing(ByteView bytes);
+    void writeTextOrMissing(std::string_view text);
 
     template <StreamScalar T>
     void Serialize(T& value) {
@@ -83,6 +88,9 @@ public:
     /// The same two forms, keeping "missing" and "empty" apart.
     void Serialize(Option<Bytes>& bytes);
     void Serialize(Option<std::string>& text);
+    /// Two-way forms of `writeBytesOrMissing` and `writeTextOrMissing`; a missing one reads as empty.
+    void SerializeOrMissing(Bytes& bytes);
+    void SerializeOrMissing(std::string& text);
 
 private:
     template <class T>

@@ -31,7 +31,8 @@ Bytes Nonce::hash() const {
     return {digest.begin(), digest.end()};
 }
 
-void Nonce::Serialize(BitStream& stream) { stream.Serialize(bytes); }
+// No nonce travels as a missing array.
+void Nonce::Serialize(BitStream& stream) { stream.SerializeOrMissing(bytes); }
 
 std::string Nonce::ToString() const { return format("Nonce({0})", exts::IEnumerableExts::asHexString(bytes)); }
 

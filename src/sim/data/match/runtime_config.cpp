@@ -44,8 +44,9 @@ std::string DeveloperSwitches::ToString() const {
 
 void RuntimeConfig::Serialize(BitStream& stream) {
     stream.Serialize(Seed);
-    stream.Serialize(Map.guid);
-    stream.Serialize(SimulationConfig.guid);
+    // A link without a guid travels as a missing text.
+    stream.SerializeOrMissing(Map.guid);
+    stream.SerializeOrMissing(SimulationConfig.guid);
     stream.Serialize(RecordingFlags);
     // What is left of a reader past the fields above is less than a byte of padding, unless switches follow.
     if (stream.writing() ? Switches.any() : stream.bitsLeft() >= 8) Switches.Serialize(stream);

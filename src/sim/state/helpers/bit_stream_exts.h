@@ -40,7 +40,7 @@ inline void Serialize(BitStream& stream, Percentage& value) { Serialize(stream, 
 
 void Serialize(BitStream& stream, Guid& guid);
 
-/// A 32-bit count, then the texts; an empty text travels as a missing one.
+/// A 32-bit count, then the texts, each present (an empty one too); a missing text reads as an empty one.
 void Serialize(BitStream& stream, std::vector<std::string>& texts);
 
 /// As the texts that `map` makes of the elements; `coMap` turns them back.

@@ -78,7 +78,7 @@ const Ease& SerializedEase::ease() {
 
 void SerializedEase::invalidate() {
     ease_ = nullptr;
-    if (_isComplex && live(_complex)) _complex->invalidate();
+    if (live(_complex)) _complex->invalidate();
 }
 
 std::string SerializedEase::ToString() const {

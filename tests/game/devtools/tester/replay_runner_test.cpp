@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "game/support/game_test.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/scene/scene.h"
 #include "platform/net/loopback_server.h"
 
 namespace game {
@@ -14,6 +16,7 @@ namespace {
 
 using net::LoopbackServer;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -51,6 +54,7 @@ TEST_F(ReplayRunnerTest, OnlyTheWebsSchemesAreFetched) {
 }
 
 TEST_F(ReplayRunnerTest, ARefusedOrBrokenDownloadIsAnError) {
+    EXPECT_THAT(download(server.url("/404")), StartsWith("WebRequestError(url: " + server.url("/404") + ", message: "));
     EXPECT_THAT(download(server.url("/404")), HasSubstr("404"));
     EXPECT_THAT(download(server.url("/bytes")), Not(StartsWith("a replay"))) << "bytes that are no replay";
     EXPECT_THAT(download(server.url("/huge")), HasSubstr("too large")) << "the download stops at the limit";
@@ -59,8 +63,48 @@ TEST_F(ReplayRunnerTest, ARefusedOrBrokenDownloadIsAnError) {
 TEST_F(ReplayRunnerTest, AnAddressThatIsRefusedShowsItsCauseAndLogsOneErrorLine) {
     ReplayRunner::downloadAndLaunchReplay(Url("file:///etc/passwd"));
     step();
-    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Loading the replay from file:///etc/passwd failed: only http")));
-    EXPECT_THAT(ReplayRunner::status(), StartsWith("This replay can't be played.\nLoading the replay from file:///"));
+    EXPECT_THAT(takeErrors(),
+                ElementsAre(EndsWith("Downloading data from file:///etc/passwd failed with 'only http and "
+                                     "https addresses are allowed, not 'file:///etc/passwd''")));
+    EXPECT_THAT(ReplayRunner::status(), StartsWith("This replay can't be played.\nDownloading data from file:///"));
+}
+
+TEST_F(ReplayRunnerTest, BReturnsToTheRunnerAndRPlaysTheLastReplayAgainOnlyFromAnotherScene) {
+    ReplayRunner::lastUrl() = None;
+    SceneManager::loadSceneNow("scenes/replay_runner");
+    const auto press = [&](std::vector<KeyCode> keys) {
+        for (const KeyCode key : keys) InputFeed::key(key, true);
+        step();
+        for (const KeyCode key : keys) InputFeed::key(key, false);
+        step();
+    };
+    struct Case {
+        const char* what;
+        const char* from;
+        std::vector<KeyCode> keys;
+        const char* then;
+        std::vector<std::string> errors;
+    };
+    for (const Case& c : {
+             Case{"B in the runner's scene", "scenes/replay_runner", {KeyCode::B}, "replay_runner", {}},
+             Case{"R in the runner's scene", "scenes/replay_runner", {KeyCode::R}, "replay_runner", {}},
+             Case{"R elsewhere, nothing viewed", "scenes/empty", {KeyCode::R}, "empty", {"No replay to restart!"}},
+             Case{"B elsewhere", "scenes/empty", {KeyCode::B}, "replay_runner", {}},
+             Case{"B with R elsewhere: R is ignored", "scenes/empty", {KeyCode::B, KeyCode::R}, "replay_runner", {}},
+         }) {
+        SceneManager::loadSceneNow(c.from);
+        press(c.keys);
+        EXPECT_EQ(SceneManager::activeScene()->name(), c.then) << c.what;
+        std::vector<testing::Matcher<const std::string&>> errors;
+        for (const std::string& error : c.errors) errors.push_back(EndsWith("]> " + error));
+        EXPECT_THAT(takeErrors(), testing::ElementsAreArray(errors)) << c.what;
+    }
+    // R plays the last one viewed again, here one that fails at once.
+    ReplayRunner::lastUrl() = some(Url("gopher://again"));
+    SceneManager::loadSceneNow("scenes/empty");
+    press({KeyCode::R});
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("gopher://again")));
+    ReplayRunner::lastUrl() = None;
 }
 
 TEST_F(ReplayRunnerTest, TheCommandLineMayNameAFileAndItsFaultIsShown) {

@@ -10,6 +10,7 @@ namespace lockstep {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 TEST(BitStream, PacksLeastSignificantBitFirstWithoutAlignment) {
     auto stream = BitStream::writer();
@@ -42,10 +43,17 @@ TEST(BitStream, ReadsBackEveryWidthAtEveryOffset) {
 }
 
 TEST(BitStream, PresenceBitsOfArraysAndTextsRunOppositeWays) {
+    // Empty is present: its bit, then a length of 0.
     auto stream = BitStream::writer();
     stream.writeBytes({});
     stream.writeText("");
-    EXPECT_THAT(stream.toBytes(), ElementsAre(0b10));
+    EXPECT_EQ(stream.position(), 17u + 17);
+    EXPECT_THAT(stream.toBytes(), ElementsAre(0b1, 0, 0, 0, 0));
+    // A missing one, as another writer may send it, reads as empty.
+    const Bytes missingBoth{0b10};
+    auto missingReader = BitStream::reader(missingBoth);
+    EXPECT_THAT(missingReader.readBytes(), IsEmpty());
+    EXPECT_EQ(missingReader.readText(), "");
 
     Option<Bytes> emptyArray = some(Bytes{});
     Option<std::string> missingText;
