@@ -63,6 +63,21 @@ TEST_F(FirstMenuWindowTest, APressThePlayHighlightHoldsBackIsAnsweredByItsHint) 
     });
 }
 
+TEST_F(FirstMenuWindowTest, AfterTheStartingModesTutorialThePlayHighlightHoldsNothingBack) {
+    // The first Play asked for the starting mode's tutorial, which the player passed: no match was matched yet.
+    setAccountPreference("counter:matchesStarted", 0);
+    editAccount([](server::PlayerState& state) {
+        state.tutorialsPassed |= std::int32_t(TutorialsPassed::Intro) | std::int32_t(TutorialsPassed::TeamDeathMatch);
+    });
+    run({
+        waitFor("the main screen", atMain),
+        click("the side bar's shop tab", [] { return under(nodeOf(findObjectOfType<menus::Sidebar>()), "Tabs/Shop"); }),
+        waitFor(
+            "the shop, with no hint of the play highlight",
+            [] { return showing(GameScreenType::Shop) && !(playHighlight() && playHighlight()->refusedHintShows()); }),
+    });
+}
+
 TEST_F(FirstMenuWindowTest, TheTopBarsPlayerOpensTheLevelRewards) {
     run({
         click("the top bar's player", player, atMain),
