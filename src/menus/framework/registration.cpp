@@ -19,6 +19,16 @@ MessagePopup::Settings sampleMessage(const std::string& variant) {
                     "Your nickname will be seen by other players.\n\nPlease avoid profanity, racism or hate speech.")),
                 .confirmButton = some(MessagePopup::Button{"Yes", SessionCallback([] {})})};
     }
+    // The offer of a stage's tutorial and the community's invitation: a line or two and one button.
+    if (variant == "stage") {
+        return {.message = "To enter this stage you need to play a short tutorial first",
+                .confirmButton = some(MessagePopup::Button{"Lets go!", SessionCallback([] {})})};
+    }
+    if (variant == "community") {
+        return {.message = "Join our Discord community",
+                .info = some(std::string("Talk to the players and creators of the game!")),
+                .confirmButton = some(MessagePopup::Button{"OPEN", SessionCallback([] {})})};
+    }
     MessagePopup::Settings settings{.message =
                                         "Do you really want to leave the game? Your party will go on without "
                                         "you.",

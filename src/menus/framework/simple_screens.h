@@ -75,7 +75,7 @@ using SelectUsernameScreenTemplate = TagTemplate<SelectUsernameScreen>;
 
 class SelectUsernameScreen::Init final : public GameScreen<SelectUsernameScreen> {
 public:
-    static constexpr std::string_view blankNameMessage = "Type a name: spaces alone are not one.";
+    static constexpr std::string_view blankNameMessage = "Enter a name to go on.";
     /// With the limit.
     static constexpr std::string_view tooLongMessage = "A name has at most {0} characters.";
     static constexpr std::string_view undrawableMessage = "Others would see a box in this name: take it out.";

@@ -186,6 +186,7 @@ void LoggedInSession::construct() {
                               .gameConfig = gameConfig_,
                               .prefVal = prefVal_,
                               .matchesStarted = matchesStarted,
+                              .startingModeTutorialPassed = startingTournamentGameModeTutorialPassed,
                               .tracker = &tracker_});
 }
 

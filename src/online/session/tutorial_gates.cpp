@@ -99,7 +99,10 @@ void MenuTutorialGates::build(const Sources& sources) {
     buyStartingWeaponTutorialOpt = viewOf<BuyStartingWeaponTutorial>(activeUiTutorialOpt);
 
     // Completed.
-    firstTimePlayTutorialCompleted = sources.matchesStarted.map([](std::int32_t started) { return started > 0; });
+    // A first Play that led into the starting mode's tutorial was pressed as well, though no match was matched.
+    firstTimePlayTutorialCompleted =
+        RxValOps::zip(sources.matchesStarted, sources.startingModeTutorialPassed,
+                      [](std::int32_t started, bool tutorialPassed) { return started > 0 || tutorialPassed; });
     buyStartingWeaponTutorialCompleted = both(secondWeaponUnlocked, noneRunning(buyStartingWeaponTutorialOpt));
     researchTutorialCompleted = both(atLeastOneWeaponTalentIsResearched_, noneRunning(researchTalentTutorialOpt));
     levelRewardsTutorialCompleted =

@@ -31,6 +31,8 @@ struct MenuTutorialGates {
         Handle<GameConfigAsset> gameConfig;
         PrefValStorage prefVal;
         RxVal<std::int32_t> matchesStarted;
+        /// The starting game mode's tutorial, which the first Play may ask for before any match, has been passed.
+        RxVal<bool> startingModeTutorialPassed;
         IDisposableTracker* tracker = nullptr;
     };
 

@@ -8,6 +8,7 @@
 #include "flow/window/menu_window_fixture.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
+#include "menus/framework/screen_transitions.h"
 #include "menus/main/main_screen.h"
 #include "menus/rewards/match_reward_screen.h"
 #include "menus/wheel/spin_wheel_screen.h"
@@ -59,6 +60,21 @@ TEST_F(FirstMenuWindowTest, APressThePlayHighlightHoldsBackIsAnsweredByItsHint) 
                     return playHighlight()->refusedHintShows() && showing(GameScreenType::Main) &&
                            playHighlight()->node().activeInHierarchy();
                 }),
+    });
+}
+
+TEST_F(FirstMenuWindowTest, AfterTheStartingModesTutorialThePlayHighlightHoldsNothingBack) {
+    // The first Play asked for the starting mode's tutorial, which the player passed: no match was matched yet.
+    setAccountPreference("counter:matchesStarted", 0);
+    editAccount([](server::PlayerState& state) {
+        state.tutorialsPassed |= std::int32_t(TutorialsPassed::Intro) | std::int32_t(TutorialsPassed::TeamDeathMatch);
+    });
+    run({
+        waitFor("the main screen", atMain),
+        click("the side bar's shop tab", [] { return under(nodeOf(findObjectOfType<menus::Sidebar>()), "Tabs/Shop"); }),
+        waitFor(
+            "the shop, with no hint of the play highlight",
+            [] { return showing(GameScreenType::Shop) && !(playHighlight() && playHighlight()->refusedHintShows()); }),
     });
 }
 
@@ -121,6 +137,34 @@ TEST_F(FirstMenuWindowTest, ATutorialsRewardsLeaveNoEmptyPlateAndHandOverWithNoE
     // Each frame from the rewards on: whether the screen shows nothing but the backdrop (no screen, shade lifted).
     int emptyFrames = 0, frames = 0;
     bool rewardsSeen = false;
+    // And each drawn frame: one of a single colour over the whole window, such as the bare clear of the camera, while
+    // the shade does not cover it whole.
+    int flatFrames = 0;
+    std::array<float, 3> shades{};
+    const auto sampler = FrameLoop::hooks(Phase::Render).add([&] {
+        const auto scene = mainSceneObject();
+        const float shade =
+            scene && scene->screenTransitions ? scene->screenTransitions->transitionImage->color().a : 0;
+        // The shade's colour reaches the drawing up to two frames after it is set.
+        shades = {shades[1], shades[2], shade};
+        if (!rewardsSeen) return;
+        const Bitmap shot = Graphics::readPixels();
+        if (shot.pixels.empty()) return;
+        // The spread of the brightness over a grid of 32 by 18 points.
+        int darkest = 255 * 3, brightest = 0;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const Color32 p = shot.at(x * (shot.width - 1) / 31, y * (shot.height - 1) / 17);
+                darkest = std::min(darkest, p.r + p.g + p.b);
+                brightest = std::max(brightest, p.r + p.g + p.b);
+            }
+        }
+        // Nearly one colour while the shade covers less than half: a bare window, or a screen faded to nothing.
+        if (brightest - darkest <= 48 && std::ranges::max(shades) < 0.5f) {
+            ++flatFrames;
+            std::printf("a flat frame: brightness %d to %d under a shade of %.2f\n", darkest, brightest, shade);
+        }
+    });
     const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
         auto* c = menuControllerOrNull();
         if (!c || !c->screens) return;
@@ -149,8 +193,10 @@ TEST_F(FirstMenuWindowTest, ATutorialsRewardsLeaveNoEmptyPlateAndHandOverWithNoE
         waitFor("back at the main screen", [] { return atMain() && !screenTransitionRunning(); }),
     });
     FrameLoop::hooks(Phase::Input).remove(hook);
+    FrameLoop::hooks(Phase::Render).remove(sampler);
     EXPECT_TRUE(rewardsSeen);
     EXPECT_EQ(emptyFrames, 0);
+    EXPECT_EQ(flatFrames, 0) << "from the reward screen to the main screen, each frame shows a screen or the shade";
 }
 
 } // namespace

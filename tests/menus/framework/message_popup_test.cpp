@@ -48,27 +48,67 @@ TEST_F(MessagePopupTest, WithoutButtonsTheOverlayClosesItAndRunsOnCloseOnce) {
     EXPECT_FALSE(popup->node().activeSelf());
 }
 
-// A message alone stands on a short panel, without the empty room of the buttons; anything below the message brings
-// the whole panel back, its buttons where they always are.
-TEST_F(MessagePopupTest, AMessageAloneStandsOnAShortPanel) {
-    const auto height = [this] {
+// The panel is as tall as what it shows: the message's lines, then what its foot holds, with no more than the margins
+// round them; a longer message makes it taller, and the buttons keep their place above its bottom edge.
+TEST_F(MessagePopupTest, ThePanelIsAsTallAsWhatItShows) {
+    const auto box = [this](const SceneNode& node) {
         Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&popup->node()))->getComponent<RectTransform>());
-        return popup->messagePanel->rect().height;
+        return RectTransform::of(node)->worldCorners();
     };
-    show(MessagePopup::Settings{.message = "Tokens"});
-    EXPECT_FALSE(popup->foot->activeSelf());
-    const float alone = height();
-    shown->close();
-    for (const auto& settings :
-         {MessagePopup::Settings{.message = "Sure?", .confirmButton = some(button("ok", order))},
-          MessagePopup::Settings{.message = "Note", .info = some(std::string("More"))},
-          MessagePopup::Settings{.message = "Icon", .iconBottom = some(Resources::require<Sprite>("art/white"))}}) {
+    // In the panel's units, as the text measures its lines.
+    const auto heightOf = [&](const SceneNode& node) {
+        (void)box(node);
+        return RectTransform::of(node)->rect().height;
+    };
+    const auto scale = [&] {
+        return (box(popup->messagePanel->node())[2].y - box(popup->messagePanel->node())[0].y) /
+               heightOf(popup->messagePanel->node());
+    };
+    const std::string twoLines = "To enter this stage you need to play a short tutorial first";
+    const std::string threeLines = twoLines + ", against a teacher, on a map of its own";
+    struct Case {
+        MessagePopup::Settings settings;
+        bool foot;
+    };
+    std::vector<Case> cases;
+    cases.push_back({{.message = "Tokens"}, false});
+    cases.push_back({{.message = "Sure?", .confirmButton = some(button("ok", order))}, true});
+    cases.push_back({{.message = twoLines, .confirmButton = some(button("Lets go!", order))}, true});
+    cases.push_back({{.message = threeLines, .confirmButton = some(button("Lets go!", order))}, true});
+    cases.push_back({{.message = "Join our Discord community",
+                      .info = some(std::string("Talk to the players and creators of the game!")),
+                      .confirmButton = some(button("OPEN", order))},
+                     true});
+    cases.push_back({{.message = "Icon", .iconBottom = some(Resources::require<Sprite>("art/white"))}, true});
+    std::vector<float> heights;
+    for (auto& [settings, foot] : cases) {
+        SCOPED_TRACE(settings.message);
         show(settings);
-        EXPECT_TRUE(popup->foot->activeSelf()) << settings.message;
-        EXPECT_EQ(height(), 640) << settings.message;
+        const SceneNode& panel = popup->messagePanel->node();
+        EXPECT_EQ(popup->foot->activeSelf(), foot);
+        // What shows: the message's lines and each shown part of the foot.
+        const float height = heightOf(panel);
+        float content = popup->messageText->preferredHeight();
+        if (foot) {
+            for (const auto& part : popup->foot->children())
+                if (part->activeSelf()) content += heightOf(*part);
+        }
+        EXPECT_GE(height, content);
+        EXPECT_LE(height - content, 56 + 80 + 44 + 2 * 24 + 1) << "no more than the margins round what shows";
+        if (foot) {
+            EXPECT_GE(box(popup->messageText->node())[0].y, box(*popup->foot)[2].y - 1)
+                << "the message clear of the foot";
+        }
+        if (settings.confirmButton) {
+            EXPECT_NEAR((box(*popup->okButton)[0].y - box(panel)[0].y) / scale(), 44, 1)
+                << "the buttons above the bottom edge";
+        }
+        heights.push_back(height);
         shown->close();
     }
-    EXPECT_LT(alone, 400);
+    EXPECT_LT(heights[0], 300) << "a line alone";
+    EXPECT_LT(heights[1], 480) << "a line and a button";
+    EXPECT_GT(heights[3], heights[1]) << "three lines";
 }
 
 // The longest info, the nickname warning's three lines, keeps its type size above the buttons.

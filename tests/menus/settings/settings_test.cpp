@@ -101,6 +101,26 @@ TEST_F(SettingsTest, TheResolutionSliderRunsOppositeToTheStoredIndexAndVolumesRe
     EXPECT_FALSE(backing->keyboardScheme->active.value());
 }
 
+// Each page's card is as tall as its rows: the sound page's two sliders stand on a short card, not on the whole page,
+// and a page of more rows has a taller one.
+TEST_F(SettingsTest, EachPagesCardIsAsTallAsItsRows) {
+    const auto screen = openScreen(desktop);
+    const auto pages = backing->node().find("Panel/Pages");
+    const auto heightOf = [&](std::string_view path) {
+        const auto node = pages->find(path);
+        node->parent()->parent()->setActive(true);
+        Layout::rebuildNow(*testing::topOf(pages)->getComponent<RectTransform>());
+        return RectTransform::of(*node)->rect().height;
+    };
+    const float page = RectTransform::of(*pages)->rect().height;
+    const float row = RectTransform::of(*pages->find("Sound/List/Content/Music"))->rect().height;
+    const float sound = heightOf("Sound/List/Content");
+    EXPECT_GE(sound, 2 * row);
+    EXPECT_LE(sound, 2 * row + 12 + 2 * 20 + 1) << "two rows, the room between them and the card's edge";
+    EXPECT_LT(sound, page / 2);
+    EXPECT_GT(heightOf("Controls/List/Content"), sound);
+}
+
 TEST_F(SettingsTest, TheInterfaceScaleHasThreeStepsAndAnUnknownScaleReadsNormal) {
     settings.inGameInterfaceScale.setValue(0.6f);
     const auto screen = openScreen(desktop);

@@ -1,6 +1,7 @@
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
 #include "core/json/config.h"
+#include "game/data/assets/game_config_asset.h"
 #include "game/data/database/kestrum_db.h"
 #include "menus/skills/skill_tree_screen.h"
 #include "online/records/state/game_state.h"
@@ -137,6 +138,30 @@ TEST_F(SkillTreeTest, TechnologyIconsFallBackToTheKindsEntryAndAreEmptyWhenMissi
         SCOPED_TRACE(toText(technology.type));
         EXPECT_EQ(wording(icons.get(technology)), expected);
     }
+}
+
+TEST_F(SkillTreeTest, EachChoiceOfShotOrBlastSaysWhatItDoes) {
+    const auto& icons = *screen->skillTree->techIcons;
+    int choices = 0;
+    for (const auto& owned : KestrumDB::AllOf<GameConfigAsset>().front()->weapons.allWeapons()) {
+        const TechnologyFor owner{Owner::Right(owned)};
+        for (const auto& row : owner.technologies().levels) {
+            std::set<std::string> said;
+            for (const TechnologySlot* slot : row.slots()) {
+                const Technology& technology = slot->technology;
+                if (!technology.meta().iconName.empty()) continue;
+                SCOPED_TRACE(format("{0} {1}", owned->displayName, toText(technology.type)));
+                ++choices;
+                // Its own wording, not the kind's stand-in, and none shared with another choice of the row.
+                const auto& icon = icons.get(technology);
+                ASSERT_TRUE(icon);
+                const std::string text = technology.description(icon.get()->descriptionTemplate());
+                EXPECT_NE(text, icons.icons.find(toText(technology.type))->get()->description);
+                EXPECT_TRUE(said.insert(text).second) << text;
+            }
+        }
+    }
+    EXPECT_GT(choices, 0);
 }
 
 TEST_F(SkillTreeTest, BuildsOneButtonPerSlotAndASeparatorBetweenFloors) {
