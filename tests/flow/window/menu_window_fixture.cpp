@@ -13,6 +13,7 @@
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
@@ -177,13 +178,8 @@ bool MenuWindowTest::clickable(Handle<SceneNode> control) {
 bool MenuWindowTest::inside(Handle<SceneNode> control, Handle<SceneNode> area) {
     if (!control || !area) return false;
     const auto [x, y] = menus::testing::screenPoint(control);
-    const auto corners = area->getComponent<RectTransform>()->worldCorners();
-    // The point is in the window's pixels, the corners in the picture's.
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
-    const float top = (static_cast<float>(Screen::height()) - corners[2].y) * toWindowY;
-    const float bottom = (static_cast<float>(Screen::height()) - corners[0].y) * toWindowY;
-    return x >= corners[0].x * toWindowX && x <= corners[2].x * toWindowX && y >= top && y <= bottom;
+    const auto shown = windowRectOf(*area->getComponent<RectTransform>());
+    return x >= shown.x && x <= shown.x + shown.width && y >= shown.y && y <= shown.y + shown.height;
 }
 
 WindowStep MenuWindowTest::click(std::string what, std::function<Handle<SceneNode>()> control,

@@ -5,6 +5,7 @@
 #include "menus/shop/shop_screen.h"
 #include "online/session/session_action.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/window/screen.h"
 
 namespace menus {
 namespace {
@@ -53,6 +54,32 @@ TEST_F(ShopTest, BuildsEveryGroupWithItsEntriesAndAnEmptyGemsGroup) {
     EXPECT_EQ(gold[2]->icon()->sprite(), GameConfigAsset::instance()->hardCurrencyIcon);
     EXPECT_EQ(screen->entries(2)[0]->label()->text(), "10 vials");
     EXPECT_EQ(screen->entries(4)[0]->label()->text(), "1 booster");
+}
+
+// Opened at the top, the list shows the special offer and the whole first row of daily offers, prices included, with
+// the thumb that tells that more lies below.
+TEST_F(ShopTest, TheFirstRowOfDailyOffersShowsWholeWithTheCueToScroll) {
+    const auto bottomOf = [](const SceneNode& node) { return node.getComponent<RectTransform>()->worldCorners()[0].y; };
+    const auto topOf = [](const SceneNode& node) { return node.getComponent<RectTransform>()->worldCorners()[2].y; };
+    const auto shown = make();
+    const auto list = root->find("Body/List");
+    for (const auto& size : {Vector2(1920, 1080), Vector2(1280, 720), Vector2(2340, 1080), Vector2(1024, 768)}) {
+        SCOPED_TRACE(size.x);
+        Screen::setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        step(2);
+        ASSERT_TRUE(root->find("Body/List/Content/SpecialOffer")->activeInHierarchy());
+        const auto row = root->find("Body/List/Content/Offers/Row");
+        const float firstTop = topOf(*row->find("Slot1"));
+        int whole = 0;
+        for (const auto* slot : row->childPointers()) {
+            if (!slot->activeSelf() || std::abs(topOf(*slot) - firstTop) > 1) continue;
+            EXPECT_GE(bottomOf(*slot->find("Prices")), bottomOf(*list)) << slot->name();
+            EXPECT_GE(bottomOf(*slot), bottomOf(*list)) << slot->name();
+            ++whole;
+        }
+        EXPECT_GE(whole, 3);
+        EXPECT_TRUE(root->find("Body/List/Thumb")->activeSelf());
+    }
 }
 
 TEST_F(ShopTest, AnEntryClickPushesItsPurchaseAndBackReportsBattle) {

@@ -540,6 +540,47 @@ TEST_F(SkillTreeTest, TheTreeShowsThatItScrollsExactlyWhenColumnsAreCut) {
     }
 }
 
+// The tree opens at its first floor at any width, and the research roulette, which slides the header away, leaves every
+// column where it was.
+TEST_F(SkillTreeTest, TheTreeOpensAtItsFirstFloorAndStaysPutThroughTheRoulette) {
+    const auto centreX = [](const RectTransform& rect) {
+        const auto corners = rect.worldCorners();
+        return (corners[0].x + corners[2].x) / 2;
+    };
+    onHandled = [&](const ScreenEventPtr& event) {
+        if (const auto* research = dynamic_cast<const ScreenEvents::UnlockRandomTechnology*>(event.get())) {
+            state.value()->useCurrency(IUnlockCostBase(research->unlockCost));
+            research->onSuccess(weaponOwner.technologies().levels[1].slot2.guid);
+        }
+    };
+    for (const auto& size : {Vector2(2340, 1080), Vector2(1920, 1080), Vector2(1024, 768)}) {
+        SCOPED_TRACE(size.x);
+        Screen::setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        handled.clear();
+        const auto shown = openWeapon();
+        step(2);
+        const auto& scroll = *screen->skillTree->scrollRect;
+        EXPECT_NEAR(scroll.content->worldCorners()[0].x, scroll.viewRect().worldCorners()[0].x, 1)
+            << "the first floor in view";
+
+        const auto& first = buttonAt(*shown->tree(), 0, TechRow::_0).button->rectTransform();
+        const float before = centreX(first);
+        clickNode(screen->skillTree->buyButton);
+        runActions();
+        clickNode(screen->popupUnlockRandom->unlockButton);
+        ASSERT_TRUE(shown->tree()->animationPlaying().value());
+        float furthest = 0;
+        for (int frame = 0; frame < 600 && shown->tree()->animationPlaying().value(); ++frame) {
+            step(1, 1 / 60.f);
+            furthest = std::max(furthest, std::abs(centreX(first) - before));
+        }
+        EXPECT_FALSE(shown->tree()->animationPlaying().value());
+        EXPECT_LT(furthest, 1) << "the first column moved during the roulette";
+        shown->Dispose();
+        step();
+    }
+}
+
 // The technology and research popups stand in the middle of the window, whatever columns the tree shows below them.
 TEST_F(SkillTreeTest, ThePopupsStandInTheMiddleOfTheWindow) {
     for (const auto& size : {Vector2(1920, 1080), Vector2(2340, 1080), Vector2(1024, 768)}) {

@@ -127,7 +127,7 @@ std::pair<int, int> screenPoint(Handle<SceneNode> node) {
 
 bool onScreen(Handle<SceneNode> node) {
     const auto [x, y] = screenPoint(node);
-    return x > 0 && y > 0 && x < Screen::windowWidth() && y < Screen::windowHeight();
+    return Screen::pictureInWindow().contains(Vector2(x, y));
 }
 
 void clickAt(Handle<SceneNode> node) {

@@ -93,18 +93,19 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
         const RuntimePlayer* player = character.getPlayerData(f);
         if (player && player->userId == localUser) local = &character;
     }
-    // The picture can be drawn smaller than the window and stretched over it.
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
+    // The picture can be drawn smaller than the window and stretched over its part of it.
+    const auto area = Screen::pictureInWindow();
+    const float toWindowX = area.width / static_cast<float>(Screen::width());
+    const float toWindowY = area.height / static_cast<float>(Screen::height());
     JsonList players;
     for (const Character& character : f.GetAllCharacters()) {
         const float x = character.transform2D.position.x.asFloat(), y = character.transform2D.position.y.asFloat();
         JsonNode screenX, screenY;
         if (camera) {
             const Vector3 shown = camera->worldToScreenPoint({x, y, 0});
-            screenX = JsonNode(static_cast<std::int32_t>(std::lround(shown.x * toWindowX)));
-            screenY = JsonNode(
-                static_cast<std::int32_t>(std::lround((static_cast<float>(Screen::height()) - shown.y) * toWindowY)));
+            screenX = JsonNode(static_cast<std::int32_t>(std::lround(area.x + shown.x * toWindowX)));
+            screenY = JsonNode(static_cast<std::int32_t>(
+                std::lround(area.y + (static_cast<float>(Screen::height()) - shown.y) * toWindowY)));
         }
         players.push_back(JsonNode(JsonObject{
             {"name", JsonNode(character.name(f))},

@@ -5,6 +5,7 @@
 #include "core/fields/codecs.h"
 #include "platform/engine/scene/layers.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/window/screen.h"
 
 namespace kestrum {
 namespace {
@@ -15,7 +16,9 @@ struct EngineSettings {
     std::map<std::string, int> layers, sortingLayers;
     /// Read once the layers have their names.
     AssetNode collisions;
-    QEL_FIELDS(product, scenes, layers, sortingLayers, collisions)
+    /// Width over height.
+    Option<float> narrowestShape;
+    QEL_FIELDS(product, scenes, layers, sortingLayers, collisions, narrowestShape)
 };
 
 void applyCollisions(const AssetNode& collisions) {
@@ -37,6 +40,7 @@ std::vector<std::string> applyEngineSettings(const AssetNode& file) {
     for (const auto& [name, layer] : settings.layers) Layers::setName(readLayer(file.at("layers").at(name)), name);
     for (const auto& [name, value] : settings.sortingLayers) SortingLayer::define(name, value);
     applyCollisions(settings.collisions);
+    Screen::setNarrowestShape(settings.narrowestShape);
     return settings.scenes;
 }
 

@@ -76,7 +76,11 @@ void renderFrame() {
     CullingGroup::updateAll();
     Camera::collectAll(state.cameras);
     if (auto* device = GraphicsDevice::current()) {
-        device->setScreenSize(Screen::width(), Screen::height(), Screen::windowWidth(), Screen::windowHeight());
+        const auto area = Screen::pictureInWindow();
+        const int fromBottom = Screen::windowHeight() - static_cast<int>(area.yMax());
+        device->setScreenSize(
+            Screen::width(), Screen::height(), Screen::windowWidth(), Screen::windowHeight(),
+            {static_cast<int>(area.x), fromBottom, static_cast<int>(area.width), static_cast<int>(area.height)});
         if (std::ranges::none_of(state.cameras, clearsScreen)) device->clear(nullptr, Color::black);
     }
     for (const auto camera : state.cameras) {

@@ -67,8 +67,13 @@ void feedButton(std::span<const int> buttons, int button, KeyCode first, bool do
     if (found != buttons.end()) InputFeed::key(after(first, found - buttons.begin()), down);
 }
 
-/// From fractions of the window, y down.
-Vector2 screenPoint(float x, float y) { return Vector2(x, 1 - y) * Screen::size(); }
+/// From fractions of the window, y down; a point on the bars beside the picture lands outside it.
+Vector2 screenPoint(float x, float y) {
+    const auto area = Screen::pictureInWindow();
+    const float across = (x * static_cast<float>(Screen::windowWidth()) - area.x) / area.width;
+    const float down = (y * static_cast<float>(Screen::windowHeight()) - area.y) / area.height;
+    return Vector2(across, 1 - down) * Screen::size();
+}
 
 Vector2 sizeOf(SDL_Window& window) {
     int width = 1, height = 1;

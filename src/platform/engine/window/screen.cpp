@@ -17,6 +17,7 @@ struct State {
     Vector2 displaySize{1280, 720};
     float dpi = 96;
     Option<Rect> safeArea;
+    Option<float> narrowestShape;
     DisplaySettings settings;
     QualitySettings quality;
     std::string clipboard;
@@ -30,6 +31,13 @@ State& state() {
     return instance;
 }
 
+int shownHeight() {
+    const auto shape = state().narrowestShape;
+    if (!shape) return state().windowHeight;
+    const int tallest = math::roundToInt(static_cast<float>(state().windowWidth) / shape.get());
+    return std::clamp(tallest, 1, state().windowHeight);
+}
+
 int scaled(int side) {
     const float limit = static_cast<float>(Bitmap::maxSide) / std::max(state().windowWidth, state().windowHeight);
     return std::max(1, math::roundToInt(side * std::min(state().resolutionScale, limit)));
@@ -38,14 +46,14 @@ int scaled(int side) {
 } // namespace
 
 int Screen::width() { return scaled(state().windowWidth); }
-int Screen::height() { return scaled(state().windowHeight); }
+int Screen::height() { return scaled(shownHeight()); }
 Rect Screen::safeArea() { return state().safeArea.getOrElse(Rect({}, size())); }
 void Screen::setSafeArea(Option<Rect> area) { state().safeArea = area; }
 float Screen::dpi() { return state().dpi; }
 
 void Screen::setResolution(int width, int height) {
     if (width < 1 || height < 1) fail<ArgumentException>("The screen can't be {0} by {1} pixels.", width, height);
-    state().resolutionScale = std::min(1.f, static_cast<float>(height) / state().windowHeight);
+    state().resolutionScale = std::min(1.f, static_cast<float>(height) / shownHeight());
 }
 
 bool Screen::setResolution(int width, int height, FullScreenMode mode, int preferredRefreshRate) {
@@ -57,6 +65,20 @@ bool Screen::setResolution(int width, int height, FullScreenMode mode, int prefe
 
 int Screen::windowWidth() { return state().windowWidth; }
 int Screen::windowHeight() { return state().windowHeight; }
+
+Option<float> Screen::narrowestShape() { return state().narrowestShape; }
+
+void Screen::setNarrowestShape(Option<float> shape) {
+    if (shape && !(shape.get() > 0))
+        fail<ArgumentException>("A picture can't be {0} times as wide as high.", shape.get());
+    state().narrowestShape = shape;
+}
+
+Rect Screen::pictureInWindow() {
+    const int shown = shownHeight();
+    return Rect(0, static_cast<float>((state().windowHeight - shown) / 2), static_cast<float>(state().windowWidth),
+                static_cast<float>(shown));
+}
 Vector2 Screen::displaySize() { return state().displaySize; }
 DisplaySettings& Screen::settings() { return state().settings; }
 QualitySettings& Screen::quality() { return state().quality; }

@@ -50,6 +50,12 @@ void setResolution(int width, int height);
 bool setResolution(int width, int height, FullScreenMode mode, int preferredRefreshRate);
 int windowWidth();
 int windowHeight();
+/// Width over height of the narrowest picture, for a game laid out for landscape only; none by default.
+Option<float> narrowestShape();
+void setNarrowestShape(Option<float> shape);
+/// Where the picture shows, in the window's pixels from its top left: the whole window, save a window narrower than
+/// `narrowestShape` (a phone held upright), which shows it at its full width between black bars above and below.
+Rect pictureInWindow();
 /// The size of the desktop.
 Vector2 displaySize();
 

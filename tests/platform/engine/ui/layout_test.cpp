@@ -105,5 +105,29 @@ TEST_F(LayoutTest, CanvasFollowsTheScreenInEveryMode) {
     }
 }
 
+TEST_F(LayoutTest, TallWindowShowsALandscapePictureBetweenBars) {
+    const auto scene =
+        spawn("children: {Menu: {Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}}");
+    Screen::setNarrowestShape(some(4.f / 3));
+    struct Case {
+        int width, height;
+        Rect shown;
+    };
+    for (const auto& [width, height, shown] :
+         {Case{720, 1280, {0, 370, 720, 540}}, Case{1024, 768, {0, 0, 1024, 768}}, Case{2340, 1080, {0, 0, 2340, 1080}},
+          Case{1000, 1000, {0, 125, 1000, 750}}}) {
+        Screen::setWindowSize(width, height);
+        step();
+        EXPECT_EQ(Screen::pictureInWindow(), shown) << width << "x" << height;
+        EXPECT_EQ(Screen::size(), shown.size()) << width << "x" << height;
+        // The menus' canvas keeps its designed height, so it is never narrower than the landscape shape.
+        const auto canvas = scene->find("Menu")->getComponent<Canvas>()->rectTransform().rect().size();
+        EXPECT_EQ(canvas.y, 1080) << width << "x" << height;
+        EXPECT_GE(canvas.x / canvas.y, 4.f / 3 - 0.01f) << width << "x" << height;
+    }
+    Screen::setNarrowestShape({});
+    EXPECT_EQ(Screen::pictureInWindow(), Rect(0, 0, 1000, 1000)) << "without a shape, the whole window";
+}
+
 } // namespace
 } // namespace kestrum

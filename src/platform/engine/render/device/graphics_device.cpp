@@ -86,6 +86,7 @@ struct GraphicsDevice::State {
     /// Set by `noteProgramsInUse` until `releaseDrawn`.
     bool notingUse = false;
     int screenWidth = 1, screenHeight = 1, windowWidth = 1, windowHeight = 1;
+    PixelRect shown{0, 0, 1, 1};
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
     /// One pixel that `releaseDrawn` draws into.
@@ -133,11 +134,12 @@ GraphicsDevice::~GraphicsDevice() {
     currentDevice = nullptr;
 }
 
-void GraphicsDevice::setScreenSize(int width, int height, int windowWidth, int windowHeight) {
+void GraphicsDevice::setScreenSize(int width, int height, int windowWidth, int windowHeight, PixelRect shown) {
     auto& state = *state_;
     if (width != state.screenWidth || height != state.screenHeight) destroyImmediate(state.scaledScreen);
     std::tie(state.screenWidth, state.screenHeight) = std::pair(width, height);
     std::tie(state.windowWidth, state.windowHeight) = std::pair(windowWidth, windowHeight);
+    state.shown = shown;
     if (width == windowWidth && height == windowHeight) return destroyImmediate(state.scaledScreen);
     if (!state.scaledScreen) state.scaledScreen = create<RenderTexture>(width, height);
 }
@@ -387,8 +389,14 @@ void GraphicsDevice::present() {
     if (!state.scaledScreen) return;
     bindTarget(nullptr);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, state.screenWidth, state.screenHeight, 0, 0, state.windowWidth, state.windowHeight,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const auto& shown = state.shown;
+    if (shown != PixelRect{0, 0, state.windowWidth, state.windowHeight}) {
+        glViewport(0, 0, state.windowWidth, state.windowHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBlitFramebuffer(0, 0, state.screenWidth, state.screenHeight, shown.x, shown.y, shown.x + shown.width,
+                      shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
 void GraphicsDevice::finish() { glFinish(); }

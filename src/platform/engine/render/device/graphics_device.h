@@ -16,8 +16,9 @@ public:
     GraphicsDevice(const GraphicsDevice&) = delete;
     ~GraphicsDevice();
 
-    /// Makes the screen that many pixels. When the window has another size, `present` stretches the picture.
-    void setScreenSize(int width, int height, int windowWidth, int windowHeight);
+    /// Makes the screen that many pixels. When the window has another size, `present` stretches the picture over
+    /// `shown`, its part of the window (from the bottom left), and leaves the rest black.
+    void setScreenSize(int width, int height, int windowWidth, int windowHeight, PixelRect shown);
     void clear(Texture* target, Color color);
     void draw(Texture* target, const DrawList& list);
     Bitmap read(Texture* target, PixelRect area);

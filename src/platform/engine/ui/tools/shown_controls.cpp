@@ -44,8 +44,8 @@ bool interactable(const SceneNode& node, const RectTransform& rect) {
 }
 
 bool insideWindow(const WindowRect& rect) {
-    return rect.width > 0 && rect.height > 0 && rect.centreX() >= 0 && rect.centreY() >= 0 &&
-           rect.centreX() < Screen::windowWidth() && rect.centreY() < Screen::windowHeight();
+    const auto area = Screen::pictureInWindow();
+    return rect.width > 0 && rect.height > 0 && area.contains(Vector2(rect.centreX(), rect.centreY()));
 }
 
 Vector2 toScreen(const SceneNode& node, Vector3 world) {
@@ -69,10 +69,11 @@ constexpr Vector2 pressPoints[] = {
 
 /// A point of the picture, from its bottom left, in the window's pixels from its top left.
 std::pair<int, int> toWindow(Vector2 picture) {
-    const float toWindowX = static_cast<float>(Screen::windowWidth()) / static_cast<float>(Screen::width());
-    const float toWindowY = static_cast<float>(Screen::windowHeight()) / static_cast<float>(Screen::height());
-    return {static_cast<int>(std::lround(picture.x * toWindowX)),
-            static_cast<int>(std::lround((static_cast<float>(Screen::height()) - picture.y) * toWindowY))};
+    const auto area = Screen::pictureInWindow();
+    const float toWindowX = area.width / static_cast<float>(Screen::width());
+    const float toWindowY = area.height / static_cast<float>(Screen::height());
+    return {static_cast<int>(std::lround(area.x + picture.x * toWindowX)),
+            static_cast<int>(std::lround(area.y + (static_cast<float>(Screen::height()) - picture.y) * toWindowY))};
 }
 
 std::string labelsInside(const SceneNode& node) {
