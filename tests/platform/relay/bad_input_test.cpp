@@ -1,4 +1,10 @@
+#include <array>
+
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/lockstep/support/mutation.h"
 #include "platform/relay/server/relay_server.h"
@@ -234,6 +240,72 @@ TEST(BadServer, MutatedMessagesCannotCrashAClient) {
         refusals += player.lastNews() == "lost: InvalidMessage";
     }
     EXPECT_GT(refusals, 10);
+}
+
+/// An unreachable port answer that quotes a datagram the client never sent, as anyone who guesses its port can forge
+/// from anywhere, leaves its connection up. Forging one needs a raw socket.
+TEST(BadServer, AForgedRefusalLeavesTheConnectionUp) {
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (raw < 0) GTEST_SKIP() << "no raw socket";
+    const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
+    const auto client = wire::Host::connect({"127.0.0.1", server->port()}, timeoutMs);
+    const auto run = [&](double seconds, wire::HostEvent::Kind awaited) {
+        const double end = lockstep::realSeconds() + seconds;
+        while (lockstep::realSeconds() < end) {
+            server->exchange();
+            client->exchange();
+            for (wire::HostEvent event; client->nextEvent(event);)
+                if (event.kind == awaited) return true;
+            for (wire::HostEvent event; server->nextEvent(event);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(run(5, wire::HostEvent::Kind::Connected));
+
+    // IPv4 header, then the quoted UDP header and the start of an invented datagram.
+    const auto sum = [](const std::uint8_t* data, std::size_t size) {
+        std::uint32_t total = 0;
+        for (std::size_t i = 0; i + 1 < size; i += 2) total += data[i] << 8 | data[i + 1];
+        while (total >> 16) total = (total & 0xFFFF) + (total >> 16);
+        return static_cast<std::uint16_t>(~total);
+    };
+    std::array<std::uint8_t, 8 + 20 + 8 + 8> icmp{3, 3};
+    std::uint8_t* ip = icmp.data() + 8;
+    const std::uint8_t quotedIp[20] = {0x45, 0, 0, 36, 0, 1, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
+    std::copy(std::begin(quotedIp), std::end(quotedIp), ip);
+    const std::uint16_t ipSum = sum(ip, 20);
+    ip[10] = ipSum >> 8;
+    ip[11] = ipSum & 0xFF;
+    std::uint8_t* udp = ip + 20;
+    const std::uint16_t from = ntohs(server->remoteAddress(0).port);
+    const std::uint16_t to = server->port();
+    const std::uint8_t quotedUdp[16] = {std::uint8_t(from >> 8),
+                                        std::uint8_t(from),
+                                        std::uint8_t(to >> 8),
+                                        std::uint8_t(to),
+                                        0,
+                                        16,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0xDE,
+                                        0xAD,
+                                        0xBE,
+                                        0xEF,
+                                        1,
+                                        2};
+    std::copy(std::begin(quotedUdp), std::end(quotedUdp), udp);
+    const std::uint16_t icmpSum = sum(icmp.data(), icmp.size());
+    icmp[2] = icmpSum >> 8;
+    icmp[3] = icmpSum & 0xFF;
+    const sockaddr_in target{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    ASSERT_EQ(sendto(raw, icmp.data(), icmp.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target),
+              static_cast<ssize_t>(icmp.size()));
+    ::close(raw);
+    EXPECT_FALSE(run(0.5, wire::HostEvent::Kind::Disconnected));
 }
 
 } // namespace

@@ -471,7 +471,20 @@ void Host::State::noticeLoss() {
     if (!sent || !slots[0].open) return;
     const auto& address = host->peers[0].address;
     // Drained either way, so that the library's own calls never fail over what the system kept.
-    if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port)))
+    // A datagram of this connection is known by its checksum, past its peer field and, when it has one, sent time.
+    const auto wasSent = [this](ByteView quoted) {
+        enet_uint16 field = 0;
+        if (quoted.size() < sizeof field) return false;
+        std::memcpy(&field, quoted.data(), sizeof field);
+        const std::size_t checksumAt = ENET_NET_TO_HOST_16(field) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME
+                                           ? sizeof(ENetProtocolHeader)
+                                           : sizeof field;
+        enet_uint32 checksum = 0;
+        if (quoted.size() < checksumAt + sizeof checksum) return false;
+        std::memcpy(&checksum, quoted.data() + checksumAt, sizeof checksum);
+        return sent->contains(checksum);
+    };
+    if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent))
         return lose(0, DisconnectCause::Refused);
     if (std::exchange(served.forgotten, false)) lose(0, DisconnectCause::UnknownConnection);
 }

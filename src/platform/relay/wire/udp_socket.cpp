@@ -48,7 +48,8 @@ void keepRefusals(int descriptor) {
     setsockopt(descriptor, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
 }
 
-bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port) {
+bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port,
+                 const std::function<bool(ByteView quoted)>& wasSent) {
     bool refused = false;
     for (;;) {
         sockaddr_in destination{};
@@ -61,13 +62,15 @@ bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port) {
                        .msg_iovlen = 1,
                        .msg_control = control,
                        .msg_controllen = sizeof control};
-        if (recvmsg(descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return refused;
+        const auto size = recvmsg(descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (size < 0) return refused;
         for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
             const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
             // Only "port unreachable": a host or network out of reach, or a smaller path, can pass.
             refused = refused || (error->ee_origin == SO_EE_ORIGIN_ICMP && error->ee_errno == ECONNREFUSED &&
-                                  destination.sin_addr.s_addr == ip && destination.sin_port == port);
+                                  destination.sin_addr.s_addr == ip && destination.sin_port == port &&
+                                  (!wasSent || wasSent(ByteView(quoted, static_cast<std::size_t>(size)))));
         }
     }
 }
