@@ -271,8 +271,8 @@ protected:
 
 TEST_F(Music, ThemesLastAMinuteLoopWithoutASeamAndSitUnderTheFight) {
     const double group = Resources::require<AudioMixerGroup>("audio/music")->levels().gain();
-    for (const auto& [name, tracks, quietest, loudest] :
-         {std::tuple{"menu", 1u, -18.0, -14.0}, {"match", 2u, -30.0, -24.0}}) {
+    for (const auto& [name, tracks, quietest, loudest, stereo] :
+         {std::tuple{"menu", 1u, -18.0, -14.0, true}, {"match", 2u, -30.0, -24.0, false}}) {
         const auto chain = theme(name);
         ASSERT_EQ(chain->chain.size(), tracks) << name;
         for (const auto& track : chain->chain) {
@@ -287,6 +287,18 @@ TEST_F(Music, ThemesLastAMinuteLoopWithoutASeamAndSitUnderTheFight) {
             std::printf("%s: %.1f s, %.1f LUFS\n", where.c_str(), clip.seconds, loudness);
             EXPECT_GE(loudness, quietest) << where;
             EXPECT_LE(loudness, loudest) << where;
+            // The menu's pad, pluck and bell stand apart; a match's themes stay in the middle, under the fight.
+            ASSERT_EQ(track->sides() != nullptr, stereo) << where;
+            if (stereo) {
+                const auto& sides = *track->sides();
+                const double apart = correlationOf(sides);
+                std::printf("%s: left against right %.2f\n", where.c_str(), apart);
+                EXPECT_LT(apart, 0.95) << where;
+                EXPECT_GT(apart, 0.3) << where << " falls apart in mono";
+                EXPECT_NEAR(measureProgramme(sides, 2).integrated,
+                            measureProgramme(centred(*track->samples(), 1), 2).integrated, 1)
+                    << where << " is as loud in stereo as in the middle";
+            }
         }
     }
 }

@@ -16,11 +16,17 @@ public:
     /// Seconds at pitch 1.
     float length() const { return samples_ ? static_cast<float>(samples_->size()) / audioSampleRate : 0; }
     const std::shared_ptr<const Samples>& samples() const { return samples_; }
+    /// Its left and right interleaved, for a panned recipe; null for one that is mono alone.
+    const std::shared_ptr<const Samples>& sides() const { return sides_; }
 
-    void afterRead() { samples_ = std::make_shared<const Samples>(synthesise(*this)); }
+    void afterRead() {
+        samples_ = std::make_shared<const Samples>(synthesise(*this));
+        if (panned()) sides_ = std::make_shared<const Samples>(synthesiseSides(*this));
+    }
 
 private:
     std::shared_ptr<const Samples> samples_;
+    std::shared_ptr<const Samples> sides_;
 };
 
 } // namespace kestrum

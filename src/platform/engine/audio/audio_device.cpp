@@ -42,30 +42,35 @@ constexpr int queuedPieces = 4;
 /// that reads one piece, and three stay queued.
 constexpr int longestStepFrames = 1024;
 
+ALenum formatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
 /// A long clip being played: its queue of pieces, which the mixer's side tops up before each step of the mix.
 struct Stream {
     std::shared_ptr<const Samples> samples;
-    /// Both sides of a stereo voice queue the same pieces, and play them in step.
+    /// 2 for a stereo clip, whose samples interleave left and right and which one source plays.
+    int channels = 1;
+    /// Both sides of a stereo voice of a mono clip queue the same pieces, and play them in step.
     std::vector<ALuint> sources;
     std::array<ALuint, queuedPieces> pieces{};
     /// At the head of the queue while a delayed start waits; 0 once it has played.
     ALuint silence = 0;
-    /// The sample that the next piece starts at.
+    /// The frame that the next piece starts at.
     std::size_t next = 0;
     std::atomic<bool> loop = false;
 
     /// Fills `buffer` with the next piece and queues it; false at the end of a clip that does not loop.
     bool queue(ALuint buffer) {
         const Samples& clip = *samples;
-        if (next == clip.size()) {
+        const std::size_t frames = clip.size() / static_cast<std::size_t>(channels);
+        if (next == frames) {
             if (!loop.load()) return false;
             next = 0;
         }
-        const std::size_t count = std::min(pieceSamples, clip.size() - next);
-        alBufferData(buffer, AL_FORMAT_MONO16, clip.data() + next, static_cast<ALsizei>(count * sizeof(std::int16_t)),
-                     audioSampleRate);
+        const std::size_t count = std::min(pieceSamples, frames - next) * static_cast<std::size_t>(channels);
+        alBufferData(buffer, formatOf(channels), clip.data() + next * static_cast<std::size_t>(channels),
+                     static_cast<ALsizei>(count * sizeof(std::int16_t)), audioSampleRate);
         for (const ALuint source : sources) alSourceQueueBuffers(source, 1, &buffer);
-        next += count;
+        next += count / static_cast<std::size_t>(channels);
         return true;
     }
 
@@ -90,10 +95,10 @@ struct Stream {
     }
 };
 
-ALuint makeBuffer(const Samples& samples) {
+ALuint makeBuffer(const Samples& samples, int channels = 1) {
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(std::span(samples).size_bytes()),
+    alBufferData(buffer, formatOf(channels), samples.data(), static_cast<ALsizei>(std::span(samples).size_bytes()),
                  audioSampleRate);
     return buffer;
 }
@@ -254,13 +259,13 @@ public:
     }
 
     /// Uploads a clip on its first use, and drops those that are gone.
-    ALuint bufferOf(const std::shared_ptr<const Samples>& samples) {
+    ALuint bufferOf(const std::shared_ptr<const Samples>& samples, int channels) {
         if (const auto found = buffers_.find(samples); found != buffers_.end()) return found->second;
         std::erase_if(buffers_, [](const auto& entry) {
             if (entry.first.expired()) alDeleteBuffers(1, &entry.second);
             return entry.first.expired();
         });
-        return buffers_[samples] = makeBuffer(*samples);
+        return buffers_[samples] = makeBuffer(*samples, channels);
     }
 
     ALuint reverb = 0;
@@ -411,7 +416,7 @@ struct Voice::State {
     std::weak_ptr<Output> output;
     /// Keeps the buffer from being dropped while it is queued.
     std::shared_ptr<const Samples> samples;
-    /// One in mono; in stereo one at each side, which play in step.
+    /// One in mono or for a stereo clip; for a mono clip in stereo one at each side, which play in step.
     std::vector<ALuint> sources;
     /// Queued before the clip, so that a delayed start is exact to the sample.
     ALuint silence = 0;
@@ -419,6 +424,8 @@ struct Voice::State {
     std::vector<float> gains;
     /// For a long clip, which then owns the silence.
     std::shared_ptr<Stream> stream;
+    /// Of the samples: 2 for a stereo clip.
+    int channels = 1;
 };
 
 Voice::Voice(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -447,31 +454,37 @@ Voice::~Voice() {
     }
 }
 
-std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& samples, const VoiceSettings& settings,
-                                    int offset, double delay) {
+std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& mono, const VoiceSettings& settings,
+                                    int offset, double delay, const std::shared_ptr<const Samples>& sides) {
     if (!output()) return nullptr;
     const bool stereo = output()->channels() == 2;
-    std::vector<ALuint> sources(stereo ? 2 : 1);
+    // A stereo clip plays on one source, each side to its own speaker; a mono one on one source for each speaker.
+    const int channels = stereo && sides ? 2 : 1;
+    const auto& samples = channels == 2 ? sides : mono;
+    std::vector<ALuint> sources(stereo && channels == 1 ? 2 : 1);
     alGetError();
     alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
     if (alGetError() != AL_NO_ERROR || sources.front() == 0) return nullptr;
 
     auto state = std::make_unique<State>(State{output(), samples, sources});
+    state->channels = channels;
     const int lead = std::max(saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)), 0);
-    const bool streamed = samples->size() > streamedSamples;
+    const std::size_t frames = samples->size() / static_cast<std::size_t>(channels);
+    const bool streamed = frames > streamedSamples;
     // The offset is counted from the queue's start, as for a whole clip, so one past the lead-in skips it; a stream's
     // queue holds too few pieces to reach that far.
-    if (lead > 0 && !(streamed && offset >= lead)) state->silence = makeBuffer(Samples(lead));
+    if (lead > 0 && !(streamed && offset >= lead))
+        state->silence = makeBuffer(Samples(static_cast<std::size_t>(lead * channels)), channels);
     int queueOffset = offset;
     if (streamed) {
         auto& stream = *(state->stream = std::make_shared<Stream>());
         stream.samples = samples;
+        stream.channels = channels;
         stream.sources = sources;
         stream.silence = std::exchange(state->silence, 0);
         stream.loop = settings.loop;
         if (stream.silence == 0) {
-            const auto start =
-                std::clamp<std::size_t>(static_cast<std::size_t>(std::max(offset - lead, 0)), 0, samples->size());
+            const auto start = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(offset - lead, 0)), 0, frames);
             // The queue starts a little before, so that the mixer fades in from an offset as it does into a whole clip.
             stream.next = start - std::min(start, pieceSamples / 2);
             queueOffset = static_cast<int>(start - stream.next);
@@ -482,7 +495,7 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
         }
         for (const ALuint piece : stream.pieces) stream.queue(piece);
     } else {
-        const ALuint buffer = output()->bufferOf(samples);
+        const ALuint buffer = output()->bufferOf(samples, channels);
         for (const ALuint source : sources) {
             if (state->silence != 0) alSourceQueueBuffers(source, 1, &state->silence);
             alSourceQueueBuffers(source, 1, &buffer);
@@ -494,7 +507,7 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
         alSourcef(source, AL_MAX_GAIN, largestGain);
         // A source straight to one side reaches only that speaker.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, stereo ? (i == 0 ? -1.f : 1.f) : 0.f, 0, 0);
+        alSource3f(source, AL_POSITION, sources.size() == 2 ? (i == 0 ? -1.f : 1.f) : 0.f, 0, 0);
         alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(output()->reverbSlot), 0, AL_FILTER_NULL);
     }
 
@@ -517,6 +530,7 @@ bool Voice::update(const VoiceSettings& settings) {
         state_->silence = 0;
     }
     const auto [left, right] = panGains(settings.pan);
+    // A stereo clip holds its own panning.
     state_->gains =
         sources.size() == 1 ? std::vector{settings.gain} : std::vector{settings.gain * left, settings.gain * right};
     alFilterf(open->lowPass, AL_LOWPASS_GAINHF, 1 - settings.muffle);

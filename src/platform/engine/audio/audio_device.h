@@ -49,7 +49,7 @@ struct VoiceSettings {
     float pitch = 1;
     /// 0 to 1: how much of the treble is taken away.
     float muffle = 0;
-    /// -1 is the left, 1 the right; a mono output ignores it.
+    /// -1 is the left, 1 the right; a mono output and a stereo clip ignore it.
     float pan = 0;
     bool loop = false;
 };
@@ -60,9 +60,11 @@ std::pair<float, float> panGains(float pan);
 /// One clip sounding on the device, for `AudioSource`. It falls silent when it is destroyed.
 class Voice {
 public:
-    /// Starts at sample `offset` after `delay` seconds. Null when no output is open or all its voices are busy.
+    /// Starts at frame `offset` after `delay` seconds. A stereo output plays `sides` instead of `samples` where it is
+    /// given: the same clip's left and right, interleaved, each heard on its own side and the pan ignored. Null when no
+    /// output is open or all its voices are busy.
     static std::unique_ptr<Voice> start(const std::shared_ptr<const Samples>& samples, const VoiceSettings& settings,
-                                        int offset, double delay);
+                                        int offset, double delay, const std::shared_ptr<const Samples>& sides = {});
     ~Voice();
 
     /// Applies `settings` and tells whether the voice still sounds.

@@ -75,7 +75,8 @@ void AudioSource::advance() {
     }
     if (position_ >= length) return stop();
     if (const double delay = positionTime_ - now; delay <= lookAhead) {
-        voice_ = Voice::start(samples_, current, static_cast<int>(position_), delay);
+        voice_ = Voice::start(samples_, current, static_cast<int>(position_), delay,
+                              clip && clip->samples() == samples_ ? clip->sides() : nullptr);
     }
 }
 

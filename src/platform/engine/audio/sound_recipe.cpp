@@ -283,11 +283,6 @@ void forEachScoredLayer(const MusicScore& score, Play&& play) {
     }
 }
 
-void addScore(Signal& mix, const MusicScore& score, std::uint32_t& seed) {
-    forEachScoredLayer(
-        score, [&](const SoundLayer& layer, float reference) { addLayer(mix, layer, seed += 0x9E3779B9u, reference); });
-}
-
 /// The samples that the echoes add after the mix, or 0 for echoes that `addEchoes` refuses.
 std::size_t echoTailOf(float echo, float delaySeconds) {
     if (!(echo > 0 && echo < 0.9f && delaySeconds > 0)) return 0;
@@ -348,36 +343,82 @@ SoundRecipe SoundRecipe::variant(int index) const {
     return changed;
 }
 
-Samples synthesise(const SoundRecipe& recipe) {
+namespace {
+
+/// The mix of `recipe` before its level is set: both sides summed at `side` 0, else the left at -1 or the right at 1,
+/// where each layer has the share of its pan that keeps its power wherever it stands.
+Signal mixOf(const SoundRecipe& recipe, int side) {
     require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
+    const auto placed = [side](SoundLayer layer) {
+        require(layer.pan >= -1 && layer.pan <= 1, "A layer's pan must lie from -1 to 1.");
+        const float angle = (layer.pan + 1) * std::numbers::pi_v<float> / 4;
+        if (side != 0) layer.volume *= side < 0 ? std::cos(angle) : std::sin(angle);
+        return layer;
+    };
     Signal mix;
     mix.reserve(mixLength(recipe) + echoTailOf(recipe.echo, recipe.echoDelay));
     std::uint32_t seed = recipe.seed;
-    for (const SoundLayer& layer : recipe.layers) addLayer(mix, layer, seed += 0x9E3779B9u);
+    for (const SoundLayer& layer : recipe.layers) addLayer(mix, placed(layer), seed += 0x9E3779B9u);
     float loopLength = recipe.loopLength;
     if (recipe.score) {
-        addScore(mix, recipe.score.get(), seed);
+        forEachScoredLayer(recipe.score.get(), [&](const SoundLayer& layer, float reference) {
+            addLayer(mix, placed(layer), seed += 0x9E3779B9u, reference);
+        });
         if (loopLength <= 0) loopLength = recipe.score.get().seconds();
     }
     if (recipe.echo > 0) addEchoes(mix, recipe.echo, recipe.echoDelay);
     if (loopLength > 0) wrap(mix, toSamples(loopLength));
+    return mix;
+}
 
+/// The scale from the summed mix to samples that peak at the recipe's peak.
+float scaleOf(const Signal& mix, float peak) {
     float loudest = 0;
     for (const float sample : mix) loudest = std::max(loudest, std::abs(sample));
     require(loudest > 0 && std::isfinite(loudest), "The recipe makes no sound.");
-    const float scale = recipe.peak * INT16_MAX / loudest;
-    // A piece at a time, each piece of the mix let go once it is converted, so that a long mix and its samples are not
-    // held whole at once: music's mix alone is 11.5 MB.
+    return peak * INT16_MAX / loudest;
+}
+
+/// Appends `mix` scaled to `out`, every `stride`th sample from `first`. A piece at a time, each piece of the mix let go
+/// once it is converted, so that a long mix and its samples are not held whole at once: music's mix alone is 11.5 MB.
+void convert(Signal& mix, float scale, Samples& out, std::size_t first, std::size_t stride) {
     constexpr std::size_t piece = std::size_t{1} << 16;
+    out.resize(std::max(out.size(), first + (mix.size() - 1) * stride + 1));
+    for (std::size_t done = 0; done < mix.size(); done += piece) {
+        const std::size_t end = std::min(mix.size(), done + piece);
+        for (std::size_t i = done; i < end; ++i) out[first + i * stride] = saturatingCast<std::int16_t>(mix[i] * scale);
+        letGoOfStart(mix, end);
+    }
+}
+
+} // namespace
+
+Samples synthesise(const SoundRecipe& recipe) {
+    Signal mix = mixOf(recipe, 0);
     Samples samples;
     samples.reserve(mix.size());
-    for (std::size_t done = 0; done < mix.size(); done += piece) {
-        const auto end = mix.begin() + static_cast<std::ptrdiff_t>(std::min(mix.size(), done + piece));
-        std::transform(mix.begin() + static_cast<std::ptrdiff_t>(done), end, std::back_inserter(samples),
-                       [&](float sample) { return saturatingCast<std::int16_t>(sample * scale); });
-        letGoOfStart(mix, samples.size());
-    }
+    convert(mix, scaleOf(mix, recipe.peak), samples, 0, 1);
     return samples;
+}
+
+Samples synthesiseSides(const SoundRecipe& recipe) {
+    if (!recipe.panned()) return {};
+    const float scale = scaleOf(mixOf(recipe, 0), recipe.peak);
+    Samples sides;
+    for (const int side : {-1, 1}) {
+        Signal mix = mixOf(recipe, side);
+        sides.reserve(2 * mix.size());
+        convert(mix, scale, sides, side < 0 ? 0 : 1, 2);
+    }
+    return sides;
+}
+
+bool SoundRecipe::panned() const {
+    const auto off = [](const SoundLayer& layer) { return layer.pan != 0; };
+    if (std::ranges::any_of(layers, off)) return true;
+    if (!score) return false;
+    return std::ranges::any_of(score.get().instruments,
+                               [&](const auto& instrument) { return std::ranges::any_of(instrument.second, off); });
 }
 
 } // namespace kestrum

@@ -10,7 +10,7 @@
 
 namespace kestrum {
 
-/// Every clip is mono at this rate.
+/// Every clip is mono at this rate; a panned recipe also makes a stereo one.
 inline constexpr int audioSampleRate = 44100;
 
 using Samples = std::vector<std::int16_t>;
@@ -42,6 +42,8 @@ struct SoundLayer {
     float vibrato = 0;
     float tremolo = 0;
     float wobbleRate = 6;
+    /// Where it stands in a stereo clip, -1 the left to 1 the right; a mono clip sums every layer as it is.
+    float pan = 0;
     /// A tune, one word for each `step`: a note such as `C4`, `F#3` or `Bb2`, several joined by `+`, `x` for the
     /// layer's own pitch, `-` to hold the one before a step longer, `.` for a rest. Left out, it is `x`.
     std::string notes;
@@ -50,7 +52,7 @@ struct SoundLayer {
     int repeat = 1;
 
     QEL_FIELDS(wave, start, duration, volume, pitch, attack, hold, decay, lowPass, highPass, resonance, drive, vibrato,
-               tremolo, wobbleRate, notes, step, repeat)
+               tremolo, wobbleRate, pan, notes, step, repeat)
 };
 
 /// Music: instruments, each a set of layers that sound every one of its notes, and patterns of their tunes, played in
@@ -95,9 +97,14 @@ struct SoundRecipe {
     /// noise, pitches up to 3% and filters up to 6% apart, notes up to 5% shorter and the balance of its layers moved
     /// by up to 1.5 dB. Variant 0 is the recipe itself.
     SoundRecipe variant(int index) const;
+    /// Whether a layer, its own or an instrument's, stands off the middle.
+    bool panned() const;
 };
 
 /// The same samples for the same recipe. Throws `ArgumentException` for one that makes no sense or is over two minutes.
 Samples synthesise(const SoundRecipe& recipe);
+/// Left and right interleaved, each layer at its pan with its power kept and at `synthesise`'s level: a layer in the
+/// middle sounds 3 dB down on each side. Empty for a recipe that is not `panned`.
+Samples synthesiseSides(const SoundRecipe& recipe);
 
 } // namespace kestrum

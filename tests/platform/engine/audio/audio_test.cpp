@@ -280,6 +280,57 @@ TEST_F(Audio, ALongClipReachesTheMixerInPiecesAsTheWholeWould) {
     EXPECT_EQ(peakOf(listen(10)), 0);
 }
 
+TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
+    // 400 Hz on the left and 1 kHz on the right; ten seconds are streamed, two given to the mixer whole. A loud click
+    // in the middle, before what is listened to, sets the level of both alike.
+    const auto clipOf = [](float seconds) {
+        const auto clip = create<AudioClip>();
+        clip->layers = {{.duration = 0.02f, .volume = 4, .pitch = {300}, .attack = 0, .decay = 0},
+                        {.duration = seconds, .pitch = {400}, .attack = 0, .decay = 0, .pan = -1},
+                        {.duration = seconds, .pitch = {1000}, .attack = 0, .decay = 0, .pan = 1}};
+        clip->afterRead();
+        return clip;
+    };
+    EXPECT_FALSE(tone(400, 1).panned());
+    EXPECT_TRUE(synthesiseSides(tone(400, 1)).empty());
+    const auto clip = clipOf(10);
+    ASSERT_TRUE(clip->sides());
+    ASSERT_EQ(clip->sides()->size(), 2 * clip->samples()->size());
+
+    const auto heard = [&](const Handle<AudioClip>& played, int channels, float pitch) {
+        EXPECT_TRUE(AudioDevice::openLoopback(channels));
+        const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+        source->clip = played;
+        source->pitch = pitch;
+        source->panStereo = -1;
+        source->play();
+        listen(2);
+        const Samples mixed = listen(80);
+        AudioDevice::close();
+        return mixed;
+    };
+    const Samples stereo = heard(clip, 2, 1);
+    Samples left, right;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        left.push_back(stereo[i]);
+        right.push_back(stereo[i + 1]);
+    }
+    // Each side holds its own tone whole, whatever the voice's pan.
+    EXPECT_NEAR(hertzOf(left), 400, 4);
+    EXPECT_NEAR(hertzOf(right), 1000, 10);
+    EXPECT_NEAR(levelOf(left, 0, 1), levelOf(right, 0, 1), 0.02 * levelOf(left, 0, 1));
+    EXPECT_GT(levelOf(left, 0, 1), 0.05 * INT16_MAX);
+    EXPECT_LT(std::abs(correlation(left, right)), 0.05);
+    // In pieces as whole, at another pitch.
+    const auto whole = clipOf(2);
+    EXPECT_EQ(heard(clip, 2, 1.37f), heard(whole, 2, 1.37f));
+    // A mono output hears the sum.
+    const Samples mono = heard(clip, 1, 1);
+    EXPECT_GT(levelOf(mono, 0, 1), 1.2 * levelOf(left, 0, 1));
+
+    EXPECT_THROW(synthesiseSides({.layers = {{.pan = 1.5f}}}), ArgumentException);
+}
+
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     ASSERT_TRUE(AudioDevice::openLoopback());
     const auto hum = sourceOf(Samples(3000, 8000));
