@@ -5,9 +5,20 @@ set(STRAVELLE_STANDARD_HEADERS
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <mutex> <span> <string> <string_view>
     <unordered_map> <utility> <vector>)
 
-# The .cpp files below `folder`, which is relative to the current source directory.
+# The .cpp files below `folder`, which is relative to the current source directory. A file added, removed or renamed
+# changes the time of its folder, so the build configures again when one of the folders changes, rather than globbing
+# them anew on every build (a fifth of a second when nothing changed).
 function(stravelle_sources result folder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    set(top ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    file(GLOB_RECURSE sources ${top}/*.cpp)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true ${top}/*)
+    set(folders ${top})
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${entry})
+            list(APPEND folders ${entry})
+        endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folders})
     set(${result} ${sources} PARENT_SCOPE)
 endfunction()
 

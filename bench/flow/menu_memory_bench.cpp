@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "../support/error_log.h"
 #include "in_process_game.h"
 #include "platform/engine/render/graphics.h"
 
@@ -90,22 +91,23 @@ public:
 
     void report(benchmark::State& state) const {
         if (!error_.empty()) state.SkipWithError(error_.c_str());
-        std::printf(
-            "the main scene's load, its login included, to its menu controller built: %.3f s, started at the "
-            "main screen after the first transition: %.3f s\n",
-            builtSeconds_, startSeconds_);
-        std::printf("resident memory on the empty scene, signed in: %.1f MB\n", beforeMB_);
-        std::printf(
-            "with the menu scene at its main screen: %.1f MB (the menu scene's share: %.1f MB, goal: under "
-            "200 MB)\n",
-            withMenuMB_, withMenuMB_ - beforeMB_);
-        std::printf("the peak before the main screen's picture is taken: %.1f MB\n", menuPeakMB_);
-        std::printf("on the empty scene again: %.1f MB; the process's peak: %.1f MB\n", afterMB_, peakMB_);
-        std::printf(
+        std::fprintf(stderr,
+                     "the main scene's load, its login included, to its menu controller built: %.3f s, started at the "
+                     "main screen after the first transition: %.3f s\n",
+                     builtSeconds_, startSeconds_);
+        std::fprintf(stderr, "resident memory on the empty scene, signed in: %.1f MB\n", beforeMB_);
+        std::fprintf(stderr,
+                     "with the menu scene at its main screen: %.1f MB (the menu scene's share: %.1f MB, goal: under "
+                     "200 MB)\n",
+                     withMenuMB_, withMenuMB_ - beforeMB_);
+        std::fprintf(stderr, "the peak before the main screen's picture is taken: %.1f MB\n", menuPeakMB_);
+        std::fprintf(stderr, "on the empty scene again: %.1f MB; the process's peak: %.1f MB\n", afterMB_, peakMB_);
+        std::fprintf(
+            stderr,
             "of which anonymous, which the process can give back, beside the pages mapped from files: %.1f MB on the "
             "empty scene, %.1f MB once the menu has gone\n",
             beforeAnonMB_, afterAnonMB_);
-        std::printf("on the empty scene after a second visit of the menu scene: %.1f MB\n", afterSecondMB_);
+        std::fprintf(stderr, "on the empty scene after a second visit of the menu scene: %.1f MB\n", afterSecondMB_);
         state.counters["loadToBuiltS"] = builtSeconds_;
         state.counters["loadToStartS"] = startSeconds_;
         state.counters["emptyMB"] = beforeMB_;
@@ -140,6 +142,7 @@ private:
 };
 
 void menuSceneMemory(benchmark::State& state) {
+    vrk::Log::setDefault(bench::StandardErrorLog::instance());
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench_memory", getpid());
     for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "../support/error_log.h"
 #include "game/match/hud/match_windows.h"
 #include "in_process_game.h"
 #include "menus/framework/screen_events.h"
@@ -118,28 +119,28 @@ public:
 
     void report(benchmark::State& state) const {
         if (!error_.empty()) state.SkipWithError(error_.c_str());
-        std::printf("%-11s %-28s %-27s %s\n", "round trip", "victory exit to rewards (s)", "resident memory after (MB)",
-                    "allocated after (MB)");
+        std::fprintf(stderr, "%-11s %-28s %-27s %s\n", "round trip", "victory exit to rewards (s)",
+                     "resident memory after (MB)", "allocated after (MB)");
         std::vector<double> waits;
         for (std::size_t i = 0; i < done_.size(); ++i) {
-            std::printf("%-11zu %-28.3f %-27.1f %.1f\n", i + 1, done_[i].exitToRewardsSeconds, done_[i].residentMB,
-                        done_[i].heapMB);
+            std::fprintf(stderr, "%-11zu %-28.3f %-27.1f %.1f\n", i + 1, done_[i].exitToRewardsSeconds,
+                         done_[i].residentMB, done_[i].heapMB);
             waits.push_back(done_[i].exitToRewardsSeconds);
         }
         if (waits.empty()) return;
         std::ranges::sort(waits);
         const double median =
             waits.size() % 2 ? waits[waits.size() / 2] : (waits[waits.size() / 2 - 1] + waits[waits.size() / 2]) / 2;
-        std::printf("victory exit to rewards: least %.3f s, median %.3f s, most %.3f s (goal: under 1.5 s)\n",
-                    waits.front(), median, waits.back());
+        std::fprintf(stderr, "victory exit to rewards: least %.3f s, median %.3f s, most %.3f s (goal: under 1.5 s)\n",
+                     waits.front(), median, waits.back());
         state.counters["exitToRewardsMedianS"] = median;
         state.counters["exitToRewardsMostS"] = waits.back();
         if (done_.size() >= 2 && done_[1].residentMB > 0) {
             const double last = done_.back().residentMB, second = done_[1].residentMB;
-            std::printf(
-                "memory after round trip %zu: %.1f MB, after the second: %.1f MB, ratio %.3f (goal: at most "
-                "1.10)\n",
-                done_.size(), last, second, last / second);
+            std::fprintf(stderr,
+                         "memory after round trip %zu: %.1f MB, after the second: %.1f MB, ratio %.3f (goal: at most "
+                         "1.10)\n",
+                         done_.size(), last, second, last / second);
             state.counters["memoryRatio"] = last / second;
         }
     }
@@ -163,6 +164,7 @@ private:
 };
 
 void roundTrips(benchmark::State& state) {
+    vrk::Log::setDefault(bench::StandardErrorLog::instance());
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench", getpid());
     for (auto _ : state) {

@@ -1,9 +1,8 @@
-// The armory, character and stats screens as the menus preview shows them, signed in to a local server in this
-// process: frames a second with the frame limit lifted, and the main thread's own milliseconds a frame (outside the
-// `Present` phase, where the driver finishes drawing). One screen a run, since the engine starts once a process:
+// The armory, character and stats screens as the menus preview shows them, signed in to a local server: frames a
+// second with the frame limit lifted, and the main thread's own milliseconds a frame (outside the `Present` phase,
+// where the driver finishes drawing). Each screen runs in a process of its own, as the engine starts once a process:
 //
-//     for s in armory characters customization stats; do
-//         SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=screen/$s; done
+//     SDL_VIDEODRIVER=offscreen build/release/bin/menus_bench --benchmark_filter=screen/
 //
 // The last frame of each is kept in /tmp/stravelle_menus_bench_<name>.png.
 #include <filesystem>
@@ -52,14 +51,19 @@ private:
 void screen(benchmark::State& state, const std::string& name, const std::string& templatePath,
             const std::string& sample) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "stravelle_menus_bench";
-    std::filesystem::remove_all(data);
-    const server::LocalServer local(
-        server::LocalServerOptions{.dataDir = data / "server", .gamePort = 0, .replayPort = 0, .logRequests = false});
-    auto options = previewOptions((data / "player").string(), templatePath, sample);
-    options.flags.commandLine.push_back("-serverCaFile");
-    options.flags.commandLine.push_back(local.caFile().string());
-    options.preferences.emplace_back("MenusPreview:serverPort", std::to_string(local.gamePort()));
-    runPreview<FrameRecorder>(state, options, "/tmp/stravelle_menus_bench_" + name + ".png");
+    for (auto _ : state) {
+        measureInChild(state, [&](benchmark::State& measured) {
+            // Made in the measuring process, as its threads would not be copied into it.
+            std::filesystem::remove_all(data);
+            const server::LocalServer local(server::LocalServerOptions{
+                .dataDir = data / "server", .gamePort = 0, .replayPort = 0, .logRequests = false});
+            auto options = previewOptions((data / "player").string(), templatePath, sample);
+            options.flags.commandLine.push_back("-serverCaFile");
+            options.flags.commandLine.push_back(local.caFile().string());
+            options.preferences.emplace_back("MenusPreview:serverPort", std::to_string(local.gamePort()));
+            return previewOnce<FrameRecorder>(measured, options, "/tmp/stravelle_menus_bench_" + name + ".png");
+        });
+    }
 }
 
 BENCHMARK_CAPTURE(screen, armory, "armory", "templates/menus/armory/armory_screen", "rich")

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include "../support/error_log.h"
 #include "game/start_up.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/registration.h"
@@ -25,6 +26,7 @@ double threadCpuMs() {
 /// One frame while the highlight runs: the menus preview's "spinning" sample, with a spin of an hour, so that it never
 /// stops.
 void wheelSpinningFrame(benchmark::State& state) {
+    vrk::Log::setDefault(bench::StandardErrorLog::instance());
     FrameLoop::reset();
     game::registerTypes();
     Resources::mount(Resources::findAssetsFolder());
