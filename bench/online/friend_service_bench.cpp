@@ -258,6 +258,7 @@ void BM_MatchmakingTwoIntoTheRelayRoom(benchmark::State& state) {
         player.relay = std::make_unique<corvex::RelayClient>(relaySettings);
         MatchmakingCallbacks callbacks;
         callbacks.onFatalError = [](const std::string& error) { throw std::runtime_error(error); };
+        callbacks.onNetworkError = [](const std::string& error) { throw std::runtime_error(error); };
         callbacks.showPopup = [](const std::string& message, const std::string&) { throw std::runtime_error(message); };
         callbacks.restartGame = [](const PendingActionPtr& action) { throw std::runtime_error(action->ToString()); };
         callbacks.localMatchInit = [](const LocalMatchArgs&) { throw std::runtime_error("matched against bots"); };

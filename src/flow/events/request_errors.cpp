@@ -7,7 +7,8 @@ void EventStreamHandling::handleRequestError(const ServerAPI::RequestError& erro
         handleExpectedRequestError(expected.get().value);
         return;
     }
-    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), false);
+    // Not reached, no answer in time or a gateway saying the server is away: the player's way on is the connection.
+    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), error.mayBeSentAgain());
 }
 
 void EventStreamHandling::handleExpectedRequestError(ServerAPI::ExpectedErrorType type) {

@@ -117,6 +117,9 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
     callbacks.onFatalError = [this](const std::string& error) {
         showErrorScreenForUnhandledErrorAndRestartGame(error, false);
     };
+    callbacks.onNetworkError = [this](const std::string& error) {
+        showErrorScreenForUnhandledErrorAndRestartGame(error, true);
+    };
     callbacks.showPopup = [this](const std::string& message, const std::string& info) {
         showMessagePopup(message, info);
     };

@@ -33,9 +33,13 @@ MainScreenChats::MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<Fr
         globalChatMessages().clear();
         for (const auto& msg : history.msgs.a()) addMsgToGlobalChat(ChatEvent::UserMessage(msg), true);
     });
-    friendService_->onGlobalChatEvent.subscribe(
-        tracker, [this](const ChatEvent::UserMessage& message) { addMsgToGlobalChat(message, false); });
+    friendService_->onGlobalChatEvent.subscribe(tracker, [this](const ChatEvent::UserMessage& message) {
+        answered(globalUnanswered_, message.text);
+        addMsgToGlobalChat(message, false);
+    });
     friendService_->onPartyChatEvent.subscribe(tracker, [this](const IChatEvent& event) {
+        if (const auto* message = std::get_if<ChatEvent::UserMessage>(&event.v))
+            answered(partyUnanswered_, message->text);
         const auto* system = std::get_if<PartyChatEvent::SystemEventPtr>(&event.v);
         if (system != nullptr && (*system == PartyChatEvent::PartyCreated::instance() ||
                                   *system == PartyChatEvent::YouJoinedParty::instance())) {
@@ -44,8 +48,12 @@ MainScreenChats::MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<Fr
         partyChat.addChatMessage(event, false);
     });
     globalChat.onInput.subscribe(tracker,
-                                 [this](const std::string& text) { send(globalChat, text, ChatType::Global); });
-    partyChat.onInput.subscribe(tracker, [this](const std::string& text) { send(partyChat, text, ChatType::Party); });
+                                 [this](const std::string& text) { send(globalUnanswered_, text, ChatType::Global); });
+    partyChat.onInput.subscribe(tracker,
+                                [this](const std::string& text) { send(partyUnanswered_, text, ChatType::Party); });
+    friendService_->connectedAndLoggedInBoolRx.subscribe(tracker, [this](bool connected) {
+        if (!connected) connectionLost();
+    });
 }
 
 void MainScreenChats::addMsgToGlobalChat(const ChatEvent::UserMessage& message, bool history) const {
@@ -55,16 +63,30 @@ void MainScreenChats::addMsgToGlobalChat(const ChatEvent::UserMessage& message, 
     globalChat.addChatMessage(IChatEvent(message), history);
 }
 
-void MainScreenChats::send(const ChatView& view, const std::string& text, ChatType type) const {
+void MainScreenChats::send(Unanswered& chat, const std::string& text, ChatType type) const {
     if (blank(text)) return;
     FriendServiceManager::ConnectedPtr connected;
     Option<FriendServiceManager::State> state;
     if (!friendService_->connectedAndLoggedIn_out(connected, state)) {
-        view.addChatMessage(IChatEvent(std::make_shared<const DisconnectedLine>()), false);
+        chat.view->addChatMessage(IChatEvent(std::make_shared<const DisconnectedLine>()), false);
         return;
     }
     // The service sends the line back to its sender as to everyone else: that copy is the one shown.
     connected->sendChatMsg(text, type);
+    chat.texts.push_back(text);
+}
+
+void MainScreenChats::answered(Unanswered& chat, const std::string& text) {
+    const auto at = std::find(chat.texts.begin(), chat.texts.end(), text);
+    if (at != chat.texts.end()) chat.texts.erase(at);
+}
+
+void MainScreenChats::connectionLost() {
+    for (Unanswered* chat : {&globalUnanswered_, &partyUnanswered_}) {
+        if (chat->texts.empty()) continue;
+        chat->texts.clear();
+        chat->view->addChatMessage(IChatEvent(std::make_shared<const DisconnectedLine>()), false);
+    }
 }
 
 } // namespace menus

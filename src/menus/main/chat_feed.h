@@ -33,6 +33,9 @@ public:
     /// Shows the kept lines as history, then follows the friend service until `tracker` ends.
     MainScreenChats(IDisposableTracker& tracker, std::shared_ptr<FriendServiceManager> friendService, ChatView global,
                     ChatView party);
+    /// Its chats point at its own views.
+    MainScreenChats(const MainScreenChats&) = delete;
+    MainScreenChats& operator=(const MainScreenChats&) = delete;
 
     /// Keeps the line (the last 20 of them) and shows it.
     void addMsgToGlobalChat(const ChatEvent::UserMessage& message, bool history) const;
@@ -40,9 +43,19 @@ public:
     const ChatView globalChat, partyChat;
 
 private:
-    void send(const ChatView& view, const std::string& text, ChatType type) const;
+    /// The texts sent on one chat that the service has not yet sent back.
+    struct Unanswered {
+        const ChatView* view;
+        std::deque<std::string> texts;
+    };
+
+    void send(Unanswered& chat, const std::string& text, ChatType type) const;
+    static void answered(Unanswered& chat, const std::string& text);
+    /// Each chat with a line that was never sent back says that it was not sent.
+    void connectionLost();
 
     std::shared_ptr<FriendServiceManager> friendService_;
+    Unanswered globalUnanswered_{&globalChat, {}}, partyUnanswered_{&partyChat, {}};
 };
 
 } // namespace menus

@@ -140,7 +140,7 @@ void MatchmakingManager::construct() {
                                               }));
     friendService_->connectedAndLoggedIn().subscribe(tracker_,
                                                      weakly<const bool&>([](MatchmakingManager& self, bool connected) {
-                                                         if (!connected) self.setStateToNone();
+                                                         if (!connected) self.onConnectionLost();
                                                      }));
     friendService_->onMatchmakingStarted().subscribe(
         tracker_, weakly<const InMsg::MatchmakingStarted&>(
@@ -215,14 +215,30 @@ void MatchmakingManager::matchmakingStateChanged(const MatchmakingState& state) 
         state.state.v);
 }
 
+void MatchmakingManager::onConnectionLost() {
+    const auto current = state_.value();
+    const bool searching = current && current.get().isMatchmakingBool();
+    setStateToNone();
+    // A search under way would otherwise just stop; a player with no search is told on the next Play.
+    if (searching) callbacks_.onNetworkError("The connection to the friend service was lost during matchmaking");
+}
+
 void MatchmakingManager::onPingsMeasured(const Either<std::string, Regions>& result) {
     const auto& current = state_.value();
-    if (current && std::holds_alternative<MatchmakingCase::Canceling>(current.get().state.v)) {
+    // Ended meanwhile, by a lost connection or an error screen: the player was told already.
+    if (!current) return;
+    if (std::holds_alternative<MatchmakingCase::Canceling>(current.get().state.v)) {
         setStateToNone();
         return;
     }
     if (result.isLeft()) {
-        callbacks_.onFatalError(format("Ping gathering failed with: {0}", result.unsafeGetLeft()));
+        const std::string error = format("Ping gathering failed with: {0}", result.unsafeGetLeft());
+        // With the server gone the relay is usually gone too: the lost connection is what the player must hear.
+        if (!friendService_->connectedAndLoggedIn().value()) {
+            callbacks_.onNetworkError(error);
+        } else {
+            callbacks_.onFatalError(error);
+        }
         return;
     }
     if (!friendService_->connectedAndLoggedIn().value()) {

@@ -88,6 +88,8 @@ struct ServerMatchFinishedArgs {
 /// What the menus hand down.
 struct MatchmakingCallbacks {
     std::function<void(const std::string& error)> onFatalError;
+    /// The session's connection to the server was lost: the player is told that it is the connection.
+    std::function<void(const std::string& error)> onNetworkError;
     /// A message popup with an info line.
     std::function<void(const std::string& message, const std::string& info)> showPopup;
     CorvexRoom::RestartGame restartGame;
@@ -168,6 +170,7 @@ private:
     /// A new searching value restarts the count.
     void updateProgressFor(const Option<MatchmakingState>& state);
     void matchmakingStateChanged(const MatchmakingState& state);
+    void onConnectionLost();
     void onPingsMeasured(const Either<std::string, Regions>& result);
     void onMatchmakingReply(const MatchmakingState& state, const MatchmakingReply& reply);
     void onMatchedOnlineStage(const MatchmakingState& state, const MatchmakingCase::MatchedOnline& online);

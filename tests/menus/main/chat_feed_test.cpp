@@ -124,5 +124,24 @@ TEST_F(ChatFeedTest, ASentLineShowsOnceWhenTheServiceSendsItBackToItsSender) {
     own.Dispose();
 }
 
+TEST_F(ChatFeedTest, ALineThatTheServiceNeverSentBackSaysItWasNotSentWhenTheConnectionIsLost) {
+    friends.login(FakeFriends::partyJson({1, 2}));
+    DisposableTracker own;
+    const auto chats = make(own);
+    global.input.push("line 1");
+    global.input.push("lost");
+    party.input.push("line 1");
+    friends.frame(some(FakeFriends::message("chat-msg", chatMsg(1, 0))));
+    friends.frame(some(FakeFriends::message("chat-msg", chatMsg(1, 1))));
+    ASSERT_EQ(friends.link().sentOf<online::OutMsg::ChatMsg>().size(), 3u);
+    friends.link().isClosed = true;
+    friends.frame();
+    const std::string notSent = std::string(": ") + std::string(MainScreenChats::disconnectedText);
+    EXPECT_EQ(global.lines, (std::vector<std::string>{"p1: line 1", notSent}));
+    // The party's line came back: nothing of it is said.
+    EXPECT_EQ(party.lines, std::vector<std::string>{"p1: line 1"});
+    own.Dispose();
+}
+
 } // namespace
 } // namespace menus

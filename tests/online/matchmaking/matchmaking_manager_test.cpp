@@ -51,7 +51,7 @@ protected:
     }};
     corvex::RelayClient relay{{corvex::RelayServerThread().endpoint()}};
     std::vector<std::function<void()>> pending;
-    std::vector<std::string> fatalErrors, popups, restarts;
+    std::vector<std::string> fatalErrors, networkErrors, popups, restarts;
     int launches = 0, localMatches = 0;
     std::int32_t matchesStarted = 0;
     Handle<MapAsset> map = KestrumDB::findByPath("maps/test_range").as<MapAsset>();
@@ -86,6 +86,7 @@ protected:
     MatchmakingCallbacks callbacks() {
         MatchmakingCallbacks c;
         c.onFatalError = [this](const std::string& error) { fatalErrors.push_back(error); };
+        c.onNetworkError = [this](const std::string& error) { networkErrors.push_back(error); };
         c.showPopup = [this](const std::string& message, const std::string& info) { popups.push_back(message + info); };
         c.restartGame = [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); };
         c.localMatchInit = [this](const LocalMatchArgs&) { ++localMatches; };
@@ -191,6 +192,41 @@ TEST_F(MatchmakingManagerTest, APingErrorIsFatalAndPingsWithoutAConnectionShowTh
     EXPECT_THAT(popups, ElementsAre("No connection to server.Please try again."));
     EXPECT_EQ(state(), None);
     EXPECT_THAT(friends->sent, testing::IsEmpty());
+}
+
+TEST_F(MatchmakingManagerTest, ALostConnectionIsToldAsTheConnectionNotAsTheMatchmakingsOwnFailure) {
+    // The server gone with no search under way: nothing to tell until Play, whose pings fail as the relay is gone too.
+    friends->connected.setValue(false);
+    EXPECT_THAT(networkErrors, testing::IsEmpty());
+    holdPings = true;
+    play();
+    heldPings.get().complete(RegionPings::Left("No region answered"));
+    EXPECT_THAT(networkErrors, ElementsAre("Ping gathering failed with: No region answered"));
+    EXPECT_THAT(fatalErrors, testing::IsEmpty());
+    manager->setStateToNone();
+
+    // Lost during the friend service's search, which would otherwise just stop.
+    friends->connected.setValue(true);
+    holdPings = false;
+    play();
+    friends->started.push({UnixTime(100), None});
+    ASSERT_TRUE(stateIs<MatchmakingCase::Matchmaking>());
+    friends->connected.setValue(false);
+    EXPECT_EQ(state(), None);
+    ASSERT_EQ(networkErrors.size(), 2u);
+    EXPECT_THAT(networkErrors[1], HasSubstr("friend service was lost during matchmaking"));
+    EXPECT_THAT(fatalErrors, testing::IsEmpty());
+}
+
+TEST_F(MatchmakingManagerTest, PingsThatEndAfterTheConnectionWasLostTellNothingMore) {
+    holdPings = true;
+    play();
+    friends->connected.setValue(false);
+    ASSERT_EQ(networkErrors.size(), 1u);
+    heldPings.get().complete(RegionPings::Left("No region answered"));
+    EXPECT_EQ(networkErrors.size(), 1u);
+    EXPECT_THAT(fatalErrors, testing::IsEmpty());
+    EXPECT_THAT(popups, testing::IsEmpty());
 }
 
 TEST_F(MatchmakingManagerTest, AnOfflineMatchIsCountedAtOnceAndStartsOnTheNextFrame) {

@@ -94,6 +94,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     std::vector<std::string> errors;
     MatchmakingCallbacks callbacks;
     callbacks.onFatalError = [&](const std::string& error) { errors.push_back(error); };
+    callbacks.onNetworkError = [&](const std::string& error) { errors.push_back(error); };
     callbacks.showPopup = [&](const std::string& message, const std::string&) { errors.push_back(message); };
     callbacks.restartGame = [&](const PendingActionPtr& action) { errors.push_back(action->ToString()); };
     callbacks.localMatchInit = [&](const LocalMatchArgs&) { errors.push_back("matched against bots"); };

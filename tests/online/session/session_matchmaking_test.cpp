@@ -43,6 +43,7 @@ protected:
     MatchmakingCallbacks callbacks() {
         MatchmakingCallbacks c;
         c.onFatalError = [this](const std::string& error) { fatalErrors.push_back(error); };
+        c.onNetworkError = [this](const std::string& error) { networkErrors.push_back(error); };
         c.showPopup = [this](const std::string& message, const std::string& info) { popups.push_back(message + info); };
         c.restartGame = [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); };
         c.localMatchInit = [this](const LocalMatchArgs& args) { localMatches.push_back(args); };
@@ -88,7 +89,7 @@ protected:
     std::unique_ptr<corvex::RelayClient> relay;
     LoggedInSessionPtr logged;
     std::shared_ptr<SessionMatchmaking> mm;
-    std::vector<std::string> fatalErrors, popups, restarts;
+    std::vector<std::string> fatalErrors, networkErrors, popups, restarts;
     std::vector<LocalMatchArgs> localMatches;
 };
 
