@@ -38,8 +38,8 @@ TEST_F(ErrorScreenWindowTest, PlayWithTheServerGoneShowsTheExplanationAndTheCaus
                     return true;
                 }),
     });
-    EXPECT_EQ(message,
-              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    // A server that cannot be reached is the connection, told as such.
+    EXPECT_EQ(message, "Network error occured.\nCheck your internet connection.");
     EXPECT_TRUE(technicalShows);
     EXPECT_THAT(technical, ::testing::StartsWith("RequestError(WebRequestError(url: "));
 }

@@ -31,6 +31,9 @@ protected:
 TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneSaysItIsTheConnectionWithin15Seconds) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point clicked{};
+    Clock::duration took{};
+    // Read while the screen shows: its close starts the game again, with no menu controller for a while.
+    std::string text;
     run({
         {"the main screen, then the server gone", atMain, [this] { server->stop(); }},
         waitFor("the friend service's connection seen lost",
@@ -42,10 +45,15 @@ TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneSaysItIsTheConnectionWithin15
                 return atMain();
             }),
         waitFor("the network error on the error screen",
-                [] { return showing(GameScreenType::Error) && !errorText().empty(); }),
+                [&] {
+                    if (!showing(GameScreenType::Error)) return false;
+                    text = errorText();
+                    took = Clock::now() - clicked;
+                    return !text.empty();
+                }),
     });
-    EXPECT_LE(Clock::now() - clicked, std::chrono::seconds(15));
-    EXPECT_TRUE(errorText().starts_with("Network error occured.\nCheck your internet connection.")) << errorText();
+    EXPECT_LE(took, std::chrono::seconds(15));
+    EXPECT_TRUE(text.starts_with("Network error occured.\nCheck your internet connection.")) << text;
 }
 
 } // namespace
