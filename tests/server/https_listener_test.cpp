@@ -120,18 +120,28 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
     }
 }
 
-TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneThatAsks) {
-    std::signal(SIGPIPE, SIG_IGN);
+/// A listener of eight places whose route "big" answers far more than the sockets between it and a client hold.
+struct BigReplies {
     DataDir data;
-    const CertificateFiles certificates = ensureCertificates(data.path());
-    HttpsListener::Options options;
-    options.maxConnections = 8;
-    options.logRequests = false;
-    // Far more than the sockets between them hold.
-    const std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
-    HttpsListener listener(certificates, options, [&big](std::string_view route, std::string_view, std::string_view) {
-        return HttpReply{200, route == "big" ? big : std::string("{}")};
-    });
+    CertificateFiles certificates = ensureCertificates(data.path());
+    std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
+    HttpsListener listener{certificates, options(), [this](std::string_view route, std::string_view, std::string_view) {
+                               return HttpReply{200, route == "big" ? big : std::string("{}")};
+                           }};
+
+    BigReplies() { std::signal(SIGPIPE, SIG_IGN); }
+    static HttpsListener::Options options() {
+        HttpsListener::Options options;
+        options.maxConnections = 8;
+        options.logRequests = false;
+        return options;
+    }
+};
+
+TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneThatAsks) {
+    BigReplies server;
+    const CertificateFiles& certificates = server.certificates;
+    HttpsListener& listener = server.listener;
     std::vector<std::unique_ptr<RawTls>> unread;
     for (int i = 0; i < 8; ++i) {
         unread.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
@@ -144,16 +154,9 @@ TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneTh
 }
 
 TEST(HttpsListener, AConnectionWhoseReplyWaitsUnreadGivesUpItsPlaceBeforeOneStillAsking) {
-    std::signal(SIGPIPE, SIG_IGN);
-    DataDir data;
-    const CertificateFiles certificates = ensureCertificates(data.path());
-    HttpsListener::Options options;
-    options.maxConnections = 8;
-    options.logRequests = false;
-    const std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
-    HttpsListener listener(certificates, options, [&big](std::string_view route, std::string_view, std::string_view) {
-        return HttpReply{200, route == "big" ? big : std::string("{}")};
-    });
+    BigReplies server;
+    const CertificateFiles& certificates = server.certificates;
+    HttpsListener& listener = server.listener;
     const auto caFile = certificates.authorityCertificate;
     // The slow ones first, so that their deadlines come before those of the replies.
     std::vector<std::unique_ptr<RawTls>> slow, unread;
