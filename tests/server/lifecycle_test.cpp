@@ -188,6 +188,9 @@ std::size_t residentBytes() {
 }
 
 TEST(LocalServer, GivesBackTheMemoryOfALoadOnceItIsGone) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's allocator holds freed blocks in quarantine, out of the trimmer's reach";
+#endif
     const ServerFixture fixture;
     fixture.client().login();
     // Earlier tests of this process leave memory free that a load would take again without growing.

@@ -122,31 +122,45 @@ std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
     return xp;
 }
 
-/// A new player's first match reaches a level, whose tokens, floor(1.5 n) + 2 for level n counted from 1, come on top
-/// of the outcome's, as the reward card counts them.
+/// Each character level that a match reaches gives its tokens, floor(1.5 n) + 2 for level n counted from 1, on top of
+/// the outcome's, as the reward card counts them. The server draws each launch's map, so matches of the first stage are
+/// played until one reaches a level.
 TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
     DataDir folder;
     ServerFixture fixture{servedContent(shortMatches(quiet()), folder.path(), {})};
     GameClient client = fixture.client();
-    const JsonNode before = client.login();
+    JsonNode before = client.login();
     std::int64_t now = 1'800'000'000;
-    const PlayedStage played = playStage(fixture, client, now);
-    const Reply reply = client.action("match-finished", played.report());
-    ASSERT_EQ(reply.status, 200) << reply.body;
-    const JsonNode after = client.login();
+    bool levelled = false;
+    for (int match = 0; match < 8 && !levelled; ++match) {
+        // A won match where the player shot, where the map allows one.
+        const PlayedStage played = [&] {
+            try {
+                return playStage(fixture, client, now, 0, 1, true);
+            } catch (const std::runtime_error&) {
+                return playStage(fixture, client, now);
+            }
+        }();
+        const Reply reply = client.action("match-finished", played.report());
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        const JsonNode after = client.login();
 
-    std::uint64_t levelTokens = 0;
-    const auto xpBefore = characterXp(before);
-    for (const auto& [guid, xp] : characterXp(after)) {
-        const auto was = xpBefore.find(guid);
-        levelTokens += content().levelUpResearchTokens.forXp(content().findUpgradable(guid)->levelFormula,
-                                                             was == xpBefore.end() ? 0 : was->second, xp);
+        std::uint64_t levelTokens = 0;
+        const auto xpBefore = characterXp(before);
+        for (const auto& [guid, xp] : characterXp(after)) {
+            const auto was = xpBefore.find(guid);
+            levelTokens += content().levelUpResearchTokens.forXp(content().findUpgradable(guid)->levelFormula,
+                                                                 was == xpBefore.end() ? 0 : was->second, xp);
+        }
+        levelled = levelTokens > 0;
+        const std::int64_t added =
+            content().matchRules.researchTokens[played.outcome(client.userId)] + std::int64_t(levelTokens);
+        EXPECT_EQ(integerAt(reply.json(), "researchTokensAdded"), added) << "match " << match;
+        EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens") + added)
+            << "match " << match;
+        before = after;
     }
-    ASSERT_GT(levelTokens, 0u) << "the match reached no level";
-    const std::int64_t added =
-        content().matchRules.researchTokens[played.outcome(client.userId)] + std::int64_t(levelTokens);
-    EXPECT_EQ(integerAt(reply.json(), "researchTokensAdded"), added);
-    EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens") + added);
+    EXPECT_TRUE(levelled) << "no match of eight reached a level";
 }
 
 TEST_F(MatchRewards, QuestProgressBeyondWhatTheMatchCouldGiveIsRefusedAndChangesNothing) {

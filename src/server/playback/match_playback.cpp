@@ -57,9 +57,15 @@ void requireSimulationAssets(const std::filesystem::path& assetsFolder) {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     if (assetLookup::installed()) return;
-    // Never destroyed: matches may be played on any thread until the process ends.
-    auto* files = new AssetFiles(assetsFolder.string());
-    (void)new GameContent(*files);
+    // Never destroyed: matches may be played on any thread until the process ends. A static pointer holds them, so
+    // that the leak check at exit finds them reachable.
+    struct Assets {
+        explicit Assets(const std::string& folder) : files(folder), content(files) {}
+        AssetFiles files;
+        GameContent content;
+    };
+    static const Assets* const assets = new Assets(assetsFolder.string());
+    (void)assets;
 }
 
 } // namespace server
