@@ -48,7 +48,7 @@ public:
         if (runOnDisabled) onDisabled_.subscribe(tracker, runOnDisabled, site);
     }
 
-    std::string ToString() const { return format("{0} instances of {1}", active_.size(), typeid(A)); }
+    std::string ToString() const { return format("{0} instances of {1}", active_.size(), shortTypeName<A>()); }
 
 private:
     struct Change {

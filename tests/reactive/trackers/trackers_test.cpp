@@ -1,3 +1,4 @@
+#include "core/data/duration.h"
 #include "reactive/support/reactive_test.h"
 #include "reactive/trackers/active_instance_tracker.h"
 #include "reactive/trackers/usage_counted_disposable.h"
@@ -83,6 +84,9 @@ TEST_F(TrackerTest, ActiveInstancesChangeInCallOrderWhenTheOutermostWalkEnds) {
     });
     EXPECT_EQ(heard(), "1 -2 -3 2 3");
     EXPECT_THAT(instances.unsafeActive(), ElementsAre(1, 2, 4));
+    ActiveInstanceTracker<Duration> durations;
+    durations.onEnable(Duration(5));
+    EXPECT_EQ(toText(durations), "1 instances of Duration");
 
     EXPECT_THROW(instances.forEach([&](int instance) {
         instances.onDisable(instance);
