@@ -159,6 +159,23 @@ TEST_F(WebTest, AnErrorIsReportedOnceAndTheSecretKeyReachesNoLog) {
     EXPECT_THAT(bodies, testing::ElementsAre(testing::StartsWith(R"(/api/7/store/{"message":"boom","level":"error")")));
 }
 
+TEST_F(WebTest, ReportsTakeTrackedEntriesAtTheirLevelAndTheCollectorKeepsEachTextOnce) {
+    ErrorReporter::registerDefault([&](const LogEvent& event) { note(event.entry.message); }, tracker, LogLevel::WARN);
+    LogEventCollector collector(2);
+    ErrorReporter::registerDefault([&](const LogEvent& event) { collector.onEvent(event); }, tracker, LogLevel::WARN);
+    Log::d().setLevel(LogLevel::INFO);
+    Log::d().info("low");
+    Log::d().error(LogEntry::simple("unreported", false));
+    for (int times = 0; times < 2; ++times) Log::d().warn("kept");
+    Log::d().error("third");
+    Log::d().error("fourth");
+    takeErrors();
+    EXPECT_EQ(heard(), "kept kept third fourth");
+    ASSERT_EQ(collector.events().size(), 2u);
+    EXPECT_THAT(collector.events()[0], testing::EndsWith(" LogEvent(level: WARN, entry: kept)"));
+    EXPECT_THAT(collector.events()[1], testing::EndsWith(" LogEvent(level: ERROR, entry: third)"));
+}
+
 TEST(QueryString, SurvivesARoundTripAndBrokenEscapes) {
     const LogFields pairs{{"a b", "ü&="}, {"", "+"}};
     EXPECT_EQ(QueryString::build(pairs).queryString(), "a%20b=%C3%BC%26%3D&=%2B");
