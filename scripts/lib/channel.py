@@ -13,8 +13,10 @@ time since the game started). A state line comes whenever what it holds changes:
     match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null),
                "tutorialStep" ({"step", "ended"} or null) and "players": each character as {"name", "local", "bot",
                "present" (held by a connected player or a bot), "enemy" (of the local character; null without one),
-               "alive", "health", "x", "y" (its place in map units), "screenX", "screenY" (where it shows, in window
-               pixels from the top left; null without a camera)}; lib/match_players.py reads them for the walkers
+               "alive", "health", "startingWeapon" (it holds the match's starting weapon), "abilityReady", "held"
+               (the input it holds: "move", "jump", "melee", "fire", "pickUp", "down", "up", "ability"), "x", "y"
+               (its place in map units), "screenX", "screenY" (where it shows, in window pixels from the top left;
+               null without a camera)}; lib/match_players.py reads them for the walkers
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};

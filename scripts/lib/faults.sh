@@ -71,18 +71,6 @@ matches_started() { [ "$(count_events matchStarted)" -ge "$1" ]; }
 # menu_is SCREEN: the menu shows that screen with no popup over it.
 menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
 
-# continue_to_menu BUTTON: presses the finish screen's BUTTON until the menu starts again; a press that the screen's
-# glide swallows is made again after 10 s.
-continue_to_menu() {
-    local _
-    channel_mark
-    for _ in 1 2 3; do
-        press "$1" 60 || return 1
-        wait_for menuStarted 10 > /dev/null && return 0
-    done
-    wait_for menuStarted 10
-}
-
 # walk_new_player NAME NICKNAME: from a fresh data folder of a started game: the consent, the intro tutorial played
 # through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, up to its reward
 # screen. Screenshots are named NAME_*. Fails at the first step that does not come.

@@ -160,38 +160,6 @@ find_window() {
 alive() { kill -0 "$game" 2>/dev/null; }
 # shot NAME: a screenshot of the whole display as OUT/NAME.png.
 shot() { import -window root "$out/$1.png"; }
-# count_log PATTERN: how many lines of the game's log match the grep pattern.
-count_log() { grep -c -e "$1" "$log"; }
-# wait_log PATTERN SECONDS [COUNT]: waits until COUNT (default 1) lines of the game's log match; fails when the
-# time runs out or the game ends first, and says which.
-wait_log() {
-    local deadline=$((SECONDS + $2)) found
-    while :; do
-        found=$(count_log "$1")
-        [ "${found:-0}" -ge "${3:-1}" ] && return 0
-        if ! alive; then
-            echo "        the game ended while waiting for line ${3:-1} of '$1' in $log (found $found)"
-            return 1
-        fi
-        if [ $SECONDS -ge $deadline ]; then
-            echo "        waited $2 s for line ${3:-1} of '$1' in $log (found $found)"
-            return 1
-        fi
-        sleep 0.2
-    done
-}
-# click X Y: the left button at that point of the window.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# continue_until PATTERN COUNT X Y: clicks the button at X, Y each second until the log has COUNT lines of PATTERN.
-continue_until() {
-    local _
-    for _ in $(seq 20); do
-        [ "$(count_log "$1")" -ge "$2" ] && return 0
-        click "$3" "$4"
-        sleep 1
-    done
-    wait_log "$1" 10 "$2"
-}
 # channel_read COMMAND...: lib/channel.py on the game's channel (its docstring lists the commands and the protocol).
 channel_read() { python3 "$(dirname "${BASH_SOURCE[0]}")/channel.py" "$channel" "$@"; }
 # press NAME [SECONDS]: the left button at the centre of the control NAME (its path, or the end of it, as the channel
@@ -207,6 +175,12 @@ press() {
 }
 # shows NAME: whether the control NAME shows now.
 shows() { channel_read shows "$1"; }
+# shows_text TEXT: a label shown now has a line that begins with TEXT.
+shows_text() {
+    channel_read state | python3 -c 'import json, sys
+state = json.loads(sys.stdin.read() or "{}")
+sys.exit(not any(line.startswith(sys.argv[1]) for label in state.get("texts", []) for line in label["text"].split("\n")))' "$1"
+}
 # press_if_shown NAME [SECONDS]: presses NAME if it shows within SECONDS (default 3); succeeds either way.
 press_if_shown() { channel_read find "$1" --timeout "${2:-3}" > /dev/null && press "$1"; return 0; }
 # wait_for EVENT [FIELD=VALUE...] [SECONDS]: waits (default 30 s) for the next such event of the channel after the
@@ -222,6 +196,17 @@ wait_for() {
         echo "$said"
         return 1
     }
+}
+# continue_to_menu BUTTON: presses the finish screen's BUTTON until the menu starts again; a press that the screen's
+# glide swallows is made again after 10 s.
+continue_to_menu() {
+    local _
+    channel_mark
+    for _ in 1 2 3; do
+        press "$1" 60 || return 1
+        wait_for menuStarted 10 > /dev/null && return 0
+    done
+    wait_for menuStarted 10
 }
 # channel_mark: later waits see only the events that come after now.
 channel_mark() { channel_read mark; }
@@ -308,14 +293,16 @@ mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(m
 # look: where the characters of the match are, as the game's channel tells: sets me_x, me_y to where the local
 # player's character shows in the window (empty while it is dead or unseen), map_x, map_y to its place on the map in
 # whole units (x from the map's origin, y up; map_x10 in tenths), and enemy_x, enemy_y to where the nearest living
-# enemy in the window shows (empty for none: one beyond the window's edge is not in sight).
+# enemy in the window shows (empty for none: one beyond the window's edge is not in sight); starting_weapon and
+# ability_ready to 1 or 0, and held to the input the character holds, comma-separated ("-" for none; all three empty
+# while it is dead or unseen).
 look() {
     local found WIDTH=1280 HEIGHT=720
     eval "$(xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
     found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/match_players.py" "$channel" "$WIDTH" "$HEIGHT")
-    read -r _ map_x map_y me_x me_y _ <<< "$(grep '^me' <<< "$found")"
+    read -r _ map_x map_y me_x me_y _ starting_weapon ability_ready held <<< "$(grep '^me' <<< "$found")"
     if [ "$me_x" = - ]; then
-        me_x= me_y= map_x= map_y= map_x10=
+        me_x= me_y= map_x= map_y= map_x10= starting_weapon= ability_ready= held=
     else
         map_x10=$(printf '%.0f' "${map_x}e1") map_x=$(printf '%.0f' "$map_x") map_y=$(printf '%.0f' "$map_y")
     fi

@@ -134,18 +134,6 @@ wait_friendship() {
     done
 }
 
-# continue_to_menu BUTTON: presses the finish screen's BUTTON until the menu starts again; a press that the screen's
-# glide swallows is made again after 10 s.
-continue_to_menu() {
-    local _
-    channel_mark
-    for _ in 1 2 3; do
-        press "$1" 60 || return 1
-        wait_for menuStarted 10 > /dev/null && return 0
-    done
-    wait_for menuStarted 10
-}
-
 # answer_message TEXT: the message popup that shows now offers TEXT on its OK button, which is pressed.
 answer_message() {
     local offered

@@ -1,6 +1,7 @@
 #include "game/match/session/match_channel.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/window/screen.h"
@@ -13,6 +14,12 @@ namespace game::MatchChannel {
 namespace {
 
 constexpr const char* part = "match";
+
+constexpr std::pair<InputButtons, const char*> heldButtons[] = {
+    {InputButtons::jump, "jump"},           {InputButtons::melee, "melee"}, {InputButtons::ranged, "fire"},
+    {InputButtons::pickUpWeapon, "pickUp"}, {InputButtons::down, "down"},   {InputButtons::up, "up"},
+    {InputButtons::ability, "ability"},
+};
 
 struct Shown {
     std::string state;
@@ -99,6 +106,11 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
     const float toWindowY = area.height / static_cast<float>(Screen::height());
     JsonList players;
     for (const Character& character : f.GetAllCharacters()) {
+        const Input& input = f.input(character);
+        JsonList held;
+        if (!MovementType_::notMoving(input.movementType())) held.push_back(JsonNode("move"));
+        for (const auto& [button, name] : heldButtons)
+            if (input.IsDown(button)) held.push_back(JsonNode(name));
         const float x = character.transform2D.position.x.asFloat(), y = character.transform2D.position.y.asFloat();
         JsonNode screenX, screenY;
         if (camera) {
@@ -115,6 +127,9 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
             {"enemy", local ? JsonNode(local->isEnemyWith(character)) : JsonNode()},
             {"alive", JsonNode(character.isAlive())},
             {"health", JsonNode(character.health.hp)},
+            {"startingWeapon", JsonNode(character.hasDefaultWeapon(f))},
+            {"abilityReady", JsonNode(character.canUseAbility(f))},
+            {"held", JsonNode(std::move(held))},
             {"x", units(x)},
             {"y", units(y)},
             {"screenX", screenX},

@@ -31,8 +31,10 @@ void watchPlayers(std::function<JsonNode()> read);
 
 /// Each character of the frame, as {"name", "local": the player of `localUser`, "bot", "present": a connected player
 /// or a bot holds it, "enemy": an enemy of the local character (null without one), "alive", "health": its hit points,
-/// "x", "y": its position in map units, "screenX", "screenY": where the camera shows it, in window pixels from the
-/// top left (null without a camera)}.
+/// "startingWeapon": whether it holds the match's starting weapon, "abilityReady": whether its ability can be used now,
+/// "held": the input it holds ("move" while it moves, then any of "jump", "melee", "fire", "pickUp", "down", "up",
+/// "ability"), "x", "y": its position in map units, "screenX", "screenY": where the camera shows it, in window pixels
+/// from the top left (null without a camera)}.
 JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera);
 
 } // namespace game::MatchChannel

@@ -10,14 +10,7 @@ class HeadsThePlayersTest : public SessionTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(firstMode(), GameMode::Deathmatch);
-        ASSERT_TRUE(stepUntil([] {
-            const Frame* f = verified();
-            std::int32_t count = 0;
-            if (f) {
-                for ([[maybe_unused]] const Character& c : f->GetAllCharacters()) ++count;
-            }
-            return count == 3;
-        }));
+        ASSERT_TRUE(stepUntilCharacters(3));
         auto& f = const_cast<Frame&>(*verified());
         for (Character& c : f.GetAllCharacters()) {
             c.stats(f) = PlayerStats();

@@ -16,14 +16,7 @@ class MatchChannelTest : public SessionTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(firstMode(), GameMode::Deathmatch);
-        ASSERT_TRUE(stepUntil([] {
-            const Frame* f = verified();
-            std::int32_t count = 0;
-            if (f) {
-                for ([[maybe_unused]] const Character& c : f->GetAllCharacters()) ++count;
-            }
-            return count == 3;
-        }));
+        ASSERT_TRUE(stepUntilCharacters(3));
     }
     void TearDown() override {
         MatchChannel::watchPlayers({});
@@ -48,13 +41,18 @@ protected:
     const std::string file = testing::TempDir() + format("match-channel-{0}.jsonl", getpid());
 };
 
-TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsAndItsHealth) {
+TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsItsHealthAndWhatItHolds) {
     Character* bot = nullptr;
     for (Character& c : frame().GetAllCharacters())
         if (c.isBot()) bot = &c;
     ASSERT_NE(bot, nullptr);
     bot->transform2D.position = FPVector2(FP(12), FP(-3) / FP(4));
     bot->health.hp = 41;
+    Input& held = bot->type.union_.botInput();
+    held = Input::DEFAULT_BOT_INPUT;
+    held.setMovementType(MovementType::Left);
+    held.ranged = Button::fromHeld(true);
+    held.ability = Button::fromHeld(true);
 
     const JsonNode players = MatchChannel::playersOf(frame(), me, nullptr);
     ASSERT_NE(players.asList(), nullptr);
@@ -77,6 +75,13 @@ TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsAndItsHealth) {
     EXPECT_EQ(field(*moved).at("x").asReal(), some(12.0));
     EXPECT_EQ(field(*moved).at("y").asReal(), some(-0.75));
     EXPECT_EQ(field(*moved).at("name").ToString(), bot->name(frame()));
+    EXPECT_EQ(field(*moved).at("held"), JsonNode(JsonList{JsonNode("move"), JsonNode("fire"), JsonNode("ability")}));
+    EXPECT_EQ(field(*moved).at("startingWeapon").asBool(), some(bot->hasDefaultWeapon(frame())));
+    EXPECT_EQ(field(*moved).at("abilityReady").asBool(), some(bot->canUseAbility(frame())));
+    for (const JsonNode& player : *players.asList()) {
+        if (&player == moved) continue;
+        EXPECT_EQ(field(player).at("held"), JsonNode(JsonList{})) << "a bot at rest, or the player with no keys down";
+    }
 
     // Nobody is local to a user who does not play, so nobody is anybody's enemy.
     const JsonNode watched = MatchChannel::playersOf(frame(), QGuid::fromName("nobody"), nullptr);

@@ -8,6 +8,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
+#include "sim/state/entities/character.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
@@ -58,6 +59,18 @@ protected:
             step(1, tick);
         }
         return done();
+    }
+
+    /// Steps until the verified frame holds `count` characters; true if it came.
+    bool stepUntilCharacters(std::int32_t count) {
+        return stepUntil([count] {
+            const Frame* f = verified();
+            std::int32_t found = 0;
+            if (f) {
+                for ([[maybe_unused]] const Character& c : f->GetAllCharacters()) ++found;
+            }
+            return found == count;
+        });
     }
 
     static const Frame* verified() {
