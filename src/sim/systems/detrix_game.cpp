@@ -45,6 +45,21 @@ void notify(const auto& callback, auto&&... arguments) {
     if (callback) callback(arguments...);
 }
 
+/// Makes a frame current for a scope, and the one before current again when it ends, however it ends.
+class CurrentFrameScope {
+public:
+    CurrentFrameScope(const Frame*& current, const Frame& frame) : current_(current), previous_(current) {
+        current = &frame;
+    }
+    ~CurrentFrameScope() { current_ = previous_; }
+    CurrentFrameScope(const CurrentFrameScope&) = delete;
+    CurrentFrameScope& operator=(const CurrentFrameScope&) = delete;
+
+private:
+    const Frame*& current_;
+    const Frame* previous_;
+};
+
 } // namespace
 
 DetrixGame::DetrixGame(std::shared_ptr<DetrixGameCallbacks> callbacks,
@@ -146,9 +161,12 @@ void DetrixGame::onGameStart(FrameBase& verified, bool fromSnapshot) {
 void DetrixGame::onSimulated(FrameBase& frame) {
     const Frame& f = static_cast<const Frame&>(frame);
     refreshFrames();
-    frames_.Current = &f;
     if (f.IsVerified()) frames_.Verified = &f;
-    events_.invoke(f);
+    {
+        // The handlers read the frame of their events; the view goes on with the predicted one.
+        const CurrentFrameScope current(frames_.Current, f);
+        events_.invoke(f);
+    }
     notify(callbacks_->OnSimulateFinished, *this, f);
 }
 

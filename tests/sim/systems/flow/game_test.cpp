@@ -121,6 +121,26 @@ TEST_F(Game, TheClientHearsOfExistingCharactersAndOfTheEnd) {
     EXPECT_THAT(heard, ElementsAre("start 0", "1", "spawn 1", "spawn 0", "2", "end", "disposed"));
 }
 
+TEST_F(Game, TheSimulatedFrameIsCurrentOnlyWhileItsEventsAreHandedOut) {
+    start();
+    Frame simulated;
+    simulated.Events().CharacterLand({}, 1_fp);
+    simulated.Events().CharacterLand({}, 2_fp);
+    std::vector<const Frame*> current;
+    const EventHandler handler = OnRaisedFromGame<EventCharacterLand>([&](const auto& event, IDeterministicGame& g) {
+        current.push_back(IDeterministicGameExts::dtx(g).Frames().Current);
+        if (event.force == 2_fp) throw 2; // no std::exception: it leaves the handing out
+    });
+    callbacks->OnSimulateFinished = [&](DetrixGame& g, const Frame&) { current.push_back(g.Frames().Current); };
+
+    EXPECT_THROW(game().onSimulated(simulated), int);
+    EXPECT_EQ(game().Frames().Current, game().Frames().Predicted);
+    simulated.Reset();
+    simulated.Events().CharacterLand({}, 3_fp);
+    game().onSimulated(simulated);
+    EXPECT_THAT(current, ElementsAre(&simulated, &simulated, &simulated, game().Frames().Predicted));
+}
+
 TEST_F(Game, AGameStartedFromASnapshotGoesOnAlike) {
     start(GameMode::TeamDeathmatch);
     controls(0) = {.move = MovementType::Right, .ranged = true};
