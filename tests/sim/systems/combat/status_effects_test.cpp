@@ -35,6 +35,9 @@ TEST_F(StatusEffects, QuickShocksStunOnceButAllFillTheMeter) {
     shock(40);
     EXPECT_THAT(effectsShown(), ElementsAre(ShortShock));
     EXPECT_EQ(victim().shockEffectData.meter, 40);
+    shock(120);
+    EXPECT_THAT(effectsShown(), ElementsAre(ShortShock)) << "a meter filled to the brim has not overflowed";
+    EXPECT_EQ(victim().shockEffectData.meter, 100);
 
     fire(1);
     EXPECT_EQ(hp(0), 100);
