@@ -160,6 +160,21 @@ TEST_F(Abilities, TwoGhostsHealTheirHostOnceAndFollowItIntoAnother) {
     EXPECT_EQ(hp(3), 30);
 }
 
+TEST_F(Abilities, AGhostHealsByItsNormalAmountOnlyWhileItIsItselfBelowItsHostsMaximum) {
+    give("Ghost",
+         "_duration: 600, range: 6, rangeSetAnimationFinished: 6, healEveryXFrames: 10, healAmountNormal: 5,"
+         "healAmountOverheal: 8, ghostMeleeWeapon: fist");
+    addPlayer({-2, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    character(2).health.hp = 20;
+    step(5);
+    EXPECT_EQ(hp(2), 28);
+    character(0).health.hp = 50;
+    step(5);
+    EXPECT_EQ(hp(2), 33);
+}
+
 TEST_F(Abilities, AGhostSwingsWithTheFireButtonPastItsHostAndStealsLife) {
     give("Ghost",
          "_duration: 600, range: 6, rangeSetAnimationFinished: 6, ghostMeleeWeapon: fist, initialLifeStealMelee: 0.5");
