@@ -147,6 +147,15 @@ TEST(DerivedValues, RoundAsTheRulesExpect) {
         0.5_fp);
     EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Box, extents: [1, 2]}}").inertia(), 5);
     EXPECT_EQ(read<Deployment>("{x1: 0, x2: 8, y: 1, total: 4}").dropshipPosition(1, false), FPVector2(6, 1));
+
+    // The default difficulty is the middle one, the harder of two middles.
+    BotDifficultyData difficulties;
+    std::vector<std::string> defaults;
+    for (const char* guid : {"easy", "fair", "hard", "cruel"}) {
+        difficulties.botDatas.emplace_back(guid);
+        defaults.push_back(difficulties.default_().guid);
+    }
+    EXPECT_THAT(defaults, ElementsAre("easy", "fair", "fair", "hard"));
 }
 
 TEST(GameConfig, AnUnknownTeamSizeIsLoggedAndCountsAsFour) {
