@@ -48,6 +48,16 @@ TEST_F(Abilities, AnAbilityRunsCoolsDownAndCanBeCancelledAfterItsDelay) {
     EXPECT_EQ(events<EventCharacterAbility>().size(), 4u);
 }
 
+TEST_F(Abilities, ThePressThatStartsAnAbilityNeverCancelsIt) {
+    give("Invisibility", "_duration: 60, _cooldown: 20, isCancelable: {delayBeforeCanCancel: 0}");
+    start();
+    use();
+    EXPECT_TRUE(active());
+    step();
+    use();
+    EXPECT_FALSE(active());
+}
+
 TEST_F(Abilities, MoveFasterOutrunsAWalker) {
     give("MoveFaster", "_duration: 120, speedMultiplier: 1.5");
     start();
