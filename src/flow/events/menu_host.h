@@ -17,6 +17,7 @@
 #include "menus/framework/message_popup.h"
 #include "menus/framework/popup.h"
 #include "menus/framework/screen_transitions.h"
+#include "menus/rewards/match_score_step.h"
 #include "menus/skills/unlock_popup.h"
 #include "online/matchmaking/matchmaking_manager.h"
 #include "online/progress/not_enough_resources.h"
@@ -71,9 +72,7 @@ using RewardScreenPtr = std::shared_ptr<IRewardScreen>;
 
 /// What the screen set builds from a finished match for the reward screen.
 struct MatchRewardScreenArgs {
-    std::uint32_t baseScore = 0, totalScore = 0;
-    ChestKeys keysInPool;
-    online::MatchFinished::WinStatus winStatus{};
+    MatchScoreStep::Args args;
     /// With an empty weapon XP table: the screen shows no weapon bars.
     std::shared_ptr<const MatchResults::PlayerStats> myStats;
     std::uint32_t charXPtoGive = 0;
@@ -81,6 +80,8 @@ struct MatchRewardScreenArgs {
     bool isDoubled = false;
     ResearchTokensPerLevelUp researchTokensPerLevelUp;
     Option<online::MatchFinished::MMRChange> maybeMmrChange;
+    QEL_RECORD(MatchRewardScreenArgs, args, myStats, charXPtoGive, totalKeysGiven, isDoubled, researchTokensPerLevelUp,
+               maybeMmrChange)
 };
 
 /// The wheel-of-fortune screen, as the menu drives it.

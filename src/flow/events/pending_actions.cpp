@@ -141,10 +141,7 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
     const ChestKeys keysGiven = session().serverGameConfig().matchCompletedInfo.keysFor(totalScore, keysInPool.keys);
 
     MatchRewardScreenArgs args;
-    args.baseScore = baseScore.score;
-    args.totalScore = totalScore.score;
-    args.keysInPool = keysInPool;
-    args.winStatus = response.winStatus;
+    args.args = {baseScore, totalScore, keysInPool.keys, response.winStatus};
     args.myStats = std::make_shared<const MatchResults::PlayerStats>(stats.copy(some(MatchResults::WeaponXps{})));
     args.charXPtoGive = response.characterXP;
     args.totalKeysGiven = keysGiven;
@@ -154,8 +151,7 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
 
     const auto pendingCopy = std::make_shared<const PendingAction::NormalMatchRewards>(pending);
     const Future<Unit> shown = showRewardScreen([this, args] {
-        host_.log().debug(format("Creating match rewards screen for score {0} of {1}, {2} keys", args.totalScore,
-                                 args.baseScore, args.totalKeysGiven));
+        host_.log().debug(format("Creating match rewards screen for {0}", args));
         return host_.matchRewards(args);
     });
     shown.onComplete(whileAlive([this, pendingCopy, stats, inState](const Unit&) {

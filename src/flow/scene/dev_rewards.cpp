@@ -59,10 +59,7 @@ MatchRewardScreenArgs matchArgs(const RewardScreenTest::MatchRewards& test, cons
         weaponXps.map.set(weapon, test.weaponXps);
 
     MatchRewardScreenArgs args;
-    args.baseScore = baseScore.score;
-    args.totalScore = totalScore.score;
-    args.keysInPool = keysInPool;
-    args.winStatus = winStatus;
+    args.args = {baseScore, totalScore, keysInPool.keys, winStatus};
     args.myStats = std::make_shared<const MatchResults::PlayerStats>(MatchResults::PlayerStats{
         testTeamPoints, CharacterDataLink(std::string(testCharacter)), detrix::Duration(testTimeInMatch), weaponXps});
     args.charXPtoGive = test.characterXP;

@@ -331,8 +331,7 @@ std::shared_ptr<MatchRewardScreen::Init> Screens::Init::matchRewards(const Match
     MatchRewardScreen::MatchRewardsData data;
     data.matchCompletedInfo = session->serverGameConfig().matchCompletedInfo;
     data.charStats = std::move(charStats);
-    data.matchScore = MatchScoreStep::Args{MatchScore{args.baseScore}, MatchScore{args.totalScore},
-                                           args.keysInPool.keys, args.winStatus};
+    data.matchScore = args.args;
     data.characterXp = args.charXPtoGive;
     data.totalKeysGiven = args.totalKeysGiven;
     data.maybeMmrChange = args.maybeMmrChange;

@@ -55,11 +55,15 @@ TEST_F(PendingRewardsTest, ADoubledMatchIsShownFirstAndCreditedTwiceWhenTheScree
     handling->processPendingRewards(match(2, 1, true)).onComplete([&](const Unit&) { done = true; });
     ASSERT_EQ(host->matchRewardArgs.size(), 1u);
     const MatchRewardScreenArgs& args = host->matchRewardArgs[0];
-    EXPECT_EQ(args.baseScore, 10u);
-    EXPECT_EQ(args.totalScore, 15u) << "won: times the multiplier";
+    EXPECT_EQ(args.args.baseScore.score, 10u);
+    EXPECT_EQ(args.args.totalScore.score, 15u) << "won: times the multiplier";
     EXPECT_TRUE(args.myStats->weaponXPs.map.empty()) << "the screen shows no weapon bars";
     EXPECT_EQ(args.charXPtoGive, 5u);
     EXPECT_TRUE(args.isDoubled);
+    EXPECT_THAT(toText(args),
+                ::testing::StartsWith("MatchRewardScreenArgs(args: Args(baseScore: MatchScore(score: 10), "
+                                      "totalScore: MatchScore(score: 15), keysInPool: "))
+        << "the record that the screen is logged with";
     EXPECT_EQ(host->current(), "MatchRewards");
     EXPECT_THAT(host->calls, ElementsAre("transition 2")) << "the shade fades off the reward screen";
     EXPECT_EQ(host->sc->maybePendingKeysToChestAnimation().value(),
@@ -82,9 +86,9 @@ TEST_F(PendingRewardsTest, ADoubledMatchIsShownFirstAndCreditedTwiceWhenTheScree
 
 TEST_F(PendingRewardsTest, ADrawCountsAsWonAndALossDoesNot) {
     handling->processPendingRewards(match(1, 1, false));
-    EXPECT_EQ(host->matchRewardArgs.back().totalScore, 15u);
+    EXPECT_EQ(host->matchRewardArgs.back().args.totalScore.score, 15u);
     handling->processPendingRewards(match(0, 1, false));
-    EXPECT_EQ(host->matchRewardArgs.back().totalScore, 10u);
+    EXPECT_EQ(host->matchRewardArgs.back().args.totalScore.score, 10u);
 }
 
 TEST_F(PendingRewardsTest, WithoutThePlayersOwnStatsNothingIsShownOrCredited) {
@@ -125,7 +129,8 @@ TEST_F(PendingRewardsTest, AResultThatWaitsForTheServerIsToldInWordsAndItsReward
     stepUntil([&] { return !host->matchRewardArgs.empty(); });
     EXPECT_FALSE(popup()->node().activeSelf()) << "the words go when the rewards come";
     EXPECT_EQ(host->current(), "MatchRewards");
-    EXPECT_EQ(host->matchRewardArgs[0].baseScore, played.matchResults.getPlayerStats(s->userId().id).get().teamPoints);
+    EXPECT_EQ(host->matchRewardArgs[0].args.baseScore.score,
+              played.matchResults.getPlayerStats(s->userId().id).get().teamPoints);
     const auto research = user().researchTokens;
     host->rewardScreens.back()->finish();
     EXPECT_GT(user().researchTokens, research) << "credited here too once the screen ends";

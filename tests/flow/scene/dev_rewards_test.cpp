@@ -127,10 +127,10 @@ TEST_F(DevRewardsTest, TheMatchArgumentsFollowTheOutcomeTheRankRangeAndTheWeapon
                              .winScoreMultiplier = {3, 3},
                              .drawScoreMultiplier = {2, 2}};
         const auto args = MainScreenRewardsTest::matchArgs(test, config, server, ChestKeys{4}, rng);
-        EXPECT_EQ(args.baseScore, 100u);
-        EXPECT_EQ(args.totalScore, c.totalScore);
+        EXPECT_EQ(args.args.baseScore.score, 100u);
+        EXPECT_EQ(args.args.totalScore.score, c.totalScore);
         EXPECT_EQ(args.maybeMmrChange.isSome(), c.mmrChange);
-        EXPECT_EQ(args.keysInPool, ChestKeys{4});
+        EXPECT_EQ(args.args.keysInPool, 4u);
         EXPECT_EQ(args.totalKeysGiven, server.matchCompletedInfo.keysFor(MatchScore{c.totalScore}, 4));
         ASSERT_TRUE(args.myStats);
         EXPECT_EQ(args.myStats->teamPoints, 5u);
