@@ -56,10 +56,10 @@ public:
     ErrorScreenTemplate error;
     LoadingScreenTemplate loading;
     NewGameModeUnlockedScreenTemplate newGameModeUnlocked;
-    TagTemplate<MessagePopup> messagePopupTemplate;
-    TagTemplate<InboxPopup> inboxPopupTemplate;
-    TagTemplate<ArmoryScreen> armoryScreen;
-    TagTemplate<CharacterSelectionScreen> characterSelection;
+    MessagePopupTemplate messagePopupTemplate;
+    InboxPopupTemplate inboxPopupTemplate;
+    ArmoryScreenTemplate armoryScreen;
+    CharacterSelectionScreenTemplate characterSelection;
     SettingsScreenTemplate settings;
     SocialScreenTemplate social;
     LevelRewardsScreenTemplate levelRewards;
@@ -69,11 +69,11 @@ public:
     VipPopupTemplate vipPopup;
     MatchRewardScreenTemplate matchRewardScreen;
     SkillTreeScreenTemplate skillTree;
-    TagTemplate<CharacterCustomizationScreen> characterCustomization;
+    CharacterCustomizationScreenTemplate characterCustomization;
     UnlockPopupTemplate unlockPopupTemplate;
     ReplaysPopupTemplate replaysPopupTemplate;
     PartyNotificationTemplate partyNotificationTemplate;
-    TagTemplate<StatsPopup> statsPopup;
+    StatsPopupTemplate statsPopup;
     FeedbackPopupTemplate feedbackPopup;
     QEL_FIELDS(storedAs(screensContainer, "_screensContainer"), storedAs(mainScreen, "_mainScreen"),
                storedAs(gameModesPopup, "_gameModesPopup"),

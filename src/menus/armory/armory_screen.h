@@ -67,6 +67,8 @@ public:
                storedAs(scroll, "_scroll"))
 };
 
+using ArmoryScreenTemplate = TagTemplate<ArmoryScreen>;
+
 class ArmoryScreen::Init final : public GameScreen<ArmoryScreen> {
 public:
     using ArmoryButtonInit = menus::ArmoryButtonInit;

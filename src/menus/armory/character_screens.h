@@ -58,6 +58,8 @@ public:
     QEL_FIELDS(storedAs(characterButton, "_characterButton"), storedAs(buttonParent, "_buttonParent"))
 };
 
+using CharacterSelectionScreenTemplate = TagTemplate<CharacterSelectionScreen>;
+
 class CharacterSelectionScreen::Init final : public GameScreen<CharacterSelectionScreen> {
 public:
     Init(Handle<CharacterSelectionScreen> backing, IDisposableTracker& tracker, EventStream events,
@@ -129,6 +131,8 @@ public:
                storedAs(tabMisc, "_tabMisc"), storedAs(scrollWithTabs, "_scrollWithTabs"),
                storedAs(groupTemplate, "_groupTemplate"), storedAs(scrollRect, "_scrollRect"))
 };
+
+using CharacterCustomizationScreenTemplate = TagTemplate<CharacterCustomizationScreen>;
 
 class CharacterCustomizationScreen::Init final : public GameScreen<CharacterCustomizationScreen> {
 public:

@@ -40,7 +40,7 @@ StatRowBuilder::StatRowBuilder(const GameConfigAsset& config, GameState& state, 
                                std::function<void(const StatRow&)> place)
     : config_(config), state_(state), additive_(additive), place_(std::move(place)) {}
 
-std::vector<const TechnologySlot*> StatRowBuilder::activeTechSlots(const StatsItem& item) const {
+std::vector<const TechnologySlot*> StatRowBuilder::getActiveTechSlots(const StatsItem& item) const {
     std::vector<const TechnologySlot*> active;
     for (const auto& row : TechnologyFor{item}.technologies().levels) {
         for (const TechnologySlot* slot : row.slots()) {
@@ -51,15 +51,15 @@ std::vector<const TechnologySlot*> StatRowBuilder::activeTechSlots(const StatsIt
     return active;
 }
 
-detrix::Technologies StatRowBuilder::techs(const StatsItem& item) const {
+detrix::Technologies StatRowBuilder::getTechs(const StatsItem& item) const {
     return detrix::Technologies{state_.activeTechnologyValues(TechnologyFor{item}.technologies(), additive_)};
 }
 
-const detrix::Technologies& StatRowBuilder::cachedTechs(const StatsItem& item) {
-    for (const auto& [key, value] : cache_)
+const detrix::Technologies& StatRowBuilder::getCachedTechs(const StatsItem& item) {
+    for (const auto& [key, value] : techsCache_)
         if (key == item) return value;
-    cache_.emplace_back(item, techs(item));
-    return cache_.back().second;
+    techsCache_.emplace_back(item, getTechs(item));
+    return techsCache_.back().second;
 }
 
 std::int32_t StatRowBuilder::floorToInt(float value) { return Extensions::FloatExts::toIntClamped(std::floor(value)); }
@@ -96,11 +96,18 @@ std::function<std::string(const N&)> fixedTitle(std::string title) {
 namespace WeaponStats {
 namespace {
 
-/// The attack that the weapon's own technologies choose, with their impact variant.
-std::pair<const detrix::RangedAttackData*, ThreeAType> chosenAttack(StatRowBuilder& rows,
-                                                                    Handle<RangedWeaponDataAsset> weapon) {
-    const Technologies& t = rows.cachedTechs(StatsItem::Right(weapon));
-    return {weapon->Settings().projectile_(t), t.rangedWeaponImpact};
+/// `f` of the attack that the weapon's own technologies choose (none when its link names none) and their impact
+/// variant.
+template <class F>
+auto doWithProjectilesABC(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> weapon, F&& f) {
+    const Technologies& t = rows.getCachedTechs(StatsItem::Right(weapon));
+    return f(weapon->Settings().projectile_(t), t.rangedWeaponImpact);
+}
+
+/// The chosen attack alone.
+const detrix::RangedAttackData* chosenAttack(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> weapon) {
+    return doWithProjectilesABC(rows, weapon,
+                                [](const detrix::RangedAttackData* attack, ThreeAType) { return attack; });
 }
 
 template <class Link>
@@ -170,8 +177,9 @@ ValueWithDamageType calcDamage(const detrix::RangedAttackData* attack, bool onHi
 
 ValueWithDamageType calcWeaponDamage(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> weapon, bool onHit,
                                      Option<std::int32_t> count) {
-    const auto [attack, impact] = chosenAttack(rows, weapon);
-    return calcDamage(attack, onHit, count.getOrElse(weapon->Settings().projectiles.to), impact);
+    return doWithProjectilesABC(rows, weapon, [&](const detrix::RangedAttackData* attack, ThreeAType impact) {
+        return calcDamage(attack, onHit, count.getOrElse(weapon->Settings().projectiles.to), impact);
+    });
 }
 
 float shotsUntilOverheat(FP overheatAt, FP heatPerShot, bool instant) {
@@ -184,7 +192,7 @@ float shotsUntilOverheat(FP overheatAt, FP heatPerShot, bool instant) {
 
 void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
     const auto& w = shown->Settings();
-    const Technologies T = rows.cachedTechs(StatsItem::Right(shown));
+    const Technologies T = rows.getCachedTechs(StatsItem::Right(shown));
     const std::int32_t projectiles = w.projectiles.to + T.extraProjectiles;
     const ValueWithDamageType main = calcWeaponDamage(rows, shown, true, some(projectiles));
     const bool instant = isInstant(*shown);
@@ -206,7 +214,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
     };
     const std::string perSecond = instant ? " / s" : "";
 
-    rows.weaponEntry<ValueWithDamageType>(
+    rows.setupWeaponEntry<ValueWithDamageType>(
         shown, {.toFloat = valueOf,
                 .title = [](const ValueWithDamageType& b) { return b.getName(); },
                 .getValue = damage(true),
@@ -216,7 +224,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
                 .hideBar = hideBar,
                 .filter = [](const ValueWithDamageType& b, const auto&, const auto&) { return notZero(b); }});
     const float mainScale = instant ? 60.f : 1.f;
-    rows.weaponEntry<ValueWithDamageType>(
+    rows.setupWeaponEntry<ValueWithDamageType>(
         shown,
         {.toFloat = valueOf,
          .title =
@@ -231,14 +239,14 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
                  return notZero(b) && !(b.type == main.type && b.value == main.value * mainScale);
              }});
     // The black hole's damage is already per second.
-    rows.weaponEntry<ValueWithDamageType>(
+    rows.setupWeaponEntry<ValueWithDamageType>(
         shown,
         {.toFloat = valueOf,
          .title = fixedTitle<ValueWithDamageType>("Damage over time"),
          .getValue =
              [r](const StatsItem& item) {
                  const auto* attack =
-                     dynamic_cast<const detrix::ProjectileAttackData*>(chosenAttack(*r, item.unsafeGetRight()).first);
+                     dynamic_cast<const detrix::ProjectileAttackData*>(chosenAttack(*r, item.unsafeGetRight()));
                  if (!attack || !attack->blackHole) return ValueWithDamageType::zero();
                  return ValueWithDamageType{attack->blackHole.get().damageOverTime.damagePerSecond.asFloat(),
                                             DamageType::Damage};
@@ -248,13 +256,13 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .minValue = some(ValueWithDamageType::zero()),
          .hideBar = hideBar,
          .filter = [](const ValueWithDamageType& b, const auto&, const auto&) { return notZero(b); }});
-    rows.weaponEntry<ValueWithDamageType>(
+    rows.setupWeaponEntry<ValueWithDamageType>(
         shown,
         {.toFloat = valueOf,
          .title = fixedTitle<ValueWithDamageType>("Max range"),
          .getValue =
              [r](const StatsItem& item) {
-                 const auto* attack = chosenAttack(*r, item.unsafeGetRight()).first;
+                 const auto* attack = chosenAttack(*r, item.unsafeGetRight());
                  if (const auto* p = dynamic_cast<const detrix::ProjectileAttackData*>(attack))
                      return ValueWithDamageType{p->range.asFloat(), DamageType::Damage};
                  if (const auto* ray = dynamic_cast<const detrix::InstantRayAttackData*>(attack))
@@ -269,7 +277,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .filter = [](const ValueWithDamageType& b, const auto&, const auto&) { return notZero(b) && b.value < 100; }});
     // A clip of exactly one shot's ammunition has no reload.
     if (w.clipSize(T) != w.ammoPerShot || w.ammoPerShot == 0) {
-        rows.weaponEntry<float>(
+        rows.setupWeaponEntry<float>(
             shown, {.toFloat = identity,
                     .title = fixedTitle<float>("Reload time"),
                     .getValue = [](const StatsItem& item) { return reloadSeconds(weaponOf(item).Settings()); },
@@ -280,13 +288,13 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
                     .hideBar = hideBar,
                     .filter = [](const float& b, const float&, const Technologies&) { return notZero(b); }});
     }
-    rows.weaponEntry<ValueWithDamageType>(
+    rows.setupWeaponEntry<ValueWithDamageType>(
         shown,
         {.toFloat = valueOf,
          .title = fixedTitle<ValueWithDamageType>("Projectile size"),
          .getValue =
              [r](const StatsItem& item) {
-                 const auto* attack = chosenAttack(*r, item.unsafeGetRight()).first;
+                 const auto* attack = chosenAttack(*r, item.unsafeGetRight());
                  if (const auto* p = dynamic_cast<const detrix::ProjectileAttackData*>(attack))
                      return ValueWithDamageType{p->size.asFloat() * 10, DamageType::Damage};
                  return ValueWithDamageType{0, DamageType::Damage};
@@ -297,7 +305,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .minValue = some(ValueWithDamageType::zero()),
          .hideBar = hideBar,
          .filter = [](const ValueWithDamageType& b, const auto&, const auto&) { return notZero(b); }});
-    rows.weaponEntry<float>(
+    rows.setupWeaponEntry<float>(
         shown,
         {.toFloat = identity,
          .title = fixedTitle<float>("Clip size"),
@@ -311,7 +319,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .hideBar = hideBar,
          .filter = [](const float& b, const float&, const Technologies&) { return b > 1; }});
     const float shownClip = w._clipSize, shownClipWithTechs = w.clipSize(T);
-    rows.weaponEntry<float>(
+    rows.setupWeaponEntry<float>(
         shown,
         {.toFloat = identity,
          .title = fixedTitle<float>("Starting clip size"),
@@ -327,7 +335,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .filter = [shownClip, shownClipWithTechs](
                        const float& b, const float& withTechs,
                        const Technologies&) { return b >= 2 && (b != shownClip || withTechs != shownClipWithTechs); }});
-    rows.weaponEntry<float>(
+    rows.setupWeaponEntry<float>(
         shown,
         {.toFloat = identity,
          .title = fixedTitle<float>("Projectile count"),
@@ -338,7 +346,7 @@ void addRows(StatRowBuilder& rows, Handle<RangedWeaponDataAsset> shown) {
          .minValue = some(0.f),
          .hideBar = hideBar,
          .filter = [](const float& b, const float&, const Technologies&) { return b > 1; }});
-    rows.weaponEntry<float>(
+    rows.setupWeaponEntry<float>(
         shown, {.toFloat = identity,
                 .title = fixedTitle<float>(instant ? "Shooting time until overheat" : "Shots until overheat"),
                 .getValue =
@@ -390,14 +398,14 @@ void addRows(StatRowBuilder& rows, Handle<CharacterDataAsset> shown) {
                          std::function<float(const StatsItem&, const float&, const Technologies&)> withTechs,
                          std::string units, bool bar,
                          std::function<bool(const float&, const float&, const Technologies&)> filter = nullptr) {
-        rows.characterEntry<float>(shown, Float{.toFloat = identity,
-                                                .title = fixedTitle<float>(std::move(title)),
-                                                .getValue = std::move(base),
-                                                .getValueWithTechs = std::move(withTechs),
-                                                .units = std::move(units),
-                                                .minValue = some(0.f),
-                                                .hideBar = bar ? std::function<bool(const float&)>() : hidden,
-                                                .filter = std::move(filter)});
+        rows.setupCharacterEntry<float>(shown, Float{.toFloat = identity,
+                                                     .title = fixedTitle<float>(std::move(title)),
+                                                     .getValue = std::move(base),
+                                                     .getValueWithTechs = std::move(withTechs),
+                                                     .units = std::move(units),
+                                                     .minValue = some(0.f),
+                                                     .hideBar = bar ? std::function<bool(const float&)>() : hidden,
+                                                     .filter = std::move(filter)});
     };
     const auto data = [](const StatsItem& item) -> const detrix::CharacterData& {
         return characterOf(item).Settings();
@@ -512,7 +520,7 @@ void addRows(StatRowBuilder& rows, Handle<CharacterDataAsset> shown) {
                 times(&Technologies::turretReloadSpeedMultiplier), " s", false);
             const ValueWithDamageType turretDamage =
                 WeaponStats::calcWeaponDamage(rows, turretWeapon, true, some(turretWeapon->Settings().projectiles.to));
-            rows.characterEntry<ValueWithDamageType>(
+            rows.setupCharacterEntry<ValueWithDamageType>(
                 shown, {.toFloat = valueOf,
                         .title = fixedTitle<ValueWithDamageType>("Turret damage"),
                         .getValue = [turretDamage](const StatsItem&) { return turretDamage; },

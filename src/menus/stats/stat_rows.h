@@ -40,17 +40,24 @@ struct StatRow {
     QEL_RECORD(StatRow, title, minBase, maxBase, baseValue, valueWithTechs, units, showBar)
 };
 
+/// An item's value of one statistic, with the player's technologies for that item applied to its base value.
+template <class N>
+using ValueWithTechs = std::function<N(const StatsItem&, const N&, const detrix::Technologies&)>;
+/// Whether a row is shown, from its base value, its value with technologies and the technologies.
+template <class N>
+using FilterValuesWithTechs = std::function<bool(const N&, const N&, const detrix::Technologies&)>;
+
 /// One statistic, counted for every character or every weapon. Empty functions are absent.
 template <class N>
 struct StatDefinition {
     std::function<float(const N&)> toFloat;
     std::function<std::string(const N&)> title;
     std::function<N(const StatsItem&)> getValue;
-    std::function<N(const StatsItem&, const N&, const detrix::Technologies&)> getValueWithTechs;
+    ValueWithTechs<N> getValueWithTechs;
     std::string units;
     Option<N> minValue;
     std::function<bool(const N&)> hideBar;
-    std::function<bool(const N&, const N&, const detrix::Technologies&)> filter;
+    FilterValuesWithTechs<N> filter;
 };
 
 /// The rows of one showing: finds each item's active technologies (once per item) and builds a row from a
@@ -62,34 +69,34 @@ public:
                    std::function<void(const StatRow&)> place);
 
     /// The active slots of the item's tree, row by row, slot by slot.
-    std::vector<const TechnologySlot*> activeTechSlots(const StatsItem& item) const;
-    detrix::Technologies techs(const StatsItem& item) const;
-    const detrix::Technologies& cachedTechs(const StatsItem& item);
+    std::vector<const TechnologySlot*> getActiveTechSlots(const StatsItem& item) const;
+    detrix::Technologies getTechs(const StatsItem& item) const;
+    const detrix::Technologies& getCachedTechs(const StatsItem& item);
 
     template <class N>
-    void characterEntry(Handle<CharacterDataAsset> shown, const StatDefinition<N>& row) {
+    void setupCharacterEntry(Handle<CharacterDataAsset> shown, const StatDefinition<N>& row) {
         std::vector<StatsItem> all;
         for (const auto& c : config_.charactersData.characters) all.push_back(StatsItem::Left(c));
-        entry(StatsItem::Left(shown), all, row);
+        setupEntry(StatsItem::Left(shown), all, row);
     }
     template <class N>
-    void weaponEntry(Handle<RangedWeaponDataAsset> shown, const StatDefinition<N>& row) {
+    void setupWeaponEntry(Handle<RangedWeaponDataAsset> shown, const StatDefinition<N>& row) {
         std::vector<StatsItem> all;
         for (const auto& w : config_.weapons.allWeapons()) all.push_back(StatsItem::Right(w));
-        entry(StatsItem::Right(shown), all, row);
+        setupEntry(StatsItem::Right(shown), all, row);
     }
 
     /// Builds at most one row; `all` holds `shown`.
     template <class N>
-    void entry(const StatsItem& shown, const std::vector<StatsItem>& all, const StatDefinition<N>& row) {
+    void setupEntry(const StatsItem& shown, const std::vector<StatsItem>& all, const StatDefinition<N>& row) {
         std::vector<float> numbers;
         numbers.reserve(all.size());
         for (const auto& item : all)
-            numbers.push_back(row.toFloat(row.getValueWithTechs(item, row.getValue(item), cachedTechs(item))));
+            numbers.push_back(row.toFloat(row.getValueWithTechs(item, row.getValue(item), getCachedTechs(item))));
         const float top = *std::ranges::max_element(numbers);
         const float bottom = row.minValue ? row.toFloat(row.minValue.get()) : *std::ranges::min_element(numbers);
         const N base = row.getValue(shown);
-        const detrix::Technologies& techs = cachedTechs(shown);
+        const detrix::Technologies& techs = getCachedTechs(shown);
         const N withTechs = row.getValueWithTechs(shown, base, techs);
         if (row.filter && !row.filter(base, withTechs, techs)) return;
         place_(StatRow{row.title(base), floorToInt(bottom), ceilToInt(top), row.toFloat(base), row.toFloat(withTechs),
@@ -107,7 +114,7 @@ private:
     GameState& state_;
     TechsCanBeAdditive additive_;
     std::function<void(const StatRow&)> place_;
-    std::vector<std::pair<StatsItem, detrix::Technologies>> cache_;
+    std::vector<std::pair<StatsItem, detrix::Technologies>> techsCache_;
 };
 
 /// The damage estimate of one attack, and the weapon rows built on it.

@@ -187,11 +187,11 @@ Option<std::string> StatsPopup::Init::descriptionForTechType(const std::vector<c
 
 void StatsPopup::Init::weaponHeader(Handle<RangedWeaponDataAsset> weapon, StatRowBuilder& rows) {
     const auto item = StatsItem::Right(weapon);
-    const detrix::Technologies& techs = rows.cachedTechs(item);
+    const detrix::Technologies& techs = rows.getCachedTechs(item);
     const detrix::RangedAttackData* attack = weapon->Settings().projectile_(techs);
     const auto* projectile = dynamic_cast<const detrix::ProjectileAttackData*>(attack);
     const bool activatable = projectile && projectile->activateOnClick.isSome();
-    const auto active = rows.activeTechSlots(item);
+    const auto active = rows.getActiveTechSlots(item);
 
     std::vector<std::string> modifiers;
     const auto add = [&](Option<std::string> text) {
@@ -224,7 +224,7 @@ void StatsPopup::Init::weaponHeader(Handle<RangedWeaponDataAsset> weapon, StatRo
 
 void StatsPopup::Init::technologyStrip(const StatsItem& data, StatRowBuilder& rows) {
     std::vector<Technology> groups;
-    for (const TechnologySlot* slot : rows.activeTechSlots(data)) {
+    for (const TechnologySlot* slot : rows.getActiveTechSlots(data)) {
         auto same = std::ranges::find_if(groups, [&](const Technology& t) { return t.type == slot->technology.type; });
         if (same == groups.end()) {
             groups.push_back(slot->technology);

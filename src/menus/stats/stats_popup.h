@@ -76,6 +76,8 @@ public:
     static constexpr std::string_view UNIT_PER_SECOND = " / s";
 };
 
+using StatsPopupTemplate = TagTemplate<StatsPopup>;
+
 class StatsPopup::Init final : public IPopup {
 public:
     using DamageType = menus::DamageType;
