@@ -108,7 +108,7 @@ void SpecialOfferPanel::fill(const game::SpecialOffer& offer) const {
         const auto& character = variant.character.get();
         const auto asset = character.asset();
         const std::vector<QGuid> parts(character.skinParts.begin(), character.skinParts.end());
-        offerCharSkin->characterDisplay->setCharacter(asset, parts, nullptr, true, None);
+        offerCharSkin->display().leftOrThrow()->setCharacter(asset, parts, nullptr, true, None);
         offerCharSkin->setText({some(asset->displayName), character.skinParts.empty()
                                                               ? Option<std::string>(None)
                                                               : some(format(" + {0} Skin Set", asset->displayName))});
@@ -116,7 +116,7 @@ void SpecialOfferPanel::fill(const game::SpecialOffer& offer) const {
     offerDefaultWeapon->node().setActive(variant.startingWeapon.isSome());
     if (variant.startingWeapon) {
         const auto weapon = variant.startingWeapon.get().asset();
-        offerDefaultWeapon->image->setSprite(weapon->inventorySprite);
+        offerDefaultWeapon->display().rightOrThrow()->setSprite(weapon->inventorySprite);
         offerDefaultWeapon->setText({some(weapon->displayName)});
     }
     offerLootboxes->node().setActive(false);

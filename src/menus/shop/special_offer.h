@@ -9,6 +9,7 @@
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
+#include "toolkit/references/kestrum_option.h"
 
 namespace online {
 class LoggedInSession;
@@ -28,12 +29,14 @@ public:
         Handle<SceneNode> container() const { return container_; }
     };
 
-    /// One of the two is set.
-    Handle<game::CharacterDisplay> characterDisplay;
-    Handle<Image> image;
+    /// The character display of a character offer, the picture of any other.
+    using CharacterOrImageDisplayEither = KestrumEither<Handle<game::CharacterDisplay>, Handle<Image>>;
+
+    CharacterOrImageDisplayEither display_;
     std::vector<TextBox> textRows;
-    QEL_FIELDS(storedAs(characterDisplay, "_characterDisplay"), storedAs(image, "_image"),
-               storedAs(textRows, "_textRows"))
+    QEL_FIELDS(storedAs(display_, "_display"), storedAs(textRows, "_textRows"))
+
+    Either<Handle<game::CharacterDisplay>, Handle<Image>> display() const { return display_.value(); }
 
     /// Fills the rows in order with the present texts; the other rows hide, extra texts are dropped.
     void setText(const std::vector<Option<std::string>>& texts) const;
