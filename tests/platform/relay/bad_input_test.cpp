@@ -242,6 +242,53 @@ TEST(BadServer, MutatedMessagesCannotCrashAClient) {
     EXPECT_GT(refusals, 10);
 }
 
+/// Runs `server` and `client` until the client reports `awaited`, for `seconds` at most.
+bool runUntilClientHears(wire::Host& server, wire::Host& client, double seconds, wire::HostEvent::Kind awaited) {
+    const double end = lockstep::realSeconds() + seconds;
+    while (lockstep::realSeconds() < end) {
+        server.exchange();
+        client.exchange();
+        for (wire::HostEvent event; client.nextEvent(event);)
+            if (event.kind == awaited) return true;
+        for (wire::HostEvent event; server.nextEvent(event);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+/// Sends from `raw`, to 127.0.0.1, an unreachable port answer for the datagram from port `from` to port `to` of
+/// 127.0.0.1 that begins with `quoted`.
+void sendRefusal(int raw, std::uint16_t from, std::uint16_t to, ByteView quoted) {
+    const auto sum = [](const std::uint8_t* data, std::size_t size) {
+        std::uint32_t total = 0;
+        for (std::size_t i = 0; i + 1 < size; i += 2) total += data[i] << 8 | data[i + 1];
+        if (size % 2) total += data[size - 1] << 8;
+        while (total >> 16) total = (total & 0xFFFF) + (total >> 16);
+        return static_cast<std::uint16_t>(~total);
+    };
+    // ICMP header, the quoted IPv4 header, then the quoted UDP header and the start of the datagram.
+    const auto udpLength = static_cast<std::uint16_t>(8 + quoted.size());
+    const auto ipLength = static_cast<std::uint16_t>(20 + udpLength);
+    std::vector<std::uint8_t> icmp{3, 3, 0, 0, 0, 0, 0, 0};
+    icmp.insert(
+        icmp.end(),
+        {0x45, 0, std::uint8_t(ipLength >> 8), std::uint8_t(ipLength), 0, 1, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0,
+         0,    1});
+    const std::uint16_t ipSum = sum(icmp.data() + 8, 20);
+    icmp[18] = ipSum >> 8;
+    icmp[19] = ipSum & 0xFF;
+    icmp.insert(icmp.end(), {std::uint8_t(from >> 8), std::uint8_t(from), std::uint8_t(to >> 8), std::uint8_t(to),
+                             std::uint8_t(udpLength >> 8), std::uint8_t(udpLength), 0, 0});
+    icmp.insert(icmp.end(), quoted.begin(), quoted.end());
+    const std::uint16_t icmpSum = sum(icmp.data(), icmp.size());
+    icmp[2] = icmpSum >> 8;
+    icmp[3] = icmpSum & 0xFF;
+    const sockaddr_in target{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    ASSERT_EQ(sendto(raw, icmp.data(), icmp.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target),
+              static_cast<ssize_t>(icmp.size()));
+}
+
 /// An unreachable port answer that quotes a datagram the client never sent, as anyone who guesses its port can forge
 /// from anywhere, leaves its connection up. Forging one needs a raw socket.
 TEST(BadServer, AForgedRefusalLeavesTheConnectionUp) {
@@ -249,63 +296,49 @@ TEST(BadServer, AForgedRefusalLeavesTheConnectionUp) {
     if (raw < 0) GTEST_SKIP() << "no raw socket";
     const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
     const auto client = wire::Host::connect({"127.0.0.1", server->port()}, timeoutMs);
-    const auto run = [&](double seconds, wire::HostEvent::Kind awaited) {
-        const double end = lockstep::realSeconds() + seconds;
-        while (lockstep::realSeconds() < end) {
-            server->exchange();
+    ASSERT_TRUE(runUntilClientHears(*server, *client, 5, wire::HostEvent::Kind::Connected));
+
+    const std::uint8_t invented[8] = {0, 0, 0xDE, 0xAD, 0xBE, 0xEF, 1, 2};
+    sendRefusal(raw, ntohs(server->remoteAddress(0).port), server->port(), invented);
+    ::close(raw);
+    EXPECT_FALSE(runUntilClientHears(*server, *client, 0.5, wire::HostEvent::Kind::Disconnected));
+}
+
+/// A refusal is the relay's host's own answer: one that quotes a datagram the client really sent, as anyone who sees
+/// the line can, ends the connection only when it comes from the relay's address.
+TEST(BadServer, ARefusalOfASentDatagramCountsOnlyFromTheRelaysHost) {
+    for (const char* sender : {"127.0.0.2", "127.0.0.1"}) {
+        SCOPED_TRACE(sender);
+        const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        if (raw < 0) GTEST_SKIP() << "no raw socket";
+        const sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {inet_addr(sender)}};
+        ASSERT_EQ(bind(raw, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+        // A relay that only reads: the handshake's first datagram is one that the client sent.
+        UdpSocket relay(UdpSocket::Address::of({"127.0.0.1", 0}));
+        const auto client = wire::Host::connect({"127.0.0.1", relay.port()}, timeoutMs);
+        client->flush();
+        UdpSocket::Address from;
+        Bytes sent;
+        const double end = lockstep::realSeconds() + 5;
+        while (!relay.receive(from, sent) && lockstep::realSeconds() < end) {
             client->exchange();
-            for (wire::HostEvent event; client->nextEvent(event);)
-                if (event.kind == awaited) return true;
-            for (wire::HostEvent event; server->nextEvent(event);) {
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return false;
-    };
-    ASSERT_TRUE(run(5, wire::HostEvent::Kind::Connected));
+        ASSERT_FALSE(sent.empty());
+        sendRefusal(raw, ntohs(from.port), relay.port(), ByteView(sent).first(std::min<std::size_t>(sent.size(), 32)));
+        ::close(raw);
 
-    // IPv4 header, then the quoted UDP header and the start of an invented datagram.
-    const auto sum = [](const std::uint8_t* data, std::size_t size) {
-        std::uint32_t total = 0;
-        for (std::size_t i = 0; i + 1 < size; i += 2) total += data[i] << 8 | data[i + 1];
-        while (total >> 16) total = (total & 0xFFFF) + (total >> 16);
-        return static_cast<std::uint16_t>(~total);
-    };
-    std::array<std::uint8_t, 8 + 20 + 8 + 8> icmp{3, 3};
-    std::uint8_t* ip = icmp.data() + 8;
-    const std::uint8_t quotedIp[20] = {0x45, 0, 0, 36, 0, 1, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-    std::copy(std::begin(quotedIp), std::end(quotedIp), ip);
-    const std::uint16_t ipSum = sum(ip, 20);
-    ip[10] = ipSum >> 8;
-    ip[11] = ipSum & 0xFF;
-    std::uint8_t* udp = ip + 20;
-    const std::uint16_t from = ntohs(server->remoteAddress(0).port);
-    const std::uint16_t to = server->port();
-    const std::uint8_t quotedUdp[16] = {std::uint8_t(from >> 8),
-                                        std::uint8_t(from),
-                                        std::uint8_t(to >> 8),
-                                        std::uint8_t(to),
-                                        0,
-                                        16,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0xDE,
-                                        0xAD,
-                                        0xBE,
-                                        0xEF,
-                                        1,
-                                        2};
-    std::copy(std::begin(quotedUdp), std::end(quotedUdp), udp);
-    const std::uint16_t icmpSum = sum(icmp.data(), icmp.size());
-    icmp[2] = icmpSum >> 8;
-    icmp[3] = icmpSum & 0xFF;
-    const sockaddr_in target{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    ASSERT_EQ(sendto(raw, icmp.data(), icmp.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target),
-              static_cast<ssize_t>(icmp.size()));
-    ::close(raw);
-    EXPECT_FALSE(run(0.5, wire::HostEvent::Kind::Disconnected));
+        bool lost = false;
+        const double deadline = lockstep::realSeconds() + 0.5;
+        while (!lost && lockstep::realSeconds() < deadline) {
+            client->exchange();
+            for (wire::HostEvent event; client->nextEvent(event);)
+                lost = lost ||
+                       (event.kind == wire::HostEvent::Kind::Disconnected && event.cause == DisconnectCause::Refused);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(lost, std::string_view(sender) == "127.0.0.1");
+    }
 }
 
 } // namespace

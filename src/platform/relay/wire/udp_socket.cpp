@@ -67,8 +67,11 @@ bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port,
         for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
             const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
-            // Only "port unreachable": a host or network out of reach, or a smaller path, can pass.
+            const auto* offender = reinterpret_cast<const sockaddr_in*>(SO_EE_OFFENDER(error));
+            // Only "port unreachable": a host or network out of reach, or a smaller path, can pass. Only the host at
+            // `ip` refuses what reaches it; anyone on the way who sees a datagram could quote it.
             refused = refused || (error->ee_origin == SO_EE_ORIGIN_ICMP && error->ee_errno == ECONNREFUSED &&
+                                  offender->sin_family == AF_INET && offender->sin_addr.s_addr == ip &&
                                   destination.sin_addr.s_addr == ip && destination.sin_port == port &&
                                   (!wasSent || wasSent(ByteView(quoted, static_cast<std::size_t>(size)))));
         }

@@ -13,9 +13,9 @@ std::vector<std::string> lookUpHost(const std::string& host);
 /// Asks the system to keep, for `descriptor`, the refusals of the datagrams that it sends: what a host answers to a
 /// datagram for a port on which nothing listens.
 void keepRefusals(int descriptor);
-/// Takes what the system kept for `descriptor` since the last call; true when a datagram to `to` was refused among it,
-/// and, when `wasSent` is given, one that it knows by the start of the datagram that the refusal quotes, since anyone
-/// who guesses the port can forge a refusal. Without `keepRefusals`, nothing is kept.
+/// Takes what the system kept for `descriptor` since the last call; true when a datagram to `to` was refused among it
+/// by the host at `ip` itself, and, when `wasSent` is given, one that it knows by the start of the datagram that the
+/// refusal quotes, since anyone who guesses the port can forge a refusal. Without `keepRefusals`, nothing is kept.
 bool takeRefusal(int descriptor, std::uint32_t ip, std::uint16_t port,
                  const std::function<bool(ByteView quoted)>& wasSent = {});
 
