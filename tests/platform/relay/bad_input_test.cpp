@@ -341,5 +341,43 @@ TEST(BadServer, ARefusalOfASentDatagramCountsOnlyFromTheRelaysHost) {
     }
 }
 
+/// A relay whose host refuses a datagram of the client's but still talks, as a firewall that turns some away makes
+/// it, is no lost relay: a refusal counts only when nothing came from the relay since the refused datagram left.
+TEST(BadServer, ARefusalWhileTheRelayStillTalksLeavesTheConnectionUp) {
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    const int sniffer = socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK, IPPROTO_UDP);
+    if (raw < 0 || sniffer < 0) GTEST_SKIP() << "no raw socket";
+    const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
+    const auto client = wire::Host::connect({"127.0.0.1", server->port()}, timeoutMs);
+    ASSERT_TRUE(runUntilClientHears(*server, *client, 5, wire::HostEvent::Kind::Connected));
+    const std::uint16_t from = ntohs(server->remoteAddress(0).port);
+
+    // A datagram that the client sends the relay, as the line carries it, and the relay's answers after it.
+    Bytes sent;
+    const double end = lockstep::realSeconds() + 5;
+    while (sent.empty() && lockstep::realSeconds() < end) {
+        client->send(0, wire::Channel::Reliable, encode(wire::GetRegions{}));
+        runUntilClientHears(*server, *client, 0.01, wire::HostEvent::Kind::Disconnected);
+        for (std::uint8_t packet[2048];;) {
+            const auto size = recv(sniffer, packet, sizeof packet, 0);
+            if (size < 0) break;
+            const std::size_t header = (packet[0] & 0xF) * 4u;
+            if (static_cast<std::size_t>(size) < header + 8) continue;
+            const std::uint16_t source = packet[header] << 8 | packet[header + 1];
+            const std::uint16_t target = packet[header + 2] << 8 | packet[header + 3];
+            if (source == from && target == server->port() && sent.empty())
+                sent.assign(packet + header + 8, packet + std::min<std::size_t>(size, header + 8 + 32));
+        }
+    }
+    ::close(sniffer);
+    ASSERT_FALSE(sent.empty());
+    client->send(0, wire::Channel::Reliable, encode(wire::GetRegions{}));
+    EXPECT_FALSE(runUntilClientHears(*server, *client, 0.3, wire::HostEvent::Kind::Disconnected));
+
+    sendRefusal(raw, from, server->port(), sent);
+    ::close(raw);
+    EXPECT_FALSE(runUntilClientHears(*server, *client, 0.5, wire::HostEvent::Kind::Disconnected));
+}
+
 } // namespace
 } // namespace corvex::test

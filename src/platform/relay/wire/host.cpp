@@ -51,18 +51,27 @@ struct Slot {
     bool busy = false;
 };
 
-/// The checksums of the last datagrams that a connecting host sent, as they went on the wire.
+/// The checksums of the last datagrams that a connecting host sent, as they went on the wire, and when.
 class SentChecksums {
 public:
-    void add(enet_uint32 checksum) { values_[next_++ % values_.size()] = checksum; }
-    /// Among those sent; the slots not yet filled hold none.
-    bool contains(enet_uint32 checksum) const {
-        return std::ranges::count(std::span(values_).first(std::min(next_, values_.size())), checksum) > 0;
+    void add(enet_uint32 checksum, enet_uint32 at) { values_[next_++ % values_.size()] = {checksum, at}; }
+    /// When the datagram of `checksum` was sent, in ENet time, when it is among those sent; the slots not yet filled
+    /// hold none.
+    Option<enet_uint32> sentAt(enet_uint32 checksum) const {
+        const auto filled = std::span(values_).first(std::min(next_, values_.size()));
+        const auto found = std::ranges::find(filled, checksum, &Sent::checksum);
+        return found == filled.end() ? Option<enet_uint32>(None) : some(found->at);
     }
+    bool contains(enet_uint32 checksum) const { return sentAt(checksum).isSome(); }
 
 private:
+    struct Sent {
+        enet_uint32 checksum = 0;
+        enet_uint32 at = 0;
+    };
+
     /// Some seconds of datagrams at the rate of a match.
-    std::array<enet_uint32, 512> values_{};
+    std::array<Sent, 512> values_{};
     std::size_t next_ = 0;
 };
 
@@ -97,7 +106,8 @@ enet_uint32 ENET_CALLBACK checksumOf(const ENetBuffer* buffers, std::size_t coun
     for (const auto& buffer : std::span(buffers, count)) crc = lockstep::crc64(buffer.data, buffer.dataLength, crc);
     const auto checksum = static_cast<enet_uint32>(crc);
     // A datagram that arrived is checked from the host's receiving buffer; any other is on its way out.
-    if (served && served->sent && buffers->data != served->host->receivedData) served->sent->add(checksum);
+    if (served && served->sent && buffers->data != served->host->receivedData)
+        served->sent->add(checksum, served->host->serviceTime);
     return checksum;
 }
 
@@ -472,6 +482,8 @@ void Host::State::noticeLoss() {
     const auto& address = host->peers[0].address;
     // Drained either way, so that the library's own calls never fail over what the system kept.
     // A datagram of this connection is known by its checksum, past its peer field and, when it has one, sent time.
+    // Its refusal tells of a relay gone only when nothing came from the relay since it left: a relay that still
+    // talks, behind a firewall that turns some datagrams away, is there.
     const auto wasSent = [this](ByteView quoted) {
         enet_uint16 field = 0;
         if (quoted.size() < sizeof field) return false;
@@ -482,7 +494,8 @@ void Host::State::noticeLoss() {
         enet_uint32 checksum = 0;
         if (quoted.size() < checksumAt + sizeof checksum) return false;
         std::memcpy(&checksum, quoted.data() + checksumAt, sizeof checksum);
-        return sent->contains(checksum);
+        const auto at = sent->sentAt(checksum);
+        return at.isSome() && !ENET_TIME_LESS(at.get(), slots[0].lastHeard);
     };
     if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent))
         return lose(0, DisconnectCause::Refused);

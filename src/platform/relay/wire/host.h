@@ -42,8 +42,8 @@ struct HostEvent {
 /// has come as that acknowledgement, instead of waiting for a resend of the message. A listening host answers a
 /// datagram of a connection that it does not know, as one restarted does, so that its sender can tell at once; a
 /// connecting host ends its connection as `UnknownConnection` on that answer, and as `Refused` when the other side's
-/// system refuses its datagrams, as it does once nothing listens at the port. The factories throw `Exception` for an
-/// unknown host or a socket that cannot be opened.
+/// system refuses its datagrams, as it does once nothing listens at the port, and nothing has come since. The factories
+/// throw `Exception` for an unknown host or a socket that cannot be opened.
 class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
