@@ -4,6 +4,7 @@
 
 #include "core/text/format.h"
 #include "game/match/player/player_controller.h"
+#include "platform/engine/text/rich_text.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"
 
@@ -20,11 +21,13 @@ std::vector<std::string> PresenceNotices::see(const Frame& f, const PlayerContro
         const auto [seen, first] = seen_.try_emplace(remote->id(), Seen{present});
         if (first || seen->second.present == present) continue;
         seen->second.present = present;
+        // A name is shown as it was chosen, whatever it holds.
+        const auto name = RichText::literal(character->serverData(f).name);
         if (!present) {
-            texts.push_back(format("{0} is absent", character->serverData(f).name));
+            texts.push_back(format("{0} is absent", name));
             seen->second.reportedAbsent = true;
         } else if (std::exchange(seen->second.reportedAbsent, false)) {
-            texts.push_back(format("{0} is back", character->serverData(f).name));
+            texts.push_back(format("{0} is back", name));
         }
     }
     return texts;

@@ -16,8 +16,8 @@ class PlayerController;
 /// fell behind, and when they are back; meanwhile a bot plays for them.
 class PresenceNotices {
 public:
-    /// The texts for what changed since the frame seen last. The first sight of a player only notes what there is,
-    /// so that a player who has not joined yet is not reported.
+    /// The texts for what changed since the frame seen last, as markup that shows each name as written. The first sight
+    /// of a player only notes what there is, so that a player who has not joined yet is not reported.
     std::vector<std::string> see(const Frame& f, const PlayerController& players);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "game/match/hud/match_hud.h"
 #include "game/match/support/bot_match_view_test.h"
+#include "platform/engine/text/rich_text.h"
 #include "platform/lockstep/session/command.h"
 
 namespace game {
@@ -13,7 +14,8 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
-/// A bot match in which two of the characters are users in slots 1 and 2, whose presence the test sets.
+/// A bot match in which two of the characters are users in slots 1 and 2, whose presence the test sets. The first
+/// has chosen a name that looks like markup.
 class PresenceNoticesTest : public BotMatchViewTest {
 protected:
     void SetUp() override {
@@ -24,6 +26,7 @@ protected:
             Character& c = *f().GetCharacter((*++characters).entityRef());
             c.type = CharacterType::user(c.type.id);
             c.type.assignPlayer(slot);
+            if (slot == 1) const_cast<ServerCharacterData&>(c.serverData(f())).name = "<color=#FF0000><b>Mallory";
             names.push_back(c.serverData(f()).name);
         }
     }
@@ -48,12 +51,13 @@ TEST_F(PresenceNoticesTest, NamesWhoGoesAbsentAndComesBackButNotWhoHasNotJoinedY
     EXPECT_THAT(notices.see(f(), *controller), IsEmpty());
 
     setAbsent({1});
-    EXPECT_THAT(notices.see(f(), *controller), ElementsAre(names[0] + " is absent"));
+    EXPECT_THAT(notices.see(f(), *controller), ElementsAre(RichText::literal(names[0]) + " is absent"));
     EXPECT_THAT(notices.see(f(), *controller), IsEmpty());
     setAbsent({1, 2});
     EXPECT_THAT(notices.see(f(), *controller), ElementsAre(names[1] + " is absent"));
     setAbsent({});
-    EXPECT_THAT(notices.see(f(), *controller), UnorderedElementsAre(names[0] + " is back", names[1] + " is back"));
+    EXPECT_THAT(notices.see(f(), *controller),
+                UnorderedElementsAre(RichText::literal(names[0]) + " is back", names[1] + " is back"));
 }
 
 TEST_F(PresenceNoticesTest, TheMatchHudShowsThemAmongItsMessages) {
@@ -79,7 +83,15 @@ TEST_F(PresenceNoticesTest, TheMatchHudShowsThemAmongItsMessages) {
 
     const auto shown = window->messagesTransform->node().getComponentsInChildren<StatusMessage>();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->text->text(), names[0] + " is absent");
+    // Shown as written, with no style of its own.
+    RichText read;
+    read.parse(shown[0]->text->text());
+    std::u32string seen;
+    for (const auto& c : read.chars) {
+        seen += c.code;
+        EXPECT_FALSE(c.hasColor || c.bold);
+    }
+    EXPECT_EQ(seen, U"<color=#FF0000><b>Mallory is absent");
     hud.Dispose();
     matchTracker.Dispose();
 }
