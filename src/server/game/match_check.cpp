@@ -134,7 +134,7 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
     return check;
 }
 
-void requireCreditable(RouteContext& c) {
+StartedMatch requireCreditable(RouteContext& c) {
     if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
     const MatchCheck& check = *c.check;
     const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
@@ -156,6 +156,7 @@ void requireCreditable(RouteContext& c) {
     c.matches->markCredited(c.userId, check.nonceHash);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
+    return start.unsafeGet();
 }
 
 } // namespace server

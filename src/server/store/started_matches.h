@@ -21,6 +21,8 @@ struct StartedMatch {
     /// What the match gave, once a report of a player who was in it from its start was played again; null before.
     JsonNode results;
     std::int32_t steps = 0;
+    /// The stage of a campaign launch; none for every other match.
+    Option<std::uint32_t> campaignStage;
 };
 
 /// The matches that the server started, by player and nonce, and whether each was credited: a match is credited once,
