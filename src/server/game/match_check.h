@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "server/content/game_content.h"
 #include "server/content/json_fields.h"
@@ -22,12 +24,39 @@ public:
 struct MatchCheck {
     /// A refusal's code, and its reason for the log; no code when the report may be credited.
     std::string refusal, reason;
+    /// The reporting player's.
+    std::string userId;
     /// Of the reporting player's nonce in the match.
     std::string nonceHash;
     PlayedMatch played;
     /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
     /// another player's report gave.
     bool joinedLate = false;
+};
+
+/// The match reports of each account that were refused once they were read and played: each takes one of `allowed`,
+/// and one comes back every `refillSeconds`. An account with none left has its reports held back, so that reports sent
+/// only to be refused cannot keep the server's processors busy. Safe to call from several threads at once.
+class RefusedReports {
+public:
+    static constexpr std::uint32_t allowed = 8;
+    static constexpr std::int64_t refillSeconds = 60;
+
+    /// Whether a report of `userId` may be checked at `now`, in seconds.
+    bool mayCheck(const std::string& userId, std::int64_t now);
+    void refused(const std::string& userId, std::int64_t now);
+
+private:
+    struct Used {
+        std::uint32_t count = 0;
+        /// When the last one came back, or the first was taken.
+        std::int64_t since = 0;
+    };
+    /// `userId`'s, with those that came back by `now` given back; an account with none taken is forgotten.
+    std::uint32_t usedBy(const std::string& userId, std::int64_t now);
+
+    std::mutex mutex_;
+    std::map<std::string, Used, std::less<>> used_;
 };
 
 /// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash.
