@@ -132,6 +132,28 @@ TEST_F(MatchChecks, AnAccountWhoseReportsAreRefusedOverAndOverIsHeldBackForAWhil
     EXPECT_EQ(report(played.report(matched)).status, 200);
 }
 
+TEST_F(MatchChecks, OfMatchesThatOneAccountPlayedAtTheSameTimeOnlyOneIsCredited) {
+    // A player plays one match at a time; a client that plays many stages launched at once with no window gains one.
+    fixture.server->setNow(launchedAt + 1);
+    const JsonNode alongside = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch second = recordMatch(client.userId, alongside, 2);
+    fixture.server->setNow(launchedAt + 1 + std::max(played.seconds(), second.seconds()));
+    ASSERT_EQ(report(played.report(matched)).status, 200);
+    const std::int64_t before = tokens();
+    const Reply refused = report(second.report(alongside));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"overlapping-match"})");
+    EXPECT_EQ(tokens(), before);
+
+    // One launched once the first was over is another match.
+    const std::int64_t next = launchedAt + played.seconds();
+    fixture.server->setNow(next);
+    const JsonNode after = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch third = recordMatch(client.userId, after, 3);
+    fixture.server->setNow(next + third.seconds());
+    EXPECT_EQ(report(third.report(after)).status, 200);
+}
+
 /// A player who asked the friend service for a match of `mode`, and the matched message it heard.
 struct Queued {
     GameClient game;

@@ -176,11 +176,17 @@ StartedMatch requireCreditable(RouteContext& c) {
     if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
     if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
     if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
-    if (c.now < earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate))
+    const std::int64_t playedUntil = earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate);
+    if (c.now < playedUntil)
         refuse(c.userId, "too-early",
                format("a match of {0} steps started at {1} cannot have ended at {2}", check.played.steps,
                       start.unsafeGet().startedOn, c.now));
-    c.matches->markCredited(c.userId, check.nonceHash);
+    // A player plays one match at a time: matches played at once, as a client with no window can, pay once.
+    if (c.matches->overlapsCredited(start.unsafeGet(), playedUntil))
+        refuse(c.userId, "overlapping-match",
+               format("another match of the player's was under way between {0} and {1}", start.unsafeGet().startedOn,
+                      playedUntil));
+    c.matches->markCredited(c.userId, check.nonceHash, playedUntil);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
     return start.unsafeGet();

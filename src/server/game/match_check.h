@@ -71,10 +71,11 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               std::int32_t timeLimitFrames, std::int64_t now,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
 
-/// Refuses the report unless its check passed, its start is still uncredited and the match could have ended by now in
-/// real time; then marks the start credited and keeps what the match gave for its other players. Each refusal is logged
-/// and throws `RefusedException` with its code; that of a late joiner's report before any other throws
-/// `NotYetException` until the match is long over. Gives the start as it was before it was credited.
+/// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
+/// real time and no other credited match of the player's was under way meanwhile; then marks the start credited and
+/// keeps what the match gave for its other players. Each refusal is logged and throws `RefusedException` with its
+/// code; that of a late joiner's report before any other throws `NotYetException` until the match is long over. Gives
+/// the start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.

@@ -30,7 +30,11 @@ CREATE INDEX started_matches_by_match ON started_matches (match_key);
 /// The stage that a campaign launch started, so that a won match takes the campaign on from its own stage.
 constexpr std::string_view campaignStageColumn = "ALTER TABLE started_matches ADD COLUMN campaign_stage INTEGER";
 
-constexpr std::array<std::string_view, 2> migrations = {startedMatchesTable, campaignStageColumn};
+/// When a credited match could have ended at the soonest, in seconds since the epoch, so that no other match of its
+/// player's that was under way meanwhile is credited.
+constexpr std::string_view playedUntilColumn = "ALTER TABLE started_matches ADD COLUMN played_until INTEGER";
+
+constexpr std::array<std::string_view, 3> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn};
 
 } // namespace
 
@@ -76,11 +80,21 @@ Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string
                              query.isNull(5) ? None : some(std::uint32_t(query.integer(5)))});
 }
 
-void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash) {
-    Statement(database_, "UPDATE started_matches SET credited = 1 WHERE user_id = ? AND nonce_hash = ?")
-        .bind(1, userId)
-        .bind(2, nonceHash)
+void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil) {
+    Statement(database_,
+              "UPDATE started_matches SET credited = 1, played_until = ? WHERE user_id = ? AND nonce_hash = ?")
+        .bind(1, playedUntil)
+        .bind(2, userId)
+        .bind(3, nonceHash)
         .run();
+}
+
+bool StartedMatches::overlapsCredited(const StartedMatch& match, std::int64_t playedUntil) {
+    Statement query(database_,
+                    "SELECT 1 FROM started_matches WHERE user_id = ? AND nonce_hash != ? AND credited = 1 AND "
+                    "played_until IS NOT NULL AND started_on < ? AND played_until > ? LIMIT 1");
+    query.bind(1, match.userId).bind(2, match.nonceHash).bind(3, playedUntil).bind(4, match.startedOn);
+    return query.step();
 }
 
 void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps) {

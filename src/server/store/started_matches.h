@@ -43,7 +43,11 @@ public:
     void record(const StartedMatch& match);
     /// None for a match never started for that player, or one forgotten since.
     Option<StartedMatch> find(const std::string& userId, std::string_view nonceHash);
-    void markCredited(const std::string& userId, std::string_view nonceHash);
+    /// Marks a start credited, its match played until `playedUntil` (seconds since the epoch) at the soonest.
+    void markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil);
+    /// Whether another match of the same player that was credited was under way between the start of `match` and
+    /// `playedUntil`.
+    bool overlapsCredited(const StartedMatch& match, std::int64_t playedUntil);
     /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
     /// inputs that do not go back to its start.
     void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
