@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "played_stage.h"
 #include "server/friends/line_client.h"
+#include "server/game/match_check.h"
 #include "server_fixture.h"
 
 namespace server::testing {
@@ -112,6 +113,45 @@ TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
     }
     EXPECT_EQ(tokens(), before);
     EXPECT_EQ(report(played.report(matched)).status, 200) << "the match itself is still credited";
+}
+
+TEST_F(MatchChecks, AnAccountWhoseReportsAreRefusedOverAndOverIsHeldBackForAWhile) {
+    later();
+    // Each is played again before it is refused: sent without end, they would keep the server's processors busy.
+    const JsonObject forged = *withMember(played.report(matched), "results.teamA.score", 99).asObject();
+    for (std::uint32_t i = 0; i < RefusedReports::allowed; ++i)
+        ASSERT_EQ(report(forged).body, R"({"error":"results-differ"})") << i;
+    const Reply held = report(played.report(matched));
+    EXPECT_EQ(held.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(held.body, R"({"error":"busy"})");
+
+    fixture.server->setNow(launchedAt + played.seconds() + RefusedReports::refillSeconds);
+    EXPECT_EQ(report(forged).body, R"({"error":"results-differ"})") << "one more, once one came back";
+    EXPECT_EQ(report(played.report(matched)).body, R"({"error":"busy"})");
+    fixture.server->setNow(launchedAt + played.seconds() + 2 * RefusedReports::refillSeconds);
+    EXPECT_EQ(report(played.report(matched)).status, 200);
+}
+
+TEST_F(MatchChecks, OfMatchesThatOneAccountPlayedAtTheSameTimeOnlyOneIsCredited) {
+    // A player plays one match at a time; a client that plays many stages launched at once with no window gains one.
+    fixture.server->setNow(launchedAt + 1);
+    const JsonNode alongside = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch second = recordMatch(client.userId, alongside, 2);
+    fixture.server->setNow(launchedAt + 1 + std::max(played.seconds(), second.seconds()));
+    ASSERT_EQ(report(played.report(matched)).status, 200);
+    const std::int64_t before = tokens();
+    const Reply refused = report(second.report(alongside));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"overlapping-match"})");
+    EXPECT_EQ(tokens(), before);
+
+    // One launched once the first was over is another match.
+    const std::int64_t next = launchedAt + played.seconds();
+    fixture.server->setNow(next);
+    const JsonNode after = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch third = recordMatch(client.userId, after, 3);
+    fixture.server->setNow(next + third.seconds());
+    EXPECT_EQ(report(third.report(after)).status, 200);
 }
 
 /// A player who asked the friend service for a match of `mode`, and the matched message it heard.

@@ -111,6 +111,26 @@ TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStag
     }
 }
 
+TEST_F(MatchRewards, AWonMatchTakesTheCampaignOnFromItsOwnStageWhateverWasLaunchedSince) {
+    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again.
+    const auto won = [&] {
+        for (int launch = 0; launch < 8; ++launch) {
+            try {
+                return playStage(fixture, client, now, 0, 1, true);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        throw std::runtime_error("no launch of the first stage was won");
+    };
+    const PlayedStage opening = won();
+    ASSERT_EQ(integerAt(json("match-finished", opening.report()), "unlockedCampaignStage"), 1);
+    // The first stage won again, after the second was launched and left: the second is still to be won.
+    const PlayedStage easy = won();
+    (void)json("launch-campaign", {{"stage", 1u}});
+    EXPECT_EQ(integerAt(json("match-finished", easy.report()), "unlockedCampaignStage"), 1);
+    EXPECT_EQ(integerAt(client.login(), "state.user.campaignStage"), 1);
+}
+
 /// The experience of each character, by its id, as the player's state holds it.
 std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
     std::map<std::string, std::uint32_t> xp;

@@ -39,7 +39,7 @@ std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
 JsonNode creditMatch(RouteContext& c) {
     const MatchClaim claim = readMatchClaim(c.body, c.userId);
     c.body.text("map");
-    requireCreditable(c);
+    const StartedMatch start = requireCreditable(c);
     const MatchRules& rules = c.content.matchRules;
     requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim, c.state);
     const std::size_t outcome = claim.outcome;
@@ -90,13 +90,11 @@ JsonNode creditMatch(RouteContext& c) {
 
     const std::int32_t previous = c.state.mmr;
     c.state.mmr = addSaturated(c.state.mmr, rules.mmrChange[outcome]);
-    if (c.state.pendingCampaignStage) {
-        if (outcome == 0)
-            c.state.campaignStage =
-                std::max(c.state.campaignStage, std::min<std::uint32_t>(c.state.pendingCampaignStage.unsafeGet() + 1,
-                                                                        std::uint32_t(c.content.campaign.size() - 1)));
-        c.state.pendingCampaignStage = None;
-    }
+    // A won stage opens the next one: the stage that this match's launch started, whatever was launched since.
+    if (start.campaignStage && outcome == 0)
+        c.state.campaignStage = std::max(
+            c.state.campaignStage,
+            std::min<std::uint32_t>(start.campaignStage.unsafeGet() + 1, std::uint32_t(c.content.campaign.size() - 1)));
 
     JsonObject quests;
     for (std::size_t i = 0; i < 3; ++i) quests.set(std::string(1, "emh"[i]), c.state.dailyQuests[i].toJson());
@@ -327,7 +325,6 @@ JsonNode launchCampaign(RouteContext& c) {
         }
         return JsonObject{{"users", std::move(users)}, {"bots", std::move(botMap)}};
     };
-    c.state.pendingCampaignStage = some(stage);
     JsonObject matched{{"sessionMode", JsonObject{{"type", "offline"}}},
                        {"gameModeWithTeams", JsonObject{{"type", "teamBased"},
                                                         {"gameMode", definition.mode},
@@ -339,7 +336,9 @@ JsonNode launchCampaign(RouteContext& c) {
                        {"pointsLimitOverride", nullptr},
                        {"timeLimitOverride",
                         c.settings.matchTimeLimitFrames > 0 ? JsonNode(c.settings.matchTimeLimitFrames) : JsonNode()}};
-    c.matches->record(startedMatch(c.userId, matched, c.now));
+    StartedMatch start = startedMatch(c.userId, matched, c.now);
+    start.campaignStage = some(stage);
+    c.matches->record(start);
     return matched;
 }
 

@@ -168,6 +168,7 @@ struct GameService::State {
 
     /// Bounds the processors that reported matches take.
     std::counting_semaphore<> matchChecks;
+    RefusedReports refusedReports;
 
     std::int64_t now() const {
         if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
@@ -322,6 +323,11 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
         return some(found.unsafeGet().userId);
     });
     if (!userId) return None;
+    if (!refusedReports.mayCheck(userId.unsafeGet(), now())) {
+        logLine(LogSeverity::Info,
+                format("Held back the match report of {0}: its reports were refused too often", userId.unsafeGet()));
+        throw NotYetException("busy");
+    }
     requireSimulationAssets(settings.simulationAssets);
     const auto findStart = [&](const std::string& nonceHash) {
         return read([&](Reader& reader) { return reader.matches.find(userId.unsafeGet(), nonceHash); });
@@ -390,12 +396,13 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
     const Route* found = route == loginRoute ? nullptr : findRoute(route);
     if (!found && route != loginRoute) return errorReply(404, "unknown-route");
     if (!isUtf8(body)) return errorReply(400, "invalid-request");
+    Option<MatchCheck> check;
     try {
         const JsonNode parsed = readJsonBody(body);
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
         // Played before the lock is taken, so that the other requests do not wait for it.
-        const Option<MatchCheck> check = route == matchFinishedRoute ? state_->checkMatch(fields) : None;
+        if (route == matchFinishedRoute) check = state_->checkMatch(fields);
         std::string changed;
         std::uint64_t batch = 0;
         HttpReply reply;
@@ -416,6 +423,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
     } catch (const NotYetException& later) {
         return errorReply(503, later.code);
     } catch (const RefusedException& refused) {
+        if (check) state_->refusedReports.refused(check.unsafeGet().userId, state_->now());
         return errorReply(409, refused.code);
     } catch (const std::exception& error) {
         logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));

@@ -32,8 +32,8 @@ std::int64_t longestMatchSeconds(const MatchLimits& limits, std::int32_t timeLim
     return std::max<std::int64_t>(limits.longestModeSeconds, std::max(timeLimitFrames, 0) / 60) + limits.marginSeconds;
 }
 
-MatchCheck refused(std::string code, std::string reason, std::string nonceHash = {}) {
-    return {std::move(code), std::move(reason), std::move(nonceHash), {}};
+MatchCheck refused(std::string code, std::string reason, const std::string& userId, std::string nonceHash = {}) {
+    return {std::move(code), std::move(reason), userId, std::move(nonceHash), {}};
 }
 
 [[noreturn]] void refuse(const std::string& userId, const std::string& code, const std::string& reason) {
@@ -53,6 +53,30 @@ Option<std::int64_t> integerOf(const JsonNode& node) {
 }
 
 } // namespace
+
+std::uint32_t RefusedReports::usedBy(const std::string& userId, std::int64_t now) {
+    const auto found = used_.find(userId);
+    if (found == used_.end()) return 0;
+    Used& used = found->second;
+    const std::int64_t back =
+        std::min<std::int64_t>(std::max<std::int64_t>(now - used.since, 0) / refillSeconds, used.count);
+    used.count -= std::uint32_t(back);
+    used.since += back * refillSeconds;
+    if (used.count > 0) return used.count;
+    used_.erase(found);
+    return 0;
+}
+
+bool RefusedReports::mayCheck(const std::string& userId, std::int64_t now) {
+    const std::lock_guard lock(mutex_);
+    return usedBy(userId, now) < allowed;
+}
+
+void RefusedReports::refused(const std::string& userId, std::int64_t now) {
+    const std::lock_guard lock(mutex_);
+    if (usedBy(userId, now) == 0) used_[userId] = {0, now};
+    used_[userId].count += 1;
+}
 
 StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now) {
     const JsonFields fields(matched, "matched");
@@ -90,51 +114,54 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
     try {
         inputs = readReportedInputs(text, std::size_t(longestMatchSeconds(limits, timeLimitFrames) * rate));
     } catch (const FormatException& error) {
-        return refused("unreadable-inputs", error.message());
+        return refused("unreadable-inputs", error.message(), userId);
     }
     detrix::QGuid user;
     if (!detrix::QGuid::tryParseAllocating(userId, user)) fail<InvalidOperationException>("Bad user id {0}", userId);
     const auto joined = inputs.joinOf(user);
-    if (!joined) return refused("unknown-match", "the inputs hold no join of the player");
+    if (!joined) return refused("unknown-match", "the inputs hold no join of the player", userId);
     const std::string nonceHash = nonceHashOf(joined.unsafeGet().nonce);
     const auto start = findStart(nonceHash);
-    if (!start) return refused("unknown-match", "no match was started with the nonce it joined with", nonceHash);
-    if (start.unsafeGet().credited) return refused("match-credited", "its match was credited already", nonceHash);
+    if (!start)
+        return refused("unknown-match", "no match was started with the nonce it joined with", userId, nonceHash);
+    if (start.unsafeGet().credited)
+        return refused("match-credited", "its match was credited already", userId, nonceHash);
     // Before they are played, so that a report too early costs little.
     const std::int32_t lastStep = inputs.ticks.empty() ? 0 : inputs.ticks.back().tick;
     if (now < earliestEnd(start.unsafeGet(), lastStep, rate))
         return refused("too-early",
                        format("inputs of {0} steps from a match started at {1} cannot have been played by {2}",
                               lastStep, start.unsafeGet().startedOn, now),
-                       nonceHash);
+                       userId, nonceHash);
 
-    MatchCheck check{{}, {}, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
+    MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
     JsonNode replayed;
     if (check.joinedLate) {
         if (start.unsafeGet().results.isNull())
             return refused("match-not-checked", "it was joined late, and nobody from its start has reported it yet",
-                           nonceHash);
+                           userId, nonceHash);
         check.played = {true, start.unsafeGet().steps, rate, {}};
         replayed = start.unsafeGet().results;
     } else {
         try {
             check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
         } catch (const FormatException& error) {
-            return refused("unplayable-inputs", error.message(), nonceHash);
+            return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }
         if (!check.played.ended)
             return refused("match-not-ended",
-                           format("the inputs end at step {0}, before the match", check.played.steps), nonceHash);
+                           format("the inputs end at step {0}, before the match", check.played.steps), userId,
+                           nonceHash);
         replayed = check.played.results.toJsonObj();
     }
     if (!sameResults(claimed, replayed))
         return refused("results-differ",
                        format("it claims {0}; the match gave {1}", Json::Serialize(claimed), Json::Serialize(replayed)),
-                       nonceHash);
+                       userId, nonceHash);
     return check;
 }
 
-void requireCreditable(RouteContext& c) {
+StartedMatch requireCreditable(RouteContext& c) {
     if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
     const MatchCheck& check = *c.check;
     const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
@@ -149,13 +176,20 @@ void requireCreditable(RouteContext& c) {
     if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
     if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
     if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
-    if (c.now < earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate))
+    const std::int64_t playedUntil = earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate);
+    if (c.now < playedUntil)
         refuse(c.userId, "too-early",
                format("a match of {0} steps started at {1} cannot have ended at {2}", check.played.steps,
                       start.unsafeGet().startedOn, c.now));
-    c.matches->markCredited(c.userId, check.nonceHash);
+    // A player plays one match at a time: matches played at once, as a client with no window can, pay once.
+    if (c.matches->overlapsCredited(start.unsafeGet(), playedUntil))
+        refuse(c.userId, "overlapping-match",
+               format("another match of the player's was under way between {0} and {1}", start.unsafeGet().startedOn,
+                      playedUntil));
+    c.matches->markCredited(c.userId, check.nonceHash, playedUntil);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
+    return start.unsafeGet();
 }
 
 } // namespace server

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "server/content/game_content.h"
 #include "server/content/json_fields.h"
@@ -22,12 +24,39 @@ public:
 struct MatchCheck {
     /// A refusal's code, and its reason for the log; no code when the report may be credited.
     std::string refusal, reason;
+    /// The reporting player's.
+    std::string userId;
     /// Of the reporting player's nonce in the match.
     std::string nonceHash;
     PlayedMatch played;
     /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
     /// another player's report gave.
     bool joinedLate = false;
+};
+
+/// The match reports of each account that were refused once they were read and played: each takes one of `allowed`,
+/// and one comes back every `refillSeconds`. An account with none left has its reports held back, so that reports sent
+/// only to be refused cannot keep the server's processors busy. Safe to call from several threads at once.
+class RefusedReports {
+public:
+    static constexpr std::uint32_t allowed = 8;
+    static constexpr std::int64_t refillSeconds = 60;
+
+    /// Whether a report of `userId` may be checked at `now`, in seconds.
+    bool mayCheck(const std::string& userId, std::int64_t now);
+    void refused(const std::string& userId, std::int64_t now);
+
+private:
+    struct Used {
+        std::uint32_t count = 0;
+        /// When the last one came back, or the first was taken.
+        std::int64_t since = 0;
+    };
+    /// `userId`'s, with those that came back by `now` given back; an account with none taken is forgotten.
+    std::uint32_t usedBy(const std::string& userId, std::int64_t now);
+
+    std::mutex mutex_;
+    std::map<std::string, Used, std::less<>> used_;
 };
 
 /// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash.
@@ -42,11 +71,12 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               std::int32_t timeLimitFrames, std::int64_t now,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
 
-/// Refuses the report unless its check passed, its start is still uncredited and the match could have ended by now in
-/// real time; then marks the start credited and keeps what the match gave for its other players. Each refusal is logged
-/// and throws `RefusedException` with its code; that of a late joiner's report before any other throws
-/// `NotYetException` until the match is long over.
-void requireCreditable(RouteContext& c);
+/// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
+/// real time and no other credited match of the player's was under way meanwhile; then marks the start credited and
+/// keeps what the match gave for its other players. Each refusal is logged and throws `RefusedException` with its
+/// code; that of a late joiner's report before any other throws `NotYetException` until the match is long over. Gives
+/// the start as it was before it was credited.
+StartedMatch requireCreditable(RouteContext& c);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.
 bool sameResults(const JsonNode& a, const JsonNode& b);

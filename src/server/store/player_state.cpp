@@ -206,8 +206,6 @@ std::string PlayerState::store() const {
                                       : JsonNode());
     document.set("claimedPromoCodes", texts(claimedPromoCodes));
     document.set("adWatches", JsonObject{{"day", adWatchDay}, {"count", adWatchesThatDay}});
-    document.set("pendingCampaignStage",
-                 pendingCampaignStage ? JsonNode(pendingCampaignStage.unsafeGet()) : JsonNode());
     JsonList reports;
     for (const auto& [id, reply] : creditedMatchReports) reports.emplace_back(JsonObject{{"id", id}, {"reply", reply}});
     document.set("creditedMatchReports", std::move(reports));
@@ -281,8 +279,6 @@ PlayerState PlayerState::restore(std::string_view stored) {
     }
     for (const JsonNode& code : document.list("claimedPromoCodes"))
         state.claimedPromoCodes.push_back(readText(code, "claimedPromoCodes"));
-    if (!document.node("pendingCampaignStage").isNull())
-        state.pendingCampaignStage = some(document.u32("pendingCampaignStage"));
     for (const JsonNode& node : document.list("creditedMatchReports")) {
         const JsonFields report(node, "creditedMatchReports");
         state.creditedMatchReports.emplace_back(report.text("id"), report.node("reply"));

@@ -95,8 +95,6 @@ struct PlayerState {
     /// The calendar day (days since the epoch) of the last rewarded video that gave keys, and how many did that day.
     std::uint32_t adWatchDay = 0;
     std::uint32_t adWatchesThatDay = 0;
-    /// The campaign stage launched last, until its match finishes.
-    Option<std::uint32_t> pendingCampaignStage;
     std::vector<std::string> claimedPromoCodes;
     /// Match reports credited by an older version, which kept its last ones here, by the id that the client made for
     /// each, with the reply each got. They still count; the account's next credited report moves them to the

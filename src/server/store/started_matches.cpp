@@ -27,7 +27,14 @@ CREATE INDEX started_matches_in_order ON started_matches (user_id);
 CREATE INDEX started_matches_by_match ON started_matches (match_key);
 )";
 
-constexpr std::array<std::string_view, 1> migrations = {startedMatchesTable};
+/// The stage that a campaign launch started, so that a won match takes the campaign on from its own stage.
+constexpr std::string_view campaignStageColumn = "ALTER TABLE started_matches ADD COLUMN campaign_stage INTEGER";
+
+/// When a credited match could have ended at the soonest, in seconds since the epoch, so that no other match of its
+/// player's that was under way meanwhile is credited.
+constexpr std::string_view playedUntilColumn = "ALTER TABLE started_matches ADD COLUMN played_until INTEGER";
+
+constexpr std::array<std::string_view, 3> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn};
 
 } // namespace
 
@@ -39,16 +46,20 @@ void StartedMatches::record(const StartedMatch& match) {
     const std::string matched = Json::Serialize(match.matched);
     const auto digest =
         detrix::CryptoHash::sha256({reinterpret_cast<const std::uint8_t*>(matched.data()), matched.size()});
-    Statement(
+    Statement insert(
         database_,
-        "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, match_key) VALUES (?, ?, ?, ?, ?) "
-        "ON CONFLICT (user_id, nonce_hash) DO NOTHING")
-        .bind(1, match.userId)
+        "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, match_key, campaign_stage) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, nonce_hash) DO NOTHING");
+    insert.bind(1, match.userId)
         .bind(2, match.nonceHash)
         .bind(3, match.startedOn)
         .bind(4, matched)
-        .bind(5, Base64::encode(std::span<const std::uint8_t>(digest)))
-        .run();
+        .bind(5, Base64::encode(std::span<const std::uint8_t>(digest)));
+    if (match.campaignStage)
+        insert.bind(6, std::int64_t(match.campaignStage.unsafeGet()));
+    else
+        insert.bindNull(6);
+    insert.run();
     Statement(database_,
               "DELETE FROM started_matches WHERE user_id = ?1 AND rowid NOT IN "
               "(SELECT rowid FROM started_matches WHERE user_id = ?1 ORDER BY rowid DESC LIMIT ?2)")
@@ -59,20 +70,31 @@ void StartedMatches::record(const StartedMatch& match) {
 
 Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
     Statement query(database_,
-                    "SELECT started_on, matched, credited, results, steps FROM started_matches "
+                    "SELECT started_on, matched, credited, results, steps, campaign_stage FROM started_matches "
                     "WHERE user_id = ? AND nonce_hash = ?");
     query.bind(1, userId).bind(2, nonceHash);
     if (!query.step()) return None;
     return some(StartedMatch{userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)),
                              query.integer(2) != 0, query.isNull(3) ? JsonNode() : Json::Deserialize(query.text(3)),
-                             std::int32_t(query.integer(4))});
+                             std::int32_t(query.integer(4)),
+                             query.isNull(5) ? None : some(std::uint32_t(query.integer(5)))});
 }
 
-void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash) {
-    Statement(database_, "UPDATE started_matches SET credited = 1 WHERE user_id = ? AND nonce_hash = ?")
-        .bind(1, userId)
-        .bind(2, nonceHash)
+void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil) {
+    Statement(database_,
+              "UPDATE started_matches SET credited = 1, played_until = ? WHERE user_id = ? AND nonce_hash = ?")
+        .bind(1, playedUntil)
+        .bind(2, userId)
+        .bind(3, nonceHash)
         .run();
+}
+
+bool StartedMatches::overlapsCredited(const StartedMatch& match, std::int64_t playedUntil) {
+    Statement query(database_,
+                    "SELECT 1 FROM started_matches WHERE user_id = ? AND nonce_hash != ? AND credited = 1 AND "
+                    "played_until IS NOT NULL AND started_on < ? AND played_until > ? LIMIT 1");
+    query.bind(1, match.userId).bind(2, match.nonceHash).bind(3, playedUntil).bind(4, match.startedOn);
+    return query.step();
 }
 
 void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps) {

@@ -21,6 +21,8 @@ struct StartedMatch {
     /// What the match gave, once a report of a player who was in it from its start was played again; null before.
     JsonNode results;
     std::int32_t steps = 0;
+    /// The stage of a campaign launch; none for every other match.
+    Option<std::uint32_t> campaignStage;
 };
 
 /// The matches that the server started, by player and nonce, and whether each was credited: a match is credited once,
@@ -41,7 +43,11 @@ public:
     void record(const StartedMatch& match);
     /// None for a match never started for that player, or one forgotten since.
     Option<StartedMatch> find(const std::string& userId, std::string_view nonceHash);
-    void markCredited(const std::string& userId, std::string_view nonceHash);
+    /// Marks a start credited, its match played until `playedUntil` (seconds since the epoch) at the soonest.
+    void markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil);
+    /// Whether another match of the same player that was credited was under way between the start of `match` and
+    /// `playedUntil`.
+    bool overlapsCredited(const StartedMatch& match, std::int64_t playedUntil);
     /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
     /// inputs that do not go back to its start.
     void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
