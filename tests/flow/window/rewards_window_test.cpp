@@ -174,6 +174,8 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
     server->start(server->gamePort, server->replayPort);
     Option<Future<Either<online::ServerAPI::RequestError, online::PreMatchStart::Response::Matched>>> launched;
     server::testing::RecordedMatch played;
+    // The experience of the match's character before the match, for the tokens of the levels that it reaches.
+    std::uint32_t xpBefore = 0;
     play({
         {"the main screen", [] { return showing(GameScreenType::Main); },
          [&] {
@@ -197,6 +199,11 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
                  const bool won = played.matchResults.isWinner(me) && !played.matchResults.isDraw();
                  if (mine && mine.get().teamPoints > 0 && won) break;
              }
+             xpBefore = session()
+                            .gameState()
+                            ->upgradableState(
+                                UpgradableGuid::fromString(played.matchResults.getPlayerStats(me).get().character.guid))
+                            .xp.value;
              server->server->setNow(launchedAt + played.seconds());
              // The menu's way after a matched match: the server credits a campaign stage's match alike.
              const ServerMatchFinishedArgs args{
@@ -215,8 +222,17 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
          [&] {
              EXPECT_TRUE(stepsSeen.contains("rank"));
              EXPECT_TRUE(stepsSeen.contains("character"));
-             EXPECT_EQ(user().researchTokens, 3 + 5 + 6 + 8 + 9)
-                 << "a won match, and the levels 2 to 5 that its experience reaches";
+             // The launch draws its map, and so how far the match's experience goes.
+             const auto content = serverContent();
+             const std::string character =
+                 played.matchResults.getPlayerStats(session().userId().id).get().character.guid;
+             const std::uint32_t xpAfter =
+                 session().gameState()->upgradableState(UpgradableGuid::fromString(character)).xp.value;
+             EXPECT_EQ(user().researchTokens,
+                       content->matchRules.researchTokens[0] +
+                           content->levelUpResearchTokens.forXp(content->findUpgradable(character)->levelFormula,
+                                                                xpBefore, xpAfter))
+                 << "a won match, and the levels from " << xpBefore << " to " << xpAfter << " XP";
              startNewLogin();
          }},
         {"a new login", [&] { return newLogin && newLogin.get().isCompleted(); },
