@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "core/exts/number_parsing.h"
@@ -29,6 +31,25 @@ bool isHighSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xD800; }
 bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
 
 bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
+
+/// The first position from `at` on that holds a quote, a backslash or a byte of a longer character, or the end: eight
+/// bytes at a time, as most of a string is plain.
+std::size_t plainRunEnd(std::string_view text, std::size_t at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+        // The lowest byte flagged is the first zero byte; flags above it may be false.
+        const auto zeroBytes = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+        for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            const std::uint64_t found =
+                zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\')) | (word & highs);
+            if (found) return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        }
+    }
+    while (at < text.size() && isAscii(text[at]) && text[at] != '"' && text[at] != '\\') ++at;
+    return at;
+}
 
 bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -276,8 +297,7 @@ private:
         skipCharacter();
         std::string result;
         for (;;) {
-            const auto start = at_;
-            while (!atEnd() && isAscii(text_[at_]) && text_[at_] != '"' && text_[at_] != '\\') ++at_;
+            const auto start = std::exchange(at_, plainRunEnd(text_, at_));
             result.append(text_.data() + start, at_ - start);
             if (atEnd()) return result;
             if (!isAscii(text_[at_])) {
