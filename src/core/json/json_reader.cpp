@@ -293,13 +293,20 @@ private:
         }
     }
 
+    /// Made at its length: a plain string from the text at once, any other in a buffer kept for the next, since text
+    /// that grows as it is read holds up to twice its length.
     std::string parseString() {
         skipCharacter();
-        std::string result;
+        const auto first = std::exchange(at_, plainRunEnd(text_, at_));
+        const auto plain = text_.substr(first, at_ - first);
+        if (atEnd()) return std::string(plain);
+        if (text_[at_] == '"') {
+            ++at_;
+            return std::string(plain);
+        }
+        auto& result = scratch_;
+        result.assign(plain);
         for (;;) {
-            const auto start = std::exchange(at_, plainRunEnd(text_, at_));
-            result.append(text_.data() + start, at_ - start);
-            if (atEnd()) return result;
             if (!isAscii(text_[at_])) {
                 utf8::append(result, takeCharacter());
             } else if (text_[at_++] == '"' || atEnd()) {
@@ -307,6 +314,9 @@ private:
             } else {
                 appendEscape(result);
             }
+            const auto start = std::exchange(at_, plainRunEnd(text_, at_));
+            result.append(text_.data() + start, at_ - start);
+            if (atEnd()) return result;
         }
     }
 
@@ -359,6 +369,7 @@ private:
     /// What the lists and objects being read hold so far, innermost last: each is made at its size when it closes.
     std::vector<JsonNode> items_;
     std::vector<JsonMember> members_;
+    std::string scratch_;
     Option<StrayClose> strayClose_;
 };
 
