@@ -159,10 +159,11 @@ private:
     }
 
     /// Moves the player's camera rig, after it has followed its character, to the middle of the living fighters and
-    /// back to twice the game's distance. The distance stays, since each new zoom level draws the pictures afresh.
+    /// back to twice the game's distance, from the first frame that has a rig, under the loading screen: the game
+    /// keeps one distance through a match, and what it draws under the loading screen is drawn at that distance.
     void frameTheFight() {
         const detrix::Frame* frame = QELDetrixGame::currentFrame();
-        if (!begun_ || !frame) return;
+        if (!frame) return;
         // Searching the scenes costs as much as a part of the frame, so the rig is looked up once.
         if (!rig_) rig_ = kestrum::findObjectOfType<CharacterCamera>();
         if (!rig_) return;
@@ -173,7 +174,13 @@ private:
             sum += toVector2(character.transform2D.position);
             ++alive;
         }
-        if (alive == 0) return;
+        if (alive == 0) {
+            // Before the start nobody stands anywhere yet: the rig keeps its place and takes the distance.
+            Vector3 place = rig_->transform().position();
+            place.z = -shotDistance;
+            rig_->transform().setPosition(place);
+            return;
+        }
         const Vector3 wanted(sum / static_cast<float>(alive) + Vector2(0, characterHeight), -shotDistance);
         shot_ = shotStarted_ ? shot_ + (wanted - shot_) * 0.1f : wanted;
         shotStarted_ = true;

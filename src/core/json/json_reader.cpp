@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "core/exts/number_parsing.h"
@@ -29,6 +31,25 @@ bool isHighSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xD800; }
 bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
 
 bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
+
+/// The first position from `at` on that holds a quote, a backslash or a byte of a longer character, or the end: eight
+/// bytes at a time, as most of a string is plain.
+std::size_t plainRunEnd(std::string_view text, std::size_t at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+        // The lowest byte flagged is the first zero byte; flags above it may be false.
+        const auto zeroBytes = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+        for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            const std::uint64_t found =
+                zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\')) | (word & highs);
+            if (found) return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        }
+    }
+    while (at < text.size() && isAscii(text[at]) && text[at] != '"' && text[at] != '\\') ++at;
+    return at;
+}
 
 bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -272,14 +293,20 @@ private:
         }
     }
 
+    /// Made at its length: a plain string from the text at once, any other in a buffer kept for the next, since text
+    /// that grows as it is read holds up to twice its length.
     std::string parseString() {
         skipCharacter();
-        std::string result;
+        const auto first = std::exchange(at_, plainRunEnd(text_, at_));
+        const auto plain = text_.substr(first, at_ - first);
+        if (atEnd()) return std::string(plain);
+        if (text_[at_] == '"') {
+            ++at_;
+            return std::string(plain);
+        }
+        auto& result = scratch_;
+        result.assign(plain);
         for (;;) {
-            const auto start = at_;
-            while (!atEnd() && isAscii(text_[at_]) && text_[at_] != '"' && text_[at_] != '\\') ++at_;
-            result.append(text_.data() + start, at_ - start);
-            if (atEnd()) return result;
             if (!isAscii(text_[at_])) {
                 utf8::append(result, takeCharacter());
             } else if (text_[at_++] == '"' || atEnd()) {
@@ -287,6 +314,9 @@ private:
             } else {
                 appendEscape(result);
             }
+            const auto start = std::exchange(at_, plainRunEnd(text_, at_));
+            result.append(text_.data() + start, at_ - start);
+            if (atEnd()) return result;
         }
     }
 
@@ -339,6 +369,7 @@ private:
     /// What the lists and objects being read hold so far, innermost last: each is made at its size when it closes.
     std::vector<JsonNode> items_;
     std::vector<JsonMember> members_;
+    std::string scratch_;
     Option<StrayClose> strayClose_;
 };
 

@@ -34,6 +34,20 @@ TEST(Json, ReadsLeniently) {
     for (const auto& [text, written] : cases) EXPECT_EQ(Serialize(Deserialize(text)), written) << text;
 }
 
+TEST(Json, StringsReadAlikeWhereverTheirEndsEscapesAndLettersFall) {
+    // Plain runs are scanned a word of eight bytes at a time, so each mark stands at every place of a word and past it.
+    for (std::size_t before = 0; before < 20; ++before) {
+        for (std::size_t after = 0; after < 10; ++after) {
+            const std::string a(before, 'a'), b(after, '\x7f');
+            EXPECT_EQ(*Deserialize('"' + a + "\\n" + b + '"').asText(), a + '\n' + b);
+            EXPECT_EQ(*Deserialize('"' + a + "\xc3\xa9" + b + '"').asText(), a + "\xc3\xa9" + b);
+            EXPECT_EQ(*Deserialize('"' + a + "\\\"" + b).asText(), a + '"' + b);
+            const std::string pair = "[\"" + a + "\",\"" + std::string(after, 'b') + "\"]";
+            EXPECT_EQ(Serialize(Deserialize(pair)), pair);
+        }
+    }
+}
+
 TEST(Json, GivesEachNumberItsKind) {
     const std::pair<std::string, JsonNode> cases[] = {
         {"12", 12u},

@@ -181,7 +181,7 @@ public:
     void onMatchEnd(const EventMatchEnded& event, DetrixGame& game);
     void onDesync(DetrixGame& game, const ChecksumError& error, std::span<const Frame* const> frames);
     void onError(std::string_view text, bool reportToErrorTracking);
-    /// Ends the session, the relay room and the runner, and tells the match end.
+    /// Ends the session, the relay room and the runner, and tells the match end; once.
     void shutdownSimulation();
     /// Under the engine's persistent data path; none without one.
     static Option<std::string> debugPath(std::string_view fileName);
@@ -283,6 +283,7 @@ private:
     float lastStatsUpdate_ = 0;
     bool matchStartReported_ = false;
     bool disposed_ = false;
+    bool simulationShutDown_ = false;
 
     std::vector<EventHandler> handlers_;
     std::uint64_t onUpdateToken_ = 0, onDestroyToken_ = 0, onUpdateDtxToken_ = 0, onDesyncToken_ = 0;

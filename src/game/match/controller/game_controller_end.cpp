@@ -247,10 +247,13 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     matchEndTracker_ = matchEndTracker;
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
-    const auto onExit = [exitClicked](auto* screen) {
-        return [screen, exitClicked](const Unit&) {
+    // The result is known since the match ended: the slowing steps after it only show the end, and a player who
+    // leaves during them need not wait for them to run out.
+    const auto onExit = [this, exitClicked](auto* screen) {
+        return [this, screen, exitClicked](const Unit&) {
             screen->hideExitGameAndShowLoading();
             Time::setTimeScale(1);
+            shutdownSimulation();
             vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
         };
     };
@@ -273,6 +276,7 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
 }
 
 void GameController::Init::shutdownSimulation() {
+    if (std::exchange(simulationShutDown_, true)) return;
     MainEntryPoint::cleanUpAfterMatch();
     shutdownDetrixSubject_.push(Unit());
 }

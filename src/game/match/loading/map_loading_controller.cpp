@@ -13,6 +13,7 @@
 #include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/font.h"
 #include "platform/engine/text/font_face.h"
@@ -89,6 +90,13 @@ void prepareGlyphs() {
         }
         return work->face < work->faces.size();
     });
+}
+
+/// Has the programs of tinted, dissolving and text drawing made while the loading screen shows, one a frame: made at
+/// the fight's first tint or death, each cost that frame 10 to 20 ms of the software driver's compiling.
+void prepareDrawing() {
+    const auto step = std::make_shared<int>(0);
+    vrk::ASync::EveryFrame([step] { return kestrum::Graphics::prepareDrawing((*step)++); });
 }
 
 } // namespace
@@ -422,6 +430,7 @@ void MapLoadingController::Init::update() {
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
     prepareGlyphs();
+    prepareDrawing();
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
     const auto promise = detrixSessionP_;

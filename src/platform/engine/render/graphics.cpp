@@ -40,6 +40,9 @@ Frame& frame() {
     return instance;
 }
 
+/// Seconds of a frame that may go in making the levels of pictures that others stand in for.
+constexpr double waitingLevelsBudget = 0.0015;
+
 bool clearsScreen(Handle<Camera> camera) {
     return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
 }
@@ -73,6 +76,7 @@ void renderFrame() {
     state.stats = {};
     releaseWhatScenesLeft();
     Atlas::trim();
+    Sprite::makeWaitingLevels(waitingLevelsBudget);
     CullingGroup::updateAll();
     Camera::collectAll(state.cameras);
     if (auto* device = GraphicsDevice::current()) {
@@ -134,6 +138,25 @@ Bitmap Graphics::readPixels(Handle<RenderTexture> target) {
 
 void Graphics::captureScreenshot(std::string file) { frame().screenshots.push_back(std::move(file)); }
 RenderStats Graphics::stats() { return frame().stats; }
+
+bool Graphics::prepareDrawing(int step) {
+    // Pictures: graded, dissolving, both and neither; text: graded or not.
+    constexpr int pictureSteps = 4, steps = pictureSteps + 2;
+    if (step < 0 || step >= steps) return false;
+    auto* device = GraphicsDevice::current();
+    Texture* texture = step < pictureSteps ? Atlas::firstPage() : GlyphAtlas::texture().get();
+    if (device && texture) {
+        DrawState state;
+        state.texture = texture;
+        state.clip = {0, 0, Screen::width(), Screen::height()};
+        state.grades = step % 2 == 1;
+        state.disintegrates = step < pictureSteps && step >= 2;
+        state.disintegration = {0.5f, 1};
+        state.distanceField = step >= pictureSteps;
+        device->prepare(state);
+    }
+    return step + 1 < steps;
+}
 
 void registerRendering() {
     registerObjectTypes<Camera, SortingGroup, SpriteRenderer, MeshRenderer, LineRenderer, TrailRenderer,

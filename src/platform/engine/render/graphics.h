@@ -35,6 +35,12 @@ void captureScreenshot(std::string file);
 /// Of the last frame.
 RenderStats stats();
 
+/// Makes one of the programs, with the driver's code for each, that pictures of the atlas and text are drawn with,
+/// graded or not and pictures dissolving or not, ahead of their first draw: `step` from 0 names which, and the answer
+/// is whether there are more. As a loading screen shows, a step a frame, so that a match's first tint or dissolve costs
+/// none of its frames.
+bool prepareDrawing(int step);
+
 } // namespace Graphics
 
 /// Registers the rendering components, assets and picture loaders and hooks drawing into the frame.

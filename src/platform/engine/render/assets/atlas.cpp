@@ -104,6 +104,8 @@ SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
 
 Vector2 Atlas::whitePixel() { return Vector2::one * (whiteSide / 2.f / pageSide); }
 
+Texture* Atlas::firstPage() { return store().pages.empty() ? nullptr : store().pages.front().texture.get(); }
+
 bool Atlas::isPage(const Texture* texture) {
     return texture &&
            std::ranges::any_of(store().pages, [&](const Page& page) { return page.texture.get() == texture; });

@@ -9,6 +9,8 @@ namespace kestrum::Atlas {
 SpriteRegion add(Bitmap picture, bool repeating);
 /// The coordinates of white pixels, the same on every page.
 Vector2 whitePixel();
+/// The first of the shared pages; null before a picture is packed.
+Texture* firstPage();
 /// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.
 bool isPage(const Texture* texture);
 /// Once the textures exceed their budget, destroys them all; the sprites still in use come back on demand.

@@ -1,9 +1,12 @@
 #include "platform/engine/render/assets/sprite.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 
 #include "core/fields/asset_node.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/svg_header.h"
 
@@ -13,6 +16,20 @@ namespace {
 /// A level serves until it is magnified this much, which keeps the next one from being shrunk to a flicker.
 constexpr float toleratedMagnification = 1.1f;
 constexpr int largestRasterSide = 2048;
+
+struct WaitingLevel {
+    Handle<Sprite> sprite;
+    int level;
+    bool repeating;
+};
+
+std::deque<WaitingLevel>& waitingLevels() {
+    static auto& instance = []() -> std::deque<WaitingLevel>& {
+        FrameLoop::onReset().add([] { waitingLevels().clear(); });
+        return *new std::deque<WaitingLevel>;
+    }();
+    return instance;
+}
 
 } // namespace
 
@@ -83,6 +100,43 @@ const SpriteRegion& Sprite::region(float density, bool repeating) {
     if (!isPicture()) return textureRegion_;
     const float wanted = density > 1e-3f ? std::min(density, 1e3f) / toleratedMagnification : 1e-3f;
     const int level = std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
+    auto& raster = levels_[level - lowestLevel];
+    const auto& region = repeating ? raster.repeating : raster.clamped;
+    if (region.texture) return region;
+    const auto* stand = standIn(level, repeating);
+    if (!stand) return make(level, repeating);
+    if (!std::exchange(raster.waiting[repeating], true)) waitingLevels().push_back({this, level, repeating});
+    return *stand;
+}
+
+const SpriteRegion* Sprite::standIn(int level, bool repeating) const {
+    for (int distance = 1; distance <= highestLevel - lowestLevel; ++distance) {
+        for (const int near : {level + distance, level - distance}) {
+            if (near < lowestLevel || near > topLevel_) continue;
+            const auto& raster = levels_[near - lowestLevel];
+            const auto& made = repeating ? raster.repeating : raster.clamped;
+            if (made.texture) return &made;
+        }
+    }
+    return nullptr;
+}
+
+void Sprite::makeWaitingLevels(double budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration<double>(budget);
+    auto& waiting = waitingLevels();
+    for (bool made = false; !waiting.empty() && (!made || Clock::now() < until);) {
+        const auto [sprite, level, repeating] = waiting.front();
+        waiting.pop_front();
+        if (Sprite* alive = sprite.get()) {
+            alive->levels_[level - lowestLevel].waiting[repeating] = false;
+            alive->make(level, repeating);
+            made = true;
+        }
+    }
+}
+
+const SpriteRegion& Sprite::make(int level, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;

@@ -56,8 +56,14 @@ public:
     /// Coordinates beyond 0..1 tile it.
     bool repeats() const { return repeats_; }
 
-    /// The pixels for showing it with `density` screen pixels to each nominal one.
+    /// The pixels for showing it with `density` screen pixels to each nominal one. A level not made yet is made at
+    /// once when the picture has none of its kind; otherwise the nearest one made stands in for it, and the wanted
+    /// one waits for `makeWaitingLevels`, so that a picture growing or shrinking on screen costs no frame its whole
+    /// rasterising.
     const SpriteRegion& region(float density, bool repeating);
+    /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one; those of pictures
+    /// gone since are left. Between frames.
+    static void makeWaitingLevels(double budget);
 
     Handle<Asset> companion() override { return texture(); }
     void onLoaded() override;
@@ -68,11 +74,16 @@ private:
     struct Level {
         SpriteRegion clamped, repeating;
         std::vector<Patch> patches;
+        /// For the clamped and the repeating kind: wanted, and waiting for `makeWaitingLevels`.
+        std::array<bool, 2> waiting{};
     };
 
     bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }
     void readSvg(const std::string& file);
     Bitmap rasterize(int level) const;
+    const SpriteRegion& make(int level, bool repeating);
+    /// The made level of that kind nearest to `level`, the sharper of two as near; null when there is none.
+    const SpriteRegion* standIn(int level, bool repeating) const;
 
     Handle<Texture> texture_;
     Rect rect_;

@@ -76,6 +76,8 @@ struct KeptProgram {
     explicit KeptProgram(const DrawState& state) : program(state) {}
     SpriteProgram program;
     bool used = true;
+    /// Made by `prepare` ahead of its first draw.
+    bool prepared = false;
 };
 
 struct GraphicsDevice::State {
@@ -274,9 +276,30 @@ void GraphicsDevice::release(Texture& texture) {
 void GraphicsDevice::noteProgramsInUse() {
     auto& state = *state_;
     for (auto& [variant, programs] : state.programs) {
-        for (auto& [shader, kept] : programs) kept.used = false;
+        for (auto& [shader, kept] : programs) kept.used = std::exchange(kept.prepared, false);
     }
     state.notingUse = true;
+}
+
+void GraphicsDevice::prepare(const DrawState& state) {
+    static const std::string noShader;
+    const auto size = bindTarget(nullptr);
+    auto& kept = state_->programs[SpriteProgram::variantOf(state)]
+                     .try_emplace(state.material ? state.material->shader : noShader, state)
+                     .first->second;
+    kept.prepared = true;
+    if (!kept.program.use(state, size, false)) return;
+    Applied applied;
+    apply(state, applied);
+    const auto& stream = state_->streams[state_->nextStream];
+    state_->nextStream = (state_->nextStream + 1) % streamCount;
+    const std::array<DeviceVertex, 3> point{};
+    glBindVertexArray(stream.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(point), point.data(), GL_STREAM_DRAW);
+    glEnable(GL_SCISSOR_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
 }
 
 size_t GraphicsDevice::programCount() const {

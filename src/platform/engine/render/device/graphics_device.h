@@ -37,6 +37,10 @@ public:
     void releaseDrawn();
     /// Starts noting which compiled programs are drawn with, for `releaseDrawn`.
     void noteProgramsInUse();
+    /// Compiles the program of `state`, and has the driver make its code for drawing with it on the screen, by drawing
+    /// a triangle of no area; so the first real draw with that state costs no frame. A program made so is kept through
+    /// the next `noteProgramsInUse` as if drawn with. Between frames.
+    void prepare(const DrawState& state);
     /// The compiled programs kept.
     size_t programCount() const;
 

@@ -1,0 +1,86 @@
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "platform/engine/render/device/graphics_device.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/support/drawing_test.h"
+
+namespace kestrum {
+namespace {
+
+/// Looks at the square from -10 to 10, with ten pixels to the unit.
+class PreparedDrawingTest : public DrawingTest {
+protected:
+    PreparedDrawingTest() {
+        Resources::addFile("art/green.svg",
+                           R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
+        spawn("{position: [0, 0, -10], Camera: {fieldOfView: 90}}");
+    }
+
+    static void sceneGoes() {
+        SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
+        drawFrame();
+        drawFrame();
+    }
+};
+
+TEST_F(PreparedDrawingTest, ANewSizeOfAPictureShowsTheNearestMadeUntilItsOwnIsMadeBetweenFrames) {
+    auto& sprite = *Resources::require<Sprite>("art/green");
+    // With no level made, the one asked for is made at once: 100 pixels a side.
+    const Vector2 nominal = sprite.region(1, false).uv.size();
+    EXPECT_GT(nominal.x, 0);
+    // Four times larger waits, and the nominal level stands in for it.
+    EXPECT_EQ(sprite.region(4, false).uv.size(), nominal);
+    EXPECT_EQ(sprite.region(4, false).uv.size(), nominal);
+    // A repeating picture has no level of its kind yet, so it is made at once.
+    EXPECT_TRUE(sprite.region(4, true).texture);
+    Sprite::makeWaitingLevels(1);
+    EXPECT_EQ(sprite.region(4, false).uv.size(), nominal * 4);
+
+    // Drawn at a new size, it shows at once from what stands in.
+    spawn("{scale: 2, SpriteRenderer: {sprite: art/green}}");
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+}
+
+TEST_F(PreparedDrawingTest, WaitingLevelsOfAGonePictureAreLeftAndTheBudgetKeepsTheRestWaiting) {
+    Resources::addFile("art/blue.svg",
+                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#00f"/></svg>)");
+    auto green = Resources::require<Sprite>("art/green");
+    auto& blue = *Resources::require<Sprite>("art/blue");
+    const Vector2 nominal = green->region(1, false).uv.size();
+    blue.region(1, false);
+    green->region(2, false);
+    blue.region(2, false);
+    blue.region(4, false);
+    destroyImmediate(green);
+    // No time to spare makes one level, the oldest of those still wanted.
+    Sprite::makeWaitingLevels(0);
+    EXPECT_EQ(blue.region(2, false).uv.size(), nominal * 2);
+    EXPECT_EQ(blue.region(4, false).uv.size(), nominal * 2);
+    Sprite::makeWaitingLevels(0);
+    EXPECT_EQ(blue.region(4, false).uv.size(), nominal * 4);
+}
+
+TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOneAfter) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    sceneGoes();
+    auto& device = *GraphicsDevice::current();
+    const size_t drawn = device.programCount();
+    int steps = 0;
+    while (Graphics::prepareDrawing(steps)) ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_FALSE(Graphics::prepareDrawing(-1));
+    const size_t prepared = device.programCount();
+    // Graded, dissolving, both, and text graded or not, beside the plain picture that was drawn.
+    EXPECT_GE(prepared, drawn + 4);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    sceneGoes();
+    EXPECT_EQ(device.programCount(), prepared);
+    sceneGoes();
+    EXPECT_EQ(device.programCount(), drawn);
+}
+
+} // namespace
+} // namespace kestrum
