@@ -196,6 +196,23 @@ TEST(OnlineSession, AClientWhoseClockRunsSlowStaysPresent) {
     }
 }
 
+/// A round trip of more ticks than prediction may run ahead of the verified frame, as the harsh line's 600 ms are
+/// at four times the rate: the picture waits, but the inputs still go out in time, so nobody is ever absent.
+TEST(OnlineSession, ARoundTripLongerThanTheRollbackWindowLeavesEveryonePresent) {
+    constexpr LinkConditions farLine{.delaySeconds = 0.5, .jitterSeconds = 0.03, .loss = 0.1};
+    Match match(2, farLine);
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    match.run(20);
+    ASSERT_GT(a.verifiedTick(), 500);
+    for (const auto* client : {&a, &b}) {
+        EXPECT_EQ(a.verified().players[client->slot()].absentTicks, 0) << client->slot();
+        EXPECT_GT(timelyTicks(a, client->slot()), a.verifiedTick() * 95 / 100) << client->slot();
+    }
+    EXPECT_GT(agreedTicks(a, b), 500);
+    EXPECT_LE(a.session.predictedFrames(), a.session.config().rollbackWindow);
+}
+
 /// A process that was stopped has its whole pause to make up at once.
 TEST(OnlineSession, AClientHeldForSecondsIsBackSoonAfterItResumes) {
     for (const double seconds : {3.0, 8.0}) {
