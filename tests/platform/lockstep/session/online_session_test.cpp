@@ -338,6 +338,35 @@ TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
     EXPECT_GT(agreedTicks(early, late), 200);
 }
 
+/// On a harsh line the last of a match's clients may take its seat more than the start's time-out after the first:
+/// the match waits while they keep coming, up to its longest wait.
+TEST(OnlineSession, TheStartWaitsWhileClientsKeepComingUpToItsLongestWait) {
+    constexpr LinkConditions harshLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .reordering = 0.05};
+    {
+        Match match(3, harshLine);
+        auto& first = match.join("first");
+        match.run(7);
+        match.join("second");
+        match.run(7);
+        auto& last = match.join("last");
+        match.run(15);
+        ASSERT_GT(first.verifiedTick(), 300);
+        EXPECT_FALSE(last.game.startedFromSnapshot);
+        for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(first.verified().players[slot].absentTicks, 0) << slot;
+    }
+    {
+        Match match(4, goodLine, {.startTimeout = 1, .longestStartWait = 2});
+        // Each comes within a second of the one before, so only the longest wait starts the match, at 2 s, with
+        // its first tick half a second later; a quiet second would have started it at 2.8 s.
+        for (const auto* id : {"a", "b", "c"}) {
+            EXPECT_EQ(match.network.arbiter().fixedTick(), 0) << id;
+            match.join(id);
+            match.run(0.9);
+        }
+        EXPECT_GT(match.network.arbiter().fixedTick(), 0);
+    }
+}
+
 /// One packet of ticks a round trip would take about as long as the lateness on such a line.
 TEST(OnlineSession, ALatecomerOnASlowLossyLineCatchesUpManyTimesFasterThanTheMatchRuns) {
     constexpr LinkConditions slowLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .reordering = 0.05};
