@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/net/silent_line.h"
+
 namespace net {
 namespace {
 
@@ -24,15 +26,9 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds slice(100);
-constexpr milliseconds connectTimeout(10'000);
+constexpr milliseconds connectTimeout = silenceLimit;
 /// A peer that takes nothing for this long is gone.
 constexpr milliseconds writeStallTimeout(30'000);
-/// A line that has acknowledged nothing for this long is gone, however quiet it fell: what was sent stays
-/// unacknowledged, and a connection with nothing to send is probed once it has been quiet for a few seconds, once a
-/// second. So a line whose packets are dropped is noticed within seconds, where the system's own limits take minutes.
-constexpr milliseconds silenceLimit(10'000);
-constexpr int quietProbeAfterSeconds = 4;
-constexpr int quietProbeEverySeconds = 1;
 /// How long closing waits for the peer to end its side.
 constexpr milliseconds closeLinger(1000);
 /// What one pull keeps at most, so that a flood cannot fill the memory.
@@ -72,13 +68,7 @@ int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop)
     const int socket = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
     if (socket < 0) failSocket(errno, "socket");
     const int on = 1;
-    // Any value but 0 turns keep-alive on.
-    const int keepAlive = 1000;
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, sizeof keepAlive);
-    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &quietProbeAfterSeconds, sizeof quietProbeAfterSeconds);
-    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &quietProbeEverySeconds, sizeof quietProbeEverySeconds);
-    const auto limit = static_cast<unsigned>(silenceLimit.count());
-    setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit);
+    limitSilence(socket);
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
 

@@ -1,21 +1,16 @@
 #include "platform/net/net_tcp_client.h"
 
 #include <array>
-#include <cstring>
 #include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_tls_server.h"
 #include "support/log_capture.h"
+#include "support/own_network.h"
 
 namespace net {
 namespace {
@@ -256,17 +251,6 @@ TEST_F(NetTcpClientTest, AnIdleConnectionWaitsInsteadOfSpinning) {
     EXPECT_TRUE(eventually([&] { return client->closed(); }));
 }
 
-/// Raises or lowers the loopback interface of the calling thread's network.
-void setLoopback(bool up) {
-    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    ioctl(socket, SIOCGIFFLAGS, &request);
-    request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
-    ioctl(socket, SIOCSIFFLAGS, &request);
-    ::close(socket);
-}
-
 /// Each case in a network of its own, for one thread and the threads that it starts, whose loopback goes down once
 /// the connection is up: from then on nothing arrives at either end and nothing says so, as on a line that drops
 /// everything. The connection is idle, or has just sent something that is never acknowledged.
@@ -281,20 +265,19 @@ TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLi
     std::vector<std::thread> threads;
     for (auto& c : cases) {
         threads.emplace_back([&] {
-            if (unshare(CLONE_NEWNET) != 0) return;
-            c.isolated = true;
-            setLoopback(true);
+            c.isolated = support::enterOwnNetwork();
+            if (!c.isolated) return;
             const auto server = serve([](Connection& connection) { connection.readAll(); });
             const auto client = NetTcpClient::start<Probe>(args(server->port()), true);
             c.connected = eventually([&] { return server->accepted() == 1; });
             if (!c.connected) return;
-            setLoopback(false);
+            support::setLoopback(false);
             if (c.sends) client->sendThreadSafe(bytesOf("never acknowledged"));
             const auto cut = std::chrono::steady_clock::now();
             eventually([&] { return client->closed(); }, 30s);
             c.took = std::chrono::steady_clock::now() - cut;
             // The server's end stays as silent; raised again, the loopback lets it see the client gone.
-            setLoopback(true);
+            support::setLoopback(true);
         });
     }
     for (auto& thread : threads) thread.join();
