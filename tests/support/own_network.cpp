@@ -1,6 +1,8 @@
 #include "support/own_network.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include <net/if.h>
 #include <sched.h>
@@ -24,6 +26,22 @@ void setLoopback(bool up) {
     request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
     ioctl(socket, SIOCSIFFLAGS, &request);
     ::close(socket);
+}
+
+bool runInOwnNetworks(const std::vector<std::function<void()>>& cases) {
+    std::atomic<bool> isolated = true;
+    std::vector<std::thread> threads;
+    for (const auto& run : cases) {
+        threads.emplace_back([&] {
+            if (enterOwnNetwork()) {
+                run();
+            } else {
+                isolated = false;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    return isolated;
 }
 
 } // namespace support

@@ -135,16 +135,13 @@ TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
 TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
     struct Case {
         bool connected = false;
-        bool isolated = false;
         HttpResponse response;
         std::chrono::steady_clock::duration took{};
     };
     std::array<Case, 2> cases{Case{false}, Case{true}};
-    std::vector<std::thread> threads;
+    std::vector<std::function<void()>> runs;
     for (auto& c : cases) {
-        threads.emplace_back([&] {
-            c.isolated = support::enterOwnNetwork();
-            if (!c.isolated) return;
+        runs.emplace_back([&c = c] {
             std::promise<void> asked, release;
             const LoopbackServer server([&, released = release.get_future().share()](const Request&) {
                 asked.set_value();
@@ -174,8 +171,7 @@ TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
             support::setLoopback(true);
         });
     }
-    for (auto& thread : threads) thread.join();
-    if (!cases[0].isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
     for (const auto& c : cases) {
         EXPECT_TRUE(c.response.isNetworkError) << c.connected;
         const auto seconds = std::chrono::duration<double>(c.took).count();

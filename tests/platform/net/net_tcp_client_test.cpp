@@ -257,16 +257,13 @@ TEST_F(NetTcpClientTest, AnIdleConnectionWaitsInsteadOfSpinning) {
 TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLimit) {
     struct Case {
         bool sends = false;
-        bool isolated = false;
         bool connected = false;
         std::chrono::steady_clock::duration took{};
     };
     std::array<Case, 2> cases{Case{false}, Case{true}};
-    std::vector<std::thread> threads;
+    std::vector<std::function<void()>> runs;
     for (auto& c : cases) {
-        threads.emplace_back([&] {
-            c.isolated = support::enterOwnNetwork();
-            if (!c.isolated) return;
+        runs.emplace_back([&, &c = c] {
             const auto server = serve([](Connection& connection) { connection.readAll(); });
             const auto client = NetTcpClient::start<Probe>(args(server->port()), true);
             c.connected = eventually([&] { return server->accepted() == 1; });
@@ -280,8 +277,7 @@ TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLi
             support::setLoopback(true);
         });
     }
-    for (auto& thread : threads) thread.join();
-    if (!cases[0].isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
     for (const auto& c : cases) {
         ASSERT_TRUE(c.connected) << c.sends;
         EXPECT_GE(c.took, 9s) << c.sends;
