@@ -23,6 +23,21 @@ double threadCpuSeconds() {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
+/// A relay polled on a thread of its own, with the processor time that the thread has used.
+struct ServedRelay {
+    RelayServer server;
+    const Endpoint endpoint{"127.0.0.1", server.port()};
+    std::atomic<double> cpuSeconds = 0;
+    const std::jthread serving{[this](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            server.poll();
+            cpuSeconds = threadCpuSeconds();
+        }
+    }};
+
+    explicit ServedRelay(ServerSettings settings) : server(std::move(settings)) {}
+};
+
 void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms) {
     auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, playersPerRoom);
     args.config.checksumInterval = lockstep::DeterministicSessionConfig{}.checksumInterval;
@@ -80,15 +95,8 @@ double kilobytesPerSecond(const TrafficStats& traffic) {
 /// The first player has 150 ms of simulated lag, since what is repeated until acknowledged grows with the ping.
 void fullRooms(benchmark::State& state) {
     // Every player from one address, faster than one address may come.
-    RelayServer server({.bind = {"127.0.0.1", 0}, .connectionsPerAddress = {}, .joinsPerAddress = {}});
-    const Endpoint relay{"127.0.0.1", server.port()};
-    std::atomic<double> serverCpu = 0;
-    const std::jthread serving([&](const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            server.poll();
-            serverCpu = threadCpuSeconds();
-        }
-    });
+    ServedRelay served({.bind = {"127.0.0.1", 0}, .connectionsPerAddress = {}, .joinsPerAddress = {}});
+    const Endpoint& relay = served.endpoint;
 
     Crowd crowd;
     fillRooms(crowd, relay, static_cast<int>(state.range(0)));
@@ -98,14 +106,14 @@ void fullRooms(benchmark::State& state) {
 
     for (auto _ : state) {
         lagging.setTrafficStatsEnabled(true);
-        const double cpuBefore = serverCpu;
+        const double cpuBefore = served.cpuSeconds;
         const auto tickBefore = crowd.players.back().match->verifiedTick();
         std::vector<double> delays;
         std::jthread probing([&] { delays = probeDelays(relay, measuredSeconds); });
         playFor(crowd, measuredSeconds);
         probing.join();
 
-        state.counters["cores"] = (serverCpu - cpuBefore) / measuredSeconds;
+        state.counters["cores"] = (served.cpuSeconds - cpuBefore) / measuredSeconds;
         state.counters["ticks/s"] = (crowd.players.back().match->verifiedTick() - tickBefore) / measuredSeconds;
         state.counters["median_ms"] = delays[delays.size() / 2] * 1e3;
         state.counters["p99_ms"] = delays[delays.size() * 99 / 100] * 1e3;
@@ -121,15 +129,8 @@ BENCHMARK(fullRooms)->Arg(1)->Arg(100)->Iterations(1)->UseRealTime()->Unit(bench
 void oneAddressFlood(benchmark::State& state) {
     ServerSettings settings{.bind = {"127.0.0.1", 0}, .logEvents = false};
     if (state.range(0) == 0) settings.connectionsPerAddress = settings.joinsPerAddress = {};
-    RelayServer server(settings);
-    const Endpoint relay{"127.0.0.1", server.port()};
-    std::atomic<double> serverCpu = 0;
-    const std::jthread serving([&](const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            server.poll();
-            serverCpu = threadCpuSeconds();
-        }
-    });
+    ServedRelay served(settings);
+    const Endpoint& relay = served.endpoint;
     struct Attempt {
         std::unique_ptr<wire::Host> host;
         double began = 0;
@@ -138,7 +139,7 @@ void oneAddressFlood(benchmark::State& state) {
     const auto join = wire::encode(wire::JoinRoom{"flood", {}, {}});
 
     for (auto _ : state) {
-        const double cpuBefore = serverCpu;
+        const double cpuBefore = served.cpuSeconds;
         int joined = 0;
         std::vector<Attempt> attempts;
         for (const double end = realSeconds() + measuredSeconds / 2; realSeconds() < end;) {
@@ -161,10 +162,34 @@ void oneAddressFlood(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         state.counters["joins/s"] = joined / (measuredSeconds / 2);
-        state.counters["cores"] = (serverCpu - cpuBefore) / (measuredSeconds / 2);
+        state.counters["cores"] = (served.cpuSeconds - cpuBefore) / (measuredSeconds / 2);
     }
 }
 BENCHMARK(oneAddressFlood)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+/// The table of handshakes by address, full: what a flood of new addresses costs each, each taking the place of the
+/// least recently seen, against one address that keeps coming.
+void addressTableFlood(benchmark::State& state) {
+    AddressRates rates(ServerSettings{}.connectionsPerAddress);
+    constexpr std::uint32_t table = 1 << 16;
+    for (std::uint32_t ip = 0; ip < table; ++ip) rates.take(ip, 0);
+    constexpr int takes = 1 << 20;
+    for (auto _ : state) {
+        const auto timed = [](auto&& each) {
+            const double began = realSeconds();
+            for (int take = 0; take < takes; ++take) each(take);
+            return (realSeconds() - began) / takes * 1e9;
+        };
+        const double known = timed([&](int) { benchmark::DoNotOptimize(rates.take(7, 1)); });
+        const double fresh =
+            timed([&](int take) { benchmark::DoNotOptimize(rates.take(table + static_cast<std::uint32_t>(take), 1)); });
+        state.counters["known_ns"] = known;
+        state.counters["new_ns"] = fresh;
+        state.counters["new/known"] = fresh / known;
+        state.counters["addresses"] = static_cast<double>(rates.size());
+    }
+}
+BENCHMARK(addressTableFlood)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace corvex::test

@@ -186,6 +186,8 @@ void MatchmakingManager::startGameClicked() {
     if (state_.value()) return;
     logMatchmakingStarted();
     session_.executeAfterPendingActionsDone(weakly<>([](MatchmakingManager& self) {
+        // A second click before the queued actions were sent asked for the same search.
+        if (self.state_.value()) return;
         self.requestSent_ = false;
         self.state_.setValue(some(
             MatchmakingState{Time::time(), {MatchmakingCase::PingGathering{self.pings_->getOrUpdateRegionPings()}}}));
@@ -197,9 +199,11 @@ void MatchmakingManager::matchmakingStateChanged(const MatchmakingState& state) 
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, MatchmakingCase::PingGathering>) {
+                // A Play after an ended one may wait on the same measurement: only the newest gathering goes on.
                 c.future.onComplete(weakly<const Either<std::string, Regions>&>(
-                    [](MatchmakingManager& self, const Either<std::string, Regions>& result) {
-                        self.onPingsMeasured(result);
+                    [gathering = ++pingGatherings_](MatchmakingManager& self,
+                                                    const Either<std::string, Regions>& result) {
+                        if (gathering == self.pingGatherings_) self.onPingsMeasured(result);
                     }));
             } else if constexpr (std::is_same_v<C, MatchmakingCase::Matchmaking>) {
                 c.future.onComplete(

@@ -194,6 +194,8 @@ private:
     Option<Promise<MatchmakingReply>> maybeMmPromise_;
     /// Whether Play's request went out during the current ping gathering.
     bool requestSent_ = false;
+    /// Ping gatherings begun; a measurement's end counts for the newest only.
+    std::uint64_t pingGatherings_ = 0;
     int failedConnects_ = 0;
     Option<MatchmakingState::IsMatchmaking> progressIs_;
     /// Real seconds at which the progress count began.

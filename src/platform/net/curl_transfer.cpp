@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/net/silent_line.h"
+
 namespace net {
 namespace {
 
@@ -62,6 +64,13 @@ CurlTransfer::CurlTransfer(HttpRequest request, const std::string& caFile) : req
         curl_easy_setopt(handle_, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeoutMillis));
+    // A line that drops everything fails the request within seconds, rather than at its time-out.
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(silenceLimit.count()));
+    const curl_sockopt_callback onSocket = [](void*, curl_socket_t socket, curlsocktype) {
+        limitSilence(socket);
+        return static_cast<int>(CURL_SOCKOPT_OK);
+    };
+    curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, onSocket);
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
 

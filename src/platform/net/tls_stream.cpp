@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/net/silent_line.h"
+
 namespace net {
 namespace {
 
@@ -24,7 +26,7 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds slice(100);
-constexpr milliseconds connectTimeout(10'000);
+constexpr milliseconds connectTimeout = silenceLimit;
 /// A peer that takes nothing for this long is gone.
 constexpr milliseconds writeStallTimeout(30'000);
 /// How long closing waits for the peer to end its side.
@@ -66,9 +68,7 @@ int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop)
     const int socket = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
     if (socket < 0) failSocket(errno, "socket");
     const int on = 1;
-    // Any value but 0 turns keep-alive on.
-    const int keepAlive = 1000;
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, sizeof keepAlive);
+    limitSilence(socket);
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
 

@@ -1,13 +1,19 @@
-// The main menu with its server gone, worked with real clicks: Play tells the player that it is the connection, on
-// the error screen whose close starts the game again.
+// The main menu with its server gone, or its line cut, worked with real clicks: Play tells the player that it is the
+// connection, on the error screen whose close starts the game again.
 //     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='OfflineMenuWindow*'
 // With WINDOW_TEST_SHOTS set to a folder, the screens after each step are saved there.
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include "flow/window/menu_window_fixture.h"
+#include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/main/main_screen.h"
 #include "online/friends/friend_service_manager.h"
 #include "platform/engine/text/text.h"
+#include "support/own_network.h"
 
 namespace flow::testing {
 namespace {
@@ -25,6 +31,13 @@ protected:
     static std::string errorText() {
         const auto screen = activeScreenAs<menus::ErrorScreen::Init>();
         return screen && screen->backing->message ? screen->backing->message->text() : std::string();
+    }
+    /// The message of the message popup that shows, if one does.
+    static std::string popupText() {
+        const auto& popup = controller().maybeActivePopup();
+        const auto* message =
+            popup.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(popup.get().get()) : nullptr;
+        return message ? message->settings.message : std::string();
     }
 };
 
@@ -54,6 +67,67 @@ TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneSaysItIsTheConnectionWithin15
     });
     EXPECT_LE(took, std::chrono::seconds(15));
     EXPECT_TRUE(text.starts_with("Network error occured.\nCheck your internet connection.")) << text;
+}
+
+/// The game and its server in a network of their own, whose loopback the test lowers: from then on nothing arrives
+/// at either end and nothing says so, as when a phone's line drops everything.
+class CutLineMenuWindowTest : public OfflineMenuWindowTest {
+protected:
+    void SetUp() override {
+        ownNetwork_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (ownNetwork_ < 0 || !support::enterOwnNetwork()) GTEST_SKIP() << "no network of its own";
+        OfflineMenuWindowTest::SetUp();
+    }
+    void TearDown() override {
+        // Up again, so that the server's connections end as usual.
+        if (ownNetwork_ >= 0) support::setLoopback(true);
+        OfflineMenuWindowTest::TearDown();
+        if (ownNetwork_ >= 0) {
+            setns(ownNetwork_, CLONE_NEWNET);
+            ::close(ownNetwork_);
+        }
+    }
+
+private:
+    int ownNetwork_ = -1;
+};
+
+/// The friend service's connection notices the silence within its limit, and Play's request to the game server, which
+/// cannot connect, fails within the same limit.
+TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutSaysItIsTheConnectionWithin15Seconds) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point cut{}, clicked{};
+    Clock::duration noticed{}, told{};
+    std::string text;
+    run({
+        {"the main screen, then the line cut", atMain,
+         [&] {
+             support::setLoopback(false);
+             cut = Clock::now();
+         }},
+        waitFor("the friend service's connection seen lost",
+                [&] {
+                    noticed = Clock::now() - cut;
+                    return !session().friendService()->connectedAndLoggedInBoolRx.value();
+                }),
+        click(
+            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
+            [&] {
+                clicked = Clock::now();
+                return atMain();
+            }),
+        waitFor("the connection's message",
+                [&] {
+                    told = Clock::now() - clicked;
+                    if (showing(GameScreenType::Error)) text = errorText();
+                    if (text.empty()) text = popupText();
+                    return !text.empty();
+                }),
+    });
+    EXPECT_LE(noticed, std::chrono::seconds(12));
+    EXPECT_LE(told, std::chrono::seconds(15));
+    EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("Network error occured.\nCheck your internet connection."),
+                                       ::testing::StartsWith("No connection to server.")));
 }
 
 } // namespace

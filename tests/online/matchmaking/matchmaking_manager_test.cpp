@@ -229,6 +229,26 @@ TEST_F(MatchmakingManagerTest, PingsThatEndAfterTheConnectionWasLostTellNothingM
     EXPECT_THAT(popups, testing::IsEmpty());
 }
 
+TEST_F(MatchmakingManagerTest, APlayAfterAnEndedOneTakesTheSamePingsOnceAndTwoClicksStartOneSearch) {
+    holdPings = true;
+    play();
+    friends->connected.setValue(false);
+    friends->connected.setValue(true);
+    // The first measurement is still under way, so the second Play waits on the same future.
+    play();
+    ASSERT_TRUE(stateIs<MatchmakingCase::PingGathering>());
+    heldPings.get().complete(RegionPings::Right({{corvex::CloudRegionCode::eu, 30}}));
+    EXPECT_THAT(friends->sent, ElementsAre("start"));
+    manager->setStateToNone();
+
+    // Two clicks before the queued actions are done.
+    friends->sent.clear();
+    manager->startGameClicked();
+    manager->startGameClicked();
+    runPending();
+    EXPECT_THAT(friends->sent, ElementsAre("start"));
+}
+
 TEST_F(MatchmakingManagerTest, AnOfflineMatchIsCountedAtOnceAndStartsOnTheNextFrame) {
     // Without a pending promise the matched message is handled at once.
     friends->matched.push(matched(false));

@@ -42,6 +42,8 @@ constexpr const char* togetherVariable = "STRAVELLE_MATCH_TOGETHER";
 constexpr const char* playersVariable = "STRAVELLE_MATCH_PLAYERS";
 /// Five seconds of the match.
 constexpr std::int32_t matchFrames = 300;
+/// The frame after which a player tells the late one to come; a negative one counts the game frames left in the match
+/// instead, as when the match's game began depends on how soon every player's view ran smoothly.
 constexpr const char* runningFrameVariable = "STRAVELLE_MATCH_RUNNING_FRAME";
 /// As a finish screen stays, with the match's room, until a late player has come too, or for this long at most.
 constexpr auto finishScreen = std::chrono::seconds(30);
@@ -51,10 +53,13 @@ class EndWatcher final : public game::DetrixCallbacks {
 public:
     Option<std::pair<std::int32_t, std::uint64_t>> end;
     std::int32_t lastVerified = 0;
+    /// In the last verified frame.
+    Option<std::int32_t> gameFramesLeft;
 
     void OnSimulateFinished(game::DetrixGame&, const game::Frame& frame) override {
         if (!frame.IsVerified()) return;
         lastVerified = frame.Number();
+        gameFramesLeft = frame.framesLeftInGame();
         if (!end && game::FrameExts::matchEnded(frame))
             end = some(std::pair{frame.Number(), frame.CalculateChecksum()});
     }
@@ -194,7 +199,11 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // A session that fails stops its runner, which goes at the end of that frame.
     ASSERT_TRUE(frameUntil(
         [&] {
-            if (!late && watcher->lastVerified >= runningFrame && !std::filesystem::exists(variable(runningVariable)))
+            const bool due =
+                runningFrame >= 0
+                    ? watcher->lastVerified >= runningFrame
+                    : watcher->gameFramesLeft.exists([&](std::int32_t left) { return left <= -runningFrame; });
+            if (!late && due && !std::filesystem::exists(variable(runningVariable)))
                 std::ofstream(variable(runningVariable)) << "running\n";
             return watcher->end.isSome() || !runner || !runner->Session().isRunning();
         },
@@ -302,8 +311,8 @@ constexpr lockstep::LinkConditions harshLine{
 /// frame is of a match already over, sees that end at once; or it hears that the match ended before a frame came. It
 /// never waits in vain for a frame, nor fails as a room that could not be joined.
 TEST(RelayMatch, ALateJoinerAtAMatchsEndOnAHarshLineGetsTheFrameOrHearsThatTheMatchEnded) {
-    // The match ends at frame 1650, at 120 frames a second.
-    const auto ends = playMatch(3, 2, some(harshLine), RelayFate::Stays, 1530);
+    // Called once the match's last second has begun: 120 ticks at this rate, two game frames each.
+    const auto ends = playMatch(3, 2, some(harshLine), RelayFate::Stays, -240);
     std::cout << "Ends: " << testing::PrintToString(ends) << "\n";
     EXPECT_NE(ends[0], "");
     EXPECT_EQ(ends[1], ends[0]);

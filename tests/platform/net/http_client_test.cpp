@@ -1,5 +1,6 @@
 #include "platform/net/http_client.h"
 
+#include <array>
 #include <future>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "core/errors.h"
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_server.h"
+#include "support/own_network.h"
 
 namespace net {
 namespace {
@@ -125,6 +127,57 @@ TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
     EXPECT_TRUE(response.timedOut);
     EXPECT_FALSE(fetch(HttpRequest::get(server.url())).timedOut);
     release.set_value();
+}
+
+/// Each case in a network of its own whose loopback goes down: before the request, so that it cannot connect, or
+/// while the server holds its reply, so that the connection falls silent. Either way the request fails within the
+/// silence limit, long before its own time-out.
+TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
+    struct Case {
+        bool connected = false;
+        HttpResponse response;
+        std::chrono::steady_clock::duration took{};
+    };
+    std::array<Case, 2> cases{Case{false}, Case{true}};
+    std::vector<std::function<void()>> runs;
+    for (auto& c : cases) {
+        runs.emplace_back([&c = c] {
+            std::promise<void> asked, release;
+            const LoopbackServer server([&, released = release.get_future().share()](const Request&) {
+                asked.set_value();
+                released.wait();
+                return Reply();
+            });
+            HttpClient client;
+            auto request = HttpRequest::get(server.url());
+            request.timeoutMillis = 100'000;
+            if (!c.connected) support::setLoopback(false);
+            bool done = false;
+            client.send(request, [&](HttpResponse response) {
+                c.response = std::move(response);
+                done = true;
+            });
+            auto asking = asked.get_future();
+            for (; c.connected && asking.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;)
+                client.poll();
+            if (c.connected) support::setLoopback(false);
+            const auto cut = std::chrono::steady_clock::now();
+            while (!done && std::chrono::steady_clock::now() - cut < std::chrono::seconds(30)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                client.poll();
+            }
+            c.took = std::chrono::steady_clock::now() - cut;
+            release.set_value();
+            support::setLoopback(true);
+        });
+    }
+    if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.response.isNetworkError) << c.connected;
+        const auto seconds = std::chrono::duration<double>(c.took).count();
+        EXPECT_GE(seconds, 9) << c.connected << ": " << c.response.error;
+        EXPECT_LE(seconds, 12) << c.connected << ": " << c.response.error;
+    }
 }
 
 TEST_F(HttpClientTest, LimitsTheBody) {

@@ -1,5 +1,6 @@
 #include "platform/net/net_tcp_client.h"
 
+#include <array>
 #include <future>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_tls_server.h"
 #include "support/log_capture.h"
+#include "support/own_network.h"
 
 namespace net {
 namespace {
@@ -247,6 +249,40 @@ TEST_F(NetTcpClientTest, AnIdleConnectionWaitsInsteadOfSpinning) {
     EXPECT_LT(cpuSeconds() - before, 0.1);
     client->close();
     EXPECT_TRUE(eventually([&] { return client->closed(); }));
+}
+
+/// Each case in a network of its own, for one thread and the threads that it starts, whose loopback goes down once
+/// the connection is up: from then on nothing arrives at either end and nothing says so, as on a line that drops
+/// everything. The connection is idle, or has just sent something that is never acknowledged.
+TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLimit) {
+    struct Case {
+        bool sends = false;
+        bool connected = false;
+        std::chrono::steady_clock::duration took{};
+    };
+    std::array<Case, 2> cases{Case{false}, Case{true}};
+    std::vector<std::function<void()>> runs;
+    for (auto& c : cases) {
+        runs.emplace_back([&, &c = c] {
+            const auto server = serve([](Connection& connection) { connection.readAll(); });
+            const auto client = NetTcpClient::start<Probe>(args(server->port()), true);
+            c.connected = eventually([&] { return server->accepted() == 1; });
+            if (!c.connected) return;
+            support::setLoopback(false);
+            if (c.sends) client->sendThreadSafe(bytesOf("never acknowledged"));
+            const auto cut = std::chrono::steady_clock::now();
+            eventually([&] { return client->closed(); }, 30s);
+            c.took = std::chrono::steady_clock::now() - cut;
+            // The server's end stays as silent; raised again, the loopback lets it see the client gone.
+            support::setLoopback(true);
+        });
+    }
+    if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.connected) << c.sends;
+        EXPECT_GE(c.took, 9s) << c.sends;
+        EXPECT_LE(c.took, 12s) << c.sends;
+    }
 }
 
 } // namespace

@@ -220,7 +220,10 @@ void DeterministicSession::stepOnline(double seconds) {
 
     const auto unseen = static_cast<std::int32_t>(maxUnseenSeconds * config().simulationRate);
     const bool fallenBehind = link_->receivedTick() - predictedBefore > unseen;
-    pollOnline((fallenBehind ? std::min(target, predictedBefore + unseen) : target) + link_->clock().inputDelay());
+    // Inputs follow the clock even where prediction may not, so that a round trip longer than the window costs the
+    // player some lag and not the inputs; the arbiter takes them up to its lead past the tick it last fixed.
+    const auto inputsUpTo = fallenBehind ? std::min(target, predictedBefore + unseen) : tickAt(position_);
+    pollOnline(std::min(inputsUpTo + link_->clock().inputDelay(), link_->receivedTick() + protocol::maxInputLead));
     if (!isRunning()) return;
     link_->send();
 

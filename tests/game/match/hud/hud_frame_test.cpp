@@ -492,9 +492,7 @@ namespace {
 
 TEST_F(HudFrameTest, TheMinimapPictureIsDrawnForTheMatchAndGoesWithIt) {
     start(GameMode::TeamDeathmatch);
-    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
-    const auto window =
-        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    const auto window = spawnGameWindow();
     detrix::BakedMap map;
     detrix::MapObject floor;
     floor.position = {FP(0), FP(-8)};
@@ -524,35 +522,31 @@ TEST_F(HudFrameTest, TheMinimapPictureIsDrawnForTheMatchAndGoesWithIt) {
 
 TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
     start(GameMode::TeamDeathmatch);
-    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
-    const auto window =
-        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    const auto window = spawnGameWindow();
     DisposableTracker matchTracker;
-    MatchHud::Settings settings;
-    settings.mode = GameMode::TeamDeathmatch;
-    MatchHud hud(window, matchTracker, *local, viewport, GameConfigAsset::instance(), settings);
-    EXPECT_FALSE(hud.teamScores().value());
+    const auto hud = teamDeathmatchHud(window, matchTracker);
+    EXPECT_FALSE(hud->teamScores().value());
 
     f().Global().teamAScore = 2;
     f().Global().teamBScore = 1;
     f().Global().runningGameFrameNumber = 60;
-    hud.onUpdateDtx(f());
-    hud.onUpdate(&f());
+    hud->onUpdateDtx(f());
+    hud->onUpdate(&f());
     EXPECT_EQ(window->leftScoreText->text(), format("2<size=70%>/{0}", f().pointsLimit().get()));
     EXPECT_EQ(window->message->text(), "Kill enemies to win!");
     EXPECT_TRUE(window->message->node().activeSelf());
-    EXPECT_EQ(hud.position().value(), placeOf(f(), me(), true));
+    EXPECT_EQ(hud->position().value(), placeOf(f(), me(), true));
 
-    hud.addMessage({"Bram killed Ivo!", nullptr, nullptr, some(true), None});
+    hud->addMessage({"Bram killed Ivo!", nullptr, nullptr, some(true), None});
     EXPECT_EQ(window->messagesTransform->node().getComponentsInChildren<StatusMessage>().size(), 1u);
 
-    ASSERT_TRUE(hud.miniMap());
+    ASSERT_TRUE(hud->miniMap());
     PlayerControllerHud::KilledByUser killer;
     killer.userName = "Bram";
-    hud.showKilledBy(killer, 3);
+    hud->showKilledBy(killer, 3);
     step(1);
     EXPECT_FALSE(window->miniMap->node().activeInHierarchy()) << "the killed-by panel takes the corner";
-    EXPECT_EQ(hud.killedBy()->isHidden().value(), false);
+    EXPECT_EQ(hud->killedBy()->isHidden().value(), false);
     step(200);
     EXPECT_TRUE(window->miniMap->node().activeInHierarchy());
     matchTracker.Dispose();

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "game/match/hud/match_hud.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/text/rich_text.h"
 #include "platform/lockstep/session/command.h"
@@ -61,25 +60,21 @@ TEST_F(PresenceNoticesTest, NamesWhoGoesAbsentAndComesBackButNotWhoHasNotJoinedY
 }
 
 TEST_F(PresenceNoticesTest, TheMatchHudShowsThemAmongItsMessages) {
-    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
-    const auto window =
-        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    const auto window = spawnGameWindow();
     DisposableTracker matchTracker;
-    MatchHud::Settings settings;
-    settings.mode = GameMode::TeamDeathmatch;
-    MatchHud hud(window, matchTracker, *local, viewport, GameConfigAsset::instance(), settings);
+    const auto hud = teamDeathmatchHud(window, matchTracker);
     RxRef<bool> inGame{true}, elsewhere{false};
-    hud.connect({.game = &const_cast<DetrixGame&>(match->game()),
-                 .players = controller.get(),
-                 .localInput = &noOp,
-                 .inGame = inGame,
-                 .scoreboardShown = elsewhere,
-                 .victoryShown = elsewhere,
-                 .statsOpened = RxRef<bool>(false)});
+    hud->connect({.game = &const_cast<DetrixGame&>(match->game()),
+                  .players = controller.get(),
+                  .localInput = &noOp,
+                  .inGame = inGame,
+                  .scoreboardShown = elsewhere,
+                  .victoryShown = elsewhere,
+                  .statsOpened = RxRef<bool>(false)});
     setAbsent({});
-    hud.onUpdateDtx(f());
+    hud->onUpdateDtx(f());
     setAbsent({1});
-    hud.onUpdateDtx(f());
+    hud->onUpdateDtx(f());
 
     const auto shown = window->messagesTransform->node().getComponentsInChildren<StatusMessage>();
     ASSERT_EQ(shown.size(), 1u);
@@ -92,7 +87,7 @@ TEST_F(PresenceNoticesTest, TheMatchHudShowsThemAmongItsMessages) {
         EXPECT_FALSE(c.hasColor || c.bold);
     }
     EXPECT_EQ(seen, U"<color=#FF0000><b>Mallory is absent");
-    hud.Dispose();
+    hud->Dispose();
     matchTracker.Dispose();
 }
 

@@ -6,6 +6,8 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/hud/game_window.h"
+#include "game/match/hud/match_hud.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/player_controller.h"
 #include "game/support/game_test.h"
@@ -38,6 +40,21 @@ protected:
     }
 
     Frame& f() const { return const_cast<Frame&>(match->frame()); }
+
+    /// The match's game window, on a canvas of the game's reference size.
+    Handle<GameWindow> spawnGameWindow() {
+        const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+        return instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)
+            ->getComponent<GameWindow>();
+    }
+
+    /// The HUD of a team deathmatch in `window`, seen by the local player; `matchTracker` holds what it subscribes.
+    std::unique_ptr<MatchHud> teamDeathmatchHud(const Handle<GameWindow>& window, DisposableTracker& matchTracker) {
+        MatchHud::Settings settings;
+        settings.mode = GameMode::TeamDeathmatch;
+        return std::make_unique<MatchHud>(window, matchTracker, *local, viewport, GameConfigAsset::instance(),
+                                          settings);
+    }
 
     Handle<SceneNode> rig = spawn(
         R"({position: [0, 0, -15], CharacterCamera: {frontLayerCamera: ., positionSmoothing: {type: Damp, smoothingValue: 0.1}},

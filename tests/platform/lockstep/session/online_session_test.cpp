@@ -196,6 +196,23 @@ TEST(OnlineSession, AClientWhoseClockRunsSlowStaysPresent) {
     }
 }
 
+/// A round trip of more ticks than prediction may run ahead of the verified frame, as the harsh line's 600 ms are
+/// at four times the rate: the picture waits, but the inputs still go out in time, so nobody is ever absent.
+TEST(OnlineSession, ARoundTripLongerThanTheRollbackWindowLeavesEveryonePresent) {
+    constexpr LinkConditions farLine{.delaySeconds = 0.5, .jitterSeconds = 0.03, .loss = 0.1};
+    Match match(2, farLine);
+    auto& a = match.join("a");
+    auto& b = match.join("b");
+    match.run(20);
+    ASSERT_GT(a.verifiedTick(), 500);
+    for (const auto* client : {&a, &b}) {
+        EXPECT_EQ(a.verified().players[client->slot()].absentTicks, 0) << client->slot();
+        EXPECT_GT(timelyTicks(a, client->slot()), a.verifiedTick() * 95 / 100) << client->slot();
+    }
+    EXPECT_GT(agreedTicks(a, b), 500);
+    EXPECT_LE(a.session.predictedFrames(), a.session.config().rollbackWindow);
+}
+
 /// A process that was stopped has its whole pause to make up at once.
 TEST(OnlineSession, AClientHeldForSecondsIsBackSoonAfterItResumes) {
     for (const double seconds : {3.0, 8.0}) {
@@ -319,6 +336,35 @@ TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
     match.run(2);
     EXPECT_FALSE(isAbsent(early, 1));
     EXPECT_GT(agreedTicks(early, late), 200);
+}
+
+/// On a harsh line the last of a match's clients may take its seat more than the start's time-out after the first:
+/// the match waits while they keep coming, up to its longest wait.
+TEST(OnlineSession, TheStartWaitsWhileClientsKeepComingUpToItsLongestWait) {
+    constexpr LinkConditions harshLine{.delaySeconds = 0.3, .jitterSeconds = 0.05, .loss = 0.25, .reordering = 0.05};
+    {
+        Match match(3, harshLine);
+        auto& first = match.join("first");
+        match.run(7);
+        match.join("second");
+        match.run(7);
+        auto& last = match.join("last");
+        match.run(15);
+        ASSERT_GT(first.verifiedTick(), 300);
+        EXPECT_FALSE(last.game.startedFromSnapshot);
+        for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(first.verified().players[slot].absentTicks, 0) << slot;
+    }
+    {
+        Match match(4, goodLine, {.startTimeout = 1, .longestStartWait = 2});
+        // Each comes within a second of the one before, so only the longest wait starts the match, at 2 s, with
+        // its first tick half a second later; a quiet second would have started it at 2.8 s.
+        for (const auto* id : {"a", "b", "c"}) {
+            EXPECT_EQ(match.network.arbiter().fixedTick(), 0) << id;
+            match.join(id);
+            match.run(0.9);
+        }
+        EXPECT_GT(match.network.arbiter().fixedTick(), 0);
+    }
 }
 
 /// One packet of ticks a round trip would take about as long as the lateness on such a line.

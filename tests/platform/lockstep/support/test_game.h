@@ -133,8 +133,10 @@ private:
         if (const auto* command = frame.GetPlayerCommand(slot)) {
             player.score = player.score * 2 + static_cast<const AddScore*>(command)->amount;
             ++player.commands;
-        } else if (!hasFlag(frame.inputFlags(slot), InputFlags::Command)) {
-            std::memcpy(&player.actor, frame.rawMessage(slot).last(4).data(), 4);
+        } else if (const auto raw = frame.rawMessage(slot);
+                   !hasFlag(frame.inputFlags(slot), InputFlags::Command) && raw.size() >= 4) {
+            // Join data ends with the actor number that the arbiter appends; a mangled tick may carry less.
+            std::memcpy(&player.actor, raw.last(4).data(), 4);
         }
     }
 };

@@ -103,6 +103,7 @@ void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Joi
         firstJoin_ = now;
     }
     if (!seat) {
+        lastNewSeat_ = now;
         seats_.push_back(
             {join.clientId, static_cast<std::uint8_t>(takenSlots()), std::vector<Player>(join.localPlayerCount)});
         seat = &seats_.back();
@@ -181,7 +182,10 @@ void Arbiter::acceptMessages(Seat& seat) {
 void Arbiter::update(double now) {
     if (abandoned_) return;
     if (!started_) {
-        if (seats_.empty() || (takenSlots() < shape_.playerCount && now - firstJoin_ < settings_.startTimeout)) return;
+        if (seats_.empty()) return;
+        const bool waitedEnough =
+            now - lastNewSeat_ >= settings_.startTimeout || now - firstJoin_ >= settings_.longestStartWait;
+        if (takenSlots() < shape_.playerCount && !waitedEnough) return;
         started_ = true;
         tickZeroTime_ = now + settings_.startDelay;
     }

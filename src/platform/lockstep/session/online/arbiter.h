@@ -10,8 +10,11 @@ namespace lockstep {
 
 /// Times are in seconds.
 struct ArbiterSettings {
-    /// After the first join, the match starts without the players who have not come by then.
+    /// The match starts when every slot is taken, or without the players who have not come once no new one has
+    /// come for this long: on a bad line the ways of clients to their seats differ by more than that in all,
     double startTimeout = 10;
+    /// and at the latest this long after the first join.
+    double longestStartWait = 30;
     /// From announcing the start to tick 0, so that the first inputs can arrive in time.
     double startDelay = 0.5;
     /// How long past its time a tick waits for a missing input.
@@ -113,6 +116,7 @@ private:
     protocol::MatchShape shape_;
     std::vector<Seat> seats_;
     double firstJoin_ = 0;
+    double lastNewSeat_ = 0;
     bool started_ = false;
     double tickZeroTime_ = 0;
     std::int32_t fixedTick_ = 0;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include "platform/net/base.h"
+
+namespace net {
+
+/// How long a TCP connection waits for its line to acknowledge anything, what it sent or a probe of a quiet
+/// connection, or to answer its connection request, before it fails: a line that drops everything is noticed within
+/// seconds, where the system's own limits take minutes.
+constexpr std::chrono::milliseconds silenceLimit(10'000);
+
+/// Sets the keep-alive probes of the TCP socket `socket` and its limit on unacknowledged data to `silenceLimit`.
+void limitSilence(int socket);
+
+} // namespace net
