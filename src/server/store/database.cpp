@@ -174,6 +174,11 @@ void Database::migrate(std::span<const SchemaPart> parts) {
     transaction.commit();
 }
 
+Database& migrated(Database& database, const SchemaPart& part) {
+    database.migrate(std::span(&part, 1));
+    return database;
+}
+
 std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }
 
 void Database::fail(std::string_view what) const {

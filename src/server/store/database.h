@@ -139,6 +139,10 @@ private:
     static constexpr std::size_t maxPrepared = 256;
 };
 
+/// `database` with the tables of `part` at their latest version (`Database::migrate`): the first member initialiser of
+/// a store, whose statements need its tables.
+Database& migrated(Database& database, const SchemaPart& part);
+
 /// Holds `database.mutex()` for a change that waits for its commit with `awaitCommit` after letting go.
 class ChangeLock {
 public:
