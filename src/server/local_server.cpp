@@ -1,10 +1,13 @@
 #include "server/local_server.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/fields/assets_folder.h"
@@ -43,6 +46,24 @@ void raiseDescriptorLimit() {
         logLine(LogSeverity::Warn, "The server cannot raise its limit of open descriptors");
 }
 
+/// The kernel doubles a process's table of descriptors as they are needed, and while a process has threads each
+/// doubling waits until every processor has passed a quiet point: tens of milliseconds on a busy machine, 90 to 120
+/// seen, with the accepting thread stopped meanwhile and every handshake behind it. Grown once at the start, before
+/// any thread, the table holds this many (8 bytes each) before it must grow again.
+constexpr rlim_t reservedDescriptors = 1 << 16;
+
+void reserveDescriptorTable() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const int highest = int(std::min(limit.rlim_cur, reservedDescriptors)) - 1;
+    const int any = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (any < 0) return;
+    // The lowest free descriptor from `highest` on: the table grows to hold it, and keeps that size once it closes.
+    const int last = ::fcntl(any, F_DUPFD_CLOEXEC, highest);
+    if (last >= 0) ::close(last);
+    ::close(any);
+}
+
 } // namespace
 
 struct LocalServer::State {
@@ -64,6 +85,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
     // A peer that goes away mid-reply must end its connection, not the process.
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
+    reserveDescriptorTable();
     state.trimmer = std::make_unique<MemoryTrimmer>(MemoryTrimmer::Options{});
     const std::filesystem::path dataDir = prepareDataDir(options.dataDir);
     try {

@@ -137,5 +137,39 @@ TEST_F(GroupedCommits, AFailedCommitIsReportedToEveryWaiterOfItsBatch) {
     EXPECT_EQ(committed(), (std::set<std::int64_t>{8}));
 }
 
+/// How often the connection's compiled statement of `sql` has run; 0 when it holds none.
+int runsOf(Database& database, std::string_view sql) {
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(database.handle(), nullptr); statement;
+         statement = sqlite3_next_stmt(database.handle(), statement))
+        if (sql == sqlite3_sql(statement)) return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_RUN, 0);
+    return 0;
+}
+
+TEST_F(GroupedCommits, AStatementIsCompiledOnceAndComesBackResetWithoutItsParameters) {
+    for (std::int64_t n = 0; n < 50; ++n) insert(n);
+    EXPECT_EQ(runsOf(database, "INSERT INTO numbers (n) VALUES (?)"), 50);
+    // One that failed is reset as well.
+    EXPECT_THROW(insert(7), DatabaseException);
+    insert(50);
+    EXPECT_EQ(committed().size(), 51u);
+
+    // The same SQL twice at once: each steps on its own.
+    Statement outer(database, "SELECT n FROM numbers ORDER BY n");
+    Statement inner(database, "SELECT n FROM numbers ORDER BY n");
+    ASSERT_TRUE(outer.step());
+    ASSERT_TRUE(inner.step() && inner.step());
+    EXPECT_EQ(outer.integer(0), 0);
+    EXPECT_EQ(inner.integer(0), 1);
+
+    {
+        Statement bound(database, "SELECT ?1 IS NULL");
+        ASSERT_TRUE(bound.bind(1, 5).step());
+        EXPECT_EQ(bound.integer(0), 0);
+    }
+    Statement again(database, "SELECT ?1 IS NULL");
+    ASSERT_TRUE(again.step());
+    EXPECT_EQ(again.integer(0), 1);
+}
+
 } // namespace
 } // namespace server::testing

@@ -84,6 +84,16 @@ struct Player {
         return data ? *data : JsonNode();
     }
     void expectConfirmation(int n) { EXPECT_EQ(textAt(expect("msg-conf"), "msgId"), msgId(n)); }
+    /// Invites `guest` to this player's party, confirmed as request `n`; what the guest is told.
+    JsonNode invite(Player& guest, int n) {
+        send("invite-to-party", {{"msgId", msgId(n)}, {"userId", guest.id}});
+        expectConfirmation(n);
+        return guest.expect("invited-to-party");
+    }
+    /// Accepts the invitation of `inviter`, with these pings.
+    void accept(const Player& inviter, JsonNode regions = nullptr) {
+        send("accept-party-invitation", {{"from", inviter.id}, {"regions", std::move(regions)}});
+    }
     /// Nothing arrives for a while.
     void expectQuiet(std::chrono::milliseconds wait = 200ms) {
         const JsonNode message = line->readMessage(wait);
@@ -98,6 +108,14 @@ struct Player {
 };
 
 const JsonList& listAt(const JsonNode& node, std::string_view path) { return *at(node, path).asList(); }
+
+/// `guest` joins the party of `leader` on an invitation, as its first guest or a later one.
+void joinParty(Player& leader, Player& guest, bool first) {
+    leader.invite(guest, 3);
+    guest.accept(leader);
+    guest.expect("you-joined-party");
+    leader.expect(first ? "party-created-from-your-invite" : "user-joined-party");
+}
 
 void befriend(Player& a, Player& b) {
     a.send("send-friend-req", {{"msgId", msgId(1)}, {"to", b.id}});
@@ -259,16 +277,12 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     bravo.connect();
     befriend(alpha, bravo);
 
-    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
-    alpha.expectConfirmation(3);
-    EXPECT_EQ(textAt(bravo.expect("invited-to-party"), "userId"), alpha.id);
+    EXPECT_EQ(textAt(alpha.invite(bravo, 3), "userId"), alpha.id);
     bravo.send("decline-party-invitation", {{"from", alpha.id}});
     EXPECT_EQ(textAt(alpha.expect("party-invitation-declined"), "userId"), bravo.id);
 
-    alpha.send("invite-to-party", {{"msgId", msgId(4)}, {"userId", bravo.id}});
-    alpha.expectConfirmation(4);
-    bravo.expect("invited-to-party");
-    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", JsonObject{{"eu", 30}}}});
+    alpha.invite(bravo, 4);
+    bravo.accept(alpha, JsonObject{{"eu", 30}});
     const JsonNode joined = bravo.expect("you-joined-party");
     EXPECT_EQ(textAt(joined, "invitationFrom"), alpha.id);
     EXPECT_EQ(textAt(joined, "partyId").size(), 22u);
@@ -332,12 +346,10 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     alpha.expect("party-dismantled");
 
     // An invitation from a player who has gone since.
-    alpha.send("invite-to-party", {{"msgId", msgId(10)}, {"userId", bravo.id}});
-    alpha.expectConfirmation(10);
-    bravo.expect("invited-to-party");
+    alpha.invite(bravo, 10);
     alpha.line->cut();
     EXPECT_EQ(textAt(bravo.expect("status-update"), "status"), "offline");
-    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    bravo.accept(alpha);
     const JsonNode failed = bravo.expect("join-party-failed");
     EXPECT_EQ(textAt(failed, "invitationFrom"), alpha.id);
     EXPECT_EQ(textAt(failed, "reason"), "inviter-offline");
@@ -352,16 +364,14 @@ TEST(FriendService, APartyOfFourRefusesAFifthMember) {
     for (Player* guest : {&bravo, &charlie, &delta, &echo}) {
         guest->connect();
         befriend(alpha, *guest);
-        alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", guest->id}});
-        alpha.expectConfirmation(3);
-        guest->expect("invited-to-party");
+        alpha.invite(*guest, 3);
     }
     for (Player* guest : {&bravo, &charlie, &delta}) {
-        guest->send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+        guest->accept(alpha);
         guest->expect("you-joined-party");
         alpha.expect(guest == &bravo ? "party-created-from-your-invite" : "user-joined-party");
     }
-    echo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    echo.accept(alpha);
     const JsonNode refused = echo.expect("join-party-failed");
     EXPECT_EQ(textAt(refused, "invitationFrom"), alpha.id);
     EXPECT_EQ(textAt(refused, "reason"), "party-full");
@@ -371,10 +381,8 @@ TEST(FriendService, APartyOfFourRefusesAFifthMember) {
     delta.send("leave-party", {{"msgId", msgId(4)}});
     delta.expectConfirmation(4);
     alpha.expect("user-left-party");
-    alpha.send("invite-to-party", {{"msgId", msgId(5)}, {"userId", echo.id}});
-    alpha.expectConfirmation(5);
-    echo.expect("invited-to-party");
-    echo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
+    alpha.invite(echo, 5);
+    echo.accept(alpha);
     EXPECT_EQ(listAt(echo.expect("you-joined-party"), "state.users").size(), 4u);
 }
 
@@ -395,12 +403,7 @@ TEST(FriendService, ProfileChangesReachFriendsAndPartyOnce) {
     EXPECT_EQ(textAt(nick, "nick"), "Bravissimo");
     bravo.expectQuiet(50ms);
 
-    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
-    alpha.expectConfirmation(3);
-    bravo.expect("invited-to-party");
-    bravo.send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
-    bravo.expect("you-joined-party");
-    alpha.expect("party-created-from-your-invite");
+    joinParty(alpha, bravo, true);
 
     // A friend in the party hears it once, and the player itself too, for its own party entry.
     const std::string floe = assetGuid("characters/floe");
@@ -699,14 +702,7 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     charlie.connect();
     befriend(alpha, bravo);
     befriend(alpha, charlie);
-    for (Player* member : {&bravo, &charlie}) {
-        alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", member->id}});
-        alpha.expectConfirmation(3);
-        member->expect("invited-to-party");
-        member->send("accept-party-invitation", {{"from", alpha.id}, {"regions", nullptr}});
-        member->expect("you-joined-party");
-        alpha.expect(member == &bravo ? "party-created-from-your-invite" : "user-joined-party");
-    }
+    for (Player* member : {&bravo, &charlie}) joinParty(alpha, *member, member == &bravo);
     bravo.expect("user-joined-party");
 
     // Many more lines in one burst than the queue and the sockets hold; Charlie never reads.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,22 @@ TEST(LocalServer, GivesBackTheMemoryOfALoadOnceItIsGone) {
     while (residentBytes() > idle + (20 << 20) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_LE(residentBytes(), idle + (20 << 20));
+}
+
+/// The places of this process's table of descriptors, which the kernel only ever grows.
+std::size_t descriptorTableSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("FDSize:")) return std::stoul(line.substr(7));
+    return 0;
+}
+
+TEST(LocalServer, GrowsItsTableOfDescriptorsAtTheStartAndNotUnderALoad) {
+    const ServerFixture fixture;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Each growth under a load would stop the accepting thread until every processor has passed a quiet point.
+    EXPECT_GE(descriptorTableSize(), std::min<rlim_t>(limit.rlim_cur, 1 << 16));
 }
 
 } // namespace

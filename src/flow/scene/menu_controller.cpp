@@ -439,6 +439,11 @@ void MainEntryPoint::Init::normalInitNicknameSet() {
     friends->onVersionMismatch.subscribe(tracker, [this](const InMsg::VersionMismatch&) {
         handleExpectedRequestError(ServerAPI::ExpectedError{ServerAPI::ExpectedErrorType::ClientVersionMismatch});
     });
+    // The manager tries again by itself, every half minute.
+    friends->onServiceFull.subscribe(tracker, [this](const Unit&) {
+        showMessagePopup("The friend service is full right now.",
+                         "Friends, parties and chat will connect once there is room.");
+    });
     friends->inPartyRx.subscribe(tracker, [this](bool inParty) {
         if (!inParty) return;
         const auto& active = activeScreen_.value();

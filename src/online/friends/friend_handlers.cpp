@@ -111,6 +111,7 @@ void Connected::handle(const IInMsg& msg) {
 }
 
 void Connected::onLogin(const InMsg::Login& msg) {
+    loggedIn_ = true;
     const MaybeParty party =
         msg.maybeParty.isSome() ? MaybeParty::Right(Party{msg.maybeParty.get()}) : MaybeParty::Left(OpenParty{false});
     const Option<State> state = stateRx_.value();

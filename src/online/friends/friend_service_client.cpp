@@ -132,6 +132,8 @@ void FriendServiceClient::handleLine(std::string_view line) {
 void FriendServiceClient::handleMessage(const Config& root) {
     if (const auto error = root.eitherGet("error", Config::stringParser()); error.isRight()) {
         logError(format("Server sent error: {0}, closing connection.", error.unsafeGetRight()));
+        // Set before the close, so that whoever sees the close sees why.
+        if (error.unsafeGetRight() == fullError) refusedFull_ = true;
         close();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,10 @@ public:
 
     /// What a line read does; the reader thread runs it. Public for tests of the framing.
     void handleLine(std::string_view line);
+    /// The service refused the login for want of room, with the error "full", and the client closed; any thread.
+    bool refusedFull() const { return refusedFull_; }
+    /// The service's error for a login it has no room for.
+    static constexpr std::string_view fullError = "full";
 
 private:
     friend class net::NetTcpClient;
@@ -65,6 +70,7 @@ private:
     void handleMessage(const Config& root);
 
     const Args args_;
+    std::atomic<bool> refusedFull_ = false;
     std::mutex messagesLock_;
     std::deque<IInMsg> messages_;
 };

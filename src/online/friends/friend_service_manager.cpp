@@ -14,6 +14,7 @@ public:
     void sendThreadSafe(const IOutMsg& msg) override { client_->sendThreadSafe(msg); }
     bool tryPopMessage(Option<IInMsg>& msg) override { return client_->tryPopMessage(msg); }
     bool closed() const override { return client_->closed(); }
+    bool refusedFull() const override { return client_->refusedFull(); }
     void Dispose() override { client_->Dispose(); }
 
 private:
@@ -64,6 +65,8 @@ FriendServiceManager::FriendServiceManager(Args args, LinkFactory link, Clock no
         return Observable<A>(subject).filter([rx = connectedAndLoggedInBoolRx](const A&) { return rx.value(); });
     };
     onVersionMismatch = gated(versionMismatch_);
+    // A refused login never logs in.
+    onServiceFull = serviceFull_;
     onMatchmakingStarted = gated(matchmakingStarted_);
     onMatchmakingMatched = gated(matchmakingMatched_);
     onMatchmakingCancelled = gated(matchmakingCancelled_);
@@ -112,11 +115,15 @@ void FriendServiceManager::update() {
         // Read once, before the queue is drained: a close seen now fails what is pending in this same frame.
         const bool closed = connected->client().closed();
         connected->update(closed);
+        if (connected->loggedIn()) toldFull_ = false;
         if (disposed_ || !closed || connectionState.value() != current) return;
-        const DateTime at = now_() + TimeSpan::fromSeconds(1);
-        log_.info(format("Connection was closed, reconnecting at {0}", at));
+        const bool full = connected->client().refusedFull();
+        const DateTime at = now_() + (full ? fullRetryDelay : TimeSpan::fromSeconds(1));
+        log_.info(format(
+            full ? "The service is full, reconnecting at {0}" : "Connection was closed, reconnecting at {0}", at));
         disposeConnection(connected);
         connectionState.setValue(ConnectionState(ReconnectAt{at}));
+        if (full && !std::exchange(toldFull_, true)) serviceFull_.push(Unit{});
         return;
     }
     if (const Option<State> state = state_.value(); state.isSome() && state.get().maybeParty.isRight())

@@ -28,6 +28,8 @@ public:
     virtual bool tryPopMessage(Option<IInMsg>& msg) = 0;
     /// Set by the client's threads once the connection has ended.
     virtual bool closed() const = 0;
+    /// The service refused the login, being full; set before `closed`.
+    virtual bool refusedFull() const { return false; }
     virtual void Dispose() = 0;
 };
 
@@ -57,6 +59,9 @@ public:
     };
     /// What pending requests end with when their connection is lost or switched off.
     static inline const std::string clientConnectionClosed = "client connection closed";
+    /// How long a login that the service refused as full waits before the next try: every player it turns away
+    /// trying again each second would only keep it busy.
+    static inline const TimeSpan fullRetryDelay = TimeSpan::fromSeconds(30);
 
     struct Disconnected {
         bool operator==(const Disconnected&) const = default;
@@ -127,6 +132,8 @@ public:
     RxVal<bool> inPartyRx;
     RxVal<Option<IPartyUsers>> maybePartyUsersRx;
     Observable<InMsg::VersionMismatch> onVersionMismatch;
+    /// The service refused the login, being full: once when it first does, and again only after a login it took.
+    Observable<Unit> onServiceFull;
     Observable<InMsg::MatchmakingStarted> onMatchmakingStarted;
     Observable<InMsg::MatchmakingMatched> onMatchmakingMatched;
     Observable<InMsg::MatchmakingCancelled> onMatchmakingCancelled;
@@ -144,6 +151,9 @@ private:
     LinkFactory link_;
     Clock now_;
     Subject<InMsg::VersionMismatch> versionMismatch_;
+    Subject<Unit> serviceFull_;
+    /// The player has been told that the service is full, and no login has been taken since.
+    bool toldFull_ = false;
     Subject<InMsg::MatchmakingStarted> matchmakingStarted_;
     Subject<InMsg::MatchmakingMatched> matchmakingMatched_;
     Subject<InMsg::MatchmakingCancelled> matchmakingCancelled_;
@@ -221,6 +231,8 @@ public:
     Observable<IChatEvent> onPartyChatEvent() const { return onPartyChatEvent_; }
 
     const UserId& yourId() const { return yourId_; }
+    /// The service has sent this connection its login.
+    bool loggedIn() const { return loggedIn_; }
     /// Inviters waiting to be shown, oldest first.
     const std::vector<UserId>& pendingInvitations() const { return pendingInvitations_; }
 
@@ -282,6 +294,7 @@ private:
     /// The futures handed out for them, so that a repeated accept can give the same one.
     Dictionary<UserId, Future<JoinResult>> youAcceptPartyInvitationFutures_;
     Dictionary<UserId, Promise<Option<Error>>> joinToYourPartyInvitationPromises_;
+    bool loggedIn_ = false;
     bool disposed_ = false;
     DisposableTracker tracker_;
 };

@@ -491,14 +491,13 @@ std::string GameContent::mapGuid(std::string_view nameOrTitle) const {
     return {};
 }
 
-JsonNode GameContent::emptyTechnologyValues() const { return technologyValues.emptyJson(); }
-
 std::shared_ptr<const GameContent> GameContent::load(const fs::path& contentDir, const fs::path& assetsDir) {
     auto content = std::make_shared<GameContent>();
     const AssetNames names(assetsDir);
     try {
         // The skill trees of the assets name their technologies' kinds.
         readTechnologyValues(*content, readContent(contentDir, "technology_values.yaml", names));
+        content->emptyTechnologies = content->technologyValues.emptyJson();
         readAssets(*content, assetsDir);
         readConfig(*content, readContent(contentDir, "config.yaml", names));
         readChests(*content, readContent(contentDir, "chests.yaml", names));

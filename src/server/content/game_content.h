@@ -262,7 +262,9 @@ struct GameContent {
     /// The sum of every character's level, counted from 0, for the XP that `xpOf` gives.
     std::uint32_t playerLevel(const std::function<std::uint32_t(const std::string&)>& xpOf) const;
     /// Empty technology values: every key with its zero.
-    JsonNode emptyTechnologyValues() const;
+    JsonNode emptyTechnologyValues() const { return emptyTechnologies; }
+    /// Made once with the table: a login's reply holds them for every tutorial bot, which took half its time.
+    JsonNode emptyTechnologies;
 };
 
 /// The id that an authored asset of this name has, the same on every machine.

@@ -26,18 +26,12 @@ CREATE TABLE IF NOT EXISTS global_chat (
 
 constexpr std::array<std::string_view, 1> migrations = {firstTables};
 
-/// The statements prepared with the store need its tables first.
-Database& migrated(Database& database) {
-    database.migrate(std::array{FriendStore::schema()});
-    return database;
-}
-
 } // namespace
 
 SchemaPart FriendStore::schema() { return {"friends", migrations}; }
 
 FriendStore::FriendStore(Database& database)
-    : database_(migrated(database)),
+    : database_(migrated(database, schema())),
       insertChat_(database_, "INSERT INTO global_chat (sent_on, user_id, name, text) VALUES (?1, ?2, ?3, ?4)"),
       pruneChat_(database_, "DELETE FROM global_chat WHERE line <= (SELECT MAX(line) FROM global_chat) - ?1") {}
 

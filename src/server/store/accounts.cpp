@@ -87,7 +87,7 @@ std::vector<std::uint8_t> tokenHash(std::string_view token) {
 
 SchemaPart Accounts::schema() { return {"accounts", migrations}; }
 
-Accounts::Accounts(Database& database) : database_(database) { database_.migrate(std::array{schema()}); }
+Accounts::Accounts(Database& database) : database_(migrated(database, schema())) {}
 
 std::string Accounts::create(const PlayerState& state, std::int64_t now) {
     const std::string userId = detrix::QGuid::random().asString();

@@ -7,12 +7,10 @@
 
 namespace server {
 
-Statement::Statement(Database& database, std::string_view sql) : database_(database) {
-    if (sqlite3_prepare_v2(database.handle(), sql.data(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
-        database.fail("prepare");
-}
+Statement::Statement(Database& database, std::string_view sql)
+    : database_(database), statement_(database.takePrepared(sql, sql_)) {}
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() { database_.keepPrepared(sql_, statement_); }
 
 Statement& Statement::bind(int index, std::string_view text) {
     if (sqlite3_bind_text(statement_, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -91,9 +89,56 @@ Database::Database(const std::filesystem::path& file) {
     execute("PRAGMA foreign_keys=ON");
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    // A connection with statements left open would stay open.
+    for (const auto& [sql, statements] : prepared_)
+        for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* Database::takePrepared(std::string_view sql, const std::string*& key) {
+    {
+        const std::lock_guard lock(preparedMutex_);
+        auto found = prepared_.find(sql);
+        if (found == prepared_.end() && prepared_.size() < maxPrepared)
+            found = prepared_.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+        if (found != prepared_.end()) {
+            key = &found->first;
+            if (!found->second.empty()) {
+                sqlite3_stmt* statement = found->second.back();
+                found->second.pop_back();
+                --preparedCount_;
+                return statement;
+            }
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail("prepare");
+    }
+    return statement;
+}
+
+void Database::keepPrepared(const std::string* key, sqlite3_stmt* statement) {
+    if (!statement) return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (key) {
+        const std::lock_guard lock(preparedMutex_);
+        if (preparedCount_ < maxPrepared) {
+            prepared_.find(*key)->second.push_back(statement);
+            ++preparedCount_;
+            return;
+        }
+    }
+    sqlite3_finalize(statement);
+}
 
 void Database::execute(std::string_view sql) {
+    // One statement, as a transaction's every begin, savepoint and commit is, is compiled once.
+    if (sql.find(';') == std::string_view::npos) return Statement(*this, sql).run();
     char* error = nullptr;
     if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
@@ -127,6 +172,11 @@ void Database::migrate(std::span<const SchemaPart> parts) {
         record.reset().bind(1, parts[i].name).bind(2, std::int64_t(parts[i].steps.size())).run();
     }
     transaction.commit();
+}
+
+Database& migrated(Database& database, const SchemaPart& part) {
+    database.migrate(std::span(&part, 1));
+    return database;
 }
 
 std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <span>
@@ -29,7 +30,8 @@ struct SchemaPart {
     std::span<const std::string_view> steps;
 };
 
-/// One prepared statement; every value goes through a bound parameter, never into the SQL text.
+/// One prepared statement; every value goes through a bound parameter, never into the SQL text. The database keeps
+/// it, reset, once it is destroyed, and hands it to the next statement of the same SQL, which is thus compiled once.
 class Statement {
 public:
     Statement(Database& database, std::string_view sql);
@@ -59,6 +61,8 @@ public:
 
 private:
     Database& database_;
+    /// The SQL under which the database keeps it once done; none for one that it does not keep.
+    const std::string* sql_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -71,7 +75,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    /// Runs SQL without parameters (schema and pragmas).
+    /// Runs SQL without parameters (schema, pragmas, a transaction's steps).
     void execute(std::string_view sql);
     /// The file's path, for another connection to it.
     std::filesystem::path file() const;
@@ -99,7 +103,12 @@ public:
 
 private:
     friend class ChangeLock;
+    friend class Statement;
     friend class Transaction;
+    /// A compiled statement of `sql` that no `Statement` holds, or a new one; `key` is where it goes back.
+    sqlite3_stmt* takePrepared(std::string_view sql, const std::string*& key);
+    /// Keeps a statement, reset and its parameters unbound, for the next of its SQL; finalises it past the cap.
+    void keepPrepared(const std::string* key, sqlite3_stmt* statement);
     /// Closes the open batch as committed or rolled back and wakes whoever waits for it. Under `mutex_`.
     void finishBatch(bool committed);
 
@@ -119,7 +128,20 @@ private:
     /// so that they join its batch instead of waiting a whole sync for the next.
     std::atomic<int> changesUnderWay_ = 0;
     static constexpr std::chrono::microseconds commitDelay{3000};
+    /// Compiled statements that no `Statement` holds, by the SQL they were made of (keys are never erased):
+    /// compiling took a quarter of a request's processor time, most of it with `mutex_` held. A statement in use
+    /// twice at once has a second one.
+    std::mutex preparedMutex_;
+    std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> prepared_;
+    std::size_t preparedCount_ = 0;
+    /// Texts and statements kept: far more than the server has texts of SQL, so that one built of varying text
+    /// cannot grow them for ever.
+    static constexpr std::size_t maxPrepared = 256;
 };
+
+/// `database` with the tables of `part` at their latest version (`Database::migrate`): the first member initialiser of
+/// a store, whose statements need its tables.
+Database& migrated(Database& database, const SchemaPart& part);
 
 /// Holds `database.mutex()` for a change that waits for its commit with `awaitCommit` after letting go.
 class ChangeLock {

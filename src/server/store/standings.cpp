@@ -33,11 +33,6 @@ CREATE INDEX standings_names_by_age ON standings (created_on, user_id, nickname)
 
 constexpr std::array<std::string_view, 3> migrations = {firstTable, ageIndex, coveringAgeIndex};
 
-Database& migrated(Database& database) {
-    database.migrate(std::array{Standings::schema()});
-    return database;
-}
-
 Standing readStanding(const Statement& query, std::string userId, int column) {
     Standing standing;
     standing.userId = std::move(userId);
@@ -53,7 +48,7 @@ Standing readStanding(const Statement& query, std::string userId, int column) {
 SchemaPart Standings::schema() { return {"standings", migrations}; }
 
 Standings::Standings(Database& database)
-    : database_(migrated(database)),
+    : database_(migrated(database, schema())),
       // The account gives the time it was made, which orders ties.
       upsert_(database_, R"(
         INSERT INTO standings (user_id, created_on, nickname, character, level, mmr)

@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 3> migrations = {startedMatchesTable, cam
 
 SchemaPart StartedMatches::schema() { return {"matches", migrations}; }
 
-StartedMatches::StartedMatches(Database& database) : database_(database) { database_.migrate(std::array{schema()}); }
+StartedMatches::StartedMatches(Database& database) : database_(migrated(database, schema())) {}
 
 void StartedMatches::record(const StartedMatch& match) {
     const std::string matched = Json::Serialize(match.matched);

@@ -179,6 +179,8 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
         /// Chat lines queued, and whether the connection ends by itself.
         std::size_t queued;
         bool closes;
+        /// The service said that it is full.
+        bool full = false;
     };
     std::string flood;
     for (int i = 0; i < 10'000; ++i) flood += chatLine(toText(i));
@@ -206,6 +208,13 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
          false,
          1,
          true},
+        {"the service full",
+         {R"({"error":"full"})"
+          "\n"},
+         false,
+         0,
+         true,
+         true},
         {"a cut mid-line", {chatLine("whole") + R"({"type":"chat-msg","data":{"on")"}, true, 1, true},
         {"a flood", {flood}, false, 10'000, false},
     };
@@ -219,6 +228,7 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
         };
         if (c.closes) {
             EXPECT_TRUE(eventually([&] { return client->closed(); }));
+            EXPECT_EQ(client->refusedFull(), c.full);
         } else {
             // Ten thousand lines take seconds under the sanitizers on a busy machine; success ends the wait at once.
             EXPECT_TRUE(eventually(

@@ -71,6 +71,7 @@ public:
         return true;
     }
     bool closed() const override { return isClosed; }
+    bool refusedFull() const override { return full; }
     void Dispose() override { disposed = true; }
 
     template <class M>
@@ -91,6 +92,7 @@ public:
     std::vector<IInMsg> incoming;
     std::vector<IOutMsg> sent;
     bool isClosed = false;
+    bool full = false;
     bool closeWhenDrained = false;
     bool disposed = false;
 };
@@ -209,6 +211,42 @@ TEST_F(FriendServiceManagerTest, ALostConnectionFailsEveryPendingRequestAndRecon
     // Logged in at once with the friends of before, until the new login replaces them.
     ASSERT_TRUE(manager->connectedAndLoggedInRx.value().isSome());
     EXPECT_EQ(manager->connectedAndLoggedInRx.value().get().state.friends.size(), 2u);
+}
+
+TEST_F(FriendServiceManagerTest, AServiceFullIsToldOnceAStreakAndTriedAgainHalfAMinuteLater) {
+    int told = 0;
+    manager->onServiceFull.subscribe(tracker, [&](const Unit&) { ++told; });
+    const auto refused = [&] {
+        link().full = link().isClosed = true;
+        frame();
+        const auto state = manager->connectionState.value();
+        return state.isB() ? state.unsafeGetB().at - now : TimeSpan();
+    };
+    EXPECT_EQ(refused(), TimeSpan::fromSeconds(30));
+    EXPECT_EQ(told, 1);
+    EXPECT_THAT(log.all(), HasSubstr("The service is full, reconnecting at"));
+    now = now + TimeSpan::fromSeconds(29);
+    frame();
+    EXPECT_EQ(links.size(), 1u);
+    now = now + TimeSpan::fromSeconds(1);
+    frame();
+    ASSERT_EQ(links.size(), 2u);
+
+    // Full again: not told again.
+    EXPECT_EQ(refused(), TimeSpan::fromSeconds(30));
+    EXPECT_EQ(told, 1);
+    // Once a login was taken, the next refusal is news; a connection lost otherwise comes back a second later.
+    now = now + TimeSpan::fromSeconds(30);
+    frame();
+    loggedIn();
+    EXPECT_EQ(refused(), TimeSpan::fromSeconds(30));
+    EXPECT_EQ(told, 2);
+    now = now + TimeSpan::fromSeconds(30);
+    frame();
+    link().isClosed = true;
+    frame();
+    EXPECT_EQ(manager->connectionState.value().unsafeGetB().at, now + TimeSpan::fromSeconds(1));
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(FriendServiceManagerTest, ACloseSeenWhileTheQueueDrainsFailsThePendingRequestsInTheNextFrame) {
