@@ -145,10 +145,11 @@ SkillTree::Init::Init(Handle<SkillTree> backing, GameStateRx gameState, RxVal<bo
     tree.topPosition->node().setActive(false);
     tree.bottomPosition->node().setActive(false);
     tree.arrowSamples->node().setActive(false);
-    tree.scrollRect->setHorizontalNormalizedPosition(0);
 
     const auto floorCount = static_cast<float>(technologies_.levels.size());
     tree.buttonsParent->setSizeWithCurrentAnchors(Axis::Horizontal, startX_ * 2 + tree.spacing * (floorCount - 1));
+    // Once sized: a tree narrower than the view is centred in it, a wider one shows its first floors.
+    tree.scrollRect->setHorizontalNormalizedPosition(0);
 
     const UpgradableGuid ownerGuid = techFor_.upgradableGuid();
     upgradableState_ = gameState_.map(

@@ -540,8 +540,8 @@ TEST_F(SkillTreeTest, TheTreeShowsThatItScrollsExactlyWhenColumnsAreCut) {
     }
 }
 
-// The tree opens at its first floor at any width, and the research roulette, which slides the header away, leaves every
-// column where it was.
+// The tree opens at its first floor at any width, centred in its view where it is narrower, and the research roulette,
+// which slides the header away, leaves every column where it was.
 TEST_F(SkillTreeTest, TheTreeOpensAtItsFirstFloorAndStaysPutThroughTheRoulette) {
     const auto centreX = [](const RectTransform& rect) {
         const auto corners = rect.worldCorners();
@@ -560,8 +560,12 @@ TEST_F(SkillTreeTest, TheTreeOpensAtItsFirstFloorAndStaysPutThroughTheRoulette) 
         const auto shown = openWeapon();
         step(2);
         const auto& scroll = *screen->skillTree->scrollRect;
-        EXPECT_NEAR(scroll.content->worldCorners()[0].x, scroll.viewRect().worldCorners()[0].x, 1)
-            << "the first floor in view";
+        if (scroll.content->rect().width < scroll.viewRect().rect().width) {
+            EXPECT_NEAR(centreX(*scroll.content), centreX(scroll.viewRect()), 1) << "the tree centred in its view";
+        } else {
+            EXPECT_NEAR(scroll.content->worldCorners()[0].x, scroll.viewRect().worldCorners()[0].x, 1)
+                << "the first floor in view";
+        }
 
         const auto& first = buttonAt(*shown->tree(), 0, TechRow::_0).button->rectTransform();
         const float before = centreX(first);

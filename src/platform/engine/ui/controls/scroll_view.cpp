@@ -154,6 +154,13 @@ void ScrollView::lateUpdate() {
     if (!content) return;
     // The ends are only known once the content has its size.
     Layout::flush();
+    // A view shown for the first time or resized brings its content within the ends at once, so that a content
+    // placed for another size does not glide: only a drag or a wheel past the ends springs back.
+    const auto view = viewRect().rect().size(), lastView = lastView_.size();
+    if (!dragger_ && std::abs(view.x - lastView.x) + std::abs(view.y - lastView.y) > slack) {
+        stopMovement();
+        moveBy(overshoot());
+    }
     const float seconds = Time::unscaledDeltaTime();
     if (seconds > 0 && dragger_) {
         const auto speed = (content->anchoredPosition() - lastPosition_) / seconds;
