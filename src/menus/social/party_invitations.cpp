@@ -43,7 +43,15 @@ void InviteToPartyPopupEntry::setStatus(Status status) {
     alreadyInParty->setActive(status == Status::InParty);
 }
 
-void InviteToPartyPopup::awake() { entryTemplate->node().setActive(false); }
+void InviteToPartyPopup::awake() {
+    entryTemplate->node().setActive(false);
+    tallestList_ = list->sizeDelta().y;
+}
+
+void InviteToPartyPopup::fitList() {
+    Layout::rebuildNow(*listContent);
+    list->setSizeWithCurrentAnchors(Axis::Vertical, std::min(listContent->rect().height, tallestList_));
+}
 
 const SceneNodePoolPtr<Handle<InviteToPartyPopupEntry>>& InviteToPartyPopup::pool() {
     if (!pool_) {
@@ -128,6 +136,8 @@ InviteToPartyPopup::Init::Init(IDisposableTracker& tracker, Handle<InviteToParty
                     trackRequest(invitations, id, answered);
                 });
         });
+    // Once the rows are bound: a few friends stand on a short panel.
+    rows.subscribe(tracker, [backing](const std::vector<Row>&) { backing->fitList(); });
 }
 
 void InviteToPartyPopup::Init::show() { backing->node().setActive(true); }
