@@ -7,6 +7,8 @@ time since the game started). A state line comes whenever what it holds changes:
                it (its centre unless that is covered, as an overlay's is by its panel), "text": its labels,
                "highlighted": a menu tutorial's highlight lies over it and takes the press}
     texts      each label shown: {"name", "x", "y", "width", "height", "text"}
+    panels     each node called "Panel" that a control shown stands in, such as a popup's: {"name", "x", "y", "width",
+               "height"}
     menu       while the menu runs: "screen", "popup", "tutorial" ({"name", "step"} or null), "settled" (no screen
                transition runs and nothing waits for the server) and "balances" (the top bar's texts: "soft", "hard",
                "research", "skins", "doublers")
@@ -20,7 +22,9 @@ time since the game started). A state line comes whenever what it holds changes:
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
-    matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result}
+    matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
+    flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, 0 to 1, or null)} or null}: a
+    drawn frame of one colour all over, written at once
 
 A NAME picks the control (or label) whose path is NAME or ends in "/NAME", the last of several, which is the topmost:
 "PlayArea/Play" is the main screen's PLAY. Copies of one template share a path: NAME=TEXT picks, among those, the one
@@ -45,6 +49,11 @@ was, so that `wait` reads only the events that came after the last one it matche
                                          their texts a line for each change, split by tabs
     channel.py FILE turn                 for a match walker's turn, in one look: how many matches have ended, then the
                                          match tutorial's step as "started N" or "ended N" when there is one
+    channel.py FILE flat [OFFSET]        the flat frames since the mark (or since the byte OFFSET of the file) that the
+                                         menu's shade does not account for (none is there, or what lies under it is
+                                         flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
+    channel.py FILE room NAME            the panel NAME now: its height and the tallest stretch of it, in pixels, that
+                                         holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
     channel.py FILE mark                 moves the mark to the end: later waits see only what comes after
 """
 import json
@@ -53,6 +62,8 @@ import sys
 import time
 
 POLL_SECONDS = 0.1
+# The game's own bound for a flat frame: the spread of its points' brightness, red + green + blue.
+FLAT_SPREAD = 48
 
 
 class Channel:
@@ -263,6 +274,33 @@ def find(channel, args):
         time.sleep(POLL_SECONDS)
 
 
+def uncovered(line):
+    """A flat frame that the menu's shade does not account for: none is there, or what lies under it is flat too. A
+    shade of alpha A shows 1 - A of what lies beneath, whose spread is then the frame's over 1 - A; beneath a shade
+    that covers all but a twentieth nothing can be told."""
+    shade = (line.get("cover") or {}).get("shade")
+    if shade is None:
+        return True
+    return shade < 0.95 and line["spread"] / (1 - shade) <= 2 * FLAT_SPREAD
+
+
+def room(panel, state):
+    """The tallest stretch of the panel, top to bottom, that no label or control inside it reaches."""
+    top, bottom = panel["y"], panel["y"] + panel["height"]
+    spans = []
+    for item in (state.get("texts") or []) + (state.get("controls") or []):
+        x, y = item["x"] + item["width"] / 2, item["y"] + item["height"] / 2
+        inside = panel["x"] <= x <= panel["x"] + panel["width"] and top <= y <= bottom
+        # What is as tall as the panel, such as the overlay behind it, holds nothing.
+        if inside and item["height"] < panel["height"]:
+            spans.append((max(top, item["y"]), min(bottom, item["y"] + item["height"])))
+    empty, reached = 0, top
+    for start, end in sorted(spans):
+        empty = max(empty, start - reached)
+        reached = max(reached, end)
+    return max(empty, bottom - reached)
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
@@ -290,6 +328,13 @@ def main(argv):
         needle = b'"event":' + json.dumps(args[0]).encode()
         print(sum(1 for line, _ in channel.lines_from(0, needle) if matches(line, args[0], wanted)))
         return 0
+    if command == "flat":
+        offset = int(args[0]) if args else channel.mark()
+        for line, _ in channel.lines_from(offset, b'"event":"flatFrame"'):
+            if matches(line, "flatFrame", {}) and uncovered(line):
+                cover = line.get("cover") or {}
+                print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
+        return 0
     if command == "turn":
         ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
         step = ((channel.state() or {}).get("match") or {}).get("tutorialStep")
@@ -305,6 +350,12 @@ def main(argv):
         if not item:
             return 1
         print(item["text"])
+        return 0
+    if command == "room":
+        panel = named(state.get("panels"), args[0])
+        if not panel:
+            return 1
+        print(panel["height"], round(room(panel, state)))
         return 0
     if command == "balance":
         print((menu.get("balances") or {}).get(args[0]) or "")

@@ -1,6 +1,9 @@
 #include "flow/scene/channel_reports.h"
 
+#include <array>
+
 #include "menus/widgets/tutorial_click_button.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "toolkit/diagnostics/test_channel.h"
 
 namespace flow {
@@ -55,6 +58,35 @@ JsonNode menuState(const MainEntryPoint::Init& controller) {
     });
 }
 
+/// The alpha of the menu's shade in the active scene, when it is the main scene.
+Option<float> shadeNow() {
+    const Handle<Scene> scene = SceneManager::activeScene();
+    if (!scene) return None;
+    const auto entry = SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene);
+    const auto transitions = entry.isRight() ? entry.unsafeGetRight()->screenTransitions : nullptr;
+    if (!transitions || !transitions->transitionImage) return None;
+    return some(transitions->transitionImage->color().a);
+}
+
+/// The shade of the last two frames: its colour reaches the picture up to two frames after it is set.
+std::array<Option<float>, 2>& recentShades() {
+    static std::array<Option<float>, 2> shades;
+    return shades;
+}
+
+/// The active scene's path and the highest alpha that the menu's shade had over this frame and the two before, null
+/// outside the main scene.
+JsonNode coverNow() {
+    const Handle<Scene> scene = SceneManager::activeScene();
+    if (!scene) return JsonNode();
+    Option<float> shade = shadeNow();
+    for (const auto& recent : recentShades()) {
+        if (recent && (!shade || recent.get() > shade.get())) shade = recent;
+    }
+    return JsonNode(
+        JsonObject{{"scene", JsonNode(scene->path())}, {"shade", shade ? JsonNode(shade.get()) : JsonNode()}});
+}
+
 } // namespace
 
 void openTestChannel(const std::string& path) {
@@ -62,6 +94,15 @@ void openTestChannel(const std::string& path) {
     TestChannel::setHighlightTest([](const SceneNode& node) {
         const auto highlight = node.getComponent<UiTutorialClickButton>();
         return highlight && highlight->isActiveAndEnabled();
+    });
+    TestChannel::setCoverReader(coverNow);
+    // After the channel's own look at the frame, for the frames that follow.
+    static bool hooked = false;
+    if (std::exchange(hooked, true)) return;
+    FrameLoop::hooks(Phase::Render).add([] {
+        if (!TestChannel::isOpen()) return;
+        auto& shades = recentShades();
+        shades = {shades[1], shadeNow()};
     });
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/diagnostics/test_channel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -8,6 +10,9 @@
 #include "core/json/json.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/window/screen.h"
 
 namespace vrk::TestChannel {
 namespace {
@@ -20,6 +25,7 @@ struct Channel {
     std::map<std::string, JsonNode> setParts;
     std::map<std::string, std::function<JsonNode()>> readParts;
     kestrum::HighlightTest isHighlight;
+    std::function<JsonNode()> readCover;
     bool hooked = false;
 };
 
@@ -49,8 +55,62 @@ void writeLine(Channel& it, std::string_view type, const JsonObject& body) {
     std::fflush(it.file.get());
 }
 
+/// The frame just drawn, on 32 points along each of 9 rows of pixels: a few reads rather than the whole picture.
+void lookAtFrame() {
+    constexpr int columns = 32, rows = 9;
+    const auto size = kestrum::Screen::size();
+    const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+    if (!kestrum::Graphics::hasDevice() || width < columns || height < rows) return;
+    std::vector<int> brightness;
+    brightness.reserve(columns * rows);
+    for (int row = 0; row < rows; ++row) {
+        const int y = (height - 1) * row / (rows - 1);
+        const auto line = kestrum::Graphics::readPixels(nullptr, {0, y, width, 1});
+        if (line.pixels.empty()) return;
+        for (int column = 0; column < columns; ++column) {
+            const auto& p = line.at((width - 1) * column / (columns - 1), 0);
+            brightness.push_back(p.r + p.g + p.b);
+        }
+    }
+    const auto [low, high] = std::ranges::minmax(brightness);
+    if (high - low > flatSpread) return;
+    double sum = 0;
+    for (const int b : brightness) sum += b;
+    std::function<JsonNode()> readCover;
+    {
+        auto& it = channel();
+        const std::lock_guard lock(it.mutex);
+        readCover = it.readCover;
+    }
+    event("flatFrame",
+          JsonObject{{"brightness", JsonNode(std::round(sum / 3 / static_cast<double>(brightness.size())))},
+                     {"spread", JsonNode(high - low)},
+                     {"cover", readCover ? readCover() : JsonNode()}});
+}
+
+/// The panels that the shown controls stand on: for each, its nearest ancestor called "Panel", once.
+JsonList panelsOf(const std::vector<kestrum::ShownControl>& controls) {
+    JsonList panels;
+    std::vector<const kestrum::SceneNode*> listed;
+    for (const auto& control : controls) {
+        auto node = control.node ? control.node->parent() : nullptr;
+        while (node && node->name() != "Panel") node = node->parent();
+        if (!node || std::ranges::find(listed, node.get()) != listed.end()) continue;
+        const auto rect = node->getComponent<kestrum::RectTransform>();
+        if (!rect) continue;
+        listed.push_back(node.get());
+        JsonObject fields;
+        fields.set("name", JsonNode(node->path()));
+        rectFields(fields, kestrum::windowRectOf(*rect));
+        panels.push_back(JsonNode(std::move(fields)));
+    }
+    return panels;
+}
+
 void onFrame() {
-    if (isOpen() && kestrum::Time::frameCount() % framesBetweenLooks == 0) lookNow();
+    if (!isOpen()) return;
+    lookAtFrame();
+    if (kestrum::Time::frameCount() % framesBetweenLooks == 0) lookNow();
 }
 
 } // namespace
@@ -73,6 +133,7 @@ void close() {
     it.setParts.clear();
     it.readParts.clear();
     it.isHighlight = nullptr;
+    it.readCover = nullptr;
 }
 
 bool isOpen() {
@@ -120,6 +181,12 @@ void setHighlightTest(kestrum::HighlightTest isHighlight) {
     if (it.file) it.isHighlight = std::move(isHighlight);
 }
 
+void setCoverReader(std::function<JsonNode()> read) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (it.file) it.readCover = std::move(read);
+}
+
 JsonObject stateNow() {
     auto& it = channel();
     kestrum::HighlightTest isHighlight;
@@ -133,7 +200,8 @@ JsonObject stateNow() {
     }
     // The readers run outside the lock, since they may send events.
     JsonList controls;
-    for (const auto& control : kestrum::shownControls(isHighlight)) {
+    const auto shown = kestrum::shownControls(isHighlight);
+    for (const auto& control : shown) {
         JsonObject fields;
         fields.set("name", JsonNode(control.path));
         rectFields(fields, control.rect);
@@ -154,6 +222,7 @@ JsonObject stateNow() {
     JsonObject state;
     state.set("controls", JsonNode(std::move(controls)));
     state.set("texts", JsonNode(std::move(texts)));
+    state.set("panels", JsonNode(panelsOf(shown)));
     for (const auto& [key, value] : setParts) state.set(key, value);
     for (const auto& [key, read] : readParts) state.set(key, read());
     return state;

@@ -18,8 +18,10 @@
 /// holds "controls": each control that a press at its centre reaches now (`kestrum::shownControls`), as {"name": its
 /// path, "x", "y", "width", "height": its rectangle in window pixels from the top left, "pressX", "pressY": where a
 /// press reaches it (its centre unless that is covered), "text": the labels inside,
-/// "highlighted": a tutorial's highlight lies over it}, and "texts": each label shown, as {"name", "x", "y", "width",
-/// "height", "text"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by its key.
+/// "highlighted": a tutorial's highlight lies over it}, "texts": each label shown, as {"name", "x", "y", "width",
+/// "height", "text"}, and "panels": each node called "Panel" that a shown control stands in (a popup's), as {"name",
+/// "x", "y", "width", "height"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by
+/// its key.
 /// An event line holds "event", its name, and its own fields; events are written as they happen.
 namespace vrk::TestChannel {
 
@@ -41,6 +43,15 @@ void removeStatePart(const std::string& key);
 
 /// Which nodes are highlights over another control (`kestrum::shownControls`).
 void setHighlightTest(kestrum::HighlightTest isHighlight);
+
+/// What covers the picture as the layers above know it (a menu's shade), for the "flatFrame" event; null for nothing.
+void setCoverReader(std::function<JsonNode()> read);
+
+/// Each drawn frame is looked at on a grid of points over the picture; one whose points' brightness (red + green +
+/// blue, 0 to 765) lies within this of each other is of one flat colour (a bare window, a screen faded to nothing, a
+/// full shade) and is written at once as the event "flatFrame" {"brightness": the points' mean, 0 to 255, "spread":
+/// the brightest less the darkest, "cover": what the cover reader tells}.
+inline constexpr int flatSpread = 48;
 
 /// Looks at the state now and writes it when it changed; the frame does this every `framesBetweenLooks` frames.
 void lookNow();

@@ -59,12 +59,26 @@ TEST_F(TestChannelTest, WritesEventsAtOnceAndStateWhenItChanges) {
         R"("controls":[{"name":"Root/Go","x":590,"y":310,"width":100,"height":100,"pressX":640,"pressY":360,)"
         R"("text":"GO",)"
         R"("highlighted":false}],"texts":[{"name":"Root/Go/Label","x":590,"y":310,"width":100,)"
-        R"("height":100,"text":"GO"}])";
+        R"("height":100,"text":"GO"}],"panels":[])";
     EXPECT_THAT(lines(),
                 ElementsAre(R"({"type":"event","seq":1,"frame":0,"event":"screen","screen":"Main"})",
                             R"({"type":"state","seq":2,"frame":10,)" + go + R"(,"menu":{"screen":"Main"},"count":0})",
                             R"({"type":"state","seq":3,"frame":40,)" + go + R"(,"count":1})",
-                            R"({"type":"state","seq":4,"frame":40,"controls":[],"texts":[]})"));
+                            R"({"type":"state","seq":4,"frame":40,"controls":[],"texts":[],"panels":[]})"));
+}
+
+// A popup's panel is listed once, from the controls that stand in it, so that a script can set its height against
+// what it holds; a control outside every panel brings none.
+TEST_F(TestChannelTest, ListsThePanelsThatShownControlsStandIn) {
+    spawn(
+        "Canvas:\nchildren:\n"
+        "  Outside: {anchor: TopLeft, pivot: TopLeft, size: 50, HitArea: , Button: }\n"
+        "  Popup: {children: {Panel: {size: [400, 200], children: {\n"
+        "    Ok: {anchor: Left, pivot: Left, size: 80, HitArea: , Button: },\n"
+        "    Close: {anchor: Right, pivot: Right, size: 80, HitArea: , Button: }}}}}");
+    const JsonObject state = TestChannel::stateNow();
+    const auto panels = Json::Serialize(*state.find("panels"));
+    EXPECT_EQ(panels, R"([{"name":"Root/Popup/Panel","x":440,"y":260,"width":400,"height":200}])");
 }
 
 TEST_F(TestChannelTest, ClosedItKeepsNothingAndAnUnwritableFileIsNamed) {
@@ -73,7 +87,7 @@ TEST_F(TestChannelTest, ClosedItKeepsNothingAndAnUnwritableFileIsNamed) {
     TestChannel::setStatePart("menu", some(JsonNode(1)));
     TestChannel::addStatePart("count", [] { return JsonNode(2); });
     TestChannel::open(file);
-    EXPECT_EQ(Json::Serialize(JsonNode(TestChannel::stateNow())), R"({"controls":[],"texts":[]})");
+    EXPECT_EQ(Json::Serialize(JsonNode(TestChannel::stateNow())), R"({"controls":[],"texts":[],"panels":[]})");
     try {
         TestChannel::open("/nonexistent/folder/channel.jsonl");
         ADD_FAILURE() << "opened";

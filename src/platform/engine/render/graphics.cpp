@@ -126,6 +126,8 @@ void Graphics::blit(Texture& source, Handle<RenderTexture> target, Rect uv) {
           [&](Painter& painter) { painter.draw({.vertices = quad, .texture = &source}); });
 }
 
+bool Graphics::hasDevice() { return GraphicsDevice::current() != nullptr; }
+
 Bitmap Graphics::readPixels(Handle<RenderTexture> target, PixelRect area) {
     auto* device = GraphicsDevice::current();
     return device ? device->read(target.get(), area) : Bitmap(area.width, area.height, Color::black);

@@ -26,6 +26,8 @@ void paint(Handle<RenderTexture> target, const Projection& projection, const std
 /// Stretches the part `uv` of `source` over the whole target.
 void blit(Texture& source, Handle<RenderTexture> target, Rect uv = {0, 0, 1, 1});
 
+/// Whether a window's device draws the frames; without one, read-backs are black.
+bool hasDevice();
 /// For the screen, call these at the end of a frame.
 Bitmap readPixels(Handle<RenderTexture> target, PixelRect area);
 Bitmap readPixels(Handle<RenderTexture> target = nullptr);
