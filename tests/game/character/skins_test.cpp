@@ -72,6 +72,23 @@ TEST_F(SkinsTest, RandomSkinsKeepTheCountAndLeaveOutExclusiveItems) {
     }
 }
 
+// Bots of one character look apart, each alike at every spawn, and never in the defaults that a new player wears.
+TEST_F(SkinsTest, ABotWearsItemsOfItsOwnDrawnFromItsId) {
+    const auto rook = character("rook");
+    const auto defaults = rook->animationsBindingTemplate->defaultItems();
+    std::set<std::vector<QGuid>> looks;
+    for (std::int64_t n = 1; n <= 6; ++n) {
+        const QGuid bot(0x5a17 * n, 1000 + n);
+        const auto items = rook->botSkinItems(bot);
+        EXPECT_EQ(items, rook->botSkinItems(bot)) << "the same bot, dressed again";
+        const auto others = std::ranges::count_if(
+            items, [&](const QGuid& item) { return std::ranges::find(defaults, item) == defaults.end(); });
+        EXPECT_EQ(others, 3);
+        looks.insert(items);
+    }
+    EXPECT_GE(looks.size(), 5u) << "of six bots";
+}
+
 TEST_F(SkinsTest, ADisplayKeepsItsViewOnlyForTheSameCharacterAndRevealsItLate) {
     const auto display = spawn(R"(
 ParticleSystem: {duration: 0.5}

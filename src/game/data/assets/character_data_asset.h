@@ -36,6 +36,10 @@ public:
     /// One item of each type; see `CharacterAnimationsBinding::randomItems`.
     std::vector<SkinItem> randomSkinItems(Option<std::uint8_t> numOfNonDefaultItems, bool includeExclusiveItems,
                                           Rng rng) const;
+    /// The items of a bot, drawn from its id: three that are not defaults, none exclusive, so that bots of one
+    /// character look apart from each other and from a player in the defaults, and a bot alike at every spawn and on
+    /// every peer.
+    std::vector<QGuid> botSkinItems(QGuid bot) const;
 
     void Loaded() override;
 };

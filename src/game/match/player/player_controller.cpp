@@ -133,7 +133,9 @@ void PlayerController::spawn(const Frame& f, EntityRefCharacter reference) {
     const auto asset = KestrumDB::FindAsset<CharacterDataAsset>(c->data.id);
     if (!asset) return;
     const auto binding = instantiate(asset->characterTemplate.get());
-    const SkinData skin = c->serverData(f).skinnedCharacter;
+    SkinData skin = c->serverData(f).skinnedCharacter;
+    // A bot that nobody dressed wears items of its own; the simulation knows nothing of skins.
+    if (c->isBot() && skin.skinItems.empty()) skin.skinItems = asset->botSkinItems(c->type.id);
     auto view = CharacterView::create(*binding, f, *c, skin,
                                       {*game_, shared_.pooledParticlesController, shared_.cameraShakeController,
                                        shared_.gameConfig, shared_.mainCamera, shared_.isReplay});
