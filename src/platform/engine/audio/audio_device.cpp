@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
 #include <SDL.h>
 
@@ -160,6 +161,7 @@ public:
                 {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
         };
         request.userdata = this;
+        leveler_.emplace(channels_, audioSampleRate, AudioDevice::leveling);
         // Whatever the device wants instead, the audio subsystem converts to.
         speakers_ = SDL_OpenAudioDevice(nullptr, 0, &request, nullptr, 0);
         if (speakers_ == 0) {
@@ -207,6 +209,7 @@ public:
             alcRenderSamplesSOFT(device_, mixed_.data() + static_cast<std::ptrdiff_t>(done) * channels_, step);
             done += step;
         }
+        if (leveler_) leveler_->process(mixed_);
         limiter_.process(mixed_, out);
         // Only the lowest matters, and another thread may take it at any time.
         for (float lowest = lowestGain_.load(); limiter_.lowestGain() < lowest;) {
@@ -279,6 +282,8 @@ private:
     SDL_AudioDeviceID speakers_ = 0;
     /// Touched only by whoever renders: the output's thread, or the caller of `AudioDevice::render`.
     MasterLimiter limiter_;
+    /// The system's output only.
+    std::optional<ProgrammeLeveler> leveler_;
     std::vector<float> mixed_;
     std::atomic<float> lowestGain_ = 1;
     int channels_;

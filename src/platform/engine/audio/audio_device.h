@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/engine/audio/master_limiter.h"
+#include "platform/engine/audio/programme_leveler.h"
 #include "platform/engine/audio/sound_recipe.h"
 
 namespace kestrum {
@@ -22,6 +23,9 @@ public:
     /// The output's limiter stops 1.5 dB under the usual ceiling, as the wave may swing up to that much higher
     /// between two samples than at them: its true peak stays at -1 dBTP or under.
     static constexpr MasterLimiter::Settings limiting{.ceilingDecibels = -2.5f};
+    /// The system's output holds the programme at or under -16 LUFS before its limiter, whatever plays; the loopback
+    /// renders the groups' own mix unlevelled, so that what measures them sees their levels.
+    static constexpr ProgrammeLeveler::Settings leveling{};
 
     /// Opens the system's output, in stereo (a mono device hears the two channels summed); false when there is none.
     static bool open();
