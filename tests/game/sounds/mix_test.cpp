@@ -63,7 +63,9 @@ TEST(LoudnessMeter, ReadsTonesAsTheStandardDoes) {
 
 /// Measures what the game wrote through SDL's disk audio driver (raw 16-bit stereo at the engine's rate), named by
 /// `STRAVELLE_RECORDING`; skipped without it.
-TEST(LoudnessMeter, MeasuresARecordingOfTheGame) {
+// A minute of the game as it left it, recorded through SDL's disk audio driver (scripts/play_menus cuts one of the
+// main menu and one of a match): -16 LUFS within 1 LU, a true peak at or under -1 dBTP, and sound all through.
+TEST(LoudnessMeter, ARecordingOfTheGameHoldsTheMixsGoal) {
     const char* path = std::getenv("STRAVELLE_RECORDING");
     if (!path) GTEST_SKIP() << "STRAVELLE_RECORDING names no recording";
     std::ifstream file(path, std::ios::binary);
@@ -77,6 +79,10 @@ TEST(LoudnessMeter, MeasuresARecordingOfTheGame) {
                 static_cast<double>(samples.size()) / 2 / rate, measures.integrated, measures.truePeak,
                 measures.correlation, 100 * measures.silence);
     std::printf("  %td of %zu blocks of 400 ms above -70 LUFS\n", loud, measures.momentary.size());
+    EXPECT_GE(samples.size(), std::size_t{2} * 55 * rate) << "under 55 s";
+    EXPECT_NEAR(measures.integrated, -16, 1);
+    EXPECT_LE(measures.truePeak, -1);
+    EXPECT_LT(measures.silence, 0.05);
 }
 
 /// A match heard from the camera, scripted: eight players, seven of them spread over the map and one at the camera,
