@@ -43,15 +43,7 @@ void InviteToPartyPopupEntry::setStatus(Status status) {
     alreadyInParty->setActive(status == Status::InParty);
 }
 
-void InviteToPartyPopup::awake() {
-    entryTemplate->node().setActive(false);
-    tallestList_ = list->sizeDelta().y;
-}
-
-void InviteToPartyPopup::fitList() {
-    Layout::rebuildNow(*listContent);
-    list->setSizeWithCurrentAnchors(Axis::Vertical, std::min(listContent->rect().height, tallestList_));
-}
+void InviteToPartyPopup::awake() { entryTemplate->node().setActive(false); }
 
 const SceneNodePoolPtr<Handle<InviteToPartyPopupEntry>>& InviteToPartyPopup::pool() {
     if (!pool_) {
@@ -136,8 +128,6 @@ InviteToPartyPopup::Init::Init(IDisposableTracker& tracker, Handle<InviteToParty
                     trackRequest(invitations, id, answered);
                 });
         });
-    // Once the rows are bound: a few friends stand on a short panel.
-    rows.subscribe(tracker, [backing](const std::vector<Row>&) { backing->fitList(); });
 }
 
 void InviteToPartyPopup::Init::show() { backing->node().setActive(true); }

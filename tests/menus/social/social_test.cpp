@@ -7,7 +7,6 @@
 #include "menus/social/social_screen.h"
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/layout/layout.h"
-#include "platform/engine/window/screen.h"
 
 namespace menus {
 namespace {
@@ -268,46 +267,6 @@ TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayer
     click(popup.backing->addFriendsButton);
     EXPECT_TRUE(closed);
     EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
-}
-
-// The invite popup's panel is as tall as what it holds: the line and the way to the search, a few rows, or a list as
-// tall as the panel may be, which then scrolls.
-TEST_F(SocialTest, TheInvitePopupsPanelIsAsTallAsWhatItHolds) {
-    Screen::setWindowSize(1920, 1080);
-    const auto heightOf = [](Handle<SceneNode> node) { return node->getComponent<RectTransform>()->rect().height; };
-    const auto bottomOf = [](Handle<SceneNode> node) {
-        return node->getComponent<RectTransform>()->worldCorners()[0].y;
-    };
-    // Of the samples, 3 give 2 who can be invited and 16 give 7.
-    for (const int count : {0, 3, 16}) {
-        SCOPED_TRACE(count);
-        const auto friends = SampleFriends::service(SampleFriends::friends(count), UserId{QGuid(7, 0)});
-        friends->update();
-        InviteToPartyPopup::Init popup(
-            tracker, open<InviteToPartyPopup>("templates/menus/social/invite_popup"), friends, events, [] {},
-            [](MMR) { return Handle<Sprite>(); });
-        popup.show();
-        step(2);
-        const auto root = Handle<SceneNode>(&popup.backing->node());
-        const auto panel = root->find("Panel"), list = root->find("Panel/List"),
-                   rows = root->find("Panel/List/Content");
-        ASSERT_TRUE(panel && list && rows);
-        const float room = heightOf(panel);
-        EXPECT_LE(room, 820);
-        if (popup.rows.value().empty()) {
-            // The title, two lines and the button, with their gaps.
-            EXPECT_LT(room, 500);
-            EXPECT_GE(bottomOf(popup.backing->addFriendsButton), bottomOf(panel));
-        } else if (popup.rows.value().size() < 4) {
-            EXPECT_NEAR(heightOf(list), heightOf(rows), 1) << "every row shows, with no room under them";
-            EXPECT_LT(room, 500);
-        } else {
-            EXPECT_LT(heightOf(list), heightOf(rows)) << "the list scrolls";
-            EXPECT_GT(room, 800);
-        }
-        popup.close();
-        friends->Dispose();
-    }
 }
 
 TEST(SampleFriendsTest, FindsNamesCaseAsideWithAStrangerEachAndTellsAnOpenPartySearchItsSuccess) {
