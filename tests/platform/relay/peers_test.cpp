@@ -84,6 +84,8 @@ TEST(PeerProcess, PlaysOneSlot) {
     ASSERT_TRUE(player.client.inRoom());
     if (const char* rate = std::getenv(clockRateVariable)) player.clockRate = std::atof(rate);
     player.play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, players));
+    // The relay notes a join before the answer crosses the line, which on a lossy one can take seconds.
+    std::ofstream(format("{0}.playing", std::getenv(outVariable)));
 
     const auto& session = player.match->session;
     const double deadline = lockstep::realSeconds() + 120;
@@ -141,6 +143,21 @@ struct PeerProcesses : testing::Test {
             peers.push_back(support::startProcess({support::thisProgram(), "--gtest_filter=PeerProcess.PlaysOneSlot"},
                                                   environment, fd));
             close(fd);
+        }
+    }
+
+    /// Waits up to `seconds` until every peer has heard that it is in the room and begun its match.
+    bool waitUntilAllPlay(double seconds) const {
+        const double deadline = lockstep::realSeconds() + seconds;
+        const auto playing = [this](std::size_t index) {
+            return std::filesystem::exists(format("{0}/{1}.playing", folder, index));
+        };
+        for (;;) {
+            std::size_t index = 0;
+            while (index < peers.size() && playing(index)) ++index;
+            if (index == peers.size()) return true;
+            if (lockstep::realSeconds() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
@@ -260,6 +277,7 @@ TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
     proxy.setPassRefusals(!restarted);
     start(proxy, 8, 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
+    ASSERT_TRUE(waitUntilAllPlay(30));
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double lostAt = lockstep::realSeconds();
     if (restarted)
@@ -303,6 +321,7 @@ TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItClearlyAfter) {
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
     start(proxy, 4, held ? matchTicks : 100'000);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
+    ASSERT_TRUE(waitUntilAllPlay(30));
     std::this_thread::sleep_for(std::chrono::seconds(4));
     proxy.setConditions(cutLine, cutLine);
     const double cutAt = lockstep::realSeconds();
@@ -352,6 +371,7 @@ TEST_P(HeldPeer, IsPresentAgainWithinASecondOfResuming) {
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
     start(proxy, 4, matchTicks);
     ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
+    ASSERT_TRUE(waitUntilAllPlay(30));
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ::kill(peers[3], SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
