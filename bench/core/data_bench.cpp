@@ -62,9 +62,8 @@ std::size_t treeBytes(double& seconds, Read read) {
     return held;
 }
 
-/// A large document: the counters are our time and our tree's memory over the yardstick's.
-void jsonLargeAgainstYardstick(benchmark::State& state) {
-    const auto text = rowsOf(52 << 20);
+/// Reads `text` with both readers in turn: the counters are our time and our tree's memory over the yardstick's.
+void readAgainstYardstick(benchmark::State& state, const std::string& text) {
     double ours = 0;
     double yardstick = 0;
     std::size_t ourBytes = 0;
@@ -78,6 +77,9 @@ void jsonLargeAgainstYardstick(benchmark::State& state) {
     state.counters["treeMB"] = double(ourBytes) / (1 << 20);
     state.counters["yardstickTreeMB"] = double(yardstickBytes) / (1 << 20);
 }
+
+/// A large document of leaderboard rows.
+void jsonLargeAgainstYardstick(benchmark::State& state) { readAgainstYardstick(state, rowsOf(52 << 20)); }
 BENCHMARK(jsonLargeAgainstYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// A document of mixed shapes, from a fixed seed: objects nested 24 deep and objects of 200 members, strings of up to
@@ -153,21 +155,7 @@ std::string mixedOf(std::int64_t bytes) {
 }
 
 /// The same as `jsonLargeAgainstYardstick` on a document of mixed shapes of about as many bytes.
-void jsonMixedAgainstYardstick(benchmark::State& state) {
-    const auto text = mixedOf(52 << 20);
-    double ours = 0;
-    double yardstick = 0;
-    std::size_t ourBytes = 0;
-    std::size_t yardstickBytes = 0;
-    for (auto _ : state) {
-        ourBytes = treeBytes(ours, [&] { return Json::Deserialize(text); });
-        yardstickBytes = treeBytes(yardstick, [&] { return nlohmann::json::parse(text); });
-    }
-    state.counters["ratio"] = ours / yardstick;
-    state.counters["memoryRatio"] = double(ourBytes) / double(yardstickBytes);
-    state.counters["treeMB"] = double(ourBytes) / (1 << 20);
-    state.counters["yardstickTreeMB"] = double(yardstickBytes) / (1 << 20);
-}
+void jsonMixedAgainstYardstick(benchmark::State& state) { readAgainstYardstick(state, mixedOf(52 << 20)); }
 BENCHMARK(jsonMixedAgainstYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void readJson(benchmark::State& state, const std::string& text) {
