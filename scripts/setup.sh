@@ -32,10 +32,12 @@ install_dependencies() {
     install_packages "${packages[@]}"
 }
 
-# build PRESET [TARGET...]: configures on first use, then builds. Progress goes to standard error.
+# build PRESET [TARGET...]: configures on first use, then builds. Progress goes to standard error. Ninja itself is
+# asked, as `cmake --build` only starts it: that is half the time of a build with nothing to do, which `./run` waits
+# for on every start. Ninja runs CMake again where the build's own files have changed.
 build() {
     local preset=$1
     shift
     [ -f "$root/build/$preset/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
-    cmake --build "$root/build/$preset" ${1:+--target "$@"} >&2
+    ninja -C "$root/build/$preset" "$@" >&2
 }

@@ -164,18 +164,22 @@ int main(int argc, char** argv) {
     for (const auto& extra : app.remaining()) {
         if (extra.starts_with("--")) return app.exit(CLI::ExtrasError({extra}));
     }
-    Option<game::CheckedMatchChoice> match;
-    try {
-        match = checkMatch(choice);
-    } catch (const Exception& error) {
-        std::cerr << error.message() << '\n';
-        return 1;
-    }
-    if (!match) return badArguments;
     if (!replay.empty() && options.scene.empty()) options.scene = "replay_runner";
     // Scripts that count frames or matches play in the tester, as do the options of its match.
     const bool matchChosen = choice.map || choice.mode || choice.players || choice.character || choice.weapon;
     if (options.scene.empty() && (tester || options.frames > 0 || matches > 0 || matchChosen)) options.scene = "tester";
+    // Only the tester plays the chosen match. Checking it bakes every map, which a player's start to the menus would
+    // wait for.
+    Option<game::CheckedMatchChoice> match;
+    if (options.scene == "tester" || matchChosen) {
+        try {
+            match = checkMatch(choice);
+        } catch (const Exception& error) {
+            std::cerr << error.message() << '\n';
+            return 1;
+        }
+        if (!match) return badArguments;
+    }
     // A run of so many frames plays one match unless more are asked for, and leaves each finish screen by itself.
     if (options.frames > 0 && matches == 0) matches = 1;
     game::MapLoadingTester::matchesBeforeQuit() = matches;
@@ -193,7 +197,7 @@ int main(int argc, char** argv) {
         flow::registerFlowTypes();
         if (!testChannel.empty()) flow::openTestChannel(testChannel);
         flow::LaunchArguments::apply();
-        game::applyMatchChoice(match.get());
+        if (match) game::applyMatchChoice(match.get());
         if (!replay.empty()) {
             Application::onFirstSceneLoaded().add([replay] { game::ReplayRunner::launchFromCommandLine(replay); });
         }

@@ -20,8 +20,9 @@ public:
     const std::shared_ptr<const Samples>& sides() const { return sides_; }
 
     void afterRead() {
-        samples_ = std::make_shared<const Samples>(synthesise(*this));
-        if (panned()) sides_ = std::make_shared<const Samples>(synthesiseSides(*this));
+        auto made = synthesiseWithSides(*this);
+        samples_ = std::make_shared<const Samples>(std::move(made.mono));
+        if (panned()) sides_ = std::make_shared<const Samples>(std::move(made.sides));
     }
 
 private:

@@ -28,18 +28,19 @@ void require(bool holds, const char* message) {
     if (!holds) fail<ArgumentException>(message);
 }
 
-/// Gives the memory of `signal`'s first `count` samples, which are not read again, back to the system; whole pages
+/// Gives the memory of `values`' first `count` elements, which are not read again, back to the system; whole pages
 /// only, so that what the allocator keeps around the block stays. Elsewhere it does nothing.
-void letGoOfStart(Signal& signal, std::size_t count) {
+template <class Value>
+void letGoOfStart(std::vector<Value>& values, std::size_t count) {
 #ifdef __linux__
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(signal.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(values.data());
     const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t end = (begin + count * sizeof(float)) / page * page;
+    const std::uintptr_t end = (begin + count * sizeof(Value)) / page * page;
     // Read again, those pages hold zeros.
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 #else
-    (void)signal;
+    (void)values;
     (void)count;
 #endif
 }
@@ -379,38 +380,67 @@ float scaleOf(const Signal& mix, float peak) {
     return peak * INT16_MAX / loudest;
 }
 
-/// Appends `mix` scaled to `out`, every `stride`th sample from `first`. A piece at a time, each piece of the mix let go
-/// once it is converted, so that a long mix and its samples are not held whole at once: music's mix alone is 11.5 MB.
-void convert(Signal& mix, float scale, Samples& out, std::size_t first, std::size_t stride) {
-    constexpr std::size_t piece = std::size_t{1} << 16;
-    out.resize(std::max(out.size(), first + (mix.size() - 1) * stride + 1));
+/// Converts a long mix a piece at a time, each piece of the mix let go once it is converted and the samples appended
+/// as they come, so that a mix and its samples are not held whole at once: music's mix alone is 11.5 MB.
+constexpr std::size_t piece = std::size_t{1} << 16;
+
+std::int16_t sampleOf(float mixed, float scale) { return saturatingCast<std::int16_t>(mixed * scale); }
+
+/// `mix` scaled, the mix let go of.
+Samples convert(Signal mix, float scale) {
+    Samples out;
+    out.reserve(mix.size());
     for (std::size_t done = 0; done < mix.size(); done += piece) {
         const std::size_t end = std::min(mix.size(), done + piece);
-        for (std::size_t i = done; i < end; ++i) out[first + i * stride] = saturatingCast<std::int16_t>(mix[i] * scale);
+        for (std::size_t i = done; i < end; ++i) out.push_back(sampleOf(mix[i], scale));
         letGoOfStart(mix, end);
     }
+    return out;
+}
+
+/// The left side's samples and the right side's mix, scaled, interleaved; both let go of as they are read. A side
+/// shorter than the other ends in silence.
+Samples interleave(Samples left, Signal right, float scale) {
+    const std::size_t frames = std::max(left.size(), right.size());
+    Samples sides;
+    sides.reserve(2 * frames);
+    for (std::size_t done = 0; done < frames; done += piece) {
+        const std::size_t end = std::min(frames, done + piece);
+        for (std::size_t i = done; i < end; ++i) {
+            sides.push_back(i < left.size() ? left[i] : 0);
+            sides.push_back(i < right.size() ? sampleOf(right[i], scale) : 0);
+        }
+        letGoOfStart(left, std::min(end, left.size()));
+        letGoOfStart(right, std::min(end, right.size()));
+    }
+    return sides;
+}
+
+/// Both sides at `scale`: the left is converted before the right is mixed, so that one mix is held at a time.
+Samples sidesAt(const SoundRecipe& recipe, float scale) {
+    Samples left = convert(mixOf(recipe, -1), scale);
+    return interleave(std::move(left), mixOf(recipe, 1), scale);
 }
 
 } // namespace
 
 Samples synthesise(const SoundRecipe& recipe) {
     Signal mix = mixOf(recipe, 0);
-    Samples samples;
-    samples.reserve(mix.size());
-    convert(mix, scaleOf(mix, recipe.peak), samples, 0, 1);
-    return samples;
+    const float scale = scaleOf(mix, recipe.peak);
+    return convert(std::move(mix), scale);
 }
 
 Samples synthesiseSides(const SoundRecipe& recipe) {
     if (!recipe.panned()) return {};
-    const float scale = scaleOf(mixOf(recipe, 0), recipe.peak);
-    Samples sides;
-    for (const int side : {-1, 1}) {
-        Signal mix = mixOf(recipe, side);
-        sides.reserve(2 * mix.size());
-        convert(mix, scale, sides, side < 0 ? 0 : 1, 2);
-    }
-    return sides;
+    return sidesAt(recipe, scaleOf(mixOf(recipe, 0), recipe.peak));
+}
+
+SynthesisedSound synthesiseWithSides(const SoundRecipe& recipe) {
+    Signal mix = mixOf(recipe, 0);
+    const float scale = scaleOf(mix, recipe.peak);
+    SynthesisedSound made{convert(std::move(mix), scale), {}};
+    if (recipe.panned()) made.sides = sidesAt(recipe, scale);
+    return made;
 }
 
 bool SoundRecipe::panned() const {

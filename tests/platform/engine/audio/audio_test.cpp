@@ -296,6 +296,20 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     const auto clip = clipOf(10);
     ASSERT_TRUE(clip->sides());
     ASSERT_EQ(clip->sides()->size(), 2 * clip->samples()->size());
+    EXPECT_EQ(*clip->samples(), synthesise(*clip));
+    EXPECT_EQ(*clip->sides(), synthesiseSides(*clip));
+    // A layer at one side: that side is its mono samples, at their level, and the other silent.
+    for (const float pan : {-1.f, 1.f}) {
+        const auto aside = synthesiseWithSides({.layers = {{.duration = 3.5f, .pitch = {400}, .pan = pan}}});
+        ASSERT_EQ(aside.sides.size(), 2 * aside.mono.size());
+        Samples loud, quiet;
+        for (std::size_t i = 0; i < aside.mono.size(); ++i) {
+            loud.push_back(aside.sides[2 * i + (pan > 0)]);
+            quiet.push_back(aside.sides[2 * i + (pan < 0)]);
+        }
+        EXPECT_EQ(loud, aside.mono) << pan;
+        EXPECT_EQ(quiet, Samples(quiet.size())) << pan;
+    }
 
     const auto heard = [&](const Handle<AudioClip>& played, int channels, float pitch) {
         EXPECT_TRUE(AudioDevice::openLoopback(channels));

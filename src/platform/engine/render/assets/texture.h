@@ -99,7 +99,8 @@ private:
 /// A texture that cameras and `Graphics::blit` draw into. Its pixels are read with `Graphics::readPixels`.
 class RenderTexture final : public Texture {
 public:
-    RenderTexture(int width, int height) : Texture(width, height) {}
+    /// Drawn into on the device, which holds its only pixels: a copy here would be as large and never current.
+    RenderTexture(int width, int height) : Texture(width, height) { keepPixelsOnDeviceOnly(); }
 
     /// Targets hold eight bits a channel, with alpha.
     static bool isFormatSupported(TextureFormat format) {
