@@ -8,6 +8,7 @@
 // `SCREEN_SECONDS` sets the seconds measured (5), after two that build the screen. The last frame of each is kept in
 // /tmp/stravelle_menus_bench_<name>.png.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,14 @@ using namespace bench;
 constexpr double settleSeconds = 2;
 double measuredSeconds() { return secondsFromEnvironment("SCREEN_SECONDS", 5); }
 
+/// The seconds that the calling thread has waited, ready to run, for a processor: the second figure of its schedstat.
+double readySeconds() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    double running = 0, waiting = 0;
+    stat >> running >> waiting;
+    return waiting * 1e-9;
+}
+
 class FrameRecorder {
 public:
     explicit FrameRecorder(std::string screenshot) : screenshot_(std::move(screenshot)) {}
@@ -35,11 +44,14 @@ public:
         // Of the last measured frame: the driver's share of the main thread follows them.
         state.counters["drawCalls"] = drawn_.drawCalls;
         state.counters["triangles"] = drawn_.triangles;
+        // What the main thread spent a frame ready to run while other threads had the processors, in `Present` or out.
+        state.counters["readyMs"] = times_.own.empty() ? 0 : ready_ / static_cast<double>(times_.own.size()) * 1e3;
     }
 
 private:
     void onFrameStart(const EndedFrame& frame) {
         const double since = Seconds(frame.now - started_).count();
+        const double ready = readySeconds(), readyInFrame = ready - std::exchange(lastReady_, ready);
         if (since < settleSeconds) return;
         if (since >= settleSeconds + measuredSeconds()) {
             kestrum::Graphics::captureScreenshot(screenshot_);
@@ -47,6 +59,7 @@ private:
             return;
         }
         times_.add(frame);
+        ready_ += readyInFrame;
         drawn_ = kestrum::Graphics::stats();
     }
 
@@ -54,6 +67,7 @@ private:
     Clock::time_point started_ = Clock::now();
     FrameTimes times_;
     kestrum::RenderStats drawn_;
+    double lastReady_ = readySeconds(), ready_ = 0;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& frame) { onFrameStart(frame); }};
 };
