@@ -121,6 +121,30 @@ JsonObject::JsonObject(std::initializer_list<JsonMember> members) {
     for (const auto& member : members) set(member.Key, member.Value);
 }
 
+JsonObject::JsonObject(std::span<JsonMember> members, JsonArena& arena) : JsonObject(arena) {
+    members_.reserve(members.size());
+    // Sized once for them all, at the least size that `set` keeps.
+    if (members.size() > maxUnindexedMembers) slots_.assign(std::bit_ceil(members.size() * 2), 0);
+    for (auto& member : members) {
+        if (slots_.empty()) {
+            const auto known = std::ranges::find(members_, member.Key, &JsonMember::Key);
+            if (known == members_.end()) {
+                members_.push_back(std::move(member));
+            } else {
+                known->Value = std::move(member.Value);
+            }
+            continue;
+        }
+        auto& slot = slots_[slotOf(member.Key)];
+        if (slot == 0) {
+            members_.push_back(std::move(member));
+            slot = static_cast<std::uint32_t>(members_.size());
+        } else {
+            members_[slot - 1].Value = std::move(member.Value);
+        }
+    }
+}
+
 JsonObject& JsonObject::set(std::string key, JsonNode value) {
     if (const auto* known = find(key)) {
         const_cast<JsonNode&>(*known) = std::move(value);

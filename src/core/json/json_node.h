@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,6 +156,9 @@ public:
     JsonObject(std::initializer_list<JsonMember> members);
     /// Its members live in `arena`: only for an object boxed there.
     explicit JsonObject(JsonArena& arena) : members_(JsonArenaAllocator<JsonMember>(&arena)) {}
+    /// Takes `members` in their order, made at their count in `arena`, as `set` would one by one: of a key given twice,
+    /// the last value in the first one's place.
+    JsonObject(std::span<JsonMember> members, JsonArena& arena);
 
     /// A known key keeps its place.
     JsonObject& set(std::string key, JsonNode value);

@@ -1,6 +1,8 @@
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/exts/number_parsing.h"
 #include "core/json/json.h"
@@ -32,23 +34,40 @@ bool isLowSurrogate(char32_t unit) { return (unit & ~0x3FFu) == 0xDC00; }
 
 bool isPunctuation(char c) { return c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == ':' || c == '"'; }
 
+constexpr std::size_t wordBytes = sizeof(std::uint64_t);
+
+/// Flags the bytes of `word` that end a string's plain run: a quote, a backslash or a byte of a longer character. The
+/// lowest byte flagged, in memory order on a little-endian machine, is the first such byte; flags above it may be
+/// false.
+std::uint64_t plainRunEnds(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const auto zeroBytes = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
+    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\')) | (word & highs);
+}
+
+bool endsPlainRun(char c) { return !isAscii(c) || c == '"' || c == '\\'; }
+
 /// The first position from `at` on that holds a quote, a backslash or a byte of a longer character, or the end: eight
 /// bytes at a time, as most of a string is plain.
 std::size_t plainRunEnd(std::string_view text, std::size_t at) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-        // The lowest byte flagged is the first zero byte; flags above it may be false.
-        const auto zeroBytes = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
-        for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        for (; at + wordBytes <= text.size(); at += wordBytes) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + at, sizeof word);
-            const std::uint64_t found =
-                zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\')) | (word & highs);
-            if (found) return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            if (const auto found = plainRunEnds(word))
+                return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
         }
     }
-    while (at < text.size() && isAscii(text[at]) && text[at] != '"' && text[at] != '\\') ++at;
+    while (at < text.size() && !endsPlainRun(text[at])) ++at;
     return at;
+}
+
+/// The value of a hexadecimal digit, or -1.
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -73,6 +92,18 @@ JsonNode numberOf(NumberWord number) {
     const auto real = parsePlainReal<double>(word);
     return real ? JsonNode(real.get()) : JsonNode();
 }
+
+/// The powers of ten that a double holds exactly.
+constexpr int maxExactPower = 22;
+constexpr auto exactPowersOfTen = [] {
+    std::array<double, maxExactPower + 1> powers{};
+    double power = 1;
+    for (auto& each : powers) {
+        each = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 constexpr std::pair<std::string_view, Token> literals[] = {
     {"true", Token::True}, {"false", Token::False}, {"null", Token::Null}};
@@ -165,6 +196,59 @@ private:
         return utf8::isWhiteSpace(utf8::takeCodePoint(rest));
     }
 
+    /// A number in its usual form, read in one pass: up to 19 digits with an optional fraction and a short exponent,
+    /// ending in punctuation, ASCII white space or the end. A decimal is taken only where a double holds its digits and
+    /// its power of ten exactly, so that their product or quotient is the nearest double, as the full conversion gives.
+    /// Anything else is `None`, and the reading position stays.
+    Option<JsonNode> quickNumber() {
+        constexpr std::size_t mostDigits = 19, mostExponentDigits = 4;
+        constexpr std::uint64_t exactDigits = std::uint64_t{1} << 53;
+        constexpr std::uint64_t leastMagnitude = std::uint64_t{1} << 63;
+        auto at = at_;
+        const auto isDigitAt = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
+        const bool negative = text_[at] == '-';
+        if (negative) ++at;
+        // Wraps past 19 digits, which are then refused.
+        std::uint64_t digits = 0;
+        const auto takeDigits = [&] {
+            const auto first = at;
+            for (; isDigitAt(at); ++at) digits = digits * 10 + static_cast<std::uint64_t>(text_[at] - '0');
+            return at - first;
+        };
+        const auto wholeDigits = takeDigits();
+        if (wholeDigits == 0) return None;
+        std::size_t fractionDigits = 0;
+        const bool fraction = at < text_.size() && text_[at] == '.';
+        if (fraction) {
+            ++at;
+            fractionDigits = takeDigits();
+            if (fractionDigits == 0) return None;
+        }
+        int exponent = 0;
+        const bool hasExponent = at < text_.size() && (text_[at] == 'e' || text_[at] == 'E');
+        if (hasExponent) {
+            const bool negativeExponent = ++at < text_.size() && text_[at] == '-';
+            if (negativeExponent || (at < text_.size() && text_[at] == '+')) ++at;
+            const auto first = at;
+            for (; isDigitAt(at) && at - first < mostExponentDigits; ++at) exponent = exponent * 10 + (text_[at] - '0');
+            if (at == first || isDigitAt(at)) return None;
+            if (negativeExponent) exponent = -exponent;
+        }
+        if (wholeDigits + fractionDigits > mostDigits || !endsWord(at)) return None;
+        if (!fraction && !hasExponent) {
+            if (negative && digits > leastMagnitude) return None;
+            at_ = at;
+            // Modular, as the least value's magnitude has no positive counterpart.
+            return negative ? some(JsonNode(static_cast<std::int64_t>(0 - digits))) : some(JsonNode(digits));
+        }
+        const auto power = exponent - static_cast<int>(fractionDigits);
+        if (digits > exactDigits || power < -maxExactPower || power > maxExactPower) return None;
+        const auto magnitude = power < 0 ? static_cast<double>(digits) / exactPowersOfTen[-power]
+                                         : static_cast<double>(digits) * exactPowersOfTen[power];
+        at_ = at;
+        return some(JsonNode(negative ? -magnitude : magnitude));
+    }
+
     /// A number's word, read at once where it ends in punctuation, ASCII white space or the end.
     NumberWord nextNumber() {
         const auto start = at_;
@@ -202,11 +286,8 @@ private:
         return token;
     }
 
-    Token nextToken() {
-        needMore();
-        while (!atEnd() && isAsciiWhiteSpace(text_[at_])) ++at_;
-        while (!atEnd() && atWhiteSpace()) skipCharacter();
-        if (atEnd()) return Token::None;
+    /// The punctuation or number that starts at the reading position, which is not the end, or `None`.
+    Token tokenAt() {
         switch (const char c = text_[at_]) {
             case '{': return Token::CurlyOpen;
             case '[': return Token::SquaredOpen;
@@ -215,14 +296,30 @@ private:
             case '}': return consumed(Token::CurlyClose);
             case ']': return consumed(Token::SquaredClose);
             case ',': return consumed(Token::Comma);
-            default:
-                if (c == '-' || (c >= '0' && c <= '9')) return Token::Number;
-                for (const auto& [literal, token] : literals) {
-                    if (atLiteral(literal)) {
-                        at_ += literal.size();
-                        return token;
-                    }
-                }
+            default: return c == '-' || (c >= '0' && c <= '9') ? Token::Number : Token::None;
+        }
+    }
+
+    /// At once where punctuation or a number stands right at the reading position, as in text without white space.
+    Token nextToken() {
+        if (!atEnd()) {
+            if (const auto token = tokenAt(); token != Token::None) return token;
+        }
+        return nextTokenAfterSpace();
+    }
+
+    /// Out of line, so that `nextToken` stays small enough to inline where it is called.
+    [[gnu::noinline]] Token nextTokenAfterSpace() {
+        needMore();
+        while (!atEnd() && isAsciiWhiteSpace(text_[at_])) ++at_;
+        while (!atEnd() && atWhiteSpace()) skipCharacter();
+        if (atEnd()) return Token::None;
+        if (const auto token = tokenAt(); token != Token::None) return token;
+        for (const auto& [literal, token] : literals) {
+            if (atLiteral(literal)) {
+                at_ += literal.size();
+                return token;
+            }
         }
         const auto word = nextWord();
         return word == "false"  ? Token::False
@@ -236,7 +333,10 @@ private:
             case Token::CurlyOpen: return parseObject(depth + 1);
             case Token::SquaredOpen: return parseArray(depth + 1);
             case Token::String: return {parseString(), arena_};
-            case Token::Number: return numberOf(nextNumber());
+            case Token::Number: {
+                if (auto number = quickNumber()) return std::move(number).get();
+                return numberOf(nextNumber());
+            }
             case Token::True: return true;
             case Token::False: return false;
             default: return {};
@@ -257,10 +357,7 @@ private:
             if (token == Token::None) return abandoned(depth, openedAt, members_, first);
             if (token == Token::CurlyClose) {
                 closed(openedAt);
-                JsonObject object(arena_);
-                object.reserve(members_.size() - first);
-                for (auto i = first; i < members_.size(); ++i)
-                    object.set(std::move(members_[i].Key), std::move(members_[i].Value));
+                JsonObject object(std::span<JsonMember>(members_).subspan(first), arena_);
                 members_.resize(first);
                 return {std::move(object), arena_};
             }
@@ -293,8 +390,7 @@ private:
         }
     }
 
-    /// Made at its length: a plain string from the text at once, any other in a buffer kept for the next, since text
-    /// that grows as it is read holds up to twice its length.
+    /// Made at its length: a plain string from the text at once, any other written into a buffer kept for the next.
     std::string parseString() {
         skipCharacter();
         const auto first = std::exchange(at_, plainRunEnd(text_, at_));
@@ -304,45 +400,92 @@ private:
             ++at_;
             return std::string(plain);
         }
-        auto& result = scratch_;
-        result.assign(plain);
-        for (;;) {
-            if (!isAscii(text_[at_])) {
-                utf8::append(result, takeCharacter());
-            } else if (text_[at_++] == '"' || atEnd()) {
-                return result;
-            } else {
-                appendEscape(result);
-            }
-            const auto start = std::exchange(at_, plainRunEnd(text_, at_));
-            result.append(text_.data() + start, at_ - start);
-            if (atEnd()) return result;
-        }
+        return parseRestOfString(plain);
     }
 
-    void appendEscape(std::string& result) {
+    /// The most that one step of `parseRestOfString` writes: a word of plain bytes and one character.
+    static constexpr std::size_t stepBytes = wordBytes + utf8::maxBytes;
+
+    /// The rest of a string whose plain start is `plain`, from the quote, backslash or longer character at the reading
+    /// position. `scratch_` is sized ahead of what is written, so that plain bytes go in a word at a time.
+    std::string parseRestOfString(std::string_view plain) {
+        if (scratch_.size() < plain.size() + stepBytes) scratch_.resize(std::bit_ceil(plain.size() + stepBytes));
+        std::memcpy(scratch_.data(), plain.data(), plain.size());
+        std::size_t written = plain.size();
+        for (;;) {
+            if (scratch_.size() - written < stepBytes) scratch_.resize(scratch_.size() * 2);
+            char* to = scratch_.data() + written;
+            if (std::endian::native == std::endian::little && text_.size() - at_ >= wordBytes) {
+                std::uint64_t word;
+                std::memcpy(&word, text_.data() + at_, sizeof word);
+                std::memcpy(to, &word, sizeof word);
+                const auto found = plainRunEnds(word);
+                const auto run = found ? static_cast<std::size_t>(std::countr_zero(found) / 8) : wordBytes;
+                at_ += run;
+                written += run;
+                if (!found) continue;
+            } else {
+                const auto end = plainRunEnd(text_, at_);
+                std::memcpy(to, text_.data() + at_, end - at_);
+                written += end - at_;
+                at_ = end;
+                if (atEnd()) break;
+            }
+            to = scratch_.data() + written;
+            if (!isAscii(text_[at_])) {
+                written += copyCharacter(to);
+            } else if (text_[at_++] == '"' || atEnd()) {
+                break;
+            } else {
+                written += writeEscape(to);
+            }
+        }
+        return std::string(scratch_.data(), written);
+    }
+
+    /// Copies the longer character at the reading position to `to` as its bytes, or `replacementCharacter` for
+    /// malformed ones, and returns the bytes written.
+    std::size_t copyCharacter(char* to) {
+        const auto first = at_;
+        const auto lead = static_cast<std::uint8_t>(text_[at_]);
+        // Two bytes, as most letters beyond ASCII take, are well formed whenever the second continues the first.
+        if (lead >= 0xC2 && lead < 0xE0 && at_ + 1 < text_.size() && (text_[at_ + 1] & 0xC0) == 0x80) {
+            at_ += 2;
+        } else if (takeCharacter() == replacementCharacter) {
+            return utf8::encodeTo(replacementCharacter, to);
+        }
+        std::memcpy(to, text_.data() + first, at_ - first);
+        return at_ - first;
+    }
+
+    /// Writes what the escape after a backslash stands for to `to`, and returns the bytes written: an unknown escape
+    /// stands for nothing.
+    std::size_t writeEscape(char* to) {
         const char c = text_[at_];
         skipCharacter();
         switch (c) {
             case '"':
             case '\\':
-            case '/': result += c; break;
-            case 'b': result += '\b'; break;
-            case 'f': result += '\f'; break;
-            case 'n': result += '\n'; break;
-            case 'r': result += '\r'; break;
-            case 't': result += '\t'; break;
-            case 'u': utf8::append(result, escapedCharacter()); break;
-            default: break;
+            case '/': *to = c; return 1;
+            case 'b': *to = '\b'; return 1;
+            case 'f': *to = '\f'; return 1;
+            case 'n': *to = '\n'; return 1;
+            case 'r': *to = '\r'; return 1;
+            case 't': *to = '\t'; return 1;
+            case 'u': return utf8::encodeTo(escapedCharacter(), to);
+            default: return 0;
         }
     }
 
     char32_t escapedUnit() {
-        const auto digits = text_.substr(at_, 4);
-        const auto unit = parseWhole<std::uint16_t>(digits, 16);
-        if (digits.size() < 4 || !unit) fail<FormatException>("A bad \\u escape at {0}", at_);
+        char32_t unit = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int digit = at_ + i < text_.size() ? hexDigit(text_[at_ + i]) : -1;
+            if (digit < 0) fail<FormatException>("A bad \\u escape at {0}", at_);
+            unit = unit << 4 | static_cast<char32_t>(digit);
+        }
         at_ += 4;
-        return unit.get();
+        return unit;
     }
 
     char32_t escapedCharacter() {

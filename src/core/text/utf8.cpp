@@ -36,13 +36,19 @@ char32_t takeCodePoint(std::string_view& text) {
     return codePoint;
 }
 
-void append(std::string& text, char32_t codePoint) {
+std::size_t encodeTo(char32_t codePoint, char* to) {
     const bool surrogate = codePoint >= firstHighSurrogate && codePoint < surrogatesEnd;
     if (surrogate || codePoint > lastCodePoint) codePoint = replacementCharacter;
     constexpr std::uint8_t leads[] = {0x00, 0xC0, 0xE0, 0xF0};
     const int following = codePoint < 0x80 ? 0 : codePoint < 0x800 ? 1 : codePoint < firstSupplementary ? 2 : 3;
-    text += static_cast<char>(leads[following] | codePoint >> 6 * following);
-    for (int i = following - 1; i >= 0; --i) text += static_cast<char>(0x80 | (codePoint >> 6 * i & 0x3F));
+    *to++ = static_cast<char>(leads[following] | codePoint >> 6 * following);
+    for (int i = following - 1; i >= 0; --i) *to++ = static_cast<char>(0x80 | (codePoint >> 6 * i & 0x3F));
+    return static_cast<std::size_t>(following) + 1;
+}
+
+void append(std::string& text, char32_t codePoint) {
+    char bytes[maxBytes];
+    text.append(bytes, encodeTo(codePoint, bytes));
 }
 
 std::string decode(std::span<const std::uint8_t> bytes) {

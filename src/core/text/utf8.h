@@ -15,6 +15,11 @@ inline constexpr char32_t replacementCharacter = 0xFFFD;
 /// Takes the first character off `text`, which must not be empty. Malformed bytes give `replacementCharacter`.
 char32_t takeCodePoint(std::string_view& text);
 void append(std::string& text, char32_t codePoint);
+/// The most bytes a character takes.
+inline constexpr std::size_t maxBytes = 4;
+/// Writes `codePoint` at `to` and returns the bytes written, at most `maxBytes`; a surrogate or a value beyond the last
+/// code point is written as `replacementCharacter`.
+std::size_t encodeTo(char32_t codePoint, char* to);
 
 /// Well-formed text: each malformed run of bytes becomes `replacementCharacter`.
 std::string decode(std::span<const std::uint8_t> bytes);

@@ -1,9 +1,12 @@
 #include "core/json/json.h"
 
+#include <bit>
+#include <cmath>
 #include <map>
 
 #include <gmock/gmock.h>
 
+#include "core/exts/number_parsing.h"
 #include "core/json/token_masking.h"
 
 namespace qel::lib {
@@ -36,16 +39,44 @@ TEST(Json, ReadsLeniently) {
 
 TEST(Json, StringsReadAlikeWhereverTheirEndsEscapesAndLettersFall) {
     // Plain runs are scanned a word of eight bytes at a time, so each mark stands at every place of a word and past it.
+    const std::pair<std::string, std::string> marks[] = {
+        {"\\n", "\n"},
+        {"\xc3\xa9", "\xc3\xa9"},
+        {"\xe2\x82\xac", "\xe2\x82\xac"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\\ud83d\\ude00", "\xf0\x9f\x98\x80"},
+        {"\xe2\x82", "\xef\xbf\xbd"},
+        {"\xc3", "\xef\xbf\xbd"},
+    };
     for (std::size_t before = 0; before < 20; ++before) {
         for (std::size_t after = 0; after < 10; ++after) {
             const std::string a(before, 'a'), b(after, '\x7f');
-            EXPECT_EQ(*Deserialize('"' + a + "\\n" + b + '"').asText(), a + '\n' + b);
-            EXPECT_EQ(*Deserialize('"' + a + "\xc3\xa9" + b + '"').asText(), a + "\xc3\xa9" + b);
+            for (const auto& [mark, read] : marks) {
+                EXPECT_EQ(*Deserialize('"' + a + mark + b + '"').asText(), a + read + b) << before << ' ' << mark;
+            }
             EXPECT_EQ(*Deserialize('"' + a + "\\\"" + b).asText(), a + '"' + b);
             const std::string pair = "[\"" + a + "\",\"" + std::string(after, 'b') + "\"]";
             EXPECT_EQ(Serialize(Deserialize(pair)), pair);
         }
     }
+}
+
+TEST(Json, LongStringsReadWhole) {
+    // Longer than the reader's first buffer, and malformed bytes, which are read as three each.
+    std::string text = "[\"", read;
+    for (int i = 0; i < 6000; ++i) {
+        switch (i % 7) {
+            case 0: text += "\\t", read += '\t'; break;
+            case 3: text += "\\u00e9", read += "\xc3\xa9"; break;
+            case 5: text += "\xff", read += "\xef\xbf\xbd"; break;
+            default: text += static_cast<char>('a' + i % 26), read += static_cast<char>('a' + i % 26); break;
+        }
+    }
+    for (int i = 0; i < 3000; ++i) text += "\xff", read += "\xef\xbf\xbd";
+    // The next string is written into the same buffer.
+    const auto list = Deserialize(text + R"(","x\ny"])");
+    EXPECT_EQ(*(*list.asList())[0].asText(), read);
+    EXPECT_EQ(*(*list.asList())[1].asText(), "x\ny");
 }
 
 TEST(Json, GivesEachNumberItsKind) {
@@ -62,8 +93,68 @@ TEST(Json, GivesEachNumberItsKind) {
         {"18446744073709551616", 0x1p64},
         {"-9223372036854775808", INT64_MIN},
         {"-9223372036854775809", -0x1p63},
+        {"9999999999999999999", 9999999999999999999u},
+        {"-0", 0},
+        {"007", 7u},
+        {"-0.0", -0.0},
+        {"1e0005", 1e5},
+        {"1e00005", 1e5},
+        {"2.5e-3", 2.5e-3},
+        {"1.", 1.0},
+        {"1.", 1.0},
+        {"-.5", -0.5},
     };
     for (const auto& [text, node] : cases) EXPECT_TRUE(Deserialize(text) == node) << text;
+    EXPECT_TRUE(std::signbit(Deserialize("-0.0").asReal().get()));
+}
+
+TEST(Json, ReadsDecimalsAsTheFullConversionDoes) {
+    // Short decimals take a quicker way than the full conversion: each must give the same double to the last bit.
+    std::vector<std::string> texts = {
+        "9007199254740993.0",    "9007199254740992.5",   "1e22",   "1e23", "4.5e-22", "4.5e-23",
+        "1234567890123456789.0", "123456789012345678.9", "0.1e-22"};
+    std::uint64_t seed = 7;
+    const auto next = [&](std::uint64_t below) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % below;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        std::string digits = toText(next(1'000'000'000)) + toText(next(1'000'000'000)) + toText(next(10));
+        digits.resize(1 + next(digits.size()));
+        const auto point = next(digits.size());
+        std::string text = (next(2) ? "-" : "") + digits.substr(0, point + 1) + "." + digits.substr(point + 1) + "0";
+        if (next(2)) text += format("e{0}", static_cast<int>(next(60)) - 30);
+        texts.push_back(std::move(text));
+    }
+    for (const auto& text : texts) {
+        const auto read = Deserialize(text).asReal();
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read.get()),
+                  std::bit_cast<std::uint64_t>(parsePlainReal<double>(text).get()))
+            << text;
+    }
+}
+
+TEST(Json, ReadObjectsKeepAKeysFirstPlaceAndLastValue) {
+    // Up to eight members are looked through, more are indexed.
+    for (const int keys : {3, 8, 9, 40}) {
+        std::string text = "{";
+        JsonObject set;
+        for (int i = 0; i < keys * 2; ++i) {
+            const auto key = toText(i * 7 % keys);
+            text += format(R"("{0}":{1},)", key, i);
+            set.set(key, std::uint64_t(i));
+        }
+        text.back() = '}';
+        const auto read = Deserialize(text);
+        EXPECT_EQ(Serialize(read), Serialize(JsonNode(set))) << keys;
+        for (int key = 0; key <= keys; ++key) {
+            const auto* value = read.asObject()->find(toText(key));
+            const auto* expected = set.find(toText(key));
+            ASSERT_EQ(value != nullptr, expected != nullptr) << key;
+            EXPECT_TRUE(!value || *value == *expected) << key;
+        }
+    }
 }
 
 TEST(Json, FailsOnWhatCannotBeRead) {
