@@ -19,6 +19,8 @@ constexpr std::int64_t clockTolerancePercent = 2;
 constexpr std::int64_t lateReportSeconds = 30 * 60;
 /// The first step of a match's inputs; a later one is a late joiner's.
 constexpr std::int32_t firstStep = 1;
+constexpr std::int64_t secondsPerHour = 60 * 60;
+constexpr std::array<std::string_view, 3> questNames = {"easy", "medium", "hard"};
 
 /// When a match of `steps` at `rate` a second that began at the start of `match` can have ended at the soonest, with
 /// the clocks' tolerance.
@@ -87,6 +89,29 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
     return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
 }
 
+bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start) {
+    if (!c.check) fail<InvalidOperationException>("A match report runs without its check.");
+    // Drawn anew while the match was played: the client counted the quests that these replaced.
+    const std::int64_t drawnOn =
+        std::int64_t(c.state.dailyQuestRefresh) - std::int64_t(c.content.questRefreshHours) * secondsPerHour;
+    if (drawnOn > start.startedOn) return false;
+    if (c.check->joinedLate) {
+        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
+        return true;
+    }
+    for (std::size_t i = 0; i < questNames.size(); ++i) {
+        const DailyQuest& quest = c.state.dailyQuests[i];
+        if (!quest.progress) continue;
+        // Less is what a client that counted nothing, or from an older state, sends: it credits no more than is due.
+        const std::uint32_t gives = questProgressAfter(quest.type, quest.progress.unsafeGet(), c.check->played.deeds);
+        if (claim.questProgress[i] > gives)
+            refuse(c.userId, "quests-differ",
+                   format("it claims {0} for the {1} quest {2} at {3}; the match gave {4}", claim.questProgress[i],
+                          questNames[i], Json::Serialize(quest.type), quest.progress.unsafeGet(), gives));
+    }
+    return true;
+}
+
 bool sameResults(const JsonNode& a, const JsonNode& b) {
     const JsonObject* left = a.asObject();
     const JsonObject* right = b.asObject();
@@ -144,7 +169,7 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
         replayed = start.unsafeGet().results;
     } else {
         try {
-            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
+            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs, user);
         } catch (const FormatException& error) {
             return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }

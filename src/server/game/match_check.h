@@ -6,6 +6,7 @@
 
 #include "server/content/game_content.h"
 #include "server/content/json_fields.h"
+#include "server/game/match_limits.h"
 #include "server/game/rules.h"
 #include "server/playback/match_playback.h"
 #include "server/store/started_matches.h"
@@ -77,6 +78,13 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
 /// code; that of a late joiner's report before any other throws `NotYetException` until the match is long over. Gives
 /// the start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
+
+/// Refuses with "quests-differ" a report that claims more progress for one of the player's open quests than the
+/// match gave it when it was played again, counted on from the stored progress as the client counts; a late
+/// joiner's report, whose match was not played from its start, is held to the bounds of its minutes instead. Gives
+/// whether the quests take the claimed progress: not when they were drawn anew since the match started, since the
+/// client counted those they replaced.
+bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.
 bool sameResults(const JsonNode& a, const JsonNode& b);
