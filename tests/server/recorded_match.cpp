@@ -117,7 +117,8 @@ JsonObject RecordedMatch::report(const JsonNode& matched) const {
 RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed,
                           const std::vector<DailyQuests>& quests) {
     std::vector<ReadJoined> read;
-    for (const Joined& player : players) read.push_back({player.userId, readMatched(player.matched), player.joinsAt});
+    for (const Joined& player : players)
+        read.push_back({player.userId, readMatched(player.matched), player.joinsAt, player.moves});
     return recordMatch(read, seed, {}, quests);
 }
 
@@ -139,7 +140,8 @@ RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t 
 
     const auto callbacks = std::make_shared<DetrixGameCallbacks>();
     std::vector<Restless> inputs;
-    for (std::size_t slot = 0; slot < players.size(); ++slot) inputs.emplace_back(seed + std::uint32_t(slot));
+    for (std::size_t slot = 0; slot < players.size(); ++slot)
+        inputs.emplace_back(players[slot].moves != 0 ? players[slot].moves : seed + std::uint32_t(slot));
     DetrixGame* running = nullptr;
     const auto join = [&](std::size_t slot) {
         running->SendPlayerData(

@@ -23,6 +23,8 @@ struct Joined {
     JsonNode matched;
     /// The step that the player joins at: 0 from the start, a later one as a late joiner does.
     std::int32_t joinsAt = 0;
+    /// Chooses the player's moves; 0 takes the recording's seed and the player's slot.
+    std::uint32_t moves = 0;
 };
 
 /// The same with the message as the client has read it.
@@ -30,6 +32,7 @@ struct ReadJoined {
     std::string userId;
     qel::replays::matched::Matched matched;
     std::int32_t joinsAt = 0;
+    std::uint32_t moves = 0;
 };
 
 /// A match that the server started, played to its end as clients play it: the matched message read by the client's

@@ -2,6 +2,7 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
+#include "core/values/guid.h"
 #include "platform/lockstep/session/session_config.h"
 #include "server/game/routes.h"
 #include "server/game/rules.h"
@@ -46,6 +47,35 @@ MatchCheck refused(std::string code, std::string reason, const std::string& user
 std::string nonceHashOf(const detrix::Nonce& nonce) {
     const auto digest = detrix::CryptoHash::sha256(nonce.bytes);
     return Base64::encode(std::span<const std::uint8_t>(digest));
+}
+
+bool sameUser(std::string_view a, std::string_view b) {
+    const auto x = Guid::parse(a), y = Guid::parse(b);
+    return x && y && x.get() == y.get();
+}
+
+/// The refusal of a report whose inputs of another player's slot differ from that player's own credited report, and
+/// the log of an earlier one whose inputs of this player's slot differ from this one's.
+void requireAgreeingSlots(RouteContext& c, const StartedMatch& start, const MatchCheck& check) {
+    for (const SlotInputs& slot : check.slots) {
+        const std::string owner = slot.owner.asString();
+        for (const ReportedSlot& kept : c.matches->reportedSlots(start, owner)) {
+            if (kept.reporter == c.userId) continue;
+            const auto differs =
+                slot.firstDifference({slot.owner, kept.firstSecond, SlotInputs::digestsOf(kept.digests)});
+            if (!differs) continue;
+            if (sameUser(kept.reporter, owner))
+                refuse(c.userId, "inputs-differ",
+                       format("its inputs of the slot of {0} differ from that player's own report from second {1}",
+                              owner, differs.get()));
+            if (sameUser(owner, c.userId))
+                logLine(
+                    LogSeverity::Warn,
+                    format("The credited match report of {0} holds inputs of the slot of {1} that differ from {1}'s "
+                           "own report from second {2}",
+                           kept.reporter, c.userId, differs.get()));
+        }
+    }
 }
 
 Option<std::int64_t> integerOf(const JsonNode& node) {
@@ -160,6 +190,8 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                        userId, nonceHash);
 
     MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
+    check.slots = slotInputsOf(inputs);
+    if (check.slots.size() < 2) check.slots.clear();
     JsonNode replayed;
     if (check.joinedLate) {
         if (start.unsafeGet().results.isNull())
@@ -211,7 +243,12 @@ StartedMatch requireCreditable(RouteContext& c) {
         refuse(c.userId, "overlapping-match",
                format("another match of the player's was under way between {0} and {1}", start.unsafeGet().startedOn,
                       playedUntil));
+    requireAgreeingSlots(c, start.unsafeGet(), check);
     c.matches->markCredited(c.userId, check.nonceHash, playedUntil);
+    std::vector<ReportedSlot> slots;
+    for (const SlotInputs& slot : check.slots)
+        slots.push_back({c.userId, slot.owner.asString(), slot.firstSecond, slot.digestBytes()});
+    c.matches->recordSlots(start.unsafeGet(), slots);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
     return start.unsafeGet();

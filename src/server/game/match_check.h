@@ -9,6 +9,7 @@
 #include "server/game/match_limits.h"
 #include "server/game/rules.h"
 #include "server/playback/match_playback.h"
+#include "server/playback/slot_inputs.h"
 #include "server/store/started_matches.h"
 
 namespace server {
@@ -33,6 +34,8 @@ struct MatchCheck {
     /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
     /// another player's report gave.
     bool joinedLate = false;
+    /// The inputs of each slot that a player joined, when two or more did.
+    std::vector<SlotInputs> slots;
 };
 
 /// The match reports of each account that were refused once they were read and played: each takes one of `allowed`,
@@ -73,10 +76,12 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
 
 /// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
-/// real time and no other credited match of the player's was under way meanwhile; then marks the start credited and
-/// keeps what the match gave for its other players. Each refusal is logged and throws `RefusedException` with its
-/// code; that of a late joiner's report before any other throws `NotYetException` until the match is long over. Gives
-/// the start as it was before it was credited.
+/// real time, no other credited match of the player's was under way meanwhile and the inputs it holds of each other
+/// player's slot agree with that player's own credited report, where there is one ("inputs-differ"); then marks the
+/// start credited and keeps what the match gave for its other players, and the report's slots. An earlier credited
+/// report whose inputs of this player's slot differ from this one's is logged: it can no longer be refused. Each
+/// refusal is logged and throws `RefusedException` with its code; that of a late joiner's report before any other
+/// throws `NotYetException` until the match is long over. Gives the start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
 
 /// Refuses with "quests-differ" a report that claims more progress for one of the player's open quests than the
