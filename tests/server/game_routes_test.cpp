@@ -43,7 +43,7 @@ LocalServerOptions richPlayer(const fs::path& folder) {
                                                 {"poolKeys: 5", "poolKeys: 20"}},
                                                {});
     std::ofstream(folder / "quests.yaml") << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
-                                             "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
+                                             "easy: [[1, 6]]\nmedium: [[1, 6]]\nhard: [[1, [4, $characters/rook]]]\n";
     return options;
 }
 
@@ -57,12 +57,6 @@ const JsonNode* findIn(const JsonNode& list, std::string_view key, std::string_v
 bool unlocked(const JsonNode& login, const std::string& guid) {
     const JsonNode* found = findIn(at(login, "state.upgradables"), "guid", guid);
     return found && at(*found, "unlocked") == JsonNode(true);
-}
-
-/// The quests' progress of a won match of Rook's that dealt some damage, which completes them.
-JsonObject completingQuests(JsonObject report) {
-    report.set("questProgress", JsonObject{{"easy", 1u}, {"medium", 100u}, {"hard", 1u}});
-    return report;
 }
 
 class GameRoutes : public ::testing::Test {
@@ -86,13 +80,14 @@ protected:
 
     std::int64_t now = 1'800'000'000;
     std::uint32_t seed = 1;
-    /// Plays `stage` and wins it, the player's moves chosen for it; the reply of the match's report.
-    JsonNode winStage(std::uint32_t stage, bool completeQuests = false) {
+    /// Plays `stage` and wins it, the player's moves chosen for it; the reply of the match's report, whose quests'
+    /// progress is the client's count.
+    JsonNode winStage(std::uint32_t stage) {
         // A few launches, in case the bots decide a match whatever the player does.
         for (int launch = 0; launch < 4; ++launch) {
             try {
                 const PlayedStage played = playStage(fixture, client, now, stage, 1, true);
-                return json("match-finished", completeQuests ? completingQuests(played.report()) : played.report());
+                return json("match-finished", played.report());
             } catch (const std::runtime_error&) {
             }
         }
@@ -383,7 +378,7 @@ TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTake
 
 TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     // A campaign stage, whose win reaches the first level's reward.
-    const JsonNode finished = winStage(0, true);
+    const JsonNode finished = winStage(0);
     EXPECT_EQ(textAt(finished, "winStatus"), "won");
     EXPECT_EQ(integerAt(finished, "mmrChange.current"), integerAt(finished, "mmrChange.previous") + 20);
     for (const char* quest : {"e", "m", "h"}) {

@@ -210,5 +210,51 @@ TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromIt
     EXPECT_EQ(late.game.action("match-finished", lateReport).body, R"({"error":"match-credited"})");
 }
 
+/// Two players matched from its start: each one's report holds both players' inputs.
+struct TwoPlayersMatched {
+    ServerFixture fixture{shortMatches(quiet())};
+    Queued alpha{fixture}, bravo{fixture};
+    JsonNode alphaMatched, bravoMatched;
+
+    TwoPlayersMatched() {
+        fixture.server->setNow(launchedAt);
+        alpha.queue("payload");
+        bravo.queue("payload");
+        alphaMatched = alpha.matched();
+        bravoMatched = bravo.matched();
+    }
+    /// The match with Alpha's moves chosen by `alphaMoves` and Bravo's own.
+    RecordedMatch play(std::uint32_t alphaMoves) {
+        return recordMatch(
+            std::vector<Joined>{{alpha.userId, alphaMatched, 0, alphaMoves}, {bravo.userId, bravoMatched, 0, 7}});
+    }
+};
+
+TEST(MatchCheck, AReportWhoseOpponentsMovesDifferFromTheirOwnReportIsRefused) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Bravo's report of the same match with Alpha's moves made up: its results are what those moves give.
+    const RecordedMatch edited = match.play(2);
+    ASSERT_NE(edited.inputs, played.inputs);
+    match.fixture.server->setNow(launchedAt + std::max(played.seconds(), edited.seconds()));
+
+    ASSERT_EQ(match.alpha.game.action("match-finished", played.report(match.alphaMatched)).status, 200);
+    const Reply refused = match.bravo.game.action("match-finished", edited.report(match.bravoMatched));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})");
+    const Reply credited = match.bravo.game.action("match-finished", played.report(match.bravoMatched));
+    EXPECT_EQ(credited.status, 200) << credited.body;
+}
+
+TEST(MatchCheck, AnOwnReportAfterAnEditedOneOfTheSameMatchIsStillCredited) {
+    // The edited report comes first, when nothing of Alpha's own is known to hold it to: it cannot be refused.
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1), edited = match.play(2);
+    match.fixture.server->setNow(launchedAt + std::max(played.seconds(), edited.seconds()));
+    EXPECT_EQ(match.bravo.game.action("match-finished", edited.report(match.bravoMatched)).status, 200);
+    const Reply own = match.alpha.game.action("match-finished", played.report(match.alphaMatched));
+    EXPECT_EQ(own.status, 200) << own.body;
+}
+
 } // namespace
 } // namespace server::testing

@@ -183,34 +183,59 @@ TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutc
     EXPECT_TRUE(levelled) << "no match of eight reached a level";
 }
 
-TEST_F(MatchRewards, QuestProgressBeyondWhatTheMatchCouldGiveIsRefusedAndChangesNothing) {
-    const PlayedStage played = play();
-    const bool won = played.outcome(client.userId) == 0;
+TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothing) {
+    // Won, with shots that hit.
+    const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
+    // As the client counted them: the wins, the damage dealt, the kills.
+    const JsonNode& counted = played.played.questProgress.front();
+    const auto easy = std::uint32_t(integerAt(counted, "easy")), medium = std::uint32_t(integerAt(counted, "medium")),
+               hard = std::uint32_t(integerAt(counted, "hard"));
+    ASSERT_GT(medium, 0u) << "the player dealt no damage";
     const struct {
         std::string_view what;
         std::uint32_t easy, medium, hard;
     } refused[] = {
-        {"three wins in one match", 3, 0, 0},
-        {"damage beyond the match's minutes", 0, 70000, 0},
-        {"kills beyond what four enemies allow", 0, 0, 100},
-        {"a win in a match not won", won ? 0u : 1u, 0, 0},
+        {"a win more than the match gave", easy + 1, medium, hard},
+        {"a point of damage more", easy, medium + 1, hard},
+        {"a kill more", easy, medium, hard + 1},
+        {"three wins in one match", 3, medium, hard},
     };
-    for (const auto& [what, easy, medium, hard] : refused) {
-        if (won && easy == 0 && medium == 0 && hard == 0) continue;
-        const Reply reply = client.action("match-finished", withProgress(played.report(), easy, medium, hard));
+    for (const auto& [what, e, m, h] : refused) {
+        const Reply reply = client.action("match-finished", withProgress(played.report(), e, m, h));
         EXPECT_EQ(reply.status, 409) << what;
-        EXPECT_EQ(reply.body, R"({"error":"implausible-result"})") << what;
+        EXPECT_EQ(reply.body, R"({"error":"quests-differ"})") << what;
     }
     const JsonNode unchanged = client.login();
     EXPECT_EQ(Json::Serialize(at(unchanged, "state")), Json::Serialize(at(first, "state")));
 
-    // The same match with what it could give pays, and the quests count on from the stored progress.
-    const JsonNode paid = json("match-finished", withProgress(played.report(), won ? 1 : 0, 1500, 20));
-    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), won ? "[1,3,6]" : "[0,3,6]");
-    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), "[1500,2000,2]");
-    const JsonNode again = json("match-finished", withProgress(play(2).report(), won ? 1 : 0, 1900, 24));
-    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), "[1900,2000,2]");
-    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.h")), "[24,25,0]");
+    // The client's own count pays, and the next match counts on from the stored progress.
+    const JsonNode paid = json("match-finished", played.report());
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), format("[{0},3,6]", easy));
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), format("[{0},2000,2]", medium));
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.h")), format("[{0},25,0]", hard));
+    const PlayedStage next = play(2);
+    const JsonNode& countedOn = next.played.questProgress.front();
+    EXPECT_GT(integerAt(countedOn, "medium"), medium);
+    const JsonNode again = json("match-finished", next.report());
+    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), format("[{0},2000,2]", integerAt(countedOn, "medium")));
+
+    // A client that counted nothing, as in a tutorial, is credited and leaves the quests as they were.
+    const PlayedStage uncounted = play(3);
+    const JsonNode kept = json("match-finished", withProgress(uncounted.report(), 0, 0, 0));
+    EXPECT_EQ(Json::Serialize(at(kept, "dailyQuests")), Json::Serialize(at(again, "dailyQuests")));
+}
+
+TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReport) {
+    const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
+    ASSERT_EQ(integerAt(played.played.questProgress.front(), "easy"), 1) << "the won match counts for the easy quest";
+    const JsonNode drawn = json("refresh-daily-quests");
+    // Credited, and the new quests stay as they were drawn: the client counted those they replaced.
+    const JsonNode paid = json("match-finished", played.report());
+    EXPECT_EQ(textAt(paid, "winStatus"), "won");
+    for (const char* quest : {"e", "m", "h"})
+        EXPECT_EQ(Json::Serialize(at(paid, std::string("dailyQuests.") + quest)),
+                  Json::Serialize(at(drawn, std::string("quests.") + quest)))
+            << quest;
 }
 
 TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {

@@ -25,10 +25,13 @@ PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& 
     const Reply launched = client.action("launch-campaign", {{"stage", stage}});
     if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
     const std::string& user = client.userId;
-    PlayedStage played{launched.json(),
-                       won ? recordMatchThat(user, launched.json(),
-                                             [&](const RecordedMatch& match) { return wonAndShot(match, user); })
-                           : recordMatch(user, launched.json(), seed)};
+    // The quests that the client counts from, as its state holds them.
+    const std::vector<DailyQuests> quests = {questsOf(client.login())};
+    PlayedStage played{
+        launched.json(),
+        won ? recordMatchThat(
+                  user, launched.json(), [&](const RecordedMatch& match) { return wonAndShot(match, user); }, quests)
+            : recordMatch(user, launched.json(), seed, quests)};
     now += played.played.seconds();
     fixture.server->setNow(now);
     return played;

@@ -9,10 +9,13 @@
 #include "platform/lockstep/assets/asset_database.h"
 #include "platform/lockstep/physics/settings.h"
 #include "platform/lockstep/session/replay/input_provider.h"
+#include "records/game_events.h"
 #include "records/matched/matched.h"
+#include "records/quests/daily_quest_handler.h"
 #include "records/replays/replay_records.h"
 #include "server/local_server.h"
 #include "server/playback/match_playback.h"
+#include "sim/data/assets/character_data.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/state/events/event_handlers.h"
 #include "sim/state/frame.h"
@@ -25,10 +28,46 @@ namespace {
 using namespace detrix;
 using qel::replays::matched::Matched;
 
-Matched readMatched(const JsonNode& matched) {
-    const auto config = Config::parseJson(R"({"it": )" + Json::Serialize(matched) + "}").rightOrThrow();
-    return config.eitherGet("it", Matched::parser()).rightOrThrow();
+using namespace qel::replays::daily_quests;
+
+template <class Record>
+Record readWith(const JsonNode& node, const ConfigParser<Record>& parser) {
+    const auto config = Config::parseJson(R"({"it": )" + Json::Serialize(node) + "}").rightOrThrow();
+    return config.eitherGet("it", parser).rightOrThrow();
 }
+
+Matched readMatched(const JsonNode& matched) { return readWith(matched, Matched::parser()); }
+
+/// Counts quests into each of its progress sets as the game controller has the quest handler count them.
+struct QuestCounting {
+    QuestCounting(const std::vector<DailyQuests>& quests, QGuid player) : player(player) {
+        for (const DailyQuests& set : quests) {
+            progress.push_back(std::make_shared<DailyQuestsProgress>(set));
+            handlers.push_back(std::make_shared<DailyQuestHandler>(player, progress.back()));
+        }
+    }
+
+    void listen(const DetrixGame& game) {
+        auto all = std::make_shared<qel::replays::ThreadSafeGameEvents>();
+        all->delegateTo.assign(handlers.begin(), handlers.end());
+        dispatcher.register_(game, all);
+    }
+
+    /// As the game controller tells its handler at the end: a team's win, the mode and the player's character.
+    void ended(const DetrixGame& game, const EventMatchEnded& event) {
+        const Frame& f = *game.Frames().Current;
+        const Character* character = f.findCharacterById(player);
+        if (!character) return;
+        for (const auto& handler : handlers)
+            handler->onMatchEndQuests(event.matchResults.isWinner(player), f.serverGameData().gameMode(),
+                                      UpgradableGuid(CharacterDataLink(character->data.asset())));
+    }
+
+    QGuid player;
+    std::vector<std::shared_ptr<DailyQuestsProgress>> progress;
+    std::vector<std::shared_ptr<DailyQuestHandler>> handlers;
+    qel::replays::ThreadSafeGameEventsDispatcher dispatcher;
+};
 
 /// Runs about, jumps now and then and keeps shooting at random angles, so that shots land over a whole match.
 class Restless {
@@ -69,19 +108,22 @@ std::string RecordedMatch::inputsFrom(std::int32_t step) const {
 
 JsonObject RecordedMatch::report(const JsonNode& matched) const {
     return {{"results", results},
-            {"questProgress", JsonObject{{"easy", 0u}, {"medium", 0u}, {"hard", 0u}}},
+            {"questProgress", questProgress.empty() ? JsonNode(JsonObject{{"easy", 0u}, {"medium", 0u}, {"hard", 0u}})
+                                                    : questProgress.front()},
             {"map", *matched.asObject()->find("map")},
             {"inputs", inputs}};
 }
 
-RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed) {
+RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed,
+                          const std::vector<DailyQuests>& quests) {
     std::vector<ReadJoined> read;
-    for (const Joined& player : players) read.push_back({player.userId, readMatched(player.matched), player.joinsAt});
-    return recordMatch(read, seed);
+    for (const Joined& player : players)
+        read.push_back({player.userId, readMatched(player.matched), player.joinsAt, player.moves});
+    return recordMatch(read, seed, {}, quests);
 }
 
 RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t seed,
-                          const std::function<void(const DetrixGame&)>& onEnd) {
+                          const std::function<void(const DetrixGame&)>& onEnd, const std::vector<DailyQuests>& quests) {
     // The game's own assets when it runs in this program, else those that a server installs.
     requireSimulationAssets(defaultContentDir().parent_path());
     const Matched& matched = players.front().matched;
@@ -98,7 +140,8 @@ RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t 
 
     const auto callbacks = std::make_shared<DetrixGameCallbacks>();
     std::vector<Restless> inputs;
-    for (std::size_t slot = 0; slot < players.size(); ++slot) inputs.emplace_back(seed + std::uint32_t(slot));
+    for (std::size_t slot = 0; slot < players.size(); ++slot)
+        inputs.emplace_back(players[slot].moves != 0 ? players[slot].moves : seed + std::uint32_t(slot));
     DetrixGame* running = nullptr;
     const auto join = [&](std::size_t slot) {
         running->SendPlayerData(
@@ -119,6 +162,8 @@ RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t 
         }
     };
     DetrixGame game(callbacks, description, some(runtime));
+    QuestCounting counting(quests, QGuid::fromStringAllocatingThrowing(players.front().userId));
+    counting.listen(game);
     SessionArgs args;
     args.config.PlayerCount = description->userCount();
     args.runtimeConfig = RuntimeConfig::ToByteArray(runtime);
@@ -134,6 +179,7 @@ RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t 
             played.steps = event.frameNo;
             played.matchResults = event.matchResults;
             played.results = event.matchResults.toJsonObj();
+            counting.ended(game, event);
         });
     session.join("client", description->userCount());
     session.update(0.0);
@@ -149,13 +195,27 @@ RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t 
     }
     played.inputs = played.inputsFrom(0);
     session.destroy();
+    for (const auto& progress : counting.progress) played.questProgress.emplace_back(progress->toJsonObj());
     return played;
 }
 
+DailyQuests questsOf(const JsonNode& login) {
+    const JsonNode* node = &login;
+    for (const char* key : {"state", "user", "dailyQuests"}) {
+        const JsonObject* object = node->asObject();
+        node = object ? object->find(key) : nullptr;
+        if (!node) throw std::runtime_error(std::string("the login has no ") + key);
+    }
+    return readWith(*node, DailyQuests::parser());
+}
+
+DailyQuests questsOfJson(std::string_view json) { return readWith(Json::Deserialize(json), DailyQuests::parser()); }
+
 RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched,
-                              const std::function<bool(const RecordedMatch&)>& wanted) {
+                              const std::function<bool(const RecordedMatch&)>& wanted,
+                              const std::vector<DailyQuests>& quests) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-        RecordedMatch played = recordMatch(userId, matched, seed);
+        RecordedMatch played = recordMatch(userId, matched, seed, quests);
         if (wanted(played)) return played;
     }
     throw std::runtime_error("no recording of the match is the one wanted");

@@ -7,6 +7,7 @@
 #include "core/json/json_node.h"
 #include "platform/lockstep/session/tick_input.h"
 #include "records/matched/matched.h"
+#include "records/quests/daily_quests.h"
 #include "server/base.h"
 #include "sim/data/match/match_results.h"
 
@@ -22,6 +23,8 @@ struct Joined {
     JsonNode matched;
     /// The step that the player joins at: 0 from the start, a later one as a late joiner does.
     std::int32_t joinsAt = 0;
+    /// Chooses the player's moves; 0 takes the recording's seed and the player's slot.
+    std::uint32_t moves = 0;
 };
 
 /// The same with the message as the client has read it.
@@ -29,6 +32,7 @@ struct ReadJoined {
     std::string userId;
     qel::replays::matched::Matched matched;
     std::int32_t joinsAt = 0;
+    std::uint32_t moves = 0;
 };
 
 /// A match that the server started, played to its end as clients play it: the matched message read by the client's
@@ -42,32 +46,47 @@ struct RecordedMatch {
     std::string inputs;
     /// The inputs of every step, in order.
     std::vector<lockstep::DeterministicTickInputSet> ticks;
+    /// The "questProgress" of each set of quests that the recording counted, as the first player's client counts it.
+    std::vector<JsonNode> questProgress;
     std::int32_t steps = 0;
     /// Seconds of real time that the steps take.
     std::int64_t seconds() const { return steps / 30 + 1; }
 
-    /// The match-finished body: these results and inputs, no quest progress, and the match's map.
+    /// The match-finished body: these results and inputs, the first quest progress counted (else none), and the
+    /// match's map.
     JsonObject report(const JsonNode& matched) const;
     /// The inputs from `step` on, as the recording of a player who joined there holds them.
     std::string inputsFrom(std::int32_t step) const;
 };
 
-/// `players` are all the players of one match; `seed` chooses their moves.
-RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed = 1);
+using qel::replays::daily_quests::DailyQuests;
+
+/// `players` are all the players of one match; `seed` chooses their moves. Each of `quests` is counted for the first
+/// player, as the game's own quest handler counts it, into `questProgress`.
+RecordedMatch recordMatch(const std::vector<Joined>& players, std::uint32_t seed = 1,
+                          const std::vector<DailyQuests>& quests = {});
 /// The same for the matched messages as the client has read them. `onEnd` sees the game once the match has ended
 /// and a second has gone by, as the game's own recorder does.
 RecordedMatch recordMatch(const std::vector<ReadJoined>& players, std::uint32_t seed = 1,
-                          const std::function<void(const detrix::DetrixGame&)>& onEnd = {});
+                          const std::function<void(const detrix::DetrixGame&)>& onEnd = {},
+                          const std::vector<DailyQuests>& quests = {});
 
 /// The matched message of `userId` in the launch of a campaign stage or a friend-service line.
-inline RecordedMatch recordMatch(const std::string& userId, const JsonNode& matched, std::uint32_t seed = 1) {
-    return recordMatch({{userId, matched}}, seed);
+inline RecordedMatch recordMatch(const std::string& userId, const JsonNode& matched, std::uint32_t seed = 1,
+                                 const std::vector<DailyQuests>& quests = {}) {
+    return recordMatch(std::vector<Joined>{{userId, matched}}, seed, quests);
 }
+
+/// The quests of a login reply's "state.user.dailyQuests", as the client reads them.
+DailyQuests questsOf(const JsonNode& login);
+/// The client's quests of {"e", "m", "h"} in their JSON form, each [progress, needed, kind].
+DailyQuests questsOfJson(std::string_view json);
 
 /// The first recording of the match of `userId`'s `matched` that `wanted` takes, the players' moves chosen by one seed
 /// after another; throws when none of a dozen is.
 RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched,
-                              const std::function<bool(const RecordedMatch&)>& wanted);
+                              const std::function<bool(const RecordedMatch&)>& wanted,
+                              const std::vector<DailyQuests>& quests = {});
 /// Whether `userId` won the match and shot something, as a test of the rewards wants.
 bool wonAndShot(const RecordedMatch& match, const std::string& userId);
 

@@ -41,7 +41,8 @@ JsonNode creditMatch(RouteContext& c) {
     c.body.text("map");
     const StartedMatch start = requireCreditable(c);
     const MatchRules& rules = c.content.matchRules;
-    requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim, c.state);
+    requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim);
+    const bool questsCounted = requireQuestProgress(c, claim, start);
     const std::size_t outcome = claim.outcome;
 
     const bool isDouble = c.state.doublers > 0;
@@ -76,7 +77,7 @@ JsonNode creditMatch(RouteContext& c) {
     // The client counts on from the stored progress; a claimed quest stays claimed.
     for (std::size_t i = 0; i < claim.questProgress.size(); ++i) {
         DailyQuest& quest = c.state.dailyQuests[i];
-        if (quest.progress)
+        if (quest.progress && questsCounted)
             quest.progress = some(std::min(quest.needed, std::max(quest.progress.unsafeGet(), claim.questProgress[i])));
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
+#include "core/values/guid.h"
 #include "platform/lockstep/session/session_config.h"
 #include "server/game/routes.h"
 #include "server/game/rules.h"
@@ -19,6 +20,8 @@ constexpr std::int64_t clockTolerancePercent = 2;
 constexpr std::int64_t lateReportSeconds = 30 * 60;
 /// The first step of a match's inputs; a later one is a late joiner's.
 constexpr std::int32_t firstStep = 1;
+constexpr std::int64_t secondsPerHour = 60 * 60;
+constexpr std::array<std::string_view, 3> questNames = {"easy", "medium", "hard"};
 
 /// When a match of `steps` at `rate` a second that began at the start of `match` can have ended at the soonest, with
 /// the clocks' tolerance.
@@ -44,6 +47,35 @@ MatchCheck refused(std::string code, std::string reason, const std::string& user
 std::string nonceHashOf(const detrix::Nonce& nonce) {
     const auto digest = detrix::CryptoHash::sha256(nonce.bytes);
     return Base64::encode(std::span<const std::uint8_t>(digest));
+}
+
+bool sameUser(std::string_view a, std::string_view b) {
+    const auto x = Guid::parse(a), y = Guid::parse(b);
+    return x && y && x.get() == y.get();
+}
+
+/// The refusal of a report whose inputs of another player's slot differ from that player's own credited report, and
+/// the log of an earlier one whose inputs of this player's slot differ from this one's.
+void requireAgreeingSlots(RouteContext& c, const StartedMatch& start, const MatchCheck& check) {
+    for (const SlotInputs& slot : check.slots) {
+        const std::string owner = slot.owner.asString();
+        for (const ReportedSlot& kept : c.matches->reportedSlots(start, owner)) {
+            if (kept.reporter == c.userId) continue;
+            const auto differs =
+                slot.firstDifference({slot.owner, kept.firstSecond, SlotInputs::digestsOf(kept.digests)});
+            if (!differs) continue;
+            if (sameUser(kept.reporter, owner))
+                refuse(c.userId, "inputs-differ",
+                       format("its inputs of the slot of {0} differ from that player's own report from second {1}",
+                              owner, differs.get()));
+            if (sameUser(owner, c.userId))
+                logLine(
+                    LogSeverity::Warn,
+                    format("The credited match report of {0} holds inputs of the slot of {1} that differ from {1}'s "
+                           "own report from second {2}",
+                           kept.reporter, c.userId, differs.get()));
+        }
+    }
 }
 
 Option<std::int64_t> integerOf(const JsonNode& node) {
@@ -85,6 +117,29 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
         if (member.Key != "nonce" && member.Key != "sessionMode") kept.set(member.Key, member.Value);
     }
     return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
+}
+
+bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start) {
+    if (!c.check) fail<InvalidOperationException>("A match report runs without its check.");
+    // Drawn anew while the match was played: the client counted the quests that these replaced.
+    const std::int64_t drawnOn =
+        std::int64_t(c.state.dailyQuestRefresh) - std::int64_t(c.content.questRefreshHours) * secondsPerHour;
+    if (drawnOn > start.startedOn) return false;
+    if (c.check->joinedLate) {
+        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
+        return true;
+    }
+    for (std::size_t i = 0; i < questNames.size(); ++i) {
+        const DailyQuest& quest = c.state.dailyQuests[i];
+        if (!quest.progress) continue;
+        // Less is what a client that counted nothing, or from an older state, sends: it credits no more than is due.
+        const std::uint32_t gives = questProgressAfter(quest.type, quest.progress.unsafeGet(), c.check->played.deeds);
+        if (claim.questProgress[i] > gives)
+            refuse(c.userId, "quests-differ",
+                   format("it claims {0} for the {1} quest {2} at {3}; the match gave {4}", claim.questProgress[i],
+                          questNames[i], Json::Serialize(quest.type), quest.progress.unsafeGet(), gives));
+    }
+    return true;
 }
 
 bool sameResults(const JsonNode& a, const JsonNode& b) {
@@ -135,6 +190,8 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                        userId, nonceHash);
 
     MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
+    check.slots = slotInputsOf(inputs);
+    if (check.slots.size() < 2) check.slots.clear();
     JsonNode replayed;
     if (check.joinedLate) {
         if (start.unsafeGet().results.isNull())
@@ -144,7 +201,7 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
         replayed = start.unsafeGet().results;
     } else {
         try {
-            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs);
+            check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs, user);
         } catch (const FormatException& error) {
             return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }
@@ -186,7 +243,12 @@ StartedMatch requireCreditable(RouteContext& c) {
         refuse(c.userId, "overlapping-match",
                format("another match of the player's was under way between {0} and {1}", start.unsafeGet().startedOn,
                       playedUntil));
+    requireAgreeingSlots(c, start.unsafeGet(), check);
     c.matches->markCredited(c.userId, check.nonceHash, playedUntil);
+    std::vector<ReportedSlot> slots;
+    for (const SlotInputs& slot : check.slots)
+        slots.push_back({c.userId, slot.owner.asString(), slot.firstSecond, slot.digestBytes()});
+    c.matches->recordSlots(start.unsafeGet(), slots);
     if (!check.joinedLate)
         c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
     return start.unsafeGet();

@@ -6,8 +6,10 @@
 
 #include "server/content/game_content.h"
 #include "server/content/json_fields.h"
+#include "server/game/match_limits.h"
 #include "server/game/rules.h"
 #include "server/playback/match_playback.h"
+#include "server/playback/slot_inputs.h"
 #include "server/store/started_matches.h"
 
 namespace server {
@@ -32,6 +34,8 @@ struct MatchCheck {
     /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
     /// another player's report gave.
     bool joinedLate = false;
+    /// The inputs of each slot that a player joined, when two or more did.
+    std::vector<SlotInputs> slots;
 };
 
 /// The match reports of each account that were refused once they were read and played: each takes one of `allowed`,
@@ -72,11 +76,20 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
 
 /// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
-/// real time and no other credited match of the player's was under way meanwhile; then marks the start credited and
-/// keeps what the match gave for its other players. Each refusal is logged and throws `RefusedException` with its
-/// code; that of a late joiner's report before any other throws `NotYetException` until the match is long over. Gives
-/// the start as it was before it was credited.
+/// real time, no other credited match of the player's was under way meanwhile and the inputs it holds of each other
+/// player's slot agree with that player's own credited report, where there is one ("inputs-differ"); then marks the
+/// start credited and keeps what the match gave for its other players, and the report's slots. An earlier credited
+/// report whose inputs of this player's slot differ from this one's is logged: it can no longer be refused. Each
+/// refusal is logged and throws `RefusedException` with its code; that of a late joiner's report before any other
+/// throws `NotYetException` until the match is long over. Gives the start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
+
+/// Refuses with "quests-differ" a report that claims more progress for one of the player's open quests than the
+/// match gave it when it was played again, counted on from the stored progress as the client counts; a late
+/// joiner's report, whose match was not played from its start, is held to the bounds of its minutes instead. Gives
+/// whether the quests take the claimed progress: not when they were drawn anew since the match started, since the
+/// client counted those they replaced.
+bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.
 bool sameResults(const JsonNode& a, const JsonNode& b);

@@ -42,6 +42,11 @@ Counted countedBy(const JsonNode& type) {
 
 [[noreturn]] void refuse() { throw RefusedException("implausible-result"); }
 
+/// Whole minutes begun, and one at least, so that a short stay still has room for what one moment gives.
+std::uint64_t minutesOf(const MatchClaim& claim) {
+    return std::max<std::uint64_t>(1, (claim.frames + framesPerMinute - 1) / framesPerMinute);
+}
+
 } // namespace
 
 MatchClaim readMatchClaim(const JsonFields& body, const std::string& userId) {
@@ -72,19 +77,20 @@ MatchClaim readMatchClaim(const JsonFields& body, const std::string& userId) {
     return claim;
 }
 
-void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim,
-                      const PlayerState& state) {
+void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim) {
     const std::uint64_t longest =
         std::max<std::uint64_t>(limits.longestModeSeconds * framesPerSecond, std::max(timeLimitFrames, 0)) +
         limits.marginSeconds * framesPerSecond;
     if (claim.frames > longest || claim.largestTeam > limits.playersPerTeam) refuse();
-    // Whole minutes begun, and one at least, so that a short stay still has room for what one moment gives.
-    const std::uint64_t minutes = std::max<std::uint64_t>(1, (claim.frames + framesPerMinute - 1) / framesPerMinute);
+    const std::uint64_t minutes = minutesOf(claim);
     if (claim.teamPoints > minutes * limits.teamPointsPerMinute) refuse();
     std::uint64_t weaponXp = 0;
     for (const auto& [weapon, xp] : claim.weaponXps) weaponXp += xp;
     if (weaponXp > minutes * limits.weaponXpPerMinute) refuse();
+}
 
+void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state) {
+    const std::uint64_t minutes = minutesOf(claim);
     for (std::size_t i = 0; i < claim.questProgress.size(); ++i) {
         const DailyQuest& quest = state.dailyQuests[i];
         if (!quest.progress) continue;

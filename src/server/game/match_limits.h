@@ -31,8 +31,11 @@ MatchClaim readMatchClaim(const JsonFields& body, const std::string& userId);
 
 /// Refuses with "implausible-result" a claim beyond what a match can give: longer than the longest mode (or the
 /// server's own time limit, `timeLimitFrames`, when set) with its margin, a team above the seats of a team, or more
-/// points, weapon experience or quest progress than its minutes allow; a quest of winning moves only on a win.
-void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim,
-                      const PlayerState& state);
+/// points or weapon experience than its minutes allow.
+void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim);
+
+/// Refuses with "implausible-result" quest progress beyond what the claim's minutes allow, for a report whose match
+/// the server could not play again: a quest of winning moves only on a win.
+void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state);
 
 } // namespace server

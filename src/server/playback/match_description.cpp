@@ -14,18 +14,7 @@ namespace {
 using namespace detrix;
 
 GameMode modeNamed(const std::string& name) {
-    static constexpr std::pair<std::string_view, GameMode> modes[] = {
-        {"deathmatch", GameMode::Deathmatch},
-        {"bombing-run", GameMode::BombingRun},
-        {"capture-the-flag", GameMode::CaptureTheFlag},
-        {"payload", GameMode::Payload},
-        {"harvest", GameMode::Harvest},
-        {"team-deathmatch", GameMode::TeamDeathmatch},
-        {"conquest", GameMode::Conquest},
-    };
-    for (const auto& [known, mode] : modes) {
-        if (name == known) return mode;
-    }
+    if (const auto mode = gameModeNamed(name)) return mode.get();
     fail<FormatException>("The match has the unknown mode '{0}'.", name);
 }
 
@@ -128,6 +117,22 @@ const SimulationConfig& simulationConfig() {
 }
 
 } // namespace
+
+Option<GameMode> gameModeNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, GameMode> modes[] = {
+        {"deathmatch", GameMode::Deathmatch},
+        {"bombing-run", GameMode::BombingRun},
+        {"capture-the-flag", GameMode::CaptureTheFlag},
+        {"payload", GameMode::Payload},
+        {"harvest", GameMode::Harvest},
+        {"team-deathmatch", GameMode::TeamDeathmatch},
+        {"conquest", GameMode::Conquest},
+    };
+    for (const auto& [known, mode] : modes) {
+        if (name == known) return some(mode);
+    }
+    return None;
+}
 
 MatchDescription describeMatch(const JsonNode& matched) {
     try {

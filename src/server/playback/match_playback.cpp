@@ -12,7 +12,19 @@ namespace server {
 
 using namespace detrix;
 
-PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs) {
+namespace {
+
+/// Keeps the events of `player` in `game` that its quests count.
+template <class Event>
+EventHandler hearing(const DetrixGame& game, const QGuid& player, QuestDeeds& deeds) {
+    return OnRaisedFromGame<Event>([&game, &player, &deeds](const Event& event, IDeterministicGame& from) {
+        if (&from == &game) deeds.heard(event, player);
+    });
+}
+
+} // namespace
+
+PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs, const QGuid& player) {
     DeterministicSessionConfig config;
     config.PlayerCount = description.serverGameData->userCount();
     for (const DeterministicTickInputSet& set : inputs.ticks) {
@@ -39,11 +51,17 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
             played.ended = true;
             played.steps = event.frameNo;
             played.results = event.matchResults;
+            // The frame of the event, as the client's end of the match reads it.
+            played.deeds.matchEnded(*game.Frames().Current, event, player);
         });
+    const EventHandler killed = hearing<EventEnemyKilled>(game, player, played.deeds);
+    const EventHandler damaged = hearing<EventEnemyDamaged>(game, player, played.deeds);
+    const EventHandler held = hearing<EventHarvestTokensHeld>(game, player, played.deeds);
+    const EventHandler quest = hearing<EventStandardQuest>(game, player, played.deeds);
     session.join("server", config.PlayerCount);
     session.update(0.0);
-    // A second of steps at a time, so that the steps after the end are not played.
-    while (!played.ended && session.isRunning() && !session.isStalling()) session.update(1.0);
+    // A second of steps at a time, up to the last input.
+    while (session.isRunning() && !session.isStalling()) session.update(1.0);
     if (!session.failure().empty()) fail<FormatException>("The match stopped: {0}", session.failure());
     if (!played.ended) {
         const FrameBase* last = session.verifiedFrame();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "server/playback/match_description.h"
+#include "server/playback/quest_deeds.h"
 #include "server/playback/reported_inputs.h"
 #include "sim/data/match/match_results.h"
 
@@ -18,12 +19,14 @@ struct PlayedMatch {
     std::int32_t rate = 0;
     /// The results at the end, as the client is given them.
     detrix::MatchResults results;
+    /// What the player whose inputs were played did, up to their last step, for the daily quests.
+    QuestDeeds deeds;
 };
 
-/// Plays the match of `description` with `inputs`, with no window and no clock, up to its end or its last input.
-/// Many may run at once, each on a thread of its own. Throws `FormatException` for inputs of another number of
-/// players than the match has.
-PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs);
+/// Plays the match of `description` with `inputs`, with no window and no clock, up to their last step: the client of
+/// `player` goes on counting its quests in the steps that show the end. Many may run at once, each on a thread of its
+/// own. Throws `FormatException` for inputs of another number of players than the match has.
+PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs, const detrix::QGuid& player);
 
 /// Installs the simulation's assets of `assetsFolder` for the rest of the process, unless assets are installed
 /// already: a client in the same process holds the same ones. Throws `AssetException` for a fault in them.

@@ -13,10 +13,10 @@ constexpr std::size_t emptyTickBits = 64;
 /// Far beyond the inputs of the longest match of eight players; a small text may inflate to gigabytes.
 constexpr std::size_t maxInflatedBytes = 16 << 20;
 
-} // namespace
-
-Option<detrix::RuntimePlayer> ReportedInputs::joinOf(const detrix::QGuid& userId) const {
-    for (const lockstep::DeterministicTickInputSet& set : ticks) {
+/// Calls `heard` with the slot and the join of each readable join in the inputs, in order.
+template <class Heard>
+void forEachJoin(const ReportedInputs& inputs, const Heard& heard) {
+    for (const lockstep::DeterministicTickInputSet& set : inputs.ticks) {
         for (int slot = 0; slot < set.playerCount; ++slot) {
             const lockstep::DeterministicTickInput& input = set.inputs[slot];
             const lockstep::ByteView bytes = input.messageBytes();
@@ -24,15 +24,39 @@ Option<detrix::RuntimePlayer> ReportedInputs::joinOf(const detrix::QGuid& userId
             if (bytes.size() <= sizeof(std::int32_t) || lockstep::hasFlag(input.flags, lockstep::InputFlags::Command))
                 continue;
             try {
-                detrix::RuntimePlayer player =
-                    detrix::RuntimePlayer::FromByteArray(bytes.first(bytes.size() - sizeof(std::int32_t)));
-                if (player.userId == userId) return some(std::move(player));
+                heard(slot, detrix::RuntimePlayer::FromByteArray(bytes.first(bytes.size() - sizeof(std::int32_t))));
             } catch (const FormatException&) {
                 // Another's unreadable join data, which the match skips too.
             }
         }
     }
-    return None;
+}
+
+} // namespace
+
+Option<detrix::RuntimePlayer> ReportedInputs::joinOf(const detrix::QGuid& userId) const {
+    Option<detrix::RuntimePlayer> found;
+    forEachJoin(*this, [&](int, detrix::RuntimePlayer player) {
+        if (!found && player.userId == userId) found = some(std::move(player));
+    });
+    return found;
+}
+
+std::vector<Option<detrix::RuntimePlayer>> ReportedInputs::slotOwners() const {
+    std::vector<Option<detrix::RuntimePlayer>> owners(ticks.empty() ? 0 : std::size_t(ticks.front().playerCount));
+    std::vector<bool> shared(owners.size());
+    forEachJoin(*this, [&](int slot, detrix::RuntimePlayer player) {
+        if (std::size_t(slot) >= owners.size()) return;
+        Option<detrix::RuntimePlayer>& owner = owners[std::size_t(slot)];
+        if (!owner)
+            owner = some(std::move(player));
+        else if (owner.unsafeGet().userId != player.userId)
+            shared[std::size_t(slot)] = true;
+    });
+    for (std::size_t slot = 0; slot < owners.size(); ++slot) {
+        if (shared[slot]) owners[slot] = None;
+    }
+    return owners;
 }
 
 ReportedInputs readReportedInputs(std::string_view base64, std::size_t maxTicks) {

@@ -16,6 +16,8 @@ struct ReportedInputs {
 
     /// What `userId` sent to join the match first; none when it sent nothing readable.
     Option<detrix::RuntimePlayer> joinOf(const detrix::QGuid& userId) const;
+    /// The players whose joins the slots hold, by slot: none for a slot that holds none, or joins of two players.
+    std::vector<Option<detrix::RuntimePlayer>> slotOwners() const;
 };
 
 /// Reads what a client reported. Throws `FormatException` for text that is no such recording, one of more than

@@ -34,7 +34,24 @@ constexpr std::string_view campaignStageColumn = "ALTER TABLE started_matches AD
 /// player's that was under way meanwhile is credited.
 constexpr std::string_view playedUntilColumn = "ALTER TABLE started_matches ADD COLUMN played_until INTEGER";
 
-constexpr std::array<std::string_view, 3> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn};
+/// What each credited report of a match held of each slot that a player joined, so that the reports of its players
+/// can be held to each other's.
+constexpr std::string_view reportedSlotsTable = R"(
+CREATE TABLE reported_slots (
+    match_key TEXT NOT NULL,
+    reporter TEXT NOT NULL,
+    -- The player whose join the slot holds.
+    owner TEXT NOT NULL,
+    first_second INTEGER NOT NULL,
+    -- 8 bytes of a digest for each whole second from the first.
+    digests BLOB NOT NULL,
+    PRIMARY KEY (match_key, owner, reporter)
+);
+CREATE INDEX reported_slots_by_reporter ON reported_slots (reporter);
+)";
+
+constexpr std::array<std::string_view, 4> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn,
+                                                        reportedSlotsTable};
 
 } // namespace
 
@@ -66,6 +83,12 @@ void StartedMatches::record(const StartedMatch& match) {
         .bind(1, match.userId)
         .bind(2, std::int64_t(keptPerAccount))
         .run();
+    // A report's slots go with its player's start.
+    Statement(database_,
+              "DELETE FROM reported_slots WHERE reporter = ?1 AND match_key NOT IN "
+              "(SELECT match_key FROM started_matches WHERE user_id = ?1)")
+        .bind(1, match.userId)
+        .run();
 }
 
 Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
@@ -95,6 +118,31 @@ bool StartedMatches::overlapsCredited(const StartedMatch& match, std::int64_t pl
                     "played_until IS NOT NULL AND started_on < ? AND played_until > ? LIMIT 1");
     query.bind(1, match.userId).bind(2, match.nonceHash).bind(3, playedUntil).bind(4, match.startedOn);
     return query.step();
+}
+
+void StartedMatches::recordSlots(const StartedMatch& match, const std::vector<ReportedSlot>& slots) {
+    for (const ReportedSlot& slot : slots) {
+        Statement(database_,
+                  "INSERT OR REPLACE INTO reported_slots (match_key, reporter, owner, first_second, digests) "
+                  "SELECT match_key, user_id, ?1, ?2, ?3 FROM started_matches WHERE user_id = ?4 AND nonce_hash = ?5")
+            .bind(1, slot.owner)
+            .bind(2, std::int64_t(slot.firstSecond))
+            .bindBlob(3, slot.digests)
+            .bind(4, match.userId)
+            .bind(5, match.nonceHash)
+            .run();
+    }
+}
+
+std::vector<ReportedSlot> StartedMatches::reportedSlots(const StartedMatch& match, std::string_view owner) {
+    Statement query(database_,
+                    "SELECT reporter, first_second, digests FROM reported_slots WHERE owner = ?1 AND match_key = "
+                    "(SELECT match_key FROM started_matches WHERE user_id = ?2 AND nonce_hash = ?3)");
+    query.bind(1, owner).bind(2, match.userId).bind(3, match.nonceHash);
+    std::vector<ReportedSlot> slots;
+    while (query.step())
+        slots.push_back({query.text(0), std::string(owner), std::int32_t(query.integer(1)), query.blob(2)});
+    return slots;
 }
 
 void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/json/json_node.h"
 #include "server/base.h"
@@ -23,6 +24,15 @@ struct StartedMatch {
     std::int32_t steps = 0;
     /// The stage of a campaign launch; none for every other match.
     Option<std::uint32_t> campaignStage;
+};
+
+/// What one credited report of a match held of one slot that a player joined: a digest for each whole second.
+struct ReportedSlot {
+    std::string reporter;
+    /// The player whose join the slot holds.
+    std::string owner;
+    std::int32_t firstSecond = 0;
+    std::vector<std::uint8_t> digests;
 };
 
 /// The matches that the server started, by player and nonce, and whether each was credited: a match is credited once,
@@ -51,6 +61,10 @@ public:
     /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
     /// inputs that do not go back to its start.
     void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
+    /// Keeps what the credited report of the player of `match` held of each slot, in place of any kept before.
+    void recordSlots(const StartedMatch& match, const std::vector<ReportedSlot>& slots);
+    /// What every credited report of the match of `match` held of the slot of `owner`, the player's own among them.
+    std::vector<ReportedSlot> reportedSlots(const StartedMatch& match, std::string_view owner);
 
 private:
     Database& database_;

@@ -166,10 +166,10 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     // The server refuses an action that the balance cannot pay, and the shop's offer is drawn at random.
     stopServer();
     contentDir = wealthyPlayerContent(dataDir / "content");
-    // Quests that one won match of Rook's can complete: the server refuses more than a match can give.
+    // Quests that one won match of Rook's completes: the server refuses more than the match gave.
     std::ofstream(contentDir / "quests.yaml")
         << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
-           "easy: [[1, 6]]\nmedium: [[100, 2]]\nhard: [[1, [4, $characters/rook]]]\n";
+           "easy: [[1, 6]]\nmedium: [[1, 6]]\nhard: [[1, [4, $characters/rook]]]\n";
     // The shipped configuration offers no ads, and the server refuses what a watched one pays.
     const auto configFile = contentDir / "config.yaml";
     std::string configText{std::istreambuf_iterator<char>(std::ifstream(configFile).rdbuf()), {}};
@@ -201,16 +201,17 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     for (std::uint32_t seed = 1; !won && seed <= 8; ++seed) {
         server->setNow(now);
         const auto matched = right(await(api.launchCampaign({CampaignStage{0}})));
-        const auto played = server::testing::recordMatch({{s->userId().asString(), matched.matched}}, seed);
+        const auto played = server::testing::recordMatch(
+            std::vector<server::testing::ReadJoined>{{s->userId().asString(), matched.matched}}, seed, {},
+            {s->gameState()->user()->dailyQuests});
         now += played.seconds();
         server->setNow(now);
+        // As the game's quest handler counted them.
         auto progress = std::make_shared<DailyQuestsProgress>(s->gameState()->user()->dailyQuests);
-        const auto mine = played.matchResults.getPlayerStats(s->userId().id);
-        const bool isWon = mine && played.matchResults.isWinner(s->userId().id) && !played.matchResults.isDraw();
-        if (isWon && mine.get().character == rook->link()) {
-            for (auto* quest : {&progress->easy, &progress->medium, &progress->hard})
-                quest->setProgress(float(quest->needed));
-        }
+        const JsonObject& counted = *played.questProgress.front().asObject();
+        progress->easy.setProgress(float(counted.find("easy")->asUnsigned().get()));
+        progress->medium.setProgress(float(counted.find("medium")->asUnsigned().get()));
+        progress->hard.setProgress(float(counted.find("hard")->asUnsigned().get()));
         const MatchFinished::Response reply =
             right(await(api.matchFinished({.results = played.matchResults,
                                            .questProgress = progress,

@@ -1,0 +1,77 @@
+#include "server/playback/slot_inputs.h"
+
+#include "sim/values/byte_tools.h"
+
+namespace server {
+
+Option<std::int32_t> SlotInputs::firstDifference(const SlotInputs& other) const {
+    const std::int32_t from = std::max(firstSecond, other.firstSecond);
+    const std::int32_t to =
+        std::min(firstSecond + std::int32_t(digests.size()), other.firstSecond + std::int32_t(other.digests.size()));
+    for (std::int32_t second = from; second < to; ++second) {
+        if (digests[std::size_t(second - firstSecond)] != other.digests[std::size_t(second - other.firstSecond)])
+            return some(second);
+    }
+    return None;
+}
+
+std::vector<std::uint8_t> SlotInputs::digestBytes() const {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(digests.size() * 8);
+    for (const std::uint64_t digest : digests) {
+        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(digest >> shift));
+    }
+    return bytes;
+}
+
+std::vector<std::uint64_t> SlotInputs::digestsOf(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() % 8 != 0) fail<FormatException>("{0} bytes are no whole number of digests.", bytes.size());
+    std::vector<std::uint64_t> digests;
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        std::uint64_t digest = 0;
+        for (std::size_t k = 0; k < 8; ++k) digest = digest << 8 | bytes[i + k];
+        digests.push_back(digest);
+    }
+    return digests;
+}
+
+std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs) {
+    std::vector<SlotInputs> slots;
+    if (inputs.ticks.empty()) return slots;
+    const std::int32_t first = inputs.ticks.front().tick, last = inputs.ticks.back().tick;
+    // Whole seconds only: the first and last may hold steps that another report lacks.
+    const std::int32_t firstSecond = (first + SlotInputs::stepsPerDigest - 1) / SlotInputs::stepsPerDigest;
+    const std::int32_t endSecond = (last + 1) / SlotInputs::stepsPerDigest;
+    const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
+    for (std::size_t slot = 0; slot < owners.size(); ++slot) {
+        if (!owners[slot]) continue;
+        SlotInputs own{owners[slot].unsafeGet().userId, firstSecond, {}};
+        std::vector<std::uint8_t> bytes;
+        for (std::int32_t second = firstSecond; second < endSecond; ++second) {
+            bytes.clear();
+            for (std::int32_t step = second * SlotInputs::stepsPerDigest;
+                 step < (second + 1) * SlotInputs::stepsPerDigest; ++step) {
+                const lockstep::DeterministicTickInput& input = inputs.ticks[std::size_t(step - first)].inputs[slot];
+                // Sizes before contents, so that no two inputs write the same bytes. An absent player's input has
+                // no data on the line: each client holds whatever it last had there.
+                const bool absent = lockstep::hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
+                const lockstep::ByteView data = absent ? lockstep::ByteView() : input.data.bytes();
+                bytes.push_back(std::uint8_t(input.flags));
+                bytes.push_back(std::uint8_t(data.size()));
+                bytes.insert(bytes.end(), data.begin(), data.end());
+                const lockstep::ByteView message = input.messageBytes();
+                bytes.push_back(std::uint8_t(message.size() >> 8));
+                bytes.push_back(std::uint8_t(message.size()));
+                bytes.insert(bytes.end(), message.begin(), message.end());
+            }
+            const auto digest = detrix::CryptoHash::sha256(bytes);
+            std::uint64_t first8 = 0;
+            for (std::size_t k = 0; k < 8; ++k) first8 = first8 << 8 | digest[k];
+            own.digests.push_back(first8);
+        }
+        slots.push_back(std::move(own));
+    }
+    return slots;
+}
+
+} // namespace server

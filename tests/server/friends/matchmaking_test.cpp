@@ -1,0 +1,138 @@
+
+#include <gtest/gtest.h>
+
+#include "core/exts/encodings.h"
+#include "core/json/json.h"
+#include "friend_players.h"
+#include "server/content/game_content.h"
+#include "sim/values/byte_tools.h"
+#include "sim/values/qguid.h"
+
+namespace server::testing {
+namespace {
+
+/// Every technology value set in a matched reply, with the SHA-256 of each user's nonce.
+void checkMatched(const JsonNode& response, const std::string& ownId) {
+    std::vector<const JsonNode*> teams;
+    const JsonNode& modes = at(response, "gameModeWithTeams");
+    if (textAt(modes, "type") == "teamBased") {
+        teams = {&at(modes, "teamA"), &at(modes, "teamB")};
+    } else {
+        teams = {&at(modes, "team")};
+    }
+    const auto checkValues = [](const JsonNode& values) {
+        EXPECT_EQ(values.asObject()->size(), 65u);
+        for (const JsonMember& member : *values.asObject()) {
+            EXPECT_TRUE(member.Value.asText() || member.Value.asBool() || member.Value.asUnsigned()) << member.Key;
+        }
+    };
+    bool ownFound = false;
+    for (const JsonNode* team : teams) {
+        for (const std::string_view kind : {"users", "bots"}) {
+            for (const JsonMember& member : *at(*team, kind).asObject()) {
+                checkValues(at(member.Value, "characterTechnologies"));
+                for (const JsonMember& weapon : *at(member.Value, "weaponTechnologies").asObject())
+                    checkValues(weapon.Value);
+                if (kind == "bots") {
+                    EXPECT_EQ(at(member.Value, "overridenTechValues").asObject()->size(), 6u);
+                    continue;
+                }
+                EXPECT_TRUE(at(member.Value, "glicko.ranking").asSigned() ||
+                            at(member.Value, "glicko.ranking").asUnsigned());
+                if (member.Key != ownId) continue;
+                ownFound = true;
+                const auto digest = detrix::CryptoHash::sha256(Base64::decode(textAt(response, "nonce")));
+                EXPECT_EQ(textAt(member.Value, "nonceHash"), Base64::encode(std::span<const std::uint8_t>(digest)));
+            }
+        }
+    }
+    EXPECT_TRUE(ownFound);
+    EXPECT_TRUE(at(response, "map").asText());
+    EXPECT_TRUE(at(response, "rngSeed").asSigned() || at(response, "rngSeed").asUnsigned());
+    EXPECT_TRUE(at(response, "pointsLimitOverride").isNull());
+    EXPECT_TRUE(at(response, "timeLimitOverride").isNull());
+}
+
+JsonObject matchRequest(std::string_view mode) {
+    return {{"request", JsonObject{{"regions", JsonObject{{"eu", 25}, {"us", 90}}},
+                                   {"gameModes", JsonList{std::string(mode)}},
+                                   {"settings", JsonObject{{"pvpMode", false}}}}}};
+}
+
+TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    // Alpha's rook researches MaxArmor 15 in place of its first row's MaxHealth 5, and puts on its own hat.
+    const std::string rook = assetGuid("characters/rook");
+    const std::string maxArmor = detrix::QGuid::fromName(rook + "/technologies/1").asString();
+    const std::string hat = assetGuid("skins/rook/hat default");
+    ASSERT_EQ(alpha.game.action("unlock-technology", {{"upgradable", rook}, {"id", maxArmor}}).body, "\"OK\"");
+    ASSERT_EQ(alpha.game.action("activate-technology", {{"id", maxArmor}}).body, "\"OK\"");
+    ASSERT_EQ(alpha.game.action("select-skin-part", {{"character", rook}, {"kind", "hat"}, {"id", hat}}).body,
+              "\"OK\"");
+
+    // Two of one mode: an online match in one room of the relay's region.
+    alpha.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    const JsonNode started = alpha.expect("matchmaking-started");
+    EXPECT_GT(integerAt(started, "at"), 0);
+    EXPECT_EQ(integerAt(started, "eta"), 300);
+    bravo.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    bravo.expect("matchmaking-started");
+    const JsonNode forAlpha = at(alpha.expect("matchmaking-matched"), "response");
+    const JsonNode forBravo = at(bravo.expect("matchmaking-matched"), "response");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.type"), "online");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.region"), "eu");
+    EXPECT_EQ(textAt(forAlpha, "sessionMode.roomId"), textAt(forBravo, "sessionMode.roomId"));
+    EXPECT_EQ(textAt(forAlpha, "gameModeWithTeams.gameMode"), "capture-the-flag");
+    EXPECT_NE(textAt(forAlpha, "nonce"), textAt(forBravo, "nonce"));
+    EXPECT_EQ(Json::Serialize(at(forAlpha, "gameModeWithTeams")), Json::Serialize(at(forBravo, "gameModeWithTeams")));
+    checkMatched(forAlpha, alpha.id);
+    checkMatched(forBravo, bravo.id);
+    // Each sees what the other chose.
+    const auto userIn = [](const JsonNode& response, const std::string& id) -> const JsonNode& {
+        for (const std::string_view team : {"teamA", "teamB"}) {
+            const JsonNode& users = at(response, "gameModeWithTeams." + std::string(team) + ".users");
+            if (const JsonNode* user = users.asObject()->find(id)) return *user;
+        }
+        throw InvalidOperationException("no user " + id);
+    };
+    const JsonNode& alphaSeen = userIn(forBravo, alpha.id);
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "skinnedCharacter.skinItems")), "[\"" + hat + "\"]");
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "characterTechnologies.ema1")), "15");
+    EXPECT_EQ(Json::Serialize(at(alphaSeen, "characterTechnologies.emh")), "0");
+    const JsonNode& bravoSeen = userIn(forAlpha, bravo.id);
+    EXPECT_EQ(Json::Serialize(at(bravoSeen, "skinnedCharacter.skinItems")), "[]");
+    EXPECT_EQ(Json::Serialize(at(bravoSeen, "characterTechnologies.emh")), "5");
+    // One a team, each with two bots.
+    EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamA.users").asObject()->size(), 1u);
+    EXPECT_EQ(at(forAlpha, "gameModeWithTeams.teamB.bots").asObject()->size(), 2u);
+
+    // Alone: offline against bots once the wait is over.
+    const auto before = std::chrono::steady_clock::now();
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    alpha.expect("matchmaking-started");
+    const JsonNode offline = at(alpha.expect("matchmaking-matched"), "response");
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+    EXPECT_EQ(textAt(offline, "sessionMode.type"), "offline");
+    EXPECT_EQ(at(offline, "gameModeWithTeams.teamB.bots").asObject()->size(), 3u);
+    checkMatched(offline, alpha.id);
+
+    // Cancel, also straight after the request, ends the search: no match follows.
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    alpha.send("cancel-single-matchmaking");
+    alpha.expect("matchmaking-started");
+    alpha.expect("matchmaking-cancelled");
+    alpha.expectQuiet(600ms);
+    // Different modes do not meet.
+    alpha.send("start-single-matchmaking", matchRequest("payload"));
+    bravo.send("start-single-matchmaking", matchRequest("conquest"));
+    alpha.expect("matchmaking-started");
+    bravo.expect("matchmaking-started");
+    EXPECT_EQ(textAt(alpha.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
+    EXPECT_EQ(textAt(bravo.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
+}
+
+} // namespace
+} // namespace server::testing
