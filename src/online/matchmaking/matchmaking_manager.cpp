@@ -200,9 +200,9 @@ void MatchmakingManager::matchmakingStateChanged(const MatchmakingState& state) 
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, MatchmakingCase::PingGathering>) {
                 // A Play after an ended one may wait on the same measurement: only the newest gathering goes on.
-                c.future.onComplete(weakly<const Either<std::string, Regions>&>(
+                c.future.onComplete(weakly<const Either<PingFailure, Regions>&>(
                     [gathering = ++pingGatherings_](MatchmakingManager& self,
-                                                    const Either<std::string, Regions>& result) {
+                                                    const Either<PingFailure, Regions>& result) {
                         if (gathering == self.pingGatherings_) self.onPingsMeasured(result);
                     }));
             } else if constexpr (std::is_same_v<C, MatchmakingCase::Matchmaking>) {
@@ -227,7 +227,7 @@ void MatchmakingManager::onConnectionLost() {
     if (searching) callbacks_.onNetworkError("The connection to the friend service was lost during matchmaking");
 }
 
-void MatchmakingManager::onPingsMeasured(const Either<std::string, Regions>& result) {
+void MatchmakingManager::onPingsMeasured(const Either<PingFailure, Regions>& result) {
     const auto& current = state_.value();
     // Ended meanwhile, by a lost connection or an error screen: the player was told already.
     if (!current) return;
@@ -236,9 +236,11 @@ void MatchmakingManager::onPingsMeasured(const Either<std::string, Regions>& res
         return;
     }
     if (result.isLeft()) {
-        const std::string error = format("Ping gathering failed with: {0}", result.unsafeGetLeft());
-        // With the server gone the relay is usually gone too: the lost connection is what the player must hear.
-        if (!friendService_->connectedAndLoggedIn().value()) {
+        const auto& failure = result.unsafeGetLeft();
+        const std::string error = format("Ping gathering failed with: {0}", failure.text);
+        // With the server gone the relay is usually gone too: the lost connection is what the player must hear. So it
+        // is when nothing answered at all, which on a line just cut comes before the friend service notices.
+        if (failure.unanswered || !friendService_->connectedAndLoggedIn().value()) {
             callbacks_.onNetworkError(error);
         } else {
             callbacks_.onFatalError(error);

@@ -171,7 +171,7 @@ private:
     void updateProgressFor(const Option<MatchmakingState>& state);
     void matchmakingStateChanged(const MatchmakingState& state);
     void onConnectionLost();
-    void onPingsMeasured(const Either<std::string, Regions>& result);
+    void onPingsMeasured(const Either<PingFailure, Regions>& result);
     void onMatchmakingReply(const MatchmakingState& state, const MatchmakingReply& reply);
     void onMatchedOnlineStage(const MatchmakingState& state, const MatchmakingCase::MatchedOnline& online);
     void matchmakingStageChange(MatchedOnlineStage stage, std::string_view name);

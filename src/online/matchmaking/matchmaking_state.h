@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "game/networking/corvex/region_pings.h"
 #include "online/api/server_api.h"
 #include "online/friends/in_msg.h"
 #include "online/friends/variant_value.h"
@@ -19,7 +20,7 @@ enum class MatchedOnlineStage : std::uint8_t {
 };
 QEL_ENUM_NAMES(MatchedOnlineStage, JustMatched, InLobby, JoiningRoom, InRoom, StartingGame)
 
-using PingsFuture = Future<Either<std::string, Regions>>;
+using PingsFuture = Future<Either<PingFailure, Regions>>;
 using MatchmakingReply = Either<ServerAPI::RequestError, PreMatchStart::IResponsePtr>;
 using MatchmakingFuture = Future<MatchmakingReply>;
 

@@ -90,14 +90,14 @@ Future<RegionPingsManager::Result> RegionPingsManager::startMeasurement() {
     const auto measured = measure_(pingsLog()).map([](const RegionPings& pings) -> Result {
         if (pings.isLeft()) return Result::Left(pings.unsafeGetLeft());
         const auto& list = pings.unsafeGetRight();
-        if (list.empty()) return Result::Left(std::string("Collect region pings returned empty region list!"));
+        if (list.empty()) return Result::Left({"Collect region pings returned empty region list!"});
         return Result::Right(Regions{NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))});
     });
     measured.onComplete([state = std::weak_ptr(state_), cell = lastRegions_](const Result& result) {
         const auto held = state.lock();
         if (!held) return;
         if (result.isLeft()) {
-            pingsLog().debug(format("ping collector error: {0}", result.unsafeGetLeft()));
+            pingsLog().debug(format("ping collector error: {0}", result.unsafeGetLeft().text));
         } else {
             pingsLog().debug(format("pings: {0}", pingsText(result.unsafeGetRight())));
             cell.setValue(some(result.unsafeGetRight()));

@@ -14,7 +14,7 @@ namespace online {
 /// process; main thread only.
 class RegionPingsManager {
 public:
-    using Result = Either<std::string, Regions>;
+    using Result = Either<game::PingFailure, Regions>;
     /// One measurement; it completes on the main thread.
     using Measure = std::function<Future<RegionPings>(ILog& log)>;
 

@@ -11,6 +11,7 @@
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/main/main_screen.h"
+#include "menus/modes/game_modes_popup.h"
 #include "online/friends/friend_service_manager.h"
 #include "platform/engine/text/text.h"
 #include "support/own_network.h"
@@ -128,6 +129,37 @@ TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutSaysItIsTheConnectionWithin15Sec
     EXPECT_LE(told, std::chrono::seconds(15));
     EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("Network error occured.\nCheck your internet connection."),
                                        ::testing::StartsWith("No connection to server.")));
+}
+
+/// Play for a match of the matchmaking a moment after the cut, long before the friend service notices the silence,
+/// with no measured ping to go on: the region pings go unanswered, and that is the connection too.
+TEST_F(CutLineMenuWindowTest, PlayJustAfterTheLineIsCutSaysItIsTheConnection) {
+    setAccountPreference(std::string(menus::GameModesPopup::campaignSelectedKey), 0);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point clicked{};
+    Clock::duration told{};
+    bool friendServiceUp = false;
+    std::string text;
+    run({
+        {"the main screen, then the line cut", atMain, [] { support::setLoopback(false); }},
+        click(
+            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
+            [&] {
+                clicked = Clock::now();
+                friendServiceUp = session().friendService()->connectedAndLoggedInBoolRx.value();
+                return atMain();
+            }),
+        waitFor("the connection's message",
+                [&] {
+                    told = Clock::now() - clicked;
+                    if (showing(GameScreenType::Error)) text = errorText();
+                    if (text.empty()) text = popupText();
+                    return !text.empty();
+                }),
+    });
+    EXPECT_TRUE(friendServiceUp);
+    EXPECT_LE(told, std::chrono::seconds(15));
+    EXPECT_TRUE(text.starts_with("Network error occured.\nCheck your internet connection.")) << text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/networking/corvex/region_pings.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/wire/udp_socket.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace game {
@@ -45,18 +46,28 @@ TEST_F(Corvex, ARegionThatCannotBeReachedGetsTheTimeOutAndTheOthersTheirPing) {
 TEST_F(Corvex, NoNameServerAndNoRegionAreErrors) {
     const corvex::Endpoint gone = corvex::RelayServerThread().endpoint();
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(pingsFrom(gone).leftOrThrow(), "Connecting to name server failed: Refused");
+    // A refusal is an answer: the line works, and the relay is not there.
+    EXPECT_EQ(pingsFrom(gone).leftOrThrow(), (PingFailure{"Connecting to name server failed: Refused", false}));
 
     corvex::ServerSettings settings{.bind = {"127.0.0.1", 0}};
     settings.regions = {{CloudRegionCode::eu, "default", gone.ToString()}};
     EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
-              format("All region pings failed: The relay at {0} refused the ping.", gone));
+              (PingFailure{format("All region pings failed: The relay at {0} refused the ping.", gone), false}));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
 
     settings.regions = {{CloudRegionCode::eu, "default", "wss://:"}};
-    EXPECT_THAT(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
-                HasSubstr("All region pings failed: "));
+    const auto unresolved = pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow();
+    EXPECT_THAT(unresolved.text, HasSubstr("All region pings failed: "));
+    EXPECT_FALSE(unresolved.unanswered);
     takeErrors();
+}
+
+/// A name server that takes every datagram and answers none, as over a line that is cut.
+TEST_F(Corvex, ANameServerThatNeverAnswersFailsAsUnansweredAfterTheTimeOut) {
+    const corvex::UdpSocket silent(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
+    const auto failure = pingsFrom({"127.0.0.1", silent.port()}).leftOrThrow();
+    EXPECT_THAT(failure.text, HasSubstr("Connecting to name server timed out after"));
+    EXPECT_TRUE(failure.unanswered);
 }
 
 TEST_F(Corvex, AnEventArrivesWithItsSendersUserId) {

@@ -180,8 +180,8 @@ TEST_F(MatchmakingManagerTest, PlayAndCancelInAPartyOrOutOfStateOnlyLog) {
 TEST_F(MatchmakingManagerTest, APingErrorIsFatalAndPingsWithoutAConnectionShowThePopup) {
     holdPings = true;
     play();
-    heldPings.get().complete(RegionPings::Left("All region pings == timeout!"));
-    EXPECT_THAT(fatalErrors, ElementsAre("Ping gathering failed with: All region pings == timeout!"));
+    heldPings.get().complete(RegionPings::Left({"The relay at 127.0.0.1:7340 refused the ping."}));
+    EXPECT_THAT(fatalErrors, ElementsAre("Ping gathering failed with: The relay at 127.0.0.1:7340 refused the ping."));
     EXPECT_TRUE(stateIs<MatchmakingCase::PingGathering>());
     // Losing the friend service ends any state.
     friends->connected.setValue(false);
@@ -200,7 +200,7 @@ TEST_F(MatchmakingManagerTest, ALostConnectionIsToldAsTheConnectionNotAsTheMatch
     EXPECT_THAT(networkErrors, testing::IsEmpty());
     holdPings = true;
     play();
-    heldPings.get().complete(RegionPings::Left("No region answered"));
+    heldPings.get().complete(RegionPings::Left({"No region answered"}));
     EXPECT_THAT(networkErrors, ElementsAre("Ping gathering failed with: No region answered"));
     EXPECT_THAT(fatalErrors, testing::IsEmpty());
     manager->setStateToNone();
@@ -218,12 +218,21 @@ TEST_F(MatchmakingManagerTest, ALostConnectionIsToldAsTheConnectionNotAsTheMatch
     EXPECT_THAT(fatalErrors, testing::IsEmpty());
 }
 
+TEST_F(MatchmakingManagerTest, PingsThatNobodyAnsweredAreTheConnectionBeforeTheFriendServiceKnows) {
+    holdPings = true;
+    play();
+    heldPings.get().complete(RegionPings::Left({"Connecting to name server timed out after 00:00:05", true}));
+    EXPECT_THAT(networkErrors, ElementsAre("Ping gathering failed with: Connecting to name server timed out after "
+                                           "00:00:05"));
+    EXPECT_THAT(fatalErrors, testing::IsEmpty());
+}
+
 TEST_F(MatchmakingManagerTest, PingsThatEndAfterTheConnectionWasLostTellNothingMore) {
     holdPings = true;
     play();
     friends->connected.setValue(false);
     ASSERT_EQ(networkErrors.size(), 1u);
-    heldPings.get().complete(RegionPings::Left("No region answered"));
+    heldPings.get().complete(RegionPings::Left({"No region answered"}));
     EXPECT_EQ(networkErrors.size(), 1u);
     EXPECT_THAT(fatalErrors, testing::IsEmpty());
     EXPECT_THAT(popups, testing::IsEmpty());

@@ -22,7 +22,7 @@ protected:
     }};
 
     static RegionPings pings(std::vector<RegionAndPing> list) { return RegionPings::Right(std::move(list)); }
-    static RegionPings failure(std::string text) { return RegionPings::Left(std::move(text)); }
+    static RegionPings failure(std::string text) { return RegionPings::Left({std::move(text)}); }
     static Regions regions(std::vector<RegionAndPing> list) {
         return {NonEmpty<ImmutableArray<RegionAndPing>>::unsafeNew(toImmutableArray(list))};
     }
@@ -80,7 +80,7 @@ TEST_F(RegionPingsManagerTest, AFailureOrAnEmptyListIsRetriedOneSecondLater) {
              {pings({}), "Collect region pings returned empty region list!"}}) {
         const auto future = manager.getOrUpdateRegionPings();
         started.back().complete(result);
-        EXPECT_EQ(future.value(), some(RegionPingsManager::Result::Left(error)));
+        EXPECT_EQ(future.value(), some(RegionPingsManager::Result::Left({error})));
         EXPECT_EQ(manager.lastRegions().value(), None);
         const auto count = started.size();
         waitSeconds(0.5f);

@@ -91,7 +91,7 @@ Routine waitUpToTimeout(std::function<bool()> isReady) {
 
 Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
     const auto refuse = [&](std::string_view pattern) {
-        result.complete(RegionPings::Left(format(pattern, Millis(timeoutMs))));
+        result.complete(RegionPings::Left({format(pattern, Millis(timeoutMs))}));
     };
     // A connection that ends, as one that the relay's host refuses does at once, ends the wait with its cause.
     const auto lost = [&] { return peer->state() == corvex::ClientState::Disconnected; };
@@ -103,8 +103,10 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
     const std::function<bool()> regionsOrLost = [&] { return hasRegions() || lost(); };
     const auto failure = [&](std::string_view step) {
         const auto cause = peer->lastLoss();
-        result.complete(RegionPings::Left(cause ? format("{0} failed: {1}", step, cause.get())
-                                                : format("{0} timed out after {1}", step, Millis(timeoutMs))));
+        const bool silent = cause.isNone() || cause.get() == corvex::DisconnectCause::Timeout;
+        result.complete(RegionPings::Left({cause ? format("{0} failed: {1}", step, cause.get())
+                                                 : format("{0} timed out after {1}", step, Millis(timeoutMs)),
+                                           silent}));
     };
 
     debug(log, "Connecting to name server");
@@ -124,9 +126,10 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
             const bool allSilent =
                 std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
             if (!allSilent) return result.complete(RegionPings::Right(pings));
-            result.complete(RegionPings::Left(firstFailure->empty()
-                                                  ? std::string("All region pings == timeout!")
-                                                  : format("All region pings failed: {0}", *firstFailure)));
+            // A ping that failed, as a refused one does, says why; when none did, all went unanswered.
+            result.complete(RegionPings::Left(
+                firstFailure->empty() ? PingFailure{"All region pings == timeout!", true}
+                                      : PingFailure{format("All region pings failed: {0}", *firstFailure)}));
         });
 }
 

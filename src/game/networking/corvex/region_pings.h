@@ -15,7 +15,16 @@ struct RegionAndPing {
     QEL_RECORD(RegionAndPing, code, pingMs)
 };
 
-using RegionPings = Either<std::string, std::vector<RegionAndPing>>;
+/// Why a measurement failed. `unanswered`: nothing came back at all, neither an answer nor a refusal, as over a line
+/// that is cut; a refusal or a bad answer means that the line works and the relay does not.
+struct PingFailure {
+    std::string text;
+    bool unanswered = false;
+
+    QEL_RECORD(PingFailure, text, unanswered)
+};
+
+using RegionPings = Either<PingFailure, std::vector<RegionAndPing>>;
 
 /// Lists the regions over a connection of its own and pings them all at once. A region that does not answer gets
 /// 5000; it is an error only when none does. `log` must live until the result is known.
