@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <span>
 #include <sstream>
 #include <string>
@@ -119,6 +120,8 @@ private:
         const char* file = std::getenv("FRAME_LOG");
         if (!file) return;
         std::ofstream log(file);
+        // Steady-clock seconds run to five digits before the point; perf gives microseconds.
+        log << std::fixed << std::setprecision(6);
         for (size_t i = 0; i < times_.intervals.size(); ++i) {
             if (times_.intervals[i] <= 0.015) continue;
             log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << times_.intervals[i] * 1e3 << ' '
