@@ -59,8 +59,8 @@ public:
     int lastDrawnFrame() const { return drawnInFrame_; }
     /// Where the device can, a change made while a frame still draws with it goes into other storage on the device,
     /// brought up to date from the one in use, rather than waiting for that frame to be drawn; for pictures that grow
-    /// while they are drawn, such as the pages of sprites first seen in a fight. Once so written it holds up to three
-    /// copies there; of one kept on the device only, the later copies hold what was pasted, and the rest is undefined.
+    /// while they are drawn, such as the pages of sprites first seen in a fight. Once so written it holds two copies
+    /// there; of one kept on the device only, the second holds what was pasted, and the rest of it is undefined.
     void setRenewsWhileDrawn(bool renews) { renews_ = renews; }
     bool renewsWhileDrawn() const { return renews_; }
 

@@ -84,9 +84,9 @@ struct Stream {
 constexpr size_t streamCount = 16;
 /// The frame being made and the one being drawn: storage that either drew from makes a write wait for them.
 constexpr int framesInFlight = 2;
-/// The storages of a texture that renews while drawn: written in a later pass of each frame than the first that draws
-/// with it, it takes turns over three.
-constexpr size_t maxStorages = 3;
+/// The storages of a texture that renews while drawn. Written before the first draw of a frame with it, it takes
+/// turns over two; written after that draw as well, in the frame after, it waits.
+constexpr size_t maxStorages = 2;
 /// What `releaseDrawn` draws: tiles of 64 pixels across, one for each drawing thread that a software driver may have,
 /// and frames, one for each that it may keep.
 constexpr int scratchTiles = 16, scratchFrames = 8;
