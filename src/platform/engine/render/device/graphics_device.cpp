@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 
 #include <GLES3/gl32.h>
@@ -10,6 +11,8 @@
 
 namespace kestrum {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 GraphicsDevice* currentDevice = nullptr;
 /// Tells a texture's copy on this device from one on a device that is gone.
@@ -126,6 +129,7 @@ struct GraphicsDevice::State {
     int frame = 0;
     /// Whether storage can be copied on the device, as textures that renew while drawn need.
     bool copiesImages = false;
+    double uploadSeconds = 0;
 };
 
 GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
@@ -199,6 +203,7 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         return;
     }
     if (std::exchange(state_->activeUnit, unit) != unit) glActiveTexture(GL_TEXTURE0 + unit);
+    const auto started = writes || isNew ? Clock::now() : Clock::time_point();
     if (isNew) {
         release(texture);
         resident = {0, 0, deviceNumber, texture.width(), texture.height(), {0, 0, texture.width(), texture.height()}};
@@ -239,6 +244,7 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         written(area);
     }
     if (texture.deviceOnly_) texture.bitmap_ = {};
+    if (writes || isNew) state_->uploadSeconds += std::chrono::duration<double>(Clock::now() - started).count();
 }
 
 unsigned GraphicsDevice::makeStorage(const Texture& texture) {
@@ -382,6 +388,8 @@ void GraphicsDevice::prepare(const DrawState& state) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
 }
+
+double GraphicsDevice::takeUploadSeconds() { return std::exchange(state_->uploadSeconds, 0); }
 
 size_t GraphicsDevice::programCount() const {
     size_t count = 0;

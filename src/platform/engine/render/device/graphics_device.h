@@ -43,6 +43,8 @@ public:
     void prepare(const DrawState& state);
     /// The compiled programs kept.
     size_t programCount() const;
+    /// Seconds spent writing into textures since the last call, with any wait for the driver.
+    double takeUploadSeconds();
 
     std::string deviceName() const;
     std::string vendorName() const;
