@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <span>
 #include <sstream>
 #include <string>
@@ -110,6 +111,10 @@ public:
         state.counters["triangles"] = mean(triangles_);
         state.counters["vertices"] = mean(vertices_);
         state.counters["passes"] = mean(passes_);
+        state.counters["uploadMs"] = mean(uploads_) * 1e3;
+        state.counters["worstUploadMs"] = uploads_.empty() ? 0 : std::ranges::max(uploads_) * 1e3;
+        state.counters["uploadsOver4Ms"] =
+            static_cast<double>(std::ranges::count_if(uploads_, [](double upload) { return upload > 0.004; }));
     }
 
 private:
@@ -119,6 +124,8 @@ private:
         const char* file = std::getenv("FRAME_LOG");
         if (!file) return;
         std::ofstream log(file);
+        // Steady-clock seconds run to five digits before the point; perf gives microseconds.
+        log << std::fixed << std::setprecision(6);
         for (size_t i = 0; i < times_.intervals.size(); ++i) {
             if (times_.intervals[i] <= 0.015) continue;
             log << clockTimes_[i] << ' ' << startTimes_[i] << ' ' << times_.intervals[i] * 1e3 << ' '
@@ -138,6 +145,7 @@ private:
             triangles_.push_back(drawn.triangles);
             vertices_.push_back(drawn.vertices);
             passes_.push_back(drawn.passes);
+            uploads_.push_back(drawn.uploadSeconds);
             const auto [inView, alive] = charactersInView();
             inView_.push_back(inView);
             alive_.push_back(alive);
@@ -210,7 +218,7 @@ private:
     double firstMapFrameAt_ = 0, loaderGoneAt_ = 0, peakAtMap_ = 0;
     FrameTimes times_;
     std::vector<double> startTimes_, clockTimes_, presentTimes_, inView_, alive_;
-    std::vector<double> drawCalls_, triangles_, vertices_, passes_;
+    std::vector<double> drawCalls_, triangles_, vertices_, passes_, uploads_;
     /// Last: made after what it fills, and gone before it.
     FrameHook hook_{[this](const EndedFrame& ended) { onFrameStart(ended); }};
 };

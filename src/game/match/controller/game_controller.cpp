@@ -8,6 +8,7 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/content/engine_settings.h"
+#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
@@ -49,7 +50,10 @@ void GameController::OnChecksumError(DetrixGame& game, const ChecksumError& erro
 
 void GameController::onDestroy() {
     onDestroy_.emit();
-    if (instance() == Handle<GameController>(this)) instance() = nullptr;
+    if (instance() != Handle<GameController>(this)) return;
+    instance() = nullptr;
+    // Set as the match started.
+    kestrum::Atlas::setRenewing(false);
 }
 
 bool& GameController::Init::runProjectilesController() {

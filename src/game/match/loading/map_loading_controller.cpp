@@ -13,6 +13,7 @@
 #include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/font.h"
@@ -509,6 +510,8 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
+    // A picture that the fight shows for the first time then makes none of its frames wait for the driver.
+    kestrum::Atlas::setRenewing(true);
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

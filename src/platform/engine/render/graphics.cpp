@@ -110,7 +110,10 @@ void Graphics::paint(Handle<RenderTexture> target, const Projection& projection,
     list.clear();
     Painter painter(device ? &list : nullptr, projection, camera);
     paint(painter);
-    if (device) device->draw(target.get(), list);
+    if (device) {
+        device->draw(target.get(), list);
+        frame().stats.uploadSeconds += device->takeUploadSeconds();
+    }
     frame().stats.drawCalls += static_cast<int>(list.batches.size());
     frame().stats.triangles += static_cast<int>(list.indices.size() / 3);
     frame().stats.vertices += static_cast<int>(list.vertices.size());

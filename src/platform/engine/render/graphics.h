@@ -13,6 +13,8 @@ struct RenderStats {
     int drawCalls = 0, triangles = 0, vertices = 0;
     /// Lists handed to the device, one for each pass that drew something.
     int passes = 0;
+    /// Seconds that the device took to bring textures up to date, with any wait for the driver.
+    double uploadSeconds = 0;
 };
 
 /// The frame's drawing. A null target is the screen. Without a window nothing is drawn and read-backs are black.

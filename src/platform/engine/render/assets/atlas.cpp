@@ -41,9 +41,18 @@ struct Store {
     int64_t pixels = 0;
 };
 
+/// Outlasts the textures, which `clear` lets go.
+bool& renewing() {
+    static bool renews = false;
+    return renews;
+}
+
 Store& store() {
     static auto& instance = []() -> Store& {
-        FrameLoop::onReset().add([] { store() = Store(); });
+        FrameLoop::onReset().add([] {
+            store() = Store();
+            renewing() = false;
+        });
         return *new Store;
     }();
     return instance;
@@ -74,6 +83,7 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
         if (i == pages.size()) {
             // Sixteen megabytes, never held here: what is packed waits for the device as pieces.
             pages.push_back({keep(create<Texture>(pageSide, pageSide))});
+            pages.back().texture->setRenewsWhileDrawn(renewing());
             pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
         }
         const auto place = pages[i].claim(framed.width, framed.height);
@@ -103,6 +113,11 @@ SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
 }
 
 Vector2 Atlas::whitePixel() { return Vector2::one * (whiteSide / 2.f / pageSide); }
+
+void Atlas::setRenewing(bool renews) {
+    renewing() = renews;
+    for (const auto& page : store().pages) page.texture->setRenewsWhileDrawn(renews);
+}
 
 Texture* Atlas::firstPage() { return store().pages.empty() ? nullptr : store().pages.front().texture.get(); }
 

@@ -9,6 +9,10 @@ namespace kestrum::Atlas {
 SpriteRegion add(Bitmap picture, bool repeating);
 /// The coordinates of white pixels, the same on every page.
 Vector2 whitePixel();
+/// While set, a page written while the frames in flight draw from it renews its storage on the device rather than
+/// wait for them, which takes the page's memory again on the device: for a fight, whose frames must not wait for the
+/// pictures that it shows for the first time.
+void setRenewing(bool renewing);
 /// The first of the shared pages; null before a picture is packed.
 Texture* firstPage();
 /// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "platform/engine/content/asset.h"
 #include "platform/engine/render/assets/bitmap.h"
@@ -56,6 +57,12 @@ public:
     bool holdsPixels() const { return !bitmap_.pixels.empty(); }
     /// The engine frame in which a painter last drew with it, or -1.
     int lastDrawnFrame() const { return drawnInFrame_; }
+    /// Where the device can, a change made while a frame still draws with it goes into other storage on the device,
+    /// brought up to date from the one in use, rather than waiting for that frame to be drawn; for pictures that grow
+    /// while they are drawn, such as the pages of sprites first seen in a fight. Once so written it holds two copies
+    /// there; of one kept on the device only, the second holds what was pasted, and the rest of it is undefined.
+    void setRenewsWhileDrawn(bool renews) { renews_ = renews; }
+    bool renewsWhileDrawn() const { return renews_; }
 
     WrapMode wrapMode = WrapMode::Clamp;
     FilterMode filterMode = FilterMode::Bilinear;
@@ -77,6 +84,7 @@ private:
     /// The picture file it shows, until its pixels are changed.
     Handle<Sprite> picture_;
     bool deviceOnly_ = false;
+    bool renews_ = false;
     int drawnInFrame_ = -1;
     /// Pastes that wait for the device while the pixels are held there only.
     struct Piece {
@@ -85,6 +93,13 @@ private:
     };
     std::vector<Piece> pieces_;
 
+    /// Storage on the device that waits for its turn while the frames that drew from it are drawn.
+    struct Spare {
+        unsigned name = 0;
+        int usedInFrame = -1;
+        /// What was written into the storage in use since this one was.
+        std::vector<PixelRect> lacking;
+    };
     /// The copy on the graphics device.
     struct Resident {
         unsigned name = 0, framebuffer = 0;
@@ -92,6 +107,11 @@ private:
         PixelRect outdated;
         WrapMode wrapMode;
         FilterMode filterMode;
+        /// The device's frame that last drew with `name`.
+        int usedInFrame = -1;
+        std::vector<Spare> spares;
+        /// Of a texture held on the device only: the areas given pixels, all that a new spare copies.
+        std::vector<PixelRect> content;
     };
     Resident resident_;
 };

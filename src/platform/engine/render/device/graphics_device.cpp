@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 
-#include <GLES3/gl3.h>
+#include <GLES3/gl32.h>
 
 #include "platform/engine/render/device/sprite_program.h"
 
 namespace kestrum {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 GraphicsDevice* currentDevice = nullptr;
 /// Tells a texture's copy on this device from one on a device that is gone.
@@ -52,6 +55,21 @@ Color32 unpremultiply(Color32 pixel) {
 
 std::string textOf(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
+/// OpenGL ES 3.2 copies between textures, and earlier versions may with an extension.
+bool copiesImages() {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 3 || (major == 3 && minor >= 2)) return true;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint index = 0; index < extensions; ++index) {
+        const std::string_view name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, index));
+        if (name == "GL_EXT_copy_image" || name == "GL_OES_copy_image") return true;
+    }
+    return false;
+}
+
 /// Uploads go in bands of rows of at most a megabyte, so that a whole page never needs a second copy in memory.
 constexpr int bandPixels = 256 * 1024;
 
@@ -67,6 +85,11 @@ struct Stream {
 
 /// Enough for the passes of the frame being drawn and of the one being made.
 constexpr size_t streamCount = 16;
+/// The frame being made and the one being drawn: storage that either drew from makes a write wait for them.
+constexpr int framesInFlight = 2;
+/// The storages of a texture that renews while drawn. Written before the first draw of a frame with it, it takes
+/// turns over two; written after that draw as well, in the frame after, it waits.
+constexpr size_t maxStorages = 2;
 /// What `releaseDrawn` draws: tiles of 64 pixels across, one for each drawing thread that a software driver may have,
 /// and frames, one for each that it may keep.
 constexpr int scratchTiles = 16, scratchFrames = 8;
@@ -102,6 +125,11 @@ struct GraphicsDevice::State {
     /// The texture on each unit, as far as this device knows; 0 when unknown.
     std::array<GLuint, 2> bound{};
     int activeUnit = -1;
+    /// Frames presented so far.
+    int frame = 0;
+    /// Whether storage can be copied on the device, as textures that renew while drawn need.
+    bool copiesImages = false;
+    double uploadSeconds = 0;
 };
 
 GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
@@ -120,6 +148,7 @@ GraphicsDevice::GraphicsDevice() : state_(std::make_unique<State>()) {
         describeAttribute(SpriteProgram::VertexColor, 4, GL_UNSIGNED_BYTE, offsetof(DeviceVertex, color));
     }
     glDisable(GL_DITHER);
+    state_->copiesImages = copiesImages();
     currentDevice = this;
     ++deviceNumber;
 }
@@ -166,37 +195,37 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     auto& resident = texture.resident_;
     const bool isNew =
         resident.device != deviceNumber || resident.width != texture.width() || resident.height != texture.height();
-    const bool isCurrent = !isNew && resident.wrapMode == texture.wrapMode &&
-                           resident.filterMode == texture.filterMode && resident.outdated.isEmpty() &&
-                           texture.pieces_.empty();
-    if (isCurrent && state_->bound[unit] == resident.name) return;
+    const bool writes = !resident.outdated.isEmpty() || !texture.pieces_.empty();
+    const bool isCurrent =
+        !isNew && resident.wrapMode == texture.wrapMode && resident.filterMode == texture.filterMode && !writes;
+    if (isCurrent && state_->bound[unit] == resident.name) {
+        resident.usedInFrame = state_->frame;
+        return;
+    }
     if (std::exchange(state_->activeUnit, unit) != unit) glActiveTexture(GL_TEXTURE0 + unit);
+    const auto started = writes || isNew ? Clock::now() : Clock::time_point();
     if (isNew) {
         release(texture);
         resident = {0, 0, deviceNumber, texture.width(), texture.height(), {0, 0, texture.width(), texture.height()}};
-        glGenTextures(1, &resident.name);
-    }
-    glBindTexture(GL_TEXTURE_2D, resident.name);
-    state_->bound[unit] = resident.name;
-    const bool alphaOnly = texture.format() == TextureFormat::Alpha8;
-    if (isNew) {
-        glTexStorage2D(GL_TEXTURE_2D, 1, alphaOnly ? GL_R8 : GL_RGBA8, resident.width, resident.height);
-        // A quarter of the memory; it reads as the premultiplied black of its alpha, as four channels would.
-        if (alphaOnly) {
-            for (const GLenum channel : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B})
-                glTexParameteri(GL_TEXTURE_2D, channel, GL_ZERO);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-        }
-    }
-    if (isNew || resident.wrapMode != texture.wrapMode || resident.filterMode != texture.filterMode) {
+        resident.name = makeStorage(texture);
         resident.wrapMode = texture.wrapMode;
         resident.filterMode = texture.filterMode;
-        const int wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        const int filter = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-        for (const GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) glTexParameteri(GL_TEXTURE_2D, axis, wrap);
-        for (const GLenum way : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER})
-            glTexParameteri(GL_TEXTURE_2D, way, filter);
+    } else if (!texture.renews_ && !resident.spares.empty()) {
+        for (const auto& spare : std::exchange(resident.spares, {})) glDeleteTextures(1, &spare.name);
     }
+    const bool renewed = writes && texture.renews_ && renew(texture);
+    glBindTexture(GL_TEXTURE_2D, resident.name);
+    state_->bound[unit] = resident.name;
+    resident.usedInFrame = state_->frame;
+    if (renewed || resident.wrapMode != texture.wrapMode || resident.filterMode != texture.filterMode) {
+        resident.wrapMode = texture.wrapMode;
+        resident.filterMode = texture.filterMode;
+        setSampling(texture);
+    }
+    const bool alphaOnly = texture.format() == TextureFormat::Alpha8;
+    const auto written = [&](PixelRect area) {
+        for (auto& spare : resident.spares) spare.lacking.push_back(area);
+    };
     if (!resident.outdated.isEmpty()) {
         const auto area = std::exchange(resident.outdated, {});
         // Storage starts undefined; a picture kept on the device only and never held here begins clear.
@@ -204,11 +233,68 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
             clearBound(area, alphaOnly);
         } else {
             upload(texture.bitmap(), area, area.x, area.y, alphaOnly);
+            if (texture.deviceOnly_) resident.content.push_back(area);
         }
+        written(area);
     }
-    for (const auto& piece : std::exchange(texture.pieces_, {}))
+    for (const auto& piece : std::exchange(texture.pieces_, {})) {
         upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y, alphaOnly);
+        const PixelRect area{piece.x, piece.y, piece.pixels.width, piece.pixels.height};
+        resident.content.push_back(area);
+        written(area);
+    }
     if (texture.deviceOnly_) texture.bitmap_ = {};
+    if (writes || isNew) state_->uploadSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+unsigned GraphicsDevice::makeStorage(const Texture& texture) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const bool alphaOnly = texture.format() == TextureFormat::Alpha8;
+    glTexStorage2D(GL_TEXTURE_2D, 1, alphaOnly ? GL_R8 : GL_RGBA8, texture.width(), texture.height());
+    // A quarter of the memory; it reads as the premultiplied black of its alpha, as four channels would.
+    if (alphaOnly) {
+        for (const GLenum channel : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B})
+            glTexParameteri(GL_TEXTURE_2D, channel, GL_ZERO);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    setSampling(texture);
+    // Whatever the unit held is no longer bound there.
+    state_->bound[state_->activeUnit] = name;
+    return name;
+}
+
+void GraphicsDevice::setSampling(const Texture& texture) {
+    const int wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const int filter = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    for (const GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) glTexParameteri(GL_TEXTURE_2D, axis, wrap);
+    for (const GLenum way : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) glTexParameteri(GL_TEXTURE_2D, way, filter);
+}
+
+bool GraphicsDevice::renew(Texture& texture) {
+    auto& resident = texture.resident_;
+    const auto isDrawing = [this](int usedInFrame) { return state_->frame - usedInFrame < framesInFlight; };
+    if (!state_->copiesImages || resident.framebuffer != 0 || !isDrawing(resident.usedInFrame)) return false;
+    auto spare =
+        std::ranges::find_if(resident.spares, [&](const Texture::Spare& kept) { return !isDrawing(kept.usedInFrame); });
+    if (spare == resident.spares.end()) {
+        if (resident.spares.size() + 1 >= maxStorages) return false;
+        // What was never given pixels is not copied, so that the copy takes memory only for what the texture shows.
+        const Texture::Spare made{
+            makeStorage(texture), -1,
+            texture.deviceOnly_ ? resident.content : std::vector{PixelRect{0, 0, resident.width, resident.height}}};
+        spare = resident.spares.insert(resident.spares.end(), made);
+    }
+    for (const auto area : spare->lacking) {
+        glCopyImageSubData(resident.name, GL_TEXTURE_2D, 0, area.x, area.y, 0, spare->name, GL_TEXTURE_2D, 0, area.x,
+                           area.y, 0, area.width, area.height, 1);
+    }
+    spare->lacking.clear();
+    // The copies are made before any writing, so that no frame's drawing stands between them and the new storage.
+    std::swap(spare->name, resident.name);
+    std::swap(spare->usedInFrame, resident.usedInFrame);
+    return true;
 }
 
 void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y, bool alphaOnly) {
@@ -271,6 +357,7 @@ void GraphicsDevice::release(Texture& texture) {
     }
     glDeleteFramebuffers(1, &resident.framebuffer);
     glDeleteTextures(1, &resident.name);
+    for (const auto& spare : resident.spares) glDeleteTextures(1, &spare.name);
 }
 
 void GraphicsDevice::noteProgramsInUse() {
@@ -301,6 +388,8 @@ void GraphicsDevice::prepare(const DrawState& state) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
 }
+
+double GraphicsDevice::takeUploadSeconds() { return std::exchange(state_->uploadSeconds, 0); }
 
 size_t GraphicsDevice::programCount() const {
     size_t count = 0;
@@ -408,7 +497,8 @@ Bitmap GraphicsDevice::read(Texture* target, PixelRect area) {
 }
 
 void GraphicsDevice::present() {
-    const auto& state = *state_;
+    auto& state = *state_;
+    ++state.frame;
     if (!state.scaledScreen) return;
     bindTarget(nullptr);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -43,6 +43,8 @@ public:
     void prepare(const DrawState& state);
     /// The compiled programs kept.
     size_t programCount() const;
+    /// Seconds spent writing into textures since the last call, with any wait for the driver.
+    double takeUploadSeconds();
 
     std::string deviceName() const;
     std::string vendorName() const;
@@ -56,6 +58,13 @@ private:
     Vector2 bindTarget(Texture* target);
     /// Uploads what has changed.
     void bindTexture(Texture& texture, int unit);
+    /// A texture's storage, bound to the active unit, with its sampling.
+    unsigned makeStorage(const Texture& texture);
+    /// The wrapping and filtering of the bound texture.
+    void setSampling(const Texture& texture);
+    /// For a texture that renews while drawn and that the frames in flight draw from: puts in use a storage that they
+    /// do not, brought up to date, so that what is written next waits for nothing; false when there is none to take.
+    bool renew(Texture& texture);
     /// The part `area` of `source` to (x, y) of the bound texture; of an `Alpha8` one, its alpha alone.
     void upload(const Bitmap& source, PixelRect area, int x, int y, bool alphaOnly);
     /// Makes `area` of the bound texture transparent.
