@@ -238,6 +238,37 @@ TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReport
             << quest;
 }
 
+TEST_F(MatchRewards, QuestsDrawnAnewInTheSecondThatTheMatchStartedTakeNothingOfItsReport) {
+    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again.
+    const auto won = [&](const std::function<void()>& launched) {
+        const std::vector<DailyQuests> counted = {questsOf(client.login())};
+        for (int launch = 0; launch < 8; ++launch) {
+            fixture.server->setNow(now);
+            const JsonNode matched = json("launch-campaign", {{"stage", 0u}});
+            launched();
+            try {
+                const RecordedMatch played = recordMatchThat(
+                    client.userId, matched,
+                    [&](const RecordedMatch& match) { return wonAndShot(match, client.userId); }, counted);
+                now += played.seconds();
+                fixture.server->setNow(now);
+                return played.report(matched);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        throw std::runtime_error("no launch of the first stage was won");
+    };
+    // Progress on the quests, so that the next match's claims stand above new ones.
+    json("match-finished", won([] {}));
+    JsonNode drawn;
+    // Clocks read to the second cannot tell which came first.
+    const JsonObject report = won([&] { drawn = json("refresh-daily-quests"); });
+    ASSERT_EQ(integerAt(at(report, "questProgress"), "easy"), 2);
+    const JsonNode paid = json("match-finished", report);
+    EXPECT_EQ(textAt(paid, "winStatus"), "won");
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests")), Json::Serialize(at(drawn, "quests")));
+}
+
 TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
     const std::int64_t before = tokens();
     const PlayedStage played = play();

@@ -102,5 +102,28 @@ TEST(QuestDeeds, TheServerCountsEachQuestOfAPlayedMatchAsItsClientCounts) {
         EXPECT_TRUE(moved.contains(kind)) << kind;
 }
 
+TEST(QuestDeeds, StepsAfterTheMatchHasShutDownAreNotPlayed) {
+    const auto [user, matched] = soloMatch("payload");
+    RecordedMatch recorded = recordMatch(std::vector<Joined>{{user, matched}});
+    const auto player = detrix::QGuid::fromStringAllocatingThrowing(user);
+    const PlayedMatch shown = playMatch(describeMatch(matched), readReportedInputs(recorded.inputs, 1'000'000), player);
+    ASSERT_TRUE(shown.ended);
+    // Ten minutes more of the last twenty seconds' moves, as a report padded to cost the server its longest match.
+    constexpr std::size_t repeated = 20 * 30, added = 10 * 60 * 30;
+    const std::size_t recordedTicks = recorded.ticks.size();
+    for (std::size_t i = 0; i < added; ++i) {
+        lockstep::DeterministicTickInputSet set = recorded.ticks[recordedTicks - repeated + i % repeated];
+        set.tick = recorded.ticks.back().tick + 1;
+        recorded.ticks.push_back(std::move(set));
+    }
+    const PlayedMatch padded =
+        playMatch(describeMatch(matched), readReportedInputs(recorded.inputsFrom(0), 1'000'000), player);
+    EXPECT_EQ(padded.steps, shown.steps);
+    EXPECT_EQ(Json::Serialize(padded.results.toJsonObj()), Json::Serialize(shown.results.toJsonObj()));
+    EXPECT_EQ(padded.deeds.deeds.size(), shown.deeds.deeds.size());
+    // The client shuts the match down once its time has slowed to a stop, some seconds after the end.
+    EXPECT_LT(padded.lastStep, shown.steps + 30 * 30) << "of " << recorded.ticks.back().tick;
+}
+
 } // namespace
 } // namespace server::testing

@@ -121,10 +121,11 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
 
 bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start) {
     if (!c.check) fail<InvalidOperationException>("A match report runs without its check.");
-    // Drawn anew while the match was played: the client counted the quests that these replaced.
+    // Drawn anew while the match was played: the client counted the quests that these replaced. Drawn in the second
+    // that it started, either may have come first, and a claim on the old ones must not refuse the whole report.
     const std::int64_t drawnOn =
         std::int64_t(c.state.dailyQuestRefresh) - std::int64_t(c.content.questRefreshHours) * secondsPerHour;
-    if (drawnOn > start.startedOn) return false;
+    if (drawnOn >= start.startedOn) return false;
     if (c.check->joinedLate) {
         requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
         return true;

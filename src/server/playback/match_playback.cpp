@@ -60,13 +60,20 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
     const EventHandler quest = hearing<EventStandardQuest>(game, player, played.deeds);
     session.join("server", config.PlayerCount);
     session.update(0.0);
-    // A second of steps at a time, up to the last input.
-    while (session.isRunning() && !session.isStalling()) session.update(1.0);
-    if (!session.failure().empty()) fail<FormatException>("The match stopped: {0}", session.failure());
-    if (!played.ended) {
-        const FrameBase* last = session.verifiedFrame();
-        played.steps = last ? last->Number() : 0;
+    // A second of steps at a time, up to the last input; after the end a step at a time, up to the one whose time
+    // has slowed to a stop, where the client shuts the match down: whatever follows is never counted, only paid for.
+    while (session.isRunning() && !session.isStalling()) {
+        if (!played.ended) {
+            session.update(1.0);
+            continue;
+        }
+        if (const Frame* shown = game.Frames().Verified; shown && shown->Global().timescale == FP(0)) break;
+        session.update(1.0 / config.simulationRate);
     }
+    if (!session.failure().empty()) fail<FormatException>("The match stopped: {0}", session.failure());
+    const FrameBase* last = session.verifiedFrame();
+    played.lastStep = last ? last->Number() : 0;
+    if (!played.ended) played.steps = played.lastStep;
     session.destroy();
     return played;
 }

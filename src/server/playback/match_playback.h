@@ -21,11 +21,14 @@ struct PlayedMatch {
     detrix::MatchResults results;
     /// What the player whose inputs were played did, up to their last step, for the daily quests.
     QuestDeeds deeds;
+    /// The last step played: the one at which the client shuts the match down, or the last input before it.
+    std::int32_t lastStep = 0;
 };
 
-/// Plays the match of `description` with `inputs`, with no window and no clock, up to their last step: the client of
-/// `player` goes on counting its quests in the steps that show the end. Many may run at once, each on a thread of its
-/// own. Throws `FormatException` for inputs of another number of players than the match has.
+/// Plays the match of `description` with `inputs`, with no window and no clock, up to their last step or the step after
+/// the end at which the client shuts the match down: the client of `player` goes on counting its quests in the steps
+/// that show the end, and no further. Many may run at once, each on a thread of its own. Throws `FormatException` for
+/// inputs of another number of players than the match has.
 PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs& inputs, const detrix::QGuid& player);
 
 /// Installs the simulation's assets of `assetsFolder` for the rest of the process, unless assets are installed
