@@ -43,7 +43,18 @@ void InviteToPartyPopupEntry::setStatus(Status status) {
     alreadyInParty->setActive(status == Status::InParty);
 }
 
-void InviteToPartyPopup::awake() { entryTemplate->node().setActive(false); }
+void InviteToPartyPopup::awake() {
+    entryTemplate->node().setActive(false);
+    tallestList_ = list->sizeDelta().y;
+}
+
+void InviteToPartyPopup::fitList() {
+    // Hidden, nothing in it is measured: its rows would count as no height, and a popup that has never shown has not
+    // yet read the most the list takes. It fits as it shows.
+    if (!isActiveAndEnabled()) return;
+    Layout::rebuildNow(*listContent);
+    list->setSizeWithCurrentAnchors(Axis::Vertical, std::min(listContent->rect().height, tallestList_));
+}
 
 const SceneNodePoolPtr<Handle<InviteToPartyPopupEntry>>& InviteToPartyPopup::pool() {
     if (!pool_) {
@@ -128,9 +139,14 @@ InviteToPartyPopup::Init::Init(IDisposableTracker& tracker, Handle<InviteToParty
                     trackRequest(invitations, id, answered);
                 });
         });
+    // Once the rows are bound: a few friends stand on a short panel; the popup fits again as it shows.
+    rows.subscribe(tracker, [backing](const std::vector<Row>&) { backing->fitList(); });
 }
 
-void InviteToPartyPopup::Init::show() { backing->node().setActive(true); }
+void InviteToPartyPopup::Init::show() {
+    backing->node().setActive(true);
+    backing->fitList();
+}
 
 void InviteToPartyPopup::Init::close() {
     backing->node().setActive(false);

@@ -57,16 +57,22 @@ public:
 
     Handle<InviteToPartyPopupEntry> entryTemplate;
     Handle<SceneNode> closeButton, overlay, noFriendsPanel, addFriendsButton;
-    QEL_FIELDS(entryTemplate, closeButton, overlay, noFriendsPanel, addFriendsButton)
+    /// The scrolling list and the column of rows in it; the list's height in the template is the most it takes.
+    Handle<RectTransform> list, listContent;
+    QEL_FIELDS(entryTemplate, closeButton, overlay, noFriendsPanel, addFriendsButton, list, listContent)
 
     /// The rows, copies of the template beside it.
     const SceneNodePoolPtr<Handle<InviteToPartyPopupEntry>>& pool();
+    /// Makes the list as tall as its rows, up to its height in the template, past which it scrolls; the panel around
+    /// it follows. Does nothing while the popup is hidden: `Init::show` fits it.
+    void fitList();
 
 protected:
     void awake() override;
 
 private:
     SceneNodePoolPtr<Handle<InviteToPartyPopupEntry>> pool_;
+    float tallestList_ = 0;
 };
 
 class InviteToPartyPopup::Init final : public IPopup {

@@ -52,15 +52,16 @@ void registerSocialTypes() {
             screen->onEnter();
             preview.keep.push_back(screen);
         });
-    MenusPreview::addSample("templates/menus/social/invite_popup",
-                            [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
-                                const auto service = sampleService(preview, variant == "empty" ? 0 : 12);
-                                const auto popup = std::make_shared<InviteToPartyPopup::Init>(
-                                    preview.tracker, root->getComponent<InviteToPartyPopup>(), service, preview.events,
-                                    [] {}, sampleRankIcons());
-                                popup->show();
-                                preview.keep.push_back(popup);
-                            });
+    MenusPreview::addSample(
+        "templates/menus/social/invite_popup",
+        [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+            const auto service = sampleService(preview, variant == "empty" ? 0 : variant == "few" ? 3 : 12);
+            const auto popup = std::make_shared<InviteToPartyPopup::Init>(
+                preview.tracker, root->getComponent<InviteToPartyPopup>(), service, preview.events, [] {},
+                sampleRankIcons());
+            popup->show();
+            preview.keep.push_back(popup);
+        });
     MenusPreview::addSample("templates/menus/social/party_banner",
                             [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
                                 const auto banner = root->getComponent<PartyNotification>();

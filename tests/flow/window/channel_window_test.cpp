@@ -1,5 +1,5 @@
 // The test channel of the game in a real window: a real press where the channel puts a control reaches it, and what
-// the press does comes back on the channel.
+// the press does comes back on the channel; a match launched from the menu loads with no frame of one flat colour.
 //     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='ChannelWindow*'
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "core/json/json.h"
 #include "flow/scene/channel_reports.h"
 #include "flow/window/menu_window_fixture.h"
+#include "platform/engine/loop/time.h"
 #include "toolkit/diagnostics/test_channel.h"
 
 namespace flow::testing {
@@ -60,6 +61,14 @@ protected:
         return false;
     }
 
+    /// The events called `event` so far.
+    std::vector<JsonNode> events(std::string_view event) const {
+        std::vector<JsonNode> found;
+        for (const auto& line : lines())
+            if (textOf(line, "event") == event) found.push_back(line);
+        return found;
+    }
+
     const std::string file = ::testing::TempDir() + format("channel-window-{0}.jsonl", getpid());
 };
 
@@ -85,6 +94,32 @@ TEST_F(ChannelWindowTest, APressWhereTheChannelPutsAControlReachesIt) {
         waitFor("the modes popup, reported as shown",
                 [this] { return eventCame("popup", "popup", "GameModesPopup") && reported("Panel/Close").isSome(); }),
     });
+}
+
+TEST_F(ChannelWindowTest, AMatchLaunchedFromTheMenuLoadsWithNoFlatFrame) {
+    std::int64_t launchedAt = 0;
+    run({
+        {"the main screen", [] { return showing(GameScreenType::Main); },
+         [&launchedAt] {
+             launchedAt = Time::frameCount();
+             controller().startBotMatch(1);
+         }},
+        waitFor("the match, started", [this] { return !events("matchStarted").empty(); }),
+    });
+    EXPECT_EQ(events("matchLoading").size(), 1u);
+    // From the menu's last frame to the match's first, each frame shows a screen, the last one held, or the menu's
+    // shade over what lies under it (as the channel's readers count them).
+    for (const auto& flat : events("flatFrame")) {
+        if (numberOf(flat, "frame") < launchedAt) continue;
+        const JsonNode* cover = flat.asObject()->find("cover");
+        const JsonNode* shade = cover && cover->asObject() ? cover->asObject()->find("shade") : nullptr;
+        // None outside the menu's scene; a whole one may be written as an integer.
+        const double alpha = !shade            ? 0
+                             : shade->asReal() ? shade->asReal().get()
+                                               : static_cast<double>(shade->asSigned().getOrElse(0));
+        const bool covered = alpha >= 0.95 || static_cast<double>(numberOf(flat, "spread")) / (1 - alpha) > 96;
+        EXPECT_TRUE(covered) << "a flat frame: " << Json::Serialize(flat);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "platform/engine/audio/k_weighting.h"
 #include "platform/engine/audio/sound_recipe.h"
 
 namespace game {
@@ -13,35 +14,6 @@ namespace {
 
 constexpr double fullScale = 32768;
 constexpr double rate = kestrum::audioSampleRate;
-
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0, z2 = 0;
-
-    double operator()(double x) {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-/// The two stages of the K-weighting, designed for any rate from their analogue prototypes: a shelf of +4 dB above
-/// about 1.7 kHz (the head), and a high pass at 38 Hz.
-std::array<Biquad, 2> kWeighting() {
-    const double shelfK = std::tan(std::numbers::pi * 1681.974450955533 / rate);
-    const double shelfQ = 0.7071752369554196;
-    const double vh = std::pow(10, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
-    const double shelfA0 = 1 + shelfK / shelfQ + shelfK * shelfK;
-    const Biquad shelf{(vh + vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0, 2 * (shelfK * shelfK - vh) / shelfA0,
-                       (vh - vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0, 2 * (shelfK * shelfK - 1) / shelfA0,
-                       (1 - shelfK / shelfQ + shelfK * shelfK) / shelfA0};
-    const double passK = std::tan(std::numbers::pi * 38.13547087602444 / rate);
-    const double passQ = 0.5003270373238773;
-    const double passA0 = 1 + passK / passQ + passK * passK;
-    const Biquad pass{1, -2, 1, 2 * (passK * passK - 1) / passA0, (1 - passK / passQ + passK * passK) / passA0};
-    return {shelf, pass};
-}
 
 double lufs(double meanSquare) { return meanSquare > 0 ? -0.691 + 10 * std::log10(meanSquare) : -120; }
 
@@ -87,15 +59,14 @@ ProgrammeMeasures measureProgramme(std::span<const std::int16_t> samples, int ch
     // The weighted power of each 100 ms, summed over the channels.
     constexpr auto tenth = static_cast<std::size_t>(rate / 10);
     std::vector<double> power(frames / tenth);
-    std::vector<std::array<Biquad, 2>> filters(width, kWeighting());
+    std::vector<kestrum::KWeighting> filters(width, kestrum::KWeighting(rate));
     std::size_t silent = 0;
     for (std::size_t block = 0; block < power.size(); ++block) {
         double raw = 0;
         for (std::size_t i = block * tenth; i < (block + 1) * tenth; ++i) {
             for (std::size_t channel = 0; channel < width; ++channel) {
                 const double x = samples[i * width + channel] / fullScale;
-                auto& [shelf, pass] = filters[channel];
-                const double y = pass(shelf(x));
+                const double y = filters[channel](x);
                 power[block] += y * y;
                 raw += x * x;
             }

@@ -7,6 +7,7 @@
 #include "menus/social/social_screen.h"
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/layout/layout.h"
+#include "platform/engine/window/screen.h"
 
 namespace menus {
 namespace {
@@ -267,6 +268,54 @@ TEST_F(SocialTest, WithOnlyPendingRequestsTheInvitePopupOffersTheSearchForPlayer
     click(popup.backing->addFriendsButton);
     EXPECT_TRUE(closed);
     EXPECT_THAT(handledTexts(), ElementsAre("ScreenEvent+SimpleButton"));
+}
+
+// The invite popup's panel is as tall as what it holds: the line and the way to the search, a few rows, or a list as
+// tall as the panel may be, which then scrolls. So it is where the rows came while it was hidden, as the main screen
+// keeps it until a seat's add button opens it.
+TEST_F(SocialTest, TheInvitePopupsPanelIsAsTallAsWhatItHolds) {
+    Screen::setWindowSize(1920, 1080);
+    const auto heightOf = [](Handle<SceneNode> node) { return node->getComponent<RectTransform>()->rect().height; };
+    const auto bottomOf = [](Handle<SceneNode> node) {
+        return node->getComponent<RectTransform>()->worldCorners()[0].y;
+    };
+    // Of the samples, 3 give 2 who can be invited and 16 give 7.
+    const std::pair<int, bool> cases[]{{0, false}, {3, false}, {16, false}, {0, true}, {3, true}, {16, true}};
+    for (const auto& [count, hiddenFirst] : cases) {
+        SCOPED_TRACE(::testing::Message() << count << " friends" << (hiddenFirst ? ", hidden first" : ""));
+        const auto friends = SampleFriends::service(SampleFriends::friends(count), UserId{QGuid(7, 0)});
+        // Hidden before it first wakes, as the main screen's template holds it.
+        const auto hide = [hiddenFirst](SceneNode& copy) { copy.setActive(!hiddenFirst); };
+        const auto backing = Handle<SceneNode>::unchecked(
+                                 instantiateObject(Resources::require<SceneNode>("templates/menus/social/invite_popup"),
+                                                   {.prepare = hide}))
+                                 ->getComponent<InviteToPartyPopup>();
+        InviteToPartyPopup::Init popup(
+            tracker, backing, friends, events, [] {}, [](MMR) { return Handle<Sprite>(); });
+        friends->update();
+        step(2);
+        popup.show();
+        step(2);
+        const auto root = Handle<SceneNode>(&popup.backing->node());
+        const auto panel = root->find("Panel"), list = root->find("Panel/List"),
+                   rows = root->find("Panel/List/Content");
+        ASSERT_TRUE(panel && list && rows);
+        const float room = heightOf(panel);
+        EXPECT_LE(room, 820);
+        if (popup.rows.value().empty()) {
+            // The title, two lines and the button, with their gaps.
+            EXPECT_LT(room, 500);
+            EXPECT_GE(bottomOf(popup.backing->addFriendsButton), bottomOf(panel));
+        } else if (popup.rows.value().size() < 4) {
+            EXPECT_NEAR(heightOf(list), heightOf(rows), 1) << "every row shows, with no room under them";
+            EXPECT_LT(room, 500);
+        } else {
+            EXPECT_LT(heightOf(list), heightOf(rows)) << "the list scrolls";
+            EXPECT_GT(room, 800);
+        }
+        popup.close();
+        friends->Dispose();
+    }
 }
 
 TEST(SampleFriendsTest, FindsNamesCaseAsideWithAStrangerEachAndTellsAnOpenPartySearchItsSuccess) {

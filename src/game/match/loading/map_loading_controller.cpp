@@ -9,6 +9,7 @@
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
+#include "game/match/loading/held_frame.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
@@ -143,24 +144,27 @@ Future<Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>> MapLoading
     IDetrixSessionConfig::Ptr cfg, MatchSettings settings, Handle<GameConfigAsset> gameConfig) {
     using Result = Either<ErrorMsg, std::shared_ptr<Init>>;
     if (defaultLog().isDebug()) defaultLog().debug(format("Loading map loader scene: {0}.", SCENE_NAME));
-    SceneManager::loadScene(SCENE_NAME, LoadSceneMode::Single);
     Promise<Result> promise;
     const auto future = Future<Result>::async(promise);
-    vrk::ASync::NextFrame([promise, cfg, settings, gameConfig] {
-        const auto scene = SceneManager::findScene(SCENE_NAME);
-        const auto found = scene ? vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene)
-                                 : Either<ErrorMsg, Handle<MapLoadingController>>(
-                                       ErrorMsg(format("There is no loaded scene '{0}'", SCENE_NAME)));
-        if (found.isLeft()) {
-            promise.complete(Result(found.unsafeGetLeft()));
-            return;
-        }
-        const auto init = std::make_shared<Init>(found.unsafeGetRight(), cfg, settings, gameConfig);
-        found.unsafeGetRight()->own(init);
-        init->start();
-        // Weakly: its own future must not keep a launch alive whose game never starts.
-        init->gameStartedFuture().onComplete([promise, weak = std::weak_ptr<Init>(init)](const Unit&) {
-            if (const auto held = weak.lock()) promise.complete(Result(held));
+    // The screen left is read once it is drawn, for the loading screen to come in over, and only then goes.
+    HeldFrame::holdThen([promise, cfg, settings, gameConfig] {
+        SceneManager::loadScene(SCENE_NAME, LoadSceneMode::Single);
+        vrk::ASync::NextFrame([promise, cfg, settings, gameConfig] {
+            const auto scene = SceneManager::findScene(SCENE_NAME);
+            const auto found = scene ? vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene)
+                                     : Either<ErrorMsg, Handle<MapLoadingController>>(
+                                           ErrorMsg(format("There is no loaded scene '{0}'", SCENE_NAME)));
+            if (found.isLeft()) {
+                promise.complete(Result(found.unsafeGetLeft()));
+                return;
+            }
+            const auto init = std::make_shared<Init>(found.unsafeGetRight(), cfg, settings, gameConfig);
+            found.unsafeGetRight()->own(init);
+            init->start();
+            // Weakly: its own future must not keep a launch alive whose game never starts.
+            init->gameStartedFuture().onComplete([promise, weak = std::weak_ptr<Init>(init)](const Unit&) {
+                if (const auto held = weak.lock()) promise.complete(Result(held));
+            });
         });
     });
     return future;
@@ -336,6 +340,7 @@ void MapLoadingController::Init::start() {
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
     showMiniMap(serverData);
+    if (backing_->fade) HeldFrame::showOn(*backing_->fade);
     if (backing_->director && intro) backing_->director->play(intro);
 
     const double introSeconds = intro ? intro->duration() : 0;
@@ -343,6 +348,9 @@ void MapLoadingController::Init::start() {
     vrk::ASync::WithDelay(roundedToMillis(introSeconds), [weak, sceneName] {
         const auto self = weak.lock();
         if (!self) return;
+        // Faded out with the intro.
+        if (self->backing_->fade) self->backing_->fade->setTexture(nullptr);
+        HeldFrame::release();
         const auto operation = SceneManager::loadSceneAsync(sceneName, LoadSceneMode::Additive);
         self->mapLoadingFuture_ = some(operation);
         vrk::ASync::EveryFrame([weak, operation, sceneName] {

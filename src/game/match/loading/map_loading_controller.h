@@ -13,6 +13,7 @@
 #include "platform/engine/loop/async_operation.h"
 #include "platform/engine/loop/signal.h"
 #include "platform/engine/render/components/camera.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "reactive/futures/promise.h"
 #include "reactive/log/error_msg.h"
@@ -44,9 +45,11 @@ public:
     Handle<TimelineAsset> animationIn, animationOut, animationInOnePlayer, animationOutOnePlayer;
     Handle<Camera> canvasCamera;
     Handle<MapLoadingPlayer> playerDisplayOnePlayer;
+    /// Over the whole screen as it comes in, fading: the frame left before the launch (`HeldFrame`).
+    Handle<RawImage> fade;
     QEL_FIELDS(enemyTeam, yourTeam, gradientFull, gradientTop, gradientBottom, parent, miniMapRect, mapNameLabel,
                gameModeLabel, blurTexture, dependencies, director, onePlayerProgressBar, audioListener, animationIn,
-               animationOut, animationInOnePlayer, animationOutOnePlayer, canvasCamera, playerDisplayOnePlayer)
+               animationOut, animationInOnePlayer, animationOutOnePlayer, canvasCamera, playerDisplayOnePlayer, fade)
 
     /// Raised every engine frame.
     Signal<>& onUpdate() { return onUpdate_; }

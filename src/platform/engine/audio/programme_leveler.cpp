@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/engine/base.h"
 
@@ -13,13 +12,6 @@ namespace {
 constexpr int framesPerStep = 32;
 
 } // namespace
-
-double ProgrammeLeveler::Biquad::operator()(double x) {
-    const double y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    return y;
-}
 
 ProgrammeLeveler::ProgrammeLeveler(int channels, int sampleRate, const Settings& settings)
     : channels_(channels), settings_(settings) {
@@ -32,20 +24,7 @@ ProgrammeLeveler::ProgrammeLeveler(int channels, int sampleRate, const Settings&
     smoothing_ = 1 - std::exp(-1 / (settings.windowSeconds * rate));
     fallPerFrame_ = static_cast<float>(settings.fallDecibelsPerSecond * framesPerStep / rate);
     risePerFrame_ = static_cast<float>(settings.riseDecibelsPerSecond * framesPerStep / rate);
-    // The two stages of the K-weighting from their analogue prototypes, for any rate: a shelf of +4 dB above about
-    // 1.7 kHz, and a high pass at 38 Hz.
-    const double shelfK = std::tan(std::numbers::pi * 1681.974450955533 / rate);
-    const double shelfQ = 0.7071752369554196;
-    const double vh = std::pow(10, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
-    const double shelfA0 = 1 + shelfK / shelfQ + shelfK * shelfK;
-    const Biquad shelf{(vh + vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0, 2 * (shelfK * shelfK - vh) / shelfA0,
-                       (vh - vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0, 2 * (shelfK * shelfK - 1) / shelfA0,
-                       (1 - shelfK / shelfQ + shelfK * shelfK) / shelfA0};
-    const double passK = std::tan(std::numbers::pi * 38.13547087602444 / rate);
-    const double passQ = 0.5003270373238773;
-    const double passA0 = 1 + passK / passQ + passK * passK;
-    const Biquad pass{1, -2, 1, 2 * (passK * passK - 1) / passA0, (1 - passK / passQ + passK * passK) / passA0};
-    weighting_.assign(static_cast<std::size_t>(channels), {shelf, pass});
+    weighting_.assign(static_cast<std::size_t>(channels), KWeighting(rate));
 }
 
 float ProgrammeLeveler::loudness() const {
@@ -58,8 +37,7 @@ void ProgrammeLeveler::process(std::span<float> samples) {
         float* values = samples.data() + frame * static_cast<std::size_t>(channels_);
         double energy = 0;
         for (int channel = 0; channel < channels_; ++channel) {
-            auto& [shelf, pass] = weighting_[static_cast<std::size_t>(channel)];
-            const double weighted = pass(shelf(values[channel]));
+            const double weighted = weighting_[static_cast<std::size_t>(channel)](values[channel]);
             energy += weighted * weighted;
         }
         meanSquare_ += smoothing_ * (energy - meanSquare_);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <array>
 #include <span>
 #include <vector>
 
+#include "platform/engine/audio/k_weighting.h"
+
 namespace kestrum {
 
-/// Holds the output at or under a programme loudness, as broadcast meters weigh it (ITU-R BS.1770's K-weighting):
+/// Holds the output at or under a programme loudness, as broadcast meters weigh it (`KWeighting`):
 /// the weighted mean square of the last seconds sets a gain that only ever turns down, gliding a few decibels a
 /// second, so that a busy fight and a quiet menu come out alike loud and a quiet passage is left as it is. It comes
 /// before the master limiter, which still catches the peaks.
@@ -34,18 +35,12 @@ public:
     float loudness() const;
 
 private:
-    struct Biquad {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double z1 = 0, z2 = 0;
-        double operator()(double x);
-    };
-
     int channels_;
     Settings settings_;
     double smoothing_;
     float fallPerFrame_, risePerFrame_;
-    /// Two stages for each channel: the head's shelf, then the high pass.
-    std::vector<std::array<Biquad, 2>> weighting_;
+    /// One for each channel.
+    std::vector<KWeighting> weighting_;
     double meanSquare_ = 0;
     float gainDecibels_ = 0;
     float gain_ = 1;
