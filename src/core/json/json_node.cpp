@@ -143,6 +143,8 @@ JsonObject::JsonObject(std::span<JsonMember> members, JsonArena& arena) : JsonOb
             members_[slot - 1].Value = std::move(member.Value);
         }
     }
+    // Repeated keys may leave no more than `set` looks through, and `set` indexes only past that.
+    if (members_.size() <= maxUnindexedMembers) slots_ = {};
 }
 
 JsonObject& JsonObject::set(std::string key, JsonNode value) {

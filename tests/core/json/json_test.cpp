@@ -157,6 +157,19 @@ TEST(Json, ReadObjectsKeepAKeysFirstPlaceAndLastValue) {
     }
 }
 
+// Of more than eight members given, repeats may leave few: a copy must still find every key set on it after.
+TEST(Json, ReadObjectsWithRepeatedKeysFindWhatIsSetOnThem) {
+    for (const int keys : {1, 5, 8}) {
+        std::string text = "{";
+        for (int i = 0; i < 9; ++i) text += format(R"("{0}":{1},)", i % keys, i);
+        text.back() = '}';
+        JsonObject object = *Deserialize(text).asObject();
+        ASSERT_EQ(object.size(), std::size_t(keys));
+        for (int key = keys; key < 12; ++key) object.set(toText(key), key);
+        for (int key = 0; key < 12; ++key) EXPECT_NE(object.find(toText(key)), nullptr) << keys << " " << key;
+    }
+}
+
 TEST(Json, FailsOnWhatCannotBeRead) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     for (const std::string& text : {std::string(), nested(513), nested(200'000)}) {

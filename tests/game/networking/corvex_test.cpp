@@ -62,12 +62,19 @@ TEST_F(Corvex, NoNameServerAndNoRegionAreErrors) {
     takeErrors();
 }
 
-/// A name server that takes every datagram and answers none, as over a line that is cut.
-TEST_F(Corvex, ANameServerThatNeverAnswersFailsAsUnansweredAfterTheTimeOut) {
+/// A name server that takes every datagram and answers none, as over a line that is cut, is unanswered; relays that
+/// are silent behind a name server that answered are not, as the line works.
+TEST_F(Corvex, ASilenceIsUnansweredOnlyWhereNothingAnswered) {
     const corvex::UdpSocket silent(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
-    const auto failure = pingsFrom({"127.0.0.1", silent.port()}).leftOrThrow();
+    const corvex::Endpoint silentEndpoint{"127.0.0.1", silent.port()};
+    const auto failure = pingsFrom(silentEndpoint).leftOrThrow();
     EXPECT_THAT(failure.text, HasSubstr("Connecting to name server timed out after"));
     EXPECT_TRUE(failure.unanswered);
+
+    corvex::ServerSettings settings{.bind = {"127.0.0.1", 0}};
+    settings.regions = {{CloudRegionCode::eu, "default", silentEndpoint.ToString()}};
+    EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
+              (PingFailure{"All region pings == timeout!", false}));
 }
 
 TEST_F(Corvex, AnEventArrivesWithItsSendersUserId) {

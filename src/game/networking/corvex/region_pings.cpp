@@ -126,9 +126,10 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
             const bool allSilent =
                 std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
             if (!allSilent) return result.complete(RegionPings::Right(pings));
-            // A ping that failed, as a refused one does, says why; when none did, all went unanswered.
+            // A ping that failed, as a refused one does, says why. Either way the name server answered with the
+            // regions, so the line works and it is the relays that do not.
             result.complete(RegionPings::Left(
-                firstFailure->empty() ? PingFailure{"All region pings == timeout!", true}
+                firstFailure->empty() ? PingFailure{"All region pings == timeout!"}
                                       : PingFailure{format("All region pings failed: {0}", *firstFailure)}));
         });
 }
