@@ -15,10 +15,12 @@ time since the game started). A state line comes whenever what it holds changes:
     match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null),
                "tutorialStep" ({"step", "ended"} or null) and "players": each character as {"name", "local", "bot",
                "present" (held by a connected player or a bot), "enemy" (of the local character; null without one),
-               "alive", "health", "startingWeapon" (it holds the match's starting weapon), "abilityReady", "held"
-               (the input it holds: "move", "jump", "melee", "fire", "pickUp", "down", "up", "ability"), "x", "y"
-               (its place in map units), "screenX", "screenY" (where it shows, in window pixels from the top left;
-               null without a camera)}; lib/match_players.py reads them for the walkers
+               "alive", "health", "deaths" (how often it was knocked out), "startingWeapon" (it holds the match's
+               starting weapon), "abilityReady", "held" (the input it holds: "move", "jump", "melee", "fire",
+               "pickUp", "down", "up", "ability"), "x", "y" (its place in map units), "screenX", "screenY" (where it
+               shows, in window pixels from the top left; null without a camera)}; lib/match_players.py reads them
+               for the walkers; the match's touch buttons that read the pointer themselves ("FireArea/Fire", "Jump")
+               are among the controls while they show
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
@@ -301,6 +303,14 @@ def room(panel, state):
     return max(empty, bottom - reached)
 
 
+def turn(channel, state):
+    """For a match walker's turn: how many matches have ended, then the match tutorial's step as "started N" or
+    "ended N" when there is one."""
+    ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
+    step = ((state or {}).get("match") or {}).get("tutorialStep")
+    return "%d %s" % (ends, "%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
@@ -336,9 +346,7 @@ def main(argv):
                 print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
         return 0
     if command == "turn":
-        ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
-        step = ((channel.state() or {}).get("match") or {}).get("tutorialStep")
-        print(ends, "%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
+        print(turn(channel, channel.state()))
         return 0
     state = channel.state() or {}
     menu = state.get("menu") or {}
