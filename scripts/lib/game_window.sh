@@ -220,6 +220,23 @@ continue_to_menu() {
     done
     wait_for menuStarted 10
 }
+# menu_is SCREEN: the menu shows that screen with no popup over it.
+menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
+# answer_message TEXT: the message popup that shows now (or within 10 s) offers TEXT on its OK button, which is
+# pressed; else it says what it offers. A popup's controls reach the channel a few frames after its event.
+answer_message() {
+    local offered
+    wait_until 10 shows message/Panel/Foot/Buttons/Ok || {
+        echo "        no message popup shows"
+        return 1
+    }
+    offered=$(text_of message/Panel/Foot/Buttons/Ok)
+    if [ "$offered" != "$1" ]; then
+        echo "        the message popup offers '$offered', not '$1'"
+        return 1
+    fi
+    press message/Panel/Foot/Buttons/Ok
+}
 # channel_mark: later waits see only the events that come after now.
 channel_mark() { channel_read mark; }
 # count_events EVENT [FIELD=VALUE...]: how many such events the channel holds.
