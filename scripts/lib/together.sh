@@ -137,8 +137,9 @@ wait_friendship() {
 # match_ended COUNT: the channel has seen COUNT ends of a match.
 match_ended() { [ "$(match_ends)" -ge "$1" ]; }
 
-# feedback_asked: the menu shows the popup that asks how the match was.
-feedback_asked() { [ "$(popup_now)" = FeedbackPopup ] && shows feedback/Panel/Ratings/Good; }
+# feedback_asked: the menu shows the popup that asks how the match was, and no tutorial highlights a control: a
+# highlight refuses the popup's presses until its tutorial is followed.
+feedback_asked() { [ "$(popup_now)" = FeedbackPopup ] && shows feedback/Panel/Ratings/Good && [ -z "$(highlighted)" ]; }
 
 # asked_how_it_was SECONDS: follows the menu's tutorials that the rewards open until the menu asks how the match was.
 asked_how_it_was() { follow_tutorials "$1" feedback_asked; }
