@@ -56,7 +56,8 @@ start_game() {
         >> "$log" 2>&1 &
     game=$!
     track "$game"
-    find_window 30
+    # A loaded machine can take a minute and more to show it.
+    find_window 120
 }
 
 # quit_game: closes the window and waits for the game to end.
@@ -90,10 +91,7 @@ walk_new_player() {
     must "the intro tutorial's end" play_tutorial "${name}_intro" 1 || return 1
     must "the main scene after the intro" continue_to_menu Scoreboard/Panel/Exit || return 1
     must "the nickname screen" wait_for screen screen=SetNickname 60 || return 1
-    must "the nickname's field" press nickname/Panel/Name || return 1
-    clear_field
-    xdotool type --delay 60 "$2"
-    sleep 0.5
+    must "the nickname typed" type_into nickname/Panel/Name "$2" || return 1
     must "USE THIS NAME" press nickname/Panel/Use || return 1
     must "the name's confirmation" answer_message Yes || return 1
     # The confirmation's popup closes first; the community popup shows once over the first main menu, and its cross

@@ -300,6 +300,21 @@ clear_field() {
     sleep 0.5
     xdotool key --delay 40 End $(printf 'BackSpace %.0s' $(seq 16))
 }
+# type_into FIELD TEXT: presses the text field FIELD, empties it and types TEXT, until the field shows TEXT, three times
+# at most: a busy game can take the press's focus after the keys that follow it, which then go nowhere.
+type_into() {
+    local _
+    for _ in 1 2 3; do
+        press "$1" || return 1
+        clear_field
+        xdotool type --delay 60 "$2"
+        wait_until 5 field_shows "$1" "$2" && return 0
+    done
+    echo "        the field $1 shows '$(text_of "$1")', not '$2'"
+    return 1
+}
+# field_shows FIELD TEXT: the text field FIELD shows TEXT.
+field_shows() { [ "$(text_of "$1" | head -n 1)" = "$2" ]; }
 # hold KEY SECONDS: holds a key down.
 hold() {
     xdotool keydown "$1"

@@ -161,10 +161,7 @@ walk_newcomer() {
     # The tutorial's rewards play first; the nickname screen follows them.
     check "$name: the nickname screen follows the tutorial's rewards" wait_for screen screen=SetNickname 60
     shot "${name}_nickname"
-    press nickname/Panel/Name
-    clear_field
-    xdotool type --delay 60 "$nickname"
-    sleep 0.5
+    check "$name: the nickname is typed" type_into nickname/Panel/Name "$nickname"
     press nickname/Panel/Use
     shot "${name}_nickname_confirm"
     check "$name: the name is confirmed" answer_message Yes
