@@ -282,6 +282,35 @@ follow_tutorials() {
         sleep 0.5
     done
 }
+# clear_menu: takes away what a tutorial's last step leaves over the menu once no highlight shows: the wheel's prize
+# (collected), a technology's popup or a message (closed), and the screen it opened (the home tab, or the back button
+# where the side bar is hidden). Succeeds when it pressed something.
+clear_menu() {
+    local what
+    for what in Overlay/Buttons/Confirm Popup/Panel/Close Popup/Overlay message/Panel/Close; do
+        if shows "$what"; then
+            press "$what" 5
+            return 0
+        fi
+    done
+    [ "$(screen_now)" = Main ] && return 1
+    for what in SideBar/Tabs/Battle TopBar/Bar/Back; do
+        if shows "$what"; then
+            press "$what" 5
+            return 0
+        fi
+    done
+    return 1
+}
+# to_main_menu SECONDS: clears the menu (clear_menu) until the main screen shows with no popup; fails when SECONDS pass
+# first.
+to_main_menu() {
+    local deadline=$((SECONDS + $1))
+    until menu_is Main; do
+        [ $SECONDS -lt $deadline ] || return 1
+        clear_menu > /dev/null || sleep 0.5
+    done
+}
 # wait_until SECONDS COMMAND...: until the command succeeds, every 0.2 s; fails when the time runs out.
 wait_until() {
     local deadline=$((SECONDS + $1))
