@@ -111,6 +111,17 @@ walk_new_player() {
     shot "${name}_rewards"
 }
 
+# play_pressed COUNT: the channel has seen COUNT matches start; else, on the main screen with nothing over it, PLAY is
+# pressed again, at most every 10 s: a menu tutorial that came took the press before away to its own screen.
+play_pressed() {
+    matches_started "$1" && return 0
+    if [ $((SECONDS - play_pressed_at)) -ge 10 ] && menu_is Main && [ -z "$(highlighted)" ]; then
+        press_if_shown PlayArea/Play 2
+        play_pressed_at=$SECONDS
+    fi
+    return 1
+}
+
 # first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, any menu
 # tutorial that holds the menu until a match has started, and that match's start.
 first_play() {
@@ -120,7 +131,8 @@ first_play() {
     local matches
     matches=$(count_events matchStarted)
     press PlayArea/Play || return 1
-    follow_tutorials 90 matches_started $((matches + 1)) || return 1
+    play_pressed_at=$SECONDS
+    follow_tutorials 120 play_pressed $((matches + 1)) || return 1
     shot "${1}_first_match"
 }
 

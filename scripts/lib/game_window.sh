@@ -256,8 +256,8 @@ match_result() { channel_read result; }
 tutorial_step() { channel_read tutorial-step; }
 # follow_tutorials SECONDS COMMAND...: walks whichever menu tutorial holds the menu, as a player does, until the command
 # succeeds: a tutorial highlights a control and takes no press elsewhere, so the highlighted control is pressed, and
-# what a tutorial's last step leaves over the menu (a prize to collect, a popup to close) is cleared. Fails when
-# SECONDS pass first, saying what shows.
+# what a tutorial's last step leaves over the menu (a prize to collect, a popup to close, a screen to leave) is cleared
+# (clear_menu). Fails when SECONDS pass first, saying what shows.
 follow_tutorials() {
     local deadline=$((SECONDS + $1)) target what
     shift
@@ -273,12 +273,7 @@ follow_tutorials() {
             sleep 1
             continue
         fi
-        for what in Overlay/Buttons/Confirm Popup/Panel/Close Popup/Overlay; do
-            if shows "$what"; then
-                press "$what" 5 > /dev/null
-                break
-            fi
-        done
+        clear_menu > /dev/null
         sleep 0.5
     done
 }
@@ -293,7 +288,10 @@ clear_menu() {
             return 0
         fi
     done
-    [ "$(screen_now)" = Main ] && return 1
+    # A reward sequence is left to end by itself.
+    case $(screen_now) in
+    Main | Rewards | MatchRewards | "") return 1 ;;
+    esac
     for what in SideBar/Tabs/Battle TopBar/Bar/Back; do
         if shows "$what"; then
             press "$what" 5
