@@ -15,10 +15,12 @@ time since the game started). A state line comes whenever what it holds changes:
     match      while a match runs: "state" ("loading", "playing", "ended"), "result" ("Won", "Lost", "Draw" or null),
                "tutorialStep" ({"step", "ended"} or null) and "players": each character as {"name", "local", "bot",
                "present" (held by a connected player or a bot), "enemy" (of the local character; null without one),
-               "alive", "health", "startingWeapon" (it holds the match's starting weapon), "abilityReady", "held"
-               (the input it holds: "move", "jump", "melee", "fire", "pickUp", "down", "up", "ability"), "x", "y"
-               (its place in map units), "screenX", "screenY" (where it shows, in window pixels from the top left;
-               null without a camera)}; lib/match_players.py reads them for the walkers
+               "alive", "health", "deaths" (how often it was knocked out), "startingWeapon" (it holds the match's
+               starting weapon), "abilityReady", "held" (the input it holds: "move", "jump", "melee", "fire",
+               "pickUp", "down", "up", "ability"), "x", "y" (its place in map units), "screenX", "screenY" (where it
+               shows, in window pixels from the top left; null without a camera)}; lib/match_players.py reads them
+               for the walkers; the match's touch buttons that read the pointer themselves ("FireArea/Fire", "Jump")
+               are among the controls while they show
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
@@ -52,8 +54,9 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE flat [OFFSET]        the flat frames since the mark (or since the byte OFFSET of the file) that the
                                          menu's shade does not account for (none is there, or what lies under it is
                                          flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
-    channel.py FILE room NAME            the panel NAME now: its height and the tallest stretch of it, in pixels, that
-                                         holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
+    channel.py FILE room NAME [--timeout S] [--settle S]
+        once the panel NAME shows and stays as find's control does (within 10 s by default): its height and the
+        tallest stretch of it, in pixels, that holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
     channel.py FILE mark                 moves the mark to the end: later waits see only what comes after
 """
 import json
@@ -247,31 +250,39 @@ def wait(channel, args):
         time.sleep(POLL_SECONDS)
 
 
-def find(channel, args):
-    options, rest = take_options(args, {"timeout": 30.0, "settle": 0.4})
-    name = rest[0]
-    deadline = time.monotonic() + options["timeout"]
+def steady(channel, kind, name, timeout, settle):
+    """(item, state) once the item NAME of the state's list KIND shows, stays where it is for SETTLE seconds and the
+    menu, if any, is settled; (None, last state) when TIMEOUT seconds pass first."""
+    deadline = time.monotonic() + timeout
     place, since = None, None
     while True:
         state = channel.state()
-        control = named(state.get("controls") if state else None, name)
+        item = named(state.get(kind) if state else None, name)
         menu = state.get("menu") if state else None
-        ready = control is not None and (not menu or menu.get("settled"))
+        ready = item is not None and (not menu or menu.get("settled"))
         now = time.monotonic()
         if ready:
-            here = centre(control) + (control["width"], control["height"])
+            here = (item["x"], item["y"], item["width"], item["height"], centre(item))
             if here != place:
                 place, since = here, now
-            if now - since >= options["settle"]:
-                print("%d %d" % centre(control))
-                return 0
+            if now - since >= settle:
+                return item, state
         else:
             place = None
         if now >= deadline:
-            print("        waited %g s for the control %s to show and stay; the screen holds:" % (options["timeout"], name))
-            print(screen_said(state))
-            return 1
+            return None, state
         time.sleep(POLL_SECONDS)
+
+
+def find(channel, args):
+    options, rest = take_options(args, {"timeout": 30.0, "settle": 0.4})
+    control, state = steady(channel, "controls", rest[0], options["timeout"], options["settle"])
+    if control:
+        print("%d %d" % centre(control))
+        return 0
+    print("        waited %g s for the control %s to show and stay; the screen holds:" % (options["timeout"], rest[0]))
+    print(screen_said(state))
+    return 1
 
 
 def uncovered(line):
@@ -299,6 +310,14 @@ def room(panel, state):
         empty = max(empty, start - reached)
         reached = max(reached, end)
     return max(empty, bottom - reached)
+
+
+def turn(channel, state):
+    """For a match walker's turn: how many matches have ended, then the match tutorial's step as "started N" or
+    "ended N" when there is one."""
+    ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
+    step = ((state or {}).get("match") or {}).get("tutorialStep")
+    return "%d %s" % (ends, "%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
 
 
 def main(argv):
@@ -336,9 +355,7 @@ def main(argv):
                 print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
         return 0
     if command == "turn":
-        ends = sum(1 for line, _ in channel.lines_from(0, b'"event":"matchEnded"') if line.get("type") == "event")
-        step = ((channel.state() or {}).get("match") or {}).get("tutorialStep")
-        print(ends, "%s %d" % ("ended" if step["ended"] else "started", step["step"]) if step else "")
+        print(turn(channel, channel.state()))
         return 0
     state = channel.state() or {}
     menu = state.get("menu") or {}
@@ -352,7 +369,8 @@ def main(argv):
         print(item["text"])
         return 0
     if command == "room":
-        panel = named(state.get("panels"), args[0])
+        options, rest = take_options(args, {"timeout": 10.0, "settle": 0.4})
+        panel, state = steady(channel, "panels", rest[0], options["timeout"], options["settle"])
         if not panel:
             return 1
         print(panel["height"], round(room(panel, state)))

@@ -56,7 +56,8 @@ start_game() {
         >> "$log" 2>&1 &
     game=$!
     track "$game"
-    find_window 30
+    # A loaded machine can take a minute and more to show it.
+    find_window 120
 }
 
 # quit_game: closes the window and waits for the game to end.
@@ -68,44 +69,57 @@ quit_game() {
 # matches_started COUNT: the channel has seen COUNT matches start.
 matches_started() { [ "$(count_events matchStarted)" -ge "$1" ]; }
 
-# menu_is SCREEN: the menu shows that screen with no popup over it.
-menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
+# must WHAT COMMAND...: runs the command; when it fails, says that WHAT did not come, after what the command said.
+must() {
+    local what=$1
+    shift
+    "$@" && return 0
+    echo "        did not come: $what"
+    return 1
+}
 
 # walk_new_player NAME NICKNAME: from a fresh data folder of a started game: the consent, the intro tutorial played
 # through, the nickname, the main menu, and the starting mode's tutorial that the first Play asks for, up to its reward
-# screen. Screenshots are named NAME_*. Fails at the first step that does not come.
+# screen. Screenshots are named NAME_*. Fails at the first step that does not come, and says which.
 walk_new_player() {
     local name=$1
-    wait_until 60 shows Agree || return 1
+    must "the consent screen's AGREE" wait_until 60 shows Agree || return 1
     shot "${name}_consent"
-    press Agree || return 1
-    wait_for login ok=true 30 || return 1
-    wait_for matchStarted 60 || return 1
-    play_tutorial "${name}_intro" 1 || return 1
-    continue_to_menu Scoreboard/Panel/Exit || return 1
-    wait_for screen screen=SetNickname 60 || return 1
-    press nickname/Panel/Name || return 1
-    clear_field
-    xdotool type --delay 60 "$2"
-    sleep 0.5
-    press nickname/Panel/Use || return 1
-    [ "$(text_of message/Panel/Foot/Buttons/Ok)" = Yes ] || return 1
-    press message/Panel/Foot/Buttons/Ok || return 1
-    # The community popup shows once over the first main menu; its cross closes it.
+    must "AGREE pressed" press Agree || return 1
+    must "the login" wait_for login ok=true 30 || return 1
+    must "the intro tutorial's start" wait_for matchStarted 60 || return 1
+    must "the intro tutorial's end" play_tutorial "${name}_intro" 1 || return 1
+    must "the main scene after the intro" continue_to_menu Scoreboard/Panel/Exit || return 1
+    must "the nickname screen" wait_for screen screen=SetNickname 60 || return 1
+    must "the nickname typed" type_into nickname/Panel/Name "$2" || return 1
+    must "USE THIS NAME" press nickname/Panel/Use || return 1
+    must "the name's confirmation" answer_message Yes || return 1
+    # The confirmation's popup closes first; the community popup shows once over the first main menu, and its cross
+    # closes it.
+    must "the confirmation closed" wait_for popupClosed popup=MessagePopup 10 > /dev/null || return 1
     wait_for popup popup=MessagePopup 15 > /dev/null && press message/Panel/Close
-    wait_until 20 menu_is Main || return 1
+    must "the main menu" wait_until 20 menu_is Main || return 1
     shot "${name}_main_menu"
-    press PlayArea/Play || return 1
+    must "PLAY pressed" press PlayArea/Play || return 1
     # The first stage asks for the starting mode's tutorial: "Lets go!".
-    wait_until 20 shows message/Panel/Foot/Buttons/Ok || return 1
-    [ "$(text_of message/Panel/Foot/Buttons/Ok)" = "Lets go!" ] || return 1
-    press message/Panel/Foot/Buttons/Ok || return 1
-    wait_for matchStarted 60 || return 1
-    play_sparring "${name}_mode" 2 || return 1
-    continue_to_menu Scoreboard/Panel/Exit || return 1
-    wait_for screen screen=Rewards 30 || return 1
-    wait_until 90 menu_is Main || return 1
+    must "the first stage's offer of its tutorial" answer_message "Lets go!" || return 1
+    must "the starting mode's tutorial's start" wait_for matchStarted 60 || return 1
+    must "the starting mode's tutorial's end" play_sparring "${name}_mode" 2 || return 1
+    must "the main scene after it" continue_to_menu Scoreboard/Panel/Exit || return 1
+    must "its rewards" wait_for screen screen=Rewards 30 || return 1
+    must "the main menu after its rewards" wait_until 90 menu_is Main || return 1
     shot "${name}_rewards"
+}
+
+# play_pressed COUNT: the channel has seen COUNT matches start; else, on the main screen with nothing over it, PLAY is
+# pressed again, at most every 10 s: a menu tutorial that came took the press before away to its own screen.
+play_pressed() {
+    matches_started "$1" && return 0
+    if [ $((SECONDS - play_pressed_at)) -ge 10 ] && menu_is Main && [ -z "$(highlighted)" ]; then
+        press_if_shown PlayArea/Play 2
+        play_pressed_at=$SECONDS
+    fi
+    return 1
 }
 
 # first_play NAME: from a game started at the main menu of a player past the tutorials: its first Play, any menu
@@ -117,7 +131,8 @@ first_play() {
     local matches
     matches=$(count_events matchStarted)
     press PlayArea/Play || return 1
-    follow_tutorials 90 matches_started $((matches + 1)) || return 1
+    play_pressed_at=$SECONDS
+    follow_tutorials 120 play_pressed $((matches + 1)) || return 1
     shot "${1}_first_match"
 }
 

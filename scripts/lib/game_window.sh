@@ -173,6 +173,18 @@ press() {
     # shellcheck disable=SC2086 # "X Y"
     xdotool mousemove --window "$window" $at click 1
 }
+# press_down NAME [SECONDS]: as press, but the left button stays down until let_go.
+press_down() {
+    local at
+    at=$(channel_read find "$1" --timeout "${2:-30}") || {
+        echo "$at"
+        return 1
+    }
+    # shellcheck disable=SC2086 # "X Y"
+    xdotool mousemove --window "$window" $at mousedown 1
+}
+# let_go: lets the left button up.
+let_go() { xdotool mouseup 1; }
 # shows NAME: whether the control NAME shows now.
 shows() { channel_read shows "$1"; }
 # shows_text TEXT: a label shown now has a line that begins with TEXT.
@@ -208,6 +220,23 @@ continue_to_menu() {
     done
     wait_for menuStarted 10
 }
+# menu_is SCREEN: the menu shows that screen with no popup over it.
+menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
+# answer_message TEXT: the message popup that shows now (or within 10 s) offers TEXT on its OK button, which is
+# pressed; else it says what it offers. A popup's controls reach the channel a few frames after its event.
+answer_message() {
+    local offered
+    wait_until 10 shows message/Panel/Foot/Buttons/Ok || {
+        echo "        no message popup shows"
+        return 1
+    }
+    offered=$(text_of message/Panel/Foot/Buttons/Ok)
+    if [ "$offered" != "$1" ]; then
+        echo "        the message popup offers '$offered', not '$1'"
+        return 1
+    fi
+    press message/Panel/Foot/Buttons/Ok
+}
 # channel_mark: later waits see only the events that come after now.
 channel_mark() { channel_read mark; }
 # count_events EVENT [FIELD=VALUE...]: how many such events the channel holds.
@@ -227,8 +256,8 @@ match_result() { channel_read result; }
 tutorial_step() { channel_read tutorial-step; }
 # follow_tutorials SECONDS COMMAND...: walks whichever menu tutorial holds the menu, as a player does, until the command
 # succeeds: a tutorial highlights a control and takes no press elsewhere, so the highlighted control is pressed, and
-# what a tutorial's last step leaves over the menu (a prize to collect, a popup to close) is cleared. Fails when
-# SECONDS pass first, saying what shows.
+# what a tutorial's last step leaves over the menu (a prize to collect, a popup to close, a screen to leave) is cleared
+# (clear_menu). Fails when SECONDS pass first, saying what shows.
 follow_tutorials() {
     local deadline=$((SECONDS + $1)) target what
     shift
@@ -244,13 +273,40 @@ follow_tutorials() {
             sleep 1
             continue
         fi
-        for what in Overlay/Buttons/Confirm Popup/Panel/Close Popup/Overlay; do
-            if shows "$what"; then
-                press "$what" 5 > /dev/null
-                break
-            fi
-        done
+        clear_menu > /dev/null
         sleep 0.5
+    done
+}
+# clear_menu: takes away what a tutorial's last step leaves over the menu once no highlight shows: the wheel's prize
+# (collected), a technology's popup or a message (closed), and the screen it opened (the home tab, or the back button
+# where the side bar is hidden). Succeeds when it pressed something.
+clear_menu() {
+    local what
+    for what in Overlay/Buttons/Confirm Popup/Panel/Close Popup/Overlay message/Panel/Close; do
+        if shows "$what"; then
+            press "$what" 5
+            return 0
+        fi
+    done
+    # A reward sequence is left to end by itself.
+    case $(screen_now) in
+    Main | Rewards | MatchRewards | "") return 1 ;;
+    esac
+    for what in SideBar/Tabs/Battle TopBar/Bar/Back; do
+        if shows "$what"; then
+            press "$what" 5
+            return 0
+        fi
+    done
+    return 1
+}
+# to_main_menu SECONDS: clears the menu (clear_menu) until the main screen shows with no popup; fails when SECONDS pass
+# first.
+to_main_menu() {
+    local deadline=$((SECONDS + $1))
+    until menu_is Main; do
+        [ $SECONDS -lt $deadline ] || return 1
+        clear_menu > /dev/null || sleep 0.5
     done
 }
 # wait_until SECONDS COMMAND...: until the command succeeds, every 0.2 s; fails when the time runs out.
@@ -271,6 +327,21 @@ clear_field() {
     sleep 0.5
     xdotool key --delay 40 End $(printf 'BackSpace %.0s' $(seq 16))
 }
+# type_into FIELD TEXT: presses the text field FIELD, empties it and types TEXT, until the field shows TEXT, three times
+# at most: a busy game can take the press's focus after the keys that follow it, which then go nowhere.
+type_into() {
+    local _
+    for _ in 1 2 3; do
+        press "$1" || return 1
+        clear_field
+        xdotool type --delay 60 "$2"
+        wait_until 5 field_shows "$1" "$2" && return 0
+    done
+    echo "        the field $1 shows '$(text_of "$1")', not '$2'"
+    return 1
+}
+# field_shows FIELD TEXT: the text field FIELD shows TEXT.
+field_shows() { [ "$(text_of "$1" | head -n 1)" = "$2" ]; }
 # hold KEY SECONDS: holds a key down.
 hold() {
     xdotool keydown "$1"
@@ -290,24 +361,45 @@ errors() { grep -E '\|(ERROR|FATAL)\]' "$log"; }
 # mean_brightness NAME: of the whole screenshot OUT/NAME.png, 0 to 100.
 mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(mean*100)]' info:; }
 
-# look: where the characters of the match are, as the game's channel tells: sets me_x, me_y to where the local
+# look [--turn]: where the characters of the match are, as the game's channel tells: sets me_x, me_y to where the local
 # player's character shows in the window (empty while it is dead or unseen), map_x, map_y to its place on the map in
-# whole units (x from the map's origin, y up; map_x10 in tenths), and enemy_x, enemy_y to where the nearest living
-# enemy in the window shows (empty for none: one beyond the window's edge is not in sight); starting_weapon and
-# ability_ready to 1 or 0, and held to the input the character holds, comma-separated ("-" for none; all three empty
-# while it is dead or unseen).
+# whole units (x from the map's origin, y up; map_x10 in tenths), enemy_x, enemy_y to where the nearest living
+# enemy in the window shows and enemy_map_x, enemy_map_y to its place in whole units (all four empty for none: one
+# beyond the window's edge is not in sight), rival_x, rival_y to the place of the nearest living enemy, in sight or not
+# (empty for none); aim_x, aim_y to where the character's crosshair shows (empty for none); knockouts to how often the
+# enemies have been knocked out in the match; starting_weapon and ability_ready to 1 or 0, and held to the input the
+# character holds, comma-separated ("-" for none; all three empty while it is dead or unseen). With --turn, in the
+# same look, turn_ends to how many matches the channel has seen end and turn_state to the match tutorial's step
+# ("started N", "ended N", or empty).
 look() {
-    local found WIDTH=1280 HEIGHT=720
-    eval "$(xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
-    found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/match_players.py" "$channel" "$WIDTH" "$HEIGHT")
+    local found
+    # The window keeps its size; asked once.
+    if [ "${look_window:-}" != "$window" ]; then
+        local WIDTH=1280 HEIGHT=720
+        eval "$(xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+        look_window=$window look_size="$WIDTH $HEIGHT"
+    fi
+    # shellcheck disable=SC2086 # "WIDTH HEIGHT"
+    found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/match_players.py" "$channel" $look_size "$@")
+    [ "${1:-}" != --turn ] || read -r _ turn_ends turn_state <<< "$(grep -m1 '^turn' <<< "$found")"
     read -r _ map_x map_y me_x me_y _ starting_weapon ability_ready held <<< "$(grep '^me' <<< "$found")"
     if [ "$me_x" = - ]; then
         me_x= me_y= map_x= map_y= map_x10= starting_weapon= ability_ready= held=
     else
         map_x10=$(printf '%.0f' "${map_x}e1") map_x=$(printf '%.0f' "$map_x") map_y=$(printf '%.0f' "$map_y")
     fi
-    enemy_x= enemy_y=
-    read -r _ enemy_x enemy_y _ <<< "$(grep -m1 '^enemy' <<< "$found")"
+    enemy_x= enemy_y= enemy_map_x= enemy_map_y=
+    read -r _ enemy_x enemy_y enemy_map_x enemy_map_y <<< "$(grep -m1 '^enemy' <<< "$found")"
+    [ -n "$enemy_map_x" ] && enemy_map_x=$(printf '%.0f' "$enemy_map_x") enemy_map_y=$(printf '%.0f' "$enemy_map_y")
+    read -r _ rival_x rival_y <<< "$(grep -m1 '^rival' <<< "$found")"
+    if [ "$rival_x" = - ]; then
+        rival_x= rival_y=
+    else
+        rival_x=$(printf '%.0f' "$rival_x") rival_y=$(printf '%.0f' "$rival_y")
+    fi
+    read -r _ knockouts <<< "$(grep -m1 '^knockouts' <<< "$found")"
+    read -r _ aim_x aim_y <<< "$(grep -m1 '^aim' <<< "$found")"
+    [ "$aim_x" != - ] || aim_x= aim_y=
     return 0
 }
 
@@ -414,13 +506,20 @@ intro_turn() {
 }
 
 # play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
-# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk up to the teacher, shoot it whenever it
-# shows (it is knocked out twice: each knockout opens the next hall), climb after it in the second hall, and
-# walk out through the exit. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
+# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: into the first hall, where the teacher walks
+# the floor between 14 and 26, to wait for it at 28 with the fire button held down and the crosshair straight across
+# to the left, until it is knocked out; on through the shutter that the knockout opens, up the gantries of the second
+# hall, where it walks between the lower gantry at 39 and the upper one at 50, to wait for it on the upper one at 52;
+# then on through the second shutter and out through the exit. Waiting in its way, the character keeps hitting it
+# however slowly the turns come on a busy machine, which a chase does not. The lesson, the places and the teacher's
+# knockouts all come from the channel. When the time runs out it says which lesson it was in. Screenshots are NAME_*.
 play_sparring() {
-    local way x= last= still=0
+    local x= last= still=0 lesson= knocked_before=0 blocked=0 firing=0 status
     local -a lessons=(rival duel chase win)
     walk_tutorial "$1" "$2" "${3:-200}" sparring_turn
+    status=$?
+    [ "$firing" -eq 0 ] || let_go
+    return $status
 }
 
 # sparring_turn NAME: one turn of play_sparring, in its variables and walk_tutorial's.
@@ -429,34 +528,107 @@ sparring_turn() {
     [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
     last=$x
     [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
-    # While the teacher is to be knocked out, every turn ends with taps on the fire button, which aim by
-    # themselves at the nearest rival in sight.
-    if [[ $state =~ ^started\ [12]$ ]] && [ -n "$enemy_x" ] && [ -n "$me_x" ]; then
-        # The teacher: towards it, and up after it when it is higher.
-        if [ "$enemy_x" -gt "$me_x" ]; then way=d; else way=a; fi
-        xdotool keydown "$way"
-        [ $((me_y - enemy_y)) -gt 60 ] && xdotool key space sleep 0.25 key space
+    # A lesson that fights counts the knockouts from its start: the next one opens its shutter.
+    if [ "$state" != "$lesson" ]; then
+        [[ $state == started* ]] && knocked_before=${knockouts:-0}
+        lesson=$state blocked=0
+    fi
+    case $state in
+    "started 1" | "started 2")
+        fire_held
+        if [ "${knockouts:-0}" -gt "$knocked_before" ]; then
+            # A shutter that stays shut for long was not opened by that knockout (one just before the lesson began
+            # brought the teacher back in its own hall): wait for the teacher again.
+            [ "$still" -ge 2 ] && blocked=$((blocked + 1))
+            [ "$blocked" -ge 6 ] && knocked_before=${knockouts:-0} blocked=0
+            run_on
+        elif [ "$state" = "started 1" ]; then
+            lie_in_wait 28 1 28
+        else
+            lie_in_wait 52 9 43
+        fi
+        ;;
+    "ended 1")
+        fire_held
+        run_on
+        ;;
+    *)
+        [ "$firing" -eq 0 ] || { let_go; firing=0; }
+        run_on
+        ;;
+    esac
+}
+
+# fire_held: keeps the fire button of the touch controls down, and the starting weapon fires for as long as it is held,
+# at whatever pace the turns come; it is pressed again whenever the living character is seen not to fire, so that a
+# weapon that fires as the button is let go fires at each turn. The mouse, which the match holds, aims: the crosshair
+# is kept straight across to the left of the character.
+fire_held() {
+    if [ -n "$held" ] && ! [[ ,$held, == *,fire,* ]]; then
+        [ "$firing" -eq 0 ] || let_go
+        firing=0
+        press_down FireArea/Fire 3 > /dev/null && firing=1
+        # The press moved the mouse, and the crosshair with it.
+        look
+    fi
+    aim_left
+}
+
+# aim_left: moves the mouse by most of the way that takes the crosshair to 300 pixels straight across to the left of
+# the character, as look saw them: the crosshair follows the mouse's motion, at about a pixel for a pixel, and keeps its
+# place beside the character as the character moves.
+aim_left() {
+    [ -n "$aim_x" ] && [ -n "$me_x" ] || return 0
+    local dx=$((me_x - 300 - aim_x)) dy=$((me_y - aim_y))
+    [ $((dx * dx + dy * dy)) -gt 400 ] || return 0
+    xdotool mousemove_relative -- $((dx * 9 / 10)) $((dy * 9 / 10))
+}
+
+# lie_in_wait X LEVEL CLIMB: to X on the level LEVEL (whole units, the y of who stands there), and there it stays. A
+# character below that level goes to CLIMB, under where the level is reached, and jumps up from there, a level at a
+# time; one above it drops through the thin floor.
+lie_in_wait() {
+    local way=d
+    if [ -z "$x" ]; then
         sleep 0.3
-        xdotool keyup "$way"
-    elif [ "$state" = "started 2" ] || [ "$still" -ge 3 ]; then
-        # Up the gantries of the second hall, or over whatever stops the walk: a running double jump. Held at the
-        # second shutter, which the teacher's knockout has not opened yet, back towards the gantries.
-        way=d
-        [ "$state" = "started 2" ] && [ -n "$x" ] && [ "$x" -gt 53 ] && [ "$still" -ge 2 ] && way=a
+        return
+    fi
+    if [ $(($2 - map_y)) -ge 2 ]; then
+        if [ "$x" -lt $(($3 - 1)) ] || [ "$x" -gt $(($3 + 1)) ]; then
+            [ "$x" -gt "$3" ] && way=a
+            hold "$way" 0.2
+        else
+            xdotool key space
+            sleep 0.25
+            xdotool key space
+            sleep 0.5
+        fi
+    elif [ $((map_y - $2)) -ge 2 ]; then
+        xdotool keydown s
+        sleep 0.2
+        xdotool key w
+        sleep 0.4
+        xdotool keyup s
+    elif [ "$x" -lt $(($1 - 1)) ] || [ "$x" -gt $(($1 + 1)) ]; then
+        [ "$x" -gt "$1" ] && way=a
+        hold "$way" 0.2
+    else
+        sleep 0.3
+    fi
+}
+
+# run_on: a step to the right, or a running double jump over whatever stops the walk.
+run_on() {
+    if [ "$still" -ge 3 ]; then
         xdotool keyup a d
-        xdotool keydown "$way" key space
+        xdotool keydown d key space
         sleep 0.25
         xdotool key space
         sleep 0.6
-        xdotool keyup "$way"
+        xdotool keyup d
+        still=0
     else
         hold d 0.5
-    fi
-    if [[ $state =~ ^started\ [12]$ ]]; then
-        # Taps on the fire button, which aims by itself at the nearest rival in sight: the teacher jumps about too
-        # much for an aim of the mouse.
-        xdotool mousemove --window "$window" 1013 520
-        for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.25; done
     fi
 }
 
@@ -476,11 +648,12 @@ towards() {
 # into `state`, `event` and `step` (`turn` counts the calls), until the channel tells of ENDS ends of a match, or SECONDS
 # pass; then says in which lesson it gave up, with its screenshot NAME_end.
 walk_tutorial() {
-    local deadline=$((SECONDS + $3)) turn=0 state= event step ends
+    local deadline=$((SECONDS + $3)) turn=0 state= event step
     while alive; do
-        # One look at the channel a turn: the ends of matches and the lesson.
-        read -r ends state <<< "$(channel_read turn)"
-        [ "${ends:-0}" -ge "$2" ] && break
+        # One look at the channel a turn: the ends of matches, the lesson and the characters.
+        look --turn
+        state=$turn_state
+        [ "${turn_ends:-0}" -ge "$2" ] && break
         if [ $SECONDS -ge $deadline ]; then
             shot "$1_end"
             echo "        waited $3 s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
@@ -488,7 +661,6 @@ walk_tutorial() {
         fi
         turn=$((turn + 1))
         read -r event step <<< "$state"
-        look
         "$4" "$1"
     done
     shot "$1_end"

@@ -134,32 +134,15 @@ wait_friendship() {
     done
 }
 
-# answer_message TEXT: the message popup that shows now offers TEXT on its OK button, which is pressed.
-answer_message() {
-    local offered
-    wait_until 10 shows message/Panel/Foot/Buttons/Ok || {
-        echo "        no message popup shows"
-        return 1
-    }
-    offered=$(text_of message/Panel/Foot/Buttons/Ok)
-    if [ "$offered" != "$1" ]; then
-        echo "        the message popup offers '$offered', not '$1'"
-        return 1
-    fi
-    press message/Panel/Foot/Buttons/Ok
-}
-
 # match_ended COUNT: the channel has seen COUNT ends of a match.
 match_ended() { [ "$(match_ends)" -ge "$1" ]; }
 
-# feedback_asked: the menu shows the popup that asks how the match was.
-feedback_asked() { [ "$(popup_now)" = FeedbackPopup ] && shows feedback/Panel/Ratings/Good; }
+# feedback_asked: the menu shows the popup that asks how the match was, and no tutorial highlights a control: a
+# highlight refuses the popup's presses until its tutorial is followed.
+feedback_asked() { [ "$(popup_now)" = FeedbackPopup ] && shows feedback/Panel/Ratings/Good && [ -z "$(highlighted)" ]; }
 
 # asked_how_it_was SECONDS: follows the menu's tutorials that the rewards open until the menu asks how the match was.
 asked_how_it_was() { follow_tutorials "$1" feedback_asked; }
-
-# menu_is SCREEN: the menu shows that screen with no popup over it.
-menu_is() { [ "$(screen_now)" = "$1" ] && [ -z "$(popup_now)" ]; }
 
 # walk_newcomer NAME NICKNAME: takes NAME's fresh player from the consent screen to a free main menu: AGREE, the
 # login, the intro tutorial played to its end, CONTINUE, the nickname typed and confirmed, the community popup closed,
@@ -178,13 +161,12 @@ walk_newcomer() {
     # The tutorial's rewards play first; the nickname screen follows them.
     check "$name: the nickname screen follows the tutorial's rewards" wait_for screen screen=SetNickname 60
     shot "${name}_nickname"
-    press nickname/Panel/Name
-    clear_field
-    xdotool type --delay 60 "$nickname"
-    sleep 0.5
+    check "$name: the nickname is typed" type_into nickname/Panel/Name "$nickname"
     press nickname/Panel/Use
     shot "${name}_nickname_confirm"
     check "$name: the name is confirmed" answer_message Yes
+    # Its popup closes before the community popup can come.
+    check "$name: the confirmation closes" wait_for popupClosed popup=MessagePopup 10
     check "$name: the server stores the nickname $nickname" wait_account "$nickname" 10
     # The community popup shows once over the first main menu; its cross closes it.
     wait_for popup popup=MessagePopup 15 > /dev/null && press message/Panel/Close

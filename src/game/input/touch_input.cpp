@@ -5,6 +5,7 @@
 #include "game/data/assets/weapon_data_asset.h"
 #include "game/data/database/wrappers.h"
 #include "game/input/controls/buttons.h"
+#include "game/input/controls/channel_buttons.h"
 #include "game/input/controls/game_ui.h"
 #include "game/input/controls/joystick.h"
 #include "game/input/controls/tutorial_controls.h"
@@ -94,6 +95,7 @@ void TouchInput::start() {
         joystickMovement->setHeight(width * 1.2f);
     });
     inGhostMode_.subscribeWithoutEmit(tracker_, [this](bool ghost) { jump->setVisualsActive(!ghost); });
+    listOnTestChannel(tracker_, {jump, ranged});
 }
 
 detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const EnabledControlsOverrideOption& overrides) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ struct Channel {
     std::string lastState;
     std::map<std::string, JsonNode> setParts;
     std::map<std::string, std::function<JsonNode()>> readParts;
+    std::map<std::string, std::function<std::vector<kestrum::ShownControl>()>> readControls;
     kestrum::HighlightTest isHighlight;
     std::function<JsonNode()> readCover;
     bool hooked = false;
@@ -132,6 +134,7 @@ void close() {
     it.lastState.clear();
     it.setParts.clear();
     it.readParts.clear();
+    it.readControls.clear();
     it.isHighlight = nullptr;
     it.readCover = nullptr;
 }
@@ -175,6 +178,18 @@ void removeStatePart(const std::string& key) {
     it.readParts.erase(key);
 }
 
+void addControlReader(const std::string& key, std::function<std::vector<kestrum::ShownControl>()> read) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (it.file) it.readControls.insert_or_assign(key, std::move(read));
+}
+
+void removeControlReader(const std::string& key) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.readControls.erase(key);
+}
+
 void setHighlightTest(kestrum::HighlightTest isHighlight) {
     auto& it = channel();
     const std::lock_guard lock(it.mutex);
@@ -192,15 +207,18 @@ JsonObject stateNow() {
     kestrum::HighlightTest isHighlight;
     std::map<std::string, std::function<JsonNode()>> readParts;
     std::map<std::string, JsonNode> setParts;
+    std::map<std::string, std::function<std::vector<kestrum::ShownControl>()>> readControls;
     {
         const std::lock_guard lock(it.mutex);
         isHighlight = it.isHighlight;
         readParts = it.readParts;
+        readControls = it.readControls;
         setParts = it.setParts;
     }
     // The readers run outside the lock, since they may send events.
     JsonList controls;
-    const auto shown = kestrum::shownControls(isHighlight);
+    auto shown = kestrum::shownControls(isHighlight);
+    for (const auto& [key, read] : readControls) std::ranges::move(read(), std::back_inserter(shown));
     for (const auto& control : shown) {
         JsonObject fields;
         fields.set("name", JsonNode(control.path));

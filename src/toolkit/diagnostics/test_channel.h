@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/json_node.h"
 #include "platform/engine/ui/tools/shown_controls.h"
@@ -15,9 +16,9 @@
 ///     "frame"  the frame it was written in
 ///     "time"   seconds of real time since the start
 /// A state line is written whenever the state differs from the last one written, looked at every few frames. It
-/// holds "controls": each control that a press at its centre reaches now (`kestrum::shownControls`), as {"name": its
-/// path, "x", "y", "width", "height": its rectangle in window pixels from the top left, "pressX", "pressY": where a
-/// press reaches it (its centre unless that is covered), "text": the labels inside,
+/// holds "controls": each control that a press at its centre reaches now (`kestrum::shownControls`, then those of the
+/// control readers), as {"name": its path, "x", "y", "width", "height": its rectangle in window pixels from the top
+/// left, "pressX", "pressY": where a press reaches it (its centre unless that is covered), "text": the labels inside,
 /// "highlighted": a tutorial's highlight lies over it}, "texts": each label shown, as {"name", "x", "y", "width",
 /// "height", "text"}, and "panels": each node called "Panel" that a shown control stands in (a popup's), as {"name",
 /// "x", "y", "width", "height"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by
@@ -40,6 +41,12 @@ void setStatePart(const std::string& key, Option<JsonNode> value);
 /// A part read at each look, until `removeStatePart`; its reader runs on the main thread.
 void addStatePart(const std::string& key, std::function<JsonNode()> read);
 void removeStatePart(const std::string& key);
+
+/// Controls that read the pointer themselves, which no press handler makes known to `kestrum::shownControls` (a match's
+/// touch buttons), listed after those found, at each look until `removeControlReader`; the reader runs on the main
+/// thread and returns only controls that a press at their press point reaches now.
+void addControlReader(const std::string& key, std::function<std::vector<kestrum::ShownControl>()> read);
+void removeControlReader(const std::string& key);
 
 /// Which nodes are highlights over another control (`kestrum::shownControls`).
 void setHighlightTest(kestrum::HighlightTest isHighlight);

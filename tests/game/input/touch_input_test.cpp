@@ -1,15 +1,21 @@
 #include "game/input/touch_input.h"
 
+#include <filesystem>
+
+#include <unistd.h>
+
 #include "game/analytics/game_analytics.h"
 #include "game/input/controls/buttons.h"
 #include "game/input/controls/game_ui.h"
 #include "game/input/local_input.h"
 #include "game/support/game_test.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/ui/events/key_map.h"
 #include "platform/engine/window/screen.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
+#include "toolkit/diagnostics/test_channel.h"
 
 namespace game {
 namespace {
@@ -150,6 +156,61 @@ TEST_F(TouchInputTest, HidingTheInputUIHidesTheControls) {
     EXPECT_FALSE(touch->node().activeSelf());
     input->disableUI().decrease();
     EXPECT_TRUE(touch->node().activeSelf());
+}
+
+TEST_F(TouchInputTest, TheTestChannelListsTheFireAndJumpButtonsWhereAPressReachesThem) {
+    const std::string file = ::testing::TempDir() + format("touch-channel-{0}.jsonl", getpid());
+    TestChannel::open(file);
+    auto listed = std::make_unique<LocalInputSO::Init>(*Resources::require<LocalInputSO>("data/match/local_input"),
+                                                       LocalInputSO::Args{false, nullptr});
+    const Handle<TouchInput> shown = listed->maybeTouchInput();
+    // The mouse is free, as in a window that does not hold it: its presses are pointer presses, not fingers.
+    for (const auto& controls : {touch, shown}) controls->getComponent<KeyFingers>()->mouse = KeyFingers::Mouse::Points;
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            step(1);
+            if (shown) shown->getPlayInput(hero(), f(), {});
+        }
+    };
+    frames(2);
+    const auto control = [](std::string_view name) -> Option<JsonObject> {
+        Option<JsonObject> found;
+        const JsonObject state = TestChannel::stateNow();
+        for (const JsonNode& node : *state.find("controls")->asList())
+            if (node.asObject()->find("name")->asText()->ends_with(name)) found = some(*node.asObject());
+        return found;
+    };
+    // The left button held where the channel says, in the picture's pixels from its bottom left, for a few frames.
+    const auto pressedThere = [&](const JsonObject& at, const RadiusButton& button) {
+        const auto number = [&at](std::string_view key) { return static_cast<float>(at.find(key)->asSigned().get()); };
+        InputFeed::mouseMove({number("pressX"), static_cast<float>(Screen::height()) - number("pressY")});
+        frames(1);
+        InputFeed::key(KeyCode::Mouse0, true);
+        bool down = false;
+        for (int i = 0; i < 4; ++i) {
+            frames(1);
+            down |= button.isDown();
+        }
+        InputFeed::key(KeyCode::Mouse0, false);
+        frames(2);
+        return down;
+    };
+    const Option<JsonObject> fire = control("/FireArea/Fire"), jump = control("/Jump");
+    ASSERT_TRUE(fire.isSome() && jump.isSome());
+    EXPECT_TRUE(pressedThere(jump.get(), *shown->jump));
+    EXPECT_TRUE(pressedThere(fire.get(), *shown->ranged));
+
+    listed->disableUI().increase();
+    frames(1);
+    EXPECT_TRUE(control("/FireArea/Fire").isNone()) << "hidden, it is not listed";
+    listed->disableUI().decrease();
+    frames(1);
+    EXPECT_TRUE(control("/FireArea/Fire").isSome());
+    listed.reset();
+    frames(2);
+    EXPECT_TRUE(control("/FireArea/Fire").isNone()) << "gone with its controls";
+    TestChannel::close();
+    std::filesystem::remove(file);
 }
 
 struct RecordedAnalytics final : IGameAnalytics {

@@ -6,6 +6,7 @@
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
 #include "game/data/baked_particles.h"
+#include "game/match/camera/crosshair.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_hud.h"
@@ -292,7 +293,12 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     killEffects_ = std::make_unique<KillEffectsController::Init>(backing_->killEffectsController, *localPlayer_);
     MatchChannel::watchPlayers([this, front = camera_->camera()] {
         const Frame* f = game_->Frames().Current;
-        return f ? MatchChannel::playersOf(*f, localPlayerId_, front.get()) : JsonNode(JsonList{});
+        if (!f) return JsonNode(JsonList{});
+        Option<Vector2> crosshair;
+        const auto& shown = playerController_->crosshair().value();
+        if (shown && shown.unsafeGet().crosshair && shown.unsafeGet().crosshair->things->node().activeInHierarchy())
+            crosshair = some(shown.unsafeGet().crosshair->position());
+        return MatchChannel::playersOf(*f, localPlayerId_, front.get(), crosshair);
     });
     tracker_.track([] { MatchChannel::watchPlayers({}); });
     worldViews_ = std::make_unique<WorldViews>(worldViewsInit());

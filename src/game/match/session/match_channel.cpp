@@ -94,7 +94,7 @@ void over() {
 
 void watchPlayers(std::function<JsonNode()> read) { shown().players = std::move(read); }
 
-JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera) {
+JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera, Option<Vector2> crosshair) {
     const Character* local = nullptr;
     for (const Character& character : f.GetAllCharacters()) {
         const RuntimePlayer* player = character.getPlayerData(f);
@@ -104,6 +104,13 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
     const auto area = Screen::pictureInWindow();
     const float toWindowX = area.width / static_cast<float>(Screen::width());
     const float toWindowY = area.height / static_cast<float>(Screen::height());
+    const auto shownAt = [&](Vector2 world, JsonNode& windowX, JsonNode& windowY) {
+        if (!camera) return;
+        const Vector3 shown = camera->worldToScreenPoint({world, 0});
+        windowX = JsonNode(static_cast<std::int32_t>(std::lround(area.x + shown.x * toWindowX)));
+        windowY = JsonNode(static_cast<std::int32_t>(
+            std::lround(area.y + (static_cast<float>(Screen::height()) - shown.y) * toWindowY)));
+    };
     JsonList players;
     for (const Character& character : f.GetAllCharacters()) {
         const Input& input = f.input(character);
@@ -113,13 +120,8 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
             if (input.IsDown(button)) held.push_back(JsonNode(name));
         const float x = character.transform2D.position.x.asFloat(), y = character.transform2D.position.y.asFloat();
         JsonNode screenX, screenY;
-        if (camera) {
-            const Vector3 shown = camera->worldToScreenPoint({x, y, 0});
-            screenX = JsonNode(static_cast<std::int32_t>(std::lround(area.x + shown.x * toWindowX)));
-            screenY = JsonNode(static_cast<std::int32_t>(
-                std::lround(area.y + (static_cast<float>(Screen::height()) - shown.y) * toWindowY)));
-        }
-        players.push_back(JsonNode(JsonObject{
+        shownAt({x, y}, screenX, screenY);
+        JsonObject fields{
             {"name", JsonNode(character.name(f))},
             {"local", JsonNode(&character == local)},
             {"bot", JsonNode(character.isBot())},
@@ -127,6 +129,7 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
             {"enemy", local ? JsonNode(local->isEnemyWith(character)) : JsonNode()},
             {"alive", JsonNode(character.isAlive())},
             {"health", JsonNode(character.health.hp)},
+            {"deaths", JsonNode(character.stats(f).deaths)},
             {"startingWeapon", JsonNode(character.hasDefaultWeapon(f))},
             {"abilityReady", JsonNode(character.canUseAbility(f))},
             {"held", JsonNode(std::move(held))},
@@ -134,7 +137,14 @@ JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camer
             {"y", units(y)},
             {"screenX", screenX},
             {"screenY", screenY},
-        }));
+        };
+        if (&character == local && character.isAlive()) {
+            JsonNode aimX, aimY;
+            if (crosshair) shownAt(crosshair.get(), aimX, aimY);
+            fields.set("aimX", aimX);
+            fields.set("aimY", aimY);
+        }
+        players.push_back(JsonNode(std::move(fields)));
     }
     return JsonNode(std::move(players));
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/json/json_node.h"
+#include "core/math/vector.h"
 #include "game/metagame/win_status.h"
 #include "sim/state/fwd.h"
 #include "sim/values/qguid.h"
@@ -31,10 +32,12 @@ void watchPlayers(std::function<JsonNode()> read);
 
 /// Each character of the frame, as {"name", "local": the player of `localUser`, "bot", "present": a connected player
 /// or a bot holds it, "enemy": an enemy of the local character (null without one), "alive", "health": its hit points,
-/// "startingWeapon": whether it holds the match's starting weapon, "abilityReady": whether its ability can be used now,
-/// "held": the input it holds ("move" while it moves, then any of "jump", "melee", "fire", "pickUp", "down", "up",
-/// "ability"), "x", "y": its position in map units, "screenX", "screenY": where the camera shows it, in window pixels
-/// from the top left (null without a camera)}.
-JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera);
+/// "deaths": how often it has been knocked out in the match, "startingWeapon": whether it holds the match's starting
+/// weapon, "abilityReady": whether its ability can be used now, "held": the input it holds ("move" while it moves,
+/// then any of "jump", "melee", "fire", "pickUp", "down", "up", "ability"), "x", "y": its position in map units,
+/// "screenX", "screenY": where the camera shows it, in window pixels from the top left (null without a camera)}; the
+/// living local character's also has "aimX", "aimY": where the camera shows its crosshair, `crosshair` in the world
+/// (null without either), which the mouse moves.
+JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera, Option<Vector2> crosshair = None);
 
 } // namespace game::MatchChannel

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "game/match/session/session_fixture.h"
+#include "platform/engine/render/components/camera.h"
 #include "sim/state/entities/character.h"
 #include "toolkit/diagnostics/test_channel.h"
 
@@ -48,6 +49,7 @@ TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsItsHealthAndWhatItH
     ASSERT_NE(bot, nullptr);
     bot->transform2D.position = FPVector2(FP(12), FP(-3) / FP(4));
     bot->health.hp = 41;
+    bot->stats(frame()).deaths = 2;
     Input& held = bot->type.union_.botInput();
     held = Input::DEFAULT_BOT_INPUT;
     held.setMovementType(MovementType::Left);
@@ -75,6 +77,7 @@ TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsItsHealthAndWhatItH
     EXPECT_EQ(field(*moved).at("x").asReal(), some(12.0));
     EXPECT_EQ(field(*moved).at("y").asReal(), some(-0.75));
     EXPECT_EQ(field(*moved).at("name").ToString(), bot->name(frame()));
+    EXPECT_EQ(field(*moved).at("deaths").asUnsigned(), some<std::uint64_t>(2));
     EXPECT_EQ(field(*moved).at("held"), JsonNode(JsonList{JsonNode("move"), JsonNode("fire"), JsonNode("ability")}));
     EXPECT_EQ(field(*moved).at("startingWeapon").asBool(), some(bot->hasDefaultWeapon(frame())));
     EXPECT_EQ(field(*moved).at("abilityReady").asBool(), some(bot->canUseAbility(frame())));
@@ -89,6 +92,40 @@ TEST_F(MatchChannelTest, PlayersTellWhoIsLocalWhereEachStandsItsHealthAndWhatItH
         EXPECT_FALSE(field(player).at("local").asBool().get());
         EXPECT_TRUE(field(player).at("enemy").isNull());
     }
+}
+
+TEST_F(MatchChannelTest, TheLocalCharactersCrosshairShowsWhereTheCameraShowsIt) {
+    const Handle<Camera> camera = spawn("{position: [0, 0, -10], Camera: {}}")->getComponent<Camera>();
+    // The local character's fields.
+    const auto local = [&](Option<Vector2> crosshair) {
+        JsonObject found;
+        const JsonNode players = MatchChannel::playersOf(frame(), me, camera.get(), crosshair);
+        for (const JsonNode& player : *players.asList()) {
+            if (field(player).at("local").asBool().get()) {
+                found = *player.asObject();
+            } else {
+                EXPECT_EQ(player.asObject()->find("aimX"), nullptr) << "only the local character aims here";
+            }
+        }
+        return found;
+    };
+    const auto number = [](const JsonObject& fields, std::string_view key) {
+        return Fields{fields}.at(key).asSigned().get();
+    };
+    const Character* mine = nullptr;
+    ASSERT_TRUE(stepUntil([&mine] {
+        for (const Character& c : frame().GetAllCharacters())
+            if (!c.isBot() && c.isAlive()) mine = &c;
+        return mine != nullptr;
+    }));
+    const Vector2 at(mine->transform2D.position.x.asFloat(), mine->transform2D.position.y.asFloat());
+    // On the character itself, the crosshair shows where the character does; a unit higher is nearer the top.
+    const JsonObject onIt = local(some(at)), above = local(some(at + Vector2(0, 1)));
+    EXPECT_EQ(number(onIt, "aimX"), number(onIt, "screenX"));
+    EXPECT_EQ(number(onIt, "aimY"), number(onIt, "screenY"));
+    EXPECT_EQ(number(above, "aimX"), number(onIt, "aimX"));
+    EXPECT_LT(number(above, "aimY"), number(onIt, "aimY"));
+    EXPECT_TRUE(Fields{local(None)}.at("aimX").isNull()) << "no crosshair shows";
 }
 
 TEST_F(MatchChannelTest, TheMatchPartReadsThePlayersAtEachLookUntilTheMatchIsOver) {
