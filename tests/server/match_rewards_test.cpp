@@ -213,7 +213,8 @@ TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothi
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), format("[{0},3,6]", easy));
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), format("[{0},2000,2]", medium));
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.h")), format("[{0},25,0]", hard));
-    const PlayedStage next = play(2);
+    // A match that deals damage, whichever map its launch draws.
+    const PlayedStage next = playStage(fixture, client, now, 0, 1, true);
     const JsonNode& countedOn = next.played.questProgress.front();
     EXPECT_GT(integerAt(countedOn, "medium"), medium);
     const JsonNode again = json("match-finished", next.report());

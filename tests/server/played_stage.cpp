@@ -21,20 +21,28 @@ std::size_t PlayedStage::outcome(const std::string& userId) const {
 
 PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
                       std::uint32_t seed, bool won) {
-    fixture.server->setNow(now);
-    const Reply launched = client.action("launch-campaign", {{"stage", stage}});
-    if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
     const std::string& user = client.userId;
-    // The quests that the client counts from, as its state holds them.
-    const std::vector<DailyQuests> quests = {questsOf(client.login())};
-    PlayedStage played{
-        launched.json(),
-        won ? recordMatchThat(
-                  user, launched.json(), [&](const RecordedMatch& match) { return wonAndShot(match, user); }, quests)
-            : recordMatch(user, launched.json(), seed, quests)};
-    now += played.played.seconds();
-    fixture.server->setNow(now);
-    return played;
+    // Each launch draws its map, and on some no seed of the player's moves wins: a won stage is launched again.
+    for (int launch = 0; launch < (won ? 8 : 1); ++launch) {
+        fixture.server->setNow(now);
+        const Reply launched = client.action("launch-campaign", {{"stage", stage}});
+        if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
+        // The quests that the client counts from, as its state holds them.
+        const std::vector<DailyQuests> quests = {questsOf(client.login())};
+        try {
+            PlayedStage played{launched.json(),
+                               won ? recordMatchThat(
+                                         user, launched.json(),
+                                         [&](const RecordedMatch& match) { return wonAndShot(match, user); }, quests)
+                                   : recordMatch(user, launched.json(), seed, quests)};
+            now += played.played.seconds();
+            fixture.server->setNow(now);
+            return played;
+        } catch (const std::runtime_error&) {
+            if (!won) throw;
+        }
+    }
+    throw std::runtime_error("no launch of the stage was won");
 }
 
 } // namespace server::testing
