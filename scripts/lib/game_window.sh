@@ -164,24 +164,20 @@ shot() { import -window root "$out/$1.png"; }
 channel_read() { python3 "$(dirname "${BASH_SOURCE[0]}")/channel.py" "$channel" "$@"; }
 # press NAME [SECONDS]: the left button at the centre of the control NAME (its path, or the end of it, as the channel
 # names it), once it shows, stays put and the menu is settled; after SECONDS (default 30) it says what showed instead.
-press() {
-    local at
-    at=$(channel_read find "$1" --timeout "${2:-30}") || {
-        echo "$at"
-        return 1
-    }
-    # shellcheck disable=SC2086 # "X Y"
-    xdotool mousemove --window "$window" $at click 1
-}
+press() { pointer_on "$1" "${2:-30}" click 1; }
 # press_down NAME [SECONDS]: as press, but the left button stays down until let_go.
-press_down() {
-    local at
-    at=$(channel_read find "$1" --timeout "${2:-30}") || {
+press_down() { pointer_on "$1" "${2:-30}" mousedown 1; }
+# pointer_on NAME SECONDS ACTION...: moves the pointer to where a press reaches NAME, as press waits for it, then does
+# the xdotool ACTION there.
+pointer_on() {
+    local at name=$1 seconds=$2
+    shift 2
+    at=$(channel_read find "$name" --timeout "$seconds") || {
         echo "$at"
         return 1
     }
     # shellcheck disable=SC2086 # "X Y"
-    xdotool mousemove --window "$window" $at mousedown 1
+    xdotool mousemove --window "$window" $at "$@"
 }
 # let_go: lets the left button up.
 let_go() { xdotool mouseup 1; }
