@@ -88,6 +88,16 @@ protected:
             ::close(ownNetwork_);
         }
     }
+    /// Waits for the error screen's or a popup's text, as `text`, and how long after `clicked` it came, as `told`.
+    static WindowStep connectionMessage(const std::chrono::steady_clock::time_point& clicked,
+                                        std::chrono::steady_clock::duration& told, std::string& text) {
+        return waitFor("the connection's message", [clicked = &clicked, told = &told, text = &text] {
+            *told = std::chrono::steady_clock::now() - *clicked;
+            if (showing(GameScreenType::Error)) *text = errorText();
+            if (text->empty()) *text = popupText();
+            return !text->empty();
+        });
+    }
 
 private:
     int ownNetwork_ = -1;
@@ -117,13 +127,7 @@ TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutSaysItIsTheConnectionWithin15Sec
                 clicked = Clock::now();
                 return atMain();
             }),
-        waitFor("the connection's message",
-                [&] {
-                    told = Clock::now() - clicked;
-                    if (showing(GameScreenType::Error)) text = errorText();
-                    if (text.empty()) text = popupText();
-                    return !text.empty();
-                }),
+        connectionMessage(clicked, told, text),
     });
     EXPECT_LE(noticed, std::chrono::seconds(12));
     EXPECT_LE(told, std::chrono::seconds(15));
@@ -149,13 +153,7 @@ TEST_F(CutLineMenuWindowTest, PlayJustAfterTheLineIsCutSaysItIsTheConnection) {
                 friendServiceUp = session().friendService()->connectedAndLoggedInBoolRx.value();
                 return atMain();
             }),
-        waitFor("the connection's message",
-                [&] {
-                    told = Clock::now() - clicked;
-                    if (showing(GameScreenType::Error)) text = errorText();
-                    if (text.empty()) text = popupText();
-                    return !text.empty();
-                }),
+        connectionMessage(clicked, told, text),
     });
     EXPECT_TRUE(friendServiceUp);
     EXPECT_LE(told, std::chrono::seconds(15));
