@@ -195,10 +195,16 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     std::vector<ServerAPI::RequestError> errors;
     (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
 
-    // A won match of the first campaign stage, played as the game plays it, that completes all three quests.
+    // A won match of the first campaign stage, played as the game plays it, that completes all three quests. A
+    // launch draws its map, and on some a seed wins without Rook's knockouts: those launch again.
     std::int64_t now = std::time(nullptr);
     Option<MatchFinished::Response> won;
-    for (std::uint32_t seed = 1; !won && seed <= 8; ++seed) {
+    const auto completesAll = [](const MatchFinished::Response& reply) {
+        const auto& quests = reply.dailyQuests;
+        return reply.winStatus == MatchFinished::WinStatus::Won && quests.easy.canClaimReward() &&
+               quests.medium.canClaimReward() && quests.hard.canClaimReward();
+    };
+    for (std::uint32_t seed = 1; !won && seed <= 24; ++seed) {
         server->setNow(now);
         const auto matched = right(await(api.launchCampaign({CampaignStage{0}})));
         const auto played = server::testing::recordMatch(
@@ -217,9 +223,9 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
                                            .questProgress = progress,
                                            .map = MapGuid::fromString(matched.matched.map.guid),
                                            .inputs = played.inputs})));
-        if (reply.winStatus == MatchFinished::WinStatus::Won) won = some(reply);
+        if (completesAll(reply)) won = some(reply);
     }
-    ASSERT_TRUE(won) << "the first campaign stage was never won";
+    ASSERT_TRUE(won) << "no won match of the first campaign stage completed the three quests";
     const MatchFinished::Response& finished = won.get();
     s->editState([&](GameState& state) { state.user()->dailyQuests = finished.dailyQuests; });
 
