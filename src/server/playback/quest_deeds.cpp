@@ -10,6 +10,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
+#include "sim/values/game_mode_names.h"
 
 namespace server {
 namespace {

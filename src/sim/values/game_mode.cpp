@@ -1,5 +1,9 @@
 #include "sim/values/game_mode.h"
 
+#include <utility>
+
+#include "sim/values/game_mode_names.h"
+
 namespace detrix {
 
 Option<TeamGameMode> GameModeExts::toTeamGameMode(GameMode gm) {
@@ -25,6 +29,22 @@ GameMode TeamGameModeExts::toGameMode(TeamGameMode gm) {
 GameMode NonTeamGameModeExts::toGameMode(NonTeamGameMode gm) {
     using enum GameMode;
     return fold(gm, Deathmatch, Defender, Tutorial);
+}
+
+Option<GameMode> gameModeNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, GameMode> modes[] = {
+        {"deathmatch", GameMode::Deathmatch},
+        {"bombing-run", GameMode::BombingRun},
+        {"capture-the-flag", GameMode::CaptureTheFlag},
+        {"payload", GameMode::Payload},
+        {"harvest", GameMode::Harvest},
+        {"team-deathmatch", GameMode::TeamDeathmatch},
+        {"conquest", GameMode::Conquest},
+    };
+    for (const auto& [known, mode] : modes) {
+        if (name == known) return some(mode);
+    }
+    return None;
 }
 
 } // namespace detrix

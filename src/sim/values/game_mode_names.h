@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "sim/values/game_mode.h"
+
+namespace detrix {
+
+/// The mode of a name that the server's matched message and the quests write ("team-deathmatch"); none for another.
+/// Defender and the tutorial have no name.
+Option<GameMode> gameModeNamed(std::string_view name);
+
+} // namespace detrix
