@@ -1,5 +1,8 @@
 #include "online/wire/strs.h"
 
+#include "core/exts/enum_utils.h"
+#include "sim/values/game_mode_names.h"
+
 namespace online::Strs {
 namespace {
 
@@ -24,9 +27,13 @@ const Str<corvex::CloudRegionCode>& cloudRegionCode() {
 }
 
 const Str<TeamGameMode>& teamGameMode() {
-    static constexpr std::array<std::string_view, 6> texts{"bombing-run", "capture-the-flag", "payload",
-                                                           "harvest",     "team-deathmatch",  "conquest"};
-    return tableStr<TeamGameMode>(texts);
+    static const auto& str = immortal(Str<>::LambdaStr<TeamGameMode>([](const TeamGameMode& mode) {
+        if (EnumUtils::check(mode)) {
+            if (const auto name = gameModeName(TeamGameModeExts::toGameMode(mode))) return std::string(name.get());
+        }
+        throw ArgumentOutOfRangeException("unknown value", "s", toText(static_cast<std::int64_t>(mode)));
+    }));
+    return str;
 }
 
 const Str<VipLevel>& vipLevel() {

@@ -31,18 +31,30 @@ GameMode NonTeamGameModeExts::toGameMode(NonTeamGameMode gm) {
     return fold(gm, Deathmatch, Defender, Tutorial);
 }
 
+namespace {
+
+constexpr std::pair<std::string_view, GameMode> modeNames[] = {
+    {"deathmatch", GameMode::Deathmatch},
+    {"bombing-run", GameMode::BombingRun},
+    {"capture-the-flag", GameMode::CaptureTheFlag},
+    {"payload", GameMode::Payload},
+    {"harvest", GameMode::Harvest},
+    {"team-deathmatch", GameMode::TeamDeathmatch},
+    {"conquest", GameMode::Conquest},
+};
+
+} // namespace
+
 Option<GameMode> gameModeNamed(std::string_view name) {
-    static constexpr std::pair<std::string_view, GameMode> modes[] = {
-        {"deathmatch", GameMode::Deathmatch},
-        {"bombing-run", GameMode::BombingRun},
-        {"capture-the-flag", GameMode::CaptureTheFlag},
-        {"payload", GameMode::Payload},
-        {"harvest", GameMode::Harvest},
-        {"team-deathmatch", GameMode::TeamDeathmatch},
-        {"conquest", GameMode::Conquest},
-    };
-    for (const auto& [known, mode] : modes) {
+    for (const auto& [known, mode] : modeNames) {
         if (name == known) return some(mode);
+    }
+    return None;
+}
+
+Option<std::string_view> gameModeName(GameMode mode) {
+    for (const auto& [name, known] : modeNames) {
+        if (mode == known) return some(name);
     }
     return None;
 }

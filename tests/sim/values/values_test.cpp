@@ -93,7 +93,7 @@ TEST(GameMode, ConvertsToItsFamilyAndBack) {
     EXPECT_EQ(teamModes, 6);
 }
 
-TEST(GameMode, IsNamedAsTheServerWritesItAndOnlySo) {
+TEST(GameMode, IsNamedAsTheServerWritesItBothWays) {
     const std::pair<std::string_view, Option<GameMode>> cases[] = {
         {"deathmatch", some(GameMode::Deathmatch)},
         {"bombing-run", some(GameMode::BombingRun)},
@@ -108,7 +108,14 @@ TEST(GameMode, IsNamedAsTheServerWritesItAndOnlySo) {
         {"payload ", None},
         {"", None},
     };
-    for (const auto& [name, mode] : cases) EXPECT_EQ(gameModeNamed(name), mode) << name;
+    for (const auto& [name, mode] : cases) {
+        EXPECT_EQ(gameModeNamed(name), mode) << name;
+        if (mode) {
+            EXPECT_EQ(gameModeName(mode.get()), some(name)) << name;
+        }
+    }
+    for (const GameMode unnamed : {GameMode::Defender, GameMode::Tutorial, GameMode{9}})
+        EXPECT_TRUE(gameModeName(unnamed).isNone()) << toText(unnamed);
 }
 
 TEST(GameMode, AFoldCallsOnlyTheChosenCaseAndRefusesUnknownValues) {
