@@ -2,6 +2,7 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/collection_parsers.h"
+#include "sim/values/game_mode_names.h"
 
 namespace qel::replays::Parsers {
 namespace {
@@ -31,18 +32,7 @@ TechnologyValues readTechnologyValues(const Config& config) {
 }
 
 GameMode readGameMode(const std::string& name) {
-    static constexpr std::pair<std::string_view, GameMode> modes[] = {
-        {"deathmatch", GameMode::Deathmatch},
-        {"bombing-run", GameMode::BombingRun},
-        {"capture-the-flag", GameMode::CaptureTheFlag},
-        {"payload", GameMode::Payload},
-        {"harvest", GameMode::Harvest},
-        {"team-deathmatch", GameMode::TeamDeathmatch},
-        {"conquest", GameMode::Conquest},
-    };
-    for (const auto& [known, mode] : modes) {
-        if (name == known) return mode;
-    }
+    if (const auto mode = gameModeNamed(name)) return mode.get();
     throw ArgumentOutOfRangeException("unknown value", "s", name);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sim/data/assets/weapon_data.h"
+#include "sim/state/events/standard_quests.h"
 
 namespace qel::replays::daily_quests {
 
@@ -24,26 +25,6 @@ template <class WeaponKind>
 bool isFor(const Kind& kind, AssetRefRangedWeaponData weapon) {
     const auto* quest = std::get_if<WeaponKind>(&kind);
     return quest && weapon.asset() && weapon->guid == quest->weaponId.asString();
-}
-
-/// The quest that such a kill or hit serves besides the general one.
-Option<StandardQuestType> specialQuest(EnemyKilledModifier victim) {
-    switch (victim) {
-        case EnemyKilledModifier::HoldingBomb: return some(KillBombHolder);
-        case EnemyKilledModifier::HoldingFlag: return some(KillFlagHolder);
-        case EnemyKilledModifier::HoldingHarvestTokens: return some(KillRingHolder);
-        case EnemyKilledModifier::NearPayload: return some(KillEnemyNearPayload);
-        default: return None;
-    }
-}
-
-Option<StandardQuestType> specialQuest(DamageType type) {
-    switch (type) {
-        case DamageType::Melee: return some(DealDamageWithMelee);
-        case DamageType::AbilityPushAway: return some(DealDamageWithBMan);
-        case DamageType::Turret: return some(DealDamageWithTurret);
-        default: return None;
-    }
 }
 
 bool isStandard(const Kind& kind, Option<StandardQuestType> type) { return type && isStandard(kind, type.get()); }

@@ -2,6 +2,7 @@
 
 #include "core/json/config.h"
 #include "records/matched/parsers.h"
+#include "sim/state/events/standard_quests.h"
 
 namespace qel::replays::daily_quests {
 namespace {
@@ -16,31 +17,10 @@ auto& pick(DailyQuestId id, auto& easy, auto& medium, auto& hard) {
 }
 
 Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t code) {
-    using enum StandardQuestType;
-    switch (code) {
-        case 0: return KillEnemies;
-        case 1: return KestrumStandardQuestType::GainScore;
-        case 2: return DealDamage;
-        case 5: return CollectArmor;
-        case 6: return KestrumStandardQuestType::WinGame;
-        case 8: return FreezeEnemies;
-        case 9: return StunEnemies;
-        case 10: return SetEnemiesOnFire;
-        case 12: return PunchEnemy;
-        case 14: return DeliverBombs;
-        case 15: return DeliverFlags;
-        case 16: return HoldHarvestTokens;
-        case 17: return MovePayload;
-        case 18: return DealDamageWithBMan;
-        case 19: return DealDamageWithTurret;
-        case 20: return ReturnFlags;
-        case 21: return KillBombHolder;
-        case 22: return KillFlagHolder;
-        case 23: return KillRingHolder;
-        case 24: return KillEnemyNearPayload;
-        case 25: return DealDamageWithMelee;
-        default: fail("Unknown quest discriminator {0}", code);
-    }
+    if (code == 1) return KestrumStandardQuestType::GainScore;
+    if (code == 6) return KestrumStandardQuestType::WinGame;
+    if (const auto standard = standardQuestOfCode(code)) return standard.get();
+    fail("Unknown quest discriminator {0}", code);
 }
 
 template <class Kind, class Parameter>

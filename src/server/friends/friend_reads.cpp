@@ -1,6 +1,7 @@
 // The readers of the fields of a request.
 #include "core/text/utf8.h"
 #include "server/friends/friend_hub.h"
+#include "sim/values/game_mode_names.h"
 
 namespace server::hub {
 
@@ -65,9 +66,8 @@ JsonNode readGameModes(const JsonFields& data, std::string_view key) {
     JsonList list;
     for (const JsonNode& mode : modes.list("modes")) {
         const std::string& text = readText(mode, modes.pathOf("modes"));
-        static constexpr std::array<std::string_view, 6> teamModes = {"bombing-run", "capture-the-flag", "payload",
-                                                                      "harvest",     "team-deathmatch",  "conquest"};
-        if (std::ranges::find(teamModes, text) == teamModes.end()) modes.fail("modes", "expected team modes");
+        const auto named = detrix::gameModeNamed(text);
+        if (!named || !detrix::GameModeExts::isTeamBased(named.get())) modes.fail("modes", "expected team modes");
         if (std::ranges::find(list, JsonNode(text)) == list.end()) list.push_back(text);
     }
     if (list.empty()) modes.fail("modes", "expected at least one mode");

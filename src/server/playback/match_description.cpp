@@ -7,6 +7,7 @@
 #include "server/content/json_fields.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/data/match/technology_values.h"
+#include "sim/values/game_mode_names.h"
 
 namespace server {
 namespace {
@@ -117,22 +118,6 @@ const SimulationConfig& simulationConfig() {
 }
 
 } // namespace
-
-Option<GameMode> gameModeNamed(std::string_view name) {
-    static constexpr std::pair<std::string_view, GameMode> modes[] = {
-        {"deathmatch", GameMode::Deathmatch},
-        {"bombing-run", GameMode::BombingRun},
-        {"capture-the-flag", GameMode::CaptureTheFlag},
-        {"payload", GameMode::Payload},
-        {"harvest", GameMode::Harvest},
-        {"team-deathmatch", GameMode::TeamDeathmatch},
-        {"conquest", GameMode::Conquest},
-    };
-    for (const auto& [known, mode] : modes) {
-        if (name == known) return some(mode);
-    }
-    return None;
-}
 
 MatchDescription describeMatch(const JsonNode& matched) {
     try {

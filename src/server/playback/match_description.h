@@ -4,7 +4,6 @@
 #include "server/base.h"
 #include "sim/data/match/runtime_config.h"
 #include "sim/data/match/server_game_data.h"
-#include "sim/values/game_mode.h"
 
 namespace server {
 
@@ -13,9 +12,6 @@ struct MatchDescription {
     detrix::IServerGameData::Ptr serverGameData;
     detrix::RuntimeConfig runtimeConfig;
 };
-
-/// The mode of a name that the matched message and the quests write ("team-deathmatch"); none for another.
-Option<detrix::GameMode> gameModeNamed(std::string_view name);
 
 /// The match of a matched message that the server sent ("gameModeWithTeams", "map", "rngSeed" and the overrides),
 /// over the installed assets. Throws `FormatException` for a message that names what they do not hold.

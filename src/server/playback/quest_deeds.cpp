@@ -1,15 +1,16 @@
 #include "server/playback/quest_deeds.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/values/clamp.h"
 #include "core/values/guid.h"
 #include "server/playback/match_description.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
+#include "sim/state/events/standard_quests.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
+#include "sim/values/game_mode_names.h"
 
 namespace server {
 namespace {
@@ -27,24 +28,6 @@ enum Code : std::uint64_t {
     DealDamageWith = 11,
     WinGameMode = 13,
 };
-
-/// The simulation's kind of each bare code, by the quest code table; none for the codes of other kinds.
-Option<StandardQuestType> standardOf(std::uint64_t code) {
-    using enum StandardQuestType;
-    static constexpr std::array<std::pair<std::uint64_t, StandardQuestType>, 19> kinds = {{
-        {0, KillEnemies},           {2, DealDamage},      {5, CollectArmor},
-        {8, FreezeEnemies},         {9, StunEnemies},     {10, SetEnemiesOnFire},
-        {12, PunchEnemy},           {14, DeliverBombs},   {15, DeliverFlags},
-        {16, HoldHarvestTokens},    {17, MovePayload},    {18, DealDamageWithBMan},
-        {19, DealDamageWithTurret}, {20, ReturnFlags},    {21, KillBombHolder},
-        {22, KillFlagHolder},       {23, KillRingHolder}, {24, KillEnemyNearPayload},
-        {25, DealDamageWithMelee},
-    }};
-    for (const auto& [known, kind] : kinds) {
-        if (known == code) return some(kind);
-    }
-    return None;
-}
 
 /// A quest kind as its JSON form gives it.
 struct QuestKind {
@@ -76,27 +59,13 @@ bool isWeapon(const AssetRefRangedWeaponData& weapon, const std::string& guid) {
 
 /// The kind of quest that such a kill serves besides killing, or such a hit besides dealing damage.
 Option<StandardQuestType> specialQuest(const Deed& deed) {
-    using enum StandardQuestType;
-    if (deed.kind == Deed::Kind::Kill) {
-        switch (EnemyKilledModifier(deed.detail)) {
-            case EnemyKilledModifier::HoldingBomb: return some(KillBombHolder);
-            case EnemyKilledModifier::HoldingFlag: return some(KillFlagHolder);
-            case EnemyKilledModifier::HoldingHarvestTokens: return some(KillRingHolder);
-            case EnemyKilledModifier::NearPayload: return some(KillEnemyNearPayload);
-            default: return None;
-        }
-    }
-    switch (DamageType(deed.detail)) {
-        case DamageType::Melee: return some(DealDamageWithMelee);
-        case DamageType::AbilityPushAway: return some(DealDamageWithBMan);
-        case DamageType::Turret: return some(DealDamageWithTurret);
-        default: return None;
-    }
+    if (deed.kind == Deed::Kind::Kill) return detrix::specialQuest(EnemyKilledModifier(deed.detail));
+    return detrix::specialQuest(DamageType(deed.detail));
 }
 
 /// Whether a kill or a hit counts for a quest of `kind`.
 bool counts(const QuestKind& kind, const Deed& deed) {
-    const auto standard = standardOf(kind.code);
+    const auto standard = standardQuestOfCode(kind.code);
     const bool plain = kind.parameter.empty() && standard;
     const auto special = specialQuest(deed);
     if (plain && special && standard.get() == special.get()) return true;
@@ -173,7 +142,7 @@ std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, con
     if (kind.code == GainScore && kind.parameter.empty())
         return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(stored) + deeds.teamPoints, UINT32_MAX));
     float current = float(stored);
-    const auto standard = kind.parameter.empty() ? standardOf(kind.code) : None;
+    const auto standard = kind.parameter.empty() ? standardQuestOfCode(kind.code) : None;
     for (const Deed& deed : deeds.deeds) {
         switch (deed.kind) {
             case Deed::Kind::Kill:

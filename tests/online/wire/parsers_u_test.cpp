@@ -28,6 +28,7 @@ TEST_F(ParsersUTest, RegionsAreReadInAnyCaseAndWrittenByTheirTable) {
     EXPECT_THROW((void)Strs::feedbackRating().asString(static_cast<FeedbackRating>(3)), ArgumentOutOfRangeException);
     EXPECT_THROW((void)Strs::cloudRegionCode().asString(static_cast<CloudRegionCode>(14)), ArgumentOutOfRangeException);
     EXPECT_THROW((void)Strs::vipLevel().asString(static_cast<VipLevel>(3)), ArgumentOutOfRangeException);
+    EXPECT_THROW((void)Strs::teamGameMode().asString(static_cast<TeamGameMode>(6)), ArgumentOutOfRangeException);
 }
 
 TEST_F(ParsersUTest, IdsSetsAndDictionaries) {

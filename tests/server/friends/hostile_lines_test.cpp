@@ -41,6 +41,16 @@ TEST(FriendService, HostileLinesNeverStopTheService) {
          R"({"type":"update-regions","data":{"regions":{"eu":20,"EU":30}}})"
          "\n",
          false},
+        {"a mode without teams among the team modes",
+         R"({"type":"set-game-modes","data":{"msgId":"AAAAAAAAAAAAAAAAAAAAAQ",)"
+         R"("gameModes":{"type":"team","modes":["payload","deathmatch"]}}})"
+         "\n",
+         false},
+        {"a mode by another name",
+         R"({"type":"set-game-modes","data":{"msgId":"AAAAAAAAAAAAAAAAAAAAAQ",)"
+         R"("gameModes":{"type":"team","modes":["Payload"]}}})"
+         "\n",
+         false},
         {"a user id that is none",
          R"({"type":"unfriend","data":{"msgId":"AAAAAAAAAAAAAAAAAAAAAA","id":"x"}})"
          "\n",

@@ -6,6 +6,7 @@
 #include "sim/values/draw2.h"
 #include "sim/values/fp_exts.h"
 #include "sim/values/game_mode.h"
+#include "sim/values/game_mode_names.h"
 #include "sim/values/layers.h"
 #include "sim/values/optionals.h"
 #include "sim/values/qguid.h"
@@ -90,6 +91,31 @@ TEST(GameMode, ConvertsToItsFamilyAndBack) {
         teamModes += GameModeExts::isTeamBased(mode);
     }
     EXPECT_EQ(teamModes, 6);
+}
+
+TEST(GameMode, IsNamedAsTheServerWritesItBothWays) {
+    const std::pair<std::string_view, Option<GameMode>> cases[] = {
+        {"deathmatch", some(GameMode::Deathmatch)},
+        {"bombing-run", some(GameMode::BombingRun)},
+        {"capture-the-flag", some(GameMode::CaptureTheFlag)},
+        {"payload", some(GameMode::Payload)},
+        {"harvest", some(GameMode::Harvest)},
+        {"team-deathmatch", some(GameMode::TeamDeathmatch)},
+        {"conquest", some(GameMode::Conquest)},
+        {"defender", None},
+        {"tutorial", None},
+        {"Payload", None},
+        {"payload ", None},
+        {"", None},
+    };
+    for (const auto& [name, mode] : cases) {
+        EXPECT_EQ(gameModeNamed(name), mode) << name;
+        if (mode) {
+            EXPECT_EQ(gameModeName(mode.get()), some(name)) << name;
+        }
+    }
+    for (const GameMode unnamed : {GameMode::Defender, GameMode::Tutorial, GameMode{9}})
+        EXPECT_TRUE(gameModeName(unnamed).isNone()) << toText(unnamed);
 }
 
 TEST(GameMode, AFoldCallsOnlyTheChosenCaseAndRefusesUnknownValues) {
