@@ -3,6 +3,7 @@
 #include "flow/support/main_screen_test.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/main/main_screen.h"
+#include "menus/support/layout_faults.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
@@ -10,20 +11,7 @@
 namespace flow {
 namespace {
 
-/// From a phone held upright, shown landscape between bars, through 4:3 and 16:9 to 21:9.
-constexpr std::pair<int, int> windowSizes[]{{1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}, {720, 1280}};
-
-bool overlap(const WindowRect& a, const WindowRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-/// Whether one of the two paths names a node inside the other, as a click zone inside a button.
-bool nested(const std::string& a, const std::string& b) {
-    const auto inside = [](const std::string& outer, const std::string& inner) {
-        return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
-    };
-    return inside(a, b) || inside(b, a);
-}
+using menus::testing::windowShapes;
 
 class MainScreenLayoutTest : public testing::MainScreenTest {
 protected:
@@ -56,33 +44,21 @@ TEST_F(MainScreenLayoutTest, EveryShapeOfWindowShowsTheHomeScreensControlsWholeA
         SCOPED_TRACE(campaign ? "campaign" : "multiplayer");
         if (!campaign) controller.screens->gameModesPopup().deselectCampaignAndPlayground();
         std::vector<std::string> designed;
-        for (const auto& [width, height] : windowSizes) {
+        for (const auto& [width, height] : windowShapes) {
             SCOPED_TRACE(::testing::Message() << width << "x" << height);
             Screen::setWindowSize(width, height);
             step(3);
-            const std::string screen = pathOf(controller.screens->backing->mainScreen->node()) + "/";
-            std::vector<std::string> paths;
+            const std::string screen = pathOf(controller.screens->backing->mainScreen->node());
             const auto controls = shownControls();
-            for (const auto& control : controls) paths.push_back(control.path);
             if (designed.empty()) {
-                designed = paths;
-                for (const auto name : {"Buttons/Customize", "Buttons/Switch", "Buttons/Upgrades",
-                                        "PlayArea/Play", // or the highlight over it
-
+                designed = menus::testing::pathsOf(controls);
+                // PLAY, or the first-time highlight over it.
+                for (const auto name : {"Buttons/Customize", "Buttons/Switch", "Buttons/Upgrades", "PlayArea/Play",
                                         "Chat/Tabs/Global", "Chat/Global/Input"}) {
                     EXPECT_THAT(designed, ::testing::Contains(::testing::HasSubstr(name)));
                 }
             }
-            EXPECT_EQ(paths, designed);
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-                for (std::size_t j = i + 1; j < controls.size(); ++j) {
-                    const bool ofTheScreen =
-                        controls[i].path.starts_with(screen) || controls[j].path.starts_with(screen);
-                    if (!ofTheScreen || nested(controls[i].path, controls[j].path)) continue;
-                    EXPECT_FALSE(overlap(controls[i].rect, controls[j].rect))
-                        << controls[i].path << " and " << controls[j].path;
-                }
-            }
+            EXPECT_THAT(menus::testing::layoutFaults(controls, screen, designed), ::testing::IsEmpty());
         }
     }
 }
@@ -97,7 +73,7 @@ TEST_F(MainScreenLayoutTest, TheMenusPreviewIsLaidOutAsTheMenuIs) {
     step(2);
     ASSERT_TRUE(preview->getComponent<menus::MenusPreview>()->shown());
     const auto& shown = *preview->getComponent<menus::MenusPreview>()->shown();
-    for (const auto& [width, height] : windowSizes) {
+    for (const auto& [width, height] : windowShapes) {
         Screen::setWindowSize(width, height);
         step(2);
         EXPECT_LT(Vector2::distance(canvasSize(shown), canvasSize(main)), 1) << width << "x" << height;
