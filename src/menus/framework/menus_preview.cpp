@@ -35,11 +35,13 @@ void MenusPreview::start() {
             [](const ScreenEventPtr& event) { Log::d().info(format("Preview event: {0}", screenEventText(*event))); },
         .blockEvents = AtLeastOne(),
     };
-    // Parts of screens, such as rows and menus, have no canvas of their own: they get the menus' usual one.
+    // Parts of screens, such as rows and menus, have no canvas of their own: they get the menus' usual one. It is the
+    // outermost, so it sets the units of a template's own canvas too, as the main scene's menu canvas does: at least
+    // the designed size both ways.
     const auto canvas = SceneNode::create("PreviewCanvas");
     canvas->transform().setParent(&node().transform());
     canvas->addComponent<Canvas>();
-    canvas->addComponent<CanvasScaler>()->match = some(1.f);
+    canvas->addComponent<CanvasScaler>();
     shown_ = instantiate(Resources::require<SceneNode>(chosen), canvas);
     const auto sample = samples().find(chosen);
     if (sample != samples().end()) {

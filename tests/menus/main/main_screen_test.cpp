@@ -1,6 +1,7 @@
 #include "menus/main/main_screen.h"
 
 #include "../../online/records/login_reply.h"
+#include "../support/layout_faults.h"
 #include "../support/main_screen_values.h"
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
@@ -8,6 +9,8 @@
 #include "game/data/database/kestrum_db.h"
 #include "online/friends/out_msg.h"
 #include "platform/engine/text/rich_text.h"
+#include "platform/engine/ui/tools/shown_controls.h"
+#include "platform/engine/window/screen.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -242,6 +245,48 @@ TEST_F(MainScreenTest, TheChatCornerShowsTwoWholeMessagesWithTheirSenders) {
         const auto* lines = view->scrollRect->node().getComponent<RectTransform>().get();
         EXPECT_LE(view->messagesContainer->rect().height, lines->rect().height);
     }
+}
+
+// Alone and in a party, with each tab of the chat corner open, at every shape of window the screen shows the
+// controls that it shows at the designed size, and no two of them overlap: the corner's tabs, field, switches and
+// buttons keep clear of the party's places and the character's buttons. The screen stands in a canvas scaled as the
+// main scene's menu is, at least the designed size both ways.
+TEST_F(MainScreenTest, EveryTabOfTheChatCornerKeepsClearOfThePartyAtEveryShapeOfWindow) {
+    const auto canvas = spawn("Canvas: \nCanvasScaler: {referenceResolution: [1920, 1080]}");
+    // Made inside it, since a canvas of the screen's own finds the canvas it lies in as it wakes.
+    screen->node().setActive(false);
+    screen = instantiate(Resources::require<SceneNode>("templates/menus/main/main_screen"), canvas)
+                 ->getComponent<MainScreen>();
+    const auto init = make();
+    init->onEnter();
+    const auto panel = screen->chatPanel;
+    const auto tab = [](Handle<ScreenTab> tab) { return Handle<SceneNode>(&tab->node()); };
+    const std::pair<std::string, std::vector<Handle<SceneNode>>> cases[]{
+        {"null", {tab(panel->globalChatTab), tab(panel->partySettingsTab)}},
+        {FakeFriends::partyJson({1, 2}), {tab(panel->globalChatTab), tab(panel->partyChatTab)}},
+        {FakeFriends::partyJson({1, 2, 3, 4}), {tab(panel->partyChatTab)}}};
+    const std::string root = canvas->name() + "/" + screen->node().name();
+    for (const auto& [party, tabs] : cases) {
+        friends.login(party);
+        for (const auto& open : tabs) {
+            nextFrame();
+            click(open);
+            std::vector<std::string> designed;
+            for (const auto& [width, height] : testing::windowShapes) {
+                SCOPED_TRACE(::testing::Message() << party << ", " << open->name() << ", " << width << "x" << height);
+                Screen::setWindowSize(width, height);
+                step(3);
+                const auto controls = shownControls();
+                if (designed.empty()) {
+                    designed = testing::pathsOf(controls);
+                    for (const auto name : {"Buttons/Customize", "Buttons/Switch", "Buttons/Upgrades"})
+                        EXPECT_THAT(designed, ::testing::Contains(root + "/Stage/Main/" + name));
+                }
+                EXPECT_THAT(testing::layoutFaults(controls, root, designed), ::testing::IsEmpty());
+            }
+        }
+    }
+    Screen::setWindowSize(1280, 720);
 }
 
 TEST_F(MainScreenTest, TheMissionsBarShowsThePlayersQuestsAndStartsCollapsedOnEveryEntry) {

@@ -94,8 +94,8 @@ Input rivalInput(const Frame& f, const BakedMap&) {
 
 struct TutorialPlay : RealMaps {
     /// Plays `mapName` in the tutorial mode for at most `seconds`, the player against one bot of `character`.
-    const Frame& play(const std::string& mapName, const char* character, Input (*pupil)(const Frame&, const BakedMap&),
-                      int seconds) {
+    const Frame& play(const std::string& mapName, const char* character,
+                      const std::function<Input(const Frame&, const BakedMap&)>& pupil, int seconds) {
         const BakedMap& map = *content.findMap(mapName);
         const RuntimePlayer you{QGuid::fromName("pupil"), Nonce{{1, 2, 3}}};
         ServerPlayerData user;
@@ -107,6 +107,8 @@ struct TutorialPlay : RealMaps {
         const auto side =
             ServerTeamComposition().withUser(you.userId, user).withBot(QGuid::fromName("teacher"), teacher);
 
+        // A match played before goes first: its session plays its game.
+        session.reset();
         game = std::make_unique<DetrixGame>(
             callbacks, std::make_shared<ServerGameData::NonTeamBased>(NonTeamGameMode::Tutorial, side),
             some(content.runtimeConfig(map, 1)));
@@ -162,6 +164,44 @@ TEST_F(TutorialPlay, TheStartingModesTutorialHoldsThePlayerWhoDoesNotFight) {
     EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, 1);
     const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
     EXPECT_LT(you.transform2D.position.x, 31);
+}
+
+// A knockout counts for the step in which it happened. A teacher knocked out in a step's last moment, the player
+// walking on past the step's end before it is back, comes back where that step sent it, not on the bench beyond the
+// next shutter: that shutter stays shut until a knockout in the next step. The player fights until the knockout
+// before the last, waits short of the step's end to knock the teacher out there, then walks on and never shoots again.
+TEST_F(TutorialPlay, AKnockoutAsAStepEndsDoesNotOpenTheNextStepsShutter) {
+    struct Case {
+        const char* step;
+        int knockouts;
+        FP waitAt, nextShutter;
+    };
+    for (const Case& c : {Case{"rival", 1, 9, 30.5_fp}, Case{"duel", 2, 30.8_fp, 56.5_fp}}) {
+        SCOPED_TRACE(c.step);
+        const Frame& f = play(
+            "sparring", "pip",
+            [&c](const Frame& frame, const BakedMap& map) {
+                Input input = rivalInput(frame, map);
+                const int knockouts = frame.GetAllCharacters()
+                                          .find([](const Character& each) { return each.isBot(); })
+                                          ->stats(frame)
+                                          .deaths;
+                const FP at = frame.GetAllCharacters()
+                                  .find([](const Character& each) { return !each.isBot(); })
+                                  ->transform2D.position.x;
+                const bool waits = knockouts == c.knockouts - 1 && at > c.waitAt;
+                if (waits) input.setMovementType(MovementType::Still);
+                if (knockouts >= c.knockouts || (knockouts == c.knockouts - 1 && !waits))
+                    input.ranged = Button::fromHeld(false);
+                return input;
+            },
+            60);
+        const Character& teacher = *f.GetAllCharacters().find([](const Character& each) { return each.isBot(); });
+        EXPECT_EQ(teacher.stats(f).deaths, c.knockouts);
+        EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, c.knockouts) << "the step after";
+        const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+        EXPECT_LT(you.transform2D.position.x, c.nextShutter);
+    }
 }
 
 } // namespace
