@@ -27,9 +27,15 @@ install_dependencies() {
         echo "Not a Debian system: install the equivalents of scripts/packages.txt yourself." >&2
         return 0
     fi
+    # All were there at the last check, and still are while neither the list nor the system's package database has
+    # changed since: the query took 0.03 s of every `./run` before the game started.
+    local checked=$root/build/packages-checked
+    if [ "$checked" -nt "$root/scripts/packages.txt" ] && [ "$checked" -nt /var/lib/dpkg/status ]; then return 0; fi
     local packages
     mapfile -t packages < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
     install_packages "${packages[@]}"
+    mkdir -p "$root/build"
+    touch "$checked"
 }
 
 # build PRESET [TARGET...]: configures on first use, then builds. Progress goes to standard error. Ninja itself is

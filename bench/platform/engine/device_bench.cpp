@@ -45,6 +45,7 @@ void paintAndDraw(benchmark::State& state) {
             painter.draw({.vertices = std::span(vertices).subspan(call * perCall, perCall),
                           .texture = textures[call % 2].get()});
         }
+        painter.finish();
         device.clear(nullptr, Color::black);
         device.draw(nullptr, list);
         device.finishPreviousFrame();
@@ -73,6 +74,45 @@ void paintOnly(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(list.vertices.size());
 }
 BENCHMARK(paintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// The painter alone on a list of rows as the menus draw them: each row's panel, an icon over it and a line of
+/// glyphs over both, in three textures. Every row after the first joins the three calls of those before it, as it
+/// touches nothing of theirs, until the footprints looked at run out.
+void paintRows(benchmark::State& state) {
+    registerEngineTypes();
+    FrameLoop::reset();
+    const Window window({.offscreen = true});
+    const Handle<Texture> textures[] = {create<Texture>(Bitmap(64, 64, Color::white)),
+                                        create<Texture>(Bitmap(64, 64, Color::gray)),
+                                        create<Texture>(Bitmap(64, 64, Color::black))};
+    const int rows = static_cast<int>(state.range(0));
+    const float height = screen.y / static_cast<float>(rows);
+    std::vector<Vertex> panels, icons, glyphs;
+    for (int row = 0; row < rows; ++row) {
+        const float y = static_cast<float>(row) * height;
+        appendQuad(panels, {0, y, screen.x, height}, Color(1, 1, 1, 0.8f));
+        appendQuad(icons, {4, y, height, height});
+        for (int glyph = 0; glyph < 12; ++glyph)
+            appendQuad(glyphs, {height + 8 + static_cast<float>(glyph) * 10, y, 9, height});
+    }
+    const size_t glyphVertices = glyphs.size() / static_cast<size_t>(rows);
+    DrawList list;
+    for (auto _ : state) {
+        list.clear();
+        Painter painter(&list, Projection::pixels(screen));
+        for (int row = 0; row < rows; ++row) {
+            painter.draw({.vertices = std::span(panels).subspan(row * 4, 4), .texture = textures[0].get()});
+            painter.draw({.vertices = std::span(icons).subspan(row * 4, 4), .texture = textures[1].get()});
+            painter.draw({.vertices = std::span(glyphs).subspan(row * glyphVertices, glyphVertices),
+                          .texture = textures[2].get()});
+        }
+        painter.finish();
+        benchmark::DoNotOptimize(list.indices.data());
+    }
+    state.counters["drawCalls"] = static_cast<double>(list.batches.size());
+    state.counters["triangles"] = static_cast<double>(list.indices.size() / 3);
+}
+BENCHMARK(paintRows)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kestrum

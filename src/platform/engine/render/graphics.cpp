@@ -110,6 +110,7 @@ void Graphics::paint(Handle<RenderTexture> target, const Projection& projection,
     list.clear();
     Painter painter(device ? &list : nullptr, projection, camera);
     paint(painter);
+    painter.finish();
     if (device) {
         device->draw(target.get(), list);
         frame().stats.uploadSeconds += device->takeUploadSeconds();

@@ -140,6 +140,30 @@ Painter::Painter(DrawList* list, const Projection& projection, Camera* camera)
     }
 }
 
+Painter::~Painter() { finish(); }
+
+void Painter::finish() {
+    if (!list_ || !std::exchange(scattered_, false)) return;
+    auto& indices = list_->indices;
+    auto& footprints = list_->footprints;
+    auto& ordered = list_->spareIndices;
+    ordered.resize(indices.size());
+    uint32_t next = 0;
+    for (auto& batch : list_->batches) {
+        batch.firstIndex = next;
+        next += batch.indexCount;
+        // From the batch's last group back to its first, each just before the one after it.
+        uint32_t end = next;
+        for (auto i = batch.lastFootprint; i >= 0; i = footprints[i].previous) {
+            auto& group = footprints[i];
+            end -= group.indexCount;
+            std::copy_n(indices.begin() + group.firstIndex, group.indexCount, ordered.begin() + end);
+            group.firstIndex = end;
+        }
+    }
+    indices.swap(ordered);
+}
+
 void Painter::drawSprite(Sprite& sprite, const Matrix& transform, Color tint, const Material* material) {
     const auto area = sprite.localRect();
     const auto corner = [&](Vector2 uv) { return Vertex{.position = area.pointAt(uv), .uv = uv, .uv1 = uv}; };
@@ -357,14 +381,12 @@ void Painter::appendIndices(const DrawItem& item, uint32_t firstVertex, DrawStat
     if (chosen == batches.size()) {
         batches.push_back({state, static_cast<uint32_t>(start)});
     } else if (chosen + 1 < batches.size()) {
-        // Drawn before the later batches, which it does not touch.
-        const auto at = indices.begin() + batches[chosen].firstIndex + batches[chosen].indexCount;
-        std::rotate(at, indices.begin() + static_cast<std::ptrdiff_t>(start), indices.end());
-        for (size_t later = chosen + 1; later < batches.size(); ++later) batches[later].firstIndex += count;
+        // Drawn before the later batches, which it does not touch; `finish` moves it there.
+        scattered_ = true;
     }
     auto& batch = batches[chosen];
     batch.indexCount += count;
-    list_->footprints.push_back({low, high, batch.lastFootprint});
+    list_->footprints.push_back({low, high, batch.lastFootprint, static_cast<uint32_t>(start), count});
     batch.lastFootprint = static_cast<int32_t>(list_->footprints.size() - 1);
 }
 

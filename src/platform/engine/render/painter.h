@@ -34,7 +34,9 @@ struct DrawItem {
 
 /// Takes the triangles of one pass, back to front, and joins them into as few draw calls as it can: neighbours that
 /// share a state, and a later group with an earlier batch of its state when it touches nothing drawn in between, which
-/// leaves every pixel as it would be in order. It allocates nothing once its list has grown.
+/// leaves every pixel as it would be in order. A group that joins an earlier batch is appended as any other, and
+/// `finish` puts each batch's groups together once, so a pass costs the same whatever joins it makes. It allocates
+/// nothing once its list has grown.
 class Painter {
 public:
     /// What applies to everything drawn; whoever changes it puts it back afterwards.
@@ -47,6 +49,14 @@ public:
 
     /// Without a list it draws nothing.
     Painter(DrawList* list, const Projection& projection, Camera* camera = nullptr);
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+    /// Finishes the list.
+    ~Painter();
+
+    /// Puts the list's indices in the order of its batches, each batch's groups in the order painted, as the device
+    /// reads them; until then a batch's `firstIndex` may be stale. Painting may go on after it.
+    void finish();
 
     /// Null in the overlay pass.
     Camera* camera() const { return camera_; }
@@ -96,6 +106,8 @@ private:
     Option<DrawState> last_;
     Camera* camera_;
     Fog fog_;
+    /// Some group joined a batch before the last since `finish`.
+    bool scattered_ = false;
 };
 
 } // namespace kestrum

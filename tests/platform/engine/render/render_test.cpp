@@ -297,6 +297,44 @@ TEST_F(RenderTest, LaterGroupsJoinEarlierBatchesPastWhatTheyDoNotTouch) {
     }
 }
 
+TEST_F(RenderTest, GroupsThatJoinAnEarlierBatchLieWithItOnceFinished) {
+    // Rows of a panel and an icon over it, each row beside the last: every panel joins the first call and every icon
+    // the second, painted in turn.
+    const Handle<Texture> textures[] = {create<Texture>(Bitmap(4, 4, Color::blue)),
+                                        create<Texture>(Bitmap(4, 4, Color::red))};
+    DrawList list;
+    Painter painter(&list, Projection::pixels({200, 100}));
+    const auto row = [&](float x) {
+        for (const auto& texture : textures) {
+            std::vector<Vertex> quad;
+            appendQuad(quad, {x, 0, 20, 20}, Color(1, 1, 1, 0.5f));
+            painter.draw({.vertices = quad, .texture = texture.get()});
+        }
+    };
+    // Each batch's quads, by their first vertex, in the order painted; the batches one after the other.
+    const auto expected = [](std::initializer_list<std::initializer_list<uint32_t>> batches) {
+        std::vector<uint32_t> indices;
+        for (const auto& batch : batches) {
+            for (const uint32_t v : batch) indices.insert(indices.end(), {v, v + 1, v + 2, v + 2, v + 3, v});
+        }
+        return indices;
+    };
+    row(0);
+    row(50);
+    painter.finish();
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.indices, expected({{0, 8}, {4, 12}}));
+    EXPECT_EQ(list.batches[1].firstIndex, 12u);
+
+    // Painting goes on after it, and the next finish keeps what the first put in order.
+    row(100);
+    painter.finish();
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.indices, expected({{0, 8, 16}, {4, 12, 20}}));
+    EXPECT_EQ(list.batches[1].firstIndex, 18u);
+    EXPECT_EQ(list.batches[1].indexCount, 18u);
+}
+
 TEST_F(RenderTest, WhatLiesWhollyInsideItsClipSharesACallWithAnyClip) {
     std::vector<Vertex> quads;
     appendQuad(quads, {10, 10, 20, 20}, Color::red);

@@ -55,16 +55,21 @@ struct DrawList {
         int32_t lastFootprint = -1;
     };
     /// The box in pixels that one group of a batch's triangles covers, and the batch's group before it (or -1). The
-    /// painter keeps them to tell whether a later group may move back past a batch into an earlier one.
+    /// painter keeps them to tell whether a later group may move back past a batch into an earlier one, and where in
+    /// `indices` the group's own lie, to put each batch's groups together once the pass is painted.
     struct Footprint {
         Vector2 low, high;
         int32_t previous = -1;
+        uint32_t firstIndex = 0, indexCount = 0;
     };
 
     std::vector<DeviceVertex> vertices;
+    /// Each batch's together, in the order of `batches`, once the painter has finished.
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
     std::vector<Footprint> footprints;
+    /// Where the painter puts the indices in order; its memory is kept for the next pass.
+    std::vector<uint32_t> spareIndices;
 
     /// Keeps the memory.
     void clear() {
