@@ -432,15 +432,9 @@ Samples synthesise(const SoundRecipe& recipe) {
 
 Samples synthesiseSides(const SoundRecipe& recipe) {
     if (!recipe.panned()) return {};
-    return sidesAt(recipe, scaleOf(mixOf(recipe, 0), recipe.peak));
-}
-
-SynthesisedSound synthesiseWithSides(const SoundRecipe& recipe) {
-    Signal mix = mixOf(recipe, 0);
-    const float scale = scaleOf(mix, recipe.peak);
-    SynthesisedSound made{convert(std::move(mix), scale), {}};
-    if (recipe.panned()) made.sides = sidesAt(recipe, scale);
-    return made;
+    // Its own statement, so that the summed mix has gone before the sides are mixed.
+    const float scale = scaleOf(mixOf(recipe, 0), recipe.peak);
+    return sidesAt(recipe, scale);
 }
 
 bool SoundRecipe::panned() const {

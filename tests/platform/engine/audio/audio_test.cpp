@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/resources.h"
@@ -300,14 +301,15 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     EXPECT_EQ(*clip->sides(), synthesiseSides(*clip));
     // A layer at one side: that side is its mono samples, at their level, and the other silent.
     for (const float pan : {-1.f, 1.f}) {
-        const auto aside = synthesiseWithSides({.layers = {{.duration = 3.5f, .pitch = {400}, .pan = pan}}});
-        ASSERT_EQ(aside.sides.size(), 2 * aside.mono.size());
+        const SoundRecipe recipe{.layers = {{.duration = 3.5f, .pitch = {400}, .pan = pan}}};
+        const Samples mono = synthesise(recipe), sides = synthesiseSides(recipe);
+        ASSERT_EQ(sides.size(), 2 * mono.size());
         Samples loud, quiet;
-        for (std::size_t i = 0; i < aside.mono.size(); ++i) {
-            loud.push_back(aside.sides[2 * i + (pan > 0)]);
-            quiet.push_back(aside.sides[2 * i + (pan < 0)]);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            loud.push_back(sides[2 * i + (pan > 0)]);
+            quiet.push_back(sides[2 * i + (pan < 0)]);
         }
-        EXPECT_EQ(loud, aside.mono) << pan;
+        EXPECT_EQ(loud, mono) << pan;
         EXPECT_EQ(quiet, Samples(quiet.size())) << pan;
     }
 
@@ -343,6 +345,37 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     EXPECT_GT(levelOf(mono, 0, 1), 1.2 * levelOf(left, 0, 1));
 
     EXPECT_THROW(synthesiseSides({.layers = {{.pan = 1.5f}}}), ArgumentException);
+}
+
+TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
+    // What the heap holds, blocks mapped on their own included.
+    const auto heapBytes = [] {
+        const auto info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    const auto clip = create<AudioClip>();
+    clip->layers = {{.duration = 20, .pitch = {400}, .pan = -0.5f}};
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+    source->clip = clip;
+    listen(2);
+    const double before = heapBytes();
+    clip->afterRead();
+    ASSERT_EQ(clip->frames(), std::size_t{20 * audioSampleRate});
+    EXPECT_FLOAT_EQ(clip->length(), 20);
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 2), 0.05 * INT16_MAX);
+    // Its two sides, 4 bytes a frame, and no mono copy beside them (2 bytes a frame more).
+    const double sides = 4.0 * static_cast<double>(clip->frames());
+    EXPECT_LT(heapBytes() - before, 1.2 * sides);
+    EXPECT_GT(heapBytes() - before, 0.9 * sides);
+
+    // A mono output plays the mono samples, made then.
+    ASSERT_TRUE(AudioDevice::openLoopback(1));
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 1), 0.05 * INT16_MAX);
+    EXPECT_GT(heapBytes() - before, 1.4 * sides);
+    EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
