@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <ranges>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <malloc.h>
@@ -34,6 +37,12 @@ double levelOf(std::span<const std::int16_t> samples, int channel, int channels)
         ++count;
     }
     return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+}
+
+/// What the heap holds, blocks mapped on their own included.
+double heapBytes() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 double hertzOf(std::span<const std::int16_t> samples) {
@@ -89,6 +98,40 @@ TEST(SoundRecipe, AScorePlaysItsPatternsInTurnAndLoopsOverItsLength) {
     score.sequence = {"low"};
     score.patterns["low"] = {{"drum", "x"}};
     EXPECT_THROW(synthesise({.score = some(score)}), ArgumentException);
+}
+
+TEST(SoundRecipe, APannedRecipeIsMadeWithLittleHeldBesideItsSides) {
+    // Held notes and a beat over 20 s, with echoes, on both sides. Each distinct note is rendered once, and kept
+    // while its layer sounds: a held one takes 0.2 MB.
+    const SoundLayer pad{.wave = Waveform::Saw,
+                         .pitch = {220},
+                         .attack = 0.3f,
+                         .lowPass = {1300},
+                         .pan = -0.45f,
+                         .notes = "A3 - - - - - - - E3 - - - - - - -",
+                         .step = 0.15f,
+                         .repeat = 8};
+    const SoundLayer kick{.pitch = {150, 48}, .notes = "x . . . x . . .", .step = 0.15f, .repeat = 16};
+    SoundLayer hat{.wave = Waveform::Noise, .duration = 0.05f, .highPass = {5000}, .pan = 0.3f, .notes = "x"};
+    hat.step = 0.15f;
+    hat.repeat = 130;
+    const SoundRecipe recipe{.layers = {pad, kick, hat}, .echo = 0.3f, .loopLength = 20};
+    const double before = heapBytes();
+    std::atomic<bool> made = false;
+    double most = before;
+    std::thread watcher([&] {
+        while (!made) {
+            most = std::max(most, heapBytes());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const Samples sides = synthesiseSides(recipe);
+    made = true;
+    watcher.join();
+    ASSERT_EQ(sides.size(), std::size_t{2 * 20 * audioSampleRate});
+    // Beside them, 4 bytes a frame: the window being mixed and the notes kept. A side's whole mix, 4 bytes a frame,
+    // would double that.
+    EXPECT_LT(most - before, 1.4 * static_cast<double>(std::span(sides).size_bytes()));
 }
 
 TEST(SoundRecipe, EachVariantIsALittleDifferent) {
@@ -348,11 +391,6 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
 }
 
 TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
-    // What the heap holds, blocks mapped on their own included.
-    const auto heapBytes = [] {
-        const auto info = mallinfo2();
-        return static_cast<double>(info.uordblks + info.hblkhd);
-    };
     const auto clip = create<AudioClip>();
     clip->layers = {{.duration = 20, .pitch = {400}, .pan = -0.5f}};
     ASSERT_TRUE(AudioDevice::openLoopback(2));
