@@ -143,34 +143,63 @@ float envelope(const SoundLayer& layer, float time, float duration) {
     return std::pow(std::max(1 - (time - fallStart) / (duration - fallStart), 0.f), layer.decay);
 }
 
-/// One note of `layer`, whose own pitch or glide is multiplied by `transpose`.
-Signal renderNote(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed) {
-    const bool white = layer.wave == Waveform::Noise && layer.pitch.empty();
-    Oscillator oscillator(layer.wave, seed);
-    Filter lowPass(layer.resonance), highPass(layer.resonance);
-    Signal note(toSamples(duration));
-    float advance = 1;
-    float level = layer.attack > 0 ? 0 : layer.volume;
-    float levelStep = 0;
-    for (std::size_t i = 0; i < note.size(); ++i) {
-        if (i % controlBlock == 0) {
-            const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
-            const float progress = static_cast<float>(i) / static_cast<float>(note.size());
-            const float wobble = std::sin(tau * layer.wobbleRate * time);
-            const float pitch = layer.pitch.empty() ? defaultPitch : glide(layer.pitch, progress);
-            if (!white) advance = pitch * transpose * (1 + layer.vibrato * wobble) / audioSampleRate;
-            if (!layer.lowPass.empty()) lowPass.tune(glide(layer.lowPass, progress));
-            if (!layer.highPass.empty()) highPass.tune(glide(layer.highPass, progress));
-            const float target =
-                layer.volume * envelope(layer, time, duration) * (1 - layer.tremolo * (1 + wobble) / 2);
-            levelStep = (target - level) / controlBlock;
+/// One note of `layer`, whose own pitch or glide is multiplied by `transpose`, rendered a stretch at a time as it is
+/// whole. `layer` must outlast it.
+class NoteRender {
+public:
+    NoteRender(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed)
+        : layer_(layer),
+          transpose_(transpose),
+          duration_(duration),
+          white_(layer.wave == Waveform::Noise && layer.pitch.empty()),
+          oscillator_(layer.wave, seed),
+          lowPass_(layer.resonance),
+          highPass_(layer.resonance),
+          size_(toSamples(duration)),
+          level_(layer.attack > 0 ? 0 : layer.volume) {}
+
+    std::size_t size() const { return size_; }
+    std::size_t rendered() const { return done_; }
+
+    /// The next `out.size()` samples, which must not pass its end.
+    void next(std::span<float> out) {
+        const SoundLayer& layer = layer_;
+        for (float& out_sample : out) {
+            const std::size_t i = done_++;
+            if (i % controlBlock == 0) {
+                const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
+                const float progress = static_cast<float>(i) / static_cast<float>(size_);
+                const float wobble = std::sin(tau * layer.wobbleRate * time);
+                const float pitch = layer.pitch.empty() ? defaultPitch : glide(layer.pitch, progress);
+                if (!white_) advance_ = pitch * transpose_ * (1 + layer.vibrato * wobble) / audioSampleRate;
+                if (!layer.lowPass.empty()) lowPass_.tune(glide(layer.lowPass, progress));
+                if (!layer.highPass.empty()) highPass_.tune(glide(layer.highPass, progress));
+                const float target =
+                    layer.volume * envelope(layer, time, duration_) * (1 - layer.tremolo * (1 + wobble) / 2);
+                levelStep_ = (target - level_) / controlBlock;
+            }
+            float sample = oscillator_.next(advance_);
+            if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
+            if (!layer.lowPass.empty()) sample = lowPass_.low(sample);
+            if (!layer.highPass.empty()) sample = highPass_.high(sample);
+            out_sample = sample * (level_ += levelStep_);
         }
-        float sample = oscillator.next(advance);
-        if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
-        if (!layer.lowPass.empty()) sample = lowPass.low(sample);
-        if (!layer.highPass.empty()) sample = highPass.high(sample);
-        note[i] = sample * (level += levelStep);
     }
+
+private:
+    const SoundLayer& layer_;
+    float transpose_, duration_;
+    bool white_;
+    Oscillator oscillator_;
+    Filter lowPass_, highPass_;
+    std::size_t size_, done_ = 0;
+    float advance_ = 1, level_, levelStep_ = 0;
+};
+
+Signal renderNote(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed) {
+    NoteRender render(layer, transpose, duration, seed);
+    Signal note(render.size());
+    render.next(note);
     return note;
 }
 
@@ -313,7 +342,8 @@ SoundRecipe SoundRecipe::variant(int index) const {
 namespace {
 
 /// One layer of the recipe or of its score, placed as the mix plays it, with the notes that it has rendered: a tune
-/// has few distinct notes, each rendered once and kept while the layer still sounds.
+/// has few distinct notes, each rendered once and kept while the layer still sounds. A note longer than a window is
+/// rendered as it plays instead, a window at a time, so that a held chord is never kept whole.
 struct Voicing {
     SoundLayer layer;
     std::uint32_t seed = 0;
@@ -322,20 +352,33 @@ struct Voicing {
     /// Samples from where it may first sound to where its last note ends.
     std::size_t begin = 0, end = 0;
     std::map<std::pair<std::string, std::size_t>, Signal> rendered;
+    /// The long notes that sound on past the window, by their place among its notes.
+    std::map<std::size_t, NoteRender> sounding;
 
-    /// Adds what it sounds in `window`, which starts at sample `from`.
-    void addTo(std::span<float> window, std::size_t from) {
+    /// Adds what it sounds in `window`, which starts at sample `from`. `scratch` is as long as every window but the
+    /// last: a note longer than it is rendered as it plays.
+    void addTo(std::span<float> window, std::size_t from, std::span<float> scratch) {
         const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
         const std::size_t to = from + window.size();
+        std::size_t place = 0;
         forEachNote(layer, [&](std::size_t start, const std::string& word, std::size_t held) {
-            if (start >= to || start + toSamples(heldSeconds(layer, held)) <= from) return;
-            Signal& note = rendered[{word, held}];
-            if (note.empty()) {
-                const float transpose = word == "x" ? 1 : noteFrequency(word) / ownPitch;
-                note = renderNote(layer, transpose, heldSeconds(layer, held), seed);
+            const std::size_t length = toSamples(heldSeconds(layer, held)), index = place++;
+            if (start >= to || start + length <= from) return;
+            const auto transpose = [&] { return word == "x" ? 1 : noteFrequency(word) / ownPitch; };
+            const std::size_t first = std::max(start, from), last = std::min(start + length, to);
+            if (length > scratch.size()) {
+                auto found = sounding.find(index);
+                if (found == sounding.end())
+                    found = sounding.try_emplace(index, layer, transpose(), heldSeconds(layer, held), seed).first;
+                const auto part = scratch.first(last - first);
+                found->second.next(part);
+                for (std::size_t at = first; at < last; ++at) window[at - from] += part[at - first];
+                if (found->second.rendered() == found->second.size()) sounding.erase(found);
+                return;
             }
-            const std::size_t last = std::min(start + note.size(), to);
-            for (std::size_t at = std::max(start, from); at < last; ++at) window[at - from] += note[at - start];
+            Signal& note = rendered[{word, held}];
+            if (note.empty()) note = renderNote(layer, transpose(), heldSeconds(layer, held), seed);
+            for (std::size_t at = first; at < last; ++at) window[at - from] += note[at - start];
         });
     }
 };
@@ -383,14 +426,14 @@ public:
     void make(std::size_t window, Take&& take) {
         // The loop's start, which what rings past its end is added to, is given last.
         const std::size_t head = loop_ > 0 && size_ > loop_ ? std::min(loop_, size_ - loop_) : 0;
-        Signal start(head), values(std::min(window, std::max(size_, length())));
+        Signal start(head), values(std::min(window, std::max(size_, length()))), scratch(values.size());
         // The last `delay_` samples with their echoes, each read once more as the next echo is added.
         Signal echoes(delay_);
         for (std::size_t from = 0; from < size_; from += window) {
             const std::span stretch(values.data(), std::min(window, size_ - from));
             std::ranges::fill(stretch, 0.f);
             for (Voicing& voicing : voicings_) {
-                if (voicing.begin < from + stretch.size() && voicing.end > from) voicing.addTo(stretch, from);
+                if (voicing.begin < from + stretch.size() && voicing.end > from) voicing.addTo(stretch, from, scratch);
                 if (voicing.end <= from + stretch.size()) voicing.rendered.clear();
             }
             if (echo_ > 0) addEchoes(stretch, from, echoes);
@@ -485,10 +528,13 @@ Samples synthesise(const SoundRecipe& recipe) {
 Samples synthesiseSides(const SoundRecipe& recipe) {
     if (!recipe.panned()) return {};
     // The level of both sides is the summed mix's, whose loudest sample is all that is kept of it.
+    Mix summed(recipe, 0);
     float loudest = 0;
-    Mix(recipe, 0).make(
-        piece, [&](std::size_t, std::span<const float> values) { loudest = std::max(loudest, loudestOf(values)); });
+    summed.make(piece,
+                [&](std::size_t, std::span<const float> values) { loudest = std::max(loudest, loudestOf(values)); });
     const float scale = scaleOf(loudest, recipe.peak);
+    // What the process let go of before goes back first, so that the sides' pages do not come on top of it.
+    giveBackFreedMemory(summed.length());
     Samples sides;
     for (const int side : {-1, 1}) {
         Mix mix(recipe, side);

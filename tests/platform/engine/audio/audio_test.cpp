@@ -101,14 +101,14 @@ TEST(SoundRecipe, AScorePlaysItsPatternsInTurnAndLoopsOverItsLength) {
 }
 
 TEST(SoundRecipe, APannedRecipeIsMadeWithLittleHeldBesideItsSides) {
-    // Held notes and a beat over 20 s, with echoes, on both sides. Each distinct note is rendered once, and kept
-    // while its layer sounds: a held one takes 0.2 MB.
+    // Held chords and a beat over 20 s, with echoes, on both sides. A chord's three notes, 2.45 s each, would take
+    // 1.3 MB kept whole.
     const SoundLayer pad{.wave = Waveform::Saw,
                          .pitch = {220},
                          .attack = 0.3f,
                          .lowPass = {1300},
                          .pan = -0.45f,
-                         .notes = "A3 - - - - - - - E3 - - - - - - -",
+                         .notes = "A3+C4+E4 - - - - - - - - - - - - - - -",
                          .step = 0.15f,
                          .repeat = 8};
     const SoundLayer kick{.pitch = {150, 48}, .notes = "x . . . x . . .", .step = 0.15f, .repeat = 16};
@@ -129,9 +129,9 @@ TEST(SoundRecipe, APannedRecipeIsMadeWithLittleHeldBesideItsSides) {
     made = true;
     watcher.join();
     ASSERT_EQ(sides.size(), std::size_t{2 * 20 * audioSampleRate});
-    // Beside them, 4 bytes a frame: the window being mixed and the notes kept. A side's whole mix, 4 bytes a frame,
-    // would double that.
-    EXPECT_LT(most - before, 1.4 * static_cast<double>(std::span(sides).size_bytes()));
+    // Beside them, 4 bytes a frame: the window being mixed and the short notes kept, 0.17 of them. A side's whole mix
+    // would double them, and the chord kept whole add 0.37.
+    EXPECT_LT(most - before, 1.3 * static_cast<double>(std::span(sides).size_bytes()));
 }
 
 TEST(SoundRecipe, EachVariantIsALittleDifferent) {
