@@ -16,6 +16,11 @@
 #include "platform/engine/scene/node.h"
 #include "platform/engine/support/sample_correlation.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator, which takes the place of the heap, tells what it holds.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace kestrum {
 namespace {
 
@@ -39,10 +44,14 @@ double levelOf(std::span<const std::int16_t> samples, int channel, int channels)
     return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
 }
 
-/// What the heap holds, blocks mapped on their own included.
+/// What the heap holds, blocks mapped on their own included; under the sanitizers, what their allocator holds.
 double heapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
     const auto info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
 }
 
 double hertzOf(std::span<const std::int16_t> samples) {
