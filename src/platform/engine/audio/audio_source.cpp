@@ -41,7 +41,7 @@ void AudioSource::setTime(float seconds) {
 
 void AudioSource::take(const AudioClip& played) {
     samples_ = played.samplesFor(AudioDevice::channels());
-    channels_ = samples_ == played.sides() ? 2 : 1;
+    channels_ = samples_ && samples_ == played.sides() ? 2 : 1;
 }
 
 void AudioSource::stop() {

@@ -51,8 +51,8 @@ void letGoOfStart(std::vector<Value>& values, std::size_t count) {
 #endif
 }
 
-/// A long mix leaves the notes that it rendered free in the middle of the heap, where the allocator keeps them resident
-/// (6 MB for music); that memory goes back to the system once the clip is made.
+/// Gives what the process has let go of back to the system, for a clip of more than a window's `samples`: the
+/// allocator keeps what lies free in the middle of its heap resident, such as the notes that a long mix rendered.
 void giveBackFreedMemory(std::size_t samples) {
 #ifdef __GLIBC__
     if (samples > piece) malloc_trim(0);
@@ -164,7 +164,7 @@ public:
     /// The next `out.size()` samples, which must not pass its end.
     void next(std::span<float> out) {
         const SoundLayer& layer = layer_;
-        for (float& out_sample : out) {
+        for (float& value : out) {
             const std::size_t i = done_++;
             if (i % controlBlock == 0) {
                 const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
@@ -182,7 +182,7 @@ public:
             if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
             if (!layer.lowPass.empty()) sample = lowPass_.low(sample);
             if (!layer.highPass.empty()) sample = highPass_.high(sample);
-            out_sample = sample * (level_ += levelStep_);
+            value = sample * (level_ += levelStep_);
         }
     }
 
