@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
@@ -51,6 +52,16 @@ void mixVoices(benchmark::State& state) {
     FrameLoop::reset();
 }
 BENCHMARK(mixVoices)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+/// The menu's music, 65 s in stereo, made from its recipe as the menu's start makes it: the level of its summed mix,
+/// then both sides.
+void synthesiseMenuMusic(benchmark::State& state) {
+    registerEngineTypes();
+    Resources::mount(Resources::findAssetsFolder());
+    const SoundRecipe recipe = *Resources::require<AudioClip>("audio/tracks/menu");
+    for (auto _ : state) benchmark::DoNotOptimize(synthesiseSides(recipe));
+}
+BENCHMARK(synthesiseMenuMusic)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace kestrum

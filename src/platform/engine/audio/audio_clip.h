@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/engine/audio/sound_recipe.h"
@@ -11,22 +12,29 @@ namespace kestrum {
 class AudioClip : public Asset, public SoundRecipe {
 public:
     AudioClip() = default;
-    explicit AudioClip(Samples samples) : samples_(std::make_shared<const Samples>(std::move(samples))) {}
+    explicit AudioClip(Samples samples)
+        : frames_(samples.size()), samples_(std::make_shared<const Samples>(std::move(samples))) {}
 
     /// Seconds at pitch 1.
-    float length() const { return samples_ ? static_cast<float>(samples_->size()) / audioSampleRate : 0; }
-    const std::shared_ptr<const Samples>& samples() const { return samples_; }
+    float length() const { return static_cast<float>(frames_) / audioSampleRate; }
+    /// Its length in frames, mono and stereo alike.
+    std::size_t frames() const { return frames_; }
+    /// Its mono samples. A panned clip makes them from its recipe when first asked, as only a mono output plays them:
+    /// held beside its sides from the start, they took half as much again as the sides (5.7 MB for a minute).
+    const std::shared_ptr<const Samples>& samples() const;
     /// Its left and right interleaved, for a panned recipe; null for one that is mono alone.
     const std::shared_ptr<const Samples>& sides() const { return sides_; }
-
-    void afterRead() {
-        auto made = synthesiseWithSides(*this);
-        samples_ = std::make_shared<const Samples>(std::move(made.mono));
-        if (panned()) sides_ = std::make_shared<const Samples>(std::move(made.sides));
+    /// What a voice plays on an output of `channels`, 0 where none is open: a panned clip's sides but on a mono
+    /// output, else its mono samples.
+    const std::shared_ptr<const Samples>& samplesFor(int channels) const {
+        return sides_ && channels != 1 ? sides_ : samples();
     }
 
+    void afterRead();
+
 private:
-    std::shared_ptr<const Samples> samples_;
+    std::size_t frames_ = 0;
+    mutable std::shared_ptr<const Samples> samples_;
     std::shared_ptr<const Samples> sides_;
 };
 

@@ -459,13 +459,12 @@ Voice::~Voice() {
     }
 }
 
-std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& mono, const VoiceSettings& settings,
-                                    int offset, double delay, const std::shared_ptr<const Samples>& sides) {
+std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& samples, int channels,
+                                    const VoiceSettings& settings, int offset, double delay) {
     if (!output()) return nullptr;
+    if (channels != 1 && channels != 2) fail<ArgumentException>("A clip has one or two channels, not {0}.", channels);
     const bool stereo = output()->channels() == 2;
     // A stereo clip plays on one source, each side to its own speaker; a mono one on one source for each speaker.
-    const int channels = stereo && sides ? 2 : 1;
-    const auto& samples = channels == 2 ? sides : mono;
     std::vector<ALuint> sources(stereo && channels == 1 ? 2 : 1);
     alGetError();
     alGenSources(static_cast<ALsizei>(sources.size()), sources.data());

@@ -64,11 +64,11 @@ std::pair<float, float> panGains(float pan);
 /// One clip sounding on the device, for `AudioSource`. It falls silent when it is destroyed.
 class Voice {
 public:
-    /// Starts at frame `offset` after `delay` seconds. A stereo output plays `sides` instead of `samples` where it is
-    /// given: the same clip's left and right, interleaved, each heard on its own side and the pan ignored. Null when no
-    /// output is open or all its voices are busy.
-    static std::unique_ptr<Voice> start(const std::shared_ptr<const Samples>& samples, const VoiceSettings& settings,
-                                        int offset, double delay, const std::shared_ptr<const Samples>& sides = {});
+    /// Starts at frame `offset` after `delay` seconds. `samples` has `channels` interleaved: 2 for a clip's left and
+    /// right, each heard on its own side of a stereo output and the pan ignored (a mono output hears them summed).
+    /// Null when no output is open or all its voices are busy.
+    static std::unique_ptr<Voice> start(const std::shared_ptr<const Samples>& samples, int channels,
+                                        const VoiceSettings& settings, int offset, double delay);
     ~Voice();
 
     /// Applies `settings` and tells whether the voice still sounds.

@@ -15,10 +15,12 @@ float within(float value, float low, float high) { return value > low ? std::min
 } // namespace
 
 void AudioSource::playScheduled(double dspTime) {
-    const bool resumes = !playing_ && clip && samples_ == clip->samples();
+    // Paused on the sides, it resumes on them whatever the output: a mono one hears them summed.
+    const bool resumes = !playing_ && clip && samples_ &&
+                         (samples_ == clip->sides() || samples_ == clip->samplesFor(AudioDevice::channels()));
     if (!resumes) stop();
     if (!isActiveAndEnabled() || !clip || clip->length() == 0) return;
-    samples_ = clip->samples();
+    if (!resumes) take(*clip);
     positionTime_ = std::max(dspTime, AudioDevice::dspTime());
     playing_ = true;
     advance();
@@ -32,9 +34,14 @@ void AudioSource::pause() {
 
 void AudioSource::setTime(float seconds) {
     stop();
-    if (!clip || !clip->samples()) return;
-    samples_ = clip->samples();
-    position_ = std::clamp(double{seconds} * audioSampleRate, 0.0, static_cast<double>(samples_->size()));
+    if (!clip || !clip->samplesFor(AudioDevice::channels())) return;
+    take(*clip);
+    position_ = std::clamp(double{seconds} * audioSampleRate, 0.0, static_cast<double>(clip->frames()));
+}
+
+void AudioSource::take(const AudioClip& played) {
+    samples_ = played.samplesFor(AudioDevice::channels());
+    channels_ = samples_ && samples_ == played.sides() ? 2 : 1;
 }
 
 void AudioSource::stop() {
@@ -61,7 +68,7 @@ void AudioSource::advance() {
         position_ += (now - positionTime_) * current.pitch * audioSampleRate;
         positionTime_ = now;
     }
-    const auto length = static_cast<double>(samples_->size());
+    const auto length = static_cast<double>(samples_->size() / static_cast<std::size_t>(channels_));
     if (loop) position_ = std::fmod(position_, length);
 
     if (voice_) {
@@ -75,8 +82,7 @@ void AudioSource::advance() {
     }
     if (position_ >= length) return stop();
     if (const double delay = positionTime_ - now; delay <= lookAhead) {
-        voice_ = Voice::start(samples_, current, static_cast<int>(position_), delay,
-                              clip && clip->samples() == samples_ ? clip->sides() : nullptr);
+        voice_ = Voice::start(samples_, channels_, current, static_cast<int>(position_), delay);
     }
 }
 

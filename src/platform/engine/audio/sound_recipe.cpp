@@ -6,8 +6,12 @@
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <span>
 #include <sstream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +25,8 @@ constexpr float tau = 2 * std::numbers::pi_v<float>;
 constexpr float defaultPitch = 440;
 /// Pitch, filters and envelope are worked out once for this many samples.
 constexpr int controlBlock = 16;
+/// Samples that a mix is made, and converted, at a time: about 1.5 s.
+constexpr std::size_t piece = std::size_t{1} << 16;
 
 using Signal = std::vector<float>;
 
@@ -42,6 +48,16 @@ void letGoOfStart(std::vector<Value>& values, std::size_t count) {
 #else
     (void)values;
     (void)count;
+#endif
+}
+
+/// Gives what the process has let go of back to the system, for a clip of more than a window's `samples`: the
+/// allocator keeps what lies free in the middle of its heap resident, such as the notes that a long mix rendered.
+void giveBackFreedMemory(std::size_t samples) {
+#ifdef __GLIBC__
+    if (samples > piece) malloc_trim(0);
+#else
+    (void)samples;
 #endif
 }
 
@@ -127,34 +143,63 @@ float envelope(const SoundLayer& layer, float time, float duration) {
     return std::pow(std::max(1 - (time - fallStart) / (duration - fallStart), 0.f), layer.decay);
 }
 
-/// One note of `layer`, whose own pitch or glide is multiplied by `transpose`.
-Signal renderNote(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed) {
-    const bool white = layer.wave == Waveform::Noise && layer.pitch.empty();
-    Oscillator oscillator(layer.wave, seed);
-    Filter lowPass(layer.resonance), highPass(layer.resonance);
-    Signal note(toSamples(duration));
-    float advance = 1;
-    float level = layer.attack > 0 ? 0 : layer.volume;
-    float levelStep = 0;
-    for (std::size_t i = 0; i < note.size(); ++i) {
-        if (i % controlBlock == 0) {
-            const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
-            const float progress = static_cast<float>(i) / static_cast<float>(note.size());
-            const float wobble = std::sin(tau * layer.wobbleRate * time);
-            const float pitch = layer.pitch.empty() ? defaultPitch : glide(layer.pitch, progress);
-            if (!white) advance = pitch * transpose * (1 + layer.vibrato * wobble) / audioSampleRate;
-            if (!layer.lowPass.empty()) lowPass.tune(glide(layer.lowPass, progress));
-            if (!layer.highPass.empty()) highPass.tune(glide(layer.highPass, progress));
-            const float target =
-                layer.volume * envelope(layer, time, duration) * (1 - layer.tremolo * (1 + wobble) / 2);
-            levelStep = (target - level) / controlBlock;
+/// One note of `layer`, whose own pitch or glide is multiplied by `transpose`, rendered a stretch at a time as it is
+/// whole. `layer` must outlast it.
+class NoteRender {
+public:
+    NoteRender(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed)
+        : layer_(layer),
+          transpose_(transpose),
+          duration_(duration),
+          white_(layer.wave == Waveform::Noise && layer.pitch.empty()),
+          oscillator_(layer.wave, seed),
+          lowPass_(layer.resonance),
+          highPass_(layer.resonance),
+          size_(toSamples(duration)),
+          level_(layer.attack > 0 ? 0 : layer.volume) {}
+
+    std::size_t size() const { return size_; }
+    std::size_t rendered() const { return done_; }
+
+    /// The next `out.size()` samples, which must not pass its end.
+    void next(std::span<float> out) {
+        const SoundLayer& layer = layer_;
+        for (float& value : out) {
+            const std::size_t i = done_++;
+            if (i % controlBlock == 0) {
+                const float time = static_cast<float>(i + controlBlock) / audioSampleRate;
+                const float progress = static_cast<float>(i) / static_cast<float>(size_);
+                const float wobble = std::sin(tau * layer.wobbleRate * time);
+                const float pitch = layer.pitch.empty() ? defaultPitch : glide(layer.pitch, progress);
+                if (!white_) advance_ = pitch * transpose_ * (1 + layer.vibrato * wobble) / audioSampleRate;
+                if (!layer.lowPass.empty()) lowPass_.tune(glide(layer.lowPass, progress));
+                if (!layer.highPass.empty()) highPass_.tune(glide(layer.highPass, progress));
+                const float target =
+                    layer.volume * envelope(layer, time, duration_) * (1 - layer.tremolo * (1 + wobble) / 2);
+                levelStep_ = (target - level_) / controlBlock;
+            }
+            float sample = oscillator_.next(advance_);
+            if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
+            if (!layer.lowPass.empty()) sample = lowPass_.low(sample);
+            if (!layer.highPass.empty()) sample = highPass_.high(sample);
+            value = sample * (level_ += levelStep_);
         }
-        float sample = oscillator.next(advance);
-        if (layer.drive > 0) sample = std::tanh(sample * (1 + layer.drive));
-        if (!layer.lowPass.empty()) sample = lowPass.low(sample);
-        if (!layer.highPass.empty()) sample = highPass.high(sample);
-        note[i] = sample * (level += levelStep);
     }
+
+private:
+    const SoundLayer& layer_;
+    float transpose_, duration_;
+    bool white_;
+    Oscillator oscillator_;
+    Filter lowPass_, highPass_;
+    std::size_t size_, done_ = 0;
+    float advance_ = 1, level_, levelStep_ = 0;
+};
+
+Signal renderNote(const SoundLayer& layer, float transpose, float duration, std::uint32_t seed) {
+    NoteRender render(layer, transpose, duration, seed);
+    Signal note(render.size());
+    render.next(note);
     return note;
 }
 
@@ -206,23 +251,7 @@ float heldSeconds(const SoundLayer& layer, std::size_t held) {
     return layer.duration + layer.step * static_cast<float>(held);
 }
 
-/// A note word transposes the layer by its ratio to `reference`, which is the layer's own first pitch when 0.
-void addLayer(Signal& mix, const SoundLayer& layer, std::uint32_t seed, float reference = 0) {
-    check(layer);
-    const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
-    std::map<std::pair<std::string, std::size_t>, Signal> rendered; // a tune has few distinct notes
-    forEachNote(layer, [&](std::size_t start, const std::string& word, std::size_t held) {
-        Signal& note = rendered[{word, held}];
-        if (note.empty()) {
-            const float transpose = word == "x" ? 1 : noteFrequency(word) / ownPitch;
-            note = renderNote(layer, transpose, heldSeconds(layer, held), seed);
-        }
-        mix.resize(std::max(mix.size(), start + note.size()));
-        for (std::size_t i = 0; i < note.size(); ++i) mix[start + i] += note[i];
-    });
-}
-
-/// Where the last note that `addLayer` adds ends, in samples; it throws as that would.
+/// Where the last note of `layer` ends, in samples; it throws for a layer that cannot be played.
 std::size_t endOf(const SoundLayer& layer) {
     check(layer);
     std::size_t end = 0;
@@ -231,20 +260,6 @@ std::size_t endOf(const SoundLayer& layer) {
         end = std::max(end, start + toSamples(heldSeconds(layer, held)));
     });
     return end;
-}
-
-void addEchoes(Signal& mix, float echo, float delaySeconds) {
-    require(echo < 0.9f && delaySeconds > 0, "An echo must be weaker than 0.9 and come after a delay.");
-    constexpr float inaudible = 0.01f;
-    const std::size_t delay = toSamples(delaySeconds);
-    mix.resize(mix.size() + toSamples(delaySeconds * std::ceil(std::log(inaudible) / std::log(echo))));
-    for (std::size_t i = delay; i < mix.size(); ++i) mix[i] += mix[i - delay] * echo;
-}
-
-void wrap(Signal& mix, std::size_t length) {
-    require(length > 0, "A loop must be at least one sample long.");
-    for (std::size_t i = length; i < mix.size(); ++i) mix[i % length] += mix[i];
-    mix.resize(length);
 }
 
 std::size_t lengthOf(const MusicScore& score, const std::string& pattern) {
@@ -282,26 +297,6 @@ void forEachScoredLayer(const MusicScore& score, Play&& play) {
         }
         at += steps;
     }
-}
-
-/// The samples that the echoes add after the mix, or 0 for echoes that `addEchoes` refuses.
-std::size_t echoTailOf(float echo, float delaySeconds) {
-    if (!(echo > 0 && echo < 0.9f && delaySeconds > 0)) return 0;
-    constexpr float inaudible = 0.01f;
-    const float seconds = delaySeconds * std::ceil(std::log(inaudible) / std::log(echo));
-    return seconds <= longestSeconds ? toSamples(seconds) : 0;
-}
-
-/// The length of the mix before its echoes and its loop, so that it is made at its size: grown as notes come, a
-/// minute of music is copied at each doubling, with the old copy and the new held at once.
-std::size_t mixLength(const SoundRecipe& recipe) {
-    std::size_t length = 0;
-    for (const SoundLayer& layer : recipe.layers) length = std::max(length, endOf(layer));
-    if (recipe.score) {
-        forEachScoredLayer(recipe.score.get(),
-                           [&](const SoundLayer& layer, float) { length = std::max(length, endOf(layer)); });
-    }
-    return length;
 }
 
 /// A number from -1 to 1 for each variant and place, the same every time.
@@ -346,47 +341,169 @@ SoundRecipe SoundRecipe::variant(int index) const {
 
 namespace {
 
-/// The mix of `recipe` before its level is set: both sides summed at `side` 0, else the left at -1 or the right at 1,
-/// where each layer has the share of its pan that keeps its power wherever it stands.
-Signal mixOf(const SoundRecipe& recipe, int side) {
-    require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
-    const auto placed = [side](SoundLayer layer) {
-        require(layer.pan >= -1 && layer.pan <= 1, "A layer's pan must lie from -1 to 1.");
-        const float angle = (layer.pan + 1) * std::numbers::pi_v<float> / 4;
-        if (side != 0) layer.volume *= side < 0 ? std::cos(angle) : std::sin(angle);
-        return layer;
-    };
-    Signal mix;
-    mix.reserve(mixLength(recipe) + echoTailOf(recipe.echo, recipe.echoDelay));
-    std::uint32_t seed = recipe.seed;
-    for (const SoundLayer& layer : recipe.layers) addLayer(mix, placed(layer), seed += 0x9E3779B9u);
-    float loopLength = recipe.loopLength;
-    if (recipe.score) {
-        forEachScoredLayer(recipe.score.get(), [&](const SoundLayer& layer, float reference) {
-            addLayer(mix, placed(layer), seed += 0x9E3779B9u, reference);
+/// One layer of the recipe or of its score, placed as the mix plays it, with the notes that it has rendered: a tune
+/// has few distinct notes, each rendered once and kept while the layer still sounds. A note longer than a window is
+/// rendered as it plays instead, a window at a time, so that a held chord is never kept whole.
+struct Voicing {
+    SoundLayer layer;
+    std::uint32_t seed = 0;
+    /// The pitch that a note word transposes from: the layer's own first pitch when 0.
+    float reference = 0;
+    /// Samples from where it may first sound to where its last note ends.
+    std::size_t begin = 0, end = 0;
+    std::map<std::pair<std::string, std::size_t>, Signal> rendered;
+    /// The long notes that sound on past the window, by their place among its notes.
+    std::map<std::size_t, NoteRender> sounding;
+
+    /// Adds what it sounds in `window`, which starts at sample `from`. `scratch` is as long as every window but the
+    /// last: a note longer than it is rendered as it plays.
+    void addTo(std::span<float> window, std::size_t from, std::span<float> scratch) {
+        const float ownPitch = reference > 0 ? reference : layer.pitch.empty() ? defaultPitch : layer.pitch.front();
+        const std::size_t to = from + window.size();
+        std::size_t place = 0;
+        forEachNote(layer, [&](std::size_t start, const std::string& word, std::size_t held) {
+            const std::size_t length = toSamples(heldSeconds(layer, held)), index = place++;
+            if (start >= to || start + length <= from) return;
+            const auto transpose = [&] { return word == "x" ? 1 : noteFrequency(word) / ownPitch; };
+            const std::size_t first = std::max(start, from), last = std::min(start + length, to);
+            if (length > scratch.size()) {
+                auto found = sounding.find(index);
+                if (found == sounding.end())
+                    found = sounding.try_emplace(index, layer, transpose(), heldSeconds(layer, held), seed).first;
+                const auto part = scratch.first(last - first);
+                found->second.next(part);
+                for (std::size_t at = first; at < last; ++at) window[at - from] += part[at - first];
+                if (found->second.rendered() == found->second.size()) sounding.erase(found);
+                return;
+            }
+            Signal& note = rendered[{word, held}];
+            if (note.empty()) note = renderNote(layer, transpose(), heldSeconds(layer, held), seed);
+            for (std::size_t at = first; at < last; ++at) window[at - from] += note[at - start];
         });
-        if (loopLength <= 0) loopLength = recipe.score.get().seconds();
     }
-    if (recipe.echo > 0) addEchoes(mix, recipe.echo, recipe.echoDelay);
-    if (loopLength > 0) wrap(mix, toSamples(loopLength));
-    return mix;
+};
+
+/// The mix of `recipe` before its level is set: both sides summed at `side` 0, else the left at -1 or the right at 1,
+/// where each layer has the share of its pan that keeps its power wherever it stands. It is made a window at a time,
+/// so that a long one is never held whole as it is made: music's is 11.5 MB.
+class Mix {
+public:
+    Mix(const SoundRecipe& recipe, int side) : echo_(recipe.echo) {
+        require(recipe.peak > 0 && recipe.peak <= 1, "The peak of a sound must lie above 0 and up to 1.");
+        const auto place = [&](SoundLayer layer, float reference) {
+            require(layer.pan >= -1 && layer.pan <= 1, "A layer's pan must lie from -1 to 1.");
+            const float angle = (layer.pan + 1) * std::numbers::pi_v<float> / 4;
+            if (side != 0) layer.volume *= side < 0 ? std::cos(angle) : std::sin(angle);
+            const std::size_t begin = toSamples(layer.start), end = endOf(layer);
+            voicings_.push_back({std::move(layer), seed_ += 0x9E3779B9u, reference, begin, end});
+            size_ = std::max(size_, end);
+        };
+        seed_ = recipe.seed;
+        for (const SoundLayer& layer : recipe.layers) place(layer, 0);
+        float loopLength = recipe.loopLength;
+        if (recipe.score) {
+            forEachScoredLayer(recipe.score.get(), place);
+            if (loopLength <= 0) loopLength = recipe.score.get().seconds();
+        }
+        if (echo_ > 0) {
+            require(echo_ < 0.9f && recipe.echoDelay > 0, "An echo must be weaker than 0.9 and come after a delay.");
+            constexpr float inaudible = 0.01f;
+            delay_ = toSamples(recipe.echoDelay);
+            size_ += toSamples(recipe.echoDelay * std::ceil(std::log(inaudible) / std::log(echo_)));
+        }
+        if (loopLength > 0) {
+            loop_ = toSamples(loopLength);
+            require(loop_ > 0, "A loop must be at least one sample long.");
+        }
+    }
+
+    /// Samples in the finished mix: the loop's length for a loop, which what sounds past its end wraps onto.
+    std::size_t length() const { return loop_ > 0 ? loop_ : size_; }
+
+    /// Makes the mix `window` samples at a time and gives every stretch of the finished mix once to
+    /// `take(from, values)`, in no set order.
+    template <class Take>
+    void make(std::size_t window, Take&& take) {
+        // The loop's start, which what rings past its end is added to, is given last.
+        const std::size_t head = loop_ > 0 && size_ > loop_ ? std::min(loop_, size_ - loop_) : 0;
+        Signal start(head), values(std::min(window, std::max(size_, length()))), scratch(values.size());
+        // The last `delay_` samples with their echoes, each read once more as the next echo is added.
+        Signal echoes(delay_);
+        for (std::size_t from = 0; from < size_; from += window) {
+            const std::span stretch(values.data(), std::min(window, size_ - from));
+            std::ranges::fill(stretch, 0.f);
+            for (Voicing& voicing : voicings_) {
+                if (voicing.begin < from + stretch.size() && voicing.end > from) voicing.addTo(stretch, from, scratch);
+                if (voicing.end <= from + stretch.size()) voicing.rendered.clear();
+            }
+            if (echo_ > 0) addEchoes(stretch, from, echoes);
+            if (loop_ == 0) {
+                take(from, std::span<const float>(stretch));
+                continue;
+            }
+            for (std::size_t i = 0; i < stretch.size(); ++i) {
+                const std::size_t at = from + i;
+                if (at < head) {
+                    start[at] = stretch[i];
+                } else if (at >= loop_) {
+                    start[at % loop_] += stretch[i];
+                }
+            }
+            const std::size_t first = std::max(from, head), last = std::min(from + stretch.size(), loop_);
+            if (first < last) take(first, std::span<const float>(stretch).subspan(first - from, last - first));
+        }
+        // A loop longer than what sounds ends in silence.
+        std::ranges::fill(values, 0.f);
+        for (std::size_t from = size_; from < loop_; from += values.size())
+            take(from, std::span<const float>(values).first(std::min(values.size(), loop_ - from)));
+        if (head > 0) take(0, std::span<const float>(start));
+    }
+
+private:
+    /// Each sample of `stretch`, at `from`, gets the one `delay_` before it with its own echoes, `echo_` times as loud.
+    void addEchoes(std::span<float> stretch, std::size_t from, Signal& echoes) const {
+        for (std::size_t i = 0; i < stretch.size(); ++i) {
+            const std::size_t at = from + i;
+            if (delay_ == 0) {
+                stretch[i] += stretch[i] * echo_;
+                continue;
+            }
+            float& before = echoes[at % delay_];
+            if (at >= delay_) stretch[i] += before * echo_;
+            before = stretch[i];
+        }
+    }
+
+    std::vector<Voicing> voicings_;
+    std::uint32_t seed_ = 0;
+    float echo_;
+    std::size_t delay_ = 0, size_ = 0, loop_ = 0;
+};
+
+/// The mix whole: music's is 11.5 MB.
+Signal mixOf(const SoundRecipe& recipe, int side) {
+    Mix mix(recipe, side);
+    Signal whole(mix.length());
+    mix.make(piece, [&](std::size_t from, std::span<const float> values) { std::ranges::copy(values, &whole[from]); });
+    return whole;
 }
 
-/// The scale from the summed mix to samples that peak at the recipe's peak.
-float scaleOf(const Signal& mix, float peak) {
-    float loudest = 0;
-    for (const float sample : mix) loudest = std::max(loudest, std::abs(sample));
+/// The scale from the mix to samples that peak at the recipe's peak.
+float scaleOf(float loudest, float peak) {
     require(loudest > 0 && std::isfinite(loudest), "The recipe makes no sound.");
     return peak * INT16_MAX / loudest;
 }
 
-/// Converts a long mix a piece at a time, each piece of the mix let go once it is converted and the samples appended
-/// as they come, so that a mix and its samples are not held whole at once: music's mix alone is 11.5 MB.
-constexpr std::size_t piece = std::size_t{1} << 16;
+float loudestOf(std::span<const float> values) {
+    float loudest = 0;
+    for (const float sample : values) loudest = std::max(loudest, std::abs(sample));
+    return loudest;
+}
 
 std::int16_t sampleOf(float mixed, float scale) { return saturatingCast<std::int16_t>(mixed * scale); }
 
-/// `mix` scaled, the mix let go of.
+/// `mix` scaled, the mix let go of a piece at a time as it is converted, so that a mix and its samples are not held
+/// whole at once.
 Samples convert(Signal mix, float scale) {
     Samples out;
     out.reserve(mix.size());
@@ -398,49 +515,38 @@ Samples convert(Signal mix, float scale) {
     return out;
 }
 
-/// The left side's samples and the right side's mix, scaled, interleaved; both let go of as they are read. A side
-/// shorter than the other ends in silence.
-Samples interleave(Samples left, Signal right, float scale) {
-    const std::size_t frames = std::max(left.size(), right.size());
-    Samples sides;
-    sides.reserve(2 * frames);
-    for (std::size_t done = 0; done < frames; done += piece) {
-        const std::size_t end = std::min(frames, done + piece);
-        for (std::size_t i = done; i < end; ++i) {
-            sides.push_back(i < left.size() ? left[i] : 0);
-            sides.push_back(i < right.size() ? sampleOf(right[i], scale) : 0);
-        }
-        letGoOfStart(left, std::min(end, left.size()));
-        letGoOfStart(right, std::min(end, right.size()));
-    }
-    return sides;
-}
-
-/// Both sides at `scale`: the left is converted before the right is mixed, so that one mix is held at a time.
-Samples sidesAt(const SoundRecipe& recipe, float scale) {
-    Samples left = convert(mixOf(recipe, -1), scale);
-    return interleave(std::move(left), mixOf(recipe, 1), scale);
-}
-
 } // namespace
 
 Samples synthesise(const SoundRecipe& recipe) {
     Signal mix = mixOf(recipe, 0);
-    const float scale = scaleOf(mix, recipe.peak);
-    return convert(std::move(mix), scale);
+    const float scale = scaleOf(loudestOf(mix), recipe.peak);
+    Samples samples = convert(std::move(mix), scale);
+    giveBackFreedMemory(samples.size());
+    return samples;
 }
 
 Samples synthesiseSides(const SoundRecipe& recipe) {
     if (!recipe.panned()) return {};
-    return sidesAt(recipe, scaleOf(mixOf(recipe, 0), recipe.peak));
-}
-
-SynthesisedSound synthesiseWithSides(const SoundRecipe& recipe) {
-    Signal mix = mixOf(recipe, 0);
-    const float scale = scaleOf(mix, recipe.peak);
-    SynthesisedSound made{convert(std::move(mix), scale), {}};
-    if (recipe.panned()) made.sides = sidesAt(recipe, scale);
-    return made;
+    // The level of both sides is the summed mix's, whose loudest sample is all that is kept of it.
+    Mix summed(recipe, 0);
+    float loudest = 0;
+    summed.make(piece,
+                [&](std::size_t, std::span<const float> values) { loudest = std::max(loudest, loudestOf(values)); });
+    const float scale = scaleOf(loudest, recipe.peak);
+    // What the process let go of before goes back first, so that the sides' pages do not come on top of it.
+    giveBackFreedMemory(summed.length());
+    Samples sides;
+    for (const int side : {-1, 1}) {
+        Mix mix(recipe, side);
+        sides.resize(2 * mix.length());
+        const std::size_t channel = side > 0;
+        mix.make(piece, [&](std::size_t from, std::span<const float> values) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                sides[2 * (from + i) + channel] = sampleOf(values[i], scale);
+        });
+    }
+    giveBackFreedMemory(sides.size() / 2);
+    return sides;
 }
 
 bool SoundRecipe::panned() const {

@@ -107,10 +107,4 @@ Samples synthesise(const SoundRecipe& recipe);
 /// middle sounds 3 dB down on each side. Empty for a recipe that is not `panned`.
 Samples synthesiseSides(const SoundRecipe& recipe);
 
-/// The samples of `synthesise` and of `synthesiseSides`, the recipe mixed for its level once for both.
-struct SynthesisedSound {
-    Samples mono, sides;
-};
-SynthesisedSound synthesiseWithSides(const SoundRecipe& recipe);
-
 } // namespace kestrum

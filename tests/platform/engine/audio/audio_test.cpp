@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <ranges>
+#include <thread>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/resources.h"
@@ -11,6 +15,11 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/support/sample_correlation.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator, which takes the place of the heap, tells what it holds.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace kestrum {
 namespace {
@@ -33,6 +42,16 @@ double levelOf(std::span<const std::int16_t> samples, int channel, int channels)
         ++count;
     }
     return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+}
+
+/// What the heap holds, blocks mapped on their own included; under the sanitizers, what their allocator holds.
+double heapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
 }
 
 double hertzOf(std::span<const std::int16_t> samples) {
@@ -88,6 +107,40 @@ TEST(SoundRecipe, AScorePlaysItsPatternsInTurnAndLoopsOverItsLength) {
     score.sequence = {"low"};
     score.patterns["low"] = {{"drum", "x"}};
     EXPECT_THROW(synthesise({.score = some(score)}), ArgumentException);
+}
+
+TEST(SoundRecipe, APannedRecipeIsMadeWithLittleHeldBesideItsSides) {
+    // Held chords and a beat over 20 s, with echoes, on both sides. A chord's three notes, 2.45 s each, would take
+    // 1.3 MB kept whole.
+    const SoundLayer pad{.wave = Waveform::Saw,
+                         .pitch = {220},
+                         .attack = 0.3f,
+                         .lowPass = {1300},
+                         .pan = -0.45f,
+                         .notes = "A3+C4+E4 - - - - - - - - - - - - - - -",
+                         .step = 0.15f,
+                         .repeat = 8};
+    const SoundLayer kick{.pitch = {150, 48}, .notes = "x . . . x . . .", .step = 0.15f, .repeat = 16};
+    SoundLayer hat{.wave = Waveform::Noise, .duration = 0.05f, .highPass = {5000}, .pan = 0.3f, .notes = "x"};
+    hat.step = 0.15f;
+    hat.repeat = 130;
+    const SoundRecipe recipe{.layers = {pad, kick, hat}, .echo = 0.3f, .loopLength = 20};
+    const double before = heapBytes();
+    std::atomic<bool> made = false;
+    double most = before;
+    std::thread watcher([&] {
+        while (!made) {
+            most = std::max(most, heapBytes());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const Samples sides = synthesiseSides(recipe);
+    made = true;
+    watcher.join();
+    ASSERT_EQ(sides.size(), std::size_t{2 * 20 * audioSampleRate});
+    // Beside them, 4 bytes a frame: the window being mixed and the short notes kept, 0.17 of them. A side's whole mix
+    // would double them, and the chord kept whole add 0.37.
+    EXPECT_LT(most - before, 1.3 * static_cast<double>(std::span(sides).size_bytes()));
 }
 
 TEST(SoundRecipe, EachVariantIsALittleDifferent) {
@@ -300,14 +353,15 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     EXPECT_EQ(*clip->sides(), synthesiseSides(*clip));
     // A layer at one side: that side is its mono samples, at their level, and the other silent.
     for (const float pan : {-1.f, 1.f}) {
-        const auto aside = synthesiseWithSides({.layers = {{.duration = 3.5f, .pitch = {400}, .pan = pan}}});
-        ASSERT_EQ(aside.sides.size(), 2 * aside.mono.size());
+        const SoundRecipe recipe{.layers = {{.duration = 3.5f, .pitch = {400}, .pan = pan}}};
+        const Samples mono = synthesise(recipe), sides = synthesiseSides(recipe);
+        ASSERT_EQ(sides.size(), 2 * mono.size());
         Samples loud, quiet;
-        for (std::size_t i = 0; i < aside.mono.size(); ++i) {
-            loud.push_back(aside.sides[2 * i + (pan > 0)]);
-            quiet.push_back(aside.sides[2 * i + (pan < 0)]);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            loud.push_back(sides[2 * i + (pan > 0)]);
+            quiet.push_back(sides[2 * i + (pan < 0)]);
         }
-        EXPECT_EQ(loud, aside.mono) << pan;
+        EXPECT_EQ(loud, mono) << pan;
         EXPECT_EQ(quiet, Samples(quiet.size())) << pan;
     }
 
@@ -343,6 +397,32 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     EXPECT_GT(levelOf(mono, 0, 1), 1.2 * levelOf(left, 0, 1));
 
     EXPECT_THROW(synthesiseSides({.layers = {{.pan = 1.5f}}}), ArgumentException);
+}
+
+TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
+    const auto clip = create<AudioClip>();
+    clip->layers = {{.duration = 20, .pitch = {400}, .pan = -0.5f}};
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+    source->clip = clip;
+    listen(2);
+    const double before = heapBytes();
+    clip->afterRead();
+    ASSERT_EQ(clip->frames(), std::size_t{20 * audioSampleRate});
+    EXPECT_FLOAT_EQ(clip->length(), 20);
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 2), 0.05 * INT16_MAX);
+    // Its two sides, 4 bytes a frame, and no mono copy beside them (2 bytes a frame more).
+    const double sides = 4.0 * static_cast<double>(clip->frames());
+    EXPECT_LT(heapBytes() - before, 1.2 * sides);
+    EXPECT_GT(heapBytes() - before, 0.9 * sides);
+
+    // A mono output plays the mono samples, made then.
+    ASSERT_TRUE(AudioDevice::openLoopback(1));
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 1), 0.05 * INT16_MAX);
+    EXPECT_GT(heapBytes() - before, 1.4 * sides);
+    EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
