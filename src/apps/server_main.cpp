@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
         logLine(LogSeverity::Info, "Stopping");
     } catch (const Exception& error) {
         logLine(LogSeverity::Error, error.message());
+        return 1;
+    } catch (const std::exception& error) {
+        // The system's own, such as a data folder that cannot be made.
+        logLine(LogSeverity::Error, error.what());
         return 1;
     }
 }

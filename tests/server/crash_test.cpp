@@ -1,6 +1,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -171,6 +172,27 @@ TEST(ServerCrash, FriendsOutliveAKillAndClientsAreBackWithinTwoSeconds) {
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(textAt(friends[0], "friend.id"), bravo.userId);
     EXPECT_EQ(textAt(friends[0], "status"), "offline");
+}
+
+/// A data folder that cannot be made, a file standing in its place, ends the server with an error of its own rather
+/// than an abort, and before it says it listens.
+TEST(ServerCrash, ADataFolderThatCannotBeMadeEndsTheServerWithAnError) {
+    DataDir data;
+    std::filesystem::create_directories(data.path());
+    const auto file = data.path() / "taken";
+    std::ofstream{file} << "not a folder";
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t pid = support::startProcess({STRAVELLE_SERVER_PROGRAM, "--data-dir", file.string(), "--game-port", "0",
+                                             "--replay-port", "0", "--friend-port", "0", "--relay-port", "0"},
+                                            {}, output[1]);
+    ::close(output[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t read; (read = ::read(output[0], chunk, sizeof chunk)) > 0;) said.append(chunk, std::size_t(read));
+    ::close(output[0]);
+    EXPECT_EQ(support::waitForProcess(pid, 30), 1) << said;
+    EXPECT_EQ(said.find("listening "), std::string::npos) << said;
 }
 
 } // namespace
