@@ -440,6 +440,15 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
     prepareGlyphs();
     prepareDrawing();
+    // A picture that the fight shows for the first time then makes none of its frames wait for the driver, and each
+    // page's second storage is made here, a page a frame, where the fight's first write into it made it.
+    kestrum::Atlas::setRenewing(true);
+    vrk::ASync::EveryFrame([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || self->gameStartedFuture_.isCompleted()) return false;
+        kestrum::Atlas::prepareRenewal();
+        return true;
+    });
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
     const auto promise = detrixSessionP_;
@@ -518,8 +527,6 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
-    // A picture that the fight shows for the first time then makes none of its frames wait for the driver.
-    kestrum::Atlas::setRenewing(true);
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

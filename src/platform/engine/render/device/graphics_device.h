@@ -43,6 +43,10 @@ public:
     void prepare(const DrawState& state);
     /// The compiled programs kept.
     size_t programCount() const;
+    /// For a texture that renews while drawn and is on this device: makes its second storage now and copies into it
+    /// what the texture holds, so that its first renewal neither waits for the driver to clear new storage (16 MB for a
+    /// page of the atlas) nor copies all of it. False when it has one already or cannot renew. Between frames.
+    bool prepareRenewal(Texture& texture);
     /// Seconds spent writing into textures since the last call, with any wait for the driver.
     double takeUploadSeconds();
 
