@@ -506,6 +506,8 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
             }
             if (counting->counter < stabilizationFrames) return;
             if (self && self->log_.isDebug()) self->log_.debug("Performance stabilization done");
+            // Here rather than in the match's frame in which this screen goes, 2 to 5 ms.
+            kestrum::Graphics::trimMemoryBeforeNextUnload();
             // The frame times of the loading say nothing of the match's.
             if (const auto controller = weakController.lock()) controller->resolutionAdjuster().reset();
             running->SendCommand(detrix::PerformanceStabilized());
