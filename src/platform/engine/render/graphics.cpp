@@ -52,7 +52,8 @@ bool clearsScreen(Handle<Camera> camera) {
 /// After a scene has gone and the scenes that stay have drawn a frame, lets go of the pictures and glyphs that they did
 /// not draw with, of what the device and the painter keep from the frames before and of the programs that only the
 /// gone scene drew with, and gives the memory that the process no longer uses back to the system, unless that was done
-/// just before the scene went. What is shown again later is made again as it is drawn.
+/// just before the scene went, when nothing waits for the driver. What is shown again later is made again as it is
+/// drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
     if (state.unloadedInFrame >= 0 && Time::frameCount() > state.unloadedInFrame) {
@@ -62,9 +63,11 @@ void releaseWhatScenesLeft() {
         if (GlyphAtlas::texture()->lastDrawnFrame() < since) GlyphAtlas::clear();
     }
     if (std::exchange(state.releasePending, false)) {
-        if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
+        // Only memory given back now needs the driver to have let go of it first, which waits for a frame's drawing.
+        const bool trims = !std::exchange(state.trimmed, false);
+        if (auto* device = GraphicsDevice::current()) device->releaseDrawn(trims);
         state.spareList = {};
-        if (!std::exchange(state.trimmed, false)) malloc_trim(0);
+        if (trims) malloc_trim(0);
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();

@@ -40,8 +40,9 @@ void captureScreenshot(std::string file);
 RenderStats stats();
 
 /// Gives the memory that the process has freed back to the system now, rather than after the next scene has gone: for a
-/// loading screen, which trims before the match that it shows and goes in one of its frames, where the trim would take
-/// milliseconds of that frame; what its going frees is kept for the match to reuse. Between frames.
+/// loading screen, which trims before the match that it shows and goes in one of its frames, where the trim, and the
+/// wait for the driver to let go of the gone scene's textures first, would take milliseconds of that frame; what its
+/// going frees is kept for the match to reuse. Between frames.
 void trimMemoryBeforeNextUnload();
 
 /// Makes one of the programs, with the driver's code for each, that pictures of the atlas and text are drawn with,

@@ -418,7 +418,7 @@ size_t GraphicsDevice::programCount() const {
     return count;
 }
 
-void GraphicsDevice::releaseDrawn() {
+void GraphicsDevice::releaseDrawn(bool waits) {
     auto& state = *state_;
     for (const auto& stream : state.streams) {
         glBindVertexArray(stream.vertexArray);
@@ -449,8 +449,9 @@ void GraphicsDevice::releaseDrawn() {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glFlush();
     }
-    glFinish();
-    // Drawn to the end, the programs that no pass used since the scene changed can go with the driver's code for them.
+    if (waits) glFinish();
+    // The programs that no pass used since the scene changed can go with the driver's code for them, which keeps any
+    // that a frame still being drawn uses until it is drawn.
     if (!std::exchange(state.notingUse, false)) return;
     for (auto variant = state.programs.begin(); variant != state.programs.end();) {
         std::erase_if(variant->second, [](const auto& entry) { return !entry.second.used; });
