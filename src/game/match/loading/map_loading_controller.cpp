@@ -5,7 +5,9 @@
 #include "game/binding/conversions.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
+#include "game/input/keyboard_input.h"
 #include "game/input/local_input.h"
+#include "game/input/touch_input.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
@@ -20,6 +22,7 @@
 #include "platform/engine/text/font.h"
 #include "platform/engine/text/font_face.h"
 #include "platform/engine/text/glyph_atlas.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -49,6 +52,18 @@ vrk::Duration roundedToMillis(double seconds) {
 void disableUI(const DetrixSession& session, bool disable) {
     if (const auto* input = dynamic_cast<const ILocalInput*>(session.localInput().get()))
         disable ? input->disableUI().increase() : input->disableUI().decrease();
+}
+
+/// Has the pictures of the on-screen controls, which stay off while the loading screen is up, made at the sizes at
+/// which they show: made as the loading screen goes, they cost that frame of the match 5 ms.
+void prepareControls(const DetrixSession& session) {
+    const auto* input = dynamic_cast<const LocalInputSO::Init*>(session.localInput().get());
+    if (!input) return;
+    const auto prepare = [](const SceneNode& holder) {
+        if (const auto canvas = holder.getComponent<kestrum::Canvas>()) canvas->preparePictures();
+    };
+    if (const auto touch = input->maybeTouchInput()) prepare(touch->node());
+    if (const auto* keyboard = input->maybeKeyboardInput()) prepare(keyboard->backing()->node());
 }
 
 /// The composition of a side, or none when the match has no such side.
@@ -451,6 +466,7 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
     });
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
+    prepareControls(*session);
     const auto promise = detrixSessionP_;
     vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
 }
