@@ -5,24 +5,18 @@
 #include "game/binding/conversions.h"
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
-#include "game/input/keyboard_input.h"
 #include "game/input/local_input.h"
-#include "game/input/touch_input.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/held_frame.h"
+#include "game/match/loading/match_preparation.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
-#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
-#include "platform/engine/text/font.h"
-#include "platform/engine/text/font_face.h"
-#include "platform/engine/text/glyph_atlas.h"
-#include "platform/engine/ui/graphics/canvas.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -54,66 +48,10 @@ void disableUI(const DetrixSession& session, bool disable) {
         disable ? input->disableUI().increase() : input->disableUI().decrease();
 }
 
-/// Has the pictures of the on-screen controls, which stay off while the loading screen is up, made at the sizes at
-/// which they show: made as the loading screen goes, they cost that frame of the match 5 ms.
-void prepareControls(const DetrixSession& session) {
-    const auto* input = dynamic_cast<const LocalInputSO::Init*>(session.localInput().get());
-    if (!input) return;
-    const auto prepare = [](const SceneNode& holder) {
-        if (const auto canvas = holder.getComponent<kestrum::Canvas>()) canvas->preparePictures();
-    };
-    if (const auto touch = input->maybeTouchInput()) prepare(touch->node());
-    if (const auto* keyboard = input->maybeKeyboardInput()) prepare(keyboard->backing()->node());
-}
-
 /// The composition of a side, or none when the match has no such side.
 const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
     return nullptr;
-}
-
-/// Fonts that the match's texts use.
-constexpr std::string_view matchFonts[] = {"fonts/default", "fonts/title"};
-constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
-/// Enough to be done within the loading screen, few enough to keep its frames short.
-constexpr int glyphsPerFrame = 24;
-
-/// Makes the glyphs of every printable ASCII character in the match's fonts while the loading screen shows: made
-/// the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph page,
-/// and the larger one that follows holds them all, so a second round puts back those of the first page.
-void prepareGlyphs() {
-    struct Work {
-        std::vector<kestrum::FontFace*> faces;
-        size_t face = 0;
-        char32_t code = firstPrintable;
-        int round = 0;
-    };
-    const auto work = std::make_shared<Work>();
-    for (const std::string_view name : matchFonts) {
-        if (const auto font = kestrum::Resources::load<kestrum::Font>(name)) {
-            for (const bool bold : {false, true}) work->faces.push_back(&font->face(bold));
-        }
-    }
-    vrk::ASync::EveryFrame([work] {
-        for (int made = 0; made < glyphsPerFrame && work->face < work->faces.size(); ++made) {
-            kestrum::FontFace& face = *work->faces[work->face];
-            if (const auto glyph = face.glyph(work->code); glyph.index != 0)
-                kestrum::GlyphAtlas::find(face, glyph.index);
-            if (work->code++ == lastPrintable) {
-                work->code = firstPrintable;
-                ++work->face;
-            }
-            if (work->face == work->faces.size() && work->round++ == 0) work->face = 0;
-        }
-        return work->face < work->faces.size();
-    });
-}
-
-/// Has the programs of tinted, dissolving and text drawing made while the loading screen shows, one a frame: made at
-/// the fight's first tint or death, each cost that frame 10 to 20 ms of the software driver's compiling.
-void prepareDrawing() {
-    const auto step = std::make_shared<int>(0);
-    vrk::ASync::EveryFrame([step] { return kestrum::Graphics::prepareDrawing((*step)++); });
 }
 
 } // namespace
@@ -453,20 +391,17 @@ void MapLoadingController::Init::update() {
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
-    prepareGlyphs();
-    prepareDrawing();
-    // A picture that the fight shows for the first time then makes none of its frames wait for the driver, and each
-    // page's second storage is made here, a page a frame, where the fight's first write into it made it.
-    kestrum::Atlas::setRenewing(true);
-    vrk::ASync::EveryFrame([weak = weak_from_this()] {
+    MatchPreparation::prepareGlyphs();
+    MatchPreparation::prepareDrawing();
+    const MatchPreparation::Done gone = [weak = weak_from_this()] {
         const auto self = weak.lock();
-        if (!self || self->gameStartedFuture_.isCompleted()) return false;
-        kestrum::Atlas::prepareRenewal();
-        return true;
-    });
+        return !self || self->gameStartedFuture_.isCompleted();
+    };
+    MatchPreparation::prepareRenewal(gone);
+    MatchPreparation::prepareAssets(config_, gone);
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
-    prepareControls(*session);
+    MatchPreparation::prepareControls(*session);
     const auto promise = detrixSessionP_;
     vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
 }
