@@ -12,6 +12,8 @@ class DeferredObject {
 public:
     /// Whether it names anything. This loads nothing.
     explicit operator bool() const { return !source_.isNull() || loaded_.exists(); }
+    /// Whether it has been loaded, and is still there.
+    bool isLoaded() const { return loaded_.exists(); }
 
     /// A path, which must exist, or an asset or template written in place.
     void readField(const AssetNode& node, const FieldContext& context);

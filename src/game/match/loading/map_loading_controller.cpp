@@ -10,16 +10,13 @@
 #include "game/match/hud/minimap_picture.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/held_frame.h"
+#include "game/match/loading/match_preparation.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/match_channel.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
-#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
-#include "platform/engine/text/font.h"
-#include "platform/engine/text/font_face.h"
-#include "platform/engine/text/glyph_atlas.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
@@ -55,50 +52,6 @@ void disableUI(const DetrixSession& session, bool disable) {
 const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
     return nullptr;
-}
-
-/// Fonts that the match's texts use.
-constexpr std::string_view matchFonts[] = {"fonts/default", "fonts/title"};
-constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
-/// Enough to be done within the loading screen, few enough to keep its frames short.
-constexpr int glyphsPerFrame = 24;
-
-/// Makes the glyphs of every printable ASCII character in the match's fonts while the loading screen shows: made
-/// the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph page,
-/// and the larger one that follows holds them all, so a second round puts back those of the first page.
-void prepareGlyphs() {
-    struct Work {
-        std::vector<kestrum::FontFace*> faces;
-        size_t face = 0;
-        char32_t code = firstPrintable;
-        int round = 0;
-    };
-    const auto work = std::make_shared<Work>();
-    for (const std::string_view name : matchFonts) {
-        if (const auto font = kestrum::Resources::load<kestrum::Font>(name)) {
-            for (const bool bold : {false, true}) work->faces.push_back(&font->face(bold));
-        }
-    }
-    vrk::ASync::EveryFrame([work] {
-        for (int made = 0; made < glyphsPerFrame && work->face < work->faces.size(); ++made) {
-            kestrum::FontFace& face = *work->faces[work->face];
-            if (const auto glyph = face.glyph(work->code); glyph.index != 0)
-                kestrum::GlyphAtlas::find(face, glyph.index);
-            if (work->code++ == lastPrintable) {
-                work->code = firstPrintable;
-                ++work->face;
-            }
-            if (work->face == work->faces.size() && work->round++ == 0) work->face = 0;
-        }
-        return work->face < work->faces.size();
-    });
-}
-
-/// Has the programs of tinted, dissolving and text drawing made while the loading screen shows, one a frame: made at
-/// the fight's first tint or death, each cost that frame 10 to 20 ms of the software driver's compiling.
-void prepareDrawing() {
-    const auto step = std::make_shared<int>(0);
-    vrk::ASync::EveryFrame([step] { return kestrum::Graphics::prepareDrawing((*step)++); });
 }
 
 } // namespace
@@ -438,10 +391,17 @@ void MapLoadingController::Init::update() {
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
-    prepareGlyphs();
-    prepareDrawing();
+    MatchPreparation::prepareGlyphs();
+    MatchPreparation::prepareDrawing();
+    const MatchPreparation::Done gone = [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        return !self || self->gameStartedFuture_.isCompleted();
+    };
+    MatchPreparation::prepareRenewal(gone);
+    MatchPreparation::prepareAssets(config_, gone);
     const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
     disableUI(*session, true);
+    MatchPreparation::prepareControls(*session);
     const auto promise = detrixSessionP_;
     vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
 }
@@ -497,6 +457,8 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
             }
             if (counting->counter < stabilizationFrames) return;
             if (self && self->log_.isDebug()) self->log_.debug("Performance stabilization done");
+            // Here rather than in the match's frame in which this screen goes, 2 to 5 ms.
+            kestrum::Graphics::trimMemoryBeforeNextUnload();
             // The frame times of the loading say nothing of the match's.
             if (const auto controller = weakController.lock()) controller->resolutionAdjuster().reset();
             running->SendCommand(detrix::PerformanceStabilized());
@@ -518,8 +480,6 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
-    // A picture that the fight shows for the first time then makes none of its frames wait for the driver.
-    kestrum::Atlas::setRenewing(true);
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

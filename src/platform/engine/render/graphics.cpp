@@ -33,6 +33,8 @@ struct Frame {
     int unloadedInFrame = -1;
     /// Set when a scene's pictures have been let go; their textures are deleted as that frame ends.
     bool releasePending = false;
+    /// Set when the memory was given back ahead of the next scene to go.
+    bool trimmed = false;
 };
 
 Frame& frame() {
@@ -49,8 +51,9 @@ bool clearsScreen(Handle<Camera> camera) {
 
 /// After a scene has gone and the scenes that stay have drawn a frame, lets go of the pictures and glyphs that they did
 /// not draw with, of what the device and the painter keep from the frames before and of the programs that only the
-/// gone scene drew with, and gives the memory that the process no longer uses back to the system. What is shown again
-/// later is made again as it is drawn.
+/// gone scene drew with, and gives the memory that the process no longer uses back to the system, unless that was done
+/// just before the scene went, when nothing waits for the driver. What is shown again later is made again as it is
+/// drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
     if (state.unloadedInFrame >= 0 && Time::frameCount() > state.unloadedInFrame) {
@@ -60,9 +63,11 @@ void releaseWhatScenesLeft() {
         if (GlyphAtlas::texture()->lastDrawnFrame() < since) GlyphAtlas::clear();
     }
     if (std::exchange(state.releasePending, false)) {
-        if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
+        // Only memory given back now needs the driver to have let go of it first, which waits for a frame's drawing.
+        const bool trims = !std::exchange(state.trimmed, false);
+        if (auto* device = GraphicsDevice::current()) device->releaseDrawn(trims);
         state.spareList = {};
-        malloc_trim(0);
+        if (trims) malloc_trim(0);
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();
@@ -145,6 +150,11 @@ Bitmap Graphics::readPixels(Handle<RenderTexture> target) {
 void Graphics::captureScreenshot(std::string file) { frame().screenshots.push_back(std::move(file)); }
 RenderStats Graphics::stats() { return frame().stats; }
 
+void Graphics::trimMemoryBeforeNextUnload() {
+    malloc_trim(0);
+    frame().trimmed = true;
+}
+
 bool Graphics::prepareDrawing(int step) {
     // Pictures: graded, dissolving, both and neither; text: graded or not.
     constexpr int pictureSteps = 4, steps = pictureSteps + 2;
@@ -172,6 +182,7 @@ void registerRendering() {
     FrameLoop::hooks(Phase::Render).add(renderFrame);
     FrameLoop::onReset().add([] {
         frame().screenshots.clear();
+        frame().trimmed = false;
         renderSettings = {};
     });
 }

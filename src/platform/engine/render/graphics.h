@@ -39,6 +39,12 @@ void captureScreenshot(std::string file);
 /// Of the last frame.
 RenderStats stats();
 
+/// Gives the memory that the process has freed back to the system now, rather than after the next scene has gone: for a
+/// loading screen, which trims before the match that it shows and goes in one of its frames, where the trim, and the
+/// wait for the driver to let go of the gone scene's textures first, would take milliseconds of that frame; what its
+/// going frees is kept for the match to reuse. Between frames.
+void trimMemoryBeforeNextUnload();
+
 /// Makes one of the programs, with the driver's code for each, that pictures of the atlas and text are drawn with,
 /// graded or not and pictures dissolving or not, ahead of their first draw: `step` from 0 names which, and the answer
 /// is whether there are more. As a loading screen shows, a step a frame, so that a match's first tint or dissolve costs

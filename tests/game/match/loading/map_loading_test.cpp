@@ -1,4 +1,5 @@
 #include "game/data/assets/game_config_asset.h"
+#include "game/data/assets/world_assets.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
@@ -66,6 +67,28 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     EXPECT_TRUE(controller->isDisposed()) << "the session's weak reference reaches the match view";
     EXPECT_FALSE(MapLoadingController::lastSession());
     controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, TheLoadingScreenLoadsTheSoundsAndTemplatesThatTheFightLoadsWhenItFirstShowsThem) {
+    const auto launched = launch();
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    // A sound is synthesised as it loads, an explosion's in 20 ms.
+    int sounds = 0;
+    for (const auto& impact : KestrumDB::AllOf<ImpactDataAsset>()) {
+        EXPECT_EQ(impact->hitSound.isLoaded(), bool(impact->hitSound)) << impact->name();
+        EXPECT_EQ(impact->template_.isLoaded(), bool(impact->template_)) << impact->name();
+        sounds += impact->hitSound.isLoaded();
+    }
+    EXPECT_GT(sounds, 0);
+    for (const auto& item : KestrumDB::AllOf<ItemTypeDataAsset>()) {
+        EXPECT_EQ(item->template_.isLoaded(), bool(item->template_)) << item->name();
+        EXPECT_EQ(item->pickUpSound.isLoaded(), bool(item->pickUpSound)) << item->name();
+    }
+    // The configuration of the map's match, not the loading screen's.
+    const auto config = GetKestrumAsset(&*MapExts::extras(map->Settings()).kestrumConfigureable.gameConfig);
+    EXPECT_TRUE(config->weapons.defaultSounds.pickedUp.isLoaded());
+    EXPECT_EQ(config->indicatorsData.healthLost.isLoaded(), bool(config->indicatorsData.healthLost));
     MapLoadingController::disposeLastSession();
 }
 

@@ -18,6 +18,34 @@ protected:
         spawn("{position: [0, 0, -10], Camera: {fieldOfView: 90}}");
     }
 
+    /// Packs a picture a frame, each while the frame before drew from the page, above or below the green square at
+    /// the middle, and checks that each frame shows them all and the square; answers their textures.
+    std::vector<Handle<Texture>> addAPictureAFrame(const std::string& prefix, float y) {
+        const std::array<std::pair<const char*, Color>, 5> colors{{{"#f00", Color(1, 0, 0)},
+                                                                   {"#00f", Color(0, 0, 1)},
+                                                                   {"#ff0", Color(1, 1, 0)},
+                                                                   {"#0ff", Color(0, 1, 1)},
+                                                                   {"#f0f", Color(1, 0, 1)}}};
+        std::vector<Handle<Texture>> pages;
+        for (size_t i = 0; i < colors.size(); ++i) {
+            const auto name = format("art/{0}{1}", prefix, i);
+            Resources::addFile(name + ".svg",
+                               format(R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="{0}"/></svg>)",
+                                      colors[i].first));
+            spawn(format("{{position: [{0}, {1}, 0], SpriteRenderer: {{sprite: {2}}}}}", -8 + 4 * static_cast<int>(i),
+                         y, name));
+            const auto picture = drawFrame();
+            for (size_t shown = 0; shown <= i; ++shown) {
+                const int x = 100 + (-8 + 4 * static_cast<int>(shown)) * 10;
+                EXPECT_THAT(picture.at(x, static_cast<int>(100 + y * 10)), LooksLike(colors[shown].second))
+                    << prefix << ", frame " << i << ", picture " << shown;
+            }
+            EXPECT_THAT(picture.at(100, 100), LooksLike(Color::green)) << prefix << ", frame " << i;
+            pages.push_back(Resources::require<Sprite>(name)->region(0.1f, false).texture);
+        }
+        return pages;
+    }
+
     static void sceneGoes() {
         SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
         drawFrame();
@@ -84,38 +112,29 @@ TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOn
 }
 
 TEST_F(PreparedDrawingTest, APageThatRenewsWhileDrawnShowsWhatItHeldAndWhatEachFrameAdds) {
-    const std::array<std::pair<const char*, Color>, 5> colors{{{"#f00", Color(1, 0, 0)},
-                                                               {"#00f", Color(0, 0, 1)},
-                                                               {"#ff0", Color(1, 1, 0)},
-                                                               {"#0ff", Color(0, 1, 1)},
-                                                               {"#f0f", Color(1, 0, 1)}}};
     spawn("SpriteRenderer: {sprite: art/green}");
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
     std::vector<Handle<Texture>> pages;
     for (const bool renewing : {true, false}) {
         Atlas::setRenewing(renewing);
-        const float y = renewing ? 4 : -4;
-        // A picture a frame, each packed while the frame before drew from the page.
-        for (size_t i = 0; i < colors.size(); ++i) {
-            const auto name = format("art/{0}{1}", renewing ? "renewed" : "kept", i);
-            Resources::addFile(name + ".svg",
-                               format(R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="{0}"/></svg>)",
-                                      colors[i].first));
-            spawn(format("{{position: [{0}, {1}, 0], SpriteRenderer: {{sprite: {2}}}}}", -8 + 4 * static_cast<int>(i),
-                         y, name));
-            const auto picture = drawFrame();
-            for (size_t shown = 0; shown <= i; ++shown) {
-                const int x = 100 + (-8 + 4 * static_cast<int>(shown)) * 10;
-                EXPECT_THAT(picture.at(x, static_cast<int>(100 + y * 10)), LooksLike(colors[shown].second))
-                    << "renewing " << renewing << ", frame " << i << ", picture " << shown;
-            }
-            EXPECT_THAT(picture.at(100, 100), LooksLike(Color::green));
-            pages.push_back(Resources::require<Sprite>(name)->region(0.1f, false).texture);
-        }
+        std::ranges::copy(addAPictureAFrame(renewing ? "renewed" : "kept", renewing ? 4 : -4), back_inserter(pages));
     }
     // One page took them all.
     EXPECT_EQ(pages.front(), Resources::require<Sprite>("art/green")->region(0.1f, false).texture);
     EXPECT_TRUE(std::ranges::all_of(pages, [&](const auto& page) { return page == pages.front(); }));
+}
+
+TEST_F(PreparedDrawingTest, APagePreparedForRenewingTakesItsSecondStorageAtOnceAndShowsWhatItHeld) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    // Only a page that renews takes one.
+    EXPECT_FALSE(Atlas::prepareRenewal());
+    Atlas::setRenewing(true);
+    EXPECT_TRUE(Atlas::prepareRenewal());
+    EXPECT_FALSE(Atlas::prepareRenewal());
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    // The first write while drawn goes into the prepared storage, which holds the green square copied into it.
+    addAPictureAFrame("renewed", 4);
 }
 
 } // namespace

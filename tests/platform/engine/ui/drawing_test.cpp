@@ -1,5 +1,7 @@
 #include "platform/engine/support/drawing_test.h"
 
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "support/allocations.h"
 
@@ -62,6 +64,23 @@ TEST_F(UiDrawingTest, MagnifiedTextHasAnEdgeOfAPixelOrTwo) {
     }
     EXPECT_GT(solid, 30);
     EXPECT_LE(blurred, 4);
+}
+
+TEST_F(UiDrawingTest, AHiddenCanvasMakesItsPicturesAtTheSizeThatItShowsThemAndStaysHidden) {
+    Resources::addFile("art/square.svg", R"(<svg width="50" height="50"><path d="M0 0H50V50H0z" fill="#f00"/></svg>)");
+    // Shown over 200 pixels, four times the picture's own size.
+    const auto root = spawn("Canvas:\nchildren: {It: {size: 200, Image: {sprite: art/square}}}");
+    root->setActive(false);
+    root->getComponent<Canvas>()->preparePictures();
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::black));
+    // The size made stands in for the nominal one, which would be made at once were there none.
+    auto& sprite = *Resources::require<Sprite>("art/square");
+    const Vector2 shown = sprite.region(1, false).uv.size();
+    Sprite::makeWaitingLevels(1);
+    EXPECT_EQ(shown, sprite.region(1, false).uv.size() * 4);
+    root->setActive(true);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::red));
 }
 
 TEST_F(EngineTest, TheSampleUiAtRestDoesNoLayoutAndNoAllocation) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/render/device/graphics_device.h"
 
 namespace kestrum {
 namespace {
@@ -117,6 +118,12 @@ Vector2 Atlas::whitePixel() { return Vector2::one * (whiteSide / 2.f / pageSide)
 void Atlas::setRenewing(bool renews) {
     renewing() = renews;
     for (const auto& page : store().pages) page.texture->setRenewsWhileDrawn(renews);
+}
+
+bool Atlas::prepareRenewal() {
+    auto* device = GraphicsDevice::current();
+    return device && std::ranges::any_of(store().pages,
+                                         [device](const Page& page) { return device->prepareRenewal(*page.texture); });
 }
 
 Texture* Atlas::firstPage() { return store().pages.empty() ? nullptr : store().pages.front().texture.get(); }

@@ -13,6 +13,10 @@ Vector2 whitePixel();
 /// wait for them, which takes the page's memory again on the device: for a fight, whose frames must not wait for the
 /// pictures that it shows for the first time.
 void setRenewing(bool renewing);
+/// Makes on the device the second storage of one page that renews while drawn and has none, so that the page's first
+/// renewal costs no frame of a fight: as a loading screen shows, a call a frame, until it answers false. Each storage
+/// holds the page's memory again, 16 MB. Between frames.
+bool prepareRenewal();
 /// The first of the shared pages; null before a picture is packed.
 Texture* firstPage();
 /// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.

@@ -297,6 +297,27 @@ bool GraphicsDevice::renew(Texture& texture) {
     return true;
 }
 
+bool GraphicsDevice::prepareRenewal(Texture& texture) {
+    auto& resident = texture.resident_;
+    if (!state_->copiesImages || !texture.renews_ || resident.device != deviceNumber || resident.framebuffer != 0 ||
+        resident.spares.size() + 1 >= maxStorages)
+        return false;
+    if (std::exchange(state_->activeUnit, SpriteProgram::mainUnit) != SpriteProgram::mainUnit)
+        glActiveTexture(GL_TEXTURE0 + SpriteProgram::mainUnit);
+    const auto started = Clock::now();
+    const Texture::Spare made{makeStorage(texture), -1, {}};
+    // What waits for an upload reaches the spare as the texture's later writes do.
+    const auto areas =
+        texture.deviceOnly_ ? resident.content : std::vector{PixelRect{0, 0, resident.width, resident.height}};
+    for (const auto area : areas) {
+        glCopyImageSubData(resident.name, GL_TEXTURE_2D, 0, area.x, area.y, 0, made.name, GL_TEXTURE_2D, 0, area.x,
+                           area.y, 0, area.width, area.height, 1);
+    }
+    resident.spares.push_back(made);
+    state_->uploadSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+    return true;
+}
+
 void GraphicsDevice::upload(const Bitmap& source, PixelRect area, int x, int y, bool alphaOnly) {
     auto& staging = state_->staging;
     const int bandRows = rowsPerBand(area.width);
@@ -397,7 +418,7 @@ size_t GraphicsDevice::programCount() const {
     return count;
 }
 
-void GraphicsDevice::releaseDrawn() {
+void GraphicsDevice::releaseDrawn(bool waits) {
     auto& state = *state_;
     for (const auto& stream : state.streams) {
         glBindVertexArray(stream.vertexArray);
@@ -428,8 +449,9 @@ void GraphicsDevice::releaseDrawn() {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glFlush();
     }
-    glFinish();
-    // Drawn to the end, the programs that no pass used since the scene changed can go with the driver's code for them.
+    if (waits) glFinish();
+    // The programs that no pass used since the scene changed can go with the driver's code for them, which keeps any
+    // that a frame still being drawn uses until it is drawn.
     if (!std::exchange(state.notingUse, false)) return;
     for (auto variant = state.programs.begin(); variant != state.programs.end();) {
         std::erase_if(variant->second, [](const auto& entry) { return !entry.second.used; });

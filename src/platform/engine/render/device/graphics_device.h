@@ -32,9 +32,10 @@ public:
     void release(Texture& texture);
     /// Lets go of the memory that the last frames' vertices took, and lets the driver free the textures that they drew
     /// with and that are deleted since; the next draw fills the buffers again. After `noteProgramsInUse`, also deletes
-    /// the compiled programs that were not drawn with since; a later draw that needs one compiles it again. Between
-    /// frames.
-    void releaseDrawn();
+    /// the compiled programs that were not drawn with since; a later draw that needs one compiles it again. With
+    /// `waits`, waits until the driver has drawn all that was asked, so that what it lets go is free on return, as
+    /// giving memory back to the system then needs; otherwise the driver lets go as it catches up. Between frames.
+    void releaseDrawn(bool waits);
     /// Starts noting which compiled programs are drawn with, for `releaseDrawn`.
     void noteProgramsInUse();
     /// Compiles the program of `state`, and has the driver make its code for drawing with it on the screen, by drawing
@@ -43,6 +44,10 @@ public:
     void prepare(const DrawState& state);
     /// The compiled programs kept.
     size_t programCount() const;
+    /// For a texture that renews while drawn and is on this device: makes its second storage now and copies into it
+    /// what the texture holds, so that its first renewal neither waits for the driver to clear new storage (16 MB for a
+    /// page of the atlas) nor copies all of it. False when it has one already or cannot renew. Between frames.
+    bool prepareRenewal(Texture& texture);
     /// Seconds spent writing into textures since the last call, with any wait for the driver.
     double takeUploadSeconds();
 

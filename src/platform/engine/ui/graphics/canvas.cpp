@@ -149,6 +149,21 @@ void Canvas::paintOverlays(Painter& painter) {
     }
 }
 
+void Canvas::preparePictures() {
+    auto& holder = node();
+    const bool active = holder.activeSelf();
+    holder.setActive(true);
+    if (enabled() && isOverlay() && drawsItself()) {
+        fitToScreen();
+        Layout::flush();
+        // The painter makes each picture's size as it takes it; the list is never drawn.
+        DrawList unsent;
+        Painter painter(&unsent, Projection::pixels(Screen::size()));
+        draw(painter);
+    }
+    holder.setActive(active);
+}
+
 Bounds Canvas::bounds() { return {transform().position(), {}}; }
 
 bool Canvas::isSeenBy(const Painter& painter, const Bounds&) const {

@@ -45,6 +45,10 @@ public:
     /// Fits the canvases to the screen and runs the pending layout, as each frame does before drawing.
     static void updateAll();
     static void paintOverlays(Painter& painter);
+    /// Makes the pictures that this overlay draws, inactive or not, at the sizes at which it draws them now, and draws
+    /// nothing: for one hidden now that shows later, such as a match's controls under its loading screen, whose first
+    /// frame would rasterise them all. Its node is active for the length of the call. Between frames.
+    void preparePictures();
 
     Bounds bounds() override;
     bool isSeenBy(const Painter& painter, const Bounds& bounds) const override;

@@ -1,0 +1,182 @@
+#include "game/match/loading/match_preparation.h"
+
+#include <chrono>
+#include <deque>
+
+#include "game/components/effects/indicator.h"
+#include "game/components/items/item.h"
+#include "game/components/items/weapon_item.h"
+#include "game/components/projectiles/projectile_visuals.h"
+#include "game/data/assets/weapon_data_asset.h"
+#include "game/data/assets/world_assets.h"
+#include "game/data/database/kestrum_db.h"
+#include "game/input/keyboard_input.h"
+#include "game/input/local_input.h"
+#include "game/input/touch_input.h"
+#include "game/match/camera/crosshair.h"
+#include "game/match/world/baked_entities.h"
+#include "game/sounds/gameplay_sound.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/text/font.h"
+#include "platform/engine/text/font_face.h"
+#include "platform/engine/text/glyph_atlas.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "toolkit/async/async.h"
+
+namespace game::MatchPreparation {
+namespace {
+
+/// Fonts that the match's texts use.
+constexpr std::string_view matchFonts[] = {"fonts/default", "fonts/title"};
+constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
+/// Enough to be done within the loading screen, few enough to keep its frames short.
+constexpr int glyphsPerFrame = 24;
+/// Seconds of a loading frame that go in loading assets, beyond the first one of each frame.
+constexpr double assetsBudget = 0.004;
+
+/// Each loads one asset or template, unless its owner is gone.
+using Loads = std::deque<std::function<void()>>;
+
+template <class T, class Field>
+void loadLater(Loads& loads, Handle<T> owner, Field T::*field) {
+    loads.emplace_back([owner, field] {
+        if (owner) ((*owner).*field).get();
+    });
+}
+
+/// `sounds` answers the owner's sounds.
+template <class T, class Sounds>
+void loadSoundsLater(Loads& loads, Handle<T> owner, Sounds sounds) {
+    for (const auto sound : {&WeaponSounds::outOfAmmo, &WeaponSounds::pickedUp, &WeaponSounds::discard,
+                             &WeaponSounds::ammoCollected, &WeaponSounds::headshot}) {
+        loads.emplace_back([owner, sounds, sound] {
+            if (owner) (sounds(*owner).*sound).get();
+        });
+    }
+}
+
+} // namespace
+
+// Made the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph
+// page, and the larger one that follows holds them all, so a second round puts back those of the first page.
+void prepareGlyphs() {
+    struct Work {
+        std::vector<kestrum::FontFace*> faces;
+        size_t face = 0;
+        char32_t code = firstPrintable;
+        int round = 0;
+    };
+    const auto work = std::make_shared<Work>();
+    for (const std::string_view name : matchFonts) {
+        if (const auto font = kestrum::Resources::load<kestrum::Font>(name)) {
+            for (const bool bold : {false, true}) work->faces.push_back(&font->face(bold));
+        }
+    }
+    vrk::ASync::EveryFrame([work] {
+        for (int made = 0; made < glyphsPerFrame && work->face < work->faces.size(); ++made) {
+            kestrum::FontFace& face = *work->faces[work->face];
+            if (const auto glyph = face.glyph(work->code); glyph.index != 0)
+                kestrum::GlyphAtlas::find(face, glyph.index);
+            if (work->code++ == lastPrintable) {
+                work->code = firstPrintable;
+                ++work->face;
+            }
+            if (work->face == work->faces.size() && work->round++ == 0) work->face = 0;
+        }
+        return work->face < work->faces.size();
+    });
+}
+
+// Made at the fight's first tint or death, each cost that frame 10 to 20 ms of the software driver's compiling.
+void prepareDrawing() {
+    const auto step = std::make_shared<int>(0);
+    vrk::ASync::EveryFrame([step] { return kestrum::Graphics::prepareDrawing((*step)++); });
+}
+
+// A picture that the fight shows for the first time then makes none of its frames wait for the driver, and each page's
+// second storage is made here, where the fight's first write into the page made it: 16 MB cleared by the software
+// driver, 20 ms. Pages made later in the loading take theirs in a later frame.
+void prepareRenewal(Done done) {
+    kestrum::Atlas::setRenewing(true);
+    vrk::ASync::EveryFrame([done = std::move(done)] {
+        if (done()) return false;
+        kestrum::Atlas::prepareRenewal();
+        return true;
+    });
+}
+
+// Made as the loading screen goes, they cost that frame of the match 5 to 8 ms.
+void prepareControls(const DetrixSession& session) {
+    const auto* input = dynamic_cast<const LocalInputSO::Init*>(session.localInput().get());
+    if (!input) return;
+    const auto prepare = [](const SceneNode& holder) {
+        if (const auto canvas = holder.getComponent<kestrum::Canvas>()) canvas->preparePictures();
+    };
+    if (const auto touch = input->maybeTouchInput()) prepare(touch->node());
+    if (const auto* keyboard = input->maybeKeyboardInput()) prepare(keyboard->backing()->node());
+}
+
+// A sound is synthesised as it loads: an explosion's five variants took the fight's frame 20 ms.
+void prepareAssets(Handle<GameConfigAsset> config, Done done) {
+    const auto loads = std::make_shared<Loads>();
+    for (const auto& impact : KestrumDB::AllOf<ImpactDataAsset>()) {
+        loadLater(*loads, impact, &ImpactDataAsset::hitSound);
+        loadLater(*loads, impact, &ImpactDataAsset::template_);
+    }
+    for (const auto& item : KestrumDB::AllOf<ItemTypeDataAsset>()) {
+        loadLater(*loads, item, &ItemTypeDataAsset::template_);
+        loadLater(*loads, item, &ItemTypeDataAsset::pickUpSound);
+    }
+    for (const auto& weapon : KestrumDB::AllOf<RangedWeaponDataAsset>()) {
+        loadLater(*loads, weapon, &RangedWeaponDataAsset::weaponTemplate);
+        loadLater(*loads, weapon, &RangedWeaponDataAsset::crosshair);
+        loadSoundsLater(*loads, weapon, [](const RangedWeaponDataAsset& owner) -> const WeaponSounds& {
+            return owner.weaponSoundsOverride;
+        });
+    }
+    for (const auto& body : KestrumDB::AllOf<GameBodyReferenceAsset>())
+        loadLater(*loads, body, &GameBodyReferenceAsset::anchorableBody);
+    if (config) {
+        loads->emplace_back([config] {
+            if (!config) return;
+            const auto& effects = config->inGameEffects;
+            for (const auto* particles :
+                 {&effects.particlesTeleportFromTemplate, &effects.particlesTeleportToTemplate,
+                  &effects.particlesFireExtinguishTemplate, &effects.particlesTeleportFromTemplateAssassin,
+                  &effects.particlesTeleportToTemplateAssassin})
+                particles->get();
+            for (const auto* sound : {&effects.soundTeleportFrom, &effects.soundTeleportTo, &effects.soundExtinguish,
+                                      &effects.soundLaunchPad, &effects.soundGhostSoulParticleAppeared,
+                                      &effects.soundGhostSoulParticleLanded, &effects.soundTeleportFromAssassin,
+                                      &effects.soundTeleportToAssassin})
+                sound->get();
+        });
+        loads->emplace_back([config] {
+            if (!config) return;
+            const auto& numbers = config->indicatorsData;
+            for (const auto* indicator :
+                 {&numbers.healthGained, &numbers.healthLost, &numbers.armorGet, &numbers.ammoGet, &numbers.headshot,
+                  &numbers.conquestGainedScoreYourTeam, &numbers.conquestGainedScoreEnemyTeam})
+                indicator->get();
+            numbers.crosshairHitIndicator.get();
+        });
+        loadSoundsLater(*loads, config, [](const GameConfigAsset& owner) -> const WeaponSounds& {
+            return owner.weapons.defaultSounds;
+        });
+    }
+    vrk::ASync::EveryFrame([loads, done = std::move(done)] {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::duration<double>(assetsBudget);
+        for (bool loaded = false; !loads->empty() && !done() && (!loaded || Clock::now() < until); loaded = true) {
+            const auto load = std::move(loads->front());
+            loads->pop_front();
+            load();
+        }
+        return !loads->empty() && !done();
+    });
+}
+
+} // namespace game::MatchPreparation
