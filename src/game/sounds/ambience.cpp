@@ -1,5 +1,6 @@
 #include "game/sounds/ambience.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -35,7 +36,12 @@ void applyAudioLevels() {
 }
 
 Handle<BackgroundMusic> BackgroundMusic::play(std::string_view name) {
-    const auto music = Resources::require<ChainBackgroundAudio>(std::string(folder) + std::string(name));
+    Handle<ChainBackgroundAudio> music;
+    {
+        // The menu's theme takes a second to make: the frames go on meanwhile, and it starts once it is made.
+        const AudioClip::MadeAside aside;
+        music = Resources::require<ChainBackgroundAudio>(std::string(folder) + std::string(name));
+    }
     stop();
     const auto node = SceneNode::create("Background Music");
     dontDestroyOnLoad(node);
@@ -54,13 +60,16 @@ void BackgroundMusic::stop() {
 void BackgroundMusic::start() {
     if (!music) return;
     if (!group) group = Resources::load<AudioMixerGroup>(defaultGroup);
-    player_ = node().addComponent<ChainBackgroundPlayer>();
-    player_->init(music);
     update();
 }
 
 void BackgroundMusic::update() {
-    if (!player_) return;
+    if (!player_) {
+        if (!music || !std::ranges::all_of(music->chain, [](const auto& clip) { return !clip || clip->ready(); }))
+            return;
+        player_ = node().addComponent<ChainBackgroundPlayer>();
+        player_->init(music);
+    }
     applyAudioLevels();
     const float volume = AudioSettings::musicEnabled().value() ? 1.f : 0.f;
     for (const auto& source : {player_->currentSource, player_->nextSource}) {

@@ -25,12 +25,13 @@ public:
     QEL_FIELDS(music, group)
 
     /// The music of that name below `folder`, on a node of its own that outlasts scene loads, in place of the music
-    /// that `play` started before (which fades out). Throws when there is none of that name.
+    /// that `play` started before (which fades out). Its clips are made on workers: it starts in the first frame
+    /// after they are made. Throws when there is none of that name.
     static Handle<BackgroundMusic> play(std::string_view name);
     /// Stops what `play` started.
     static void stop();
 
-    /// Null before it starts.
+    /// Null before it starts, and while its clips are being made.
     Handle<ChainBackgroundPlayer> player() const { return player_; }
 
 private:

@@ -1,9 +1,11 @@
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <thread>
 
 #include "clip_measures.h"
 #include "game/entry/game_init.h"
@@ -273,6 +275,14 @@ protected:
     static Handle<ChainBackgroundAudio> theme(std::string_view name) {
         return Resources::require<ChainBackgroundAudio>(format("audio/themes/{0}", name));
     }
+    /// Steps the frames until the music's clips are made and it has started, or 30 s pass.
+    static void untilStarted(const Handle<BackgroundMusic>& music) {
+        for (int wait = 0; wait < 3000 && !music->player(); ++wait) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(music->player());
+    }
 };
 
 TEST_F(Music, ThemesLastAMinuteLoopWithoutASeamAndSitUnderTheFight) {
@@ -313,8 +323,13 @@ TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
     ASSERT_TRUE(AudioDevice::openLoopback(2));
     const auto group = Resources::require<AudioMixerGroup>("audio/music");
     const auto menu = BackgroundMusic::play("menu");
+    // Its theme is made on a worker while the frames go on, and starts in the frame after it is made.
+    const auto& clip = theme("menu")->chain.front();
     step(2);
-    ASSERT_TRUE(menu->player());
+    EXPECT_FALSE(clip->ready());
+    EXPECT_FALSE(menu->player());
+    untilStarted(menu);
+    ASSERT_TRUE(clip->ready());
     const auto& source = menu->player()->currentSource;
     EXPECT_EQ(source->clip, theme("menu")->chain.front());
     EXPECT_TRUE(source->isPlaying());
@@ -340,9 +355,21 @@ TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
     const auto match = BackgroundMusic::play("match");
     step(2);
     EXPECT_FALSE(menu);
+    untilStarted(match);
     EXPECT_EQ(match->player()->currentSource->clip, theme("match")->chain[0]);
     EXPECT_EQ(match->player()->nextSource->clip, theme("match")->chain[1]);
     EXPECT_THROW(BackgroundMusic::play("elevator"), Exception);
+}
+
+TEST_F(Music, StoppedWhileItsThemeIsMadeItNeverStarts) {
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const auto menu = BackgroundMusic::play("menu");
+    step();
+    BackgroundMusic::stop();
+    step();
+    EXPECT_FALSE(menu);
+    // As when the game quits at once: the assets go with the fixture while the theme's worker still makes it.
+    EXPECT_FALSE(theme("menu")->chain.front()->ready());
 }
 
 TEST(AudioLevels, AreDecibelsOfTheSettings) {

@@ -1,21 +1,50 @@
 #include "platform/engine/audio/audio_clip.h"
 
+#include <chrono>
+
 namespace kestrum {
 
+thread_local int AudioClip::MadeAside::depth_ = 0;
+
+bool AudioClip::ready() const {
+    return !making_.valid() || making_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 const std::shared_ptr<const Samples>& AudioClip::samples() const {
+    settle();
     if (!samples_ && sides_) samples_ = std::make_shared<const Samples>(synthesise(*this));
     return samples_;
 }
 
+AudioClip::Made AudioClip::make(const SoundRecipe& recipe) {
+    if (recipe.panned()) {
+        auto sides = std::make_shared<const Samples>(synthesiseSides(recipe));
+        const std::size_t frames = sides->size() / 2;
+        return {nullptr, std::move(sides), frames};
+    }
+    auto samples = std::make_shared<const Samples>(synthesise(recipe));
+    const std::size_t frames = samples->size();
+    return {std::move(samples), nullptr, frames};
+}
+
+void AudioClip::take(Made made) const {
+    samples_ = std::move(made.samples);
+    sides_ = std::move(made.sides);
+    frames_ = made.frames;
+}
+
+void AudioClip::settle() const {
+    if (making_.valid()) take(making_.get());
+}
+
 void AudioClip::afterRead() {
-    samples_.reset();
-    sides_.reset();
-    if (panned()) {
-        sides_ = std::make_shared<const Samples>(synthesiseSides(*this));
-        frames_ = sides_->size() / 2;
+    // A worker still making the recipe before is waited for as its result is let go.
+    making_ = {};
+    take({});
+    if (MadeAside::depth_ > 0) {
+        making_ = std::async(std::launch::async, [recipe = SoundRecipe(*this)] { return make(recipe); });
     } else {
-        samples_ = std::make_shared<const Samples>(synthesise(*this));
-        frames_ = samples_->size();
+        take(make(*this));
     }
 }
 

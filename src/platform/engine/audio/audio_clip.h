@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <memory>
 
 #include "platform/engine/audio/sound_recipe.h"
@@ -11,31 +12,68 @@ namespace kestrum {
 /// A sound asset; its file holds the recipe.
 class AudioClip : public Asset, public SoundRecipe {
 public:
+    /// While one lives, the clips read on its thread are made on a worker thread of their own rather than as they are
+    /// read, so that a long piece of music (a second to make) does not hold up the frames: see `ready`.
+    class MadeAside {
+    public:
+        MadeAside() { ++depth_; }
+        ~MadeAside() { --depth_; }
+        MadeAside(const MadeAside&) = delete;
+        MadeAside& operator=(const MadeAside&) = delete;
+
+    private:
+        friend AudioClip;
+        static thread_local int depth_;
+    };
+
     AudioClip() = default;
     explicit AudioClip(Samples samples)
         : frames_(samples.size()), samples_(std::make_shared<const Samples>(std::move(samples))) {}
+    /// False while a worker makes it; everything below waits for the worker, and throws what it threw.
+    bool ready() const;
 
     /// Seconds at pitch 1.
-    float length() const { return static_cast<float>(frames_) / audioSampleRate; }
+    float length() const { return static_cast<float>(frames()) / audioSampleRate; }
     /// Its length in frames, mono and stereo alike.
-    std::size_t frames() const { return frames_; }
+    std::size_t frames() const {
+        settle();
+        return frames_;
+    }
     /// Its mono samples. A panned clip makes them from its recipe when first asked, as only a mono output plays them:
     /// held beside its sides from the start, they took half as much again as the sides (5.7 MB for a minute).
     const std::shared_ptr<const Samples>& samples() const;
     /// Its left and right interleaved, for a panned recipe; null for one that is mono alone.
-    const std::shared_ptr<const Samples>& sides() const { return sides_; }
+    const std::shared_ptr<const Samples>& sides() const {
+        settle();
+        return sides_;
+    }
     /// What a voice plays on an output of `channels`, 0 where none is open: a panned clip's sides but on a mono
     /// output, else its mono samples.
     const std::shared_ptr<const Samples>& samplesFor(int channels) const {
-        return sides_ && channels != 1 ? sides_ : samples();
+        return sides() && channels != 1 ? sides_ : samples();
     }
 
+    /// Makes its samples from the recipe, on a worker under a `MadeAside`.
     void afterRead();
 
 private:
-    std::size_t frames_ = 0;
+    /// What a recipe makes: its sides when panned, else its mono samples.
+    struct Made {
+        std::shared_ptr<const Samples> samples, sides;
+        std::size_t frames = 0;
+    };
+    static Made make(const SoundRecipe& recipe);
+    void take(Made made) const;
+    /// Takes what the worker made, once it has.
+    void settle() const;
+
+    mutable std::size_t frames_ = 0;
     mutable std::shared_ptr<const Samples> samples_;
-    std::shared_ptr<const Samples> sides_;
+    mutable std::shared_ptr<const Samples> sides_;
+    /// The worker's result until it is taken. Only the main thread reads the clip, so only it takes the result; the
+    /// worker makes from a copy of the recipe and writes nothing of the clip. Letting it go (the clip going) waits for
+    /// the worker, so that none outlives its clip.
+    mutable std::future<Made> making_;
 };
 
 } // namespace kestrum

@@ -425,6 +425,53 @@ TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
     EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
+TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
+    registerEngineTypes();
+    // Long enough to take a good part of a second to make.
+    Resources::addFile("sounds/wide",
+                       "{layers: [{duration: 20, pitch: [220], pan: -0.5}, {duration: 20, wave: Saw, "
+                       "pitch: [330], lowPass: [1500], pan: 0.5}], echo: 0.3}");
+    Resources::addFile("sounds/middle", "{layers: [{duration: 20, wave: Square, pitch: [110], lowPass: [900]}]}");
+    Handle<AudioClip> wide, middle;
+    {
+        const AudioClip::MadeAside aside;
+        wide = Resources::require<AudioClip>("sounds/wide");
+        middle = Resources::require<AudioClip>("sounds/middle");
+    }
+    EXPECT_FALSE(wide->ready());
+    EXPECT_FALSE(middle->ready());
+    // The frames go on meanwhile.
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const auto before = Time::frameCount();
+    for (int wait = 0; wait < 3000 && !wide->ready(); ++wait) {
+        FrameLoop::step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(Time::frameCount(), before + 5);
+    ASSERT_TRUE(wide->ready());
+    // Sample for sample what it makes in place; one not yet made is waited for when it is asked.
+    EXPECT_EQ(*wide->sides(), synthesiseSides(*wide));
+    EXPECT_EQ(wide->frames(), wide->sides()->size() / 2);
+    EXPECT_EQ(*middle->samples(), synthesise(*middle));
+    EXPECT_FALSE(middle->sides());
+    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+    source->clip = wide;
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 2), 0.05 * INT16_MAX);
+
+    // Read again, or let go, while its worker makes it: the worker is waited for and its result dropped.
+    {
+        const AudioClip::MadeAside aside;
+        wide->afterRead();
+        middle->afterRead();
+    }
+    middle->afterRead();
+    EXPECT_TRUE(middle->ready());
+    EXPECT_EQ(*middle->samples(), synthesise(*middle));
+    destroyImmediate(wide.get());
+    EXPECT_FALSE(wide);
+}
+
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     ASSERT_TRUE(AudioDevice::openLoopback());
     const auto hum = sourceOf(Samples(3000, 8000));
