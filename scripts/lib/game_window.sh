@@ -99,7 +99,8 @@ start_server() {
 
 # start_display [SIZE]: starts Xvfb on a free display of its choosing, or on XVFB_DISPLAY (a number) when that is set
 # (SIZE WxH, default 1280x720, as big as the window so that its corner is the screen's), exports DISPLAY and waits
-# until it takes connections.
+# until it takes connections. It never resets: a server that resets as its last client leaves drops a client that
+# connects meanwhile, and a game started right after another quit (or after the wait's own check) found no display.
 start_display() {
     local number _ display
     number=$(mktemp "$out/xvfb.XXXX")
@@ -109,9 +110,9 @@ start_display() {
             return 1
         fi
         echo "${XVFB_DISPLAY#:}" > "$number"
-        Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp 2> "$number.log" &
+        Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp -noreset 2> "$number.log" &
     else
-        Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
+        Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp -noreset > "$number" 2> "$number.log" &
     fi
     local xvfb=$!
     track "$xvfb"
