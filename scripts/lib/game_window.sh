@@ -441,7 +441,7 @@ intro_turn() {
         return 0
     fi
     case $state in
-    "" | "started 0" | "ended 0" | "started 4" | "ended 4") hold d 0.5 ;;
+    "" | "started 0" | "ended 0") hold d 0.5 ;;
     "started 1" | "ended 1")
         # Up the low step.
         xdotool keydown d key space
@@ -457,9 +457,11 @@ intro_turn() {
         sleep 0.7
         xdotool keyup d
         ;;
-    "started 3" | "ended 3")
+    "started 3" | "ended 3" | "started 4" | "ended 4")
         # Along the top past the end of the lower thin floor (44), then down through the upper one, which ends at
-        # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again.
+        # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again. The drop's
+        # lesson ends as the character reaches the floor, and one that jumped back up from there, as a late key can
+        # make it, stands on the upper floor in the next lesson, against the wall: it drops again.
         if [ -n "$x" ] && [ "$x" -ge 44 ] && [ "$y" -ge 6 ]; then
             xdotool keydown s
             sleep 0.2
