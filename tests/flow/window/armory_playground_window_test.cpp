@@ -127,9 +127,12 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
     };
     steps.push_back({"the exit popup", [&] { return inMatch() && !pickerShown() && !settingsShown(); },
                      [] { menus::testing::pressKey("Escape"); }});
-    steps.push_back({"its cross", [&] { return exitPopup() && clickable(nodeOf(exitPopup()->exitButton())); },
-                     [&] { menus::testing::clickAt(nodeOf(exitPopup()->exitButton())); }});
-    steps.push_back(waitFor("still in the match", [&] { return !exitPopup() && inMatch(); }));
+    steps.push_back(waitFor("its cross", [&] { return exitPopup() && clickable(nodeOf(exitPopup()->exitButton())); }));
+    // Pressed again until the popup has closed, as the weapons' buttons are: its first press went unanswered once too.
+    steps.push_back(clickUntil(
+        "its cross, until the player is still in the match",
+        [&] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : Handle<SceneNode>(); },
+        [&] { return !exitPopup() && inMatch(); }));
     run(std::move(steps));
 }
 
