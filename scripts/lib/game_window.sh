@@ -99,7 +99,8 @@ start_server() {
 
 # start_display [SIZE]: starts Xvfb on a free display of its choosing, or on XVFB_DISPLAY (a number) when that is set
 # (SIZE WxH, default 1280x720, as big as the window so that its corner is the screen's), exports DISPLAY and waits
-# until it takes connections.
+# until it takes connections. It never resets: a server that resets as its last client leaves drops a client that
+# connects meanwhile, and a game started right after another quit (or after the wait's own check) found no display.
 start_display() {
     local number _ display
     number=$(mktemp "$out/xvfb.XXXX")
@@ -109,9 +110,9 @@ start_display() {
             return 1
         fi
         echo "${XVFB_DISPLAY#:}" > "$number"
-        Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp 2> "$number.log" &
+        Xvfb ":${XVFB_DISPLAY#:}" -screen 0 "${1:-1280x720}x24" -nolisten tcp -noreset 2> "$number.log" &
     else
-        Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp > "$number" 2> "$number.log" &
+        Xvfb -displayfd 1 -screen 0 "${1:-1280x720}x24" -nolisten tcp -noreset > "$number" 2> "$number.log" &
     fi
     local xvfb=$!
     track "$xvfb"
@@ -440,7 +441,7 @@ intro_turn() {
         return 0
     fi
     case $state in
-    "" | "started 0" | "ended 0" | "started 4" | "ended 4") hold d 0.5 ;;
+    "" | "started 0" | "ended 0") hold d 0.5 ;;
     "started 1" | "ended 1")
         # Up the low step.
         xdotool keydown d key space
@@ -456,9 +457,11 @@ intro_turn() {
         sleep 0.7
         xdotool keyup d
         ;;
-    "started 3" | "ended 3")
+    "started 3" | "ended 3" | "started 4" | "ended 4")
         # Along the top past the end of the lower thin floor (44), then down through the upper one, which ends at
-        # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again.
+        # the wall (48). Lower, it is on the floor or in the air, where the W would only jump it up again. The drop's
+        # lesson ends as the character reaches the floor, and one that jumped back up from there, as a late key can
+        # make it, stands on the upper floor in the next lesson, against the wall: it drops again.
         if [ -n "$x" ] && [ "$x" -ge 44 ] && [ "$y" -ge 6 ]; then
             xdotool keydown s
             sleep 0.2

@@ -174,31 +174,46 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
     server->start(server->gamePort, server->replayPort);
     Option<Future<Either<online::ServerAPI::RequestError, online::PreMatchStart::Response::Matched>>> launched;
     server::testing::RecordedMatch played;
+    std::shared_ptr<game::control::ReplayRecorder> recorder;
+    std::int64_t launchedAt = 0;
+    int launches = 0;
+    const auto launch = [&] {
+        ++launches;
+        launched = some(session().serverApi()->launchCampaign({CampaignStage{0}}));
+    };
+    // A won match with team points, as the reward steps show them all: the player's moves are the seed's. Each launch
+    // draws the match's own random seed, and with some no seed of the player's wins: the stage is launched again.
+    const auto wonLaunch = [&] {
+        if (!launched || !launched.get().isCompleted()) return false;
+        const auto matched = launched.get().value().get().rightOrThrow();
+        launchedAt = std::time(nullptr);
+        const QGuid me = session().userId().id;
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            recorder = game::control::ReplayRecorder::withSender(None, Log::d());
+            played = server::testing::recordMatch({{me.asString(), matched.matched}}, seed,
+                                                  [&](const DetrixGame& game) { recorder->onMatchEnd(game); });
+            const auto mine = played.matchResults.getPlayerStats(me);
+            const bool won = played.matchResults.isWinner(me) && !played.matchResults.isDraw();
+            if (mine && mine.get().teamPoints > 0 && won) return true;
+        }
+        if (launches >= 8) throw std::runtime_error("no seed won any of 8 launches of the first campaign stage");
+        launch();
+        return false;
+    };
     // The experience of the match's character before the match, for the tokens of the levels that it reaches.
     std::uint32_t xpBefore = 0;
     play({
         {"the main screen", [] { return showing(GameScreenType::Main); },
          [&] {
              menus::testing::focusGameWindow();
-             launched = some(session().serverApi()->launchCampaign({CampaignStage{0}}));
+             launch();
          }},
-        {"the first campaign stage, launched", [&] { return launched && launched.get().isCompleted(); },
+        {"the first campaign stage, launched and won", wonLaunch,
          [&] {
              // Played as the game plays it, and reported as the match client reports it once it could have ended:
              // the server's reply becomes the pending rewards, and the main scene loads again.
              const auto matched = launched.get().value().get().rightOrThrow();
-             const std::int64_t launchedAt = std::time(nullptr);
-             // A won match with team points, as the reward steps show them all: the player's moves are the seed's.
              const QGuid me = session().userId().id;
-             std::shared_ptr<game::control::ReplayRecorder> recorder;
-             for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-                 recorder = game::control::ReplayRecorder::withSender(None, Log::d());
-                 played = server::testing::recordMatch({{me.asString(), matched.matched}}, seed,
-                                                       [&](const DetrixGame& game) { recorder->onMatchEnd(game); });
-                 const auto mine = played.matchResults.getPlayerStats(me);
-                 const bool won = played.matchResults.isWinner(me) && !played.matchResults.isDraw();
-                 if (mine && mine.get().teamPoints > 0 && won) break;
-             }
              xpBefore = session()
                             .gameState()
                             ->upgradableState(
