@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/window/screen.h"
 
 namespace kestrum {
 namespace {
@@ -29,6 +30,8 @@ struct Devices {
     float lastTapTime = 0;
     InputSettings settings;
     Gyroscope gyro;
+    /// The picture's size in pixels that the positions above are measured in.
+    Vector2 pictureSize;
 };
 
 Devices& devices() {
@@ -120,6 +123,23 @@ bool applyMouseMove(Vector2 position) {
     return true;
 }
 
+/// A position fed while the picture was `fedIn` pixels, in the pixels of the picture as it is now: a lowered
+/// resolution or a resized window may have rescaled it since.
+Vector2 inPicture(Vector2 position, Vector2 fedIn) { return position * Screen::size() / fedIn; }
+
+/// Brings the held positions into the picture as it is now, so that a press under way ends where it was made.
+void followPicture() {
+    auto& state = devices();
+    const Vector2 size = Screen::size();
+    if (state.pictureSize == size) return;
+    if (state.pictureSize != Vector2()) {
+        state.mousePosition = inPicture(state.mousePosition, state.pictureSize);
+        state.lastTap.position = inPicture(state.lastTap.position, state.pictureSize);
+        for (auto& touch : state.touches) touch.position = inPicture(touch.position, state.pictureSize);
+    }
+    state.pictureSize = size;
+}
+
 void enqueue(Change change) { devices().pending.push_back(std::move(change)); }
 
 template <class Action>
@@ -141,6 +161,7 @@ void beginFrame() {
         touch.phase = TouchPhase::Stationary;
         touch.deltaPosition = {};
     }
+    followPicture();
     InputFeed::flush();
 }
 
@@ -194,7 +215,7 @@ void InputFeed::text(std::string typed) {
 }
 
 void InputFeed::mouseMove(Vector2 position) {
-    enqueue([=] { return applyMouseMove(position); });
+    enqueue([=, fedIn = Screen::size()] { return applyMouseMove(inPicture(position, fedIn)); });
 }
 
 void InputFeed::mouseNudge(Vector2 delta) {
@@ -210,7 +231,7 @@ void InputFeed::axis(GamepadAxis axis, float value) {
 }
 
 void InputFeed::touch(int64_t finger, Vector2 position) {
-    enqueue([=] { return applyTouch(finger, position); });
+    enqueue([=, fedIn = Screen::size()] { return applyTouch(finger, inPicture(position, fedIn)); });
 }
 
 void InputFeed::release(int64_t finger, bool canceled) {

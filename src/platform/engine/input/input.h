@@ -52,7 +52,8 @@ struct Gyroscope {
     Vector3 rotationRate;
 };
 
-/// The devices as they were at the start of the frame. Positions are screen pixels from the lower left.
+/// The devices as they were at the start of the frame. Positions are screen pixels from the lower left; when the
+/// picture changes size (a lowered resolution, a resized window), those held and those still to apply are rescaled.
 /// A press lasts at least one frame. Gamepad buttons are A, B, X, Y, the two bumpers, back, start, the two sticks, and
 /// the pad's up, down, left and right, as both `JoystickButton` and `Joystick1Button` 0 to 13.
 namespace Input {

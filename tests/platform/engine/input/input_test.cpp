@@ -2,6 +2,7 @@
 
 #include "platform/engine/input/input_script.h"
 #include "platform/engine/support/engine_test.h"
+#include "platform/engine/window/screen.h"
 
 namespace kestrum {
 namespace {
@@ -38,6 +39,20 @@ TEST_F(InputTest, TheMouseIsOneFingerAmongOthers) {
     InputFeed::releaseAll();
     EXPECT_EQ(touchesAfterStep(), "1 Canceled 50;");
     EXPECT_EQ(touchesAfterStep(), "");
+}
+
+TEST_F(InputTest, PositionsFollowThePictureWhenItChangesSize) {
+    // A script's finger, which leaves the mouse alone.
+    InputFeed::mouseMove({640, 360});
+    InputFeed::touch(-5, {100, 100});
+    // Fed in the larger picture, this move waits a frame for the press to be seen, and lands in the smaller one.
+    InputFeed::touch(-5, {200, 100});
+    EXPECT_EQ(touchesAfterStep(), "0 Began 100;");
+    Screen::setResolution(640, 360);
+    EXPECT_EQ(touchesAfterStep(), "0 Moved 100;");
+    EXPECT_EQ(Input::touches()[0].deltaPosition, Vector2(50, 0));
+    EXPECT_EQ(Input::mousePosition(), Vector2(320, 180));
+    EXPECT_EQ(Input::mouseDelta(), Vector2());
 }
 
 TEST_F(InputTest, ScriptsWaitForNodesAndPlayInOrder) {

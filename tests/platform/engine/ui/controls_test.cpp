@@ -5,6 +5,7 @@
 #include "platform/engine/ui/controls/slider.h"
 #include "platform/engine/ui/events/event_system.h"
 #include "platform/engine/ui/events/key_map.h"
+#include "platform/engine/window/screen.h"
 
 namespace kestrum {
 namespace {
@@ -157,6 +158,34 @@ TEST_F(ControlsTest, ScrollViewDragsCoastsSpringsBackAndReports) {
     view->setEnabled(false);
     drag({640, 300}, {640, 400});
     EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);
+}
+
+TEST_F(ControlsTest, APressKeepsToItsButtonWhileThePictureChangesSize) {
+    // A match lowers its resolution when its frames run slow, between a press and its release; in a view that
+    // scrolls, a pointer that seemed to jump would drag the view instead of clicking.
+    load(R"(children:
+  View:
+    size: 400
+    ScrollView: {content: Rows}
+    children:
+      Rows: {anchor: Fill, size: 0, children: {Buy: {size: 100, HitArea: , Button: }}})");
+    for (const bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "a finger" : "the mouse");
+        Screen::setResolution(1280, 720);
+        step();
+        if (finger) {
+            InputFeed::touch(0, {640, 360});
+        } else {
+            InputFeed::mouseMove({640, 360});
+            InputFeed::key(KeyCode::Mouse0, true);
+        }
+        step();
+        Screen::setResolution(640, 360);
+        step();
+        finger ? InputFeed::release(0) : InputFeed::key(KeyCode::Mouse0, false);
+        step(2);
+        EXPECT_THAT(take(), ElementsAre("Buy"));
+    }
 }
 
 TEST_F(ControlsTest, SliderAndToggleNotifyOnlyOnRealChanges) {

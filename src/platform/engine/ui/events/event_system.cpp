@@ -7,6 +7,7 @@
 #include "platform/engine/system/debug.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/graphics/graphic.h"
+#include "platform/engine/window/screen.h"
 
 namespace kestrum {
 namespace {
@@ -29,6 +30,8 @@ struct State {
     std::map<int64_t, Handle<SceneNode>> aimedFingers;
     Handle<SceneNode> focus;
     bool enabled = true;
+    /// The picture's size in pixels that the pointers' positions are measured in.
+    Vector2 pictureSize;
 };
 
 State& state() {
@@ -134,6 +137,17 @@ void cancel(Pointer& pointer) {
     hover(pointer, nullptr);
 }
 
+/// Keeps the pointers' positions in step with the input's when the picture is rescaled, so that a press under way
+/// neither seems to jump, which would start a drag, nor ends elsewhere.
+void followPicture() {
+    const Vector2 size = Screen::size(), before = std::exchange(state().pictureSize, size);
+    if (before == size || before == Vector2()) return;
+    for (auto& [id, pointer] : state().pointers) {
+        pointer.position = pointer.position * size / before;
+        pointer.pressPosition = pointer.pressPosition * size / before;
+    }
+}
+
 void processTouch(const Touch& touch) {
     auto& pointer = pointerWithId(touch.fingerId);
     if (touch.phase != TouchPhase::Began && !pointer.isDown) return;
@@ -189,6 +203,7 @@ Handle<SceneNode> EventSystem::controlAround(Handle<SceneNode> node) {
 }
 
 void EventSystem::process() {
+    followPicture();
     if (!state().enabled) {
         for (auto& [id, pointer] : state().pointers) cancel(pointer);
         return;
@@ -209,6 +224,7 @@ void EventSystem::reset() {
     state().aimedFingers.clear();
     state().focus = nullptr;
     state().enabled = true;
+    state().pictureSize = {};
 }
 
 } // namespace kestrum
