@@ -9,6 +9,7 @@
 #include "sim/state/frame_exts.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
+#include "sim/systems/modes/tutorial_system.h"
 #include "sim/systems/weapons/auto_aim.h"
 #include "support/log_capture.h"
 
@@ -136,6 +137,67 @@ TEST_F(TutorialPlay, TheIntroCanBePlayedToItsEnd) {
     const Frame& f = play("tutorial", "rook", pupilInput, 60);
     EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep + 1u, stepsOf("tutorial"));
     EXPECT_TRUE(FrameExts::matchEnded(f));
+}
+
+// The drop's lesson ends in the zone on the floor below the thin floors, so a character that stays up on the upper
+// one is never told it dropped, whatever it does there; one that drops is told as it reaches the floor.
+TEST_F(TutorialPlay, TheDropLessonEndsOnlyForACharacterThatIsDown) {
+    const auto held = Button::fromHeld;
+    const auto up = [](const Frame& f) {
+        const FPVector2 at =
+            f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); })->transform2D.position;
+        return f.Global().gameModeState.tutorial().currentStep == 3 && at.x > 44.5_fp && at.y > 9.7_fp;
+    };
+    struct Case {
+        const char* name;
+        MovementType move;
+        bool jumps, down;
+    };
+    for (const Case& c : {Case{"stands", MovementType::Still, false, false},
+                          Case{"pushes into the wall", MovementType::Right, false, false},
+                          Case{"jumps against the wall", MovementType::Right, true, false},
+                          Case{"holds down without a jump", MovementType::Still, false, true}}) {
+        SCOPED_TRACE(c.name);
+        bool reached = false;
+        FP lowest = 100;
+        const Frame& f = play(
+            "tutorial", "rook",
+            [&](const Frame& frame, const BakedMap& map) {
+                reached = reached || up(frame);
+                if (!reached) return pupilInput(frame, map);
+                const Character& you =
+                    *frame.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+                lowest = std::min(lowest, you.transform2D.position.y);
+                return Input(Input::packPlayData(c.move, TargetingDirection::Default), 0,
+                             held(c.jumps && frame.Number() % 10 < 8), held(false), held(false), held(false),
+                             held(c.down), held(false), held(false));
+            },
+            25);
+        ASSERT_TRUE(reached);
+        EXPECT_GT(lowest, 9) << "it stayed up";
+        EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, 3);
+        EXPECT_EQ(f.Global().gameModeState.tutorial().startNextStepAt, GameModeTutorialSystem::startNextStepAtNotSet);
+    }
+
+    Option<FP> endedAt;
+    const BakedMap& map = *content.findMap("tutorial");
+    const MapObject& zone = *map.find("dropped");
+    play(
+        "tutorial", "rook",
+        [&](const Frame& frame, const BakedMap& played) {
+            const TutorialState& state = frame.Global().gameModeState.tutorial();
+            if (!endedAt && state.currentStep == 3 &&
+                state.startNextStepAt != GameModeTutorialSystem::startNextStepAtNotSet) {
+                endedAt = some(frame.GetAllCharacters()
+                                   .find([](const Character& each) { return !each.isBot(); })
+                                   ->transform2D.position.y);
+            }
+            return pupilInput(frame, played);
+        },
+        25);
+    ASSERT_TRUE(endedAt);
+    // The character's centre stands 0.9 above its feet, and it may have fallen on for one step since.
+    EXPECT_LT(endedAt.get(), zone.position.y + zone.extents.y + 1);
 }
 
 // The teacher never shoots, but it moves, and every hall past the first opens only once it has been knocked out.
