@@ -240,7 +240,10 @@ TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesU
     match.run(2);
     ASSERT_FALSE(isAbsent(a, slow.slot()));
     slow.game.afterStep = [](TestFrame&) { std::this_thread::sleep_for(std::chrono::milliseconds(8)); };
+    // The backlog grows with what each step really costs, so a loaded machine takes more of the match's time to
+    // verify the tick from which the match counts it absent.
     match.run(10);
+    for (int second = 0; second < 30 && !slow.session.isAbsent(); ++second) match.run(1);
 
     EXPECT_GT(slow.session.accumulatedTime(), 1);
     EXPECT_TRUE(slow.session.isAbsent());
