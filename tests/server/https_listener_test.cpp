@@ -181,6 +181,7 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     const CertificateFiles certificates = ensureCertificates(data.path());
     HttpsListener::Options options;
     options.logRequests = false;
+    options.unreadMs = 200;
     std::atomic<int> handled = 0;
     const std::string reply = "\"" + std::string(16 << 10, 'x') + "\"";
     HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
@@ -191,13 +192,52 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     for (int i = 0; i < 40; ++i) requests += post("one", "{}");
     RawTls piling(listener.port(), certificates.authorityCertificate, "127.0.0.7");
     ASSERT_TRUE(piling.send(requests));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Far longer than it may leave its replies unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     // Closed long before its replies' write deadline, without the rest of its requests handled, even once it reads.
     EXPECT_TRUE(piling.closedWithin(2000));
     EXPECT_LT(handled.load(), 40);
     RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.8");
     ASSERT_TRUE(asking.send(post("one", "{}")));
     EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+/// The statuses of the replies that came whole on `connection`, until `count` did or `waitMs` passed.
+std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitMs) {
+    std::vector<int> statuses;
+    std::string received;
+    const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (statuses.size() < count && Clock::now() < until) {
+        // Short waits, since a read that begins inside a reply's body waits out its time for a reply's end.
+        received += connection.receiveReply(100);
+        for (auto head = received.find("\r\n\r\n"); head != std::string::npos; head = received.find("\r\n\r\n")) {
+            const std::size_t end = head + 4 + std::stoul(headerOf(received, "content-length"));
+            if (received.size() < end) break;
+            statuses.push_back(statusOf(received));
+            received.erase(0, end);
+        }
+    }
+    return statuses;
+}
+
+TEST(HttpsListener, AClientThatSendsManyRequestsAtOnceAndReadsGetsEveryBigReply) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    // As big as a login reply, twice the bytes that a client may leave unread.
+    const std::string reply = "\"" + std::string(36'000, 'x') + "\"";
+    std::atomic<int> handled = 0;
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        ++handled;
+        return HttpReply{200, reply};
+    });
+    std::string requests;
+    for (int i = 0; i < 50; ++i) requests += post("one", "{}");
+    RawTls client(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(client.send(requests));
+    const std::vector<int> statuses = receiveReplies(client, 50, 10'000);
+    EXPECT_EQ(statuses, std::vector<int>(50, 200)) << handled.load() << " handled";
 }
 
 TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
@@ -297,8 +337,8 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
         {"nothing after the handshake", "", 0},
         {"half a head", "POST /x HTTP/1.1\r\nHost: lo", 408},
         {"a body that stops", "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}", 408},
-        {"a GET", "GET /login HTTP/1.1\r\n\r\n", 405},
-        {"another path", "POST /a/b HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 404},
+        {"a GET", "GET /login HTTP/1.1\r\nHost: localhost\r\n\r\n", 405},
+        {"another path", "POST /a/b HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n", 404},
         {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
     };
     for (const auto& [name, sent, status] : cases) {
