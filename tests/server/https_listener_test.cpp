@@ -339,6 +339,9 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
         {"a body that stops", "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}", 408},
         {"a GET", "GET /login HTTP/1.1\r\nHost: localhost\r\n\r\n", 405},
         {"another path", "POST /a/b HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n", 404},
+        {"HTTP/1.1 without a host", "POST /x HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400},
+        {"two hosts", "POST /x HTTP/1.1\r\nHost: localhost\r\nHost: other\r\nContent-Length: 0\r\n\r\n", 400},
+        {"HTTP/1.0 without a host", "POST /x HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200},
         {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
     };
     for (const auto& [name, sent, status] : cases) {

@@ -434,6 +434,14 @@ void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
     const bool keepAlive = request.keepAlive && connection.served < maxRequestsPerConnection && !stopping;
     const std::string accept = request.header("accept-encoding") ? *request.header("accept-encoding") : "";
     const bool isRoute = connection.route != "(another path)";
+    // An HTTP/1.1 request names the host it is for, and no request names two.
+    const auto hosts = std::ranges::count(request.headers, std::string_view("host"),
+                                          [](const auto& header) { return std::string_view(header.first); });
+    if (hosts > 1 || (hosts == 0 && request.minorVersion == 1)) {
+        return answer(key, connection, 400,
+                      replyBytes(400, errorBody(errorCodeOf(400)), accept, keepAlive, options.keepAliveMs / 1000),
+                      keepAlive);
+    }
     if (!isRoute || request.method != "POST") {
         const int status = isRoute ? 405 : 404;
         return answer(key, connection, status,
