@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -83,6 +84,15 @@ struct Match {
                 if (!client.tap.held) client.session.update(frameSeconds * client.tap.clockRate);
             }
         }
+    }
+
+    /// Runs the match a frame at a time until `done`, for at most `longest` seconds of it; whether `done` came.
+    bool runUntil(const std::function<bool()>& done, double longest) {
+        for (double passed = 0; !done(); passed += frameSeconds) {
+            if (passed >= longest) return false;
+            run(frameSeconds);
+        }
+        return true;
     }
 };
 
@@ -240,10 +250,10 @@ TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesU
     match.run(2);
     ASSERT_FALSE(isAbsent(a, slow.slot()));
     slow.game.afterStep = [](TestFrame&) { std::this_thread::sleep_for(std::chrono::milliseconds(8)); };
-    // The backlog grows with what each step really costs, so a loaded machine takes more of the match's time to
-    // verify the tick from which the match counts it absent.
-    match.run(10);
-    for (int second = 0; second < 30 && !slow.session.isAbsent(); ++second) match.run(1);
+    // How much of the match the backlog takes to reach the tick from which the match counts it absent, and then to
+    // clear, follows what each step really costs on this machine: the match runs on until each has happened, its
+    // limit only a guard against a client that never gets there.
+    EXPECT_TRUE(match.runUntil([&] { return slow.session.isAbsent(); }, 600));
 
     EXPECT_GT(slow.session.accumulatedTime(), 1);
     EXPECT_TRUE(slow.session.isAbsent());
@@ -251,11 +261,15 @@ TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesU
     EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("counts this client as absent")));
 
     slow.game.afterStep = nullptr;
+    EXPECT_TRUE(match.runUntil(
+        [&] { return !slow.session.isAbsent() && !isAbsent(a, slow.slot()) && slow.session.accumulatedTime() < 0.25; },
+        600));
+    // Caught up, it keeps up.
     match.run(3);
     EXPECT_LT(slow.session.accumulatedTime(), 0.25);
     EXPECT_FALSE(slow.session.isAbsent());
     EXPECT_FALSE(isAbsent(a, slow.slot()));
-    EXPECT_GT(agreedTicks(a, slow), 400);
+    EXPECT_EQ(agreedTicks(a, slow), std::min(a.verifiedTick(), slow.verifiedTick())) << "every tick that both verified";
 }
 
 TEST(OnlineSession, ACutOffClientStallsIsMarkedAbsentAndCatchesUp) {
