@@ -169,22 +169,27 @@ TEST_F(ControlsTest, APressKeepsToItsButtonWhileThePictureChangesSize) {
     ScrollView: {content: Rows}
     children:
       Rows: {anchor: Fill, size: 0, children: {Buy: {size: 100, HitArea: , Button: }}})");
-    for (const bool finger : {false, true}) {
-        SCOPED_TRACE(finger ? "a finger" : "the mouse");
-        Screen::setResolution(1280, 720);
-        step();
-        if (finger) {
-            InputFeed::touch(0, {640, 360});
-        } else {
-            InputFeed::mouseMove({640, 360});
-            InputFeed::key(KeyCode::Mouse0, true);
+    // The picture may change before a frame, or once the frame has read the devices, as an action posted to it does.
+    const auto lower = [] { Screen::setResolution(640, 360); };
+    for (const bool afterReading : {false, true}) {
+        for (const bool finger : {false, true}) {
+            SCOPED_TRACE(format("{0}, the picture changed {1}", finger ? "a finger" : "the mouse",
+                                afterReading ? "after the devices were read" : "before the frame"));
+            Screen::setResolution(1280, 720);
+            step();
+            if (finger) {
+                InputFeed::touch(0, {640, 360});
+            } else {
+                InputFeed::mouseMove({640, 360});
+                InputFeed::key(KeyCode::Mouse0, true);
+            }
+            step();
+            afterReading ? FrameLoop::post(lower) : lower();
+            step();
+            finger ? InputFeed::release(0) : InputFeed::key(KeyCode::Mouse0, false);
+            step(2);
+            EXPECT_THAT(take(), ElementsAre("Buy"));
         }
-        step();
-        Screen::setResolution(640, 360);
-        step();
-        finger ? InputFeed::release(0) : InputFeed::key(KeyCode::Mouse0, false);
-        step(2);
-        EXPECT_THAT(take(), ElementsAre("Buy"));
     }
 }
 
