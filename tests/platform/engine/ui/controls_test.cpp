@@ -293,7 +293,7 @@ TEST_F(KeyMapTest, KeysAreFingersThatWaitForAFloatingStickAndMeetOnlyTheirContro
 }
 
 TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
-    the<KeyFingers>()->aimOrigin = some(Vector2(600, 100));
+    the<KeyFingers>()->setAim(some(Vector2(600, 100)), None);
     InputFeed::mouseMove({100, 100});
     key(KeyCode::Mouse0, true);
     EXPECT_THAT(fingers(), ElementsAre(Vector2(1080, 100)));
@@ -305,10 +305,18 @@ TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
     EXPECT_THAT(take(), ElementsAre("Popup"));
 }
 
+TEST_F(KeyMapTest, AKeyPressesItsControlWhereItIsLaidOutForThePictureAsItIsNow) {
+    key(KeyCode::Space, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1230, 670)));
+    // A window made wider and lower, read before the frame lays its controls out again.
+    Screen::setWindowSize(1600, 600);
+    step();
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1550, 550)));
+}
+
 TEST_F(KeyMapTest, AHeldMouseAimsAtItsTargetOverButtonsAndAFreeOneOnlyClicks) {
     auto& keys = *the<KeyFingers>();
-    keys.aimOrigin = some(Vector2(600, 100));
-    keys.aimTarget = some(Vector2(600, 400));
+    keys.setAim(some(Vector2(600, 100)), some(Vector2(600, 400)));
     keys.mouse = KeyFingers::Mouse::Aims;
     InputFeed::mouseMove({1200, 700});
     key(KeyCode::Mouse0, true);

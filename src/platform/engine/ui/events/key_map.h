@@ -63,10 +63,10 @@ public:
     QEL_NESTED_ENUM_NAMES(Mouse, AimsOffControls, Aims, Points)
 
     Mouse mouse = Mouse::AimsOffControls;
-    /// The screen point that the mouse aims from; without one, the middle of the screen.
-    Option<Vector2> aimOrigin;
-    /// The screen point that the mouse aims at; without one, the mouse's own.
-    Option<Vector2> aimTarget;
+
+    /// The screen points that the mouse aims from and at: without an origin, the middle of the screen; without a
+    /// target, the mouse's own.
+    void setAim(Option<Vector2> origin, Option<Vector2> target);
 
     /// Moves the fingers of every enabled one, once the devices are read.
     static void feedAll();
@@ -96,6 +96,7 @@ private:
 
     /// Those of the buttons, then those of the sticks.
     std::vector<Finger> fingers_;
+    Option<Vector2> aimOrigin_, aimTarget_;
 };
 
 } // namespace kestrum
