@@ -314,6 +314,17 @@ TEST_F(KeyMapTest, AKeyPressesItsControlWhereItIsLaidOutForThePictureAsItIsNow) 
     EXPECT_THAT(fingers(), ElementsAre(Vector2(1550, 550)));
 }
 
+TEST_F(KeyMapTest, TheMouseAimsFromItsOriginAsThePictureChangesSize) {
+    the<KeyFingers>()->setAim(some(Vector2(600, 100)), None);
+    InputFeed::mouseMove({100, 100});
+    key(KeyCode::Mouse0, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1080, 100)));
+    // A lowered resolution, before the game next measures the origin.
+    Screen::setResolution(640, 360);
+    step();
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(440, 100))) << "straight left still";
+}
+
 TEST_F(KeyMapTest, AHeldMouseAimsAtItsTargetOverButtonsAndAFreeOneOnlyClicks) {
     auto& keys = *the<KeyFingers>();
     keys.setAim(some(Vector2(600, 100)), some(Vector2(600, 400)));

@@ -67,6 +67,7 @@ void KeyFingers::onDisable() {
 void KeyFingers::setAim(Option<Vector2> origin, Option<Vector2> target) {
     aimOrigin_ = origin;
     aimTarget_ = target;
+    aimPicture_ = Screen::size();
 }
 
 void KeyFingers::feedAll() {
@@ -115,8 +116,9 @@ bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
 
 Option<Vector2> KeyFingers::pullOf(const KeyMap::Stick& stick) const {
     if (isAiming(stick)) {
-        const auto origin = aimOrigin_ ? aimOrigin_.get() : Screen::size() / 2;
-        const auto target = aimTarget_ ? aimTarget_.get() : Input::mousePosition();
+        const auto inPicture = [this](Vector2 point) { return point * Screen::size() / aimPicture_; };
+        const auto origin = aimOrigin_ ? inPicture(aimOrigin_.get()) : Screen::size() / 2;
+        const auto target = aimTarget_ ? inPicture(aimTarget_.get()) : Input::mousePosition();
         return some((target - origin).normalized() * stick.reach);
     }
     const Vector2 keys(anyHeld(stick.right) - anyHeld(stick.left), anyHeld(stick.up) - anyHeld(stick.down));

@@ -97,6 +97,8 @@ private:
     /// Those of the buttons, then those of the sticks.
     std::vector<Finger> fingers_;
     Option<Vector2> aimOrigin_, aimTarget_;
+    /// The picture's size in pixels that the aim's points are measured in.
+    Vector2 aimPicture_;
 };
 
 } // namespace kestrum
