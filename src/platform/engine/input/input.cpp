@@ -233,7 +233,9 @@ void InputFeed::mouseMove(Vector2 position) {
 }
 
 void InputFeed::mouseNudge(Vector2 delta) {
-    enqueueAlways([=] { devices().mouseDelta += delta; });
+    const auto area = Screen::pictureInWindow();
+    const Vector2 inPixels = delta * Screen::size() / area.size();
+    enqueueAlways([=, fedIn = Screen::size()] { devices().mouseDelta += inPicture(inPixels, fedIn); });
 }
 
 void InputFeed::scroll(Vector2 notches) {
