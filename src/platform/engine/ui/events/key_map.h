@@ -64,8 +64,9 @@ public:
 
     Mouse mouse = Mouse::AimsOffControls;
 
-    /// The screen points that the mouse aims from and at: without an origin, the middle of the screen; without a
-    /// target, the mouse's own.
+    /// The screen points that the mouse aims from and at, in the picture as it is: without an origin, the middle of the
+    /// screen; without a target, the mouse's own. They follow the picture when it changes size, until they are next
+    /// set, since the game measures them once a frame and a lowered resolution or a resized window may come between.
     void setAim(Option<Vector2> origin, Option<Vector2> target);
 
     /// Moves the fingers of every enabled one, once the devices are read.
