@@ -119,6 +119,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
             relay.regions = {{code.get(), "default", ""}};
             relay.logEvents = options.logRequests;
+            // In this process the record needs no channel: it goes to the game server directly.
+            relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); };
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
         FriendServiceOptions friends;
@@ -164,6 +166,8 @@ LocalServer::~LocalServer() { stop(); }
 int LocalServer::gamePort() const { return state_->https ? state_->https->port() : 0; }
 int LocalServer::replayPort() const { return state_->replays ? state_->replays->port() : 0; }
 int LocalServer::friendPort() const { return state_->friends ? state_->friends->port() : 0; }
+void LocalServer::witness(const corvex::WitnessedMatch& match) { state_->game->witness(match); }
+
 int LocalServer::relayPort() const { return state_->relay ? state_->relay->endpoint().port : 0; }
 std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
 std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }

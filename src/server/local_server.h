@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/relay/server/match_witness.h"
 #include "server/base.h"
 #include "server/game/account_limit.h"
 #include "server/matchmaking/matchmaker.h"
@@ -90,6 +91,10 @@ public:
 
     /// The routes the game server serves, each a POST to "/route".
     static const std::vector<std::string>& routes();
+
+    /// Hands the game server what a relay saw of an online match, as the relay in this process does and as the
+    /// witness channel does for a relay of its own.
+    void witness(const corvex::WitnessedMatch& match);
 
     /// For tests: the seconds since the epoch that the game server takes for now; 0 for the clock.
     void setNow(std::int64_t seconds);
