@@ -23,6 +23,7 @@
 #include "server/store/standings.h"
 #include "server/store/started_matches.h"
 #include "server/tls/certificates.h"
+#include "server/witness/witness_listener.h"
 
 namespace server {
 namespace {
@@ -75,6 +76,7 @@ struct LocalServer::State {
     std::unique_ptr<HttpsListener> https;
     std::unique_ptr<FriendService> friends;
     std::unique_ptr<corvex::RelayServerThread> relay;
+    std::unique_ptr<WitnessListener> witness;
     std::unique_ptr<MemoryTrimmer> trimmer;
     bool stopped = false;
 };
@@ -123,6 +125,10 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); };
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
+        if (options.witnessPort)
+            state.witness = std::make_unique<WitnessListener>(
+                options.host, options.witnessPort.get(), options.witnessSecret,
+                [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); });
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;
@@ -168,6 +174,8 @@ int LocalServer::replayPort() const { return state_->replays ? state_->replays->
 int LocalServer::friendPort() const { return state_->friends ? state_->friends->port() : 0; }
 void LocalServer::witness(const corvex::WitnessedMatch& match) { state_->game->witness(match); }
 
+int LocalServer::witnessPort() const { return state_->witness ? state_->witness->port() : 0; }
+
 int LocalServer::relayPort() const { return state_->relay ? state_->relay->endpoint().port : 0; }
 std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
 std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }
@@ -180,6 +188,7 @@ void LocalServer::stop() {
     if (state_->replays) state_->replays->stop();
     if (state_->friends) state_->friends->stop();
     state_->relay.reset();
+    state_->witness.reset();
     state_->trimmer.reset();
 }
 
