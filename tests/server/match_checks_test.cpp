@@ -1,6 +1,9 @@
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/text/format.h"
 #include "played_stage.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
@@ -243,6 +246,15 @@ struct TwoPlayersMatched {
         return bravo.game.action("match-finished", match.report(bravoMatched));
     }
     std::int64_t tokensOf(GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); }
+    /// One line that the server's attack script reads: what came of a made-up report and of the honest ones.
+    static void tell(std::string_view attack, const Reply& madeUp, const std::vector<Reply>& honest) {
+        const auto outcome = [](const Reply& reply) {
+            return reply.status == 200 ? std::string("credited") : format("{0} {1}", reply.status, reply.body);
+        };
+        std::string honestOnes;
+        for (const Reply& reply : honest) honestOnes += (honestOnes.empty() ? "" : ", ") + outcome(reply);
+        std::cout << format("Witnessed | {0} | {1} | {2}\n", attack, outcome(madeUp), honestOnes);
+    }
 };
 
 TEST(MatchCheck, AReportWhoseOpponentsMovesDifferFromTheirOwnReportIsRefused) {
@@ -277,8 +289,10 @@ TEST(MatchCheck, AFirstReportThatRewritesBothSlotsIsRefusedAndCreditsNobodyElses
     const Reply honest = match.reportOfBravo(played);
     ASSERT_EQ(honest.status, 200) << "never refused because a forged report came first: " << honest.body;
     EXPECT_EQ(match.tokensOf(match.bravo.game), before + integerAt(honest.json(), "researchTokensAdded"));
-    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
     EXPECT_EQ(match.reportOfAlpha(played).body, R"({"error":"match-credited"})");
+    TwoPlayersMatched::tell("a forged first report of both slots", refused, {honest, own});
 }
 
 TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
@@ -293,9 +307,12 @@ TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
     ASSERT_NE(idle.inputs, played.inputs);
     match.witness(played, idle.seconds());
 
-    EXPECT_EQ(match.reportOfAlpha(idle).body, R"({"error":"inputs-differ"})");
-    EXPECT_EQ(match.reportOfBravo(played).status, 200);
-    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply madeUp = match.reportOfAlpha(idle);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
 }
 
 TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
@@ -317,16 +334,20 @@ TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
     });
     match.witness(played, played.ticks.back().tick / 30 + 1);
 
-    EXPECT_EQ(match.reportOfAlpha(stripped).body, R"({"error":"inputs-differ"})");
-    EXPECT_EQ(match.reportOfBravo(played).status, 200);
-    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply madeUp = match.reportOfAlpha(stripped);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report without the opponent's join", madeUp, {honest, own});
 }
 
 TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJoiner) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);
     match.witness(played);
-    ASSERT_EQ(match.reportOfBravo(played).status, 200);
+    const Reply honest = match.reportOfBravo(played);
+    ASSERT_EQ(honest.status, 200);
 
     // Alpha's inputs cut and its join moved to step 61, as though it joined there: its quests would be held only to
     // the bounds of its minutes.
@@ -344,7 +365,9 @@ TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJo
     const Reply refused = match.alpha.game.action("match-finished", late);
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body, R"({"error":"not-joined-late"})");
-    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report from the start posing as a late joiner", refused, {honest, own});
 }
 
 TEST(MatchCheck, AReportThatTheRelayHasNotToldOfWaitsForItAndIsThenCredited) {

@@ -1,3 +1,4 @@
+#include <iostream>
 #include <mutex>
 
 #include <gmock/gmock.h>
@@ -111,6 +112,10 @@ TEST_F(Witness, ASecondConnectionOfAClientWhoseFirstPlaysOnIsRefusedWithItsCause
     EXPECT_THAT(bravo.match->session.failure(), testing::IsEmpty());
     EXPECT_EQ(alpha.match->verified().players[1].absentTicks, 0);
     EXPECT_THAT(bravo.match->session.localPlayers(), ElementsAre(1));
+    // One line that the server's attack script reads.
+    std::cout << format(
+        "Witnessed | a second connection of a playing client | refused: {0} | {1}\n", twin.match->session.failure(),
+        bravo.match->verified().players[1].absentTicks == 0 ? "the first played on" : "the first was absent");
 }
 
 TEST_F(Witness, AClientThatComesBackWhileItsOldConnectionIsSilentTakesItsSlotAgain) {
