@@ -50,13 +50,36 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
     const JsonFields fields(body, "");
     const StartedMatch start = startedMatch(user, reply, 0);
     const auto findStart = [&](const std::string&) { return some(start); };
+    // An online match is held to what its relay saw; the same start without its room, as one played on the device,
+    // is not, which gives what the comparison costs.
+    std::vector<std::string> clients;
+    for (const auto& [each, matched] : replies) clients.push_back(each);
+    const JsonNode* mode = reply.asObject()->find("sessionMode");
+    const JsonNode* room = mode && mode->asObject() ? mode->asObject()->find("roomId") : nullptr;
+    const Option<WitnessedMatches::Found> witnessed =
+        room ? some(WitnessedMatches::Found{testing::witnessOf(played, *room->asText(), clients), false})
+             : Option<WitnessedMatches::Found>(None);
+    const auto findWitnessed = [&](const std::string&) { return witnessed; };
+    StartedMatch unwitnessed = start;
+    JsonObject withoutRoom;
+    for (const JsonMember& member : *start.matched.asObject()) {
+        if (member.Key != relayRoomKey) withoutRoom.set(member.Key, member.Value);
+    }
+    unwitnessed.matched = withoutRoom;
+    const auto findUnwitnessed = [&](const std::string&) { return some(unwitnessed); };
+    double comparison = 0;
     for (auto _ : state) {
         const double before = threadCpuSeconds();
-        const MatchCheck check =
-            checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findStart);
-        state.SetIterationTime(threadCpuSeconds() - before);
+        const MatchCheck check = checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000,
+                                                    findStart, findWitnessed);
+        const double checked = threadCpuSeconds();
+        state.SetIterationTime(checked - before);
         if (!check.refusal.empty()) state.SkipWithError(check.reason.c_str());
+        (void)checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findUnwitnessed,
+                                 findWitnessed);
+        comparison += (checked - before) - (threadCpuSeconds() - checked);
     }
+    state.counters["witnessMs"] = comparison / double(state.iterations()) * 1e3;
     state.counters["steps"] = played.steps;
     state.counters["matchSeconds"] = double(played.steps) / 30;
     state.counters["inputKB"] = double(played.inputs.size()) / 1024;
