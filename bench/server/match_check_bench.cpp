@@ -54,8 +54,8 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
     // is not, which gives what the comparison costs.
     std::vector<std::string> clients;
     for (const auto& [each, matched] : replies) clients.push_back(each);
-    const JsonNode* mode = reply.asObject()->find("sessionMode");
-    const JsonNode* room = mode && mode->asObject() ? mode->asObject()->find("roomId") : nullptr;
+    const JsonNode* session = reply.asObject()->find("sessionMode");
+    const JsonNode* room = session && session->asObject() ? session->asObject()->find("roomId") : nullptr;
     const Option<WitnessedMatches::Found> witnessed =
         room ? some(WitnessedMatches::Found{testing::witnessOf(played, *room->asText(), clients), false})
              : Option<WitnessedMatches::Found>(None);
@@ -70,8 +70,8 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
     double comparison = 0;
     for (auto _ : state) {
         const double before = threadCpuSeconds();
-        const MatchCheck check = checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000,
-                                                    findStart, findWitnessed);
+        const MatchCheck check =
+            checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findStart, findWitnessed);
         const double checked = threadCpuSeconds();
         state.SetIterationTime(checked - before);
         if (!check.refusal.empty()) state.SkipWithError(check.reason.c_str());
