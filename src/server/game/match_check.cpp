@@ -20,6 +20,8 @@ constexpr std::int64_t clockTolerancePercent = 2;
 constexpr std::int64_t lateReportSeconds = 30 * 60;
 /// The first step of a match's inputs; a later one is a late joiner's.
 constexpr std::int32_t firstStep = 1;
+/// How long a late joiner's frame may take to reach it, in seconds: on a harsh line one has taken more than ten.
+constexpr std::int32_t lateFrameSeconds = 60;
 constexpr std::int64_t secondsPerHour = 60 * 60;
 constexpr std::array<std::string_view, 3> questNames = {"easy", "medium", "hard"};
 
@@ -89,7 +91,7 @@ Option<std::string> relayRoomOf(const StartedMatch& start) {
 /// Why the report of `user` disagrees with what the relay saw of its match, as a refusal's code and reason; none when
 /// it agrees. The relay's record must cover every whole second of the report: until it does the report waits.
 Option<std::pair<std::string, std::string>> witnessRefusal(const ReportedInputs& inputs, const detrix::QGuid& user,
-                                                           const WitnessedMatches::Found& found) {
+                                                           const WitnessedMatches::Found& found, std::int32_t rate) {
     using Refusal = std::pair<std::string, std::string>;
     const corvex::WitnessedMatch& seen = found.match;
     if (found.contested)
@@ -138,11 +140,14 @@ Option<std::pair<std::string, std::string>> witnessRefusal(const ReportedInputs&
         if (holder == user) ownSlot = some(slot);
     }
     if (!ownSlot) return some(Refusal{"inputs-differ", "the relay saw the player take no slot"});
-    const std::int32_t joinedAt = seen.slots[ownSlot.get()].joinedTick;
-    if (firstTick > firstStep && joinedAt <= firstStep)
-        return some(Refusal{"not-joined-late", format("its inputs begin at step {0}; the relay saw the player there "
-                                                      "from the start",
-                                                      firstTick)});
+    // A late joiner, or one that came back, starts from another's frame, fixed before it took its slot: its steps
+    // begin at most as much earlier as a frame takes to come on a bad line.
+    const std::int32_t joinedAt = seen.slots[ownSlot.get()].rejoinedTick;
+    if (firstTick > firstStep &&
+        (joinedAt <= firstStep || firstTick > joinedAt || joinedAt - firstTick > lateFrameSeconds * rate))
+        return some(Refusal{"not-joined-late",
+                            format("its inputs begin at step {0}; the relay saw the player take its slot at step {1}",
+                                   firstTick, joinedAt)});
     return None;
 }
 
@@ -270,7 +275,7 @@ MatchCheck checkReportedMatch(
         const auto witnessed = findWitnessed(room.get());
         if (!witnessed)
             return refused("match-not-witnessed", "the relay has not told of its match yet", userId, nonceHash);
-        if (const auto refusal = witnessRefusal(inputs, user, witnessed.get()))
+        if (const auto refusal = witnessRefusal(inputs, user, witnessed.get(), rate))
             return refused(refusal.get().first, refusal.get().second, userId, nonceHash);
     }
     MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};

@@ -135,6 +135,11 @@ TEST_F(Witness, AClientThatComesBackWhileItsOldConnectionIsSilentTakesItsSlotAga
     crowd.runUntil([&] { return back.match->verifiedTick() >= args.initialFrame + 90; });
     EXPECT_THAT(back.match->session.failure(), testing::IsEmpty());
     EXPECT_THAT(back.match->session.localPlayers(), ElementsAre(1));
+    // The relay tells that it came back, so that its report may begin at the frame it came back with.
+    crowd.runUntil([&] { return witnessed.get().slots.size() == 2 && witnessed.get().slots[1].rejoinedTick > 1; });
+    const WitnessedSlot seen = witnessed.get().slots[1];
+    EXPECT_EQ(seen.joinedTick, 1);
+    EXPECT_GE(seen.rejoinedTick, args.initialFrame + 1);
 }
 
 } // namespace

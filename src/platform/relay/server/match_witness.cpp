@@ -92,6 +92,7 @@ lockstep::Bytes WitnessedMatch::encode() const {
     for (const WitnessedSlot& slot : slots) {
         out.text(slot.clientId);
         out.number(std::uint32_t(slot.joinedTick), 4);
+        out.number(std::uint32_t(slot.rejoinedTick), 4);
         out.number(std::uint32_t(slot.leftTick), 4);
         out.number(std::uint32_t(slot.firstSecond), 4);
         out.number(slot.digests.size(), 4);
@@ -117,6 +118,7 @@ WitnessedMatch WitnessedMatch::decode(lockstep::ByteView bytes) {
         WitnessedSlot& slot = match.slots.emplace_back();
         slot.clientId = in.text(lockstep::protocol::maxClientIdLength);
         slot.joinedTick = in.signed32();
+        slot.rejoinedTick = in.signed32();
         slot.leftTick = in.signed32();
         slot.firstSecond = in.signed32();
         const auto count = std::size_t(in.number(4));
@@ -151,6 +153,7 @@ void MatchRecorder::seated(std::string_view clientId, std::size_t firstSlot, std
     for (std::size_t index = firstSlot; index < firstSlot + count; ++index) {
         WitnessedSlot& held = slot(index);
         if (held.joinedTick == 0) held.joinedTick = tick;
+        held.rejoinedTick = tick;
         held.clientId = std::string(clientId);
         held.leftTick = 0;
     }

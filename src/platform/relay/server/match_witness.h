@@ -24,6 +24,8 @@ struct WitnessedSlot {
     std::string clientId;
     /// The first tick that the seat's inputs could fill, when it first took the slot; 0 while nobody did.
     std::int32_t joinedTick = 0;
+    /// The same when it last took the slot, as a client that comes back does.
+    std::int32_t rejoinedTick = 0;
     /// The last tick fixed before its holder went; 0 while it holds the slot.
     std::int32_t leftTick = 0;
     /// Of each whole second from `firstSecond` on, counted from tick 0: the `digestOf` the `appendStepBytes` of its
