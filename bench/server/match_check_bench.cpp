@@ -11,6 +11,7 @@
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/matchmaking/match_assembly.h"
+#include "server/playback/slot_inputs.h"
 #include "server/recorded_match.h"
 
 namespace server {
@@ -80,6 +81,11 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
         comparison += (checked - before) - (threadCpuSeconds() - checked);
     }
     state.counters["witnessMs"] = comparison / double(state.iterations()) * 1e3;
+    // The comparison's own work, apart from the noise of two checks: every slot's digests of the report.
+    const ReportedInputs inputs = readReportedInputs(played.inputs, std::size_t(played.steps) + 1000);
+    const double digestsFrom = threadCpuSeconds();
+    benchmark::DoNotOptimize(everySlotInputsOf(inputs));
+    state.counters["digestsMs"] = (threadCpuSeconds() - digestsFrom) * 1e3;
     state.counters["steps"] = played.steps;
     state.counters["matchSeconds"] = double(played.steps) / 30;
     state.counters["inputKB"] = double(played.inputs.size()) / 1024;

@@ -138,6 +138,7 @@ std::string_view Arbiter::objectionTo(const protocol::Join& join, const Seat* se
 void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now) {
     seat.connected = true;
     seat.peer = peer;
+    seat.contender = 0;
     seat.token = token;
     seat.stampMs = join.stampMs;
     seat.stampArrival = now;
