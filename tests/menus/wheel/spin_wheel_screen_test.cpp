@@ -4,6 +4,7 @@
 #include "../support/menu_test.h"
 #include "core/json/config.h"
 #include "game/data/database/kestrum_db.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 
 namespace menus {
 namespace {
@@ -171,6 +172,10 @@ TEST_F(SpinWheelScreenTest, EachKindOfRewardShowsItsPictureAndCountsOnItsOwnCoun
         runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
         ASSERT_TRUE(c.picture);
         EXPECT_EQ(screen->overlayImage->sprite(), c.picture);
+        // Each card's amount is drawn, not only the first's: the card that went before faded it out.
+        step(20, 1 / 30.f);
+        EXPECT_GT(kestrum::drawnAlpha(*screen->overlayRewardCount), 0.99f);
+        EXPECT_GT(kestrum::drawnAlpha(*root()->find("Overlay/Shade")->getComponent<Image>()), 0.5f);
         nextFrame();
         click(screen->confirmButton);
         runUntil([&] { return done.isSome(); });
