@@ -122,6 +122,11 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     EXPECT_EQ(screen->dots[1]->color(), screen->dotInactive);
     runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
     EXPECT_TRUE(screen->confirmX2Button->activeSelf());
+    // A press elsewhere, refused while the reward waits, is answered by the line under the buttons.
+    ASSERT_TRUE(screen->collectFirstHint);
+    EXPECT_FALSE(screen->collectFirstHint->activeInHierarchy());
+    EXPECT_FALSE(events.push(toEvent(ScreenEvents::SimpleButton::Type::Armory)));
+    EXPECT_TRUE(screen->collectFirstHint->activeInHierarchy());
 
     // A refused push keeps both buttons; an accepted one hides them and waits for the doubling.
     waiting.setValue(true);
@@ -134,6 +139,7 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     click(screen->confirmX2Button);
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_FALSE(screen->confirmButton->activeSelf());
+    EXPECT_FALSE(screen->collectFirstHint->activeSelf()) << "gone with the buttons";
     EXPECT_FALSE(screen->confirmX2Button->activeSelf());
     shown->rewardDoubled();
     runUntil([&] { return done.isSome(); });
