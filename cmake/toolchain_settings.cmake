@@ -28,9 +28,10 @@ find_program(CCACHE ccache)
 if(CCACHE)
     # Relative paths let clones and worktrees share one cache; the sloppiness admits precompiled headers. A header
     # changed while a file compiles must keep its result out of the cache, which the file times tell, so those stay
-    # checked: shared with other trees, such a result would be another tree's stale object.
+    # checked: shared with other trees, such a result would be another tree's stale object. The cache lives outside
+    # the tree, so a fresh clone on the same machine compiles only what changed; 20 GB holds every preset's objects.
     set(CMAKE_CXX_COMPILER_LAUNCHER
-        env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+        env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 CCACHE_MAXSIZE=20G
         CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE})
     add_compile_options(-fpch-preprocess)
 endif()

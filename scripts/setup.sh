@@ -41,10 +41,11 @@ install_dependencies() {
 # build PRESET [TARGET...]: configures on first use, then builds. Progress goes to standard error. Ninja itself is
 # asked, as `cmake --build` only starts it: that is half the time of a build with nothing to do, which `./run` waits
 # for on every start. Ninja runs CMake again where the build's own files have changed; a CMAKE_BUILD_PARALLEL_LEVEL
-# set still bounds its jobs.
+# set still bounds its jobs, and a BUILD_MAX_LOAD set holds back new compiles while the load average stands above it.
 build() {
     local preset=$1
     shift
     [ -f "$root/build/$preset/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
-    ninja -C "$root/build/$preset" ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} "$@" >&2
+    ninja -C "$root/build/$preset" ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} \
+        ${BUILD_MAX_LOAD:+-l "$BUILD_MAX_LOAD"} "$@" >&2
 }

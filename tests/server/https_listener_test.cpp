@@ -54,8 +54,9 @@ TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     for (int i = 0; i < 40; ++i) {
         slow.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), "127.0.0.3"));
         // Half a head, and then nothing; or a whole head whose body never comes.
-        EXPECT_TRUE(slow.back()->send(i % 2 ? "POST /login HTTP/1.1\r\nHost: loc"
-                                            : "POST /login HTTP/1.1\r\nContent-Length: 500\r\n\r\n{"));
+        EXPECT_TRUE(slow.back()->send(i % 2
+                                          ? "POST /login HTTP/1.1\r\nHost: loc"
+                                          : "POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 500\r\n\r\n{"));
     }
     RawTls huge(port, fixture.server->caFile(), "127.0.0.4");
     ASSERT_TRUE(huge.send("POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10000000000\r\n\r\n"));
@@ -102,7 +103,7 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
     });
     // Every place held by connections that send nothing, half a head, or a head whose body stops.
     for (const std::string_view sent :
-         {"", "POST /one HTTP/1.1\r\nHo", "POST /one HTTP/1.1\r\nContent-Length: 500\r\n\r\n{"}) {
+         {"", "POST /one HTTP/1.1\r\nHo", "POST /one HTTP/1.1\r\nHost: localhost\r\nContent-Length: 500\r\n\r\n{"}) {
         std::vector<std::unique_ptr<RawTls>> silent;
         for (int i = 0; i < 8; ++i) {
             silent.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
@@ -181,6 +182,7 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     const CertificateFiles certificates = ensureCertificates(data.path());
     HttpsListener::Options options;
     options.logRequests = false;
+    options.unreadMs = 200;
     std::atomic<int> handled = 0;
     const std::string reply = "\"" + std::string(16 << 10, 'x') + "\"";
     HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
@@ -191,13 +193,73 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     for (int i = 0; i < 40; ++i) requests += post("one", "{}");
     RawTls piling(listener.port(), certificates.authorityCertificate, "127.0.0.7");
     ASSERT_TRUE(piling.send(requests));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Far longer than it may leave its replies unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     // Closed long before its replies' write deadline, without the rest of its requests handled, even once it reads.
     EXPECT_TRUE(piling.closedWithin(2000));
     EXPECT_LT(handled.load(), 40);
     RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.8");
     ASSERT_TRUE(asking.send(post("one", "{}")));
     EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+/// The statuses of the replies that came whole on `connection`, until `count` did, the server ended the connection
+/// or `waitMs` passed; `pauseMs` between its reads of a record each.
+std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitMs, int pauseMs = 0) {
+    std::vector<int> statuses;
+    std::string received;
+    const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (statuses.size() < count && Clock::now() < until) {
+        const std::string more = connection.receiveSome(waitMs);
+        if (more.empty()) break;
+        received += more;
+        for (auto head = received.find("\r\n\r\n"); head != std::string::npos; head = received.find("\r\n\r\n")) {
+            const std::size_t end = head + 4 + std::stoul(headerOf(received, "content-length"));
+            if (received.size() < end) break;
+            statuses.push_back(statusOf(received));
+            received.erase(0, end);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return statuses;
+}
+
+TEST(HttpsListener, AClientThatSendsManyRequestsAtOnceAndReadsGetsEveryBigReply) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    // As big as a login reply, twice the bytes that a client may leave unread.
+    const std::string reply = "\"" + std::string(36'000, 'x') + "\"";
+    std::atomic<int> handled = 0;
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        ++handled;
+        return HttpReply{200, reply};
+    });
+    std::string requests;
+    for (int i = 0; i < 50; ++i) requests += post("one", "{}");
+    RawTls client(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(client.send(requests));
+    const std::vector<int> statuses = receiveReplies(client, 50, 10'000);
+    EXPECT_EQ(statuses, std::vector<int>(50, 200)) << handled.load() << " handled";
+}
+
+TEST(HttpsListener, AClientThatReadsItsRepliesSlowlyIsServedWhileItTakesThemIn) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.unreadMs = 500;
+    // Each takes the client more than twice that to read, a record every 10 ms.
+    const std::string reply = "\"" + std::string(2 << 20, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        return HttpReply{200, reply};
+    });
+    RawTls client(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(client.send(post("one", "{}") + post("two", "{}") + post("three", "{}")));
+    const auto start = Clock::now();
+    EXPECT_EQ(receiveReplies(client, 3, 30'000, 10), std::vector<int>(3, 200))
+        << "after " << millisecondsSince(start) << " ms";
 }
 
 TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
@@ -296,9 +358,12 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     } cases[] = {
         {"nothing after the handshake", "", 0},
         {"half a head", "POST /x HTTP/1.1\r\nHost: lo", 408},
-        {"a body that stops", "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}", 408},
-        {"a GET", "GET /login HTTP/1.1\r\n\r\n", 405},
-        {"another path", "POST /a/b HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 404},
+        {"a body that stops", "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n{}", 408},
+        {"a GET", "GET /login HTTP/1.1\r\nHost: localhost\r\n\r\n", 405},
+        {"another path", "POST /a/b HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n", 404},
+        {"HTTP/1.1 without a host", "POST /x HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400},
+        {"two hosts", "POST /x HTTP/1.1\r\nHost: localhost\r\nHost: other\r\nContent-Length: 0\r\n\r\n", 400},
+        {"HTTP/1.0 without a host", "POST /x HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200},
         {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
     };
     for (const auto& [name, sent, status] : cases) {

@@ -115,6 +115,15 @@ std::string RawTls::receiveReply(int waitMs) {
     }
 }
 
+std::string RawTls::receiveSome(int waitMs) {
+    if (!ssl_) return {};
+    pollfd waiting{socket_, POLLIN, 0};
+    if (SSL_pending(ssl_) == 0 && ::poll(&waiting, 1, waitMs) <= 0) return {};
+    char buffer[16384];
+    const int count = SSL_read(ssl_, buffer, sizeof buffer);
+    return count > 0 ? std::string(buffer, std::size_t(count)) : std::string();
+}
+
 bool RawTls::closedWithin(int waitMs) {
     if (!ssl_) return true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

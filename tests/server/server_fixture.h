@@ -110,6 +110,9 @@ public:
     /// Reads until one whole HTTP reply (its head and the body its Content-Length gives) came, the server ended the
     /// connection, or `waitMs` passed; returns what came.
     std::string receiveReply(int waitMs);
+    /// Reads at most one TLS record of what came, waiting up to `waitMs` for it; empty when nothing came in that time
+    /// or the server ended the connection.
+    std::string receiveSome(int waitMs);
     /// Whether the server ended the connection within `waitMs`.
     bool closedWithin(int waitMs);
 

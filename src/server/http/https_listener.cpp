@@ -45,6 +45,10 @@ constexpr std::size_t readTurnBytes = 256 << 10;
 /// How long `stop` lets the running requests' replies be written.
 constexpr auto stopGrace = std::chrono::seconds(5);
 constexpr std::uint64_t wakeKey = 0;
+/// How often a request waiting for its client to read is looked at: at first soon, as a client that reads takes its
+/// replies in within a round trip, then at growing steps up to the last, so that many that never read cost little.
+constexpr auto firstUnreadStep = std::chrono::milliseconds(1);
+constexpr auto lastUnreadStep = std::chrono::milliseconds(64);
 
 /// The route as the log shows it: only a route's own characters, so that no path can forge a line or carry a token.
 std::string_view routeOf(std::string_view path) {
@@ -149,7 +153,8 @@ std::string_view replyEncoding(std::string_view acceptEncoding, std::size_t body
 }
 
 struct HttpsListener::State {
-    enum class Phase { Idle, Head, Body, Running, Writing, Lingering };
+    /// `Waiting`: a whole request waits in the reader for its client to take in its earlier replies.
+    enum class Phase { Idle, Head, Body, Waiting, Running, Writing, Lingering };
 
     struct Connection {
         std::unique_ptr<AcceptedTls> tls;
@@ -167,6 +172,11 @@ struct HttpsListener::State {
         std::uint32_t events = 0;
         /// What its reader held when last counted.
         std::size_t held = 0;
+        /// While `Waiting`: since when, the fewest bytes of replies seen unread and when they were seen, and the step
+        /// to the next look.
+        Clock::time_point waitingSince, tookInAt;
+        std::size_t leastUnread = 0;
+        std::chrono::milliseconds unreadStep{};
     };
 
     struct Job {
@@ -225,6 +235,7 @@ struct HttpsListener::State {
     void readable(std::uint64_t key);
     void advance(std::uint64_t key, Connection& connection);
     void dispatch(std::uint64_t key, Connection& connection);
+    bool readEnough(std::uint64_t key, Connection& connection);
     void answer(std::uint64_t key, Connection& connection, int status, std::string bytes, bool keepAlive);
     void refuse(std::uint64_t key, Connection& connection, int status);
     void writable(std::uint64_t key);
@@ -256,7 +267,7 @@ void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
         // the one nearest its deadline that is still reading a request: a whole request comes and its reply goes in
         // milliseconds, and slow, silent or unread ones from many addresses must not turn away a client that asks.
         const auto unread = [](const Connection& held) {
-            return held.phase == Phase::Writing && held.events == EPOLLOUT;
+            return (held.phase == Phase::Writing && held.events == EPOLLOUT) || held.phase == Phase::Waiting;
         };
         const auto reading = [](const Connection& held) {
             return held.phase == Phase::Idle || held.phase == Phase::Head || held.phase == Phase::Body;
@@ -293,7 +304,9 @@ void HttpsListener::State::readable(std::uint64_t key) {
     std::array<char, 16384> buffer;
     std::size_t turn = 0;
     while (turn < readTurnBytes) {
-        if (connection.phase == Phase::Running || connection.phase == Phase::Writing) return;
+        if (connection.phase == Phase::Waiting || connection.phase == Phase::Running ||
+            connection.phase == Phase::Writing)
+            return;
         ERR_clear_error();
         const int count = SSL_read(connection.tls->ssl(), buffer.data(), int(buffer.size()));
         if (count > 0) {
@@ -381,14 +394,39 @@ void HttpsListener::State::advance(std::uint64_t key, Connection& connection) {
     }
 }
 
-void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
-    if (connection.served > 0) {
-        if (const std::size_t unread = queuedBytes(connection.tls->descriptor()); unread > options.maxUnreadBytes) {
-            logLine(LogSeverity::Info, format("game server {0}: asks again with {1} bytes of replies unread, closing",
-                                              connection.tls->peer(), unread));
-            return close(key);
-        }
+bool HttpsListener::State::readEnough(std::uint64_t key, Connection& connection) {
+    const std::size_t unread = queuedBytes(connection.tls->descriptor());
+    if (unread <= options.maxUnreadBytes) return true;
+    const Clock::time_point now = Clock::now();
+    if (connection.phase != Phase::Waiting) {
+        // Nothing more is read from it meanwhile, so that its requests wait in its socket, not here.
+        connection.phase = Phase::Waiting;
+        connection.waitingSince = connection.tookInAt = now;
+        connection.leastUnread = unread;
+        connection.unreadStep = firstUnreadStep;
+        watch(key, connection, 0);
+    } else if (unread < connection.leastUnread) {
+        connection.leastUnread = unread;
+        connection.tookInAt = now;
     }
+    const Clock::time_point stalledBy = connection.tookInAt + std::chrono::milliseconds(options.unreadMs);
+    const Clock::time_point writtenBy = connection.waitingSince + std::chrono::milliseconds(options.writeMs);
+    if (now >= stalledBy || now >= writtenBy) {
+        logLine(LogSeverity::Info,
+                format("game server {0}: asks again with {1} bytes of replies unread for {2} ms, closing",
+                       connection.tls->peer(), unread,
+                       std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.tookInAt).count()));
+        close(key);
+        return false;
+    }
+    setDeadline(key, connection, std::min({now + connection.unreadStep, stalledBy, writtenBy}));
+    connection.unreadStep = std::min(connection.unreadStep * 2, lastUnreadStep);
+    return false;
+}
+
+void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
+    // A request behind others is answered once the client has read enough of their replies.
+    if (connection.served > 0 && !readEnough(key, connection)) return;
     HttpRequest request = connection.reader.take();
     connection.method = methodOf(request.method);
     connection.route = routeOf(request.path);
@@ -396,6 +434,14 @@ void HttpsListener::State::dispatch(std::uint64_t key, Connection& connection) {
     const bool keepAlive = request.keepAlive && connection.served < maxRequestsPerConnection && !stopping;
     const std::string accept = request.header("accept-encoding") ? *request.header("accept-encoding") : "";
     const bool isRoute = connection.route != "(another path)";
+    // An HTTP/1.1 request names the host it is for, and no request names two.
+    const auto hosts = std::ranges::count(request.headers, std::string_view("host"),
+                                          [](const auto& header) { return std::string_view(header.first); });
+    if (hosts > 1 || (hosts == 0 && request.minorVersion == 1)) {
+        return answer(key, connection, 400,
+                      replyBytes(400, errorBody(errorCodeOf(400)), accept, keepAlive, options.keepAliveMs / 1000),
+                      keepAlive);
+    }
     if (!isRoute || request.method != "POST") {
         const int status = isRoute ? 405 : 404;
         return answer(key, connection, status,
@@ -500,6 +546,11 @@ void HttpsListener::State::expire(Clock::time_point now) {
         const std::uint64_t key = deadlines.begin()->second;
         Connection& connection = connections.at(key);
         setDeadline(key, connection, {});
+        // A request waiting for its client to read is looked at again; it goes on, waits on or ends its connection.
+        if (connection.phase == Phase::Waiting) {
+            dispatch(key, connection);
+            continue;
+        }
         if (connection.phase == Phase::Head || connection.phase == Phase::Body) {
             if (connection.phase == Phase::Head) connection.started = now;
             connection.method = connection.route = "(unread)";
@@ -569,10 +620,10 @@ void HttpsListener::State::runLoop() {
                 const Phase phase = found->second.phase;
                 if (phase == Phase::Writing)
                     writable(event.data.u64);
-                else if (phase != Phase::Running)
+                else if (phase != Phase::Running && phase != Phase::Waiting)
                     readable(event.data.u64);
                 else if (event.events & (EPOLLHUP | EPOLLERR))
-                    close(event.data.u64); // nobody waits for the running request's reply
+                    close(event.data.u64); // nobody waits for the request's reply
             }
         }
         while (!ready.empty()) {

@@ -43,9 +43,13 @@ public:
         /// read its reply, else of one that is still reading a request, else it is closed at once.
         std::size_t maxConnections = 4096;
         /// Bytes of replies sent that the client has not taken in yet (its socket's queue). A request that comes with
-        /// more unread ends its connection: a client that asks on without reading would have the server work and
-        /// hold replies for it without end, and one that reads has taken its replies before it asks again.
+        /// more unread waits, unread, until the client has taken its earlier replies in down to this: a client that
+        /// asks on without reading would have the server work and hold replies for it without end, while one that
+        /// sends many requests at once and reads their replies has a reply or two on its way at any time.
         std::size_t maxUnreadBytes = 16 << 10;
+        /// A request that waits so ends its connection once the client has taken in nothing of its replies for this
+        /// long, or has not come down to `maxUnreadBytes` within `writeMs`.
+        int unreadMs = 1'000;
         /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
         std::size_t maxPerAddress = 256;
         /// Bytes of requests not yet whole that all connections hold together. Past it, of the address holding the
