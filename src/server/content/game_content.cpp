@@ -469,8 +469,7 @@ std::uint32_t ChestRules::maxKeys(std::uint32_t vipLevel, std::uint32_t expanded
 }
 
 double ChestRules::incomePerSecond(std::uint32_t vipLevel) const {
-    if (passiveIncomePeriodMs == 0) return 0;
-    return double(passiveIncomeRate.at(vipLevel)) / (double(passiveIncomePeriodMs) / 1000);
+    return detrix::credit::keysPerSecond(passiveIncomeRate.at(vipLevel), passiveIncomePeriodMs);
 }
 
 const Upgradable* GameContent::findUpgradable(std::string_view guid) const {

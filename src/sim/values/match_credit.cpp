@@ -13,6 +13,21 @@ std::uint32_t totalScore(std::uint32_t teamPoints, bool wonOrDrew, float multipl
     return wonOrDrew ? timesMultiplier(teamPoints, multiplier) : teamPoints;
 }
 
+double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis) {
+    if (periodMillis <= 0) return 0;
+    const double periodSeconds = static_cast<float>(periodMillis) / 1000.f;
+    return static_cast<double>(keys) / periodSeconds;
+}
+
+std::uint32_t poolKeysAt(std::uint32_t storedPool, std::int64_t elapsedSeconds, double keysPerSecond,
+                         std::uint32_t cap) {
+    const auto gained = saturatingCast<std::int32_t>(
+        roundHalfEven(static_cast<float>(keysPerSecond * static_cast<double>(elapsedSeconds))));
+    const std::int64_t sum =
+        std::clamp<std::int64_t>(std::int64_t{storedPool} + gained, 0, std::numeric_limits<std::uint32_t>::max());
+    return std::min(cap, static_cast<std::uint32_t>(sum));
+}
+
 std::uint32_t levelUpResearchTokens(float multiplier, std::uint32_t addition, std::uint32_t levelReached) {
     const std::int64_t scaled = saturatingCast<std::int32_t>(std::floor(static_cast<float>(levelReached) * multiplier));
     return static_cast<std::uint32_t>(

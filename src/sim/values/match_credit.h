@@ -54,6 +54,15 @@ std::uint32_t keysForScore(std::uint32_t defaultKeys, const Table& table, Thresh
     return std::uint32_t(std::min<std::uint64_t>(keysInPool, sum));
 }
 
+/// The keys a second that the pool gains: `keys` in each period of `periodMillis`, its seconds in single precision as
+/// the client's configuration reads them; 0 for no period.
+double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis);
+
+/// The pool of chest keys `elapsedSeconds` after it held `storedPool`: the keys gained in that time (through single
+/// precision, halves to the even integer) added, within `cap`.
+std::uint32_t poolKeysAt(std::uint32_t storedPool, std::int64_t elapsedSeconds, double keysPerSecond,
+                         std::uint32_t cap);
+
 /// The research tokens of a character's level-up to `levelReached` (counted from 1): the level times `multiplier` in
 /// single precision, rounded down, plus `addition`, clamped to the unsigned range.
 std::uint32_t levelUpResearchTokens(float multiplier, std::uint32_t addition, std::uint32_t levelReached);

@@ -20,6 +20,7 @@
 #include "server/recorded_match.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
+#include "server/store/player_state.h"
 
 namespace flow {
 namespace {
@@ -48,12 +49,13 @@ void setLine(const std::filesystem::path& path, std::string_view key, std::strin
 /// The shipped content with the campaign's stage `first` moved to the front, so that a new account may launch it, and
 /// made for matches of a few seconds: thresholds of keys and experience within reach of their team points, no passive
 /// income of keys (so that the pool the client reckons on its clock is the server's on the test's clock), a pool that
-/// runs dry towards the end, and three doublers, so that the first matches are doubled and the later ones not.
+/// a won match can empty, and two doublers, so that of the three matches of each stage (each a new account, its
+/// server on a new port) the first two are doubled and the last not.
 std::filesystem::path contentWithStageFirst(const std::filesystem::path& folder, std::size_t first) {
     std::filesystem::remove_all(folder);
     std::filesystem::copy(server::defaultContentDir(), folder, std::filesystem::copy_options::recursive);
-    setLine(folder / "player.yaml", "doublers", "3");
-    setLine(folder / "player.yaml", "poolKeys", "50");
+    setLine(folder / "player.yaml", "doublers", "2");
+    setLine(folder / "player.yaml", "poolKeys", "12");
     setLine(folder / "match.yaml", "characterXpPerTeamPoint", "6");
     // A lost match multiplies by 1 whatever is configured.
     setLine(folder / "match.yaml", "teamPointsMultiplier", "{won: 1.5, draw: 1.2, lost: 0.5}");
@@ -160,20 +162,22 @@ protected:
     }
     ~MatchCreditTest() override {
         GlobalSession::maybeSession().reset();
+        std::error_code ignored;
+        if (!contentDir.empty()) std::filesystem::remove_all(contentDir, ignored);
         PendingActionSlot::maybePendingAction() = None;
     }
 
-    /// The server on the content of `stage` first, over the same database.
+    /// The server on the content of `stage` first, over the same database, on new ports (the old ones may be taken by
+    /// then); the login token is kept by port, so the next login makes a new account.
     void serveStageFirst(std::size_t stage) {
         // The game quits first, its scene and session gone.
         GlobalSession::maybeSession().reset();
         SceneManager::define("scenes/quit.yaml", [](Scene&) {});
         SceneManager::loadScene("scenes/quit");
         step(2);
-        const int port = gamePort, replays = replayPort;
         stopServer();
         contentDir = contentWithStageFirst(dataDir.parent_path() / (dataDir.filename().string() + "-content"), stage);
-        startServer(port, replays);
+        startServer();
         server->setNow(now);
     }
 
@@ -197,7 +201,8 @@ protected:
         std::size_t outcome = lost;
     };
     /// The first campaign stage, launched and played as the game plays it with the first of the seeds whose match
-    /// ends in `wanted`, else the last seed's; the server's clock moves on to when it could have ended.
+    /// ends in `wanted` (a win with team points), else the last seed's; the server's clock moves on to when it could
+    /// have ended.
     Played playMatch(MainEntryPoint::Init& controller, std::size_t wanted) {
         const auto& session = controller.session;
         server->setNow(now);
@@ -211,7 +216,8 @@ protected:
             played.results = recorded.matchResults;
             const QGuid id = session->userId().id;
             played.outcome = played.results.isDraw() ? drawn : played.results.isWinner(id) ? won : lost;
-            if (played.outcome == wanted || seed == 6) {
+            const bool scored = played.results.getPlayerStats(id).get().teamPoints > 0;
+            if ((played.outcome == wanted && (wanted != won || scored)) || seed == 12) {
                 now += recorded.seconds();
                 server->setNow(now);
                 return played;
@@ -296,7 +302,7 @@ TEST_F(MatchCreditTest, TheRewardScreenTheClientsStateAndTheServersDatabaseAgree
     std::set<std::size_t> outcomes;
     std::set<bool> doubledSeen;
     std::set<std::string> mapsAndModes;
-    int levelUps = 0, matches = 0;
+    int levelUps = 0, matches = 0, doubledWithExperience = 0;
     for (std::size_t stage = 0; stage < content->campaign.size(); ++stage) {
         serveStageFirst(stage);
         auto* controller = &loadMainSceneAtTheMainScreen();
@@ -354,6 +360,7 @@ TEST_F(MatchCreditTest, TheRewardScreenTheClientsStateAndTheServersDatabaseAgree
 
             outcomes.insert(played.outcome);
             doubledSeen.insert(shown.doubled);
+            doubledWithExperience += shown.doubled && xpGained > 0;
             levelUps += int(std::max<std::size_t>(shown.levelUpTokens.size(), 1) - 1);
             ++matches;
             if (HasFatalFailure()) return;
@@ -362,7 +369,33 @@ TEST_F(MatchCreditTest, TheRewardScreenTheClientsStateAndTheServersDatabaseAgree
     EXPECT_EQ(outcomes, (std::set<std::size_t>{won, drawn, lost})) << "every outcome played";
     EXPECT_EQ(doubledSeen, (std::set<bool>{false, true})) << "doubled and not";
     EXPECT_GT(levelUps, 0) << "a level-up among them";
+    EXPECT_GT(doubledWithExperience, 0) << "a doubled match that gave experience";
     EXPECT_EQ(mapsAndModes.size(), content->campaign.size()) << "each map and mode that the server starts";
+}
+
+// The pool of keys that the reward screen counts against, as the client reckons it from the configuration its login
+// read and as the server does from its content: alike at every second, halves included (a pool's gain at 8700 s of
+// the shipped rate is 14.5).
+TEST_F(MatchCreditTest, TheKeyPoolGrowsAlikeOnTheClientAndTheServer) {
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    const auto session = makeSession();
+    const auto chests = loggedIn(*session)->serverGameConfig().chests;
+    constexpr std::uint32_t cap = 1000, start = 3;
+    constexpr std::int64_t storedAt = startOfTest;
+    for (const VipLevel level : {VipLevel::_0, VipLevel::_1, VipLevel::_2}) {
+        const auto vip = static_cast<std::uint32_t>(level);
+        const online::DBChestKeys client{ChestKeys{start}, ChestKeys{0}, UnixTime(storedAt)};
+        const server::ChestKeys server{start, 0, std::uint32_t(storedAt)};
+        const PassiveIncomeChestKeysPerSecond rate{chests.passiveIncomePerSecond(level)};
+        for (std::int64_t elapsed = 0; elapsed <= 40'000; elapsed += 100) {
+            const std::uint32_t shown =
+                client.currentPoolKeys(MaxChestKeys{cap}, rate, UnixTime(storedAt + elapsed)).keys;
+            const std::uint32_t stored =
+                server.poolAt(storedAt + elapsed, cap, content->chestRules.incomePerSecond(vip));
+            ASSERT_EQ(shown, stored) << "vip " << vip << ", " << elapsed << " s after";
+        }
+    }
 }
 
 } // namespace
