@@ -14,7 +14,6 @@ std::uint32_t totalScore(std::uint32_t teamPoints, bool wonOrDrew, float multipl
 }
 
 double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis) {
-    if (periodMillis <= 0) return 0;
     const double periodSeconds = static_cast<float>(periodMillis) / 1000.f;
     return static_cast<double>(keys) / periodSeconds;
 }

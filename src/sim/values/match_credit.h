@@ -55,7 +55,7 @@ std::uint32_t keysForScore(std::uint32_t defaultKeys, const Table& table, Thresh
 }
 
 /// The keys a second that the pool gains: `keys` in each period of `periodMillis`, its seconds in single precision as
-/// the client's configuration reads them; 0 for no period.
+/// the client's configuration reads them. A period of 0 is a pool that fills at once.
 double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis);
 
 /// The pool of chest keys `elapsedSeconds` after it held `storedPool`: the keys gained in that time (through single

@@ -70,8 +70,8 @@ std::filesystem::path contentWithStageFirst(const std::filesystem::path& folder,
                                    {"[200, ", "[4, "},
                                    {"[300, ", "[6, "},
                                    {"[450, ", "[8, "},
-                                   {"[600, ", "[11, "},
-                                   {"[800, ", "[15, "}}) {
+                                   {"[600, ", "[25, "},
+                                   {"[800, ", "[35, "}}) {
         const auto at = config.find(from);
         if (at == std::string::npos) throw std::runtime_error(format("no {0} in config.yaml", from));
         config.replace(at, std::string_view(from).size(), to);
@@ -206,9 +206,13 @@ protected:
     Played playMatch(MainEntryPoint::Init& controller, std::size_t wanted) {
         const auto& session = controller.session;
         server->setNow(now);
-        const auto matched = await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
+        auto matched = await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
         const std::string user = session->userId().asString();
+        // A launch draws the match's own seed: one that no seed of the player's moves ends in `wanted` is launched
+        // again, a few times.
         for (std::uint32_t seed = 1;; ++seed) {
+            if (seed % 12 == 0 && seed < 48)
+                matched = await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
             Played played{matched, game::control::ReplayRecorder::withSender(None, Log::d()), {}};
             const auto recorded =
                 server::testing::recordMatch({{user, played.matched.matched}}, seed,
@@ -217,7 +221,7 @@ protected:
             const QGuid id = session->userId().id;
             played.outcome = played.results.isDraw() ? drawn : played.results.isWinner(id) ? won : lost;
             const bool scored = played.results.getPlayerStats(id).get().teamPoints > 0;
-            if ((played.outcome == wanted && (wanted != won || scored)) || seed == 12) {
+            if ((played.outcome == wanted && (wanted != won || scored)) || seed == 48) {
                 now += recorded.seconds();
                 server->setNow(now);
                 return played;
