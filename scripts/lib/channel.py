@@ -23,7 +23,8 @@ time since the game started). A state line comes whenever what it holds changes:
                are among the controls while they show
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
-    menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came}; errorScreen {text};
+    menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came,
+    frames: drawn while it travelled, longestGap: the longest stretch of it in seconds with no frame drawn}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
     flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, 0 to 1, or null)} or null}: a
     drawn frame of one colour all over, written at once
@@ -54,6 +55,11 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE flat [OFFSET]        the flat frames since the mark (or since the byte OFFSET of the file) that the
                                          menu's shade does not account for (none is there, or what lies under it is
                                          flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
+    channel.py FILE undrawn [SECONDS]    the requests of the whole channel that travelled while no frame was drawn for
+                                         longer than SECONDS (default 0.05), or twice the mean frame of the whole
+                                         channel where that is longer, at a stretch: a line each, "FRAME ROUTE GAP
+                                         FRAMES" (their answer's frame, the longest stretch, the frames drawn
+                                         meanwhile); then the longest of all, the bound and the mean frame
     channel.py FILE room NAME [--timeout S] [--settle S]
         once the panel NAME shows and stays as find's control does (within 10 s by default): its height and the
         tallest stretch of it, in pixels, that holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
@@ -353,6 +359,26 @@ def main(argv):
             if matches(line, "flatFrame", {}) and uncovered(line):
                 cover = line.get("cover") or {}
                 print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
+        return 0
+    if command == "undrawn":
+        # A machine that draws every frame slowly (a software renderer under load) is no stall: the bound is at least
+        # twice the road's mean frame.
+        first = last = None
+        for line, _ in channel.lines_from(0):
+            first = first or line
+            last = line
+        frames = last["frame"] - first["frame"] if first else 0
+        mean = (last["time"] - first["time"]) / frames if frames > 0 else 0.0
+        bound = max(float(args[0]) if args else 0.05, 2 * mean)
+        longest, answers = 0.0, 0
+        for line, _ in channel.lines_from(0, b'"event":"answer"'):
+            if not matches(line, "answer", {}) or "longestGap" not in line:
+                continue
+            answers += 1
+            longest = max(longest, line["longestGap"])
+            if line["longestGap"] > bound:
+                print(line["frame"], line["route"], f'{line["longestGap"]:.3f}', line["frames"])
+        print(f"longest {longest:.3f} s of {answers} answers, against {bound:.3f} s (a mean frame {mean:.3f} s)")
         return 0
     if command == "turn":
         print(turn(channel, channel.state()))

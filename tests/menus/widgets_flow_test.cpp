@@ -4,7 +4,10 @@
 #include "menus/widgets/slideshow.h"
 #include "menus/widgets/tabs.h"
 #include "menus/widgets/tutorial_click_button.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "support/menu_test.h"
+#include "support/real_click.h"
+#include "toolkit/nodes/ui_exts.h"
 
 namespace menus {
 namespace {
@@ -135,6 +138,38 @@ TEST_F(MatchmakingDisplayTest, ThePanelSlidesInWithProgressAndOutWithout) {
     EXPECT_FALSE(display->visuals->node().activeSelf());
     EXPECT_FALSE(init.isVisible().value());
     EXPECT_EQ(display->text->text(), "Searching... 1:01");
+}
+
+class MatchmakingPressTest : public testing::MenuTest {};
+
+// In the menu the counter hangs over the top bar's balances: hidden, a press there passes it by.
+TEST_F(MatchmakingPressTest, OnlyTheShownCounterTakesThePress) {
+    const auto canvas = spawn("{Canvas: , CanvasScaler: {referenceResolution: [1920, 1080], match: 1}}");
+    const auto counter =
+        instantiate(Resources::require<SceneNode>("templates/menus/widgets/matchmaking_indicator"), canvas)
+            ->getComponent<MatchmakingStateDisplay>();
+    MatchmakingStateDisplay::Init init(counter, tracker);
+    int clicks = 0;
+    UIExts::uiClick(Handle<SceneComponent>(counter)).subscribe(tracker, [&clicks](Unit) { ++clicks; });
+    const auto reached = [&](Vector2 point) {
+        const auto hit = Canvas::raycast(point);
+        return hit && (&hit->node() == &counter->node() || hit->node().isChildOf(counter->node()));
+    };
+
+    const auto hidden = testing::pressAndRelease(Handle<SceneNode>(&counter->node()));
+    EXPECT_FALSE(reached(hidden));
+    EXPECT_EQ(clicks, 0) << "hidden";
+
+    init.updateState(some(MatchmakingStateDisplay::ProgressTime{5, None}));
+    step(60);
+    const auto shown = testing::pressAndRelease(Handle<SceneNode>(&counter->visuals->node()));
+    EXPECT_TRUE(reached(shown));
+    EXPECT_EQ(clicks, 1) << "shown, a press on it goes back to the main screen";
+
+    init.updateState(None);
+    step(60);
+    testing::pressAndRelease(Handle<SceneNode>(&counter->node()));
+    EXPECT_EQ(clicks, 1) << "slid out again";
 }
 
 class ScrollWithTabsTest : public testing::MenuTest {

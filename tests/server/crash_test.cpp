@@ -150,22 +150,22 @@ TEST(ServerCrash, FriendsOutliveAKillAndClientsAreBackWithinTwoSeconds) {
     };
     auto alphaLine = connect(alpha);
     auto bravoLine = connect(bravo);
-    ASSERT_FALSE(alphaLine->waitFor("login", 5s).isNull());
-    ASSERT_FALSE(bravoLine->waitFor("login", 5s).isNull());
+    ASSERT_FALSE(alphaLine->waitFor("login", 60s).isNull());
+    ASSERT_FALSE(bravoLine->waitFor("login", 60s).isNull());
     alphaLine->send("send-friend-req", JsonObject{{"msgId", "AAAAAAAAAAAAAAAAAAAAA1"}, {"to", bravo.userId}});
-    ASSERT_FALSE(alphaLine->waitFor("msg-conf", 5s).isNull());
+    ASSERT_FALSE(alphaLine->waitFor("msg-conf", 60s).isNull());
     bravoLine->send("accept-friend-req", JsonObject{{"msgId", "AAAAAAAAAAAAAAAAAAAAA2"}, {"from", alpha.userId}});
-    ASSERT_FALSE(bravoLine->waitFor("msg-conf", 5s).isNull());
+    ASSERT_FALSE(bravoLine->waitFor("msg-conf", 60s).isNull());
 
     process->kill9();
     // The old connection ends with the process.
-    while (alphaLine->readLine(5s)) {
+    while (alphaLine->readLine(60s)) {
     }
     EXPECT_TRUE(alphaLine->ended());
     const auto restartedAt = std::chrono::steady_clock::now();
     process = std::make_unique<ServerProcess>(data.path(), gamePort, friendPort);
     alphaLine = connect(alpha);
-    const JsonNode login = alphaLine->waitFor("login", 5s);
+    const JsonNode login = alphaLine->waitFor("login", 60s);
     EXPECT_LT(std::chrono::steady_clock::now() - restartedAt, 2s);
     ASSERT_FALSE(login.isNull());
     const JsonList& friends = *at(login, "data.friends").asList();

@@ -147,7 +147,8 @@ TEST(Leaderboards, AreReadApartFromTheRequestsThatChangeTheFile) {
         // The only account, in the first row: [place, id, ...].
         EXPECT_EQ(at(board.json(), "rows").asList()->front().asList()->at(1), JsonNode(player.userId));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // A read held up by the lock would wait out the database's 5 s for it, each.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(AccountLimit, AnAddressMakesItsBurstThenOneEachInterval) {

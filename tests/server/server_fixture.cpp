@@ -184,8 +184,11 @@ GameClient::GameClient(std::string host, int port, std::filesystem::path caFile)
     : state_(std::make_unique<State>(host, port)) {
     state_->client.set_ca_cert_path(caFile.c_str());
     state_->client.enable_server_certificate_verification(true);
-    state_->client.set_connection_timeout(5);
-    state_->client.set_read_timeout(10);
+    // Only a hung server runs these out: a reply waits for the work that it answers, such as a reported match played
+    // again, which a debug build on a loaded machine took more than 10 s for.
+    state_->client.set_connection_timeout(60);
+    state_->client.set_read_timeout(300);
+    state_->client.set_write_timeout(60);
 }
 
 GameClient::GameClient(GameClient&&) noexcept = default;

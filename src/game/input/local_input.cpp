@@ -197,10 +197,10 @@ void LocalInputSO::Init::cameraUpdated(const LocalPlayerData& player) {
     if (!fingers || !instance) return;
     const Camera& camera = *player.camera().camera();
     const Vector2 pivot = instance->binding->gunRotationBase();
-    fingers->aimOrigin = some(camera.worldToScreenPoint({pivot, 0}).xy());
     const bool held = keyboard_ && KeyboardInput::Init::holdsMouse();
-    fingers->aimTarget =
-        held ? some(camera.worldToScreenPoint({pivot + keyboard_->mousePosition(), 0}).xy()) : Option<Vector2>();
+    fingers->setAim(
+        some(camera.worldToScreenPoint({pivot, 0}).xy()),
+        held ? some(camera.worldToScreenPoint({pivot + keyboard_->mousePosition(), 0}).xy()) : Option<Vector2>());
 }
 
 PolledInput LocalInputSO::Init::pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,

@@ -67,9 +67,19 @@ void ResolutionAdjuster::setResolutionFactor(std::int32_t index, std::uint16_t t
 }
 
 void ResolutionAdjuster::setResolution(ScreenResolution resolution) {
+    waiting_ = None;
     if (resolution == currentResolution_) return;
+    if (pressHeld_) {
+        waiting_ = some(resolution);
+        return;
+    }
     Screen::setResolution(resolution.x, resolution.y);
     currentResolution_ = resolution;
+}
+
+void ResolutionAdjuster::setPressHeld(bool held) {
+    pressHeld_ = held;
+    if (!held && waiting_) setResolution(waiting_.get());
 }
 
 void ResolutionAdjuster::update(float deltaTime) {

@@ -53,9 +53,14 @@ public:
     void setLowestFPS(std::uint16_t fps) { lowestFPS_ = fps; }
     Observable<Dropped> onResolutionDropped() const { return onResolutionDropped_; }
 
+    /// While a press is held (the match tells of those on its overlays), a new resolution waits for its end and is
+    /// applied then: a press held across a change of the picture's size seemed to jump, and on a list it dragged
+    /// instead of pressing. An overlay's first frames are its slowest, so the change came as the player pressed on it.
+    void setPressHeld(bool held);
+
     /// An index outside the list changes nothing.
     void setResolutionFactor(std::int32_t index, std::uint16_t targetFPS);
-    /// Touches the screen only when `resolution` differs from the current one.
+    /// Touches the screen only when `resolution` differs from the current one, and not while a press is held.
     void setResolution(ScreenResolution resolution);
     /// Seconds; 0 for an empty window.
     float calculateWorstFrameTime() const;
@@ -72,6 +77,8 @@ private:
     std::int32_t resolutionFactorIndex_ = 0;
     std::int32_t smallestResolutionDropIndex_ = 0;
     ScreenResolution currentResolution_;
+    bool pressHeld_ = false;
+    Option<ScreenResolution> waiting_;
     std::uint16_t averageFps_ = 0, lowestFPS_ = 0;
 };
 

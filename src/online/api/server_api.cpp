@@ -125,27 +125,33 @@ Future<Either<TaskFailed, ServerAPI::Exchange>> ServerAPI::postSimpleAsync(net::
 
     Promise<Outcome> promise;
     const auto future = Future<Outcome>::async(promise);
-    if (TestChannel::isOpen()) TestChannel::event("request", JsonObject{{"route", JsonNode(routeOf(url))}});
-    client.send(std::move(request), [promise, url, shownRequest = std::move(shownRequest)](net::HttpResponse response) {
-        // Status 0: no answer came.
-        if (TestChannel::isOpen()) {
-            TestChannel::event("answer",
-                               JsonObject{{"route", JsonNode(routeOf(url))},
-                                          {"status", JsonNode(response.isNetworkError ? 0 : response.responseCode)}});
-        }
-        if (response.isNetworkError) {
-            promise.complete(Outcome::Left(transportFailure(response)));
-            return;
-        }
-        if (log().isDebug()) {
-            log().debug(format("URL: {0}\n\nResponse:\n{1}\n\nRequest:\n{2}", url.url(),
-                               wire::maskCredentials(response.body), shownRequest));
-        }
-        if (isSuccessStatus(response.responseCode))
-            promise.complete(Outcome::Right(Exchange::Right(std::move(response.body))));
-        else
-            promise.complete(Outcome::Right(Exchange::Left(badStatus(url, response))));
-    });
+    std::uint64_t travel = 0;
+    if (TestChannel::isOpen()) {
+        TestChannel::event("request", JsonObject{{"route", JsonNode(routeOf(url))}});
+        travel = TestChannel::travelStarted();
+    }
+    client.send(std::move(request),
+                [promise, url, shownRequest = std::move(shownRequest), travel](net::HttpResponse response) {
+                    // Status 0: no answer came.
+                    if (TestChannel::isOpen()) {
+                        JsonObject fields{{"route", JsonNode(routeOf(url))},
+                                          {"status", JsonNode(response.isNetworkError ? 0 : response.responseCode)}};
+                        for (const auto& [key, value] : TestChannel::travelEnded(travel)) fields.set(key, value);
+                        TestChannel::event("answer", std::move(fields));
+                    }
+                    if (response.isNetworkError) {
+                        promise.complete(Outcome::Left(transportFailure(response)));
+                        return;
+                    }
+                    if (log().isDebug()) {
+                        log().debug(format("URL: {0}\n\nResponse:\n{1}\n\nRequest:\n{2}", url.url(),
+                                           wire::maskCredentials(response.body), shownRequest));
+                    }
+                    if (isSuccessStatus(response.responseCode))
+                        promise.complete(Outcome::Right(Exchange::Right(std::move(response.body))));
+                    else
+                        promise.complete(Outcome::Right(Exchange::Left(badStatus(url, response))));
+                });
     return future;
 }
 

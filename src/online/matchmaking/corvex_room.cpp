@@ -152,16 +152,21 @@ bool CorvexRoom::watchSnapshotWait() {
         }
         Log::d().warn(format("Actor {0}, asked for the frame, left, and nobody else holds one: the match is over.",
                              askedMaster_));
-        return giveUpWaiting(matchEndedFailure);
+        return giveUpWaiting(MissedMatch::Ended);
     }
     if (Time::realtimeSinceStartup() - waitSince_ < snapshotWaitSeconds) return true;
     Log::d().error(format("No frame came from the master within {0} s.", snapshotWaitSeconds));
-    return giveUpWaiting(noFrameFailure);
+    return giveUpWaiting(MissedMatch::NoFrame);
 }
 
-bool CorvexRoom::giveUpWaiting(const char* failure) {
+bool CorvexRoom::giveUpWaiting(MissedMatch why) {
     waitForSnapshot_ = None;
-    restartGame_(std::make_shared<PendingAction::FatalError>(failure));
+    if (onMissed_) {
+        onMissed_(why);
+    } else {
+        restartGame_(std::make_shared<PendingAction::FatalError>(why == MissedMatch::Ended ? matchEndedFailure
+                                                                                           : noFrameFailure));
+    }
     return false;
 }
 

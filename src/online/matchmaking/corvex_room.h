@@ -37,6 +37,15 @@ public:
     using Launch = std::function<void(IDetrixSessionConfig::Ptr config, MatchSettings settings)>;
     /// Signs out, stores the pending action and reloads the menu.
     using RestartGame = std::function<void(PendingActionPtr action)>;
+    /// Why a wait for the master's frame ended without a match, while the menu is still up.
+    enum class MissedMatch {
+        /// See `matchEndedFailure`.
+        Ended,
+        /// See `noFrameFailure`.
+        NoFrame,
+    };
+    /// Tells the player in the menu and ends the attempt.
+    using OnMissedMatch = std::function<void(MissedMatch why)>;
 
     /// How long a late joiner waits for the master's snapshot while that master stays, in real seconds. On a line
     /// that loses a quarter of its datagrams, the frame, reliable and in many pieces, has taken more than ten.
@@ -66,6 +75,8 @@ public:
 
     /// Set from the request until the snapshot is used, the room is left or the wait runs out.
     const Option<StartDetrixData>& waitForSnapshot() const { return waitForSnapshot_; }
+    /// Where a wait that ends without a match goes; with none set, to a restart with the failure's text.
+    void setOnMissedMatch(OnMissedMatch onMissed) { onMissed_ = std::move(onMissed); }
 
     /// Registers, once for each relay client, the answer to frame requests: the verified frame of the default runner's
     /// game, sent to the requester alone. It stays as long as the relay client, whoever owns a room.
@@ -87,12 +98,13 @@ private:
     bool watchSnapshotWait();
     /// Asks the room's master for its frame, from now.
     void requestFrame();
-    /// Restarts with `failure`; false, which ends the routine.
-    bool giveUpWaiting(const char* failure);
+    /// Tells of `why`; false, which ends the routine.
+    bool giveUpWaiting(MissedMatch why);
 
     corvex::RelayClient* relay_;
     RestartGame restartGame_;
     Launch launch_;
+    OnMissedMatch onMissed_;
     corvex::RelayClient::HandlerId handler_ = 0;
     Option<StartDetrixData> waitForSnapshot_;
     /// The room stay, the master asked and the real time of the request.

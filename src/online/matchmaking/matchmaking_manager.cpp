@@ -156,6 +156,8 @@ void MatchmakingManager::construct() {
         tracker_, weakly<const Unit&>([](MatchmakingManager& self, const Unit&) { self.onMatchmakingCancelledMsg(); }));
     relay_->addListener(*this);
     listening_ = true;
+    room_->setOnMissedMatch(weakly<CorvexRoom::MissedMatch>(
+        [](MatchmakingManager& self, CorvexRoom::MissedMatch why) { self.onMissedMatch(why); }));
 }
 
 void MatchmakingManager::updateProgressFor(const Option<MatchmakingState>& state) {
@@ -225,6 +227,20 @@ void MatchmakingManager::onConnectionLost() {
     setStateToNone();
     // A search under way would otherwise just stop; a player with no search is told on the next Play.
     if (searching) callbacks_.onNetworkError("The connection to the friend service was lost during matchmaking");
+}
+
+void MatchmakingManager::onMissedMatch(CorvexRoom::MissedMatch why) {
+    mmLog().info(format("No match to join: {0}", why == CorvexRoom::MissedMatch::Ended ? CorvexRoom::matchEndedFailure
+                                                                                       : CorvexRoom::noFrameFailure));
+    // As after a match: nothing more comes from this room.
+    if (relay_->inRoom()) relay_->leaveRoom();
+    relay_->disconnect();
+    setStateToNone();
+    if (why == CorvexRoom::MissedMatch::Ended) {
+        callbacks_.showPopup(matchEndedMessage, matchEndedInfo);
+    } else {
+        callbacks_.showPopup(noFrameMessage, noFrameInfo);
+    }
 }
 
 void MatchmakingManager::onPingsMeasured(const Either<PingFailure, Regions>& result) {

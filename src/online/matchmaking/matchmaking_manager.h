@@ -107,6 +107,12 @@ class MatchmakingManager final : public corvex::RelayListener {
 public:
     /// A failed relay connection is tried again until this many tries in all have failed.
     static constexpr int connectTries = 3;
+    /// The popup of a player who came to the room of a match that had ended, and its info line.
+    static constexpr const char* matchEndedMessage = "The match has ended.";
+    static constexpr const char* matchEndedInfo = "It was over before you could join. Press Play for a new one.";
+    /// The popup of a player whose match's master never sent its frame, and its info line.
+    static constexpr const char* noFrameMessage = "Could not join the match.";
+    static constexpr const char* noFrameInfo = "Please try again.";
 
     /// Counts and reports one match start.
     class MatchedActions {
@@ -171,6 +177,8 @@ private:
     void updateProgressFor(const Option<MatchmakingState>& state);
     void matchmakingStateChanged(const MatchmakingState& state);
     void onConnectionLost();
+    /// In the menu still: the room is left, the attempt ends and the player is told why.
+    void onMissedMatch(CorvexRoom::MissedMatch why);
     void onPingsMeasured(const Either<PingFailure, Regions>& result);
     void onMatchmakingReply(const MatchmakingState& state, const MatchmakingReply& reply);
     void onMatchedOnlineStage(const MatchmakingState& state, const MatchmakingCase::MatchedOnline& online);

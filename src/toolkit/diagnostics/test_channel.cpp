@@ -28,6 +28,14 @@ struct Channel {
     std::map<std::string, std::function<std::vector<kestrum::ShownControl>()>> readControls;
     kestrum::HighlightTest isHighlight;
     std::function<JsonNode()> readCover;
+    /// Each travel under way: the real time of the last frame drawn (or of its start) and its counts so far.
+    struct Travel {
+        double lastDrawn = 0;
+        double longestGap = 0;
+        std::int64_t frames = 0;
+    };
+    std::map<std::uint64_t, Travel> travels;
+    std::uint64_t lastTravel = 0;
     bool hooked = false;
 };
 
@@ -109,8 +117,21 @@ JsonList panelsOf(const std::vector<kestrum::ShownControl>& controls) {
     return panels;
 }
 
+/// A frame was drawn: each travel under way counts it.
+void countDrawn() {
+    auto& it = channel();
+    const double now = kestrum::Time::realtimeAsDouble();
+    const std::lock_guard lock(it.mutex);
+    for (auto& [token, travel] : it.travels) {
+        travel.longestGap = std::max(travel.longestGap, now - travel.lastDrawn);
+        travel.lastDrawn = now;
+        ++travel.frames;
+    }
+}
+
 void onFrame() {
     if (!isOpen()) return;
+    countDrawn();
     lookAtFrame();
     if (kestrum::Time::frameCount() % framesBetweenLooks == 0) lookNow();
 }
@@ -137,6 +158,7 @@ void close() {
     it.readControls.clear();
     it.isHighlight = nullptr;
     it.readCover = nullptr;
+    it.travels.clear();
 }
 
 bool isOpen() {
@@ -153,6 +175,28 @@ void event(std::string_view name, JsonObject fields) {
     body.set("event", JsonNode(name));
     for (const auto& [key, value] : fields) body.set(key, value);
     writeLine(it, "event", body);
+}
+
+std::uint64_t travelStarted() {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    if (!it.file) return 0;
+    const std::uint64_t token = ++it.lastTravel;
+    it.travels.emplace(token, Channel::Travel{kestrum::Time::realtimeAsDouble(), 0, 0});
+    return token;
+}
+
+JsonObject travelEnded(std::uint64_t token) {
+    auto& it = channel();
+    const double now = kestrum::Time::realtimeAsDouble();
+    const std::lock_guard lock(it.mutex);
+    const auto found = it.travels.find(token);
+    if (found == it.travels.end()) return {};
+    const Channel::Travel travel = found->second;
+    it.travels.erase(found);
+    // To the millisecond, which is as fine as a frame's time is read.
+    const double gap = std::round(std::max(travel.longestGap, now - travel.lastDrawn) * 1000) / 1000;
+    return JsonObject{{"frames", JsonNode(travel.frames)}, {"longestGap", JsonNode(gap)}};
 }
 
 void setStatePart(const std::string& key, Option<JsonNode> value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ void setCoverReader(std::function<JsonNode()> read);
 /// full shade) and is written at once as the event "flatFrame" {"brightness": the points' mean, 0 to 255, "spread":
 /// the brightest less the darkest, "cover": what the cover reader tells}.
 inline constexpr int flatSpread = 48;
+
+/// A wait that the frames must go on through (a request on its way to the server and back): `travelStarted` returns its
+/// token, and `travelEnded` the fields that the event of its end carries: "frames", how many frames were drawn
+/// meanwhile, and "longestGap", the longest stretch of real time in seconds (to the millisecond), from the start to the
+/// end, in which none was. Closed, both do nothing and the fields are empty.
+std::uint64_t travelStarted();
+JsonObject travelEnded(std::uint64_t token);
 
 /// Looks at the state now and writes it when it changed; the frame does this every `framesBetweenLooks` frames.
 void lookNow();

@@ -24,7 +24,19 @@ namespace {
 using menus::PlaygroundArmoryButton;
 using menus::PlaygroundArmoryScreen;
 
-class PlaygroundArmoryWindowTest : public MenuWindowTest {};
+class PlaygroundArmoryWindowTest : public MenuWindowTest {
+protected:
+    /// A step that presses the control once, in the first frame that it shows in.
+    static WindowStep pressOnce(std::string what, std::function<Handle<SceneNode>()> control) {
+        auto target = std::make_shared<Handle<SceneNode>>();
+        return {std::move(what),
+                [control, target] {
+                    *target = control();
+                    return clickable(*target);
+                },
+                [target] { menus::testing::clickAt(*target); }};
+    }
+};
 
 /// The local player's character in the match's current frame, or null.
 const detrix::Character* localCharacter() {
@@ -96,30 +108,27 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
             "the playground's start", [&] { return nodeOf(gameModes()->startPlayground); },
             [&] { return gameModes()->node().activeInHierarchy(); }),
     };
-    // A weapon's button is pressed again until the picker has closed on it: on a loaded machine the press made as
-    // soon as the picker showed once went unanswered, and the picker stayed open.
     for (auto& step : openPicker("")) steps.push_back(std::move(step));
-    steps.push_back(clickUntil(
-        "a starting weapon in the picker, until the player holds it", [&] { return pickerButton(*starting); },
-        [&] {
-            const auto* character = localCharacter();
-            return character && character->starterWeaponOverride.id == matchIdOf(*starting) && !pickerButton(*starting);
-        }));
+    // Each press is made once, as soon as what it presses shows: a player presses once.
+    steps.push_back(pressOnce("a starting weapon in the picker", [&] { return pickerButton(*starting); }));
+    steps.push_back(waitFor("the player holds it", [&] {
+        const auto* character = localCharacter();
+        return character && character->starterWeaponOverride.id == matchIdOf(*starting) && !pickerButton(*starting);
+    }));
     for (auto& step : openPicker(", again")) steps.push_back(std::move(step));
     steps.push_back({"the found weapons' tab", [&] { return clickable(pickerButton(*starting)); },
                      [] { menus::testing::clickAt(nodeOf(findObjectOfType<PlaygroundArmoryScreen>()->tabWeapons)); }});
-    steps.push_back(clickUntil(
-        "a found weapon in the picker, until the spawner offers it", [&] { return pickerButton(*normal); },
-        [&] {
-            const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
-            if (!frame || pickerButton(*normal)) return false;
-            for (const auto& spawner : frame->Global().itemSpawnerState)
-                if (spawner.isWeapon && spawner.spawnItemOverride.id != 0) {
-                    const auto* item = AssetDatabase::current().find(spawner.spawnItemOverride.id);
-                    return item && item->guid == normal->Settings().item.guid;
-                }
-            return false;
-        }));
+    steps.push_back(pressOnce("a found weapon in the picker", [&] { return pickerButton(*normal); }));
+    steps.push_back(waitFor("the spawner offers it", [&] {
+        const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
+        if (!frame || pickerButton(*normal)) return false;
+        for (const auto& spawner : frame->Global().itemSpawnerState)
+            if (spawner.isWeapon && spawner.spawnItemOverride.id != 0) {
+                const auto* item = AssetDatabase::current().find(spawner.spawnItemOverride.id);
+                return item && item->guid == normal->Settings().item.guid;
+            }
+        return false;
+    }));
     // Escape outside the picker asks whether to leave the tutorial; the popup's cross keeps the player in the match.
     const auto exitPopup = [] {
         const auto popup = findObjectOfType<menus::ExitTutorialPopup>();
@@ -127,12 +136,9 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
     };
     steps.push_back({"the exit popup", [&] { return inMatch() && !pickerShown() && !settingsShown(); },
                      [] { menus::testing::pressKey("Escape"); }});
-    steps.push_back(waitFor("its cross", [&] { return exitPopup() && clickable(nodeOf(exitPopup()->exitButton())); }));
-    // Pressed again until the popup has closed, as the weapons' buttons are: its first press went unanswered once too.
-    steps.push_back(clickUntil(
-        "its cross, until the player is still in the match",
-        [&] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : Handle<SceneNode>(); },
-        [&] { return !exitPopup() && inMatch(); }));
+    steps.push_back(
+        pressOnce("its cross", [&] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : Handle<SceneNode>(); }));
+    steps.push_back(waitFor("the player, still in the match", [&] { return !exitPopup() && inMatch(); }));
     run(std::move(steps));
 }
 

@@ -40,6 +40,28 @@ TEST_F(ResolutionAdjusterTest, SlowWindowsStepDownAndFastOnesStepBackUp) {
     EXPECT_THAT(drops, ElementsAre(0.75f));
 }
 
+// A step decided while a press is held reaches the screen only once the press ends; one back to where the screen is
+// meanwhile leaves it alone.
+TEST_F(ResolutionAdjusterTest, AStepWaitsForTheHeldPressToEnd) {
+    auto adjuster = make({1, 0.5f}, 30);
+    adjuster.setPressHeld(true);
+    for (int i = 0; i < 61; ++i) adjuster.update(1 / 20.f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    EXPECT_EQ(Screen::height(), 720) << "held";
+    EXPECT_THAT(drops, ElementsAre(0.5f));
+    adjuster.setPressHeld(false);
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{500, 250}));
+    EXPECT_EQ(Screen::height(), 250);
+
+    adjuster.setPressHeld(true);
+    adjuster.resetResolution();
+    EXPECT_EQ(Screen::height(), 250) << "held";
+    adjuster.setResolution({500, 250});
+    adjuster.setPressHeld(false);
+    EXPECT_EQ(Screen::height(), 250) << "the wait ended where the screen is";
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{500, 250}));
+}
+
 TEST_F(ResolutionAdjusterTest, TheLastFactorNeverStepsBackUp) {
     auto adjuster = make({1, 0.5f}, 30);
     for (int i = 0; i < 61; ++i) adjuster.update(1 / 20.f);

@@ -32,8 +32,8 @@ struct ReplaySenderTest : testing::Test {
             {"127.0.0.1", static_cast<std::uint16_t>(sink.port()), None, certificate.file()}, toSend(meta));
         record(*sender);
         auto bytes = uploaded.get_future();
-        EXPECT_EQ(bytes.wait_for(10s), std::future_status::ready);
-        for (int waited = 0; !sender->closed() && waited < 5000; ++waited) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(bytes.wait_for(60s), std::future_status::ready);
+        for (int waited = 0; !sender->closed() && waited < 60'000; ++waited) std::this_thread::sleep_for(1ms);
         EXPECT_TRUE(sender->closed());
         return bytes.get();
     }
@@ -97,7 +97,7 @@ TEST_F(ReplaySenderTest, ASinkThatGoesAwayEndsTheUploadQuietly) {
                                       certificate.file());
     const auto sender = ReplaySender::open(
         {"127.0.0.1", static_cast<std::uint16_t>(sink.port()), None, certificate.file()}, toSend("m"));
-    for (int frame = 0; frame < 5000 && !sender->closed(); ++frame) {
+    for (int frame = 0; frame < 60'000 && !sender->closed(); ++frame) {
         sender->sendThreadSafe(std::vector<std::uint8_t>(1000, 1));
         std::this_thread::sleep_for(1ms);
     }

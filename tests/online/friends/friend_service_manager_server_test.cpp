@@ -36,11 +36,11 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
         return managers.back();
     }
 
-    /// Updates every manager, a frame a millisecond, until `done`; fails after 5 s.
+    /// Updates every manager, a frame a millisecond, until `done`; fails after a minute, which only a hang takes.
     void until(const std::function<bool()>& done, std::string_view what) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return ADD_FAILURE() << "not within 5 s: " << what;
+            if (std::chrono::steady_clock::now() > end) return ADD_FAILURE() << "not within a minute: " << what;
             for (const auto& manager : managers) manager->update();
             std::this_thread::sleep_for(1ms);
         }

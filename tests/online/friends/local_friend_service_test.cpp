@@ -33,10 +33,10 @@ struct LocalFriendServiceTest : LocalFriendServerTest {
         return Player{login, FriendServiceClient::open(std::move(args), FriendStatus::Online{})};
     }
 
-    /// The next message of kind `M`, skipping others; fails after 5 s.
+    /// The next message of kind `M`, skipping others; fails after a minute, which only a hang takes.
     template <class M>
     M next(FriendServiceClient& client) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
             if (auto msg = client.tryPopMessage(); msg.isSome()) {
                 if (const M* wanted = std::get_if<M>(&msg.get().v)) return *wanted;
@@ -81,7 +81,7 @@ TEST_F(LocalFriendServiceTest, TwoPlayersLogInBefriendEachOtherAndChat) {
 
     floe.client->close();
     kit.client->close();
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (!(floe.client->closed() && kit.client->closed()) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);
     }

@@ -26,17 +26,20 @@ protected:
         corvex::RelayClient client;
         std::vector<std::shared_ptr<const Multiplayer>> launched;
         std::vector<std::string> restarts;
+        std::vector<CorvexRoom::MissedMatch> missed;
         std::shared_ptr<CorvexRoom> room;
 
         explicit Peer(const corvex::Endpoint& server) : client({server}) { room = makeRoom(); }
 
-        /// As a menu makes one.
-        std::shared_ptr<CorvexRoom> makeRoom() {
-            return CorvexRoom::create(
+        /// As a menu makes one, its matchmaking told of a missed match unless `alone`.
+        std::shared_ptr<CorvexRoom> makeRoom(bool alone = false) {
+            auto made = CorvexRoom::create(
                 client, [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); },
                 [this](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
                     launched.push_back(std::dynamic_pointer_cast<const Multiplayer>(config));
                 });
+            if (!alone) made->setOnMissedMatch([this](CorvexRoom::MissedMatch why) { missed.push_back(why); });
+            return made;
         }
     };
 
@@ -208,15 +211,22 @@ TEST_F(CorvexRoomTest, AFrameOfAMapThisClientLacksRestartsWithTheRoomError) {
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Can't find MapAsset with guid 'no-such-map'!")));
 }
 
-TEST_F(CorvexRoomTest, AWaitOfThirtySecondsWithoutAFrameRestartsAndLeavingTheRoomEndsTheWait) {
+TEST_F(CorvexRoomTest, AWaitOfThirtySecondsWithoutAFrameTellsTheMenuAndLeavingTheRoomEndsTheWait) {
     markAnnHasFrame(true);
     bob.room->startRoom(data);
     step(295, 0.1f);
-    EXPECT_THAT(bob.restarts, testing::IsEmpty());
+    EXPECT_THAT(bob.missed, testing::IsEmpty());
     EXPECT_TRUE(bob.room->waitForSnapshot());
     step(6, 0.1f);
-    EXPECT_THAT(bob.restarts, ElementsAre("FatalError(error: No frame came from the match's master in time)"));
+    EXPECT_THAT(bob.missed, ElementsAre(CorvexRoom::MissedMatch::NoFrame));
+    EXPECT_THAT(bob.restarts, testing::IsEmpty());
     EXPECT_EQ(bob.room->waitForSnapshot(), None);
+
+    // A room that no matchmaking owns restarts with the failure instead.
+    bob.room = bob.makeRoom(true);
+    bob.room->startRoom(data);
+    step(301, 0.1f);
+    EXPECT_THAT(bob.restarts, ElementsAre("FatalError(error: No frame came from the match's master in time)"));
 
     eve.room->startRoom(data);
     ASSERT_TRUE(eve.room->waitForSnapshot());
@@ -229,7 +239,7 @@ TEST_F(CorvexRoomTest, AWaitOfThirtySecondsWithoutAFrameRestartsAndLeavingTheRoo
 }
 
 /// The master asked for its frame leaves the room, as it does once its match is over: a new master that holds a
-/// frame is asked in turn, and with none the wait ends at once with the match's end, not the room's failure.
+/// frame is asked in turn, and with none the wait ends at once with the match's end, which the menu tells.
 TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEndsTheWait) {
     for (const bool bobHasFrame : {true, false}) {
         SCOPED_TRACE(bobHasFrame ? "Bob has a frame" : "nobody else has one");
@@ -247,7 +257,7 @@ TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEnd
         bob.client.setLocalProperties(setProperty(corvex::Properties(), PROP_HAS_FRAME, bobHasFrame));
         markAnnHasFrame(true);
         settle();
-        eve.restarts.clear();
+        eve.missed.clear();
         eve.launched.clear();
         eve.room->startRoom(data);
         ASSERT_TRUE(eve.room->waitForSnapshot());
@@ -259,8 +269,9 @@ TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEnd
         const auto bobActor = bob.client.localPlayer().actor;
         serviceUntil([&] { return eve.client.room()->masterClient().actor == bobActor; });
         settle();
+        EXPECT_THAT(eve.restarts, testing::IsEmpty());
         if (bobHasFrame) {
-            EXPECT_THAT(eve.restarts, testing::IsEmpty());
+            EXPECT_THAT(eve.missed, testing::IsEmpty());
             EXPECT_TRUE(eve.room->waitForSnapshot());
             // Bob was asked, and has no runner either.
             EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Frame was requested, but I don't have one")));
@@ -268,8 +279,7 @@ TEST_F(CorvexRoomTest, AMasterThatLeavesBeforeItsFrameCameHandsTheRequestOnOrEnd
                                          corvex::SendOptions::toActors({eve.client.localPlayer().actor}));
             serviceUntil([&] { return !eve.launched.empty(); });
         } else {
-            EXPECT_THAT(eve.restarts,
-                        ElementsAre("FatalError(error: The match ended before its frame reached this player)"));
+            EXPECT_THAT(eve.missed, ElementsAre(CorvexRoom::MissedMatch::Ended));
             EXPECT_EQ(eve.room->waitForSnapshot(), None);
         }
     }

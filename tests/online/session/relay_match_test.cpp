@@ -147,6 +147,10 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // snapshot.
     const std::size_t together = std::stoul(variable(togetherVariable));
     IDetrixSessionConfig::Ptr launched;
+    Option<Clock::time_point> inRoomSince;
+    const auto secondsInRoom = [&] {
+        return inRoomSince ? std::chrono::duration<double>(Clock::now() - inRoomSince.get()).count() : 0.0;
+    };
     const auto startMatchmaking = [&] {
         return SessionMatchmaking::create(
             logged, callbacks, {&relay, &pings, [&](const IDetrixSessionConfig::Ptr& config, const MatchSettings&) {
@@ -160,7 +164,9 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // still mark "HasFrame" and answer the late joiner.
     const auto update = [&] {
         if (mm) mm->update();
-        if (launched && relay.room() && relay.room()->players.size() >= together)
+        if (!inRoomSince && relay.inRoom()) inRoomSince = some(Clock::now());
+        // A start from a snapshot joins a match whose players have loaded it long since, or have left it.
+        if (launched && (fromSnapshot || (relay.room() && relay.room()->players.size() >= together)))
             match = std::make_unique<game::DetrixSession>(std::exchange(launched, nullptr), nullptr);
         if (match) mm.reset();
     };
@@ -189,10 +195,17 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         ASSERT_TRUE(std::filesystem::exists(running));
     }
     if (!frameUntil([&] { return match && match->detrix().isCompleted(); }, 60s, update)) {
+        if (errors == std::vector<std::string>{MatchmakingManager::matchEndedMessage}) {
+            std::cout << format("Told that the match had ended {0:F1} s after entering its room\n", secondsInRoom());
+            // Back in the menu, where Play starts a new search.
+            EXPECT_FALSE(mm->matchmakingState().value());
+            EXPECT_EQ(relay.state(), corvex::ClientState::Disconnected);
+        }
         std::ofstream(variable(outVariable)) << "failed: " << testing::PrintToString(errors) << '\n';
         FAIL() << "no match: " << testing::PrintToString(errors);
     }
     EXPECT_EQ(fromSnapshot, late);
+    if (late) std::cout << format("Joined the match {0:F1} s after entering its room\n", secondsInRoom());
     const auto runner = match->runner();
     // As the map loader does once the view runs smoothly; else the match waits for a timeout.
     runner->Game().SendCommand(game::PerformanceStabilized());
@@ -227,6 +240,9 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     EXPECT_FALSE(mm);
     relay.leaveRoom();
     relay.disconnect();
+    // As the game goes on to its menu, where the client is serviced still: the relay hears the goodbye, however lossy
+    // the line, and a late joiner waiting for this player's frame learns that it left.
+    EXPECT_TRUE(frameUntil([&] { return !relay.sayingGoodbye(); }, 30s, [] {}));
     game::CorvexClient::setCurrent(nullptr);
     session.signOut();
 }
@@ -308,8 +324,8 @@ constexpr lockstep::LinkConditions harshLine{
 
 /// On the harsh line the third comes to a match whose last second has begun, and the others stay in the room, as on
 /// their finish screens, until it is there. It starts from the master's frame and ends with the others, or, when the
-/// frame is of a match already over, sees that end at once; or it hears that the match ended before a frame came. It
-/// never waits in vain for a frame, nor fails as a room that could not be joined.
+/// frame is of a match already over, sees that end at once; or the menu tells it, in a popup, that the match ended
+/// before a frame came. It never waits in vain for a frame, nor fails as a room that could not be joined.
 TEST(RelayMatch, ALateJoinerAtAMatchsEndOnAHarshLineGetsTheFrameOrHearsThatTheMatchEnded) {
     // Called once the match's last second has begun: 120 ticks at this rate, two game frames each.
     const auto ends = playMatch(3, 2, some(harshLine), RelayFate::Stays, -240);
@@ -320,7 +336,7 @@ TEST(RelayMatch, ALateJoinerAtAMatchsEndOnAHarshLineGetsTheFrameOrHearsThatTheMa
     const bool failed = late.starts_with("failed: ");
     const bool withTheOthers = late == ends[0];
     const bool afterTheEnd = !failed && std::atoi(late.c_str()) > std::atoi(ends[0].c_str());
-    const bool toldItEnded = failed && late.find(online::CorvexRoom::matchEndedFailure) != std::string::npos;
+    const bool toldItEnded = failed && late.find(MatchmakingManager::matchEndedMessage) != std::string::npos;
     EXPECT_TRUE(withTheOthers || afterTheEnd || toldItEnded) << late;
 }
 

@@ -21,7 +21,7 @@ protected:
         stepUntil([&] { return future.isCompleted(); });
         return future.value().get();
     }
-    /// Steps frames until `done`, at most 10 s.
+    /// Steps frames until `done`, at most a minute.
     void stepUntil(const std::function<bool()>& done);
     /// Until the queue has sent everything and is idle.
     void drain(LoggedInSession& session);

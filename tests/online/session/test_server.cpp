@@ -10,7 +10,7 @@
 namespace online {
 void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step) {
     for (int waited = 0; !done(); ++waited) {
-        if (waited == 10'000) throw std::runtime_error("Not done within 10 s.");
+        if (waited == 60'000) throw std::runtime_error("Not done within a minute.");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         step();
     }

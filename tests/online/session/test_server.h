@@ -8,7 +8,7 @@
 namespace online {
 
 /// Runs `step` with a millisecond's sleep between, so that the server's threads answer, until `done`; throws after
-/// 10 s.
+/// a minute, which only a hang takes.
 void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step);
 
 /// The shipped game content, copied into `folder`, with a new player who holds plenty of soft and hard currency, so

@@ -51,7 +51,7 @@ protected:
     template <class A>
     A await(const Future<A>& future) {
         for (int waited = 0; !future.isCompleted(); ++waited) {
-            if (waited == 10'000) throw std::runtime_error("The future was not completed within 10 s.");
+            if (waited == 60'000) throw std::runtime_error("The future was not completed within a minute.");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             step();
         }

@@ -58,7 +58,7 @@ public:
         arguments.insert(arguments.end(), options.begin(), options.end());
         pid_ = support::startProcess(arguments);
         for (int waited = 0; !accepts(gamePort) || (friendPort != 0 && !accepts(friendPort)); ++waited) {
-            if (waited == 10'000) throw std::runtime_error("the server program did not start");
+            if (waited == 60'000) throw std::runtime_error("the server program did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

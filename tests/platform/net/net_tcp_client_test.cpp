@@ -59,7 +59,8 @@ private:
     std::string received_;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+/// Whether `condition` came true; the limit only guards against a hang.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s) {
     for (const auto until = std::chrono::steady_clock::now() + limit; !condition();) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(1ms);

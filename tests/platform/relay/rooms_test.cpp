@@ -426,6 +426,29 @@ TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
     EXPECT_THAT(leaves.match->session.failure(), HasSubstr("no longer in the match's room"));
 }
 
+/// A player who disconnects over a lossy line, its first goodbyes lost, is out of the others' room all the same, as a
+/// late joiner waiting for a frame from it must learn: the client repeats the goodbye after `disconnect` until the
+/// relay answers. The relay's silence limit, which would tell too in the end, is beyond the wait's guard here.
+TEST(Leaving, APlayerWhoDisconnectsLeavesTheRoomThoughItsFirstGoodbyesAreLost) {
+    const RelayServerThread server({.bind = freePort, .timeoutMs = 600'000, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 3, {.delaySeconds = 0.05});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& stays = crowd.enter(crowd.connect({server.endpoint()}, "stays"), "match");
+    auto& leaves = crowd.enter(crowd.connect({proxy.endpoint()}, "leaves"), "match");
+    crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
+
+    int lost = 0;
+    proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && ++lost <= 3; };
+    ASSERT_TRUE(leaves.client.leaveRoom());
+    leaves.client.disconnect();
+    EXPECT_TRUE(leaves.client.sayingGoodbye());
+    crowd.runUntil([&] { return stays.client.room()->players.size() == 1; });
+    EXPECT_GT(lost, 3);
+    crowd.runUntil([&] { return !leaves.client.sayingGoodbye(); });
+    EXPECT_EQ(leaves.client.state(), ClientState::Disconnected);
+    EXPECT_THAT(leaves.news, ElementsAre("lobby", "room"));
+}
+
 /// Connections that complete the handshake and then say nothing, all from 127.0.0.1.
 struct SilentCrowd {
     std::vector<std::unique_ptr<wire::Host>> hosts;

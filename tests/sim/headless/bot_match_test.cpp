@@ -200,6 +200,45 @@ TEST_F(TutorialPlay, TheDropLessonEndsOnlyForACharacterThatIsDown) {
     EXPECT_LT(endedAt.get(), zone.position.y + zone.extents.y + 1);
 }
 
+// A character that holds down and presses jump twice drops, and with the second press may jump straight back up, even
+// onto the thin floors again. The lesson's end must still hold as the next lesson begins, which asks for a walk on.
+TEST_F(TutorialPlay, TheDropLessonIsStillDoneAsTheNextLessonBegins) {
+    const MapObject& zone = *content.findMap("tutorial")->find("dropped");
+    int ended = 0;
+    for (const MovementType move : {MovementType::Still, MovementType::Left, MovementType::Right}) {
+        for (const int again : {6, 10, 14, 18, 24}) {
+            SCOPED_TRACE(format("moving {0}, jumping again {1} steps after the drop", move, again));
+            Option<int32_t> droppedAt;
+            Option<FPVector2> begunAt;
+            play(
+                "tutorial", "rook",
+                [&](const Frame& frame, const BakedMap& played) {
+                    const TutorialState& state = frame.Global().gameModeState.tutorial();
+                    const FPVector2 at = frame.GetAllCharacters()
+                                             .find([](const Character& each) { return !each.isBot(); })
+                                             ->transform2D.position;
+                    if (!droppedAt && state.currentStep == 3 && at.x > 44.5_fp && at.y > 9.7_fp)
+                        droppedAt = some(frame.Number());
+                    if (!droppedAt) return pupilInput(frame, played);
+                    if (!begunAt && state.currentStep == 4) begunAt = some(at);
+                    const int32_t since = frame.Number() - droppedAt.get();
+                    const bool jumps = since < 3 || (since >= again && since < again + 3);
+                    return Input(Input::packPlayData(move, TargetingDirection::Default), 0, Button::fromHeld(jumps),
+                                 Button::fromHeld(false), Button::fromHeld(false), Button::fromHeld(false),
+                                 Button::fromHeld(true), Button::fromHeld(false), Button::fromHeld(false));
+                },
+                25);
+            // One that jumped again in the air, before it reached the floor, may stay up; the lesson then goes on.
+            if (!begunAt) continue;
+            ++ended;
+            // The character's centre stands 0.9 above its feet, and it may have fallen on for one step since.
+            EXPECT_LT(begunAt.get().y, zone.position.y + zone.extents.y + 1)
+                << "it was up at " << toText(begunAt.get());
+        }
+    }
+    EXPECT_GE(ended, 5);
+}
+
 // The teacher never shoots, but it moves, and every hall past the first opens only once it has been knocked out.
 TEST_F(TutorialPlay, TheStartingModesTutorialEndsOnlyAfterTheTeacherIsKnockedOutTwice) {
     const Frame& f = play("sparring", "pip", rivalInput, 120);

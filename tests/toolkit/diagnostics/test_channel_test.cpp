@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/json/json.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "toolkit/support/toolkit_test.h"
 
@@ -79,6 +80,40 @@ TEST_F(TestChannelTest, ListsThePanelsThatShownControlsStandIn) {
     const JsonObject state = TestChannel::stateNow();
     const auto panels = Json::Serialize(*state.find("panels"));
     EXPECT_EQ(panels, R"([{"name":"Root/Popup/Panel","x":440,"y":260,"width":400,"height":200}])");
+}
+
+// A request's answer tells how the frames went on while it travelled: how many were drawn, and the longest stretch of
+// real time without one, from its start to its end.
+TEST_F(TestChannelTest, CountsTheFramesDrawnWhileATravelGoesOn) {
+    double now = 10;
+    Time::setRealClock([&now] { return now; });
+    const auto frameAt = [&now](double at) {
+        now = at;
+        step(1);
+    };
+    const auto fields = [](std::uint64_t token) { return Json::Serialize(JsonNode(TestChannel::travelEnded(token))); };
+
+    const std::uint64_t held = TestChannel::travelStarted();
+    frameAt(10.01);
+    frameAt(10.02);
+    // The main thread held for 0.28 s.
+    frameAt(10.3);
+    const std::uint64_t after = TestChannel::travelStarted();
+    frameAt(10.31);
+    now = 10.32;
+    EXPECT_EQ(fields(held), R"({"frames":4,"longestGap":0.28})");
+    EXPECT_EQ(fields(held), "{}") << "ended once";
+    // To its end with no frame since the last.
+    now = 10.5;
+    EXPECT_EQ(fields(after), R"({"frames":1,"longestGap":0.19})");
+    const std::uint64_t none = TestChannel::travelStarted();
+    now = 10.75;
+    EXPECT_EQ(fields(none), R"({"frames":0,"longestGap":0.25})");
+
+    TestChannel::close();
+    EXPECT_EQ(TestChannel::travelStarted(), 0u);
+    EXPECT_EQ(fields(0), "{}");
+    Time::setRealClock(nullptr);
 }
 
 TEST_F(TestChannelTest, ClosedItKeepsNothingAndAnUnwritableFileIsNamed) {

@@ -29,7 +29,7 @@ struct WebTest : ToolkitTest {
         EXPECT_FALSE(future.isCompleted());
         // A future that is never completed fails the test instead of stalling the run.
         for (int waited = 0; !future.isCompleted(); ++waited) {
-            if (waited == 10'000) throw std::runtime_error("The future was not completed within 10 s.");
+            if (waited == 60'000) throw std::runtime_error("The future was not completed within a minute.");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             step();
         }

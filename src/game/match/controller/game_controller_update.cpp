@@ -53,6 +53,10 @@ void GameController::Init::onUpdate() {
     if (pooledParticlesController_) pooledParticlesController_->update();
     if (hud_) hud_->onUpdate(game_->Frames().Current);
     // The slow motion of a match's end says nothing of the device's speed.
+    // Over an overlay (the settings, a picker, a popup) the player presses controls, which a change of the picture's
+    // size in the middle of a press would make miss; the match's own controls are held too long to wait for.
+    resolutionAdjuster_->setPressHeld(localInput_->disableUI().activated().value() &&
+                                      (Input::getMouseButton(0) || !Input::touches().empty()));
     if (math::approximately(Time::timeScale(), 1.f)) {
         resolutionAdjuster_->update(Time::deltaTime());
     } else {

@@ -127,15 +127,21 @@ bool applyMouseMove(Vector2 position) {
 /// resolution or a resized window may have rescaled it since.
 Vector2 inPicture(Vector2 position, Vector2 fedIn) { return position * Screen::size() / fedIn; }
 
-/// Brings the held positions into the picture as it is now, so that a press under way ends where it was made.
+/// Brings the held positions and this frame's movements into the picture as it is now, so that a press under way ends
+/// where it was made. The picture may change within a frame, after the devices were read, so every reader calls it.
 void followPicture() {
     auto& state = devices();
     const Vector2 size = Screen::size();
     if (state.pictureSize == size) return;
     if (state.pictureSize != Vector2()) {
-        state.mousePosition = inPicture(state.mousePosition, state.pictureSize);
-        state.lastTap.position = inPicture(state.lastTap.position, state.pictureSize);
-        for (auto& touch : state.touches) touch.position = inPicture(touch.position, state.pictureSize);
+        const auto follow = [was = state.pictureSize](Vector2& position) { position = inPicture(position, was); };
+        follow(state.mousePosition);
+        follow(state.mouseDelta);
+        follow(state.lastTap.position);
+        for (auto& touch : state.touches) {
+            follow(touch.position);
+            follow(touch.deltaPosition);
+        }
     }
     state.pictureSize = size;
 }
@@ -161,7 +167,6 @@ void beginFrame() {
         touch.phase = TouchPhase::Stationary;
         touch.deltaPosition = {};
     }
-    followPicture();
     InputFeed::flush();
 }
 
@@ -182,10 +187,19 @@ std::span<const TypingEvent> Input::typing() { return devices().typing; }
 bool Input::getMouseButton(int button) { return getKey(mouseKey(button)); }
 bool Input::getMouseButtonDown(int button) { return getKeyDown(mouseKey(button)); }
 bool Input::getMouseButtonUp(int button) { return getKeyUp(mouseKey(button)); }
-Vector2 Input::mousePosition() { return devices().mousePosition; }
-Vector2 Input::mouseDelta() { return devices().mouseDelta; }
+Vector2 Input::mousePosition() {
+    followPicture();
+    return devices().mousePosition;
+}
+Vector2 Input::mouseDelta() {
+    followPicture();
+    return devices().mouseDelta;
+}
 Vector2 Input::mouseScrollDelta() { return devices().scroll; }
-std::span<const Touch> Input::touches() { return devices().touches; }
+std::span<const Touch> Input::touches() {
+    followPicture();
+    return devices().touches;
+}
 InputSettings& Input::settings() { return devices().settings; }
 Gyroscope& Input::gyro() { return devices().gyro; }
 
@@ -219,7 +233,9 @@ void InputFeed::mouseMove(Vector2 position) {
 }
 
 void InputFeed::mouseNudge(Vector2 delta) {
-    enqueueAlways([=] { devices().mouseDelta += delta; });
+    const auto area = Screen::pictureInWindow();
+    const Vector2 inPixels = delta * Screen::size() / area.size();
+    enqueueAlways([=, fedIn = Screen::size()] { devices().mouseDelta += inPicture(inPixels, fedIn); });
 }
 
 void InputFeed::scroll(Vector2 notches) {
@@ -260,6 +276,7 @@ void InputFeed::claim(KeyCode key) {
 bool InputFeed::holdsClaim(KeyCode key) { return has(devices().held & devices().claimed, key); }
 
 void InputFeed::flush() {
+    followPicture();
     auto& pending = devices().pending;
     size_t applied = 0;
     while (applied < pending.size() && pending[applied]()) ++applied;

@@ -98,7 +98,8 @@ constexpr int64_t mouseFinger = -1;
 void key(KeyCode key, bool down);
 void text(std::string typed);
 void mouseMove(Vector2 position);
-/// Movement that leaves the position alone, as while the cursor is locked.
+/// Movement that leaves the position alone, as while the cursor is locked, in the window's pixels: it shows in the
+/// picture's, so that it moves as far on the screen at a lowered resolution.
 void mouseNudge(Vector2 delta);
 void scroll(Vector2 notches);
 void axis(GamepadAxis axis, float value);

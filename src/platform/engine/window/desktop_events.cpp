@@ -120,7 +120,11 @@ void handleDesktopEvent(const SDL_Event& event, SDL_Window& window) {
         case SDL_KEYUP: return InputFeed::key(keyOf(event.key.keysym.scancode), event.key.state);
         case SDL_TEXTINPUT: return InputFeed::text(event.text.text);
         case SDL_MOUSEMOTION:
-            if (SDL_GetRelativeMouseMode()) InputFeed::mouseNudge(Vector2(event.motion.xrel, -event.motion.yrel));
+            if (SDL_GetRelativeMouseMode()) {
+                // SDL measures motion in the window's points, which a dense display draws with more pixels.
+                const Vector2 pixels(Screen::windowWidth(), Screen::windowHeight());
+                InputFeed::mouseNudge(Vector2(event.motion.xrel, -event.motion.yrel) * pixels / sizeOf(window));
+            }
             return feedMousePosition(event.motion.x, event.motion.y, window);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

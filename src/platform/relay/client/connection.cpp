@@ -27,6 +27,21 @@ bool Connection::nextEvent(wire::HostEvent& event) {
     return takeDue(incoming_, event);
 }
 
+void Connection::close() {
+    outgoing_.clear();
+    incoming_.clear();
+    host_->close(0, DisconnectCause::ClientLeft);
+    host_->flush();
+}
+
+bool Connection::sayGoodbye() {
+    host_->exchange();
+    for (wire::HostEvent ignored; host_->nextEvent(ignored);) {
+    }
+    host_->flush();
+    return host_->freeSlots() == 0;
+}
+
 void Connection::delay(std::deque<Delayed>& queue, wire::HostEvent event, int lagMs) {
     if (!simulation_.enabled) return queue.push_back({0, std::move(event)});
 

@@ -29,6 +29,11 @@ public:
     void flush();
     /// False when nothing has happened.
     bool nextEvent(wire::HostEvent& event);
+    /// Says goodbye as a reliable message, which `sayGoodbye` repeats until the other side answers; what was still to
+    /// be sent is dropped, and nothing more is heard.
+    void close();
+    /// After `close`: sends what is due; false once the goodbye was answered, or given up after the silence limit.
+    bool sayGoodbye();
     void takeTraffic(TrafficStats& incoming, TrafficStats& outgoing) { host_->takeTraffic(incoming, outgoing); }
 
 private:

@@ -42,6 +42,7 @@ void RelayClient::service() {
     while (dispatchIncomingCommands()) {
     }
     sendOutgoingCommands();
+    if (leaving_ && !leaving_->sayGoodbye()) leaving_.reset();
 }
 
 void RelayClient::sendOutgoingCommands() {
@@ -105,7 +106,10 @@ void RelayClient::connectToRegion(CloudRegionCode region, std::string gameVersio
 
 void RelayClient::disconnect() {
     countTraffic();
-    connection_.reset();
+    if (connection_) {
+        connection_->close();
+        leaving_ = std::move(connection_);
+    }
     destination_ = None;
     pendingFailure_ = None;
     forgetRoom();

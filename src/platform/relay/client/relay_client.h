@@ -58,8 +58,12 @@ public:
     /// Ends any earlier connection, looks the region up and enters its lobby. Every failure comes as a callback.
     /// A nickname that is too long is cut short.
     void connectToRegion(CloudRegionCode region, std::string gameVersion, std::string nickname);
-    /// At once, and without a callback.
+    /// At once, and without a callback. The relay is told reliably: later calls of `service` repeat the goodbye, on
+    /// the old connection, until the relay answers it, so that a lossy line does not keep the player in its room until
+    /// the relay's silence limit.
     void disconnect();
+    /// A goodbye of `disconnect` is still unanswered.
+    bool sayingGoodbye() const { return leaving_ != nullptr; }
 
     bool joinOrCreateRoom(std::string name, RoomOptions options);
     /// Back to the lobby at once. The player's place in a running match stays reserved, should it return.
@@ -129,6 +133,8 @@ private:
     ClientSettings settings_;
     NetworkSimulation simulation_;
     std::unique_ptr<Connection> connection_;
+    /// The last connection that `disconnect` ended, while its goodbye is unanswered.
+    std::unique_ptr<Connection> leaving_;
     ClientState state_ = ClientState::Disconnected;
     Option<Destination> destination_;
     /// A failure to report from the next dispatch.

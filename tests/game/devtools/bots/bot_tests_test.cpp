@@ -118,16 +118,18 @@ TEST_F(BotRuns, BotsAreRankedOnWorkerThreads) {
     const std::vector<BotWithName> bots{{&bot("easy"), "easy"}, {&bot("hard"), "hard"}, {&bot("expert"), "expert"}};
     EXPECT_THROW(rankBots({}, args, {bots[0], bots[0]}, 1), ArgumentException);
 
+    // Each finished match logs the table: the ranking stops once one has, however long a match takes here.
     std::stop_source stop;
     std::jthread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const auto longest = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!logged("   0 - ") && std::chrono::steady_clock::now() < longest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stop.request_stop();
     });
     const auto ranked = rankBots(stop.get_token(), args, bots, 7);
     ASSERT_EQ(ranked.size(), 3u);
     EXPECT_TRUE(std::ranges::is_sorted(ranked, {}, &std::pair<std::string, std::int32_t>::second));
     EXPECT_TRUE(logged("ordered\n"));
-    // Each finished match logs the table.
     EXPECT_TRUE(logged("   0 - ")) << "no match ended within the run";
 }
 

@@ -55,6 +55,14 @@ TEST_F(InputTest, PositionsFollowThePictureWhenItChangesSize) {
     EXPECT_EQ(Input::mouseDelta(), Vector2());
 }
 
+TEST_F(InputTest, ALockedMouseMovesByThePicturesPixels) {
+    // The window reports motion in its own pixels, and a lowered resolution draws the picture at half of them.
+    Screen::setResolution(640, 360);
+    InputFeed::mouseNudge({10, -4});
+    step();
+    EXPECT_EQ(Input::mouseDelta(), Vector2(5, -2));
+}
+
 TEST_F(InputTest, ScriptsWaitForNodesAndPlayInOrder) {
     InputScript script("wait 1 # a comment\nclick Shop/Close\ntouch 2 30 20\n", "test");
     const auto play = [&] {

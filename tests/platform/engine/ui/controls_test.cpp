@@ -169,22 +169,27 @@ TEST_F(ControlsTest, APressKeepsToItsButtonWhileThePictureChangesSize) {
     ScrollView: {content: Rows}
     children:
       Rows: {anchor: Fill, size: 0, children: {Buy: {size: 100, HitArea: , Button: }}})");
-    for (const bool finger : {false, true}) {
-        SCOPED_TRACE(finger ? "a finger" : "the mouse");
-        Screen::setResolution(1280, 720);
-        step();
-        if (finger) {
-            InputFeed::touch(0, {640, 360});
-        } else {
-            InputFeed::mouseMove({640, 360});
-            InputFeed::key(KeyCode::Mouse0, true);
+    // The picture may change before a frame, or once the frame has read the devices, as an action posted to it does.
+    const auto lower = [] { Screen::setResolution(640, 360); };
+    for (const bool afterReading : {false, true}) {
+        for (const bool finger : {false, true}) {
+            SCOPED_TRACE(format("{0}, the picture changed {1}", finger ? "a finger" : "the mouse",
+                                afterReading ? "after the devices were read" : "before the frame"));
+            Screen::setResolution(1280, 720);
+            step();
+            if (finger) {
+                InputFeed::touch(0, {640, 360});
+            } else {
+                InputFeed::mouseMove({640, 360});
+                InputFeed::key(KeyCode::Mouse0, true);
+            }
+            step();
+            afterReading ? FrameLoop::post(lower) : lower();
+            step();
+            finger ? InputFeed::release(0) : InputFeed::key(KeyCode::Mouse0, false);
+            step(2);
+            EXPECT_THAT(take(), ElementsAre("Buy"));
         }
-        step();
-        Screen::setResolution(640, 360);
-        step();
-        finger ? InputFeed::release(0) : InputFeed::key(KeyCode::Mouse0, false);
-        step(2);
-        EXPECT_THAT(take(), ElementsAre("Buy"));
     }
 }
 
@@ -288,7 +293,7 @@ TEST_F(KeyMapTest, KeysAreFingersThatWaitForAFloatingStickAndMeetOnlyTheirContro
 }
 
 TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
-    the<KeyFingers>()->aimOrigin = some(Vector2(600, 100));
+    the<KeyFingers>()->setAim(some(Vector2(600, 100)), None);
     InputFeed::mouseMove({100, 100});
     key(KeyCode::Mouse0, true);
     EXPECT_THAT(fingers(), ElementsAre(Vector2(1080, 100)));
@@ -300,10 +305,29 @@ TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
     EXPECT_THAT(take(), ElementsAre("Popup"));
 }
 
+TEST_F(KeyMapTest, AKeyPressesItsControlWhereItIsLaidOutForThePictureAsItIsNow) {
+    key(KeyCode::Space, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1230, 670)));
+    // A window made wider and lower, read before the frame lays its controls out again.
+    Screen::setWindowSize(1600, 600);
+    step();
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1550, 550)));
+}
+
+TEST_F(KeyMapTest, TheMouseAimsFromItsOriginAsThePictureChangesSize) {
+    the<KeyFingers>()->setAim(some(Vector2(600, 100)), None);
+    InputFeed::mouseMove({100, 100});
+    key(KeyCode::Mouse0, true);
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(1080, 100)));
+    // A lowered resolution, before the game next measures the origin.
+    Screen::setResolution(640, 360);
+    step();
+    EXPECT_THAT(fingers(), ElementsAre(Vector2(440, 100))) << "straight left still";
+}
+
 TEST_F(KeyMapTest, AHeldMouseAimsAtItsTargetOverButtonsAndAFreeOneOnlyClicks) {
     auto& keys = *the<KeyFingers>();
-    keys.aimOrigin = some(Vector2(600, 100));
-    keys.aimTarget = some(Vector2(600, 400));
+    keys.setAim(some(Vector2(600, 100)), some(Vector2(600, 400)));
     keys.mouse = KeyFingers::Mouse::Aims;
     InputFeed::mouseMove({1200, 700});
     key(KeyCode::Mouse0, true);

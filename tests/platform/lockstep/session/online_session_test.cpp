@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -83,6 +84,15 @@ struct Match {
                 if (!client.tap.held) client.session.update(frameSeconds * client.tap.clockRate);
             }
         }
+    }
+
+    /// Runs the match a frame at a time until `done`, for at most `longest` seconds of it; whether `done` came.
+    bool runUntil(const std::function<bool()>& done, double longest) {
+        for (double passed = 0; !done(); passed += frameSeconds) {
+            if (passed >= longest) return false;
+            run(frameSeconds);
+        }
+        return true;
     }
 };
 
@@ -240,10 +250,10 @@ TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesU
     match.run(2);
     ASSERT_FALSE(isAbsent(a, slow.slot()));
     slow.game.afterStep = [](TestFrame&) { std::this_thread::sleep_for(std::chrono::milliseconds(8)); };
-    // The backlog grows with what each step really costs, so a loaded machine takes more of the match's time to
-    // verify the tick from which the match counts it absent.
-    match.run(10);
-    for (int second = 0; second < 30 && !slow.session.isAbsent(); ++second) match.run(1);
+    // How much of the match the backlog takes to reach the tick from which the match counts it absent, and then to
+    // clear, follows what each step really costs on this machine: the match runs on until each has happened, its
+    // limit only a guard against a client that never gets there.
+    EXPECT_TRUE(match.runUntil([&] { return slow.session.isAbsent(); }, 600));
 
     EXPECT_GT(slow.session.accumulatedTime(), 1);
     EXPECT_TRUE(slow.session.isAbsent());
@@ -251,11 +261,15 @@ TEST(OnlineSession, AClientTooSlowToKeepUpIsToldAndCountsAsAbsentUntilItCatchesU
     EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("counts this client as absent")));
 
     slow.game.afterStep = nullptr;
+    EXPECT_TRUE(match.runUntil(
+        [&] { return !slow.session.isAbsent() && !isAbsent(a, slow.slot()) && slow.session.accumulatedTime() < 0.25; },
+        600));
+    // Caught up, it keeps up.
     match.run(3);
     EXPECT_LT(slow.session.accumulatedTime(), 0.25);
     EXPECT_FALSE(slow.session.isAbsent());
     EXPECT_FALSE(isAbsent(a, slow.slot()));
-    EXPECT_GT(agreedTicks(a, slow), 400);
+    EXPECT_EQ(agreedTicks(a, slow), std::min(a.verifiedTick(), slow.verifiedTick())) << "every tick that both verified";
 }
 
 TEST(OnlineSession, ACutOffClientStallsIsMarkedAbsentAndCatchesUp) {
@@ -410,18 +424,25 @@ TEST(OnlineSession, TheArbiterTurnsAwayWhoDoesNotBelong) {
     match.run(4);
     auto& extra = match.join("extra");
     auto& impostor = match.join("player", &player);
+    const auto rate = match.args.config.simulationRate;
     match.args.config.simulationRate = 60;
     auto& tooFast = match.join("fast");
     match.run(4);
 
     EXPECT_THAT(extra.session.failure(), HasSubstr("full"));
     EXPECT_THAT(tooFast.session.failure(), HasSubstr("settings differ"));
+    // A second connection under the id of a client that plays on, once it has asked as long as a holder takes to
+    // fall silent.
+    EXPECT_THAT(impostor.session.failure(), HasSubstr("Another connection plays as this client."));
     EXPECT_EQ(impostor.game.starts, 0);
     EXPECT_EQ(player.verified().players[0].absentTicks, 0);
 
+    // Once the player is gone one under its id takes the seat, but from a tick older than those kept.
     player.session.destroy();
+    match.args.config.simulationRate = rate;
+    auto& behind = match.join("player");
     match.run(1);
-    EXPECT_THAT(impostor.session.failure(), HasSubstr("too far behind"));
+    EXPECT_THAT(behind.session.failure(), HasSubstr("too far behind"));
 }
 
 TEST(OnlineSession, TheArbiterRefusesInputsFromTheFarFuture) {

@@ -64,7 +64,17 @@ void KeyFingers::onDisable() {
     }
 }
 
+void KeyFingers::setAim(Option<Vector2> origin, Option<Vector2> target) {
+    aimOrigin_ = origin;
+    aimTarget_ = target;
+    aimPicture_ = Screen::size();
+}
+
 void KeyFingers::feedAll() {
+    if (enabledOnes().empty()) return;
+    // The window may have been resized since the last layout, before the devices were read; a finger goes where its
+    // control is in the picture as it is now.
+    Canvas::updateAll();
     for (auto* one : enabledOnes()) Debug::guarded([&] { one->feed(); }, one->id());
     InputFeed::flush();
 }
@@ -106,8 +116,9 @@ bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
 
 Option<Vector2> KeyFingers::pullOf(const KeyMap::Stick& stick) const {
     if (isAiming(stick)) {
-        const auto origin = aimOrigin ? aimOrigin.get() : Screen::size() / 2;
-        const auto target = aimTarget ? aimTarget.get() : Input::mousePosition();
+        const auto inPicture = [this](Vector2 point) { return point * Screen::size() / aimPicture_; };
+        const auto origin = aimOrigin_ ? inPicture(aimOrigin_.get()) : Screen::size() / 2;
+        const auto target = aimTarget_ ? inPicture(aimTarget_.get()) : Input::mousePosition();
         return some((target - origin).normalized() * stick.reach);
     }
     const Vector2 keys(anyHeld(stick.right) - anyHeld(stick.left), anyHeld(stick.up) - anyHeld(stick.down));

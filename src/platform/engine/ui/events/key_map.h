@@ -63,10 +63,11 @@ public:
     QEL_NESTED_ENUM_NAMES(Mouse, AimsOffControls, Aims, Points)
 
     Mouse mouse = Mouse::AimsOffControls;
-    /// The screen point that the mouse aims from; without one, the middle of the screen.
-    Option<Vector2> aimOrigin;
-    /// The screen point that the mouse aims at; without one, the mouse's own.
-    Option<Vector2> aimTarget;
+
+    /// The screen points that the mouse aims from and at, in the picture as it is: without an origin, the middle of the
+    /// screen; without a target, the mouse's own. They follow the picture when it changes size, until they are next
+    /// set, since the game measures them once a frame and a lowered resolution or a resized window may come between.
+    void setAim(Option<Vector2> origin, Option<Vector2> target);
 
     /// Moves the fingers of every enabled one, once the devices are read.
     static void feedAll();
@@ -96,6 +97,9 @@ private:
 
     /// Those of the buttons, then those of the sticks.
     std::vector<Finger> fingers_;
+    Option<Vector2> aimOrigin_, aimTarget_;
+    /// The picture's size in pixels that the aim's points are measured in.
+    Vector2 aimPicture_;
 };
 
 } // namespace kestrum
