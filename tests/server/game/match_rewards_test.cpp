@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "played_stage.h"
 #include "server/content/game_content.h"
 #include "server/store/database.h"
-#include "server_fixture.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
 
 namespace server::testing {

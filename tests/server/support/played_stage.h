@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recorded_match.h"
 #include "server/local_server.h"
+#include "server/support/recorded_match.h"
 
 namespace server::testing {
 

@@ -9,7 +9,7 @@
 #include "server/game/matched.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

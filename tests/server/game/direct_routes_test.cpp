@@ -5,7 +5,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/content/game_content.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
 

@@ -9,7 +9,7 @@
 #include "core/json/json.h"
 #include "server/content/game_content.h"
 #include "server/content/yaml_json.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/baked_map.h"

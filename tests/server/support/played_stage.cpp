@@ -1,6 +1,6 @@
-#include "played_stage.h"
+#include "server/support/played_stage.h"
 
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "played_stage.h"
-#include "server_fixture.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

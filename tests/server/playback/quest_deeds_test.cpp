@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "recorded_match.h"
 #include "server/content/game_content.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/matchmaking/match_assembly.h"
 #include "server/playback/match_playback.h"
-#include "server_fixture.h"
+#include "server/support/recorded_match.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/binary/gzip.h"
 #include "server/game/game_service.h"
 #include "server/http/http_request.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "recorded_match.h"
+#include "server/support/recorded_match.h"
 
 #include <random>
 

@@ -7,7 +7,7 @@
 #include "server/game/account_limit.h"
 #include "server/game/rules.h"
 #include "server/store/accounts.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 #include <atomic>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include "server/friends/friend_store.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/json/json.h"
 #include "core/text/format.h"
-#include "played_stage.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
-#include "server_fixture.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {

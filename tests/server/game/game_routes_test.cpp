@@ -4,13 +4,13 @@
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
-#include "played_stage.h"
 #include "server/content/game_content.h"
 #include "server/game/rules.h"
 #include "server/matchmaking/match_assembly.h"
 #include "server/store/database.h"
 #include "server/store/player_state.h"
-#include "server_fixture.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
 
 namespace server::testing {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 namespace {
