@@ -262,6 +262,35 @@ TEST(HttpsListener, AClientThatReadsItsRepliesSlowlyIsServedWhileItTakesThemIn) 
         << "after " << millisecondsSince(start) << " ms";
 }
 
+TEST(HttpsListener, RequestsWaitingForTheirClientsToReadGiveUpTheirPlacesWhenTheyHoldTooMuch) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.maxHeldBytes = 1 << 20;
+    // Long enough that they would wait all through the test.
+    options.unreadMs = 20'000;
+    const std::string big = "\"" + std::string(256 << 10, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, route == "big" ? big : std::string("{}")};
+    });
+    // Each leaves a big reply unread and sends a whole request with a big body behind it, which waits for it to read.
+    const std::string body = "\"" + std::string(300 << 10, 'y') + "\"";
+    std::vector<std::unique_ptr<RawTls>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.12"));
+        ASSERT_TRUE(waiting.back()->send(post("big", "{}") + post("upload", body)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Another address's request whose body comes in two parts is served, while those held bodies go.
+    RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.13");
+    const std::string request = post("one", body);
+    ASSERT_TRUE(asking.send(std::string_view(request).substr(0, 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(asking.send(std::string_view(request).substr(1000)));
+    EXPECT_EQ(statusOf(asking.receiveReply(5000)), 200);
+}
+
 TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
     DataDir data;
     const CertificateFiles certificates = ensureCertificates(data.path());
