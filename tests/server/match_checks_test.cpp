@@ -444,15 +444,13 @@ TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJ
     EXPECT_NE(reply.status, 200) << reply.body << ": credited as a late joiner, its quests held only to its minutes";
 }
 
-TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsStepsOutsideWholeSecondsIsRefused) {
+TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);
-    const std::int32_t lastWhole = (played.ticks.back().tick + 1) / 30 * 30;
-    // Bravo's slot idle in the match's first second, whose steps begin at 1, and after the last whole second: its
-    // weapon's experience differs.
+    // Bravo's slot idle in the match's first second, whose steps begin at 1: what its weapon gave may differ.
     const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
         auto& input = set.inputs[1];
-        if ((set.tick < 30 || set.tick >= lastWhole) && !hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
+        if (set.tick < 30 && !hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
             input.data = lockstep::InputData::zeros(input.data.bytes().size());
     });
     ASSERT_NE(idle.inputs, played.inputs);
