@@ -447,11 +447,13 @@ TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJ
 TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);
-    // Bravo's slot idle in the match's first second, whose steps begin at 1: what its weapon gave may differ.
+    // Bravo's input of step 1, in the match's first second, changed: a step that no whole second from 30 on holds.
     const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
         auto& input = set.inputs[1];
-        if (set.tick < 30 && !hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
-            input.data = lockstep::InputData::zeros(input.data.bytes().size());
+        if (set.tick != 1 || hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent)) return;
+        lockstep::Bytes bytes(input.data.bytes().begin(), input.data.bytes().end());
+        if (!bytes.empty()) bytes[0] ^= 1;
+        input.data = lockstep::InputData(bytes);
     });
     ASSERT_NE(idle.inputs, played.inputs);
     match.witness(played, idle.seconds());
