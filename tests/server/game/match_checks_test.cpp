@@ -405,5 +405,64 @@ TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
     EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
 }
 
+// Fails today: a player who left and came back is credited as a late joiner, whose quests only the bounds of its
+// minutes hold, though the relay saw it take its slot at the start.
+TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Alpha leaves at step 60 and comes straight back, as a client that closes its line on purpose does.
+    const std::int32_t cutAt = 61;
+    corvex::MatchRecorder recorder(textAt(match.alphaMatched, "sessionMode.roomId"), 1);
+    for (const auto& set : played.ticks) {
+        if (set.tick < 1) continue;
+        if (set.tick == 1) {
+            recorder.seated(match.alpha.userId, 0, 1, 1);
+            recorder.seated(match.bravo.userId, 1, 1, 1);
+        }
+        if (set.tick == cutAt) {
+            recorder.unseated(0, 1, cutAt - 1);
+            recorder.seated(match.alpha.userId, 0, 1, cutAt);
+        }
+        recorder.fixed(set);
+    }
+    recorder.end();
+    match.fixture.server->witness(recorder.record());
+    match.fixture.server->setNow(launchedAt + played.seconds());
+    ASSERT_EQ(match.reportOfBravo(played).status, 200);
+
+    RecordedMatch cut = played;
+    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
+    for (const auto& set : played.ticks) {
+        const auto& input = set.inputs[0];
+        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+        cut.ticks.front().inputs[0].message = input.message;
+        break;
+    }
+    JsonObject late = played.report(match.alphaMatched);
+    late.set("inputs", cut.inputsFrom(0));
+    const Reply reply = match.alpha.game.action("match-finished", late);
+    EXPECT_NE(reply.status, 200) << reply.body << ": credited as a late joiner, its quests held only to its minutes";
+}
+
+TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Bravo's input of step 1, in the match's first second, changed: a step that no whole second from 30 on holds.
+    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+        auto& input = set.inputs[1];
+        if (set.tick != 1 || hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent)) return;
+        lockstep::Bytes bytes(input.data.bytes().begin(), input.data.bytes().end());
+        if (!bytes.empty()) bytes[0] ^= 1;
+        input.data = lockstep::InputData(bytes);
+    });
+    ASSERT_NE(idle.inputs, played.inputs);
+    match.witness(played, idle.seconds());
+    const Reply madeUp = match.reportOfAlpha(idle);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+}
+
 } // namespace
 } // namespace server::testing
