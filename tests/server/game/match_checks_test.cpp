@@ -1,4 +1,5 @@
 #include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -296,23 +297,34 @@ TEST(MatchCheck, AFirstReportThatRewritesBothSlotsIsRefusedAndCreditsNobodyElses
 }
 
 TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
-    TwoPlayersMatched match;
-    const RecordedMatch played = match.play(1);
-    // Alpha's moves as played; Bravo's slot idle, so that Alpha wins too.
-    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
-        auto& input = set.inputs[1];
-        if (!hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
-            input.data = lockstep::InputData::zeros(input.data.bytes().size());
-    });
-    ASSERT_NE(idle.inputs, played.inputs);
-    match.witness(played, idle.seconds());
+    // With Bravo's slot idle a match that Bravo's deeds ended can go on past its recorded end, as the players' ids
+    // draw it: such a match is played again by new players.
+    for (int attempt = 1;; ++attempt) {
+        TwoPlayersMatched match;
+        const RecordedMatch played = match.play(1);
+        // Alpha's moves as played; Bravo's slot idle, so that Alpha wins too.
+        std::optional<RecordedMatch> idle;
+        try {
+            idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
+                auto& input = set.inputs[1];
+                if (!hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
+                    input.data = lockstep::InputData::zeros(input.data.bytes().size());
+            });
+        } catch (const std::runtime_error&) {
+            if (attempt < 10) continue;
+            throw;
+        }
+        ASSERT_NE(idle->inputs, played.inputs);
+        match.witness(played, idle->seconds());
 
-    const Reply madeUp = match.reportOfAlpha(idle);
-    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
-    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
-    EXPECT_EQ(honest.status, 200);
-    EXPECT_EQ(own.status, 200);
-    TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
+        const Reply madeUp = match.reportOfAlpha(*idle);
+        EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+        const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+        EXPECT_EQ(honest.status, 200);
+        EXPECT_EQ(own.status, 200);
+        TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
+        return;
+    }
 }
 
 TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
