@@ -29,6 +29,8 @@ MessagePopup::Settings sampleMessage(const std::string& variant) {
                 .info = some(std::string("Talk to the players and creators of the game!")),
                 .confirmButton = some(MessagePopup::Button{"OPEN", SessionCallback([] {})})};
     }
+    // The thanks after a player's feedback: a line and its info, no button.
+    if (variant == "thanks") return {.message = "Thank you!", .info = some(std::string("We read every message."))};
     MessagePopup::Settings settings{.message =
                                         "Do you really want to leave the game? Your party will go on without "
                                         "you.",
