@@ -1,13 +1,13 @@
 #include <iostream>
 #include <thread>
 
-#include "game/devtools/tester/map_loading_tester.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
+#include "game/tester/map_loading_tester.h"
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/support/relay_process.h"

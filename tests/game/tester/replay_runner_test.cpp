@@ -1,4 +1,4 @@
-#include "game/devtools/tester/replay_runner.h"
+#include "game/tester/replay_runner.h"
 
 #include <filesystem>
 #include <fstream>

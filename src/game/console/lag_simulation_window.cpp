@@ -1,4 +1,4 @@
-#include "game/devtools/lag_simulation_window.h"
+#include "game/console/lag_simulation_window.h"
 
 #include <algorithm>
 

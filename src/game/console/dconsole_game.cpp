@@ -1,8 +1,8 @@
-#include "game/devtools/dconsole_game.h"
+#include "game/console/dconsole_game.h"
 
 #include "core/data/key_code_with_modifiers.h"
-#include "game/devtools/lag_simulation_window.h"
-#include "game/devtools/take_screenshot.h"
+#include "game/console/lag_simulation_window.h"
+#include "game/console/take_screenshot.h"
 #include "game/match/session/session_config.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/content/resources.h"

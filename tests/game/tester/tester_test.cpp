@@ -1,7 +1,7 @@
-#include "game/devtools/tester/map_loading_tester.h"
-#include "game/devtools/tester/match_choice.h"
 #include "game/match/controller/game_controller.h"
 #include "game/support/game_test.h"
+#include "game/tester/map_loading_tester.h"
+#include "game/tester/match_choice.h"
 #include "sim/maps/game_content.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/devtools/tester/match_report.h"
+#include "game/tester/match_report.h"
 
 #include <algorithm>
 

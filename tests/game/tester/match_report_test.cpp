@@ -1,4 +1,4 @@
-#include "game/devtools/tester/match_report.h"
+#include "game/tester/match_report.h"
 
 #include "core/json/json.h"
 #include "game/support/game_test.h"

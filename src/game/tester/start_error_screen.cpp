@@ -1,9 +1,9 @@
-#include "game/devtools/tester/start_error_screen.h"
+#include "game/tester/start_error_screen.h"
 
 #include <mutex>
 
-#include "game/devtools/tester/run_report.h"
 #include "game/match/session/detrix_stats.h"
+#include "game/tester/run_report.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/debug.h"
 #include "toolkit/async/async.h"

@@ -1,10 +1,10 @@
-#include "game/devtools/tester/run_report.h"
+#include "game/tester/run_report.h"
 
 #include <iostream>
 
-#include "game/devtools/tester/map_loading_tester.h"
-#include "game/devtools/tester/match_report.h"
 #include "game/match/session/detrix_stats.h"
+#include "game/tester/map_loading_tester.h"
+#include "game/tester/match_report.h"
 #include "platform/engine/system/application.h"
 #include "sim/state/frame.h"
 #include "toolkit/async/async.h"

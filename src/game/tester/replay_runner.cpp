@@ -1,16 +1,16 @@
-#include "game/devtools/tester/replay_runner.h"
+#include "game/tester/replay_runner.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "game/data/assets/game_config_asset.h"
 #include "game/data/assets/map_asset.h"
-#include "game/devtools/tester/map_loading_tester.h"
-#include "game/devtools/tester/run_report.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/session_config.h"
+#include "game/tester/map_loading_tester.h"
+#include "game/tester/run_report.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"

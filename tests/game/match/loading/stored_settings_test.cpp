@@ -1,5 +1,5 @@
 #include "game/data/assets/game_config_asset.h"
-#include "game/devtools/local_session_testing.h"
+#include "game/match/loading/local_session_testing.h"
 #include "game/metagame/game_settings.h"
 #include "game/support/game_test.h"
 #include "platform/engine/system/application.h"

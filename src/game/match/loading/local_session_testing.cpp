@@ -1,4 +1,4 @@
-#include "game/devtools/local_session_testing.h"
+#include "game/match/loading/local_session_testing.h"
 
 #include "toolkit/prefs/pref_val_storage.h"
 #include "toolkit/runtime.h"

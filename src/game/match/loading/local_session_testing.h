@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/ref.h"
-#include "game/devtools/editor_quests.h"
+#include "game/match/loading/editor_quests.h"
 #include "platform/engine/scene/component.h"
 #include "sim/values/game_mode.h"
 #include "sim/values/links.h"

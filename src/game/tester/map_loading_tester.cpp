@@ -1,16 +1,16 @@
-#include "game/devtools/tester/map_loading_tester.h"
+#include "game/tester/map_loading_tester.h"
 
 #include <fstream>
 #include <mutex>
 
 #include "game/data/assets/map_asset.h"
-#include "game/devtools/tester/run_report.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_stats.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
+#include "game/tester/run_report.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/system/application.h"
 #include "reactive/log/log.h"

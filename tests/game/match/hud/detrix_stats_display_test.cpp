@@ -1,4 +1,4 @@
-#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/match/hud/detrix_stats_display.h"
 
 #include "game/match/session/session_fixture.h"
 #include "game/utils/dev_switches.h"

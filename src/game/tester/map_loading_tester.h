@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/devtools/local_session_testing.h"
+#include "game/match/loading/local_session_testing.h"
 #include "toolkit/loading/scene_refs.h"
 
 namespace game {

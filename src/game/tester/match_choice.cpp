@@ -1,7 +1,7 @@
-#include "game/devtools/tester/match_choice.h"
+#include "game/tester/match_choice.h"
 
-#include "game/devtools/local_session_testing.h"
-#include "game/devtools/tester/map_loading_tester.h"
+#include "game/match/loading/local_session_testing.h"
+#include "game/tester/map_loading_tester.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/game_content.h"

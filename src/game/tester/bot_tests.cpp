@@ -1,4 +1,4 @@
-#include "game/devtools/bots/bot_tests.h"
+#include "game/tester/bot_tests.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/devtools/editor_quests.h"
+#include "game/match/loading/editor_quests.h"
 
 #include "core/binary/serialized_rw.h"
 #include "core/exts/enum_utils.h"

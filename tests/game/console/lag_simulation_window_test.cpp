@@ -1,8 +1,8 @@
-#include "game/devtools/lag_simulation_window.h"
+#include "game/console/lag_simulation_window.h"
 
 #include <thread>
 
-#include "game/devtools/dconsole_game.h"
+#include "game/console/dconsole_game.h"
 #include "game/match/session/corvex_client.h"
 #include "game/support/game_test.h"
 #include "game/utils/dev_switches.h"

@@ -1,4 +1,4 @@
-#include "game/devtools/take_screenshot.h"
+#include "game/console/take_screenshot.h"
 
 #include <cmath>
 #include <filesystem>
