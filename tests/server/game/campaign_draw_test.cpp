@@ -11,14 +11,15 @@ namespace {
 // Only a won stage opens the next one: a drawn match of the first stage leaves the campaign where it was.
 TEST(CampaignStages, ADrawnStageOpensNoNextOne) {
     LocalServerOptions options = quiet();
-    // Five seconds: too short for most matches to score, so that a draw comes up among the first launches.
+    // Five seconds: too short for most matches to score, so that a draw comes up among the first launches (each draws
+    // its own seed: a few in a row can all score).
     options.matchmaking.timeLimitFrames = 5 * 60;
     ServerFixture fixture(options);
     GameClient client = fixture.client();
     client.login();
     std::int64_t now = 1'800'000'000;
     std::optional<PlayedStage> drawn;
-    for (int launch = 0; launch < 8 && !drawn; ++launch) {
+    for (int launch = 0; launch < 40 && !drawn; ++launch) {
         fixture.server->setNow(now);
         const Reply launched = client.action("launch-campaign", {{"stage", 0u}});
         ASSERT_EQ(launched.status, 200) << launched.body;
