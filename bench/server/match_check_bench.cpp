@@ -11,6 +11,7 @@
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/matchmaking/match_assembly.h"
+#include "server/playback/slot_inputs.h"
 #include "server/recorded_match.h"
 
 namespace server {
@@ -50,13 +51,41 @@ void matchCheck(benchmark::State& state, const std::string& mode) {
     const JsonFields fields(body, "");
     const StartedMatch start = startedMatch(user, reply, 0);
     const auto findStart = [&](const std::string&) { return some(start); };
+    // An online match is held to what its relay saw; the same start without its room, as one played on the device,
+    // is not, which gives what the comparison costs.
+    std::vector<std::string> clients;
+    for (const auto& [each, matched] : replies) clients.push_back(each);
+    const JsonNode* session = reply.asObject()->find("sessionMode");
+    const JsonNode* room = session && session->asObject() ? session->asObject()->find("roomId") : nullptr;
+    const Option<WitnessedMatches::Found> witnessed =
+        room ? some(WitnessedMatches::Found{testing::witnessOf(played, *room->asText(), clients), false})
+             : Option<WitnessedMatches::Found>(None);
+    const auto findWitnessed = [&](const std::string&) { return witnessed; };
+    StartedMatch unwitnessed = start;
+    JsonObject withoutRoom;
+    for (const JsonMember& member : *start.matched.asObject()) {
+        if (member.Key != relayRoomKey) withoutRoom.set(member.Key, member.Value);
+    }
+    unwitnessed.matched = withoutRoom;
+    const auto findUnwitnessed = [&](const std::string&) { return some(unwitnessed); };
+    double comparison = 0;
     for (auto _ : state) {
         const double before = threadCpuSeconds();
         const MatchCheck check =
-            checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findStart);
-        state.SetIterationTime(threadCpuSeconds() - before);
+            checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findStart, findWitnessed);
+        const double checked = threadCpuSeconds();
+        state.SetIterationTime(checked - before);
         if (!check.refusal.empty()) state.SkipWithError(check.reason.c_str());
+        (void)checkReportedMatch(fields, user, content().matchRules.limits, 0, 1'800'000'000, findUnwitnessed,
+                                 findWitnessed);
+        comparison += (checked - before) - (threadCpuSeconds() - checked);
     }
+    state.counters["witnessMs"] = comparison / double(state.iterations()) * 1e3;
+    // The comparison's own work, apart from the noise of two checks: every slot's digests of the report.
+    const ReportedInputs inputs = readReportedInputs(played.inputs, std::size_t(played.steps) + 1000);
+    const double digestsFrom = threadCpuSeconds();
+    benchmark::DoNotOptimize(everySlotInputsOf(inputs));
+    state.counters["digestsMs"] = (threadCpuSeconds() - digestsFrom) * 1e3;
     state.counters["steps"] = played.steps;
     state.counters["matchSeconds"] = double(played.steps) / 30;
     state.counters["inputKB"] = double(played.inputs.size()) / 1024;

@@ -6,7 +6,8 @@ time since the game started). A state line comes whenever what it holds changes:
                "height": its rectangle in window pixels from the top left, "pressX", "pressY": where a press reaches
                it (its centre unless that is covered, as an overlay's is by its panel), "text": its labels,
                "highlighted": a menu tutorial's highlight lies over it and takes the press}
-    texts      each label shown: {"name", "x", "y", "width", "height", "text"}
+    texts      each label shown: {"name", "x", "y", "width", "height", "text", "alpha": how opaque it is drawn, 0 to 1:
+               a label faded out by its group is laid out and listed at 0}
     panels     each node called "Panel" that a control shown stands in, such as a popup's: {"name", "x", "y", "width",
                "height"}
     menu       while the menu runs: "screen", "popup", "tutorial" ({"name", "step"} or null), "settled" (no screen
@@ -42,6 +43,7 @@ was, so that `wait` reads only the events that came after the last one it matche
         settled; prints where a press reaches it, "X Y"; exit 1 on timeout, saying what the screen shows
     channel.py FILE shows NAME           exit 0 when the control shows now
     channel.py FILE text NAME            the text of the control or label NAME now; exit 1 when none shows
+    channel.py FILE alpha NAME           how opaque the label NAME is drawn now, 0 to 1; exit 1 when none shows
     channel.py FILE balance KIND         the top bar's text for KIND
     channel.py FILE screen | popup | tutorial | highlighted | match | result | tutorial-step | controls | state
         the menu's screen, its popup, the menu tutorial ("NAME STEP"), the highlighted controls' names (a line each),
@@ -388,6 +390,12 @@ def main(argv):
     match = state.get("match") or {}
     if command == "shows":
         return 0 if named(state.get("controls"), args[0]) else 1
+    if command == "alpha":
+        item = named(state.get("texts"), args[0])
+        if not item:
+            return 1
+        print(item.get("alpha", 1))
+        return 0
     if command == "text":
         item = named(state.get("controls"), args[0]) or named(state.get("texts"), args[0])
         if not item:

@@ -190,6 +190,19 @@ shows_text() {
 state = json.loads(sys.stdin.read() or "{}")
 sys.exit(not any(line.startswith(sys.argv[1]) for label in state.get("texts", []) for line in label["text"].split("\n")))' "$1"
 }
+# drawn NAME: the label NAME shows now and is drawn at least half opaque, not only laid out under a group that faded
+# it; says its text and alpha.
+drawn() {
+    local alpha
+    alpha=$(channel_read alpha "$1") || {
+        echo "        no label $1 shows"
+        return 1
+    }
+    echo "        the label $1 reads '$(text_of "$1" | tr '\n' ' ')' at alpha $alpha"
+    python3 -c 'import sys; sys.exit(float(sys.argv[1]) < 0.5)' "$alpha"
+}
+# tab_selected TABS/NAME: the tab NAME of the row of tabs TABS shows its selected look ("Header/Tabs/MyFriends").
+tab_selected() { channel_read alpha "$1/Selected/Label" > /dev/null; }
 # press_if_shown NAME [SECONDS]: presses NAME if it shows within SECONDS (default 3); succeeds either way.
 press_if_shown() { channel_read find "$1" --timeout "${2:-3}" > /dev/null && press "$1"; return 0; }
 # wait_for EVENT [FIELD=VALUE...] [SECONDS]: waits (default 30 s) for the next such event of the channel after the

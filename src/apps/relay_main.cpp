@@ -12,6 +12,7 @@
 #include "core/log_hook.h"
 #include "core/text/format.h"
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/server/witness_channel.h"
 
 using namespace corvex;
 
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    std::string witness;
+    app.add_option("--witness", witness,
+                   "The game server's witness channel, which is told what the relay saw of each match, signed with the "
+                   "secret in $STRAVELLE_WITNESS_SECRET; without it the server credits none of this relay's matches")
+        ->type_name("HOST:PORT");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
     CLI11_PARSE(app, argc, argv);
@@ -92,6 +98,14 @@ int main(int argc, char** argv) {
     try {
         if (!regions.empty()) settings.regions.clear();
         for (const auto& region : regions) settings.regions.push_back(parseRegion(region));
+        std::unique_ptr<WitnessSender> sender;
+        if (!witness.empty()) {
+            const auto endpoint = Endpoint::parse(witness);
+            if (endpoint.isNone() || witness.find(':') == std::string::npos)
+                fail<ArgumentException>("Invalid witness channel address '{0}'.", witness);
+            sender = std::make_unique<WitnessSender>(endpoint.get(), witness_channel::secretFromEnvironment());
+            settings.witness = [&sender](const WitnessedMatch& match) { sender->send(match); };
+        }
         serve(settings);
     } catch (const Exception& error) {
         const std::string why = whyNotListening(settings.bind);

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/log_hook.h"
 #include "core/text/format.h"
+#include "platform/relay/server/witness_channel.h"
 #include "server/local_server.h"
 
 namespace {
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag(
         "--quiet", [&](std::int64_t) { options.logRequests = false; }, "No log line for each request");
+    int witnessPort = -1;
+    app.add_option("--witness-port", witnessPort,
+                   "The TCP port on which relays of their own hand over what they saw of their matches, signed with "
+                   "the secret in $STRAVELLE_WITNESS_SECRET; 0 takes a free one. Without it, and without a relay in "
+                   "this process, no online match is credited")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535));
     app.add_flag("--list-routes", listRoutes, "Print the routes served and exit");
     CLI11_PARSE(app, argc, argv);
 
@@ -106,10 +114,15 @@ int main(int argc, char** argv) {
         return 106;
     }
     try {
+        if (witnessPort >= 0) {
+            options.witnessPort = some(witnessPort);
+            options.witnessSecret = corvex::witness_channel::secretFromEnvironment();
+        }
         server::LocalServer local(options);
         // One line that scripts and tests read.
-        std::printf("listening game=%d replay=%d ca=%s friends=%d relay=%d\n", local.gamePort(), local.replayPort(),
-                    local.caFile().c_str(), local.friendPort(), local.relayPort());
+        std::printf("listening game=%d replay=%d ca=%s friends=%d relay=%d witness=%d\n", local.gamePort(),
+                    local.replayPort(), local.caFile().c_str(), local.friendPort(), local.relayPort(),
+                    local.witnessPort());
         std::fflush(stdout);
         for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
         while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -23,6 +23,7 @@
 #include "server/store/standings.h"
 #include "server/store/started_matches.h"
 #include "server/tls/certificates.h"
+#include "server/witness/witness_listener.h"
 
 namespace server {
 namespace {
@@ -75,6 +76,7 @@ struct LocalServer::State {
     std::unique_ptr<HttpsListener> https;
     std::unique_ptr<FriendService> friends;
     std::unique_ptr<corvex::RelayServerThread> relay;
+    std::unique_ptr<WitnessListener> witness;
     std::unique_ptr<MemoryTrimmer> trimmer;
     bool stopped = false;
 };
@@ -119,8 +121,14 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
             relay.regions = {{code.get(), "default", ""}};
             relay.logEvents = options.logRequests;
+            // In this process the record needs no channel: it goes to the game server directly.
+            relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); };
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
+        if (options.witnessPort)
+            state.witness = std::make_unique<WitnessListener>(
+                options.host, options.witnessPort.get(), options.witnessSecret,
+                [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); });
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;
@@ -164,6 +172,10 @@ LocalServer::~LocalServer() { stop(); }
 int LocalServer::gamePort() const { return state_->https ? state_->https->port() : 0; }
 int LocalServer::replayPort() const { return state_->replays ? state_->replays->port() : 0; }
 int LocalServer::friendPort() const { return state_->friends ? state_->friends->port() : 0; }
+void LocalServer::witness(const corvex::WitnessedMatch& match) { state_->game->witness(match); }
+
+int LocalServer::witnessPort() const { return state_->witness ? state_->witness->port() : 0; }
+
 int LocalServer::relayPort() const { return state_->relay ? state_->relay->endpoint().port : 0; }
 std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
 std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }
@@ -176,6 +188,7 @@ void LocalServer::stop() {
     if (state_->replays) state_->replays->stop();
     if (state_->friends) state_->friends->stop();
     state_->relay.reset();
+    state_->witness.reset();
     state_->trimmer.reset();
 }
 

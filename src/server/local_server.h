@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/relay/server/match_witness.h"
 #include "server/base.h"
 #include "server/game/account_limit.h"
 #include "server/matchmaking/matchmaker.h"
@@ -46,6 +47,11 @@ struct LocalServerOptions {
     int relayPort = 0;
     /// The region code under which the relay lists itself.
     std::string relayRegion = "eu";
+    /// The TCP port on which relays in processes of their own hand over the records of their matches; 0 takes a free
+    /// one, and none opens no channel. Without it the online matches of such a relay are credited to nobody.
+    Option<int> witnessPort = None;
+    /// The secret that the channel's records are signed with, shared with those relays; never built in.
+    std::string witnessSecret = {};
     /// How long a player waits for others before a match against bots, and how many make an online match.
     MatchmakingOptions matchmaking = {};
     /// Requests that exceed this many bytes of body are refused.
@@ -78,6 +84,8 @@ public:
     int friendPort() const;
     /// 0 when the relay does not run in this process.
     int relayPort() const;
+    /// 0 when the witness channel is not open.
+    int witnessPort() const;
 
     /// For example `https://localhost:4711`, which the certificate names.
     std::string gameUrl() const;
@@ -90,6 +98,10 @@ public:
 
     /// The routes the game server serves, each a POST to "/route".
     static const std::vector<std::string>& routes();
+
+    /// Hands the game server what a relay saw of an online match, as the relay in this process does and as the
+    /// witness channel does for a relay of its own.
+    void witness(const corvex::WitnessedMatch& match);
 
     /// For tests: the seconds since the epoch that the game server takes for now; 0 for the clock.
     void setNow(std::int64_t seconds);

@@ -1,6 +1,9 @@
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/text/format.h"
 #include "played_stage.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
@@ -190,6 +193,8 @@ TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromIt
     // The second joins two seconds in, from the first one's frame: its recording begins there.
     constexpr std::int32_t joinedAt = 60;
     const RecordedMatch played = recordMatch({{first.userId, firstMatched}, {late.userId, lateMatched, joinedAt}});
+    fixture.server->witness(
+        witnessOf(played, textAt(firstMatched, "sessionMode.roomId"), {first.userId, late.userId}, {0, joinedAt}));
     fixture.server->setNow(launchedAt + played.seconds());
     JsonObject lateReport = played.report(lateMatched);
     lateReport.set("inputs", played.inputsFrom(joinedAt));
@@ -223,10 +228,32 @@ struct TwoPlayersMatched {
         alphaMatched = alpha.matched();
         bravoMatched = bravo.matched();
     }
-    /// The match with Alpha's moves chosen by `alphaMoves` and Bravo's own.
-    RecordedMatch play(std::uint32_t alphaMoves) {
-        return recordMatch(
-            std::vector<Joined>{{alpha.userId, alphaMatched, 0, alphaMoves}, {bravo.userId, bravoMatched, 0, 7}});
+    /// The match with each player's moves chosen by its number.
+    RecordedMatch play(std::uint32_t alphaMoves, std::uint32_t bravoMoves = 7) {
+        return recordMatch(std::vector<Joined>{{alpha.userId, alphaMatched, 0, alphaMoves},
+                                               {bravo.userId, bravoMatched, 0, bravoMoves}});
+    }
+    /// The relay tells the server what it saw of `played`, and the time goes on to when it could have ended.
+    void witness(const RecordedMatch& played, std::int64_t seconds = 0) {
+        fixture.server->witness(
+            witnessOf(played, textAt(alphaMatched, "sessionMode.roomId"), {alpha.userId, bravo.userId}));
+        fixture.server->setNow(launchedAt + std::max(seconds, played.seconds()));
+    }
+    Reply reportOfAlpha(const RecordedMatch& match) {
+        return alpha.game.action("match-finished", match.report(alphaMatched));
+    }
+    Reply reportOfBravo(const RecordedMatch& match) {
+        return bravo.game.action("match-finished", match.report(bravoMatched));
+    }
+    std::int64_t tokensOf(GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); }
+    /// One line that the server's attack script reads: what came of a made-up report and of the honest ones.
+    static void tell(std::string_view attack, const Reply& madeUp, const std::vector<Reply>& honest) {
+        const auto outcome = [](const Reply& reply) {
+            return reply.status == 200 ? std::string("credited") : format("{0} {1}", reply.status, reply.body);
+        };
+        std::string honestOnes;
+        for (const Reply& reply : honest) honestOnes += (honestOnes.empty() ? "" : ", ") + outcome(reply);
+        std::cout << format("Witnessed | {0} | {1} | {2}\n", attack, outcome(madeUp), honestOnes);
     }
 };
 
@@ -236,24 +263,146 @@ TEST(MatchCheck, AReportWhoseOpponentsMovesDifferFromTheirOwnReportIsRefused) {
     // Bravo's report of the same match with Alpha's moves made up: its results are what those moves give.
     const RecordedMatch edited = match.play(2);
     ASSERT_NE(edited.inputs, played.inputs);
-    match.fixture.server->setNow(launchedAt + std::max(played.seconds(), edited.seconds()));
+    match.witness(played, edited.seconds());
 
-    ASSERT_EQ(match.alpha.game.action("match-finished", played.report(match.alphaMatched)).status, 200);
-    const Reply refused = match.bravo.game.action("match-finished", edited.report(match.bravoMatched));
+    ASSERT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply refused = match.reportOfBravo(edited);
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})");
-    const Reply credited = match.bravo.game.action("match-finished", played.report(match.bravoMatched));
+    const Reply credited = match.reportOfBravo(played);
     EXPECT_EQ(credited.status, 200) << credited.body;
 }
 
-TEST(MatchCheck, AnOwnReportAfterAnEditedOneOfTheSameMatchIsStillCredited) {
-    // The edited report comes first, when nothing of Alpha's own is known to hold it to: it cannot be refused.
+// Each of the reports below was credited before the server held online matches to what their relay saw.
+
+TEST(MatchCheck, AFirstReportThatRewritesBothSlotsIsRefusedAndCreditsNobodyElsesMatch) {
     TwoPlayersMatched match;
-    const RecordedMatch played = match.play(1), edited = match.play(2);
-    match.fixture.server->setNow(launchedAt + std::max(played.seconds(), edited.seconds()));
-    EXPECT_EQ(match.bravo.game.action("match-finished", edited.report(match.bravoMatched)).status, 200);
-    const Reply own = match.alpha.game.action("match-finished", played.report(match.alphaMatched));
-    EXPECT_EQ(own.status, 200) << own.body;
+    const RecordedMatch played = match.play(1);
+    // Alpha's own moves made up and Bravo's too, as a client that aims for its player and leaves Bravo standing.
+    const RecordedMatch forged = match.play(2, 9);
+    match.witness(played, forged.seconds());
+    const std::int64_t before = match.tokensOf(match.bravo.game);
+
+    const Reply refused = match.reportOfAlpha(forged);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played);
+    ASSERT_EQ(honest.status, 200) << "never refused because a forged report came first: " << honest.body;
+    EXPECT_EQ(match.tokensOf(match.bravo.game), before + integerAt(honest.json(), "researchTokensAdded"));
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(match.reportOfAlpha(played).body, R"({"error":"match-credited"})");
+    TwoPlayersMatched::tell("a forged first report of both slots", refused, {honest, own});
+}
+
+TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Alpha's moves as played; Bravo's slot idle, so that Alpha wins too.
+    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
+        auto& input = set.inputs[1];
+        if (!hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
+            input.data = lockstep::InputData::zeros(input.data.bytes().size());
+    });
+    ASSERT_NE(idle.inputs, played.inputs);
+    match.witness(played, idle.seconds());
+
+    const Reply madeUp = match.reportOfAlpha(idle);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
+}
+
+TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
+    TwoPlayersMatched match;
+    // Without Bravo the match starts only once its wait for every player's frame rate is over, and ends that much
+    // later: the relay saw the players stay on as long.
+    RecordedMatch played = match.play(1);
+    for (std::int32_t step = 0; step < 1200; ++step) {
+        lockstep::DeterministicTickInputSet next = played.ticks.back();
+        ++next.tick;
+        for (auto& input : next.inputs) input.message = nullptr;
+        played.ticks.push_back(next);
+    }
+    played.inputs = played.inputsFrom(0);
+    // Bravo's join data taken out: no slot of the report holds Bravo's inputs to compare.
+    const RecordedMatch stripped = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
+        auto& input = set.inputs[1];
+        if (input.message && !hasFlag(input.flags, lockstep::InputFlags::Command)) input.message = nullptr;
+    });
+    match.witness(played, played.ticks.back().tick / 30 + 1);
+
+    const Reply madeUp = match.reportOfAlpha(stripped);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report without the opponent's join", madeUp, {honest, own});
+}
+
+TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJoiner) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    match.witness(played);
+    const Reply honest = match.reportOfBravo(played);
+    ASSERT_EQ(honest.status, 200);
+
+    // Alpha's inputs cut and its join moved to step 61, as though it joined there: its quests would be held only to
+    // the bounds of its minutes.
+    const std::int32_t cutAt = 61;
+    RecordedMatch cut = played;
+    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
+    for (const auto& set : played.ticks) {
+        const auto& input = set.inputs[0];
+        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+        cut.ticks.front().inputs[0].message = input.message;
+        break;
+    }
+    JsonObject late = played.report(match.alphaMatched);
+    late.set("inputs", cut.inputsFrom(0));
+    const Reply refused = match.alpha.game.action("match-finished", late);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"not-joined-late"})");
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report from the start posing as a late joiner", refused, {honest, own});
+}
+
+TEST(MatchCheck, AReportThatTheRelayHasNotToldOfWaitsForItAndIsThenCredited) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    match.fixture.server->setNow(launchedAt + played.seconds());
+    const Reply waiting = match.reportOfAlpha(played);
+    EXPECT_EQ(waiting.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(waiting.body, R"({"error":"match-not-witnessed"})");
+
+    // What the relay told of the match so far ends before the report's inputs: the report still waits.
+    corvex::WitnessedMatch early =
+        witnessOf(played, textAt(match.alphaMatched, "sessionMode.roomId"), {match.alpha.userId, match.bravo.userId});
+    corvex::WitnessedMatch partial = early;
+    partial.ended = false;
+    for (auto& slot : partial.slots) slot.digests.resize(slot.digests.size() / 2);
+    match.fixture.server->witness(partial);
+    EXPECT_EQ(match.reportOfAlpha(played).body, R"({"error":"match-not-witnessed"})");
+
+    match.fixture.server->witness(early);
+    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    EXPECT_EQ(match.reportOfBravo(played).status, 200);
+}
+
+TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1), forged = match.play(2, 9);
+    const std::string room = textAt(match.alphaMatched, "sessionMode.roomId");
+    corvex::WitnessedMatch other = witnessOf(forged, room, {match.alpha.userId, match.bravo.userId});
+    other.instance = 2;
+    // A room of another version under the same name, opened by a player who was sent it.
+    match.fixture.server->witness(other);
+    match.witness(played, forged.seconds());
+    EXPECT_EQ(match.reportOfAlpha(forged).body, R"({"error":"unwitnessed-match"})");
+    EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
 }
 
 } // namespace

@@ -228,6 +228,44 @@ bool wonAndShot(const RecordedMatch& match, const std::string& userId) {
            !match.matchResults.isDraw();
 }
 
+corvex::WitnessedMatch witnessOf(const RecordedMatch& played, const std::string& room,
+                                 const std::vector<std::string>& clients, const std::vector<std::int32_t>& joinedAt) {
+    corvex::MatchRecorder recorder(room, 1);
+    std::size_t seated = 0;
+    const auto seatDue = [&](std::int32_t tick) {
+        for (std::size_t slot = 0; slot < clients.size(); ++slot) {
+            const std::int32_t at = slot < joinedAt.size() && joinedAt[slot] > 0 ? joinedAt[slot] : 1;
+            if (at == tick) {
+                recorder.seated(clients[slot], slot, 1, tick);
+                ++seated;
+            }
+        }
+    };
+    for (const auto& set : played.ticks) {
+        // The relay fixes ticks from 1 on.
+        if (set.tick < 1) continue;
+        seatDue(set.tick);
+        recorder.fixed(set);
+    }
+    if (seated != clients.size()) throw std::runtime_error("a client joined after the match");
+    recorder.end();
+    return recorder.record();
+}
+
+RecordedMatch editedMatch(RecordedMatch played, const JsonNode& matched, const std::string& userId,
+                          const std::function<void(lockstep::DeterministicTickInputSet&)>& edit) {
+    for (auto& set : played.ticks) edit(set);
+    played.inputs = played.inputsFrom(0);
+    const PlayedMatch replayed =
+        playMatch(describeMatch(matched), ReportedInputs{played.ticks}, QGuid::fromStringAllocatingThrowing(userId));
+    if (!replayed.ended) throw std::runtime_error("the edited match does not end");
+    played.matchResults = replayed.results;
+    played.results = replayed.results.toJsonObj();
+    played.steps = replayed.steps;
+    played.questProgress.clear();
+    return played;
+}
+
 JsonNode withMember(const JsonNode& node, std::string_view path, JsonNode value) {
     const std::size_t dot = path.find('.');
     const std::string key(path.substr(0, dot));

@@ -6,6 +6,7 @@
 
 #include "core/json/json_node.h"
 #include "platform/lockstep/session/tick_input.h"
+#include "platform/relay/server/match_witness.h"
 #include "records/matched/matched.h"
 #include "records/quests/daily_quests.h"
 #include "server/base.h"
@@ -89,6 +90,17 @@ RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched
                               const std::vector<DailyQuests>& quests = {});
 /// Whether `userId` won the match and shot something, as a test of the rewards wants.
 bool wonAndShot(const RecordedMatch& match, const std::string& userId);
+
+/// What the relay saw of `played` in `room`, as its own recorder keeps it: the client of each of `clients` took the
+/// slot of its place from its match's start, or from the step of the same place of `joinedAt` where that is not 0.
+corvex::WitnessedMatch witnessOf(const RecordedMatch& played, const std::string& room,
+                                 const std::vector<std::string>& clients,
+                                 const std::vector<std::int32_t>& joinedAt = {});
+
+/// `played` with its inputs changed by `edit`, and its results those that the changed inputs give, as a client that
+/// made its report up sends it: `matched` is that of `userId`, whose quests count.
+RecordedMatch editedMatch(RecordedMatch played, const JsonNode& matched, const std::string& userId,
+                          const std::function<void(lockstep::DeterministicTickInputSet&)>& edit);
 
 /// A copy of `node` with the member at the dot path `path` replaced by `value`.
 JsonNode withMember(const JsonNode& node, std::string_view path, JsonNode value);

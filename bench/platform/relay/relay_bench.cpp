@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
 
 #include <benchmark/benchmark.h>
 
@@ -91,11 +94,41 @@ double kilobytesPerSecond(const TrafficStats& traffic) {
            1e3;
 }
 
+/// The records that the relay hands over, the latest of each room, kept as the game server keeps them.
+struct Witnessed {
+    std::mutex mutex;
+    std::map<std::string, WitnessedMatch> byRoom;
+
+    std::size_t bytes() {
+        const std::lock_guard lock(mutex);
+        std::size_t total = 0;
+        for (const auto& [room, match] : byRoom) total += match.encode().size();
+        return total;
+    }
+};
+
+/// The process's resident memory, in megabytes.
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
 /// The aims for 100 rooms: less than one core, 2 ms at the 99th percentile, and 10 KB/s each way for a player.
 /// The first player has 150 ms of simulated lag, since what is repeated until acknowledged grows with the ping.
+/// The relay records each match and hands the records over as it does in the game server's process.
 void fullRooms(benchmark::State& state) {
+    Witnessed witnessed;
     // Every player from one address, faster than one address may come.
-    ServedRelay served({.bind = {"127.0.0.1", 0}, .connectionsPerAddress = {}, .joinsPerAddress = {}});
+    ServedRelay served({.bind = {"127.0.0.1", 0},
+                        .connectionsPerAddress = {},
+                        .joinsPerAddress = {},
+                        .witness = [&witnessed](const WitnessedMatch& match) {
+                            const std::lock_guard lock(witnessed.mutex);
+                            witnessed.byRoom[match.room] = match;
+                        }});
     const Endpoint& relay = served.endpoint;
 
     Crowd crowd;
@@ -119,6 +152,8 @@ void fullRooms(benchmark::State& state) {
         state.counters["p99_ms"] = delays[delays.size() * 99 / 100] * 1e3;
         state.counters["down_KB/s"] = kilobytesPerSecond(lagging.trafficStatsIncoming());
         state.counters["up_KB/s"] = kilobytesPerSecond(lagging.trafficStatsOutgoing());
+        state.counters["rss_MB"] = residentMegabytes();
+        state.counters["records_KB"] = double(witnessed.bytes()) / 1e3;
     }
 }
 BENCHMARK(fullRooms)->Arg(1)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -115,7 +115,9 @@ public:
     void AddBack(T item) { Insert(count_, std::move(item)); }
     void Add(T item) { AddBack(std::move(item)); }
 
+    /// Grows before it checks `index`, so a refused index may leave the larger capacity behind.
     void Insert(int index, T item) {
+        ensureCapacityFor(1);
         openGap(index, 1);
         slot(index) = std::move(item);
     }

@@ -80,6 +80,32 @@ std::u16string toUtf16(std::string_view text) {
     return units;
 }
 
+namespace {
+/// The first UTF-16 unit of `codePoint`; a tie leaves the order to the second, which follows that of code points.
+char32_t leadingUnit(char32_t codePoint) {
+    return codePoint < firstSupplementary ? codePoint : firstHighSurrogate + ((codePoint - firstSupplementary) >> 10);
+}
+} // namespace
+
+int compareUtf16(std::string_view a, std::string_view b) {
+    // Characters before the last ASCII byte that both share start and end in the same places in both.
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i) {
+        if (static_cast<std::uint8_t>(a[i]) < 0x80) same = i + 1;
+    }
+    std::string_view restA = a.substr(same), restB = b.substr(same);
+    while (!restA.empty() && !restB.empty()) {
+        const char32_t x = takeCodePoint(restA), y = takeCodePoint(restB);
+        if (x == y) continue;
+        const char32_t unitX = leadingUnit(x), unitY = leadingUnit(y);
+        if (unitX != unitY) return unitX < unitY ? -1 : 1;
+        return x < y ? -1 : 1;
+    }
+    if (restA.empty() != restB.empty()) return restA.empty() ? -1 : 1;
+    const int bytes = a.compare(b);
+    return (bytes > 0) - (bytes < 0);
+}
+
 std::string fromUtf16(std::u16string_view units) {
     std::string text;
     for (std::size_t i = 0; i < units.size(); ++i) {

@@ -30,6 +30,9 @@ std::u32string toCodePoints(std::string_view text);
 std::u16string toUtf16(std::string_view text);
 /// A lone surrogate becomes `replacementCharacter`.
 std::string fromUtf16(std::u16string_view units);
+/// Negative, 0 or positive as `a` orders before, with or after `b` by their UTF-16 units, case-sensitive: a character
+/// beyond U+FFFF sorts below U+E000..U+FFFF. Texts whose malformed bytes differ but read alike order by their bytes.
+int compareUtf16(std::string_view a, std::string_view b);
 
 bool isWhiteSpace(char32_t codePoint);
 /// Without Unicode white space at either end.

@@ -158,16 +158,24 @@ constexpr B takeRight(Either<A, B>& either) {
     return std::move(const_cast<B&>(either.unsafeGetRight()));
 }
 
-/// A copy of an either as it stood when the enumerator was taken.
+/// A copy of an either as it stood when the enumerator was taken. It walks the right value, once, as the walk of an
+/// option does; a left has nothing to walk.
 template <class A, class B>
 class EitherEnumerator {
 public:
     constexpr explicit EitherEnumerator(Either<A, B> either) : either_(std::move(either)) {}
 
     constexpr const Either<A, B>& either() const { return either_; }
+    /// Whether a value is still to be read. It is reading `Current` that advances.
+    constexpr bool MoveNext() const { return either_.isRight() && !read_; }
+    constexpr const B& Current() {
+        read_ = true;
+        return either_.unsafeGetRight();
+    }
 
 private:
     Either<A, B> either_;
+    bool read_ = false;
 };
 
 } // namespace qel::lib::inline functional

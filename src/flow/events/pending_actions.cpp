@@ -6,6 +6,7 @@
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
 #include "platform/relay/disconnect_cause.h"
+#include "sim/values/match_credit.h"
 
 namespace flow {
 
@@ -110,7 +111,7 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
     const MatchResults::PlayerStats stats = maybeStats.get();
     const online::MatchFinished::Response& response = pending.response;
     const bool won = pending.results->isWinner(userId) || pending.results->isDraw();
-    const float multiplier = won ? response.teamPointsMultiplier : 1.0f;
+    const float multiplier = detrix::credit::scoreMultiplier(won, response.teamPointsMultiplier);
 
     session().maxScoreReached->setValueIfBigger(
         Extensions::FloatExts::roundToInt(static_cast<float>(stats.teamPoints) * multiplier));
@@ -136,7 +137,7 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
     }
 
     const MatchScore baseScore{stats.teamPoints};
-    const MatchScore totalScore = won ? baseScore * response.teamPointsMultiplier : baseScore;
+    const MatchScore totalScore{detrix::credit::totalScore(baseScore.score, won, response.teamPointsMultiplier)};
     const ChestKeys keysInPool = session().currentPoolKeysRx.value();
     const ChestKeys keysGiven = session().serverGameConfig().matchCompletedInfo.keysFor(totalScore, keysInPool.keys);
 
@@ -165,16 +166,18 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
 void EventStreamHandling::applyMatchToState(const PendingAction::NormalMatchRewards& pending,
                                             const MatchResults::PlayerStats& stats) {
     const online::MatchFinished::Response& response = pending.response;
-    const std::uint32_t factor = response.isDouble ? 2 : 1;
+    const bool isDouble = response.isDouble;
     ILog& log = host_.log();
     session().editState([&](GameState& state) {
         const UpgradableGuid character(stats.character);
-        state.updateUpgradableState(state.upgradableState(character).addXP(XP{response.characterXP * factor}));
+        state.updateUpgradableState(
+            state.upgradableState(character).addXP(XP{detrix::credit::doubledClamped(response.characterXP, isDouble)}));
         auto& user = *state.user();
-        if (response.isDouble) user.doublers -= 1;
+        user.doublers = detrix::credit::doublersAfter(user.doublers, isDouble);
         for (const auto& [weapon, xp] : stats.weaponXPs.map) {
             const UpgradableGuid guid(weapon);
-            state.updateUpgradableState(state.upgradableState(guid).addXP(XP{xp * factor}));
+            state.updateUpgradableState(
+                state.upgradableState(guid).addXP(XP{detrix::credit::doubledClamped(xp, isDouble)}));
         }
         if (response.maybeMmrChange) user.mmr = response.maybeMmrChange.get().current;
         user.dailyQuests = response.dailyQuests;

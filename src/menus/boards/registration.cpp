@@ -78,7 +78,7 @@ void registerBoardTypes() {
         }
         const auto& characters = game::GameConfigAsset::instance()->charactersData.characters;
         std::vector<ListFeaturedReplays::Replay> replays;
-        const int count = variant == "empty" || played.empty() ? 0 : 6;
+        const int count = variant == "empty" || played.empty() ? 0 : variant == "one" ? 1 : 6;
         for (int i = 0; i < count; ++i) {
             const auto& [map, mode] = played[static_cast<std::size_t>(i * 5) % played.size()];
             ListFeaturedReplays::Replay replay;

@@ -11,6 +11,7 @@
 #include "game/match/hud/minimap_picture.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
+#include "platform/engine/ui/layout/layout.h"
 #include "reactive/streams/observable_ops.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/maps/baked_map.h"
@@ -58,6 +59,14 @@ Handle<Sprite> ReplaysPopupButton::setup(const ListFeaturedReplays::Replay& repl
     return drawn;
 }
 
+void ReplaysPopup::awake() { tallestList_ = list->sizeDelta().y; }
+
+void ReplaysPopup::fitList() {
+    if (!isActiveAndEnabled()) return;
+    Layout::rebuildNow(*listContent);
+    list->setSizeWithCurrentAnchors(Axis::Vertical, std::min(listContent->rect().height, tallestList_));
+}
+
 ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, const LoggedInSession& session)
     : Init(
           backing, std::move(events), [api = session.serverApi()] { return api->listFeaturedReplays(); },
@@ -67,6 +76,7 @@ ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, ListR
     : backing(backing), events_(std::move(events)) {
     backing->node().setActive(true);
     backing->buttonTemplate->node().setActive(false);
+    backing->empty->setActive(false);
     ObservableOps::join(UIExts::uiClick(backing->closeButton), UIExts::uiClick(backing->overlay))
         .subscribe(tracker_, [events = events_](Unit) { events.push(ScreenEvents::Back::instance); });
     backing->loadingStates.apply();
@@ -78,6 +88,8 @@ ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, ListR
         this->backing->loadingStates.invertedApply();
         if (reply.isLeft()) {
             Log::d().error(toText(reply.unsafeGetLeft()));
+            this->backing->empty->setActive(true);
+            this->backing->fitList();
             return;
         }
         build(reply.unsafeGetRight(), userId);
@@ -86,6 +98,7 @@ ReplaysPopup::Init::Init(Handle<ReplaysPopup> backing, EventStream events, ListR
 
 void ReplaysPopup::Init::build(const ListFeaturedReplays::Response& response, const UserId& userId) {
     const Handle<ReplaysPopupButton> original = backing->buttonTemplate;
+    int shown = 0;
     for (const auto& replay : response.replays) {
         const auto map = game::KestrumDB2::FindAssetOrLog<game::MapAsset>(replay.map.asString());
         if (!map) continue;
@@ -105,7 +118,11 @@ void ReplaysPopup::Init::build(const ListFeaturedReplays::Response& response, co
             button->loading.apply();
             ASync::NextFrame([events, id] { events.push(makeEvent<ScreenEvents::PlayReplay>(id)); });
         });
+        ++shown;
     }
+    backing->empty->setActive(shown == 0);
+    // One plate stands on a short panel, not on the height of six.
+    backing->fitList();
 }
 
 void ReplaysPopup::Init::close() {

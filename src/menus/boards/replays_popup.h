@@ -50,8 +50,23 @@ public:
     Handle<ReplaysPopupButton> buttonTemplate;
     Handle<SceneNode> closeButton, overlay;
     SceneNodeStates loadingStates;
+    /// The scrolling list and the column of plates in it; the list's height in the template is the most it takes.
+    Handle<RectTransform> list, listContent;
+    /// The line shown when the server features none.
+    Handle<SceneNode> empty;
     QEL_FIELDS(storedAs(buttonTemplate, "_buttonTemplate"), storedAs(closeButton, "_closeButton"),
-               storedAs(overlay, "_overlay"), storedAs(loadingStates, "_loadingStates"))
+               storedAs(overlay, "_overlay"), storedAs(loadingStates, "_loadingStates"), storedAs(list, "_list"),
+               storedAs(listContent, "_listContent"), storedAs(empty, "_empty"))
+
+    /// Makes the list as tall as its plates, up to its height in the template, past which it scrolls; the panel
+    /// around it follows. Does nothing while the popup is hidden, whose plates measure as nothing.
+    void fitList();
+
+protected:
+    void awake() override;
+
+private:
+    float tallestList_ = 0;
 };
 
 using ReplaysPopupTemplate = TagTemplate<ReplaysPopup>;

@@ -29,6 +29,10 @@ MessagePopup::Init::Init(Handle<MessagePopup> backing, EventStream events, Setti
 
     setUpButton(backing->okButton, backing->okButtonText, this->settings.confirmButton);
     setUpButton(backing->secondButton, backing->secondButtonText, this->settings.secondButton);
+    // Their row keeps its height with neither button in it: an info line alone would stand over an empty band.
+    if (const auto row = backing->okButton->parent();
+        row && row == backing->secondButton->parent() && row != backing->foot)
+        row->setActive(this->settings.confirmButton.isSome() || this->settings.secondButton.isSome());
 
     backing->infoTextWithButton->node().setActive(this->settings.info.isSome());
     if (this->settings.info.isSome()) backing->infoTextWithButton->setText(this->settings.info.get());

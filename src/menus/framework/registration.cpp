@@ -29,6 +29,8 @@ MessagePopup::Settings sampleMessage(const std::string& variant) {
                 .info = some(std::string("Talk to the players and creators of the game!")),
                 .confirmButton = some(MessagePopup::Button{"OPEN", SessionCallback([] {})})};
     }
+    // The thanks after a player's feedback: a line and its info, no button.
+    if (variant == "thanks") return {.message = "Thank you!", .info = some(std::string("We read every message."))};
     MessagePopup::Settings settings{.message =
                                         "Do you really want to leave the game? Your party will go on without "
                                         "you.",
@@ -55,10 +57,17 @@ void registerFrameworkTypes() {
                                     root->getComponent<MessagePopup>(), preview.events, sampleMessage(variant)));
                             });
     MenusPreview::addSample(
-        "templates/menus/screens/error", [](Handle<SceneNode> root, const std::string&, MenusPreview& preview) {
+        "templates/menus/screens/error", [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {
+            // "longCause": a cause of several lines, which scrolls.
+            std::string cause = "RequestError(WebRequestError(url: http://127.0.0.1:7350/match-finished, status: 500))";
+            if (variant == "longCause") {
+                for (int i = 1; i <= 6; ++i)
+                    cause += format(" caused by step {0}: the reply's \"results\" held no member for the team", i);
+            }
             preview.keep.push_back(std::make_shared<ErrorScreen::Init>(
                 root->getComponent<ErrorScreen>(), preview.events,
-                "The game server answered in a way that this version does not understand. Please restart the game."));
+                "The game server answered in a way that this version does not understand. Please restart the game.",
+                cause));
         });
     MenusPreview::addSample("templates/menus/screens/nickname",
                             [](Handle<SceneNode> root, const std::string& variant, MenusPreview& preview) {

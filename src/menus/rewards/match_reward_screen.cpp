@@ -3,6 +3,7 @@
 #include "menus/framework/linq.h"
 #include "menus/framework/screen_transitions.h"
 #include "platform/engine/loop/time.h"
+#include "sim/values/match_credit.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/ui_exts.h"
 
@@ -60,8 +61,8 @@ MatchRewardScreen::Init::Init(Handle<MatchRewardScreen> backing, MatchRewardsDat
     if (data_.either.isLeft()) {
         const ChestKeys given = data_.either.unsafeGetLeft().totalKeysGiven;
         if (given.keys != 0)
-            afterRewardsAnimationData_ =
-                some(PendingKeysToChestAnimation{isDoubled_ ? ChestKeys{given.keys * 2} : given, given});
+            afterRewardsAnimationData_ = some(
+                PendingKeysToChestAnimation{ChestKeys{detrix::credit::doubledClamped(given.keys, isDoubled_)}, given});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/values/clamp.h"
 #include "game/screens/rewards/wait_with_cancel.h"
 #include "platform/engine/loop/time.h"
+#include "sim/values/match_credit.h"
 #include "toolkit/async/async.h"
 #include "toolkit/async/waits.h"
 #include "toolkit/nodes/timeline_exts.h"
@@ -235,15 +236,15 @@ Routine MatchScoreStep::Init::updateInnerFrameRoutine() {
     }
     while (runningParticles > 0 && !skipStep_) co_yield nextFrame;
     countLandings_ = false;
-    const std::int32_t finalKeys = clampToInt(info.keysFor(args.totalScore, args.keysInPool).keys);
-    setKeys(finalKeys);
+    const std::uint32_t finalKeys = info.keysFor(args.totalScore, args.keysInPool).keys;
+    setKeys(clampToInt(finalKeys));
     if (isDoubled) {
         step.doublerDirector.timelinePlayer->node().setActive(true);
         const Routine doubler = step.doublerDirector.play(continuePlayingFn());
         co_yield doubler;
         const Routine added = step.textAddedDirector.play(continuePlayingFn());
         co_yield added;
-        setKeys(clampToInt(static_cast<std::uint64_t>(finalKeys) * 2));
+        setKeys(clampToInt(detrix::credit::doubled(finalKeys, isDoubled)));
     }
     skipStep_ = false;
     const auto end = wait(step.waitAfterScores);

@@ -85,6 +85,7 @@ void addPreviewSamples() {
                                     *GameConfigAsset::instance());
                                 screen->onEnter();
                                 if (variant == "gold") screen->scrollTo(screen->toGold);
+                                if (variant == "gems") screen->scrollTo(screen->toGems);
                                 if (variant == "vip") screen->scrollTo(screen->toDoublers);
                                 preview.keep.push_back(screen);
                             });

@@ -56,8 +56,8 @@ ShopScreen::Init::Init(Handle<ShopScreen> backing, IDisposableTracker& tracker, 
                     },
                     tabState(screen.tabOffers), ObservableOps::join<Unit>(toOffers, tabClicks(screen.tabOffers))});
 
-    // The server configures no gem packs, and no event buys them: the group stays empty.
-    buildGroup(tabs, screen.tabGems, {}, toGems, screen.tabGemsTitle);
+    // The server configures no gem packs, and no event buys them: the group says where gems come from instead.
+    buildGroup(tabs, screen.tabGems, {}, toGems, screen.tabGemsTitle, screen.noGemPacksText);
     const auto& items = session.hardCurrencyShopItems;
     buildGroup(tabs, screen.tabGold, forHardCurrency(items.gold, Kind::SoftCurrency, screen.goldIcons), toGold,
                screen.tabGoldTitle);
@@ -83,10 +83,15 @@ ShopScreen::Init::Init(Handle<ShopScreen> backing, IDisposableTracker& tracker, 
 
 void ShopScreen::Init::buildGroup(std::vector<ScrollWithTabs::InitTab>& tabs, Handle<ScreenTab> tab,
                                   const std::vector<GroupData>& entries, const Subject<Unit>& subject,
-                                  const std::string& title) {
+                                  const std::string& title, const std::string& emptyText) {
     const auto original = backing->buttonGroupTemplate;
     const auto group = instantiate(original, original->node().parent());
     group->title()->setText(title);
+    // A title over nothing reads as a shop that failed to load.
+    if (const auto empty = group->empty()) {
+        empty->node().setActive(entries.empty() && !emptyText.empty());
+        empty->setText(emptyText);
+    }
     groups_.push_back(group);
     const auto templateButton = group->button();
     auto& copies = entries_.emplace_back();

@@ -36,11 +36,15 @@ public:
     Handle<RectTransform> rt_;
     Handle<ShopScreenButton> button_;
     Handle<Text> title_;
-    QEL_FIELDS(storedAs(rt_, "_rt"), storedAs(button_, "_button"), storedAs(title_, "_title"))
+    /// Optional: the line that stands in the place of the entries of a group with nothing to sell.
+    Handle<Text> empty_;
+    QEL_FIELDS(storedAs(rt_, "_rt"), storedAs(button_, "_button"), storedAs(title_, "_title"),
+               storedAs(empty_, "_empty"))
 
     Handle<RectTransform> rt() const { return rt_; }
     Handle<ShopScreenButton> button() const { return button_; }
     Handle<Text> title() const { return title_; }
+    Handle<Text> empty() const { return empty_; }
 };
 
 /// What the shop reads of the logged-in session.
@@ -69,6 +73,8 @@ public:
     Handle<ScreenTab> tabOffers, tabGems, tabGold, tabResearchTokens, tabSkinTokens, tabBoosts, tabVip;
     std::string tabGemsTitle = "Gems", tabGoldTitle = "Gold", tabResearchTokensTitle = "Vials",
                 tabSkinTokensTitle = "T-Shirts", tabBoostsTitle = "Boosters";
+    /// What the gems' group says in the place of gem packs, which the game sells none of: where gems come from.
+    std::string noGemPacksText;
     Handle<ScrollWithTabs> scrollWithTabs;
     QEL_FIELDS(storedAs(buttonGroupTemplate, "_buttonGroupTemplate"), storedAs(buttonGroupBoxes, "_buttonGroupBoxes"),
                storedAs(specialOffer, "_specialOffer"), storedAs(offers, "_offers"), storedAs(vipPanel, "_vipPanel"),
@@ -80,7 +86,7 @@ public:
                storedAs(tabBoosts, "_tabBoosts"), storedAs(tabVip, "_tabVip"), storedAs(tabGemsTitle, "_tabGemsTitle"),
                storedAs(tabGoldTitle, "_tabGoldTitle"), storedAs(tabResearchTokensTitle, "_tabResearchTokensTitle"),
                storedAs(tabSkinTokensTitle, "_tabSkinTokensTitle"), storedAs(tabBoostsTitle, "_tabBoostsTitle"),
-               storedAs(scrollWithTabs, "_scrollWithTabs"))
+               storedAs(noGemPacksText, "_noGemPacksText"), storedAs(scrollWithTabs, "_scrollWithTabs"))
 
     /// One entry as the shop shows it.
     struct GroupData {
@@ -127,7 +133,8 @@ public:
 
 private:
     void buildGroup(std::vector<ScrollWithTabs::InitTab>& tabs, Handle<ScreenTab> tab,
-                    const std::vector<GroupData>& entries, const Subject<Unit>& subject, const std::string& title);
+                    const std::vector<GroupData>& entries, const Subject<Unit>& subject, const std::string& title,
+                    const std::string& emptyText = {});
 
     IDisposableTracker& tracker_;
     std::shared_ptr<SpecialOfferPanel::Init> specialOfferPanel_;

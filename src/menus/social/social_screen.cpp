@@ -73,8 +73,14 @@ SocialScreen::Init::Init(Handle<SocialScreen> backing, IDisposableTracker& track
     const RxVal<Friends> friends = service->state().map(
         [](const Option<FriendsState>& state) { return state.isSome() ? state.get().friends : Friends(); });
 
-    service->hasIncomingFriendRequests.subscribe(
-        tracker, [backing](bool incoming) { backing->friendsNotification->setState(incoming); });
+    service->hasIncomingFriendRequests.subscribe(tracker,
+                                                 [backing, in = inAddFriendsRx, entered = entered_](bool incoming) {
+                                                     backing->friendsNotification->setState(incoming);
+                                                     // A request that comes while the screen is away is where it opens
+                                                     // next; one that comes while it shows waits under the red dot, and
+                                                     // the view the player chose stays.
+                                                     if (incoming && !*entered) in.setValue(false);
+                                                 });
     service->state().subscribe(tracker, [backing](const Option<FriendsState>& state) {
         SceneNodeStateExts::apply(backing->notConnected, state.isNone());
     });
@@ -224,6 +230,17 @@ SocialScreen::Init& SocialScreen::Init::openSearch(const std::string& searchText
     inAddFriendsRx.setValue(true);
     addFriendFilterText.setValue(searchText);
     return *this;
+}
+
+void SocialScreen::Init::onEnter() {
+    *entered_ = true;
+    GameScreen<SocialScreen>::onEnter();
+}
+
+void SocialScreen::Init::onLeave() {
+    *entered_ = false;
+    if (session_.friendService->hasIncomingFriendRequests.value()) inAddFriendsRx.setValue(false);
+    GameScreen<SocialScreen>::onLeave();
 }
 
 bool SocialScreen::Init::handleBack() {

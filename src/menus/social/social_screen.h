@@ -68,6 +68,9 @@ public:
     Init& openSearch(const std::string& searchText);
     /// Back to the main screen.
     bool handleBack() override;
+    /// The next showing opens on the friends' list while a friend request waits in it.
+    void onEnter() override;
+    void onLeave() override;
     /// Its subscriptions end with the menu scene's tracker.
     void Dispose() override {}
 
@@ -94,6 +97,8 @@ private:
     GetIconForRank getIconForRank_;
     Vector2 mainPanelInitialOffset_;
     std::string nickNameTemplate_;
+    /// Shared with the handler of the service's requests, which may outlive this part.
+    std::shared_ptr<bool> entered_ = std::make_shared<bool>(false);
 };
 
 } // namespace menus

@@ -3,8 +3,10 @@
 #include "core/json/config.h"
 #include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
+#include "menus/framework/screen_events.h"
 #include "menus/wheel/spin_wheel_screen.h"
 #include "platform/engine/content/registration.h"
+#include "toolkit/async/async.h"
 
 namespace menus {
 namespace {
@@ -58,18 +60,28 @@ void spinWheelSample(Handle<SceneNode> root, const std::string& variant, MenusPr
                                    RxVal<bool>::constant(true),
                                    RxVal<Option<SpinWheelOfFortuneTutorial>>::constant(None),
                                    RxRef<Option<UiTutorial>>(None)};
-    const auto init = std::make_shared<SpinWheelScreen::Init>(screen, preview.tracker, preview.events, session, data,
+    // "refused": the won reward waits and a press elsewhere was refused, which the preview's own stream never does.
+    EventStream events = preview.events;
+    const Subject<ScreenEventPtr> refused;
+    events.refusedWhileBlocked = refused;
+    const auto init = std::make_shared<SpinWheelScreen::Init>(screen, preview.tracker, events, session, data,
                                                               RxRef<std::uint32_t>(0), *GameConfigAsset::instance());
     preview.keep.push_back(init);
     preview.keep.push_back(std::make_shared<RxRef<ChestKeys>>(keys));
-    if (variant == "result") {
+    if (variant == "result" || variant == "refused") {
         screen->duration = {qel::lib::Duration(0), qel::lib::Duration(0)};
         screen->blinkTimes = 0;
         screen->delayAfterSpin = qel::lib::Duration(0);
     }
-    if (variant == "spinning" || variant == "result") {
+    if (variant == "spinning" || variant == "result" || variant == "refused") {
         init->setServerHandlingStarted();
         init->spin({Same8<>::Index::_4, true, EventCallback<bool>([](bool) {})});
+    }
+    if (variant == "refused") {
+        preview.keep.push_back(ASync::EveryXSeconds(0.2f, [refused] {
+            refused.push(toEvent(ScreenEvents::SimpleButton::Type::Armory));
+            return true;
+        }));
     }
 }
 

@@ -218,10 +218,20 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
 
     auto waiting = std::make_shared<bool>(true);
     auto doubled = std::make_shared<bool>(false);
-    const auto hideButtons = [spin] {
+    const Handle<SceneNode> hint = screen.collectFirstHint;
+    const auto hideButtons = [spin, hint] {
         spin->backing->confirmButton->setActive(false);
         spin->backing->confirmX2Button->setActive(false);
+        if (hint) hint->setActive(false);
     };
+    // The menu refuses every other press until the reward is collected: the side bar's tabs, the back button. The
+    // refusal is told, not left to look like a press that went nowhere.
+    if (hint) {
+        hint->setActive(false);
+        spin->events.refusedWhileBlocked.subscribe(*spin->tracker, [hint, waiting](const ScreenEventPtr&) {
+            if (*waiting && hint) hint->setActive(true);
+        });
+    }
     UIExts::uiClick(screen.confirmButton).subscribe(*spin->tracker, [waiting, hideButtons](Unit) {
         *waiting = false;
         hideButtons();

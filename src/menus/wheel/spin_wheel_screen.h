@@ -84,6 +84,9 @@ public:
     Handle<ImageMask> overlayMask;
     game::TimelinePlayerAndInOutAsset overlayAnimations;
     Option<std::int32_t> overrideParticlesCount;
+    /// Optional: the line that answers a press elsewhere, which the menu refuses while a won reward waits to be
+    /// collected.
+    Handle<SceneNode> collectFirstHint;
     QEL_FIELDS(storedAs(bar, "_bar"), storedAs(spinCountText, "_spinCountText"),
                storedAs(overlayRewardCount, "_overlayRewardCount"), storedAs(spinButton, "_spinButton"),
                storedAs(spinWithAdButton, "_spinWithAdButton"), storedAs(confirmButton, "_confirmButton"),
@@ -101,7 +104,8 @@ public:
                storedAs(disintegrateMaterial, "_disintegrateMaterial"), storedAs(overlayImage, "_overlayImage"),
                storedAs(overlayMaskImage, "_overlayMaskImage"), storedAs(overlayMask, "_overlayMask"),
                storedAs(overlayAnimations, "_overlayAnimations"),
-               storedAs(overrideParticlesCount, "_overrideParticlesCount"))
+               storedAs(overrideParticlesCount, "_overrideParticlesCount"),
+               storedAs(collectFirstHint, "_collectFirstHint"))
 
     /// Lays the rectangles out clockwise on a circle round `centre`, from `angleOffset` degrees; an editor aid.
     static void positionItems(std::span<const Handle<RectTransform>> rects, float radius, float angleOffset,

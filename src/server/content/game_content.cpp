@@ -8,6 +8,7 @@
 #include "core/fields/scalars.h"
 #include "core/numbers.h"
 #include "server/content/json_fields.h"
+#include "sim/values/match_credit.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -439,8 +440,7 @@ std::uint32_t LevelFormula::levelOf(std::uint32_t xp) const {
 }
 
 std::uint32_t LevelUpResearchTokens::forLevel(std::uint32_t levelReached) const {
-    const std::int64_t scaled = saturatingCast<std::int32_t>(std::floor(float(levelReached) * multiplier));
-    return std::uint32_t(std::clamp<std::int64_t>(scaled + addition, 0, std::numeric_limits<std::uint32_t>::max()));
+    return detrix::credit::levelUpResearchTokens(multiplier, addition, levelReached);
 }
 
 std::uint64_t LevelUpResearchTokens::forXp(const LevelFormula& formula, std::uint32_t fromXp,
@@ -469,8 +469,7 @@ std::uint32_t ChestRules::maxKeys(std::uint32_t vipLevel, std::uint32_t expanded
 }
 
 double ChestRules::incomePerSecond(std::uint32_t vipLevel) const {
-    if (passiveIncomePeriodMs == 0) return 0;
-    return double(passiveIncomeRate.at(vipLevel)) / (double(passiveIncomePeriodMs) / 1000);
+    return detrix::credit::keysPerSecond(passiveIncomeRate.at(vipLevel), passiveIncomePeriodMs);
 }
 
 const Upgradable* GameContent::findUpgradable(std::string_view guid) const {

@@ -7,6 +7,7 @@
 #include "server/game/match_limits.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
+#include "sim/values/match_credit.h"
 
 namespace server {
 namespace {
@@ -15,6 +16,7 @@ using Kind = Upgradable::Kind;
 
 constexpr std::uint32_t maxLootBoxes = 100;
 constexpr std::array<std::string_view, 3> winStatuses = {"won", "draw", "lost"};
+constexpr std::size_t lostOutcome = 2;
 
 std::uint32_t addClamped(std::uint32_t a, std::uint64_t b) {
     return std::uint32_t(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
@@ -24,15 +26,6 @@ const std::string& requireId(const JsonFields& body, std::string_view key) {
     const std::string& text = body.text(key);
     if (!Guid::parse(text)) body.fail(key, "expected an id");
     return text;
-}
-
-/// The keys that a total score earns: every threshold it reached, plus the keys every match gives.
-std::uint64_t keysForScore(const GameContent& content, std::uint64_t score) {
-    std::uint64_t keys = content.matchDefaultKeys;
-    for (const auto& [threshold, given] : content.matchKeyThresholds) {
-        if (threshold <= score) keys += given;
-    }
-    return keys;
 }
 
 /// What a finished match gives: the player's state is credited with it, and the reply says what.
@@ -46,8 +39,7 @@ JsonNode creditMatch(RouteContext& c) {
     const std::size_t outcome = claim.outcome;
 
     const bool isDouble = c.state.doublers > 0;
-    if (isDouble) c.state.doublers -= 1;
-    const std::uint32_t factor = isDouble ? 2 : 1;
+    c.state.doublers = detrix::credit::doublersAfter(c.state.doublers, isDouble);
     const std::uint32_t teamPoints = claim.teamPoints;
     std::string character = c.state.character;
     if (claim.inResults) {
@@ -58,14 +50,14 @@ JsonNode creditMatch(RouteContext& c) {
             const Upgradable* asset = c.content.findUpgradable(weapon);
             if (!asset || asset->kind == Kind::Character) continue;
             UpgradableState& state = c.state.upgradable(weapon);
-            state.xp = addClamped(state.xp, std::uint64_t(xp) * factor);
+            state.xp = addClamped(state.xp, detrix::credit::doubled(xp, isDouble));
         }
     }
     const std::uint32_t characterXp =
         std::min<std::uint64_t>(std::uint64_t(teamPoints) * rules.characterXpPerTeamPoint, rules.characterXpMax);
     UpgradableState& played = c.state.upgradable(character);
     const std::uint32_t xpBefore = played.xp;
-    played.xp = addClamped(played.xp, std::uint64_t(characterXp) * factor);
+    played.xp = addClamped(played.xp, detrix::credit::doubled(characterXp, isDouble));
     // The outcome's tokens, and those of each level the character reached, which its reward card shows.
     std::uint64_t levelUpTokens = 0;
     if (const Upgradable* asset = c.content.findUpgradable(character))
@@ -81,12 +73,16 @@ JsonNode creditMatch(RouteContext& c) {
             quest.progress = some(std::min(quest.needed, std::max(quest.progress.unsafeGet(), claim.questProgress[i])));
     }
 
-    const double multiplier = rules.teamPointsMultiplier[outcome];
-    const auto total = std::uint64_t(std::max(0.0, std::nearbyint(double(teamPoints) * multiplier)));
+    // In the precision of the reply, which the client multiplies by.
+    const auto multiplier = float(rules.teamPointsMultiplier[outcome]);
+    const std::uint32_t total = detrix::credit::totalScore(teamPoints, outcome != lostOutcome, multiplier);
     const std::uint32_t pool = poolKeysNow(c.content, c.state, c.now);
-    const auto earned = std::uint32_t(std::min<std::uint64_t>(keysForScore(c.content, total), pool));
+    const std::uint32_t earned = detrix::credit::keysForScore(
+        c.content.matchDefaultKeys, c.content.matchKeyThresholds, [](const auto& entry) { return entry.first; },
+        [](const auto& entry) { return entry.second; }, total, pool);
     // A doubler doubles the keys as well: the pool gives its share once, and the reward screen shows twice that.
-    c.state.chestKeys = {pool - earned, addClamped(c.state.chestKeys.spinKeys, std::uint64_t(earned) * factor),
+    c.state.chestKeys = {pool - earned,
+                         addClamped(c.state.chestKeys.spinKeys, detrix::credit::doubled(earned, isDouble)),
                          std::uint32_t(std::max<std::int64_t>(c.now, 0))};
 
     const std::int32_t previous = c.state.mmr;
@@ -102,7 +98,7 @@ JsonNode creditMatch(RouteContext& c) {
     return JsonObject{{"characterXP", characterXp},
                       {"researchTokensAdded", researchTokens},
                       {"double", isDouble},
-                      {"teamPointsMultiplier", float(multiplier)},
+                      {"teamPointsMultiplier", multiplier},
                       {"winStatus", winStatuses[outcome]},
                       {"dailyQuests", std::move(quests)},
                       {"mmrChange", JsonObject{{"previous", previous}, {"current", c.state.mmr}}},

@@ -169,6 +169,7 @@ struct GameService::State {
     /// Bounds the processors that reported matches take.
     std::counting_semaphore<> matchChecks;
     RefusedReports refusedReports;
+    WitnessedMatches witnessed;
 
     std::int64_t now() const {
         if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
@@ -336,8 +337,9 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
     if (!matchChecks.try_acquire_for(matchCheckWait)) throw NotYetException("busy");
     const std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)> slot(
         &matchChecks, [](std::counting_semaphore<>* slots) { slots->release(); });
+    const auto findWitnessed = [&](const std::string& room) { return witnessed.find(room); };
     return some(checkReportedMatch(body, userId.unsafeGet(), content->matchRules.limits, settings.matchTimeLimitFrames,
-                                   now(), findStart));
+                                   now(), findStart, findWitnessed));
 }
 
 HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
@@ -442,6 +444,8 @@ Option<std::string> GameService::userOfSession(std::string_view sessionToken) {
     if (!found) return None;
     return some(found.unsafeGet().userId);
 }
+
+void GameService::witness(const corvex::WitnessedMatch& match) { state_->witnessed.record(match); }
 
 void GameService::recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies) {
     std::uint64_t batch = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/relay/server/match_witness.h"
 #include "server/base.h"
 #include "server/content/game_content.h"
 #include "server/game/account_limit.h"
@@ -82,6 +83,10 @@ public:
 
     /// For tests: the seconds since the epoch that the rules take for now; 0 for the clock.
     void setNow(std::int64_t seconds);
+
+    /// Keeps what a relay saw of an online match, in place of what it told before of the same room, for the checks of
+    /// the match's reports. Safe on any thread.
+    void witness(const corvex::WitnessedMatch& match);
 
 private:
     struct State;

@@ -20,6 +20,8 @@ constexpr std::int64_t clockTolerancePercent = 2;
 constexpr std::int64_t lateReportSeconds = 30 * 60;
 /// The first step of a match's inputs; a later one is a late joiner's.
 constexpr std::int32_t firstStep = 1;
+/// How long a late joiner's frame may take to reach it, in seconds: on a harsh line one has taken more than ten.
+constexpr std::int32_t lateFrameSeconds = 60;
 constexpr std::int64_t secondsPerHour = 60 * 60;
 constexpr std::array<std::string_view, 3> questNames = {"easy", "medium", "hard"};
 
@@ -78,6 +80,77 @@ void requireAgreeingSlots(RouteContext& c, const StartedMatch& start, const Matc
     }
 }
 
+/// The relay's room of an online match, as its start keeps it; none for a match played on the device.
+Option<std::string> relayRoomOf(const StartedMatch& start) {
+    const JsonObject* matched = start.matched.asObject();
+    const JsonNode* room = matched ? matched->find(relayRoomKey) : nullptr;
+    if (!room || !room->asText()) return None;
+    return some(*room->asText());
+}
+
+/// Why the report of `user` disagrees with what the relay saw of its match, as a refusal's code and reason; none when
+/// it agrees. The relay's record must cover every whole second of the report: until it does the report waits.
+Option<std::pair<std::string, std::string>> witnessRefusal(const ReportedInputs& inputs, const detrix::QGuid& user,
+                                                           const WitnessedMatches::Found& found, std::int32_t rate) {
+    using Refusal = std::pair<std::string, std::string>;
+    const corvex::WitnessedMatch& seen = found.match;
+    if (found.contested)
+        return some(Refusal{"unwitnessed-match", "rooms of other games, versions or times took its relay room's name"});
+    const std::vector<SlotInputs> slots = everySlotInputsOf(inputs);
+    if (slots.size() != seen.slots.size())
+        return some(
+            Refusal{"inputs-differ", format("it holds {0} slots; the relay saw {1}", slots.size(), seen.slots.size())});
+    const std::int32_t reportEnd =
+        slots.empty() ? 0 : slots.front().firstSecond + std::int32_t(slots.front().digests.size());
+    if (seen.endSecond() < reportEnd) {
+        if (seen.ended || seen.truncated)
+            return some(Refusal{
+                "inputs-differ",
+                format("it holds inputs up to second {0}; the relay saw them up to {1}", reportEnd, seen.endSecond())});
+        return some(Refusal{"match-not-witnessed",
+                            format("the relay has told of its match up to second {0}, and its inputs go on to {1}",
+                                   seen.endSecond(), reportEnd)});
+    }
+    const std::int32_t firstTick = inputs.ticks.empty() ? firstStep : inputs.ticks.front().tick;
+    const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
+    Option<std::size_t> ownSlot;
+    for (std::size_t slot = 0; slot < seen.slots.size(); ++slot) {
+        const corvex::WitnessedSlot& witnessed = seen.slots[slot];
+        const auto differs = slots[slot].firstDifference({{}, witnessed.firstSecond, witnessed.digests});
+        if (differs)
+            return some(
+                Refusal{"inputs-differ",
+                        format("its inputs of slot {0} differ from the relay's from second {1}", slot, differs.get())});
+        const bool owned = slot < owners.size() && owners[slot];
+        if (witnessed.clientId.empty()) {
+            if (owned)
+                return some(Refusal{"inputs-differ", format("it holds a join in slot {0}, which nobody took", slot)});
+            continue;
+        }
+        detrix::QGuid holder;
+        if (!detrix::QGuid::tryParseAllocating(witnessed.clientId, holder))
+            return some(Refusal{"inputs-differ", format("the relay saw slot {0} taken by no player", slot)});
+        if (owned && owners[slot].unsafeGet().userId != holder)
+            return some(Refusal{"inputs-differ", format("its join in slot {0} is not that of {1}, who took it", slot,
+                                                        witnessed.clientId)});
+        // A join that the report's ticks cover must be in them.
+        if (!owned && witnessed.joinedTick >= firstTick)
+            return some(Refusal{"inputs-differ", format("it holds no join of {0}, who took slot {1} at step {2}",
+                                                        witnessed.clientId, slot, witnessed.joinedTick)});
+        if (holder == user) ownSlot = some(slot);
+    }
+    if (!ownSlot) return some(Refusal{"inputs-differ", "the relay saw the player take no slot"});
+    // A late joiner, or one that came back, starts from another's frame, fixed before it took its slot: its steps
+    // begin at most as much earlier as a frame takes to come on a bad line.
+    const std::int32_t joinedAt = seen.slots[ownSlot.get()].rejoinedTick;
+    if (firstTick > firstStep &&
+        (joinedAt <= firstStep || firstTick > joinedAt || joinedAt - firstTick > lateFrameSeconds * rate))
+        return some(Refusal{"not-joined-late",
+                            format("its inputs begin at step {0}; the relay saw the player take its slot at step {1}",
+                                   firstTick, joinedAt)});
+    return None;
+}
+
 Option<std::int64_t> integerOf(const JsonNode& node) {
     if (const auto unsignedValue = node.asUnsigned(); unsignedValue && unsignedValue.get() <= INT64_MAX)
         return some(std::int64_t(unsignedValue.get()));
@@ -116,6 +189,13 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
     for (const JsonMember& member : fields.members()) {
         if (member.Key != "nonce" && member.Key != "sessionMode") kept.set(member.Key, member.Value);
     }
+    // The same for every player of the match, as the rest is.
+    const JsonObject* mode =
+        fields.members().find("sessionMode") ? fields.members().find("sessionMode")->asObject() : nullptr;
+    const JsonNode* room = mode ? mode->find("roomId") : nullptr;
+    const JsonNode* type = mode ? mode->find("type") : nullptr;
+    if (room && room->asText() && type && type->asText() && *type->asText() == "online")
+        kept.set(std::string(relayRoomKey), *room);
     return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
 }
 
@@ -160,9 +240,10 @@ bool sameResults(const JsonNode& a, const JsonNode& b) {
     return true;
 }
 
-MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
-                              std::int32_t timeLimitFrames, std::int64_t now,
-                              const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart) {
+MatchCheck checkReportedMatch(
+    const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
+    std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
+    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed) {
     const std::string& text = body.text("inputs");
     const JsonNode& claimed = body.object("results").members();
     const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
@@ -190,6 +271,13 @@ MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId,
                               lastStep, start.unsafeGet().startedOn, now),
                        userId, nonceHash);
 
+    if (const auto room = relayRoomOf(start.unsafeGet())) {
+        const auto witnessed = findWitnessed(room.get());
+        if (!witnessed)
+            return refused("match-not-witnessed", "the relay has not told of its match yet", userId, nonceHash);
+        if (const auto refusal = witnessRefusal(inputs, user, witnessed.get(), rate))
+            return refused(refusal.get().first, refusal.get().second, userId, nonceHash);
+    }
     MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
     check.slots = slotInputsOf(inputs);
     if (check.slots.size() < 2) check.slots.clear();
@@ -223,11 +311,13 @@ StartedMatch requireCreditable(RouteContext& c) {
     if (!c.check || !c.matches) fail<InvalidOperationException>("A match report runs without its check.");
     const MatchCheck& check = *c.check;
     const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
-    if (check.refusal == "match-not-checked" && start) {
+    if ((check.refusal == "match-not-checked" || check.refusal == "match-not-witnessed") && start) {
         const std::int64_t until = start.unsafeGet().startedOn +
                                    longestMatchSeconds(c.content.matchRules.limits, c.settings.matchTimeLimitFrames) +
                                    lateReportSeconds;
-        if (c.now > until) refuse(c.userId, "unverifiable-match", check.reason + ", long after its end");
+        if (c.now > until)
+            refuse(c.userId, check.refusal == "match-not-witnessed" ? "unwitnessed-match" : "unverifiable-match",
+                   check.reason + ", long after its end");
         logLine(LogSeverity::Info, format("Held back the match report of {0}: {1}", c.userId, check.reason));
         throw NotYetException(check.refusal);
     }

@@ -8,6 +8,7 @@
 #include "server/content/json_fields.h"
 #include "server/game/match_limits.h"
 #include "server/game/rules.h"
+#include "server/game/witnessed_matches.h"
 #include "server/playback/match_playback.h"
 #include "server/playback/slot_inputs.h"
 #include "server/store/started_matches.h"
@@ -63,25 +64,34 @@ private:
     std::map<std::string, Used, std::less<>> used_;
 };
 
-/// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash.
+/// The member of a started match's message that names the relay room of an online match.
+constexpr std::string_view relayRoomKey = "relayRoom";
+
+/// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash, and of its
+/// session mode only the relay room of an online match, under `relayRoomKey`.
 StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
 
 /// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", plays it from
 /// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs too long to have
 /// been played by `now` are refused before they are played; inputs that begin after the match did are compared with
-/// what the match gave in another player's report instead. Throws `FieldException` for a body without "inputs" or
-/// "results".
-MatchCheck checkReportedMatch(const JsonFields& body, const std::string& userId, const MatchLimits& limits,
-                              std::int32_t timeLimitFrames, std::int64_t now,
-                              const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart);
+/// what the match gave in another player's report instead. The inputs of an online match must agree with what its
+/// relay saw, which `findWitnessed` gives by room: every slot's inputs of each whole second, each join that they
+/// cover, and a late start only for a player that the relay saw join late ("inputs-differ", "not-joined-late"); while
+/// the relay has not told of all of them the report is "match-not-witnessed". Throws `FieldException` for a body
+/// without "inputs" or "results".
+MatchCheck checkReportedMatch(
+    const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
+    std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
+    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed);
 
 /// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
 /// real time, no other credited match of the player's was under way meanwhile and the inputs it holds of each other
 /// player's slot agree with that player's own credited report, where there is one ("inputs-differ"); then marks the
 /// start credited and keeps what the match gave for its other players, and the report's slots. An earlier credited
 /// report whose inputs of this player's slot differ from this one's is logged: it can no longer be refused. Each
-/// refusal is logged and throws `RefusedException` with its code; that of a late joiner's report before any other
-/// throws `NotYetException` until the match is long over. Gives the start as it was before it was credited.
+/// refusal is logged and throws `RefusedException` with its code; that of a late joiner's report before any other,
+/// or of a report that its relay has not told of yet, throws `NotYetException` until the match is long over. Gives the
+/// start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
 
 /// Refuses with "quests-differ" a report that claims more progress for one of the player's open quests than the

@@ -1,6 +1,6 @@
 #include "server/playback/slot_inputs.h"
 
-#include "sim/values/byte_tools.h"
+#include "platform/relay/server/match_witness.h"
 
 namespace server {
 
@@ -35,43 +35,38 @@ std::vector<std::uint64_t> SlotInputs::digestsOf(std::span<const std::uint8_t> b
     return digests;
 }
 
-std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs) {
+std::vector<SlotInputs> everySlotInputsOf(const ReportedInputs& inputs) {
     std::vector<SlotInputs> slots;
     if (inputs.ticks.empty()) return slots;
     const std::int32_t first = inputs.ticks.front().tick, last = inputs.ticks.back().tick;
     // Whole seconds only: the first and last may hold steps that another report lacks.
     const std::int32_t firstSecond = (first + SlotInputs::stepsPerDigest - 1) / SlotInputs::stepsPerDigest;
     const std::int32_t endSecond = (last + 1) / SlotInputs::stepsPerDigest;
-    const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
-    for (std::size_t slot = 0; slot < owners.size(); ++slot) {
-        if (!owners[slot]) continue;
-        SlotInputs own{owners[slot].unsafeGet().userId, firstSecond, {}};
-        std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t slot = 0; slot < std::size_t(inputs.ticks.front().playerCount); ++slot) {
+        SlotInputs own{{}, firstSecond, {}};
         for (std::int32_t second = firstSecond; second < endSecond; ++second) {
             bytes.clear();
             for (std::int32_t step = second * SlotInputs::stepsPerDigest;
-                 step < (second + 1) * SlotInputs::stepsPerDigest; ++step) {
-                const lockstep::DeterministicTickInput& input = inputs.ticks[std::size_t(step - first)].inputs[slot];
-                // Sizes before contents, so that no two inputs write the same bytes. An absent player's input has
-                // no data on the line: each client holds whatever it last had there.
-                const bool absent = lockstep::hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent);
-                const lockstep::ByteView data = absent ? lockstep::ByteView() : input.data.bytes();
-                bytes.push_back(std::uint8_t(input.flags));
-                bytes.push_back(std::uint8_t(data.size()));
-                bytes.insert(bytes.end(), data.begin(), data.end());
-                const lockstep::ByteView message = input.messageBytes();
-                bytes.push_back(std::uint8_t(message.size() >> 8));
-                bytes.push_back(std::uint8_t(message.size()));
-                bytes.insert(bytes.end(), message.begin(), message.end());
-            }
-            const auto digest = detrix::CryptoHash::sha256(bytes);
-            std::uint64_t first8 = 0;
-            for (std::size_t k = 0; k < 8; ++k) first8 = first8 << 8 | digest[k];
-            own.digests.push_back(first8);
+                 step < (second + 1) * SlotInputs::stepsPerDigest; ++step)
+                corvex::appendStepBytes(bytes, inputs.ticks[std::size_t(step - first)].inputs[slot]);
+            own.digests.push_back(corvex::digestOf(bytes));
         }
         slots.push_back(std::move(own));
     }
     return slots;
+}
+
+std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs) {
+    std::vector<SlotInputs> slots = everySlotInputsOf(inputs);
+    const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
+    std::vector<SlotInputs> owned;
+    for (std::size_t slot = 0; slot < slots.size() && slot < owners.size(); ++slot) {
+        if (!owners[slot]) continue;
+        slots[slot].owner = owners[slot].unsafeGet().userId;
+        owned.push_back(std::move(slots[slot]));
+    }
+    return owned;
 }
 
 } // namespace server

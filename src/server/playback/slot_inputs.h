@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/relay/server/match_witness.h"
 #include "server/playback/reported_inputs.h"
 
 namespace server {
@@ -9,8 +10,8 @@ namespace server {
 /// The inputs of one player's slot as one report of a match holds them, a digest for each whole second of its steps,
 /// so that two reports of the same match can be compared without either kept whole.
 struct SlotInputs {
-    /// Steps that one digest covers: a second at the match's rate.
-    static constexpr std::int32_t stepsPerDigest = 30;
+    /// Steps that one digest covers: a second at the match's rate, as the relay digests them.
+    static constexpr std::int32_t stepsPerDigest = corvex::stepsPerDigest;
 
     /// The player whose join the slot holds.
     detrix::QGuid owner;
@@ -28,6 +29,9 @@ struct SlotInputs {
     static std::vector<std::uint64_t> digestsOf(std::span<const std::uint8_t> bytes);
 };
 
+/// The inputs of every slot, in the order of the slots, their owners left empty: the digests of each whole second
+/// as the relay makes them of the ticks it fixed.
+std::vector<SlotInputs> everySlotInputsOf(const ReportedInputs& inputs);
 /// The inputs of each slot that a player joined, in the order of the slots: a slot without a join, or with joins of
 /// two players, has none.
 std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs);

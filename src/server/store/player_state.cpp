@@ -8,6 +8,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/content/json_fields.h"
+#include "sim/values/match_credit.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -76,9 +77,7 @@ JsonNode ChestKeys::toJson() const {
 }
 
 std::uint32_t ChestKeys::poolAt(std::int64_t now, std::uint32_t cap, double perSecond) const {
-    const double gained = std::nearbyint(perSecond * double(now - std::int64_t(lastChange)));
-    const double sum = std::clamp(double(poolKeys) + gained, 0.0, double(std::numeric_limits<std::uint32_t>::max()));
-    return std::min(cap, std::uint32_t(sum));
+    return detrix::credit::poolKeysAt(poolKeys, now - std::int64_t(lastChange), perSecond, cap);
 }
 
 JsonNode DailyQuest::toJson() const {

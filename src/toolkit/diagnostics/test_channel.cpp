@@ -279,6 +279,8 @@ JsonObject stateNow() {
         fields.set("name", JsonNode(label.path));
         rectFields(fields, label.rect);
         fields.set("text", JsonNode(label.text));
+        // Two decimals: a fade's every frame would otherwise make a new state line.
+        fields.set("alpha", JsonNode(std::round(label.alpha * 100) / 100));
         texts.push_back(JsonNode(std::move(fields)));
     }
     JsonObject state;

@@ -21,10 +21,10 @@
 /// control readers), as {"name": its path, "x", "y", "width", "height": its rectangle in window pixels from the top
 /// left, "pressX", "pressY": where a press reaches it (its centre unless that is covered), "text": the labels inside,
 /// "highlighted": a tutorial's highlight lies over it}, "texts": each label shown, as {"name", "x", "y", "width",
-/// "height", "text"}, and "panels": each node called "Panel" that a shown control stands in (a popup's), as {"name",
-/// "x", "y", "width", "height"}; then each part that the layers above set or read (`setStatePart`, `addStatePart`), by
-/// its key.
-/// An event line holds "event", its name, and its own fields; events are written as they happen.
+/// "height", "text", "alpha": how opaque it is drawn, 0 to 1, to two decimals}, and "panels": each node called "Panel"
+/// that a shown control stands in (a popup's), as {"name", "x", "y", "width", "height"}; then each part that the layers
+/// above set or read (`setStatePart`, `addStatePart`), by its key. An event line holds "event", its name, and its own
+/// fields; events are written as they happen.
 namespace vrk::TestChannel {
 
 /// Opens the channel onto the file, emptied first; throws `InvalidOperationException` naming it when it cannot be

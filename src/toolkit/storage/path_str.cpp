@@ -15,6 +15,11 @@ const ISerializedRW<PathStr>& PathStr::serializedRW() {
     return rw;
 }
 
+const ComparerPtr<PathStr>& PathStr::pathComparer() {
+    static const auto& comparer = immortal(ComparerPtr<PathStr>(std::make_shared<PathRelationalComparer>()));
+    return comparer;
+}
+
 PathStr PathStr::operator/(std::string_view right) const {
     return right.empty() ? *this : PathStr((fs::path(path_) / right).string());
 }

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "core/comparers/comparer.h"
 #include "core/data/forward.h"
+#include "core/text/utf8.h"
 #include "toolkit/base.h"
 
 namespace vrk {
@@ -14,6 +16,13 @@ public:
     explicit PathStr(std::string path);
     static PathStr a(std::string path) { return PathStr(std::move(path)); }
     static const ISerializedRW<PathStr>& serializedRW();
+
+    /// Orders paths as `CompareTo` does.
+    class PathRelationalComparer final : public Comparer<PathStr> {
+    public:
+        int Compare(const PathStr& x, const PathStr& y) const override { return x.CompareTo(y); }
+    };
+    static const ComparerPtr<PathStr>& pathComparer();
 
     const std::string& path() const { return path_; }
     operator const std::string&() const { return path_; }
@@ -34,8 +43,10 @@ public:
     }
     PathStr toAbsolute() const;
 
-    auto operator<=>(const PathStr&) const = default;
-    int CompareTo(const PathStr& other) const { return path_.compare(other.path_); }
+    bool operator==(const PathStr&) const = default;
+    std::strong_ordering operator<=>(const PathStr& other) const { return CompareTo(other) <=> 0; }
+    /// Ordinal by UTF-16 units and case-sensitive, as on every platform the paths are shared with.
+    int CompareTo(const PathStr& other) const { return utf8::compareUtf16(path_, other.path_); }
     std::int32_t GetHashCode() const { return hashOf(path_); }
 
 private:

@@ -22,11 +22,12 @@ std::string TimingData::durationStr() const {
 }
 
 FrameTimingScope::~FrameTimingScope() {
-    Debug::guarded([this] { Dispose(); });
+    if (!disposed_) Debug::guarded([this] { Dispose(); });
 }
 
 void FrameTimingScope::Dispose() {
-    if (ITiming* timing = std::exchange(timing_, nullptr)) timing->closeScope();
+    disposed_ = true;
+    timing_->closeScope();
 }
 
 void Timing::openScope(std::string_view name) {

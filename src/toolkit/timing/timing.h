@@ -41,17 +41,19 @@ public:
     auto scoped(std::string_view name, F&& body);
 };
 
-/// An open scope, closed by `Dispose` or at the end of the block.
+/// An open scope, closed at the end of the block unless `Dispose` closed it first.
 class [[nodiscard]] FrameTimingScope {
 public:
     FrameTimingScope(ITiming& timing, std::string_view name) : timing_(&timing) { timing.openScope(name); }
     FrameTimingScope(const FrameTimingScope&) = delete;
     ~FrameTimingScope();
 
+    /// Closes the timing's innermost scope, on every call: a second call closes the scope around this one.
     void Dispose();
 
 private:
     ITiming* timing_;
+    bool disposed_ = false;
 };
 
 inline FrameTimingScope ITiming::frameScope(std::string_view name) { return {*this, name}; }

@@ -62,5 +62,15 @@ TEST(Deque, ExplainsMisuse) {
     EXPECT_THAT(target, testing::ElementsAre(0, 1, 2));
 }
 
+TEST(Deque, InsertGrowsBeforeItChecksItsIndex) {
+    Deque<int> deque(std::vector{1, 2, 3, 4});
+    ASSERT_TRUE(deque.IsFull());
+    EXPECT_THROW(deque.Insert(5, 9), IndexOutOfRangeException);
+    EXPECT_EQ(deque.Capacity(), 8);
+    EXPECT_EQ(support::items(deque), std::vector({1, 2, 3, 4}));
+    EXPECT_THROW(deque.InsertRange(9, std::vector{9, 9, 9, 9, 9}), IndexOutOfRangeException);
+    EXPECT_EQ(deque.Capacity(), 8);
+}
+
 } // namespace
 } // namespace qel::lib

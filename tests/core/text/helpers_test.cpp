@@ -51,6 +51,17 @@ TEST(Utf8, ReplacesMalformedBytes) {
     EXPECT_EQ(utf8::fromUtf16(u"😀\xD800"), "😀\uFFFD");
 }
 
+TEST(Utf8, ComparesByUtf16Units) {
+    const std::tuple<std::string, std::string, int> cases[] = {
+        {"a", "a", 0},       {"", "a", -1},  {"B", "a", -1},         {"ab", "a", 1},          {"x\uFF5E", "x😀", 1},
+        {"😀", "\uE000", -1}, {"😀", "😁", -1}, {"é\uFF5Ez", "é😀a", 1}, {"\xE2\x82", "\xE2", 1}, {"\xE2", "\xE2\x82", -1},
+    };
+    for (const auto& [a, b, order] : cases) {
+        EXPECT_EQ(utf8::compareUtf16(a, b), order) << a << " " << b;
+        EXPECT_EQ(utf8::compareUtf16(b, a), -order) << a << " " << b;
+    }
+}
+
 TEST(Utf8, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(utf8::trim("\u00A0 a é\u3000\n"), "a é");
     EXPECT_FALSE(exts::StringExts::isEmpty(" \u2003"));

@@ -84,6 +84,20 @@ TEST(Either, ChainsStopAtTheFirstLeft) {
     EXPECT_EQ(Result("ab").fold([](const string&) { return "left"; }, [](int n) { return toText(n); }), "left");
 }
 
+TEST(Either, AnEnumeratorWalksItsOwnCopyOfTheRightValueOnce) {
+    Result source(5);
+    auto first = source.GetEnumerator(), second = source.GetEnumerator();
+    source = Result("gone");
+    EXPECT_EQ(first.either(), Result(5));
+    ASSERT_TRUE(first.MoveNext());
+    EXPECT_EQ(first.Current(), 5);
+    EXPECT_FALSE(first.MoveNext());
+    EXPECT_TRUE(second.MoveNext()) << "each enumerator reads for itself";
+    auto left = source.GetEnumerator();
+    EXPECT_EQ(left.either(), Result("gone"));
+    EXPECT_FALSE(left.MoveNext());
+}
+
 TEST(Either, TheWrongSideNamesBoth) {
     const auto refuses = [](const char* text) { return ThrowsMessage<WrongEitherSideException>(StrEq(text)); };
     EXPECT_THAT([] { Result(3).leftOrThrow(); }, refuses("Expected to have Left(string), but had Right(3)."));

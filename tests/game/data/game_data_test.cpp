@@ -145,6 +145,44 @@ TEST_F(GameData, QuestsReadAsEnglish) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("not found!")));
 }
 
+TEST_F(GameData, EachQuestKindHasItsIcon) {
+    using namespace ConcreteDailyQuestType;
+    using enum StandardQuestType;
+    const auto& icons = GameConfigAsset::instance()->dailyQuestsIcons;
+    const auto quest = [](Kind kind) { return DailyQuest{None, 1, a(std::move(kind))}; };
+    const auto standard = [&](StandardQuestType type) { return quest(WithoutParams{type}); };
+    const auto kestrum = [&](KestrumStandardQuestType type) { return quest(WithoutParams{type}); };
+    const auto character = GameConfigAsset::instance()->tutorial.startingCharacter->guid;
+    const std::pair<std::vector<DailyQuest>, Handle<Sprite>> cases[] = {
+        {{standard(KillEnemies), standard(KillBombHolder), standard(KillFlagHolder), standard(KillRingHolder),
+          standard(KillEnemyNearPayload)},
+         icons.kill},
+        {{standard(DealDamage), standard(DealDamageWithMelee), standard(PunchEnemy), standard(DealDamageWithBMan),
+          standard(DealDamageWithTurret), quest(KillEnemiesWith{}), quest(DealDamageWith{})},
+         icons.dealDamage},
+        {{standard(CollectArmor), standard(ReturnFlags)}, icons.collect},
+        {{standard(FreezeEnemies)}, icons.effectFreeze},
+        {{standard(StunEnemies)}, icons.effectShock},
+        {{standard(SetEnemiesOnFire)}, icons.effectFire},
+        {{standard(DeliverBombs), standard(DeliverFlags)}, icons.deliver},
+        {{standard(HoldHarvestTokens), standard(MovePayload), kestrum(KestrumStandardQuestType::GainScore),
+          quest(PlayGameMode{TeamGameMode::Payload})},
+         icons.score},
+        {{kestrum(KestrumStandardQuestType::WinGame), quest(WinGameMode{TeamGameMode::Harvest}),
+          quest(PlayWithCharacter{character})},
+         icons.win},
+    };
+    std::vector<Handle<Sprite>> distinct;
+    for (const auto& [quests, icon] : cases) {
+        ASSERT_TRUE(icon);
+        if (std::ranges::find(distinct, icon) == distinct.end()) distinct.push_back(icon);
+        for (const auto& daily : quests) EXPECT_EQ(icons.find(daily), icon) << DailyQuestExts::toString(daily);
+    }
+    EXPECT_EQ(distinct.size(), 9u) << "the nine icons are told apart";
+    EXPECT_THROW((void)icons.find(standard(static_cast<StandardQuestType>(200))), ArgumentOutOfRangeException);
+    (void)takeErrors();
+}
+
 TEST_F(GameTest, EachTipIsShownOnce) {
     const auto tips = Resources::require<GameTipsSO>("data/tips");
     tips->showFor = qel::lib::Duration(50);

@@ -1,5 +1,6 @@
 #include "../support/board_samples.h"
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "game/data/assets/game_config_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
@@ -213,6 +214,39 @@ TEST_F(ReplaysTest, AReplayOfAnUnknownMapIsSkippedAndAFailedListLeavesThePopupEm
     EXPECT_EQ(takeErrors().size(), 1u);
     EXPECT_FALSE(backing->loadingStates.states[0].sceneNode->activeSelf());
     EXPECT_EQ(shownButtons(), 0);
+}
+
+// The panel is as tall as what it holds: the line while the list is asked for, one plate on a short panel, the line
+// that says none is featured, and a long list in the panel's full height, past which it scrolls.
+TEST_F(ReplaysTest, ThePanelIsAsTallAsWhatItHolds) {
+    const SceneNode& panel = *backing->list->node().parent();
+    const auto heightOf = [this](const SceneNode& node) {
+        Layout::rebuildNow(*testing::topOf(Handle<SceneNode>(&backing->node()))->getComponent<RectTransform>());
+        return RectTransform::of(node)->rect().height;
+    };
+    // The title's band above, the margin below.
+    constexpr float margins = 150 + 36;
+    const float plate = heightOf(backing->buttonTemplate->node());
+    auto popup = openPopup();
+    EXPECT_LE(heightOf(panel), margins + heightOf(*backing->loadingStates.states[0].sceneNode) + 1) << "loading";
+    promises[0].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(1)));
+    EXPECT_NEAR(heightOf(panel), margins + plate, 1) << "one plate";
+    EXPECT_FALSE(backing->empty->activeSelf());
+    popup->close();
+    step();
+
+    popup = openPopup();
+    promises[1].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(0)));
+    EXPECT_TRUE(backing->empty->activeSelf());
+    EXPECT_NEAR(heightOf(panel), margins + heightOf(*backing->empty), 1) << "none featured";
+    popup->close();
+    step();
+
+    popup = openPopup();
+    promises[2].complete(ReplaysPopup::Init::Reply::Right(testing::featuredReplays(8)));
+    const float full = heightOf(panel);
+    EXPECT_GT(heightOf(backing->listContent->node()), heightOf(backing->list->node())) << "eight plates scroll";
+    EXPECT_NEAR(full, 860, 1) << "the panel's full height";
 }
 
 TEST_F(ReplaysTest, AClickShowsTheButtonsLoadingLookAndPlaysTheReplayAFrameLater) {

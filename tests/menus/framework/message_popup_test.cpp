@@ -80,18 +80,25 @@ TEST_F(MessagePopupTest, ThePanelIsAsTallAsWhatItShows) {
                       .confirmButton = some(button("OPEN", order))},
                      true});
     cases.push_back({{.message = "Icon", .iconBottom = some(Resources::require<Sprite>("art/white"))}, true});
+    // The thanks after a player's feedback and the want of battle tokens: a line and its info, with no button.
+    cases.push_back({{.message = "Thank you!", .info = some(std::string("We read every message."))}, true});
+    cases.push_back({{.message = "You need 1 more battle tokens to spin the wheel!",
+                      .info = some(std::string("Play the game to get more battle tokens."))},
+                     true});
     std::vector<float> heights;
     for (auto& [settings, foot] : cases) {
         SCOPED_TRACE(settings.message);
         show(settings);
         const SceneNode& panel = popup->messagePanel->node();
         EXPECT_EQ(popup->foot->activeSelf(), foot);
-        // What shows: the message's lines and each shown part of the foot.
+        // What shows: the message's lines and each shown part of the foot; the row of buttons only with a button.
         const float height = heightOf(panel);
         float content = popup->messageText->preferredHeight();
+        const Handle<SceneNode> buttons = popup->okButton->parent();
+        const bool aButton = settings.confirmButton.isSome() || settings.secondButton.isSome();
         if (foot) {
             for (const auto& part : popup->foot->children())
-                if (part->activeSelf()) content += heightOf(*part);
+                if (part->activeSelf() && (part != buttons || aButton)) content += heightOf(*part);
         }
         EXPECT_GE(height, content);
         EXPECT_LE(height - content, 56 + 80 + 44 + 2 * 24 + 1) << "no more than the margins round what shows";

@@ -121,6 +121,29 @@ TEST_F(SettingsTest, EachPagesCardIsAsTallAsItsRows) {
     EXPECT_GT(heightOf("Controls/List/Content"), sound);
 }
 
+// Every row of every page shows at once inside its page at 16:9, the window's shape with the least height for its
+// width, on a desktop and on a phone: a row that only a scroll brings up has no cue that it is there.
+TEST_F(SettingsTest, EveryPagesRowsShowWithoutAScroll) {
+    for (const auto& build : {desktop, phone}) {
+        SCOPED_TRACE(build.isMobile ? "phone" : "desktop");
+        const auto screen = openScreen(build);
+        const auto pages = backing->node().find("Panel/Pages");
+        for (const std::string page : {"Sound", "Controls", "Display", "Account", "Links"}) {
+            SCOPED_TRACE(page);
+            const auto list = pages->find(page + "/List");
+            list->parent()->setActive(true);
+            Layout::rebuildNow(*testing::topOf(pages)->getComponent<RectTransform>());
+            const auto content = list->find("Content");
+            int rows = 0;
+            for (const auto& row : content->children()) rows += row->activeSelf();
+            EXPECT_GT(rows, 0);
+            EXPECT_LE(RectTransform::of(*content)->rect().height, RectTransform::of(*list)->rect().height)
+                << rows << " rows";
+            list->parent()->setActive(false);
+        }
+    }
+}
+
 TEST_F(SettingsTest, TheInterfaceScaleHasThreeStepsAndAnUnknownScaleReadsNormal) {
     settings.inGameInterfaceScale.setValue(0.6f);
     const auto screen = openScreen(desktop);

@@ -39,6 +39,11 @@ TEST_F(ShopTest, BuildsEveryGroupWithItsEntriesAndAnEmptyGemsGroup) {
     const std::vector<std::string> titles{"Gems", "Gold", "Vials", "T-Shirts", "Boosters"};
     for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(screen->groups()[i]->title()->text(), titles[i]);
     EXPECT_TRUE(screen->entries(0).empty());
+    // With no gem pack to sell, the gems' group says where gems come from, and only that group.
+    ASSERT_TRUE(screen->groups()[0]->empty());
+    EXPECT_TRUE(screen->groups()[0]->empty()->node().activeInHierarchy());
+    EXPECT_THAT(screen->groups()[0]->empty()->text(), ::testing::HasSubstr("level rewards"));
+    for (std::size_t i = 1; i < titles.size(); ++i) EXPECT_FALSE(screen->groups()[i]->empty()->node().activeSelf());
 
     const auto gold = screen->entries(1);
     ASSERT_EQ(gold.size(), 3u);

@@ -172,6 +172,30 @@ TEST_F(SocialTest, TheSearchWaitsForQuietTypingAndBackLeadsToTheMainScreen) {
               ScreenEvents::SimpleButton::Type::Battle);
 }
 
+// The screen opens where a waiting friend request is: left on the search while one waits, it comes back on the
+// friends' list, whose tab shows selected; without one it comes back where the player left it.
+TEST_F(SocialTest, TheScreenOpensOnTheFriendsListWhileARequestWaitsThere) {
+    struct Case {
+        IFriendStatus status;
+        bool backOnTheSearch;
+    };
+    for (const auto& [status, backOnTheSearch] :
+         {Case{FriendStatus::InvitationPendingIncoming{}, false}, Case{FriendStatus::Online{}, true}}) {
+        SCOPED_TRACE(backOnTheSearch ? "no request" : "a request waits");
+        const auto screen =
+            openScreen(ImmutableList<FriendWithStatus>({friendNamed(1, some(std::string("ann")), status)}));
+        screen->onEnter();
+        nextFrame();
+        click(Handle<SceneNode>(&screenBacking->tabAddFriends->node()));
+        EXPECT_TRUE(screen->inAddFriendsRx.value()) << "the player's choice holds while the screen shows";
+        screen->onLeave();
+        screen->onEnter();
+        EXPECT_EQ(screen->inAddFriendsRx.value(), backOnTheSearch);
+        EXPECT_EQ(screenBacking->searchPanel->activeSelf(), backOnTheSearch);
+        screen->onLeave();
+    }
+}
+
 TEST_F(SocialTest, OnlyTheLastQuietSearchGoesOutAndItsHitsShowHowTheyStandToThePlayer) {
     using testing::FakeFriends;
     using S = AddFriendUserStatus;

@@ -4,6 +4,7 @@
 #include "../support/menu_test.h"
 #include "core/json/config.h"
 #include "game/data/database/kestrum_db.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 
 namespace menus {
 namespace {
@@ -121,6 +122,11 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     EXPECT_EQ(screen->dots[1]->color(), screen->dotInactive);
     runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
     EXPECT_TRUE(screen->confirmX2Button->activeSelf());
+    // A press elsewhere, refused while the reward waits, is answered by the line under the buttons.
+    ASSERT_TRUE(screen->collectFirstHint);
+    EXPECT_FALSE(screen->collectFirstHint->activeInHierarchy());
+    EXPECT_FALSE(events.push(toEvent(ScreenEvents::SimpleButton::Type::Armory)));
+    EXPECT_TRUE(screen->collectFirstHint->activeInHierarchy());
 
     // A refused push keeps both buttons; an accepted one hides them and waits for the doubling.
     waiting.setValue(true);
@@ -133,6 +139,7 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     click(screen->confirmX2Button);
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_FALSE(screen->confirmButton->activeSelf());
+    EXPECT_FALSE(screen->collectFirstHint->activeSelf()) << "gone with the buttons";
     EXPECT_FALSE(screen->confirmX2Button->activeSelf());
     shown->rewardDoubled();
     runUntil([&] { return done.isSome(); });
@@ -171,6 +178,10 @@ TEST_F(SpinWheelScreenTest, EachKindOfRewardShowsItsPictureAndCountsOnItsOwnCoun
         runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
         ASSERT_TRUE(c.picture);
         EXPECT_EQ(screen->overlayImage->sprite(), c.picture);
+        // Each card's amount is drawn, not only the first's: the card that went before faded it out.
+        step(20, 1 / 30.f);
+        EXPECT_GT(kestrum::drawnAlpha(*screen->overlayRewardCount), 0.99f);
+        EXPECT_GT(kestrum::drawnAlpha(*root()->find("Overlay/Shade")->getComponent<Image>()), 0.5f);
         nextFrame();
         click(screen->confirmButton);
         runUntil([&] { return done.isSome(); });

@@ -195,8 +195,17 @@ TEST_F(GameConfigTest, ShopSlotsAndItems) {
     }
     EXPECT_EQ(weapons, 1);
     EXPECT_EQ(others, 1);
+    match(None);
+    EXPECT_EQ(weapons + others, 2);
+    const auto kind = [](const Option<ConcreteShopOffer>& offer) {
+        const auto named = [](const char* name) { return [name](const auto&) { return std::string(name); }; };
+        return ConcreteShopOfferMatcher::match(offer, named("skin part"), named("character"), named("weapon"),
+                                               named("skin tokens"), named("research tokens"), named("soft currency"));
+    };
+    EXPECT_EQ(kind(shop.offers[1]), "soft currency");
+    EXPECT_EQ(kind(shop.offers[2]), "weapon");
     try {
-        match(None);
+        (void)kind(None);
         ADD_FAILURE() << "an empty slot has no kind";
     } catch (const ArgumentOutOfRangeException& e) {
         EXPECT_EQ(e.message(), "Should never reach this");

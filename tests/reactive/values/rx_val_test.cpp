@@ -83,6 +83,28 @@ TEST_F(RxValTest, FlatMapFollowsOnlyTheCurrentInnerValue) {
     EXPECT_EQ(heard(), "2 3 4");
 }
 
+TEST_F(RxValTest, AThrowingMapperOrZipperStopsFollowingOnlyTheSourceThatDeliveredIt) {
+    const auto throwing = [] { return [](int) -> RxRef<int> { fail("boom"); }; };
+    EXPECT_THROW((void)a.flatMap(throwing()), Exception);
+    EXPECT_THROW((void)RxValOps::zip(a, b, [](int, int) -> int { fail("boom"); }), Exception);
+    EXPECT_EQ(a.subscribers() + b.subscribers(), 0) << "a failed start subscribes nothing";
+
+    listen(a.flatMap([&](int n) { return n == 2 ? throwing()(n) : b; }), "f");
+    listen(RxValOps::zip(a, b,
+                         [](int x, int y) {
+                             if (x == 2 && y == 2) fail("boom");
+                             return x * 10 + y;
+                         }),
+           "z");
+    a.setValue(2);
+    EXPECT_THAT(log.takeErrors(), testing::SizeIs(2));
+    // The flat map followed b before it failed and now follows nothing; the zip still follows b.
+    b.setValue(5);
+    a.setValue(3);
+    b.setValue(6);
+    EXPECT_EQ(heard(), "f2 z12 z25 z36");
+}
+
 TEST_F(RxValTest, OptionalValues) {
     const RxRef<Option<int>> source, inner(some(5));
     listen(RxValOps::optMap(source, [](int n) { return -n; }), "m");

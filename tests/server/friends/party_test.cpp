@@ -92,6 +92,21 @@ TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     EXPECT_EQ(textAt(failed, "reason"), "inviter-offline");
 }
 
+TEST(FriendService, APlayerInvitesOnlyAFriend) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    // Both online, but not friends: the request is confirmed and goes no further.
+    alpha.send("invite-to-party", {{"msgId", msgId(3)}, {"userId", bravo.id}});
+    alpha.expectConfirmation(3);
+    bravo.accept(alpha);
+    const JsonNode failed = bravo.expect("join-party-failed");
+    EXPECT_EQ(textAt(failed, "invitationFrom"), alpha.id);
+    EXPECT_EQ(textAt(failed, "reason"), "party-doesnt-exist");
+    alpha.expectQuiet();
+}
+
 // The clients read a party of at most four: a fifth who accepts is refused, and nobody in the party hears of it.
 TEST(FriendService, APartyOfFourRefusesAFifthMember) {
     ServerFixture fixture(friendOptions());

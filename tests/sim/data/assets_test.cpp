@@ -158,6 +158,23 @@ TEST(DerivedValues, RoundAsTheRulesExpect) {
     EXPECT_THAT(defaults, ElementsAre("easy", "fair", "fair", "hard"));
 }
 
+TEST(DerivedValues, ABodyKeepsItsFirstInitialPositionAndInertia) {
+    auto body =
+        read<AnchorableBodyData>("{position: [1, 2], anchor: [3, 4], mass: 10, shape: {type: Box, extents: [1, 2]}}");
+    const AnchorableBodyData unread = body;
+    EXPECT_EQ(body.initialPosition(), FPVector2(4, 6));
+    EXPECT_EQ(body.inertia(), 5);
+    body.position = {10, 20};
+    body.mass = 20;
+    EXPECT_EQ(body.initialPosition(), FPVector2(4, 6));
+    EXPECT_EQ(body.inertia(), 5);
+    // A copy keeps what was read before it and fills its own otherwise.
+    EXPECT_EQ(AnchorableBodyData(body).initialPosition(), FPVector2(4, 6));
+    AnchorableBodyData moved = unread;
+    moved.anchor = {0, 0};
+    EXPECT_EQ(moved.initialPosition(), FPVector2(1, 2));
+}
+
 TEST(GameConfig, AnUnknownTeamSizeIsLoggedAndCountsAsFour) {
     const support::LogCapture log;
     EXPECT_EQ(read<GameConfig::TeamDeathmatch::TeamSizePointsFor>("_4v4: [7, 1]").get(TeamSize{9}).you, 7);

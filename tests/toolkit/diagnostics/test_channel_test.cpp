@@ -60,7 +60,7 @@ TEST_F(TestChannelTest, WritesEventsAtOnceAndStateWhenItChanges) {
         R"("controls":[{"name":"Root/Go","x":590,"y":310,"width":100,"height":100,"pressX":640,"pressY":360,)"
         R"("text":"GO",)"
         R"("highlighted":false}],"texts":[{"name":"Root/Go/Label","x":590,"y":310,"width":100,)"
-        R"("height":100,"text":"GO"}],"panels":[])";
+        R"("height":100,"text":"GO","alpha":1}],"panels":[])";
     EXPECT_THAT(lines(),
                 ElementsAre(R"({"type":"event","seq":1,"frame":0,"event":"screen","screen":"Main"})",
                             R"({"type":"state","seq":2,"frame":10,)" + go + R"(,"menu":{"screen":"Main"},"count":0})",

@@ -18,6 +18,18 @@ TEST(PathStr, SplitsAndJoins) {
     EXPECT_EQ((path / "/etc").path(), "/etc");
 }
 
+TEST(PathStr, OrdersByUtf16UnitsWithCase) {
+    // U+FF5E is one unit above every surrogate, so it follows U+1F600; by code points it would come first.
+    std::vector<PathStr> paths{PathStr("a/\U0001F600"), PathStr("a/b"), PathStr("a/\uFF5E"), PathStr("A/b")};
+    std::ranges::sort(paths);
+    EXPECT_EQ(paths, (std::vector{PathStr("A/b"), PathStr("a/b"), PathStr("a/\U0001F600"), PathStr("a/\uFF5E")}));
+    const auto& comparer = *PathStr::pathComparer();
+    EXPECT_GT(comparer.Compare(PathStr("a/\uFF5E"), PathStr("a/\U0001F600")), 0);
+    EXPECT_LT(PathStr("A").CompareTo(PathStr("a")), 0);
+    EXPECT_EQ(comparer.Compare(PathStr("a\\b"), PathStr("a/b")), 0);
+    EXPECT_NE(PathStr("a"), PathStr("A"));
+}
+
 TEST(CryptoHash, MatchesThePublishedDigests) {
     using Cryptography::CryptoHash;
     EXPECT_EQ(CryptoHash::calculate("abc", CryptoHash::Kind::MD5).ToString(),

@@ -25,6 +25,19 @@ TEST(Timing, ScopesNestAndAChildsNameIsKeptOnce) {
     EXPECT_THROW(timing.closeScope(), IllegalStateException);
 }
 
+TEST(Timing, EachDisposeOfAScopeClosesTheInnermostAndTheEndOfTheBlockNoMore) {
+    std::vector<std::string> closed;
+    Timing timing([&](const TimingData& data) { closed.push_back(data.scope); });
+    timing.openScope("a");
+    {
+        auto inner = timing.frameScope("b");
+        inner.Dispose();
+        inner.Dispose();
+    }
+    EXPECT_EQ(closed, (std::vector<std::string>{"a.b", "a"}));
+    EXPECT_THROW(timing.closeScope(), IllegalStateException);
+}
+
 TEST(Timing, TheTextGivesAveragesAndShares) {
     const TimingData data{"a", DateTime(), DateTime().addMilliseconds(12), 4, {{"b", Duration(3)}}};
     EXPECT_EQ(data.ToString(), "TimingData[a, 12ms, iters=4, avg iter=3ms, iscopes=[\nb = 3ms (25.00%)\n]]");

@@ -6,6 +6,7 @@
 #include "core/json/collection_parsers.h"
 #include "game/metagame/parsing.h"
 #include "records/matched/parsers.h"
+#include "sim/values/match_credit.h"
 
 namespace game {
 
@@ -53,8 +54,7 @@ const ConfigParser<ResearchTokensPerLevelUp>& ResearchTokensPerLevelUp::parser()
 }
 
 std::uint32_t ResearchTokensPerLevelUp::calculate(std::uint32_t levelReached) const {
-    const std::int64_t scaled = saturatingCast<std::int32_t>(std::floor(static_cast<float>(levelReached) * multiplier));
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(scaled + addition, 0, UINT32_MAX));
+    return detrix::credit::levelUpResearchTokens(multiplier, addition, levelReached);
 }
 
 } // namespace game

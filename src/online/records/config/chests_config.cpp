@@ -2,6 +2,7 @@
 
 #include "core/json/collection_parsers.h"
 #include "game/metagame/parsing.h"
+#include "sim/values/match_credit.h"
 
 namespace online {
 
@@ -59,9 +60,7 @@ Option<ServerChestsConfig::StorageExtensionLevelDefinition> ServerChestsConfig::
 }
 
 double ServerChestsConfig::passiveIncomePerSecond(VipLevel vipLevel) const {
-    // The period's seconds are a 32-bit float first, as the server's own formula has them.
-    const double periodSeconds = static_cast<float>(passiveIncomePeriod.millis()) / 1000.f;
-    return static_cast<double>(passiveIncomeRate[vipLevel].keys) / periodSeconds;
+    return detrix::credit::keysPerSecond(passiveIncomeRate[vipLevel].keys, passiveIncomePeriod.millis());
 }
 
 } // namespace online

@@ -4,6 +4,7 @@
 
 #include "core/json/collection_parsers.h"
 #include "game/metagame/parsing.h"
+#include "sim/values/match_credit.h"
 
 namespace online {
 namespace {
@@ -20,10 +21,7 @@ ImmutableArray<MatchScore> minorLevelsAfter(const std::vector<Entry>& working, M
 
 } // namespace
 
-MatchScore operator*(MatchScore s, float f) {
-    const float product = static_cast<float>(static_cast<double>(s.score)) * f;
-    return {saturatingCast<std::uint32_t>(roundHalfEven(product))};
-}
+MatchScore operator*(MatchScore s, float f) { return {detrix::credit::timesMultiplier(s.score, f)}; }
 
 const ConfigParser<MatchScore>& MatchScore::parser() { return countParser<MatchScore>(); }
 
@@ -66,11 +64,9 @@ const ConfigParser<MatchRewards>& MatchRewards::parser() {
 }
 
 ChestKeys MatchRewards::keysFor(MatchScore score, std::uint32_t keysLeftInPool) const {
-    std::uint32_t sum = defaultKeys_.keys;
-    for (const auto& [threshold, reward] : table_) {
-        if (threshold <= score) sum += reward.keysGiven.keys;
-    }
-    return {std::min(keysLeftInPool, sum)};
+    return {detrix::credit::keysForScore(
+        defaultKeys_.keys, table_, [](const Entry& entry) { return entry.Key.score; },
+        [](const Entry& entry) { return entry.Value.keysGiven.keys; }, score.score, keysLeftInPool)};
 }
 
 bool MatchRewards::getDirectMapping(MatchScore score, MatchScore& output, MatchScore& nextAtScore) const {

@@ -25,7 +25,7 @@ void ConcreteShopOfferMatcher::voidMatch(const Option<ConcreteShopOffer>& obj,
                                          const std::function<void(const SkinTokensOffer&)>& skinTokensOffer,
                                          const std::function<void(const ResearchTokensOffer&)>& researchTokensOffer,
                                          const std::function<void(const SoftCurrencyOffer&)>& softCurrencyOffer) {
-    if (!obj) throw ArgumentOutOfRangeException("Should never reach this", "obj", toText(obj));
+    if (!obj) return;
     const auto& value = obj.get().value;
     if (const auto* o = std::get_if<SkinPartOffer>(&value)) return skinPartOffer(*o);
     if (const auto* o = std::get_if<CharacterOffer>(&value)) return characterOffer(*o);

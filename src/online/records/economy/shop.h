@@ -28,14 +28,29 @@ struct ConcreteShopOffers {
 
 namespace ConcreteShopOfferMatcher {
 
-/// Runs the action of the offer's kind. An empty slot has no kind: throws `ArgumentOutOfRangeException` ("Should
-/// never reach this").
+/// Runs the action of the offer's kind, testing the kinds in this order; an empty slot runs nothing.
 void voidMatch(const Option<ConcreteShopOffer>& obj, const std::function<void(const SkinPartOffer&)>& skinPartOffer,
                const std::function<void(const CharacterOffer&)>& characterOffer,
                const std::function<void(const WeaponOffer&)>& weaponOffer,
                const std::function<void(const SkinTokensOffer&)>& skinTokensOffer,
                const std::function<void(const ResearchTokensOffer&)>& researchTokensOffer,
                const std::function<void(const SoftCurrencyOffer&)>& softCurrencyOffer);
+
+/// The result of the function of the offer's kind. An empty slot has no kind: throws `ArgumentOutOfRangeException`.
+template <class F1, class F2, class F3, class F4, class F5, class F6>
+auto match(const Option<ConcreteShopOffer>& obj, F1 skinPartOffer, F2 characterOffer, F3 weaponOffer,
+           F4 skinTokensOffer, F5 researchTokensOffer, F6 softCurrencyOffer) {
+    if (obj) {
+        const auto& value = obj.get().value;
+        if (const auto* o = std::get_if<SkinPartOffer>(&value)) return skinPartOffer(*o);
+        if (const auto* o = std::get_if<CharacterOffer>(&value)) return characterOffer(*o);
+        if (const auto* o = std::get_if<WeaponOffer>(&value)) return weaponOffer(*o);
+        if (const auto* o = std::get_if<SkinTokensOffer>(&value)) return skinTokensOffer(*o);
+        if (const auto* o = std::get_if<ResearchTokensOffer>(&value)) return researchTokensOffer(*o);
+        if (const auto* o = std::get_if<SoftCurrencyOffer>(&value)) return softCurrencyOffer(*o);
+    }
+    throw ArgumentOutOfRangeException("Should never reach this", "obj", toText(obj));
+}
 
 } // namespace ConcreteShopOfferMatcher
 

@@ -2,6 +2,7 @@
 
 #include "core/exts/number_exts.h"
 #include "game/metagame/parsing.h"
+#include "sim/values/match_credit.h"
 
 namespace online {
 
@@ -24,11 +25,7 @@ DBChestKeys DBChestKeys::withSpinKeysAdded(std::int32_t amount) const {
 ChestKeys DBChestKeys::currentPoolKeys(MaxChestKeys maxChestKeys, PassiveIncomeChestKeysPerSecond rate,
                                        UnixTime now) const {
     const std::int64_t elapsed = wrappingSub(now.secondsSinceEpoch, lastChange.secondsSinceEpoch);
-    // Through a 32-bit float, as the server rounds it.
-    const auto gainedFloat = static_cast<float>(rate.v * static_cast<double>(elapsed));
-    const std::int32_t gained = Extensions::FloatExts::roundToInt(gainedFloat);
-    const auto sum = LongExts::toUIntClamped(std::int64_t{poolKeys.keys} + gained);
-    return {std::min<std::uint32_t>(maxChestKeys.v, sum)};
+    return {detrix::credit::poolKeysAt(poolKeys.keys, elapsed, rate.v, maxChestKeys.v)};
 }
 
 const ConfigParser<Chest>& Chest::parser() {

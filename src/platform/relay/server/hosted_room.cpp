@@ -4,9 +4,13 @@
 
 namespace corvex {
 
-HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::string name, RoomOptions options,
-                       const lockstep::ArbiterSettings& arbiter)
-    : host_(host), number_(number), room_{std::move(name), std::move(options)}, arbiter_(*this, arbiter) {}
+HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::string name,
+                       RoomOptions options, const lockstep::ArbiterSettings& arbiter)
+    : host_(host),
+      number_(number),
+      room_{name, std::move(options)},
+      recorder_(std::move(name), instance),
+      arbiter_(*this, arbiter) {}
 
 std::int32_t HostedRoom::join(wire::ConnectionId connection, std::string nickname, Properties properties) {
     const auto actor = ++lastActor_;

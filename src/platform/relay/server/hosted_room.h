@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/lockstep/session/online/arbiter.h"
+#include "platform/relay/server/match_witness.h"
 #include "platform/relay/wire/host.h"
 #include "platform/relay/wire/messages.h"
 
@@ -12,7 +13,8 @@ namespace corvex {
 class HostedRoom final : private lockstep::IArbiterTransport {
 public:
     /// `number` names the room in the log, where its name, which lets anyone in, never appears.
-    HostedRoom(wire::Host& host, std::int32_t number, std::string name, RoomOptions options,
+    /// `instance` tells the room apart in its match's record from every other of the same name.
+    HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::string name, RoomOptions options,
                const lockstep::ArbiterSettings& arbiter);
 
     std::int32_t number() const { return number_; }
@@ -29,9 +31,20 @@ public:
     void update(double now) { arbiter_.update(now); }
     /// Every player of its match stayed absent too long; nobody can play in it any more.
     bool isAbandoned() const { return arbiter_.isAbandoned(); }
+    /// What the relay saw of the room's match.
+    MatchRecorder& recorder() { return recorder_; }
+    /// When its record was last handed to the witness, in seconds.
+    double witnessedAt = 0;
 
 private:
     void send(std::int32_t peer, ByteView packet) override;
+    void fixed(const lockstep::DeterministicTickInputSet& set) override { recorder_.fixed(set); }
+    void seated(std::string_view clientId, std::size_t firstSlot, std::size_t count, std::int32_t tick) override {
+        recorder_.seated(clientId, firstSlot, count, tick);
+    }
+    void unseated(std::size_t firstSlot, std::size_t count, std::int32_t tick) override {
+        recorder_.unseated(firstSlot, count, tick);
+    }
     void tellOthers(std::int32_t actor, ByteView message);
     bool isReceiver(std::int32_t actor, std::int32_t sender, const SendOptions& options) const;
 
@@ -40,6 +53,7 @@ private:
     Room room_;
     std::map<std::int32_t, wire::ConnectionId> connections_;
     std::int32_t lastActor_ = 0;
+    MatchRecorder recorder_;
     lockstep::Arbiter arbiter_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/relay/server/relay_server.h"
 
 #include <algorithm>
+#include <random>
 
 #include "core/errors.h"
 #include "core/log_hook.h"
@@ -40,7 +41,8 @@ RelayServer::RelayServer(ServerSettings settings)
       regionsMessage_(wire::encode(wire::Regions{settings_.regions})),
       host_(wire::Host::listen(settings_.bind, settings_.maxClients + spareConnections, settings_.timeoutMs)),
       connections_(settings_.connectionsPerAddress),
-      joins_(settings_.joinsPerAddress) {
+      joins_(settings_.joinsPerAddress),
+      instanceBase_(std::uint64_t(std::random_device{}()) << 32) {
     host_->setAdmission([this](std::uint32_t ip) { return connections_.take(ip, lockstep::realSeconds()); });
 }
 
@@ -50,6 +52,7 @@ void RelayServer::poll() {
     now_ = lockstep::realSeconds();
     for (wire::HostEvent event; host_->nextEvent(event);) handle(event);
     for (auto& [key, room] : rooms_) room.update(now_);
+    witnessRooms();
     endAbandonedRooms();
     dropLingerers();
     keepSlotsFree();
@@ -152,8 +155,11 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     if (known == rooms_.end()) {
         if (rooms_.size() >= settings_.maxRooms)
             return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
-        known =
-            rooms_.try_emplace(key, *host_, ++lastRoomNumber_, request.name, request.options, settings_.arbiter).first;
+        ++lastRoomNumber_;
+        known = rooms_
+                    .try_emplace(key, *host_, lastRoomNumber_, instanceBase_ | std::uint32_t(lastRoomNumber_),
+                                 request.name, request.options, settings_.arbiter)
+                    .first;
         note(format("Room {0} opened for {1} players", lastRoomNumber_, static_cast<int>(request.options.maxPlayers)));
     }
     auto& room = known->second;
@@ -171,6 +177,8 @@ void RelayServer::leaveRoom(Client& client) {
     client.room->leave(client.actor);
     note(format("Connection {0} left room {1}", client.connection, number));
     if (client.room->isEmpty()) {
+        client.room->recorder().end();
+        if (settings_.witness) settings_.witness(client.room->recorder().record());
         rooms_.erase(client.roomKey);
         note(format("Room {0} closed", number));
     }
@@ -224,6 +232,16 @@ void RelayServer::keepSlotsFree() {
         abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");
         // Its departure is handled with the next events, but its slot is free already.
         for (wire::HostEvent event; host_->nextEvent(event);) handle(event);
+    }
+}
+
+void RelayServer::witnessRooms() {
+    if (!settings_.witness) return;
+    for (auto& [key, room] : rooms_) {
+        if (!room.recorder().changed() || now_ - room.witnessedAt < settings_.witnessSeconds) continue;
+        settings_.witness(room.recorder().record());
+        room.recorder().taken();
+        room.witnessedAt = now_;
     }
 }
 

@@ -57,6 +57,8 @@ private:
     void dropLingerers();
     /// Lets the connection that has waited longest without a hello give way while slots run short.
     void keepSlotsFree();
+    /// Hands the witness the records of the matches that changed, each at most once a `witnessSeconds`.
+    void witnessRooms();
     void endAbandonedRooms();
     /// A line of the relay's own log, unless it is quiet.
     void note(std::string_view text) const;
@@ -72,6 +74,8 @@ private:
     AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;
     std::int32_t lastRoomNumber_ = 0;
+    /// Random, so that the rooms of two runs of the relay are told apart.
+    std::uint64_t instanceBase_;
     double now_ = 0;
     double lastSweep_ = 0;
 };

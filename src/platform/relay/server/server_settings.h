@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/lockstep/session/online/arbiter.h"
 #include "platform/relay/region.h"
 #include "platform/relay/server/address_rates.h"
+#include "platform/relay/server/match_witness.h"
 
 namespace corvex {
 
@@ -33,6 +36,10 @@ struct ServerSettings {
     /// One line for each connection, room and disconnection.
     bool logEvents = true;
     lockstep::ArbiterSettings arbiter;
+    /// Hears the record of each hosted match, on the relay's thread: at most once a `witnessSeconds` while it changes,
+    /// once more as its room ends. None keeps no record.
+    std::function<void(const WitnessedMatch&)> witness;
+    double witnessSeconds = 1;
 };
 
 } // namespace corvex

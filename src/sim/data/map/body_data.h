@@ -5,6 +5,7 @@
 #include "sim/data/map/effects.h"
 #include "sim/data/map/game_mode_blacklist.h"
 #include "sim/values/layers.h"
+#include "sim/values/once_cache.h"
 
 namespace detrix {
 
@@ -58,14 +59,23 @@ struct AnchorableBodyData {
     std::int32_t tag = 0;
     GameModeBlacklist gameModeBlacklist;
 
-    /// The joint in the world.
-    FPVector2 initialPosition() const { return position + anchor; }
-    FP inertia() const { return DynamicShapeConfigExts::getInertia(shape, mass); }
+    /// The joint in the world, as it was at the first reading.
+    FPVector2 initialPosition() const {
+        return initialPosition_.get([this] { return position + anchor; });
+    }
+    /// As it was at the first reading.
+    FP inertia() const {
+        return inertia_.get([this] { return DynamicShapeConfigExts::getInertia(shape, mass); });
+    }
 
     QEL_FIELDS(maybeDoor, useAnchor, blocksVision, position, anchor, jointType, jointStrength, jointAngleLimitsOption,
                shape, rotation, initialAngularVelocity, mass, physicsMaterial, layer, invulnerable, maxHP, bodyMaterial,
                loseOneWayPlatformCollisionAngle, existsForCharacters, aoeOnDestruction, maybeLootOnDestroy,
                onDestroyEffects, tag, gameModeBlacklist)
+
+    // Empty in the map's data; the field list leaves them out.
+    OnceCache<FPVector2> initialPosition_;
+    OnceCache<FP> inertia_;
 };
 
 struct TurretData {

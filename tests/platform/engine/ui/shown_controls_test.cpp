@@ -2,6 +2,7 @@
 
 #include "platform/engine/support/engine_test.h"
 #include "platform/engine/ui/controls/selectable.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 
 namespace kestrum {
 namespace {
@@ -92,6 +93,23 @@ TEST_F(ShownControlsTest, PathsAreFoundByTheirEndAtASlash) {
     root->find("Shop")->setActive(false);
     EXPECT_FALSE(findActiveByPath("Shop/Close"));
     EXPECT_THAT(shownTexts(), IsEmpty());
+}
+
+// A label's drawn alpha is its colour's times that of each group above it, so a label that a group fades out is listed
+// as drawn at 0.
+TEST_F(ShownControlsTest, ALabelsAlphaIsItsColoursTimesItsGroups) {
+    load(R"(children:
+  Card: {size: 200, CanvasGroup: {alpha: 0.5}, children: {Count: {size: 100, CanvasGroup: {}, Text: {text: "3", color: ffffff80}}}}
+  Plain: {anchor: Left, pivot: Left, size: 100, Text: {text: "250"}})");
+    const auto alphaOf = [](std::string_view name) {
+        for (const auto& text : shownTexts())
+            if (text.path.ends_with(name)) return text.alpha;
+        return -1.f;
+    };
+    EXPECT_FLOAT_EQ(alphaOf("Plain"), 1);
+    EXPECT_NEAR(alphaOf("Card/Count"), 0.5f * 128 / 255, 1e-3);
+    root->find("Card/Count")->getComponent<CanvasGroup>()->setAlpha(0);
+    EXPECT_FLOAT_EQ(alphaOf("Card/Count"), 0) << "faded out, still listed";
 }
 
 } // namespace

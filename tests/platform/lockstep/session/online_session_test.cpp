@@ -424,18 +424,25 @@ TEST(OnlineSession, TheArbiterTurnsAwayWhoDoesNotBelong) {
     match.run(4);
     auto& extra = match.join("extra");
     auto& impostor = match.join("player", &player);
+    const auto rate = match.args.config.simulationRate;
     match.args.config.simulationRate = 60;
     auto& tooFast = match.join("fast");
     match.run(4);
 
     EXPECT_THAT(extra.session.failure(), HasSubstr("full"));
     EXPECT_THAT(tooFast.session.failure(), HasSubstr("settings differ"));
+    // A second connection under the id of a client that plays on, once it has asked as long as a holder takes to
+    // fall silent.
+    EXPECT_THAT(impostor.session.failure(), HasSubstr("Another connection plays as this client."));
     EXPECT_EQ(impostor.game.starts, 0);
     EXPECT_EQ(player.verified().players[0].absentTicks, 0);
 
+    // Once the player is gone one under its id takes the seat, but from a tick older than those kept.
     player.session.destroy();
+    match.args.config.simulationRate = rate;
+    auto& behind = match.join("player");
     match.run(1);
-    EXPECT_THAT(impostor.session.failure(), HasSubstr("too far behind"));
+    EXPECT_THAT(behind.session.failure(), HasSubstr("too far behind"));
 }
 
 TEST(OnlineSession, TheArbiterRefusesInputsFromTheFarFuture) {

@@ -9,6 +9,7 @@
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 #include "platform/engine/ui/graphics/graphic.h"
 #include "platform/engine/window/screen.h"
 
@@ -171,12 +172,19 @@ std::vector<ShownControl> shownControls(const HighlightTest& isHighlight) {
     return controls;
 }
 
+float drawnAlpha(const Graphic& graphic) {
+    float alpha = graphic.color().a * graphic.tint().a;
+    for (const RectTransform* rect = &graphic.rectTransform(); rect; rect = rect->parentRect())
+        if (rect->parts.group) alpha *= rect->parts.group->alpha();
+    return alpha;
+}
+
 std::vector<ShownText> shownTexts() {
     std::vector<ShownText> texts;
     for (const auto label : findObjectsOfType<Text>()) {
         if (label->text().empty()) continue;
         const WindowRect shown = windowRectOf(label->rectTransform());
-        if (insideWindow(shown)) texts.push_back({label->node().path(), shown, label->text()});
+        if (insideWindow(shown)) texts.push_back({label->node().path(), shown, label->text(), drawnAlpha(*label)});
     }
     return texts;
 }

@@ -10,6 +10,7 @@
 
 namespace kestrum {
 
+class Graphic;
 class RectTransform;
 class SceneNode;
 
@@ -59,11 +60,17 @@ using HighlightTest = std::function<bool(const SceneNode&)>;
 /// is listed only when the highlight lies over no other. In the order of the tree, the persistent scene's first.
 std::vector<ShownControl> shownControls(const HighlightTest& isHighlight = {});
 
+/// How opaque the graphic is drawn, 0 to 1: its colour's and its tint's alpha times that of each group above it. A
+/// label faded out by its group is active and laid out, yet nothing of it shows.
+float drawnAlpha(const Graphic& graphic);
+
 /// A label that shows now: active, with text, and inside the window.
 struct ShownText {
     std::string path;
     WindowRect rect;
     std::string text;
+    /// `drawnAlpha` of the label.
+    float alpha = 1;
 };
 
 /// Every such label, in the order of the tree.

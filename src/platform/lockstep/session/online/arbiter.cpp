@@ -12,6 +12,7 @@ namespace {
 using protocol::PacketType;
 
 constexpr std::string_view notInMatch = "The client is not in the match.";
+constexpr std::string_view seatHeld = "Another connection plays as this client.";
 constexpr std::size_t maxQueuedMessages = 16;
 /// Keeps a packet of ticks within one datagram, unless a single tick is larger.
 constexpr std::size_t tickBytesPerPacket = 1000;
@@ -59,14 +60,19 @@ void Arbiter::dispatch(std::int32_t peer, ByteView packet, double now) {
         }
         case PacketType::Input: return seat ? onInput(*seat, stream, now) : refuse(peer, header.token, notInMatch);
         case PacketType::Leave:
-            if (seat) seat->connected = false;
+            if (seat) unseat(*seat);
             return;
         default: fail<FormatException>("Unknown packet type {0}.", static_cast<int>(header.type));
     }
 }
 
 void Arbiter::disconnect(std::int32_t peer) {
-    if (auto* seat = seatOf(peer)) seat->connected = false;
+    if (auto* seat = seatOf(peer)) unseat(*seat);
+}
+
+void Arbiter::unseat(Seat& seat) {
+    seat.connected = false;
+    transport_.unseated(seat.firstSlot, seat.players.size(), fixedTick_);
 }
 
 Arbiter::Seat* Arbiter::seatOf(std::int32_t peer) {
@@ -94,8 +100,18 @@ void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Joi
         }
         return;
     }
-    // The joiner keeps asking, and gets the seat if its holder turns out to be gone.
-    if (seat && seat->connected && now - seat->stampArrival < settings_.absentAfter) return;
+    // The joiner keeps asking, and gets the seat if its holder turns out to be gone, as a client that comes back
+    // finds the connection it lost. One whose holder still plays after as long is a second one of the same client.
+    if (seat && seat->connected && now - seat->stampArrival < settings_.absentAfter) {
+        if (seat->contender != peer) {
+            seat->contender = peer;
+            seat->contendingSince = now;
+            return;
+        }
+        if (now - seat->contendingSince < settings_.absentAfter) return;
+        networkLog().warn(format("Refused peer {0}: peer {1} plays as its client.", peer, seat->peer));
+        return refuse(peer, token, seatHeld);
+    }
     if (const auto objection = objectionTo(join, seat); !objection.empty()) return refuse(peer, token, objection);
 
     if (seats_.empty()) {
@@ -122,6 +138,7 @@ std::string_view Arbiter::objectionTo(const protocol::Join& join, const Seat* se
 void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now) {
     seat.connected = true;
     seat.peer = peer;
+    seat.contender = 0;
     seat.token = token;
     seat.stampMs = join.stampMs;
     seat.stampArrival = now;
@@ -135,6 +152,7 @@ void Arbiter::occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const p
     seat.acceptedMessages = 0;
     for (auto& player : seat.players) player = {.last = {InputData::zeros(shape_.inputSize)}};
     referee_.forgive(seat.firstSlot);
+    transport_.seated(seat.clientId, seat.firstSlot, seat.players.size(), fixedTick_ + 1);
 }
 
 void Arbiter::onInput(Seat& seat, BitStream& stream, double now) {
@@ -251,6 +269,7 @@ void Arbiter::fixNextTick() {
     outgoing_.reset();
     protocol::writeTick(outgoing_, set);
     remember(outgoing_.written());
+    transport_.fixed(set);
 }
 
 DeterministicTickInput Arbiter::takeInput(const Seat& seat, Player& player, std::int32_t tick) {
@@ -281,7 +300,7 @@ std::int32_t Arbiter::oldestKeptTick() const { return fixedTick_ + 1 - static_ca
 
 void Arbiter::sendTicks(Seat& seat, double now) {
     if (seat.receivedTick + 1 < oldestKeptTick()) {
-        seat.connected = false;
+        unseat(seat);
         return refuse(seat.peer, seat.token, "The client is too far behind the match.");
     }
 

@@ -31,7 +31,8 @@ struct ArbiterSettings {
 
 /// Fixes the inputs of each tick of one match on its own clock and tells them to all clients. It simulates nothing.
 /// The first client to join settles the player count and the rate; a client that comes back under the same id gets
-/// its old slots once their last holder is gone or silent.
+/// its old slots once their last holder is gone or silent. Another connection that asks for them while their holder
+/// goes on playing is refused once it has asked for as long as a holder takes to fall silent.
 class Arbiter {
 public:
     explicit Arbiter(IArbiterTransport& transport, ArbiterSettings settings = {});
@@ -85,12 +86,17 @@ private:
         std::int32_t receivedTick = 0;
         std::int32_t receivedErrorTick = 0;
         std::uint32_t acceptedMessages = 0;
+        /// Another peer that asks for the seat while its holder plays, and since when.
+        std::int32_t contender = 0;
+        double contendingSince = 0;
     };
 
     void dispatch(std::int32_t peer, ByteView packet, double now);
     void onJoin(std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now);
     std::string_view objectionTo(const protocol::Join& join, const Seat* seat) const;
     void occupy(Seat& seat, std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now);
+    /// Its holder is gone; the seat waits for it to come back.
+    void unseat(Seat& seat);
     void onInput(Seat& seat, BitStream& stream, double now);
     void acceptInputs(Seat& seat);
     void acceptMessages(Seat& seat);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/lockstep/session/tick_input.h"
 #include "platform/lockstep/stream/bytes.h"
 
 namespace lockstep {
@@ -26,6 +27,14 @@ public:
     virtual ~IArbiterTransport() = default;
 
     virtual void send(std::int32_t peer, ByteView packet) = 0;
+
+    /// What a witness of the match hears: each tick once, in order, as it was fixed,
+    virtual void fixed(const DeterministicTickInputSet& /*set*/) {}
+    /// that the seat of `clientId` took `count` slots from `firstSlot`, `tick` being the first it may fill,
+    virtual void seated(std::string_view /*clientId*/, std::size_t /*firstSlot*/, std::size_t /*count*/,
+                        std::int32_t /*tick*/) {}
+    /// and that the holder of those slots went after `tick`.
+    virtual void unseated(std::size_t /*firstSlot*/, std::size_t /*count*/, std::int32_t /*tick*/) {}
 };
 
 } // namespace lockstep

@@ -1,0 +1,185 @@
+#include "platform/relay/server/witness_channel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "core/log_hook.h"
+#include "core/text/format.h"
+
+namespace corvex {
+namespace {
+
+constexpr double retrySeconds = 1;
+/// A server that takes no frame for this long is given up, and connected to again.
+constexpr int answerSeconds = 10;
+
+void putNumber(lockstep::Bytes& into, std::uint64_t value, int size) {
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) into.push_back(std::uint8_t(value >> shift));
+}
+
+bool sendAll(int socket, lockstep::ByteView bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t now = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (now < 0 && errno == EINTR) continue;
+        if (now <= 0) return false;
+        sent += std::size_t(now);
+    }
+    return true;
+}
+
+bool receiveAll(int socket, std::uint8_t* into, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+        const ssize_t now = ::recv(socket, into + got, size - got, 0);
+        if (now < 0 && errno == EINTR) continue;
+        if (now <= 0) return false;
+        got += std::size_t(now);
+    }
+    return true;
+}
+
+int connectTo(const Endpoint& server) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(server.host.c_str(), std::to_string(server.port).c_str(), &hints, &found) != 0 || !found)
+        return -1;
+    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    if (socket >= 0 && ::connect(socket, found->ai_addr, found->ai_addrlen) != 0) {
+        ::close(socket);
+        ::freeaddrinfo(found);
+        return -1;
+    }
+    ::freeaddrinfo(found);
+    timeval timeout{answerSeconds, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return socket;
+}
+
+} // namespace
+
+namespace witness_channel {
+
+lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t number,
+                      lockstep::ByteView record) {
+    lockstep::Bytes signed_(challenge.begin(), challenge.end());
+    putNumber(signed_, number, 8);
+    signed_.insert(signed_.end(), record.begin(), record.end());
+    lockstep::Bytes mac(EVP_MAX_MD_SIZE);
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), secret.data(), int(secret.size()), signed_.data(), signed_.size(), mac.data(), &size))
+        fail("HMAC-SHA256 is not available");
+    mac.resize(size);
+    return mac;
+}
+
+bool sameMac(lockstep::ByteView a, lockstep::ByteView b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string secretFromEnvironment() {
+    const char* value = std::getenv(secretVariable);
+    if (!value || std::strlen(value) < minSecretBytes)
+        fail<ArgumentException>("The witness channel needs a secret of {0} bytes or more in {1}.", minSecretBytes,
+                                secretVariable);
+    return value;
+}
+
+} // namespace witness_channel
+
+WitnessSender::WitnessSender(Endpoint server, std::string secret)
+    : server_(std::move(server)), secret_(std::move(secret)), thread_([this](std::stop_token stop) { run(stop); }) {}
+
+WitnessSender::~WitnessSender() {
+    thread_.request_stop();
+    wake_.notify_all();
+}
+
+void WitnessSender::send(const WitnessedMatch& match) {
+    lockstep::Bytes record = match.encode();
+    {
+        const std::lock_guard lock(mutex_);
+        auto [waiting, added] = waiting_.try_emplace(match.room);
+        if (added) waiting->second.since = nextSince_++;
+        waiting->second.record = std::move(record);
+        while (waiting_.size() > maxWaiting) {
+            const auto oldest = std::ranges::min_element(
+                waiting_, [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+            waiting_.erase(oldest);
+        }
+    }
+    wake_.notify_all();
+}
+
+std::uint64_t WitnessSender::taken() const {
+    const std::lock_guard lock(mutex_);
+    return taken_;
+}
+
+void WitnessSender::run(const std::stop_token& stop) {
+    std::string lastFailure;
+    while (!stop.stop_requested()) {
+        const int socket = connectTo(server_);
+        const std::string failure =
+            socket < 0 ? format("cannot connect to {0}", server_.ToString()) : serve(socket, stop);
+        if (socket >= 0) ::close(socket);
+        if (stop.stop_requested()) return;
+        if (failure != lastFailure)
+            logLine(LogSeverity::Warn, format("The witness channel to the game server is down: {0}", failure));
+        lastFailure = failure;
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, stop, std::chrono::duration<double>(retrySeconds), [] { return false; });
+    }
+}
+
+std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
+    lockstep::Bytes challenge(witness_channel::challengeBytes);
+    if (!receiveAll(socket, challenge.data(), challenge.size())) return "the server sent no challenge";
+    logLine(LogSeverity::Info, format("The witness channel to {0} is up", server_.ToString()));
+    for (std::uint64_t number = 1; !stop.stop_requested(); ++number) {
+        std::string room;
+        lockstep::Bytes record;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, stop, [&] { return !waiting_.empty(); });
+            if (stop.stop_requested()) return {};
+            const auto oldest = std::ranges::min_element(
+                waiting_, [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+            room = oldest->first;
+            record = oldest->second.record;
+        }
+        lockstep::Bytes frame;
+        putNumber(frame, record.size(), 4);
+        frame.insert(frame.end(), record.begin(), record.end());
+        const lockstep::Bytes mac = witness_channel::macOf(secret_, challenge, number, record);
+        frame.insert(frame.end(), mac.begin(), mac.end());
+        if (!sendAll(socket, frame)) return "the server stopped taking records";
+        std::uint8_t answer[8];
+        if (!receiveAll(socket, answer, sizeof answer)) return "the server did not take a record";
+        std::uint64_t acknowledged = 0;
+        for (const std::uint8_t byte : answer) acknowledged = acknowledged << 8 | byte;
+        if (acknowledged != number) return "the server acknowledged another record";
+        const std::lock_guard lock(mutex_);
+        // Unless a newer one of the room came meanwhile, which is sent next.
+        if (const auto sent = waiting_.find(room); sent != waiting_.end() && sent->second.record == record)
+            waiting_.erase(sent);
+        ++taken_;
+    }
+    return {};
+}
+
+} // namespace corvex

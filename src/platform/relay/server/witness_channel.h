@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/relay/region.h"
+#include "platform/relay/server/match_witness.h"
+
+namespace corvex {
+
+/// The channel on which a relay in a process of its own hands the records of its matches to the game server, over
+/// TCP. The server speaks first, with a random challenge of `challengeBytes`. Then the relay sends frames, each a
+/// 4-byte big-endian length, a record in its byte form, and the HMAC-SHA256 under the secret that both share of the
+/// challenge, the frame's number (8 bytes big-endian, counted from 1 on each connection) and the record; the server
+/// answers each frame that it took with its number. A frame out of turn, too long or with another code ends the
+/// connection: nobody without the secret can hand the server a record.
+namespace witness_channel {
+constexpr std::size_t challengeBytes = 32;
+constexpr std::size_t macBytes = 32;
+constexpr std::size_t maxRecordBytes = 1 << 20;
+/// A shorter secret is refused, so that it cannot be guessed.
+constexpr std::size_t minSecretBytes = 16;
+/// The environment variable that holds the secret for both programs; nothing is built in.
+constexpr const char* secretVariable = "STRAVELLE_WITNESS_SECRET";
+
+lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t number,
+                      lockstep::ByteView record);
+/// In a time that does not depend on where they differ.
+bool sameMac(lockstep::ByteView a, lockstep::ByteView b);
+/// The secret of `secretVariable`; throws `ArgumentException` when it is unset or shorter than `minSecretBytes`.
+std::string secretFromEnvironment();
+} // namespace witness_channel
+
+/// Sends the records that `send` is given to the game server at `server`, from a thread of its own, connecting
+/// again while the server is away. The latest record of each room is kept until the server has taken it, so that
+/// nothing is lost while it restarts; of rooms not yet taken, `maxWaiting` are kept, the oldest going first.
+class WitnessSender {
+public:
+    static constexpr std::size_t maxWaiting = 4096;
+
+    WitnessSender(Endpoint server, std::string secret);
+    ~WitnessSender();
+
+    WitnessSender(const WitnessSender&) = delete;
+    WitnessSender& operator=(const WitnessSender&) = delete;
+
+    /// Safe on any thread; returns at once.
+    void send(const WitnessedMatch& match);
+    /// Records handed over and taken by the server, for tests and the log.
+    std::uint64_t taken() const;
+
+private:
+    struct Waiting {
+        lockstep::Bytes record;
+        /// Orders the rooms by their first record since the last taken.
+        std::uint64_t since = 0;
+    };
+
+    void run(const std::stop_token& stop);
+    /// One connection, until it fails or `stop`; its reason for the log.
+    std::string serve(int socket, const std::stop_token& stop);
+
+    Endpoint server_;
+    std::string secret_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::map<std::string, Waiting> waiting_;
+    std::uint64_t nextSince_ = 0;
+    std::uint64_t taken_ = 0;
+    std::jthread thread_;
+};
+
+} // namespace corvex

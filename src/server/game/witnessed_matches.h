@@ -1,0 +1,45 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <mutex>
+
+#include "platform/relay/server/match_witness.h"
+#include "server/base.h"
+
+namespace server {
+
+/// The records of the online matches that the relays witnessed, by room name, as they are handed over: each in place
+/// of the one before from the same room. The newest are kept, up to `keptBytes` of digests and `keptMatches` in all.
+/// Safe to call from several threads at once.
+class WitnessedMatches {
+public:
+    /// About 1,500 matches of eight players and ten minutes each.
+    static constexpr std::size_t keptBytes = 64 << 20;
+    static constexpr std::size_t keptMatches = 8192;
+
+    struct Found {
+        corvex::WitnessedMatch match;
+        /// Another room took the same name, for another game or version or at another time: a player who was sent
+        /// the name may have opened it, so that the record cannot tell which room the match was played in.
+        bool contested = false;
+    };
+
+    void record(const corvex::WitnessedMatch& match);
+    Option<Found> find(const std::string& room) const;
+
+private:
+    struct Kept {
+        Found found;
+        std::size_t bytes = 0;
+        std::list<std::string>::iterator age;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<std::string, Kept, std::less<>> byRoom_;
+    /// The least recently handed over first.
+    std::list<std::string> order_;
+    std::size_t bytes_ = 0;
+};
+
+} // namespace server

@@ -1,0 +1,146 @@
+#include <iostream>
+#include <mutex>
+
+#include <gmock/gmock.h>
+
+#include "platform/lockstep/session/replay/input_provider.h"
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/test_player.h"
+
+namespace corvex::test {
+namespace {
+
+using lockstep::DeterministicGameMode;
+using lockstep::test::argsFor;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// The newest record that the relay handed over, taken on its thread.
+struct Witnessed {
+    std::mutex mutex;
+    WitnessedMatch latest;
+
+    std::function<void(const WitnessedMatch&)> hear() {
+        return [this](const WitnessedMatch& match) {
+            const std::lock_guard lock(mutex);
+            latest = match;
+        };
+    }
+    WitnessedMatch get() {
+        const std::lock_guard lock(mutex);
+        return latest;
+    }
+};
+
+/// What a client confirmed of the match, recorded as the relay records what it fixed.
+WitnessedMatch recordOf(const lockstep::test::TestClient& client) {
+    MatchRecorder recorder("room", 0);
+    const auto& inputs = *client.session.recordedInputs();
+    for (std::int32_t tick = 1; tick <= inputs.lastTick(); ++tick) {
+        if (const auto* set = inputs.find(tick)) recorder.fixed(*set);
+    }
+    return recorder.record();
+}
+
+class Witness : public testing::Test {
+protected:
+    Witnessed witnessed;
+    RelayServerThread server{
+        {.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}, .witness = witnessed.hear()}};
+    Crowd crowd;
+
+    TestPlayer& enter(std::string client) {
+        return crowd.enter(crowd.connect({server.endpoint()}, std::move(client)), "match");
+    }
+};
+
+TEST_F(Witness, TheRelaysRecordOfEachSlotIsWhatItsClientsConfirmed) {
+    auto args = argsFor(DeterministicGameMode::Multiplayer, 3);
+    auto& alpha = enter("alpha");
+    auto& bravo = enter("bravo");
+    alpha.play(args);
+    bravo.play(args);
+    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 100; });
+    auto& late = enter("late");
+    late.play(args);
+    crowd.runUntil([&] { return late.match->verifiedTick() > 0 && alpha.match->verifiedTick() >= 200; });
+    crowd.runUntil([&] { return witnessed.get().lastTick >= alpha.match->verifiedTick(); });
+
+    const WitnessedMatch seen = witnessed.get();
+    ASSERT_EQ(seen.slots.size(), 3u);
+    EXPECT_EQ(seen.room, "match");
+    EXPECT_EQ(seen.slots[0].clientId, "alpha");
+    EXPECT_EQ(seen.slots[1].clientId, "bravo");
+    EXPECT_EQ(seen.slots[2].clientId, "late");
+    EXPECT_EQ(seen.slots[0].joinedTick, 1);
+    EXPECT_EQ(seen.slots[1].joinedTick, 1);
+    EXPECT_GT(seen.slots[2].joinedTick, 100) << "joined late, as the relay saw";
+    const WitnessedMatch confirmed = recordOf(*alpha.match);
+    ASSERT_GE(confirmed.endSecond(), 6);
+    for (std::size_t slot = 0; slot < seen.slots.size(); ++slot) {
+        const auto& relayed = seen.slots[slot].digests;
+        const auto& own = confirmed.slots[slot].digests;
+        const std::size_t both = std::min(relayed.size(), own.size());
+        EXPECT_TRUE(std::equal(relayed.begin(), relayed.begin() + std::ptrdiff_t(both), own.begin())) << slot;
+    }
+    EXPECT_EQ(WitnessedMatch::decode(seen.encode()), seen);
+
+    // The record is handed over once more as the room ends, with the time each holder went.
+    bravo.client.leaveRoom();
+    crowd.runUntil([&] { return witnessed.get().slots[1].leftTick > 0; });
+    for (auto* player : {&alpha, &late}) player->client.leaveRoom();
+    crowd.runUntil([&] { return witnessed.get().ended; });
+    EXPECT_GT(witnessed.get().slots[0].leftTick, 200);
+}
+
+TEST_F(Witness, ASecondConnectionOfAClientWhoseFirstPlaysOnIsRefusedWithItsCause) {
+    auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    auto& alpha = enter("alpha");
+    auto& bravo = enter("bravo");
+    alpha.play(args);
+    bravo.play(args);
+    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 30; });
+
+    auto& twin = enter("bravo");
+    twin.play(args);
+    crowd.runUntil([&] { return !twin.match->session.failure().empty(); });
+    EXPECT_THAT(twin.match->session.failure(), HasSubstr("Another connection plays as this client."));
+
+    // The first one plays on in its slot, present throughout.
+    const auto until = alpha.match->verifiedTick() + 60;
+    crowd.runUntil([&] { return alpha.match->verifiedTick() >= until; });
+    EXPECT_THAT(bravo.match->session.failure(), testing::IsEmpty());
+    EXPECT_EQ(alpha.match->verified().players[1].absentTicks, 0);
+    EXPECT_THAT(bravo.match->session.localPlayers(), ElementsAre(1));
+    // One line that the server's attack script reads.
+    std::cout << format(
+        "Witnessed | a second connection of a playing client | refused: {0} | {1}\n", twin.match->session.failure(),
+        bravo.match->verified().players[1].absentTicks == 0 ? "the first played on" : "the first was absent");
+}
+
+TEST_F(Witness, AClientThatComesBackWhileItsOldConnectionIsSilentTakesItsSlotAgain) {
+    auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    auto& alpha = enter("alpha");
+    auto& bravo = enter("bravo");
+    alpha.play(args);
+    bravo.play(args);
+    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 30; });
+    // Its process is gone without a word: the relay still holds its connection.
+    bravo.match.reset();
+
+    auto& back = enter("bravo");
+    args.initialFrame = alpha.match->verifiedTick();
+    args.frameData = alpha.match->session.verifiedFrame()->Serialize();
+    back.play(args);
+    crowd.runUntil([&] { return back.match->verifiedTick() >= args.initialFrame + 90; });
+    EXPECT_THAT(back.match->session.failure(), testing::IsEmpty());
+    EXPECT_THAT(back.match->session.localPlayers(), ElementsAre(1));
+    // The relay tells that it came back, so that its report may begin at the frame it came back with.
+    crowd.runUntil([&] { return witnessed.get().slots.size() == 2 && witnessed.get().slots[1].rejoinedTick > 1; });
+    const WitnessedSlot seen = witnessed.get().slots[1];
+    EXPECT_EQ(seen.joinedTick, 1);
+    EXPECT_GE(seen.rejoinedTick, args.initialFrame + 1);
+}
+
+} // namespace
+} // namespace corvex::test

@@ -1,0 +1,71 @@
+// The credit's rules where the two sides' former forms parted: single precision, halves, the widths of sums.
+#include "sim/values/match_credit.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace detrix::credit {
+namespace {
+
+constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
+
+TEST(MatchCredit, ScoresAreMultipliedInSinglePrecisionWithHalvesToEven) {
+    EXPECT_EQ(timesMultiplier(15, 1.1f), 16u) << "16.5 in single precision, not 16.500000000000004";
+    EXPECT_EQ(timesMultiplier(3, 1.5f), 4u);
+    EXPECT_EQ(timesMultiplier(5, 1.5f), 8u);
+    EXPECT_EQ(timesMultiplier(10, -1.0f), 0u);
+    EXPECT_EQ(timesMultiplier(most, 2.0f), most);
+    EXPECT_EQ(totalScore(10, true, 0.5f), 5u);
+    EXPECT_EQ(totalScore(10, false, 0.5f), 10u) << "a lost match multiplies by 1";
+    EXPECT_EQ(totalScore(16'777'217, false, 1.5f), 16'777'217u) << "exactly, past single precision's integers";
+    EXPECT_EQ(scoreMultiplier(false, 1.5f), 1.0f);
+}
+
+TEST(MatchCredit, KeysCountEveryThresholdReachedWithinThePool) {
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> table = {{100, 1}, {200, 1}, {300, 2},
+                                                                        {400, 1}, {500, 3}, {600, 1}};
+    const auto keys = [&](std::uint32_t score, std::uint32_t pool) {
+        return keysForScore(
+            1, table, [](const auto& e) { return e.first; }, [](const auto& e) { return e.second; }, score, pool);
+    };
+    EXPECT_EQ(keys(350, 10), 5u);
+    EXPECT_EQ(keys(350, 3), 3u);
+    EXPECT_EQ(keys(300, 100), 5u) << "a threshold reached exactly counts";
+    EXPECT_EQ(keys(0, 100), 1u);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> huge = {{0, most}, {0, most}};
+    EXPECT_EQ(keysForScore(
+                  1, huge, [](const auto& e) { return e.first; }, [](const auto& e) { return e.second; }, 0, most),
+              most)
+        << "no sum wraps";
+}
+
+TEST(MatchCredit, ADoublerDoublesWithoutWrappingAndIsUsedOnce) {
+    EXPECT_EQ(doubled(7, true), 14u);
+    EXPECT_EQ(doubled(7, false), 7u);
+    EXPECT_EQ(doubled(most, true), 2ull * most);
+    EXPECT_EQ(doubledClamped(most, true), most);
+    EXPECT_EQ(doublersAfter(std::int32_t{2}, true), 1);
+    EXPECT_EQ(doublersAfter(std::int32_t{2}, false), 2);
+    EXPECT_EQ(doublersAfter(std::int32_t{0}, true), 0) << "never below none";
+}
+
+TEST(MatchCredit, ThePoolGainsThroughSinglePrecisionWithinItsCap) {
+    const double rate = keysPerSecond(6, 3'600'000);
+    EXPECT_DOUBLE_EQ(rate, 6.0 / 3600);
+    EXPECT_TRUE(std::isinf(keysPerSecond(6, 0))) << "no period: the pool fills at once";
+    EXPECT_EQ(poolKeysAt(3, 1, keysPerSecond(6, 0), 20), 20u);
+    EXPECT_EQ(poolKeysAt(0, 8700, rate, 100), 14u) << "14.500000000000002 is 14.5 in single precision: to even";
+    EXPECT_EQ(poolKeysAt(0, 9300, rate, 100), 16u);
+    EXPECT_EQ(poolKeysAt(3, 3600, rate, 5), 5u) << "the cap";
+    EXPECT_EQ(poolKeysAt(3, -3600, rate, 100), 0u) << "a clock gone back takes keys, never below none";
+}
+
+TEST(MatchCredit, ALevelUpsTokensAreTheLevelTimesTheMultiplierRoundedDownPlusTheAddition) {
+    EXPECT_EQ(levelUpResearchTokens(1.5f, 2, 1), 3u);
+    EXPECT_EQ(levelUpResearchTokens(1.5f, 2, 3), 6u);
+    EXPECT_EQ(levelUpResearchTokens(-1.0f, 2, 5), 0u);
+}
+
+} // namespace
+} // namespace detrix::credit
