@@ -12,7 +12,7 @@
 #include "server/local_server.h"
 #include "server/matchmaking/match_assembly.h"
 #include "server/playback/slot_inputs.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace server {
 namespace {

@@ -7,16 +7,12 @@
 #include "game/components/items/item_spawner.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
+#include "game/console/lag_simulation_window.h"
+#include "game/console/take_screenshot.h"
 #include "game/data/assets/map_asset.h"
-#include "game/devtools/bots/bot_tests.h"
-#include "game/devtools/lag_simulation_window.h"
-#include "game/devtools/render_optimization_test.h"
-#include "game/devtools/stats/detrix_stats_feeder.h"
-#include "game/devtools/take_screenshot.h"
-#include "game/devtools/tester/map_loading_tester.h"
-#include "game/devtools/tester/replay_runner.h"
-#include "game/devtools/tester/start_error_screen.h"
+#include "game/devtools/devtools_types.h"
 #include "game/match/controller/game_controller.h"
+#include "game/match/hud/detrix_stats_display.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/look/map_look.h"
@@ -24,6 +20,10 @@
 #include "game/match/world/world_types.h"
 #include "game/rendering/rendering_types.h"
 #include "game/screens/screen_types.h"
+#include "game/tester/bot_tests.h"
+#include "game/tester/map_loading_tester.h"
+#include "game/tester/replay_runner.h"
+#include "game/tester/start_error_screen.h"
 #include "platform/engine/content/registration.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
@@ -46,8 +46,8 @@ void registerComponentTypes() {
     registerLookTypes();
     registerScreenTypes();
     registerRenderingTypes();
-    registerObjectTypes<DetrixStatsQELDisplay, DetrixStatsFeeder, TakeScreenshot, RenderOptimizationTest,
-                        TestDirtyGraphics, LagSimulationWindow, LagSettingRow>();
+    registerObjectTypes<DetrixStatsQELDisplay, TakeScreenshot, LagSimulationWindow, LagSettingRow>();
+    registerDevtoolsTypes();
 }
 
 } // namespace game

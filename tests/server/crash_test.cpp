@@ -11,7 +11,7 @@
 
 #include "core/json/json.h"
 #include "server/friends/line_client.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 #include "support/child_process.h"
 
 namespace server::testing {

@@ -9,7 +9,7 @@
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
-#include "server_fixture.h"
+#include "server/support/server_fixture.h"
 #include "support/log_capture.h"
 
 namespace server::testing {

@@ -6,7 +6,7 @@
 #include "flow/scene/channel_reports.h"
 #include "flow/scene/dev_rewards.h"
 #include "game/analytics/game_event.h"
-#include "game/devtools/dconsole_game.h"
+#include "game/console/dconsole_game.h"
 #include "game/match/session/corvex_client.h"
 #include "game/metagame/game_settings.h"
 #include "game/metagame/tutorials.h"

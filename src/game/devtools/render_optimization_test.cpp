@@ -1,12 +1,12 @@
 #include "game/devtools/render_optimization_test.h"
 
-#include "game/devtools/bots/bot_tests.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/world/team_components.h"
 #include "game/rendering/rendering_optimization.h"
 #include "game/sounds/sound_system.h"
+#include "game/tester/bot_tests.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/inert_settings.h"

@@ -1,7 +1,7 @@
 #include "online/session/dconsole_utils.h"
 
+#include "game/console/dconsole_game.h"
 #include "game/data/server_url_so.h"
-#include "game/devtools/dconsole_game.h"
 #include "game/entry/game_init.h"
 #include "online/session/session.h"
 #include "platform/engine/content/resources.h"

@@ -335,10 +335,14 @@ void HttpsListener::State::countHeld(std::uint64_t key) {
     while (heldBytes > options.maxHeldBytes) {
         // Of the address whose requests hold the most, the one that is nearest its deadline: a whole request comes in
         // milliseconds, and those that stop short pile up from the addresses that send them.
+        // A whole request waiting for its client to read counts as one not yet whole: its client reads no reply.
+        const auto holding = [](const Connection& held) {
+            return held.held > 0 &&
+                   (held.phase == Phase::Head || held.phase == Phase::Body || held.phase == Phase::Waiting);
+        };
         std::unordered_map<std::string_view, std::size_t> byAddress;
         for (const auto& [other, held] : connections) {
-            if (held.held > 0 && (held.phase == Phase::Head || held.phase == Phase::Body))
-                byAddress[held.tls->addressKey()] += held.held;
+            if (holding(held)) byAddress[held.tls->addressKey()] += held.held;
         }
         const auto most =
             std::ranges::max_element(byAddress, {}, &std::pair<const std::string_view, std::size_t>::second);
@@ -346,8 +350,7 @@ void HttpsListener::State::countHeld(std::uint64_t key) {
         std::optional<std::uint64_t> chosen;
         for (const auto& [deadline, other] : deadlines) {
             const Connection& held = connections.at(other);
-            if (held.held > 0 && (held.phase == Phase::Head || held.phase == Phase::Body) &&
-                held.tls->addressKey() == most->first) {
+            if (holding(held) && held.tls->addressKey() == most->first) {
                 chosen = other;
                 break;
             }

@@ -52,9 +52,9 @@ public:
         int unreadMs = 1'000;
         /// Connections open at once from one address, in their handshake or not, so that one cannot take every place.
         std::size_t maxPerAddress = 256;
-        /// Bytes of requests not yet whole that all connections hold together. Past it, of the address holding the
-        /// most, the connection nearest its deadline gives up its place, so that bodies that stop short of their end
-        /// cannot fill the memory.
+        /// Bytes of requests not yet whole, or whole but waiting for their client to read, that all connections hold
+        /// together. Past it, of the address holding the most, the connection nearest its deadline gives up its place,
+        /// so that bodies that stop short of their end, or wait behind unread replies, cannot fill the memory.
         std::size_t maxHeldBytes = 64 << 20;
         /// Requests handled at once. The requests waiting for them take turns by address, so that many from a few
         /// addresses do not go before another's one.

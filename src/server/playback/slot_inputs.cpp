@@ -3,6 +3,12 @@
 #include "platform/relay/server/match_witness.h"
 
 namespace server {
+namespace {
+
+/// The first step that the relay fixes.
+constexpr std::int32_t firstFixedStep = 1;
+
+} // namespace
 
 Option<std::int32_t> SlotInputs::firstDifference(const SlotInputs& other) const {
     const std::int32_t from = std::max(firstSecond, other.firstSecond);
@@ -39,15 +45,17 @@ std::vector<SlotInputs> everySlotInputsOf(const ReportedInputs& inputs) {
     std::vector<SlotInputs> slots;
     if (inputs.ticks.empty()) return slots;
     const std::int32_t first = inputs.ticks.front().tick, last = inputs.ticks.back().tick;
-    // Whole seconds only: the first and last may hold steps that another report lacks.
-    const std::int32_t firstSecond = (first + SlotInputs::stepsPerDigest - 1) / SlotInputs::stepsPerDigest;
+    // Whole seconds only: the first and last may hold steps that another report lacks. The match's first second is
+    // whole from step 1, as the relay fixes no step 0: a report from the start holds every step of it.
+    const std::int32_t firstSecond =
+        first <= firstFixedStep ? 0 : (first + SlotInputs::stepsPerDigest - 1) / SlotInputs::stepsPerDigest;
     const std::int32_t endSecond = (last + 1) / SlotInputs::stepsPerDigest;
     std::vector<std::uint8_t> bytes;
     for (std::size_t slot = 0; slot < std::size_t(inputs.ticks.front().playerCount); ++slot) {
         SlotInputs own{{}, firstSecond, {}};
         for (std::int32_t second = firstSecond; second < endSecond; ++second) {
             bytes.clear();
-            for (std::int32_t step = second * SlotInputs::stepsPerDigest;
+            for (std::int32_t step = std::max(second * SlotInputs::stepsPerDigest, firstFixedStep);
                  step < (second + 1) * SlotInputs::stepsPerDigest; ++step)
                 corvex::appendStepBytes(bytes, inputs.ticks[std::size_t(step - first)].inputs[slot]);
             own.digests.push_back(corvex::digestOf(bytes));

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -35,8 +37,16 @@ void setTimeout(int socket, int seconds) {
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-bool receiveAll(int socket, std::uint8_t* into, std::size_t size) {
+using Clock = std::chrono::steady_clock;
+
+/// Until `deadline` in all, when it is set: a connection that sends a byte now and then must not hold its place.
+bool receiveAll(int socket, std::uint8_t* into, std::size_t size, std::optional<Clock::time_point> deadline = {}) {
     for (std::size_t got = 0; got < size;) {
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            pollfd wanted{socket, POLLIN, 0};
+            if (left <= 0 || ::poll(&wanted, 1, int(left)) == 0) return false;
+        }
         const ssize_t now = ::recv(socket, into + got, size - got, 0);
         if (now < 0 && errno == EINTR) continue;
         if (now <= 0) return false;
@@ -111,15 +121,18 @@ std::string WitnessListener::State::serve(int socket) {
     detrix::CryptoHash::fillRandom(challenge);
     if (!sendAll(socket, challenge.data(), challenge.size())) return "it took no challenge";
     lockstep::Bytes record, mac(channel::macBytes);
+    const auto firstBy = Clock::now() + std::chrono::seconds(firstRecordSeconds);
     for (std::uint64_t number = 1; !stopping; ++number) {
+        const auto deadline = number == 1 ? std::optional(firstBy) : std::nullopt;
         std::uint8_t length[4];
-        if (!receiveAll(socket, length, sizeof length)) return {};
+        if (!receiveAll(socket, length, sizeof length, deadline)) return {};
         const std::size_t size = std::size_t(length[0]) << 24 | std::size_t(length[1]) << 16 |
                                  std::size_t(length[2]) << 8 | std::size_t(length[3]);
         // Checked before anything is allocated.
         if (size > channel::maxRecordBytes) return format("a record of {0} bytes is too long", size);
         record.resize(size);
-        if (!receiveAll(socket, record.data(), record.size()) || !receiveAll(socket, mac.data(), mac.size()))
+        if (!receiveAll(socket, record.data(), record.size(), deadline) ||
+            !receiveAll(socket, mac.data(), mac.size(), deadline))
             return "it ended a record early";
         if (!channel::sameMac(mac, channel::macOf(secret, challenge, number, record)))
             return "a record is not signed with the shared secret";

@@ -2,7 +2,7 @@
 #include "events_fixture.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace flow::testing {
 namespace {

@@ -17,10 +17,10 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/scene.h"
 #include "server/content/game_content.h"
-#include "server/recorded_match.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
 #include "server/store/player_state.h"
+#include "server/support/recorded_match.h"
 
 namespace flow {
 namespace {

@@ -14,7 +14,7 @@
 #include "online/session/session_fixture.h"
 #include "online/support/server_program.h"
 #include "platform/engine/scene/scene.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace flow {
 namespace {

@@ -28,7 +28,7 @@
 #include "platform/engine/render/graphics.h"
 #include "server/content/json_fields.h"
 #include "server/local_server.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace flow::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "online/session/match_reports.h"
 #include "online/session/session_fixture.h"
 #include "online/support/server_program.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace online {
 namespace {

@@ -9,7 +9,7 @@
 #include "online/session/session_fixture.h"
 #include "platform/net/loopback_certificate.h"
 #include "server/content/game_content.h"
-#include "server/recorded_match.h"
+#include "server/support/recorded_match.h"
 
 namespace online {
 namespace {

@@ -449,6 +449,28 @@ TEST(Leaving, APlayerWhoDisconnectsLeavesTheRoomThoughItsFirstGoodbyesAreLost) {
     EXPECT_THAT(leaves.news, ElementsAre("lobby", "room"));
 }
 
+/// A client that connects again and disconnects once more before the relay answered its first goodbye goes on
+/// repeating that one too: the player is out of the first room all the same.
+TEST(Leaving, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnectsAgainMeanwhile) {
+    const RelayServerThread server({.bind = freePort, .timeoutMs = 600'000, .logEvents = false});
+    LossyProxy proxy(server.endpoint(), 3, {.delaySeconds = 0.05});
+    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    auto& stays = crowd.enter(crowd.connect({server.endpoint()}, "stays"), "match");
+    auto& leaves = crowd.enter(crowd.connect({proxy.endpoint()}, "leaves"), "match");
+    crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
+
+    bool dropping = true;
+    proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && dropping; };
+    leaves.client.disconnect();
+    crowd.runFor(0.2);
+    leaves.client.connectToRegion(CloudRegionCode::eu, "1.0", "leaves");
+    leaves.client.disconnect();
+    dropping = false;
+    const double guard = lockstep::realSeconds() + 10;
+    crowd.runUntil([&] { return stays.client.room()->players.size() == 1 || lockstep::realSeconds() > guard; });
+    EXPECT_EQ(stays.client.room()->players.size(), 1u);
+}
+
 /// Connections that complete the handshake and then say nothing, all from 127.0.0.1.
 struct SilentCrowd {
     std::vector<std::unique_ptr<wire::Host>> hosts;

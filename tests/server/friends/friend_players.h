@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "server/friends/line_client.h"
-#include "server/server_fixture.h"
+#include "server/support/server_fixture.h"
 
 // Players of the friend service, on raw line connections, as its tests drive them.
 namespace server::testing {

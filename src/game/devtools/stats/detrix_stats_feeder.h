@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/match/hud/detrix_stats_display.h"
 
 namespace game {
 

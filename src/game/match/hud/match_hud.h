@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/ref.h"
-#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/match/hud/detrix_stats_display.h"
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/hud_reactions.h"
 #include "game/match/hud/indicators_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/devtools/local_session_testing.h"
+#include "game/match/loading/local_session_testing.h"
 #include "game/match/world/map_world.h"
 #include "sim/data/map/map_extra_data.h"
 

@@ -42,7 +42,7 @@ void RelayClient::service() {
     while (dispatchIncomingCommands()) {
     }
     sendOutgoingCommands();
-    if (leaving_ && !leaving_->sayGoodbye()) leaving_.reset();
+    std::erase_if(leaving_, [](const std::unique_ptr<Connection>& leaving) { return !leaving->sayGoodbye(); });
 }
 
 void RelayClient::sendOutgoingCommands() {
@@ -108,7 +108,7 @@ void RelayClient::disconnect() {
     countTraffic();
     if (connection_) {
         connection_->close();
-        leaving_ = std::move(connection_);
+        leaving_.push_back(std::move(connection_));
     }
     destination_ = None;
     pendingFailure_ = None;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/relay/client/connection.h"
 #include "platform/relay/client/relay_listener.h"
@@ -63,7 +64,7 @@ public:
     /// the relay's silence limit.
     void disconnect();
     /// A goodbye of `disconnect` is still unanswered.
-    bool sayingGoodbye() const { return leaving_ != nullptr; }
+    bool sayingGoodbye() const { return !leaving_.empty(); }
 
     bool joinOrCreateRoom(std::string name, RoomOptions options);
     /// Back to the lobby at once. The player's place in a running match stays reserved, should it return.
@@ -133,8 +134,9 @@ private:
     ClientSettings settings_;
     NetworkSimulation simulation_;
     std::unique_ptr<Connection> connection_;
-    /// The last connection that `disconnect` ended, while its goodbye is unanswered.
-    std::unique_ptr<Connection> leaving_;
+    /// The connections that `disconnect` ended, while their goodbyes are unanswered: one ended after a quick return
+    /// keeps its goodbye going.
+    std::vector<std::unique_ptr<Connection>> leaving_;
     ClientState state_ = ClientState::Disconnected;
     Option<Destination> destination_;
     /// A failure to report from the next dispatch.

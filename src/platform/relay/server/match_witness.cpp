@@ -142,9 +142,10 @@ WitnessedSlot& MatchRecorder::slot(std::size_t index) {
         const auto before = record_.slots.size();
         record_.slots.resize(index + 1);
         pending_.resize(index + 1);
-        // A slot that appears during the match has digests from its next whole second on.
+        // A slot that appears during the match has digests from its next whole second on; one there from the start
+        // from the first, whose steps begin at 1.
         for (auto added = before; added < record_.slots.size(); ++added)
-            record_.slots[added].firstSecond = record_.lastTick / stepsPerDigest + 1;
+            record_.slots[added].firstSecond = record_.lastTick == 0 ? 0 : record_.lastTick / stepsPerDigest + 1;
     }
     return record_.slots[index];
 }
@@ -172,7 +173,7 @@ void MatchRecorder::fixed(const lockstep::DeterministicTickInputSet& set) {
     for (std::size_t index = 0; index < std::size_t(set.playerCount); ++index)
         appendStepBytes(pending_[index], set.inputs[index]);
     if ((set.tick + 1) % stepsPerDigest != 0) return;
-    // Whole seconds only: ticks begin at 1, so the first second is never whole.
+    // Whole seconds, and the first, which ticks from 1 fill.
     const std::int32_t second = set.tick / stepsPerDigest;
     for (std::size_t index = 0; index < record_.slots.size(); ++index) {
         WitnessedSlot& held = record_.slots[index];

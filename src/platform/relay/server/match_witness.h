@@ -29,7 +29,8 @@ struct WitnessedSlot {
     /// The last tick fixed before its holder went; 0 while it holds the slot.
     std::int32_t leftTick = 0;
     /// Of each whole second from `firstSecond` on, counted from tick 0: the `digestOf` the `appendStepBytes` of its
-    /// ticks' inputs of the slot as they were fixed.
+    /// ticks' inputs of the slot as they were fixed. The first second, 0, holds the ticks from 1, as a match has no
+    /// tick 0 on the line.
     std::int32_t firstSecond = 1;
     std::vector<std::uint64_t> digests;
 

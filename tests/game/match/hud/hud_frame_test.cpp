@@ -555,7 +555,7 @@ TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
 } // namespace
 } // namespace game
 
-#include "game/devtools/stats/detrix_stats_display.h"
+#include "game/match/hud/detrix_stats_display.h"
 #include "game/match/hud/match_windows.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/utils/dev_switches.h"

@@ -1,0 +1,78 @@
+#include "game/match/hud/detrix_stats_display.h"
+
+#include "game/match/session/session_fixture.h"
+#include "game/utils/dev_switches.h"
+
+namespace game {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+class StandStill final : public ISessionLocalInput {
+public:
+    PolledInput pollInput(DetrixGame&, std::int32_t, const Character&, const Frame&, const LocalPlayerData&) override {
+        return {Input::DEFAULT_PLAYING_INPUT, InputFlags::Repeatable};
+    }
+    void Dispose() override {}
+};
+
+class DetrixStatsDisplayTest : public SessionTest {
+protected:
+    Handle<DetrixStatsQELDisplay> display = [this] {
+        const auto node = spawn("Text: {}\nDetrixStatsQELDisplay: {text: .}");
+        return node->getComponent<DetrixStatsQELDisplay>();
+    }();
+    DetrixStatsQEL stats;
+};
+
+TEST(DetrixStatsFormatTest, AFrameTimeWithoutAFrameAverageEndsAfterFrames) {
+    std::string text;
+    DetrixStatsQELDisplay::appendFramerate(text, {0.0125, 3, None});
+    EXPECT_EQ(text, "   13 ms  3 frames ");
+    text.clear();
+    DetrixStatsQELDisplay::appendFramerate(text, {1.5, 12, some(0.0005)});
+    EXPECT_EQ(text, "1,500 ms 12 frames 0.500 ms/frame");
+}
+
+TEST_F(DetrixStatsDisplayTest, TheStatsFlagShowsTheOverlay) {
+    const std::vector<std::string> plain{"stravelle", "--map", "foundry"};
+    showDetrixStatsIfAsked(plain);
+    EXPECT_FALSE(DisplaySwitches::showDetrixStats().value());
+    const std::vector<std::string> asked{"stravelle", "--stats", "--frames", "60"};
+    showDetrixStatsIfAsked(asked);
+    EXPECT_TRUE(DisplaySwitches::showDetrixStats().value());
+}
+
+TEST_F(DetrixStatsDisplayTest, WithoutARunnerOrWhileHiddenNothingChanges) {
+    display->text->setText("before");
+    display->update(stats);
+    EXPECT_EQ(display->text->text(), "before");
+    display->setActive(false);
+    EXPECT_FALSE(display->isActive());
+    display->update(stats);
+    EXPECT_TRUE(display->updateTimes().empty());
+}
+
+TEST_F(DetrixStatsDisplayTest, ARunningMatchShowsItsFrameTimesAndNoNetworkLinesOffline) {
+    DetrixSession session(localMatch(), [] { return std::make_shared<StandStill>(); });
+    display->update(stats);
+    EXPECT_THAT(display->text->text(), StartsWith("\nPrediction             0\nResimulated frames"));
+    ASSERT_TRUE(stepUntil([] { return verified() != nullptr; }, 600));
+    step(5, tick);
+    stats.update();
+    display->update(stats);
+    const auto& text = display->text->text();
+    EXPECT_THAT(text, StartsWith("\nFrame                  "));
+    EXPECT_THAT(text, HasSubstr("\nSimulate time          "));
+    EXPECT_THAT(text, HasSubstr("\nSimulation state       Running"));
+    EXPECT_THAT(text, HasSubstr("\nNetwork Ping           0"));
+    EXPECT_THAT(text, Not(HasSubstr("Network In")));
+    for (int i = 0; i < 130; ++i) display->update(stats);
+    EXPECT_EQ(display->updateTimes().size(), DetrixStatsQELDisplay::maxUpdateTimes);
+    EXPECT_FALSE(display->networkTimerRunning());
+}
+
+} // namespace
+} // namespace game

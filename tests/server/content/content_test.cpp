@@ -1,0 +1,279 @@
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/fields/asset_files.h"
+#include "core/fields/asset_node.h"
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server/content/yaml_json.h"
+#include "server/support/server_fixture.h"
+#include "sim/data/assets/character_data.h"
+#include "sim/data/assets/weapon_data.h"
+#include "sim/maps/baked_map.h"
+#include "sim/maps/game_content.h"
+#include "sim/values/game_mode.h"
+#include "sim/values/qguid.h"
+
+namespace server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(YamlContent, PlainAndQuotedScalarsBecomeTheirJson) {
+    const struct {
+        std::string_view yaml;
+        std::string_view json;
+    } cases[] = {
+        {"a: 1", R"({"a":1})"},
+        {"a: -7", R"({"a":-7})"},
+        {"a: \"1.5\"", R"({"a":"1.5"})"},
+        {"a: 1.5", R"({"a":1.5})"},
+        {"a: ~", R"({"a":null})"},
+        {"a:", R"({"a":null})"},
+        {"a: true", R"({"a":true})"},
+        {"a: 'true'", R"({"a":"true"})"},
+        {"a: 08:00", R"({"a":"08:00"})"},
+        {"a: [1, two, {b: c}]", R"({"a":[1,"two",{"b":"c"}]})"},
+        {"- x\n- 18446744073709551615", R"(["x",18446744073709551615])"},
+    };
+    for (const auto& [yaml, json] : cases) EXPECT_EQ(Json::Serialize(yamlToJson(yaml)), json) << yaml;
+}
+
+TEST(YamlContent, RefusesWhatItCannotMapAndNamesTheLine) {
+    const struct {
+        std::string_view yaml;
+        std::string_view message;
+    } cases[] = {
+        {"a: 1\nb: [1, 2", "f.yaml:"},
+        {"a: &x 1\nb: *x", "f.yaml:2: aliases are not allowed"},
+        {"a: !!str 1", "f.yaml:1: tags are not allowed"},
+        {"a: 1\na: 2", "f.yaml:2: the key 'a' is given twice"},
+        {"? [1]\n: 2", "f.yaml:1: a key must be a text"},
+    };
+    for (const auto& [yaml, message] : cases) {
+        try {
+            yamlToJson(yaml, "f.yaml");
+            ADD_FAILURE() << yaml;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
+/// The server names assets by the ids that the match's own loader gives them.
+TEST(GameContentFiles, IdsMatchTheAuthoredAssets) {
+    const fs::path assets = defaultContentDir().parent_path();
+    const auto content = GameContent::load(defaultContentDir(), assets);
+    AssetFiles files(assets.string());
+    const detrix::GameContent authored(files);
+
+    std::set<std::string> characters, starters, served, servedStarters;
+    for (const auto* character : authored.characters()) characters.insert(character->guid);
+    for (const auto* weapon : authored.starterWeapons()) starters.insert(weapon->guid);
+    for (const auto& [guid, upgradable] : content->upgradables) {
+        if (upgradable.kind == Upgradable::Kind::Character) served.insert(guid);
+        if (upgradable.kind == Upgradable::Kind::StartingWeapon) servedStarters.insert(guid);
+    }
+    EXPECT_EQ(served, characters);
+    EXPECT_EQ(servedStarters, starters);
+    EXPECT_GE(starters.size(), 2u);
+    for (const auto& map : authored.maps()) EXPECT_EQ(content->maps.at(map.name), map.map->guid) << map.name;
+    for (const auto& [guid, upgradable] : content->upgradables) EXPECT_EQ(upgradable.technologySlots.size() % 3, 0u);
+}
+
+/// Every player owns the default part of each of the nine item types, numbered as the rig's wardrobe names them.
+TEST(GameContentFiles, EveryCharacterHasOneDefaultSkinPartOfEachType) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    for (const std::string& guid : content->characters) {
+        const std::vector<std::string>& parts = content->upgradables.at(guid).defaultSkinParts;
+        EXPECT_EQ(std::set<std::string>(parts.begin(), parts.end()).size(), 9u) << guid;
+    }
+    const auto& rook = content->upgradables.at(assetGuid("characters/rook")).defaultSkinParts;
+    EXPECT_NE(std::ranges::find(rook, detrix::QGuid::fromName("skins/rook/glasses default").asString()), rook.end());
+}
+
+/// A match that the server starts on a map without its mode cannot begin: every campaign stage and every mode's
+/// tutorial must name a map that has the mode.
+TEST(GameContentFiles, EveryStageAndTutorialPlaysAModeItsMapHas) {
+    const fs::path assets = defaultContentDir().parent_path();
+    const auto content = GameContent::load(defaultContentDir(), assets);
+    AssetFiles files(assets.string());
+    const detrix::GameContent authored(files);
+    const std::map<std::string, detrix::GameMode> modes = {
+        {"deathmatch", detrix::GameMode::Deathmatch},  {"team-deathmatch", detrix::GameMode::TeamDeathmatch},
+        {"bombing-run", detrix::GameMode::BombingRun}, {"capture-the-flag", detrix::GameMode::CaptureTheFlag},
+        {"payload", detrix::GameMode::Payload},        {"harvest", detrix::GameMode::Harvest},
+        {"conquest", detrix::GameMode::Conquest},      {"tutorial", detrix::GameMode::Tutorial},
+    };
+    const auto check = [&](const std::string& mapGuid, const std::string& mode, const std::string& what) {
+        const auto map = std::ranges::find_if(authored.maps(), [&](const auto& m) { return m.map->guid == mapGuid; });
+        ASSERT_NE(map, authored.maps().end()) << what;
+        ASSERT_TRUE(modes.contains(mode)) << what << ": " << mode;
+        EXPECT_TRUE(map->supports(modes.at(mode))) << what << ": " << map->name << " has no " << mode;
+    };
+    for (std::size_t i = 0; i < content->campaign.size(); ++i) {
+        check(content->campaign[i].map, content->campaign[i].mode, format("campaign stage {0}", i));
+    }
+    // The intro and the starting mode's tutorial are played with a teacher, in the tutorial mode.
+    for (const char* teacher : {"intro", "startingGameModeTutorial"}) {
+        const JsonNode* tutorial = content->gameProgress.asObject()->find(teacher);
+        ASSERT_NE(tutorial, nullptr) << teacher;
+        check(*tutorial->asObject()->find("map")->asText(), "tutorial", teacher);
+    }
+    const JsonNode* tutorials = content->gameProgress.asObject()->find("gameModeTutorials");
+    ASSERT_NE(tutorials, nullptr);
+    for (const auto& member : *tutorials->asObject()) {
+        check(*member.Value.asObject()->find("map")->asText(), member.Key, "the tutorial of " + member.Key);
+    }
+}
+
+/// The client shows a rank by its icon and frame: a rank beyond them logs an error on every loading screen.
+TEST(GameContentFiles, EveryRankHasTheClientsIconAndFrame) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const JsonNode* ranks = content->staticConfig.find("mmrRanks");
+    ASSERT_NE(ranks, nullptr);
+    std::ifstream file(defaultContentDir().parent_path() / "db/config/game.yaml");
+    const std::string yaml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const AssetNode config = AssetNode::parse(yaml, "game.yaml");
+    EXPECT_EQ(ranks->asList()->size(), config.at("rankIcons").items().size());
+    EXPECT_EQ(ranks->asList()->size(), config.at("rankFrames").items().size());
+}
+
+TEST(GameContentFiles, ShippedContentHasWhatTheClientNeeds) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    EXPECT_EQ(content->chestRules.wheel.size(), 8u);
+    for (const auto& pool : content->quests) EXPECT_FALSE(pool.empty());
+    EXPECT_EQ(content->technologyValues.keys.size(), 65u);
+    EXPECT_GE(content->tutorialRewards.size(), 2u);
+    EXPECT_FALSE(content->campaign.empty());
+    EXPECT_FALSE(content->levelRewards.empty());
+}
+
+/// A small table: one key of each kind.
+TechnologyValueTable smallTable() {
+    return {{{"a", "percentage"}, {"c", "ushort"}, {"f", "bool"}, {"v", "threeA"}},
+            {{"Pct", 0}, {"Count", 1}, {"Flag", 2}, {"Variant", 3}}};
+}
+
+/// Every technology of one row of three, summed.
+std::string sumOfRow(std::string_view row) {
+    const TechnologyValueTable table = smallTable();
+    const auto rows = readTechnologyRows(AssetNode::parse(format("technologies: [{0}]", row)), "owner", table);
+    TechnologySum sum(table);
+    for (const TechnologyRow& read : rows)
+        for (const TechnologyEffect& effect : read.effects) sum.add(effect);
+    return Json::Serialize(sum.toJson());
+}
+
+TEST(TechnologyTrees, ValuesAddUpExactlyInTheirKinds) {
+    const struct {
+        std::string_view row, json;
+    } cases[] = {
+        {"[Pct 2.5%, Pct 0.125, Pct -5%]", R"({"a":"0.1","c":0,"f":false,"v":0})"},
+        {"[Pct 150%, Pct 0.1000000000, Pct 0.000000001]", R"({"a":"1.600000001","c":0,"f":false,"v":0})"},
+        {"[Pct -25%, Pct 0, Pct 0%]", R"({"a":"-0.25","c":0,"f":false,"v":0})"},
+        {"[Count 65535, Count 1, Count 7]", R"({"a":"0","c":65535,"f":false,"v":0})"},
+        {"[Flag true, Flag false, Flag false]", R"({"a":"0","c":0,"f":true,"v":0})"},
+        // A later variant replaces an earlier one unless it is A.
+        {"[Variant B, Variant A, {effect: Variant C, guid: 00000000-0000-0000-0000-000000000001}]",
+         R"({"a":"0","c":0,"f":false,"v":2})"},
+        {"[Variant C, Variant B, Variant A, false]", R"({"a":"0","c":0,"f":false,"v":1})"},
+    };
+    for (const auto& [row, json] : cases) EXPECT_EQ(sumOfRow(row), json) << row;
+}
+
+TEST(TechnologyTrees, SlotsKeepTheirPlaceIdsOrStoredGuidAndTheRowsAdditiveFlag) {
+    const TechnologyValueTable table = smallTable();
+    const auto rows = readTechnologyRows(
+        AssetNode::parse("technologies: {levels: [[Pct 1%, Pct 2%, Pct 3%], [Flag true, {effect: Count 2, guid: "
+                         "00000000-0000-0000-0000-00000000000a}, Variant B, false]]}"),
+        "owner", table);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].canBeAdditive);
+    EXPECT_FALSE(rows[1].canBeAdditive);
+    EXPECT_EQ(rows[0].slots[2], detrix::QGuid::fromName("owner/technologies/2").asString());
+    EXPECT_EQ(rows[1].slots[0], detrix::QGuid::fromName("owner/technologies/3").asString());
+    EXPECT_EQ(rows[1].slots[1], "00000000-0000-0000-0000-00000000000a");
+    EXPECT_EQ(rows[1].effects[1].value, 1u);
+    EXPECT_EQ(rows[1].effects[1].amount, 2);
+}
+
+TEST(TechnologyTrees, RefusesWhatTheClientCouldNotReadAlike) {
+    for (const std::string_view row :
+         {"[Nope 5, Pct 1%, Pct 1%]", "[Pct five, Pct 1%, Pct 1%]", "[Pct 1e3, Pct 1%, Pct 1%]",
+          "[Pct 0.0000000015, Pct 1%, Pct 1%]", "[Pct 12345678, Pct 1%, Pct 1%]", "[Count -1, Pct 1%, Pct 1%]",
+          "[Count 65536, Pct 1%, Pct 1%]", "[Variant D, Pct 1%, Pct 1%]", "[Flag yes, Pct 1%, Pct 1%]",
+          "[Pct, Pct 1%, Pct 1%]", "[Pct 1%, Pct 1%]", "[{guid: x}, Pct 1%, Pct 1%]"}) {
+        EXPECT_THROW(sumOfRow(row), AssetException) << row;
+    }
+}
+
+/// A tree that names a kind the table lacks stops the load, naming the asset.
+TEST(GameContentFiles, UnknownTechnologyKindStopsTheLoadWithItsAsset) {
+    DataDir folder;
+    fs::create_directories(folder.path());
+    fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+    const fs::path file = folder.path() / "technology_values.yaml";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string entry = "  MaxArmor: ema1\n";
+    ASSERT_NE(text.find(entry), std::string::npos);
+    text.erase(text.find(entry), entry.size());
+    std::ofstream(file) << text;
+    try {
+        GameContent::load(folder.path(), defaultContentDir().parent_path());
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentException& error) {
+        EXPECT_NE(error.message().find("MaxArmor"), std::string::npos) << error.message();
+        EXPECT_NE(error.message().find(".yaml"), std::string::npos) << error.message();
+    }
+}
+
+TEST(GameContentFiles, UnknownAssetNameStopsTheLoadWithItsFile) {
+    DataDir folder;
+    fs::create_directories(folder.path());
+    fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+    std::ofstream(folder.path() / "player.yaml", std::ios::app) << "extra: $characters/nobody\n";
+    try {
+        GameContent::load(folder.path(), defaultContentDir().parent_path());
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentException& error) {
+        EXPECT_EQ(error.message(), "player.yaml.extra: there is no asset 'characters/nobody'");
+    }
+}
+
+TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
+    const struct {
+        std::string_view from, to, message;
+    } cases[] = {
+        {"adsEnabled: false\n", "", "config.yaml.adsEnabled: missing"},
+        {"adsEnabled: false\n", "adsEnabled: false\nadsEnabeld: true\n", "config.yaml.adsEnabeld: is no key"},
+        {"changeNicknameCost: 50", "changeNicknameCost: -50", "config.yaml.changeNicknameCost: number out of range"},
+        {"multiplier: \"1.5\"", "multiplier: 1.5", "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
+        {"multiplier: \"1.5\"", "multiplier: \"1,5\"",
+         "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
+    };
+    for (const auto& [from, to, message] : cases) {
+        DataDir folder;
+        fs::create_directories(folder.path());
+        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+        std::ifstream in(folder.path() / "config.yaml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(folder.path() / "config.yaml") << text;
+        try {
+            GameContent::load(folder.path(), defaultContentDir().parent_path());
+            ADD_FAILURE() << message;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,480 @@
+#include <iostream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "core/json/json.h"
+#include "core/text/format.h"
+#include "server/friends/line_client.h"
+#include "server/game/match_check.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+constexpr std::int64_t launchedAt = 1'800'000'000;
+
+/// A player who launches the first campaign stage, and a recording of that match as the game makes it.
+class MatchChecks : public ::testing::Test {
+protected:
+    ServerFixture fixture{shortMatches(quiet())};
+    GameClient client = fixture.client();
+    JsonNode first = client.login();
+    JsonNode matched = launch();
+    // One in which the player shot something, so that its results hold a weapon's experience.
+    RecordedMatch played = recordMatchThat(client.userId, matched, [this](const RecordedMatch& match) {
+        return !at(match.results, "teamA.map." + client.userId + ".weaponXps").asObject()->empty();
+    });
+
+    JsonNode launch() {
+        fixture.server->setNow(launchedAt);
+        const Reply reply = client.action("launch-campaign", {{"stage", 0u}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json();
+    }
+    std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
+    Reply report(const JsonObject& body) { return client.action("match-finished", body); }
+    /// Once the match could have ended.
+    void later() { fixture.server->setNow(launchedAt + played.seconds()); }
+};
+
+TEST_F(MatchChecks, AMatchIsCreditedOnceAndNoEarlierThanItCouldHaveEnded) {
+    const std::int64_t before = tokens();
+    EXPECT_EQ(report(played.report(matched)).body, R"({"error":"too-early"})");
+    EXPECT_EQ(tokens(), before);
+
+    later();
+    const Reply credited = report(played.report(matched));
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    const std::int64_t added = integerAt(credited.json(), "researchTokensAdded");
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(tokens(), before + added);
+
+    // Again without an id, or under a new one, as the farming client sends it: the match is credited already.
+    JsonObject renamed = played.report(matched);
+    renamed.set("reportId", "5e000000-0000-4000-8000-000000000009");
+    for (const JsonObject& again : {played.report(matched), renamed}) {
+        const Reply refused = report(again);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.body, R"({"error":"match-credited"})");
+    }
+    EXPECT_EQ(tokens(), before + added);
+}
+
+TEST_F(MatchChecks, AReportOfAMatchThatTheServerDidNotStartForThePlayerIsRefused) {
+    later();
+    GameClient other = fixture.client();
+    (void)other.login();
+    const JsonNode otherMatched = [&] {
+        fixture.server->setNow(launchedAt);
+        return other.action("launch-campaign", {{"stage", 0u}}).json();
+    }();
+    later();
+    const RecordedMatch theirs = recordMatch(other.userId, otherMatched);
+    const std::int64_t before = tokens();
+    const struct {
+        std::string_view what;
+        JsonObject body;
+        std::string_view code;
+    } cases[] = {
+        {"no inputs at all", *withMember(played.report(matched), "inputs", "").asObject(), "unreadable-inputs"},
+        {"inputs that are no recording", *withMember(played.report(matched), "inputs", "AAAA").asObject(),
+         "unreadable-inputs"},
+        {"another player's match", theirs.report(otherMatched), "unknown-match"},
+    };
+    for (const auto& [what, body, code] : cases) {
+        const Reply refused = report(body);
+        EXPECT_EQ(refused.status, 409) << what;
+        EXPECT_EQ(refused.body, format(R"({{"error":"{0}"}})", code)) << what;
+    }
+    EXPECT_EQ(tokens(), before);
+}
+
+TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
+    later();
+    const std::int64_t before = tokens();
+    const std::string player = "teamA.map." + client.userId, user = "results." + player;
+    const JsonNode weapons = at(played.results, player + ".weaponXps");
+    ASSERT_FALSE(weapons.asObject()->empty()) << "the player shot nothing: " << Json::Serialize(played.results);
+    const JsonMember& weapon = *weapons.asObject()->begin();
+    const std::int64_t xp = std::int64_t(weapon.Value.asUnsigned().get());
+    const struct {
+        std::string_view what;
+        std::string path;
+        JsonNode value;
+    } cases[] = {
+        {"one weapon's experience doubled", user + ".weaponXps." + weapon.Key, std::uint32_t(2 * xp)},
+        {"team points added", user + ".teamPoints", 100000u},
+        {"a won score", "results.teamA.score", 99},
+        {"a longer stay", user + ".timeInMatchFrames", 1u},
+        {"experience named for the character", user + ".weaponXps." + textAt(played.results, player + ".character"),
+         50000u},
+    };
+    for (const auto& [what, path, value] : cases) {
+        const Reply refused = report(*withMember(played.report(matched), path, value).asObject());
+        EXPECT_EQ(refused.body, R"({"error":"results-differ"})") << what;
+    }
+    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(report(played.report(matched)).status, 200) << "the match itself is still credited";
+}
+
+TEST_F(MatchChecks, AnAccountWhoseReportsAreRefusedOverAndOverIsHeldBackForAWhile) {
+    later();
+    // Each is played again before it is refused: sent without end, they would keep the server's processors busy.
+    const JsonObject forged = *withMember(played.report(matched), "results.teamA.score", 99).asObject();
+    for (std::uint32_t i = 0; i < RefusedReports::allowed; ++i)
+        ASSERT_EQ(report(forged).body, R"({"error":"results-differ"})") << i;
+    const Reply held = report(played.report(matched));
+    EXPECT_EQ(held.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(held.body, R"({"error":"busy"})");
+
+    fixture.server->setNow(launchedAt + played.seconds() + RefusedReports::refillSeconds);
+    EXPECT_EQ(report(forged).body, R"({"error":"results-differ"})") << "one more, once one came back";
+    EXPECT_EQ(report(played.report(matched)).body, R"({"error":"busy"})");
+    fixture.server->setNow(launchedAt + played.seconds() + 2 * RefusedReports::refillSeconds);
+    EXPECT_EQ(report(played.report(matched)).status, 200);
+}
+
+TEST_F(MatchChecks, OfMatchesThatOneAccountPlayedAtTheSameTimeOnlyOneIsCredited) {
+    // A player plays one match at a time; a client that plays many stages launched at once with no window gains one.
+    fixture.server->setNow(launchedAt + 1);
+    const JsonNode alongside = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch second = recordMatch(client.userId, alongside, 2);
+    fixture.server->setNow(launchedAt + 1 + std::max(played.seconds(), second.seconds()));
+    ASSERT_EQ(report(played.report(matched)).status, 200);
+    const std::int64_t before = tokens();
+    const Reply refused = report(second.report(alongside));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"overlapping-match"})");
+    EXPECT_EQ(tokens(), before);
+
+    // One launched once the first was over is another match.
+    const std::int64_t next = launchedAt + played.seconds();
+    fixture.server->setNow(next);
+    const JsonNode after = client.action("launch-campaign", {{"stage", 0u}}).json();
+    const RecordedMatch third = recordMatch(client.userId, after, 3);
+    fixture.server->setNow(next + third.seconds());
+    EXPECT_EQ(report(third.report(after)).status, 200);
+}
+
+/// A player who asked the friend service for a match of `mode`, and the matched message it heard.
+struct Queued {
+    GameClient game;
+    std::unique_ptr<LineClient> line;
+    std::string userId;
+
+    Queued(const ServerFixture& fixture) : game(fixture.client()) {
+        (void)game.login();
+        userId = game.userId;
+        line = std::make_unique<LineClient>("localhost", fixture.server->friendPort(), fixture.server->caFile());
+        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
+                                      {"status", "online"},
+                                      {"gameVersion", "1.0"},
+                                      {"clientPlatform", "devel"}});
+        EXPECT_FALSE(line->waitFor("login", std::chrono::seconds(20)).isNull());
+    }
+    void queue(std::string_view mode) {
+        line->send("start-single-matchmaking",
+                   JsonObject{{"request", JsonObject{{"regions", JsonObject{{"eu", 25}}},
+                                                     {"gameModes", JsonList{std::string(mode)}},
+                                                     {"settings", JsonObject{{"pvpMode", false}}}}}});
+    }
+    JsonNode matched() { return at(line->waitFor("matchmaking-matched", std::chrono::seconds(20)), "data.response"); }
+};
+
+TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromItsStartReportedIt) {
+    ServerFixture fixture(shortMatches(quiet()));
+    fixture.server->setNow(launchedAt);
+    Queued first(fixture), late(fixture);
+    first.queue("payload");
+    late.queue("payload");
+    const JsonNode firstMatched = first.matched(), lateMatched = late.matched();
+    ASSERT_EQ(textAt(firstMatched, "sessionMode.type"), "online");
+    // The second joins two seconds in, from the first one's frame: its recording begins there.
+    constexpr std::int32_t joinedAt = 60;
+    const RecordedMatch played = recordMatch({{first.userId, firstMatched}, {late.userId, lateMatched, joinedAt}});
+    fixture.server->witness(
+        witnessOf(played, textAt(firstMatched, "sessionMode.roomId"), {first.userId, late.userId}, {0, joinedAt}));
+    fixture.server->setNow(launchedAt + played.seconds());
+    JsonObject lateReport = played.report(lateMatched);
+    lateReport.set("inputs", played.inputsFrom(joinedAt));
+    const auto tokensOf = [](GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokensOf(late.game);
+
+    const Reply waiting = late.game.action("match-finished", lateReport);
+    EXPECT_EQ(waiting.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(waiting.body, R"({"error":"match-not-checked"})");
+    ASSERT_EQ(first.game.action("match-finished", played.report(firstMatched)).status, 200);
+
+    const std::string player = "results.teamB.map." + late.userId;
+    const JsonNode raised = withMember(lateReport, player + ".teamPoints", 100000u);
+    EXPECT_EQ(late.game.action("match-finished", *raised.asObject()).body, R"({"error":"results-differ"})");
+    const Reply credited = late.game.action("match-finished", lateReport);
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    EXPECT_EQ(tokensOf(late.game), before + integerAt(credited.json(), "researchTokensAdded"));
+    EXPECT_EQ(late.game.action("match-finished", lateReport).body, R"({"error":"match-credited"})");
+}
+
+/// Two players matched from its start: each one's report holds both players' inputs.
+struct TwoPlayersMatched {
+    ServerFixture fixture{shortMatches(quiet())};
+    Queued alpha{fixture}, bravo{fixture};
+    JsonNode alphaMatched, bravoMatched;
+
+    TwoPlayersMatched() {
+        fixture.server->setNow(launchedAt);
+        alpha.queue("payload");
+        bravo.queue("payload");
+        alphaMatched = alpha.matched();
+        bravoMatched = bravo.matched();
+    }
+    /// The match with each player's moves chosen by its number.
+    RecordedMatch play(std::uint32_t alphaMoves, std::uint32_t bravoMoves = 7) {
+        return recordMatch(std::vector<Joined>{{alpha.userId, alphaMatched, 0, alphaMoves},
+                                               {bravo.userId, bravoMatched, 0, bravoMoves}});
+    }
+    /// The relay tells the server what it saw of `played`, and the time goes on to when it could have ended.
+    void witness(const RecordedMatch& played, std::int64_t seconds = 0) {
+        fixture.server->witness(
+            witnessOf(played, textAt(alphaMatched, "sessionMode.roomId"), {alpha.userId, bravo.userId}));
+        fixture.server->setNow(launchedAt + std::max(seconds, played.seconds()));
+    }
+    Reply reportOfAlpha(const RecordedMatch& match) {
+        return alpha.game.action("match-finished", match.report(alphaMatched));
+    }
+    Reply reportOfBravo(const RecordedMatch& match) {
+        return bravo.game.action("match-finished", match.report(bravoMatched));
+    }
+    std::int64_t tokensOf(GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); }
+    /// One line that the server's attack script reads: what came of a made-up report and of the honest ones.
+    static void tell(std::string_view attack, const Reply& madeUp, const std::vector<Reply>& honest) {
+        const auto outcome = [](const Reply& reply) {
+            return reply.status == 200 ? std::string("credited") : format("{0} {1}", reply.status, reply.body);
+        };
+        std::string honestOnes;
+        for (const Reply& reply : honest) honestOnes += (honestOnes.empty() ? "" : ", ") + outcome(reply);
+        std::cout << format("Witnessed | {0} | {1} | {2}\n", attack, outcome(madeUp), honestOnes);
+    }
+};
+
+TEST(MatchCheck, AReportWhoseOpponentsMovesDifferFromTheirOwnReportIsRefused) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Bravo's report of the same match with Alpha's moves made up: its results are what those moves give.
+    const RecordedMatch edited = match.play(2);
+    ASSERT_NE(edited.inputs, played.inputs);
+    match.witness(played, edited.seconds());
+
+    ASSERT_EQ(match.reportOfAlpha(played).status, 200);
+    const Reply refused = match.reportOfBravo(edited);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})");
+    const Reply credited = match.reportOfBravo(played);
+    EXPECT_EQ(credited.status, 200) << credited.body;
+}
+
+// Each of the reports below was credited before the server held online matches to what their relay saw.
+
+TEST(MatchCheck, AFirstReportThatRewritesBothSlotsIsRefusedAndCreditsNobodyElsesMatch) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Alpha's own moves made up and Bravo's too, as a client that aims for its player and leaves Bravo standing.
+    const RecordedMatch forged = match.play(2, 9);
+    match.witness(played, forged.seconds());
+    const std::int64_t before = match.tokensOf(match.bravo.game);
+
+    const Reply refused = match.reportOfAlpha(forged);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played);
+    ASSERT_EQ(honest.status, 200) << "never refused because a forged report came first: " << honest.body;
+    EXPECT_EQ(match.tokensOf(match.bravo.game), before + integerAt(honest.json(), "researchTokensAdded"));
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(match.reportOfAlpha(played).body, R"({"error":"match-credited"})");
+    TwoPlayersMatched::tell("a forged first report of both slots", refused, {honest, own});
+}
+
+TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
+    // With Bravo's slot idle a match that Bravo's deeds ended can go on past its recorded end, as the players' ids
+    // draw it: such a match is played again by new players.
+    for (int attempt = 1;; ++attempt) {
+        TwoPlayersMatched match;
+        const RecordedMatch played = match.play(1);
+        // Alpha's moves as played; Bravo's slot idle, so that Alpha wins too.
+        std::optional<RecordedMatch> idle;
+        try {
+            idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
+                auto& input = set.inputs[1];
+                if (!hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent))
+                    input.data = lockstep::InputData::zeros(input.data.bytes().size());
+            });
+        } catch (const std::runtime_error&) {
+            if (attempt < 10) continue;
+            throw;
+        }
+        ASSERT_NE(idle->inputs, played.inputs);
+        match.witness(played, idle->seconds());
+
+        const Reply madeUp = match.reportOfAlpha(*idle);
+        EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+        const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+        EXPECT_EQ(honest.status, 200);
+        EXPECT_EQ(own.status, 200);
+        TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
+        return;
+    }
+}
+
+TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
+    TwoPlayersMatched match;
+    // Without Bravo the match starts only once its wait for every player's frame rate is over, and ends that much
+    // later: the relay saw the players stay on as long.
+    RecordedMatch played = match.play(1);
+    for (std::int32_t step = 0; step < 1200; ++step) {
+        lockstep::DeterministicTickInputSet next = played.ticks.back();
+        ++next.tick;
+        for (auto& input : next.inputs) input.message = nullptr;
+        played.ticks.push_back(next);
+    }
+    played.inputs = played.inputsFrom(0);
+    // Bravo's join data taken out: no slot of the report holds Bravo's inputs to compare.
+    const RecordedMatch stripped = editedMatch(played, match.alphaMatched, match.alpha.userId, [](auto& set) {
+        auto& input = set.inputs[1];
+        if (input.message && !hasFlag(input.flags, lockstep::InputFlags::Command)) input.message = nullptr;
+    });
+    match.witness(played, played.ticks.back().tick / 30 + 1);
+
+    const Reply madeUp = match.reportOfAlpha(stripped);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report without the opponent's join", madeUp, {honest, own});
+}
+
+TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJoiner) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    match.witness(played);
+    const Reply honest = match.reportOfBravo(played);
+    ASSERT_EQ(honest.status, 200);
+
+    // Alpha's inputs cut and its join moved to step 61, as though it joined there: its quests would be held only to
+    // the bounds of its minutes.
+    const std::int32_t cutAt = 61;
+    RecordedMatch cut = played;
+    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
+    for (const auto& set : played.ticks) {
+        const auto& input = set.inputs[0];
+        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+        cut.ticks.front().inputs[0].message = input.message;
+        break;
+    }
+    JsonObject late = played.report(match.alphaMatched);
+    late.set("inputs", cut.inputsFrom(0));
+    const Reply refused = match.alpha.game.action("match-finished", late);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"not-joined-late"})");
+    const Reply own = match.reportOfAlpha(played);
+    EXPECT_EQ(own.status, 200);
+    TwoPlayersMatched::tell("a report from the start posing as a late joiner", refused, {honest, own});
+}
+
+TEST(MatchCheck, AReportThatTheRelayHasNotToldOfWaitsForItAndIsThenCredited) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    match.fixture.server->setNow(launchedAt + played.seconds());
+    const Reply waiting = match.reportOfAlpha(played);
+    EXPECT_EQ(waiting.status, 503) << "sent again later, as a server that cannot answer yet";
+    EXPECT_EQ(waiting.body, R"({"error":"match-not-witnessed"})");
+
+    // What the relay told of the match so far ends before the report's inputs: the report still waits.
+    corvex::WitnessedMatch early =
+        witnessOf(played, textAt(match.alphaMatched, "sessionMode.roomId"), {match.alpha.userId, match.bravo.userId});
+    corvex::WitnessedMatch partial = early;
+    partial.ended = false;
+    for (auto& slot : partial.slots) slot.digests.resize(slot.digests.size() / 2);
+    match.fixture.server->witness(partial);
+    EXPECT_EQ(match.reportOfAlpha(played).body, R"({"error":"match-not-witnessed"})");
+
+    match.fixture.server->witness(early);
+    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    EXPECT_EQ(match.reportOfBravo(played).status, 200);
+}
+
+TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1), forged = match.play(2, 9);
+    const std::string room = textAt(match.alphaMatched, "sessionMode.roomId");
+    corvex::WitnessedMatch other = witnessOf(forged, room, {match.alpha.userId, match.bravo.userId});
+    other.instance = 2;
+    // A room of another version under the same name, opened by a player who was sent it.
+    match.fixture.server->witness(other);
+    match.witness(played, forged.seconds());
+    EXPECT_EQ(match.reportOfAlpha(forged).body, R"({"error":"unwitnessed-match"})");
+    EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
+}
+
+// Fails today: a player who left and came back is credited as a late joiner, whose quests only the bounds of its
+// minutes hold, though the relay saw it take its slot at the start.
+TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Alpha leaves at step 60 and comes straight back, as a client that closes its line on purpose does.
+    const std::int32_t cutAt = 61;
+    corvex::MatchRecorder recorder(textAt(match.alphaMatched, "sessionMode.roomId"), 1);
+    for (const auto& set : played.ticks) {
+        if (set.tick < 1) continue;
+        if (set.tick == 1) {
+            recorder.seated(match.alpha.userId, 0, 1, 1);
+            recorder.seated(match.bravo.userId, 1, 1, 1);
+        }
+        if (set.tick == cutAt) {
+            recorder.unseated(0, 1, cutAt - 1);
+            recorder.seated(match.alpha.userId, 0, 1, cutAt);
+        }
+        recorder.fixed(set);
+    }
+    recorder.end();
+    match.fixture.server->witness(recorder.record());
+    match.fixture.server->setNow(launchedAt + played.seconds());
+    ASSERT_EQ(match.reportOfBravo(played).status, 200);
+
+    RecordedMatch cut = played;
+    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
+    for (const auto& set : played.ticks) {
+        const auto& input = set.inputs[0];
+        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+        cut.ticks.front().inputs[0].message = input.message;
+        break;
+    }
+    JsonObject late = played.report(match.alphaMatched);
+    late.set("inputs", cut.inputsFrom(0));
+    const Reply reply = match.alpha.game.action("match-finished", late);
+    EXPECT_NE(reply.status, 200) << reply.body << ": credited as a late joiner, its quests held only to its minutes";
+}
+
+TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
+    TwoPlayersMatched match;
+    const RecordedMatch played = match.play(1);
+    // Bravo's input of step 1, in the match's first second, changed: a step that no whole second from 30 on holds.
+    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+        auto& input = set.inputs[1];
+        if (set.tick != 1 || hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent)) return;
+        lockstep::Bytes bytes(input.data.bytes().begin(), input.data.bytes().end());
+        if (!bytes.empty()) bytes[0] ^= 1;
+        input.data = lockstep::InputData(bytes);
+    });
+    ASSERT_NE(idle.inputs, played.inputs);
+    match.witness(played, idle.seconds());
+    const Reply madeUp = match.reportOfAlpha(idle);
+    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
+    const Reply honest = match.reportOfBravo(played);
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,405 @@
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "core/json/json.h"
+#include "server/content/game_content.h"
+#include "server/store/database.h"
+#include "server/support/played_stage.h"
+#include "server/support/server_fixture.h"
+#include "sim/values/byte_tools.h"
+
+namespace server::testing {
+namespace {
+
+const std::string rook = assetGuid("characters/rook");
+const std::string pistol = assetGuid("weapons/pistol");
+
+const GameContent& content() {
+    static const auto loaded = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    return *loaded;
+}
+
+/// Quests of three kinds of counting: one a win, an amount, a count of kills.
+constexpr std::string_view knownQuests = R"(refreshHours: 24
+rewardKeys: {e: 5, m: 5, h: 5}
+easy:
+  - [3, 6]
+medium:
+  - [2000, 2]
+hard:
+  - [25, 0]
+)";
+
+class MatchRewards : public ::testing::Test {
+protected:
+    DataDir contentFolder;
+    ServerFixture fixture{withKnownQuests(contentFolder.path())};
+    GameClient client = fixture.client();
+    JsonNode first = client.login();
+
+    std::int64_t now = 1'800'000'000;
+
+    /// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
+    static LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
+        LocalServerOptions options = servedContent(
+            shortMatches(quiet()), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
+            {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
+        std::ofstream(folder / "quests.yaml") << knownQuests;
+        return options;
+    }
+
+    JsonNode json(std::string_view route, JsonObject body = {}) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
+        return reply.json();
+    }
+    PlayedStage play(std::uint32_t seed = 1) { return playStage(fixture, client, now, 0, seed); }
+    std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
+    std::int64_t teamPointsOf(const PlayedStage& stage) {
+        return integerAt(stage.played.results, "teamA.map." + client.userId + ".teamPoints");
+    }
+};
+
+JsonObject withProgress(JsonObject report, std::uint32_t easy, std::uint32_t medium, std::uint32_t hard) {
+    report.set("questProgress", JsonObject{{"easy", easy}, {"medium", medium}, {"hard", hard}});
+    return report;
+}
+
+JsonObject withReportId(JsonObject report, std::string_view id) {
+    report.set("reportId", std::string(id));
+    return report;
+}
+
+/// The keys that a match gives for its team points and the outcome's multiplier, as the configuration states them.
+std::int64_t keysFor(std::int64_t teamPoints, double multiplier) {
+    const auto total = std::uint64_t(std::nearbyint(double(teamPoints) * multiplier));
+    std::int64_t keys = content().matchDefaultKeys;
+    for (const auto& [threshold, given] : content().matchKeyThresholds) keys += threshold <= total ? given : 0;
+    return keys;
+}
+
+TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStage) {
+    const MatchRules& rules = content().matchRules;
+    constexpr std::array<std::string_view, 3> statuses = {"won", "draw", "lost"};
+    std::int64_t stage = 0;
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        const JsonNode before = client.login();
+        const PlayedStage played = play(seed);
+        const std::size_t outcome = played.outcome(client.userId);
+        const JsonNode finished = json("match-finished", played.report());
+        EXPECT_EQ(textAt(finished, "winStatus"), statuses[outcome]);
+        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), rules.researchTokens[outcome]) << statuses[outcome];
+        EXPECT_FLOAT_EQ(float(at(finished, "teamPointsMultiplier").asReal().getOrElse(1.0)),
+                        float(rules.teamPointsMultiplier[outcome]))
+            << statuses[outcome];
+        EXPECT_EQ(integerAt(finished, "mmrChange.current") - integerAt(finished, "mmrChange.previous"),
+                  rules.mmrChange[outcome])
+            << statuses[outcome];
+        // Only a win takes the campaign on from the stage that was launched.
+        if (outcome == 0) stage = 1;
+        EXPECT_EQ(integerAt(finished, "unlockedCampaignStage"), stage) << statuses[outcome];
+        const JsonNode after = client.login();
+        EXPECT_EQ(integerAt(after, "state.user.campaignStage"), stage);
+        EXPECT_EQ(integerAt(after, "state.user.researchTokens"),
+                  integerAt(before, "state.user.researchTokens") + rules.researchTokens[outcome]);
+        EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr") + rules.mmrChange[outcome]);
+        EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - integerAt(before, "state.user.chestKeys.spinKeys"),
+                  keysFor(teamPointsOf(played), rules.teamPointsMultiplier[outcome]));
+    }
+}
+
+TEST_F(MatchRewards, AWonMatchTakesTheCampaignOnFromItsOwnStageWhateverWasLaunchedSince) {
+    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again.
+    const auto won = [&] {
+        for (int launch = 0; launch < 8; ++launch) {
+            try {
+                return playStage(fixture, client, now, 0, 1, true);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        throw std::runtime_error("no launch of the first stage was won");
+    };
+    const PlayedStage opening = won();
+    ASSERT_EQ(integerAt(json("match-finished", opening.report()), "unlockedCampaignStage"), 1);
+    // The first stage won again, after the second was launched and left: the second is still to be won.
+    const PlayedStage easy = won();
+    (void)json("launch-campaign", {{"stage", 1u}});
+    EXPECT_EQ(integerAt(json("match-finished", easy.report()), "unlockedCampaignStage"), 1);
+    EXPECT_EQ(integerAt(client.login(), "state.user.campaignStage"), 1);
+}
+
+/// The experience of each character, by its id, as the player's state holds it.
+std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
+    std::map<std::string, std::uint32_t> xp;
+    for (const JsonNode& upgradable : *at(login, "state.upgradables").asList()) {
+        const Upgradable* asset = content().findUpgradable(textAt(upgradable, "guid"));
+        if (asset && asset->kind == Upgradable::Kind::Character)
+            xp[textAt(upgradable, "guid")] = std::uint32_t(integerAt(upgradable, "xp"));
+    }
+    return xp;
+}
+
+/// Each character level that a match reaches gives its tokens, floor(1.5 n) + 2 for level n counted from 1, on top of
+/// the outcome's, as the reward card counts them. The server draws each launch's map, so matches of the first stage are
+/// played until one reaches a level.
+TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
+    DataDir folder;
+    ServerFixture fixture{servedContent(shortMatches(quiet()), folder.path(), {})};
+    GameClient client = fixture.client();
+    JsonNode before = client.login();
+    std::int64_t now = 1'800'000'000;
+    bool levelled = false;
+    for (int match = 0; match < 8 && !levelled; ++match) {
+        // A won match where the player shot, where the map allows one.
+        const PlayedStage played = [&] {
+            try {
+                return playStage(fixture, client, now, 0, 1, true);
+            } catch (const std::runtime_error&) {
+                return playStage(fixture, client, now);
+            }
+        }();
+        const Reply reply = client.action("match-finished", played.report());
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        const JsonNode after = client.login();
+
+        std::uint64_t levelTokens = 0;
+        const auto xpBefore = characterXp(before);
+        for (const auto& [guid, xp] : characterXp(after)) {
+            const auto was = xpBefore.find(guid);
+            levelTokens += content().levelUpResearchTokens.forXp(content().findUpgradable(guid)->levelFormula,
+                                                                 was == xpBefore.end() ? 0 : was->second, xp);
+        }
+        levelled = levelTokens > 0;
+        const std::int64_t added =
+            content().matchRules.researchTokens[played.outcome(client.userId)] + std::int64_t(levelTokens);
+        EXPECT_EQ(integerAt(reply.json(), "researchTokensAdded"), added) << "match " << match;
+        EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens") + added)
+            << "match " << match;
+        before = after;
+    }
+    EXPECT_TRUE(levelled) << "no match of eight reached a level";
+}
+
+TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothing) {
+    // Won, with shots that hit.
+    const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
+    // As the client counted them: the wins, the damage dealt, the kills.
+    const JsonNode& counted = played.played.questProgress.front();
+    const auto easy = std::uint32_t(integerAt(counted, "easy")), medium = std::uint32_t(integerAt(counted, "medium")),
+               hard = std::uint32_t(integerAt(counted, "hard"));
+    ASSERT_GT(medium, 0u) << "the player dealt no damage";
+    const struct {
+        std::string_view what;
+        std::uint32_t easy, medium, hard;
+    } refused[] = {
+        {"a win more than the match gave", easy + 1, medium, hard},
+        {"a point of damage more", easy, medium + 1, hard},
+        {"a kill more", easy, medium, hard + 1},
+        {"three wins in one match", 3, medium, hard},
+    };
+    for (const auto& [what, e, m, h] : refused) {
+        const Reply reply = client.action("match-finished", withProgress(played.report(), e, m, h));
+        EXPECT_EQ(reply.status, 409) << what;
+        EXPECT_EQ(reply.body, R"({"error":"quests-differ"})") << what;
+    }
+    const JsonNode unchanged = client.login();
+    EXPECT_EQ(Json::Serialize(at(unchanged, "state")), Json::Serialize(at(first, "state")));
+
+    // The client's own count pays, and the next match counts on from the stored progress.
+    const JsonNode paid = json("match-finished", played.report());
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), format("[{0},3,6]", easy));
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), format("[{0},2000,2]", medium));
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.h")), format("[{0},25,0]", hard));
+    // A match that deals damage, whichever map its launch draws.
+    const PlayedStage next = playStage(fixture, client, now, 0, 1, true);
+    const JsonNode& countedOn = next.played.questProgress.front();
+    EXPECT_GT(integerAt(countedOn, "medium"), medium);
+    const JsonNode again = json("match-finished", next.report());
+    EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), format("[{0},2000,2]", integerAt(countedOn, "medium")));
+
+    // A client that counted nothing, as in a tutorial, is credited and leaves the quests as they were.
+    const PlayedStage uncounted = play(3);
+    const JsonNode kept = json("match-finished", withProgress(uncounted.report(), 0, 0, 0));
+    EXPECT_EQ(Json::Serialize(at(kept, "dailyQuests")), Json::Serialize(at(again, "dailyQuests")));
+}
+
+TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReport) {
+    const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
+    ASSERT_EQ(integerAt(played.played.questProgress.front(), "easy"), 1) << "the won match counts for the easy quest";
+    const JsonNode drawn = json("refresh-daily-quests");
+    // Credited, and the new quests stay as they were drawn: the client counted those they replaced.
+    const JsonNode paid = json("match-finished", played.report());
+    EXPECT_EQ(textAt(paid, "winStatus"), "won");
+    for (const char* quest : {"e", "m", "h"})
+        EXPECT_EQ(Json::Serialize(at(paid, std::string("dailyQuests.") + quest)),
+                  Json::Serialize(at(drawn, std::string("quests.") + quest)))
+            << quest;
+}
+
+TEST_F(MatchRewards, QuestsDrawnAnewInTheSecondThatTheMatchStartedTakeNothingOfItsReport) {
+    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again.
+    const auto won = [&](const std::function<void()>& launched) {
+        const std::vector<DailyQuests> counted = {questsOf(client.login())};
+        for (int launch = 0; launch < 8; ++launch) {
+            fixture.server->setNow(now);
+            const JsonNode matched = json("launch-campaign", {{"stage", 0u}});
+            launched();
+            try {
+                const RecordedMatch played = recordMatchThat(
+                    client.userId, matched,
+                    [&](const RecordedMatch& match) { return wonAndShot(match, client.userId); }, counted);
+                now += played.seconds();
+                fixture.server->setNow(now);
+                return played.report(matched);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        throw std::runtime_error("no launch of the first stage was won");
+    };
+    // Progress on the quests, so that the next match's claims stand above new ones.
+    json("match-finished", won([] {}));
+    JsonNode drawn;
+    // Clocks read to the second cannot tell which came first.
+    const JsonObject report = won([&] { drawn = json("refresh-daily-quests"); });
+    ASSERT_EQ(integerAt(at(report, "questProgress"), "easy"), 2);
+    const JsonNode paid = json("match-finished", report);
+    EXPECT_EQ(textAt(paid, "winStatus"), "won");
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests")), Json::Serialize(at(drawn, "quests")));
+}
+
+TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
+    const std::int64_t before = tokens();
+    const PlayedStage played = play();
+    JsonObject report = withReportId(played.report(), "5e000000-0000-4000-8000-000000000001");
+    const JsonNode credited = json("match-finished", report);
+    const std::int64_t added = integerAt(credited, "researchTokensAdded");
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
+    // Written in capitals or braces, it is still that report.
+    for (const char* same : {"5E000000-0000-4000-8000-000000000001", "{5e000000-0000-4000-8000-000000000001}"})
+        EXPECT_EQ(Json::Serialize(json("match-finished", withReportId(report, same))), Json::Serialize(credited))
+            << same;
+    EXPECT_EQ(tokens(), before + added) << "credited once";
+    EXPECT_EQ(Json::Serialize(at(client.login(), "creditedMatchReports")),
+              R"(["5e000000-0000-4000-8000-000000000001"])")
+        << "the login says which reports its state holds";
+
+    // Under another id, or none, the match is credited already; another match is credited under its own.
+    for (const JsonObject& renamed : {withReportId(report, "5e000000-0000-4000-8000-000000000002"), played.report()})
+        EXPECT_EQ(client.action("match-finished", renamed).body, R"({"error":"match-credited"})");
+    const PlayedStage next = play(2);
+    const JsonNode second = json("match-finished", withReportId(next.report(), "5e000000-0000-4000-8000-000000000002"));
+    const std::int64_t total = added + integerAt(second, "researchTokensAdded");
+    EXPECT_EQ(tokens(), before + total);
+
+    EXPECT_EQ(client.action("match-finished", withReportId(report, "not an id")).status, 400);
+    EXPECT_EQ(tokens(), before + total);
+}
+
+TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCreditedOnce) {
+    const auto idOf = [](std::size_t n) {
+        const std::string digits = std::to_string(n);
+        return "5e000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
+    };
+    const PlayedStage played = play();
+    const JsonObject report = withReportId(played.report(), idOf(0));
+    const JsonNode credited = json("match-finished", report);
+    const std::int64_t before = tokens();
+    // Another device's matches in between, more than a login names.
+    constexpr std::size_t others = 130;
+    const std::filesystem::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        for (std::size_t n = 1; n <= others; ++n) {
+            Statement(database, "INSERT INTO credited_match_reports VALUES (?, ?, '{}', 0)")
+                .bind(1, client.userId)
+                .bind(2, idOf(n))
+                .run();
+        }
+    });
+    fixture.server->setNow(now);
+    GameClient again = fixture.client();
+    again.loginToken = client.loginToken;
+    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    (void)again.login();
+    EXPECT_EQ(Json::Serialize(again.action("match-finished", report).json()), Json::Serialize(credited));
+    EXPECT_EQ(tokensNow(), before) << "the first report is not credited again";
+    const JsonNode login = again.login();
+    const JsonList& listed = *at(login, "creditedMatchReports").asList();
+    ASSERT_EQ(listed.size(), 128u) << "the login names the latest only";
+    EXPECT_EQ(*listed.front().asText(), idOf(others - 127));
+    EXPECT_EQ(*listed.back().asText(), idOf(others));
+
+    // Ids are an account's own: another account's report of the same id is its own match, and it is not named.
+    GameClient other = fixture.client();
+    const std::int64_t otherBefore = integerAt(other.login(), "state.user.researchTokens");
+    const PlayedStage theirs = playStage(fixture, other, now);
+    const std::int64_t added =
+        integerAt(other.action("match-finished", withReportId(theirs.report(), idOf(0))).json(), "researchTokensAdded");
+    const JsonNode otherLogin = other.login();
+    EXPECT_EQ(integerAt(otherLogin, "state.user.researchTokens"), otherBefore + added);
+    EXPECT_EQ(Json::Serialize(at(otherLogin, "creditedMatchReports")), format(R"(["{0}"])", idOf(0)));
+    EXPECT_EQ(tokensNow(), before);
+}
+
+TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreKeptAcrossARestart) {
+    const std::string legacy = "5e000000-0000-4000-8000-0000000000aa", fresh = "5e000000-0000-4000-8000-0000000000bb";
+    const std::filesystem::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        Statement(database,
+                  "UPDATE accounts SET state = json_set(state, '$.creditedMatchReports', json(?)) WHERE user_id = ?")
+            .bind(1, R"([{"id":")" + legacy + R"(","reply":{"researchTokensAdded":7}}])")
+            .bind(2, client.userId)
+            .run();
+    });
+    GameClient again = fixture.client();
+    again.loginToken = client.loginToken;
+    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    const std::int64_t before = tokensNow();
+    const PlayedStage played = playStage(fixture, again, now);
+    const auto send = [&](const std::string& id) {
+        const Reply reply = again.action("match-finished", withReportId(played.report(), id));
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.body;
+    };
+    EXPECT_EQ(Json::Serialize(at(again.login(), "creditedMatchReports")), format(R"(["{0}"])", legacy));
+    EXPECT_EQ(send(legacy), R"({"researchTokensAdded":7})") << "the reply it got then";
+    EXPECT_EQ(tokensNow(), before);
+    const std::string firstReply = send(fresh);
+    const std::int64_t added = tokensNow() - before;
+    ASSERT_GT(added, 0);
+
+    fixture.restart();
+    fixture.server->setNow(now);
+    GameClient restarted = fixture.client();
+    restarted.loginToken = client.loginToken;
+    EXPECT_EQ(Json::Serialize(at(restarted.login(), "creditedMatchReports")),
+              format(R"(["{0}","{1}"])", legacy, fresh));
+    for (const auto& [id, reply] :
+         {std::pair{legacy, std::string(R"({"researchTokensAdded":7})")}, {fresh, firstReply}}) {
+        EXPECT_EQ(restarted.action("match-finished", withReportId(played.report(), id)).body, reply) << id;
+    }
+    EXPECT_EQ(integerAt(restarted.login(), "state.user.researchTokens"), before + added);
+}
+
+TEST_F(MatchRewards, WatchedVideosGiveKeysAsOftenADayAsTheConfigurationAllows) {
+    const std::uint32_t allowed = content().chestRules.adWatchesPerDay;
+    ASSERT_GT(allowed, 0u);
+    std::int64_t spinKeys = integerAt(first, "state.user.chestKeys.spinKeys");
+    for (std::uint32_t i = 0; i < allowed; ++i) {
+        const JsonNode keys = json("get-chest-keys-for-ad-watched");
+        spinKeys += content().chestRules.keysToSpin;
+        EXPECT_EQ(integerAt(keys, "keys.spinKeys"), spinKeys);
+    }
+    const Reply refused = client.action("get-chest-keys-for-ad-watched", {});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"ad-limit-reached"})");
+    EXPECT_EQ(integerAt(client.login(), "state.user.chestKeys.spinKeys"), spinKeys);
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,521 @@
+#include "server/http/https_listener.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/binary/gzip.h"
+#include "server/game/game_service.h"
+#include "server/http/http_request.h"
+#include "server/support/server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view loginBody =
+    R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,"googleSignInIdToken":null,)"
+    R"("serverLoginToken":null})";
+
+std::string post(std::string_view route, std::string_view body, std::string_view extraHeaders = "") {
+    return format(
+        "POST /{0} HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nContent-Length: "
+        "{1}\r\n{2}\r\n{3}",
+        route, body.size(), extraHeaders, body);
+}
+
+std::string bodyOf(std::string_view reply) {
+    const auto head = reply.find("\r\n\r\n");
+    return head == std::string_view::npos ? std::string() : std::string(reply.substr(head + 4));
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A login held up by waiting connections took the whole read time-out of 30 s or more; a busy machine under the
+// sanitizers takes a few seconds for one that is not. The figure itself is scripts/server_attacks' to measure.
+constexpr double heldUpMilliseconds = 10'000;
+
+TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
+    ServerFixture fixture;
+    const int port = fixture.server->gamePort();
+    // More of each kind than there are threads to serve requests.
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
+    std::vector<std::unique_ptr<RawTls>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), "127.0.0.3"));
+        // Half a head, and then nothing; or a whole head whose body never comes.
+        EXPECT_TRUE(slow.back()->send(i % 2
+                                          ? "POST /login HTTP/1.1\r\nHost: loc"
+                                          : "POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 500\r\n\r\n{"));
+    }
+    RawTls huge(port, fixture.server->caFile(), "127.0.0.4");
+    ASSERT_TRUE(huge.send("POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10000000000\r\n\r\n"));
+
+    const auto start = Clock::now();
+    GameClient client = fixture.client();
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
+    // A body announced over the limit is refused at once, not once it would have come.
+    const std::string refused = huge.receiveReply(5000);
+    EXPECT_EQ(statusOf(refused), 413) << refused;
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
+    for (const int socket : silent) ::close(socket);
+}
+
+TEST(HttpsListener, SilentConnectionsFromOneAddressOrManyLockNobodyOut) {
+    ServerFixture fixture;
+    const int port = fixture.server->gamePort();
+    std::vector<int> silent;
+    // More than every place that the handshakes have, first from one address, then from many.
+    for (int i = 0; i < 4200; ++i) silent.push_back(openSilentConnection(port, "127.0.0.5"));
+    EXPECT_TRUE(closedByServer(silent.back(), 1000));
+    for (int a = 0; a < 20; ++a) {
+        const std::string from = format("127.0.1.{0}", a + 1);
+        for (int i = 0; i < 250; ++i) silent.push_back(openSilentConnection(port, from.c_str()));
+    }
+    const auto start = Clock::now();
+    GameClient client = fixture.client();
+    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
+    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
+    for (const int socket : silent) {
+        if (socket >= 0) ::close(socket);
+    }
+}
+
+TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxConnections = 8;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options, [](std::string_view, std::string_view, std::string_view) {
+        return HttpReply{200, "{}"};
+    });
+    // Every place held by connections that send nothing, half a head, or a head whose body stops.
+    for (const std::string_view sent :
+         {"", "POST /one HTTP/1.1\r\nHo", "POST /one HTTP/1.1\r\nHost: localhost\r\nContent-Length: 500\r\n\r\n{"}) {
+        std::vector<std::unique_ptr<RawTls>> silent;
+        for (int i = 0; i < 8; ++i) {
+            silent.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+            if (!sent.empty()) {
+                EXPECT_TRUE(silent.back()->send(sent));
+            }
+        }
+        // Each place is taken once the listener has adopted them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RawTls asking(listener.port(), certificates.authorityCertificate);
+        ASSERT_TRUE(asking.send(post("one", "{}")));
+        EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200) << sent;
+        silent.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+/// A listener of eight places whose route "big" answers far more than the sockets between it and a client hold.
+struct BigReplies {
+    DataDir data;
+    CertificateFiles certificates = ensureCertificates(data.path());
+    std::string big = "\"" + std::string(8 << 20, 'x') + "\"";
+    HttpsListener listener{certificates, options(), [this](std::string_view route, std::string_view, std::string_view) {
+                               return HttpReply{200, route == "big" ? big : std::string("{}")};
+                           }};
+
+    BigReplies() { std::signal(SIGPIPE, SIG_IGN); }
+    static HttpsListener::Options options() {
+        HttpsListener::Options options;
+        options.maxConnections = 8;
+        options.logRequests = false;
+        return options;
+    }
+};
+
+TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneThatAsks) {
+    BigReplies server;
+    const CertificateFiles& certificates = server.certificates;
+    HttpsListener& listener = server.listener;
+    std::vector<std::unique_ptr<RawTls>> unread;
+    for (int i = 0; i < 8; ++i) {
+        unread.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
+        ASSERT_TRUE(unread.back()->send(post("big", "{}")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawTls asking(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(asking.send(post("small", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+TEST(HttpsListener, AConnectionWhoseReplyWaitsUnreadGivesUpItsPlaceBeforeOneStillAsking) {
+    BigReplies server;
+    const CertificateFiles& certificates = server.certificates;
+    HttpsListener& listener = server.listener;
+    const auto caFile = certificates.authorityCertificate;
+    // The slow ones first, so that their deadlines come before those of the replies.
+    std::vector<std::unique_ptr<RawTls>> slow, unread;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.11"));
+        ASSERT_TRUE(slow.back()->send("POST /one HTTP/1.1\r\nHo"));
+    }
+    for (int i = 0; i < 4; ++i) {
+        unread.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.12"));
+        ASSERT_TRUE(unread.back()->send(post("big", "{}")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawTls asking(listener.port(), caFile, "127.0.0.13");
+    ASSERT_TRUE(asking.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+    for (const auto& connection : slow) EXPECT_FALSE(connection->closedWithin(100));
+}
+
+TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPileUp) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.unreadMs = 200;
+    std::atomic<int> handled = 0;
+    const std::string reply = "\"" + std::string(16 << 10, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        ++handled;
+        return HttpReply{200, reply};
+    });
+    std::string requests;
+    for (int i = 0; i < 40; ++i) requests += post("one", "{}");
+    RawTls piling(listener.port(), certificates.authorityCertificate, "127.0.0.7");
+    ASSERT_TRUE(piling.send(requests));
+    // Far longer than it may leave its replies unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Closed long before its replies' write deadline, without the rest of its requests handled, even once it reads.
+    EXPECT_TRUE(piling.closedWithin(2000));
+    EXPECT_LT(handled.load(), 40);
+    RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.8");
+    ASSERT_TRUE(asking.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+}
+
+/// The statuses of the replies that came whole on `connection`, until `count` did, the server ended the connection
+/// or `waitMs` passed; `pauseMs` between its reads of a record each.
+std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitMs, int pauseMs = 0) {
+    std::vector<int> statuses;
+    std::string received;
+    const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (statuses.size() < count && Clock::now() < until) {
+        const std::string more = connection.receiveSome(waitMs);
+        if (more.empty()) break;
+        received += more;
+        for (auto head = received.find("\r\n\r\n"); head != std::string::npos; head = received.find("\r\n\r\n")) {
+            const std::size_t end = head + 4 + std::stoul(headerOf(received, "content-length"));
+            if (received.size() < end) break;
+            statuses.push_back(statusOf(received));
+            received.erase(0, end);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return statuses;
+}
+
+TEST(HttpsListener, AClientThatSendsManyRequestsAtOnceAndReadsGetsEveryBigReply) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    // As big as a login reply, twice the bytes that a client may leave unread.
+    const std::string reply = "\"" + std::string(36'000, 'x') + "\"";
+    std::atomic<int> handled = 0;
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        ++handled;
+        return HttpReply{200, reply};
+    });
+    std::string requests;
+    for (int i = 0; i < 50; ++i) requests += post("one", "{}");
+    RawTls client(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(client.send(requests));
+    const std::vector<int> statuses = receiveReplies(client, 50, 10'000);
+    EXPECT_EQ(statuses, std::vector<int>(50, 200)) << handled.load() << " handled";
+}
+
+TEST(HttpsListener, AClientThatReadsItsRepliesSlowlyIsServedWhileItTakesThemIn) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.unreadMs = 500;
+    // Each takes the client more than twice that to read, a record every 10 ms.
+    const std::string reply = "\"" + std::string(2 << 20, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        return HttpReply{200, reply};
+    });
+    RawTls client(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(client.send(post("one", "{}") + post("two", "{}") + post("three", "{}")));
+    const auto start = Clock::now();
+    EXPECT_EQ(receiveReplies(client, 3, 30'000, 10), std::vector<int>(3, 200))
+        << "after " << millisecondsSince(start) << " ms";
+}
+
+TEST(HttpsListener, RequestsWaitingForTheirClientsToReadGiveUpTheirPlacesWhenTheyHoldTooMuch) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.maxHeldBytes = 1 << 20;
+    // Long enough that they would wait all through the test.
+    options.unreadMs = 20'000;
+    const std::string big = "\"" + std::string(256 << 10, 'x') + "\"";
+    HttpsListener listener(certificates, options, [&](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, route == "big" ? big : std::string("{}")};
+    });
+    // Each leaves a big reply unread and sends a whole request with a big body behind it, which waits for it to read.
+    const std::string body = "\"" + std::string(300 << 10, 'y') + "\"";
+    std::vector<std::unique_ptr<RawTls>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.12"));
+        ASSERT_TRUE(waiting.back()->send(post("big", "{}") + post("upload", body)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Another address's request whose body comes in two parts is served, while those held bodies go.
+    RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.13");
+    const std::string request = post("one", body);
+    ASSERT_TRUE(asking.send(std::string_view(request).substr(0, 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(asking.send(std::string_view(request).substr(1000)));
+    EXPECT_EQ(statusOf(asking.receiveReply(5000)), 200);
+}
+
+TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.workers = 1;
+    std::atomic<int> handled = 0;
+    HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++handled;
+        return HttpReply{200, "{}"};
+    });
+    std::vector<std::unique_ptr<RawTls>> crowd;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.9"));
+        ASSERT_TRUE(crowd.back()->send(post("one", "{}")));
+    }
+    RawTls other(listener.port(), certificates.authorityCertificate, "127.0.0.10");
+    const int before = handled.load();
+    ASSERT_TRUE(other.send(post("one", "{}")));
+    EXPECT_EQ(statusOf(other.receiveReply(5000)), 200);
+    // Its turn came after one of the crowd's, or two as it arrived, not after the crowd's every request.
+    EXPECT_LE(handled.load() - before, 4) << "of " << 40 - before << " waiting";
+}
+
+TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddressPays) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.maxBodyBytes = 64 << 10;
+    options.maxHeldBytes = 256 << 10;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options, [](std::string_view, std::string_view body, std::string_view) {
+        return HttpReply{200, format(R"({{"bytes":{0}}})", body.size())};
+    });
+    const auto caFile = certificates.authorityCertificate;
+    const std::string body(60'000, ' ');
+    // All but the last byte of each body, far more together than the budget.
+    const std::string stopping = post("one", body + "}").substr(0, post("one", body + "}").size() - 1);
+    std::vector<std::unique_ptr<RawTls>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.2"));
+        ASSERT_TRUE(stalled.back()->send(stopping));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    RawTls other(listener.port(), caFile, "127.0.0.4");
+    ASSERT_TRUE(other.send(stopping));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawTls asking(listener.port(), caFile, "127.0.0.3");
+    ASSERT_TRUE(asking.send(post("one", body)));
+    EXPECT_EQ(bodyOf(asking.receiveReply(2000)), R"({"bytes":60000})");
+    // Those of the address that held the most gave up their places, long before their deadline.
+    const auto closed =
+        std::ranges::count_if(stalled, [](const auto& connection) { return connection->closedWithin(200); });
+    EXPECT_GE(closed, 4);
+    EXPECT_LT(closed, 8);
+    EXPECT_FALSE(other.closedWithin(200)) << "one body of another address";
+}
+
+TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    HttpsListener::Options options;
+    options.headMs = 300;
+    options.bodyMs = 300;
+    options.keepAliveMs = 300;
+    options.logRequests = false;
+    HttpsListener listener(certificates, options,
+                           [](std::string_view route, std::string_view body, std::string_view address) {
+                               // The client's address, without its port, for the limits that count by it.
+                               EXPECT_EQ(address, "127.0.0.1");
+                               return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
+                           });
+    const auto caFile = certificates.authorityCertificate;
+
+    RawTls kept(listener.port(), caFile);
+    // Two requests in one write, then a third: each answered in turn on the same connection.
+    ASSERT_TRUE(kept.send(post("one", "{}") + post("two", "[1,2]")));
+    std::string replies = kept.receiveReply(2000);
+    const std::string first = replies.substr(0, replies.find("}") + 1);
+    EXPECT_EQ(bodyOf(first), R"({"route":"one","bytes":2})");
+    if (replies.size() == first.size()) replies += kept.receiveReply(2000);
+    EXPECT_EQ(bodyOf(replies.substr(first.size())), R"({"route":"two","bytes":5})");
+    ASSERT_TRUE(kept.send(post("three", "{}")));
+    EXPECT_EQ(bodyOf(kept.receiveReply(2000)), R"({"route":"three","bytes":2})");
+    // Idle past the keep-alive time, it is closed.
+    EXPECT_TRUE(kept.closedWithin(1500));
+
+    const struct {
+        const char* name;
+        std::string sent;
+        int status; // 0: closed without a reply
+    } cases[] = {
+        {"nothing after the handshake", "", 0},
+        {"half a head", "POST /x HTTP/1.1\r\nHost: lo", 408},
+        {"a body that stops", "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n{}", 408},
+        {"a GET", "GET /login HTTP/1.1\r\nHost: localhost\r\n\r\n", 405},
+        {"another path", "POST /a/b HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n", 404},
+        {"HTTP/1.1 without a host", "POST /x HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400},
+        {"two hosts", "POST /x HTTP/1.1\r\nHost: localhost\r\nHost: other\r\nContent-Length: 0\r\n\r\n", 400},
+        {"HTTP/1.0 without a host", "POST /x HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200},
+        {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
+    };
+    for (const auto& [name, sent, status] : cases) {
+        RawTls connection(listener.port(), caFile);
+        const auto start = Clock::now();
+        if (!sent.empty()) {
+            ASSERT_TRUE(connection.send(sent)) << name;
+        }
+        const std::string reply = connection.receiveReply(1500);
+        EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
+        if (status == 0 || status == 408) {
+            EXPECT_LT(millisecondsSince(start), 1000.0) << name;
+        }
+    }
+}
+
+TEST(HttpsListener, ALoginReplyIsGzippedAtMostNeverBrotli) {
+    ServerFixture fixture;
+    const struct {
+        std::string_view accept;
+        std::string_view coding;
+    } cases[] = {
+        {"br, gzip, deflate", "gzip"}, {"br", ""}, {"", ""}, {"gzip;q=0, *", ""}, {"*;q=0.5", "gzip"},
+    };
+    for (const auto& [accept, coding] : cases) {
+        RawTls connection(fixture.server->gamePort(), fixture.server->caFile());
+        const std::string header = accept.empty() ? "" : format("Accept-Encoding: {0}\r\n", accept);
+        ASSERT_TRUE(connection.send(post("login", loginBody, header)));
+        const std::string reply = connection.receiveReply(5000);
+        ASSERT_EQ(statusOf(reply), 200) << reply.substr(0, 200);
+        EXPECT_EQ(headerOf(reply, "content-encoding"), coding) << accept;
+        const std::string body = bodyOf(reply);
+        const std::string plain = coding.empty() ? body : [&] {
+            const Bytes bytes =
+                GZip::decompress(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+            return std::string(bytes.begin(), bytes.end());
+        }();
+        EXPECT_TRUE(plain.starts_with("{")) << accept;
+        EXPECT_NE(plain.find("sessionToken"), std::string::npos) << accept;
+    }
+    // A small reply is sent as it is.
+    EXPECT_EQ(replyEncoding("gzip", 300), "");
+}
+
+TEST(HttpRequestReader, ReadsWhatComesInAnyPiecesAndRefusesWhatItCannotFrame) {
+    std::string manyHeaders;
+    for (int i = 0; i < 11; ++i) manyHeaders += "H: 1\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int failure; // 0: one request with `body`
+        std::string body;
+    } cases[] = {
+        {"a length", "POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 0, "abc"},
+        {"bare line feeds", "\r\nPOST /a HTTP/1.1\nContent-Length: 2\n\nab", 0, "ab"},
+        {"chunks and a trailer",
+         "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n", 0,
+         "abcde"},
+        {"agreeing copies of the length", "POST /a HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\nab", 0, "ab"},
+        {"lengths that differ", "POST /a HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", 400, ""},
+        {"a length and chunks", "POST /a HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400, ""},
+        {"a signed length", "POST /a HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", 400, ""},
+        {"a length over the limit", "POST /a HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413, ""},
+        {"a length past 64 bits", "POST /a HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", 413, ""},
+        {"chunks over the limit",
+         "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'x') + "\r\n1\r\n", 413, ""},
+        {"a bad chunk size", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400, ""},
+        {"another coding", "POST /a HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 400, ""},
+        {"a coding before chunks", "POST /a HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 400, ""},
+        {"chunks named twice", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n",
+         400, ""},
+        {"a folded header", "POST /a HTTP/1.1\r\nA: 1\r\n 2\r\n\r\n", 400, ""},
+        {"space before a colon", "POST /a HTTP/1.1\r\nA : 1\r\n\r\n", 400, ""},
+        {"a head too long", "POST /a HTTP/1.1\r\nA: " + std::string(300, 'x') + "\r\n\r\n", 431, ""},
+        {"a head too long, unended", "POST /a HTTP/1.1\r\nA: " + std::string(300, 'x'), 431, ""},
+        {"too many headers", "POST /a HTTP/1.1\r\n" + manyHeaders + "\r\n", 431, ""},
+        {"no version", "POST /a\r\n\r\n", 400, ""},
+        {"an absolute target", "POST http://x/a HTTP/1.1\r\n\r\n", 400, ""},
+        {"HTTP/3.0", "POST /a HTTP/3.0\r\n\r\n", 505, ""},
+    };
+    HttpRequestReader::Limits limits;
+    limits.maxHeadBytes = 256;
+    limits.maxHeaders = 10;
+    limits.maxBodyBytes = 64;
+    for (const auto& [name, bytes, failure, body] : cases) {
+        // Whole, and one byte at a time, read alike.
+        for (const bool piecewise : {false, true}) {
+            HttpRequestReader reader(limits);
+            if (piecewise) {
+                for (const char c : bytes) reader.feed(std::string_view(&c, 1));
+            } else {
+                reader.feed(bytes);
+            }
+            if (failure != 0) {
+                EXPECT_EQ(reader.stage(), HttpRequestReader::Stage::Failed) << name;
+                EXPECT_EQ(reader.failure(), failure) << name;
+                continue;
+            }
+            ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Complete) << name;
+            const HttpRequest request = reader.take();
+            EXPECT_EQ(request.body, body) << name;
+            EXPECT_EQ(request.path, "/a") << name;
+            EXPECT_EQ(reader.stage(), HttpRequestReader::Stage::Idle) << name;
+        }
+    }
+
+    // The connection's fate, and a request behind another.
+    HttpRequestReader reader(limits);
+    reader.feed(
+        "POST /a?q=1 HTTP/1.0\r\nContent-Length: 0\r\n\r\nPOST /b HTTP/1.1\r\nConnection: Close\r\nExpect: "
+        "100-continue\r\nContent-Length: 1\r\n\r\n");
+    HttpRequest first = reader.take();
+    EXPECT_EQ(first.path, "/a");
+    EXPECT_FALSE(first.keepAlive);
+    ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Body);
+    EXPECT_TRUE(reader.awaitsContinue());
+    reader.feed("x");
+    ASSERT_EQ(reader.stage(), HttpRequestReader::Stage::Complete);
+    const HttpRequest second = reader.take();
+    EXPECT_EQ(second.path, "/b");
+    EXPECT_FALSE(second.keepAlive);
+    EXPECT_EQ(*second.header("expect"), "100-continue");
+}
+
+} // namespace
+} // namespace server::testing

@@ -1,0 +1,48 @@
+#include "server/support/played_stage.h"
+
+#include "server/support/server_fixture.h"
+
+namespace server::testing {
+
+LocalServerOptions shortMatches(LocalServerOptions options) {
+    options.matchmaking.timeLimitFrames = 30 * 60;
+    return options;
+}
+
+std::size_t PlayedStage::outcome(const std::string& userId) const {
+    for (const auto& [own, other] : {std::pair{"teamA", "teamB"}, std::pair{"teamB", "teamA"}}) {
+        if (!at(played.results, own + std::string(".map")).asObject()->find(userId)) continue;
+        const std::int64_t mine = integerAt(played.results, own + std::string(".score"));
+        const std::int64_t theirs = integerAt(played.results, other + std::string(".score"));
+        return mine > theirs ? 0 : mine == theirs ? 1 : 2;
+    }
+    return 2;
+}
+
+PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
+                      std::uint32_t seed, bool won) {
+    const std::string& user = client.userId;
+    // Each launch draws its map, and on some no seed of the player's moves wins: a won stage is launched again.
+    for (int launch = 0; launch < (won ? 8 : 1); ++launch) {
+        fixture.server->setNow(now);
+        const Reply launched = client.action("launch-campaign", {{"stage", stage}});
+        if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
+        // The quests that the client counts from, as its state holds them.
+        const std::vector<DailyQuests> quests = {questsOf(client.login())};
+        try {
+            PlayedStage played{launched.json(),
+                               won ? recordMatchThat(
+                                         user, launched.json(),
+                                         [&](const RecordedMatch& match) { return wonAndShot(match, user); }, quests)
+                                   : recordMatch(user, launched.json(), seed, quests)};
+            now += played.played.seconds();
+            fixture.server->setNow(now);
+            return played;
+        } catch (const std::runtime_error&) {
+            if (!won) throw;
+        }
+    }
+    throw std::runtime_error("no launch of the stage was won");
+}
+
+} // namespace server::testing

@@ -1,0 +1,180 @@
+#include "server/tls/tls_listener.h"
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/support/server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Connects over verified TLS from loopback, sends a byte and reads it back.
+bool echoes(int port, const std::filesystem::path& caFile) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const timeval timeout{5, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return false;
+    }
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* ssl = SSL_new(context);
+    SSL_set1_host(ssl, "localhost");
+    SSL_set_fd(ssl, socket);
+    std::uint8_t byte = 42;
+    bool echoed = SSL_connect(ssl) == 1 && SSL_write(ssl, &byte, 1) == 1;
+    byte = 0;
+    echoed = echoed && SSL_read(ssl, &byte, 1) == 1 && byte == 42;
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ::close(socket);
+    return echoed;
+}
+
+struct EchoListener {
+    DataDir data;
+    CertificateFiles certificates = ensureCertificates(data.path());
+    TlsListener listener;
+
+    explicit EchoListener(TlsListener::Options options)
+        : listener(certificates, options, [](TlsConnection& connection) {
+              std::uint8_t byte = 0;
+              if (connection.read({&byte, 1}) == 1) connection.write({&byte, 1});
+          }) {}
+};
+
+TEST(TlsListener, SilentConnectionsNeitherTakeThePlacesNorStayPastTheHandshakeDeadline) {
+    TlsListener::Options options;
+    options.maxConnections = 8;
+    options.handshakeMs = 500;
+    EchoListener echo(options);
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
+    ASSERT_EQ(std::ranges::count(silent, -1), 0);
+
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+    // Every silent one is closed once its deadline passed, all within about the deadline.
+    for (const int socket : silent) {
+        EXPECT_TRUE(closedByServer(socket, 3000));
+        ::close(socket);
+    }
+}
+
+TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
+    TlsListener::Options options;
+    options.maxPerAddress = 3;
+    EchoListener echo(options);
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) held.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
+    const int beyond = openSilentConnection(echo.listener.port(), "127.0.0.2");
+    EXPECT_TRUE(closedByServer(beyond, 2000)) << "a fourth from the same address";
+    for (const int socket : held) EXPECT_FALSE(closedByServer(socket, 50));
+    // Another address has its own places.
+    EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+
+    // A closed connection gives its place back.
+    ::close(held.back());
+    held.pop_back();
+    bool admitted = false;
+    for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+        const int again = openSilentConnection(echo.listener.port(), "127.0.0.2");
+        admitted = !closedByServer(again, 50);
+        if (admitted)
+            held.push_back(again);
+        else
+            ::close(again);
+    }
+    EXPECT_TRUE(admitted);
+    for (const int socket : held) ::close(socket);
+    ::close(beyond);
+}
+
+TEST(TlsListener, EveryPlaceHeldByQuietConnectionsStillLetsAnotherIn) {
+    // As in the server: the place given up ends in a write to a socket shut already.
+    std::signal(SIGPIPE, SIG_IGN);
+    TlsListener::Options options;
+    options.maxConnections = 4;
+    EchoListener echo(options);
+    std::vector<std::unique_ptr<RawTls>> quiet;
+    for (int i = 0; i < 4; ++i)
+        quiet.push_back(
+            std::make_unique<RawTls>(echo.listener.port(), echo.certificates.authorityCertificate, "127.0.0.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+    // The first of them read nothing for longest and gave up its place.
+    EXPECT_TRUE(quiet.front()->closedWithin(2000));
+}
+
+TEST(TlsListener, BusyConnectionsOfAFewAddressesCannotPushOutAnotherAddresssQuietOne) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    TlsListener::Options options;
+    options.maxConnections = 4;
+    options.maxPerAddress = 3;
+    // As the replay sink: reads until the client ends.
+    TlsListener listener(certificates, options, [](TlsConnection& connection) {
+        std::array<std::uint8_t, 256> buffer{};
+        while (connection.read(buffer) > 0) {
+        }
+    });
+    // A player's upload, quiet while its compressor fills a block.
+    RawTls player(listener.port(), certificates.authorityCertificate, "127.0.0.9");
+    ASSERT_TRUE(player.connected());
+    std::vector<std::unique_ptr<RawTls>> busy;
+    for (int i = 0; i < 3; ++i)
+        busy.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.2"));
+    // Each new one comes from another address of the attacker and finds every place taken; the attacker's first
+    // address holds more places than any other throughout.
+    for (int round = 0; round < 2; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& connection : busy) connection->send("x");
+        const std::string from = "127.0.1." + std::to_string(round + 1);
+        busy.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, from.c_str()));
+        ASSERT_TRUE(busy.back()->connected());
+    }
+    EXPECT_FALSE(player.closedWithin(300)) << "the quiet player gave up its place";
+    EXPECT_TRUE(player.send("x"));
+    // The places given up were two of the address that held three; the newcomers kept theirs.
+    std::vector<bool> closed;
+    for (const auto& connection : busy) closed.push_back(connection->closedWithin(300));
+    EXPECT_EQ(std::count(closed.begin(), closed.begin() + 3, true), 2);
+    EXPECT_EQ(std::count(closed.begin() + 3, closed.end(), true), 0);
+}
+
+TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {
+    EchoListener echo(TlsListener::Options{});
+    // A client whose system puts the slow curves first still gets X25519; one that offers only P-256 gets that.
+    for (const auto& [offered, expected] :
+         {std::pair{"P-384:P-521:P-256:X25519", NID_X25519}, std::pair{"P-384:P-256", NID_X9_62_prime256v1}}) {
+        RawTls probe(echo.listener.port(), echo.certificates.authorityCertificate, "127.0.0.1", offered);
+        ASSERT_TRUE(probe.connected()) << offered;
+        EXPECT_EQ(probe.negotiatedGroup(), expected) << offered;
+        // Echoed, so that the listener ends the connection before the probe does.
+        EXPECT_TRUE(probe.send("x"));
+        EXPECT_TRUE(probe.closedWithin(2000));
+    }
+}
+
+} // namespace
+} // namespace server::testing
