@@ -1,9 +1,9 @@
 #include "menus/framework/screen_transitions.h"
 
-#include "game/screens/rewards/reward_step.h"
 #include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/async/async.h"
+#include "toolkit/async/waits.h"
 
 namespace menus {
 namespace {
@@ -44,6 +44,17 @@ private:
 };
 
 Routine nothing() { co_return; }
+
+/// One fade: once a frame, `act` gets the elapsed fraction of `duration` (0 to 1). It ends in the frame of its last
+/// step, at 1, so that what follows (the action, the other fade) runs in that same frame: a frame between them would
+/// hold the full shade alone on the screen for as long as the action takes.
+Routine fadeSteps(qel::lib::Duration duration, std::function<void(qel::lib::Percentage)> act) {
+    for (const qel::lib::Percentage progress : FrameRoutineInterval(duration, TimeScale::Kestrum, true)) {
+        act(progress);
+        if (progress.value() >= 1 || duration.seconds() <= 0) co_return;
+        co_yield nextFrame;
+    }
+}
 
 } // namespace
 
@@ -108,7 +119,7 @@ Routine ScreenTransitions::transition(Handle<ScreenTransitions> self, std::share
     // Each fade lasts the component's duration; a component gone with its scene fades no more.
     const auto fade = [self](bool in) {
         const auto duration = self.get() ? self->screensTransitionDuration : qel::lib::Duration(0);
-        return game::RewardStep::durationPercentage(duration, [self, in](qel::lib::Percentage p) {
+        return fadeSteps(duration, [self, in](qel::lib::Percentage p) {
             if (auto* transitions = self.get()) transitions->setAlpha(in ? p.value() : 1 - p.value());
         });
     };

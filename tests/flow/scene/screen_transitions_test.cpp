@@ -50,6 +50,36 @@ TEST_F(ScreenTransitionsTest, ShadesInRunsTheActionAndShadesOut) {
     EXPECT_FLOAT_EQ(transitions->transitionImage->color().r, 1);
 }
 
+// The main scene's own shade, frame by frame at 60 frames a second: beneath a shade of 0.95 or more nothing of the
+// picture can be told, so every frame must stay under that, and only the frame that runs the action may hold the
+// fullest shade: a frame between the fade-in's end and the action would show the shade alone for as long as the action
+// takes.
+TEST_F(ScreenTransitionsTest, TheMenusShadeNeverHoldsAFlatFrame) {
+    const auto shade = spawn("{extends: templates/menus/widgets/shade}")->getComponent<ScreenTransitions>();
+    const auto shown = [&shade] { return shade->transitionImage->color().a; };
+    std::vector<float> frames;
+    Option<std::size_t> actionFrame;
+    shade->doTransition([&] { actionFrame = some(frames.size()); }, Type::ShadeInOut);
+    for (int i = 0; i < 120 && shade->inTransition(); ++i) {
+        step();
+        frames.push_back(shown());
+    }
+    ASSERT_FALSE(shade->inTransition());
+    ASSERT_TRUE(actionFrame.isSome());
+    // The fades keep their length: a quarter of a second each.
+    EXPECT_GE(actionFrame.get(), 14u);
+    EXPECT_GE(frames.size(), 2 * actionFrame.get());
+    const float fullest = std::ranges::max(frames);
+    EXPECT_LT(fullest, 0.95f);
+    EXPECT_EQ(frames.at(actionFrame.get()), fullest);
+    EXPECT_EQ(std::ranges::count(frames, fullest), 1) << testing::PrintToString(frames);
+    EXPECT_FLOAT_EQ(frames.back(), 0);
+
+    // A menu that starts under the shade, after a scene load, shows what it draws from its first frame on.
+    shade->setAlpha(1);
+    EXPECT_LT(shown(), 0.95f);
+}
+
 TEST_F(ScreenTransitionsTest, OneTypeAloneFadesOnlyThatWay) {
     transitions->setAlpha(1);
     transitions->doTransition(note("out"), Type::ShadeOut);
@@ -80,7 +110,6 @@ TEST_F(ScreenTransitionsTest, ARequestDuringAnotherJoinsItsAction) {
     step(10);
     EXPECT_EQ(notes, (std::vector<std::string>{"first", "second"}));
     // Once the action has run, a late request runs at once, without a shade of its own.
-    step(2);
     transitions->doTransition(note("late"), Type::ShadeInOut);
     EXPECT_EQ(notes.back(), "late");
     EXPECT_THAT(takeErrors().at(0), testing::HasSubstr("previous action done=True!"));
