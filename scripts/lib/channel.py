@@ -58,8 +58,8 @@ was, so that `wait` reads only the events that came after the last one it matche
                                          menu's shade does not account for (none is there, or what lies under it is
                                          flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
     channel.py FILE undrawn [SECONDS]    the requests of the whole channel that travelled while no frame was drawn for
-                                         longer than SECONDS (default 0.05), or twice the mean frame of the whole
-                                         channel where that is longer, at a stretch: a line each, "FRAME ROUTE GAP
+                                         longer than SECONDS (default 0.05), or four times the mean frame of the
+                                         whole channel where that is longer, at a stretch: a line each, "FRAME ROUTE GAP
                                          FRAMES" (their answer's frame, the longest stretch, the frames drawn
                                          meanwhile); then the longest of all, the bound and the mean frame
     channel.py FILE room NAME [--timeout S] [--settle S]
@@ -363,15 +363,16 @@ def main(argv):
                 print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
         return 0
     if command == "undrawn":
-        # A machine that draws every frame slowly (a software renderer under load) is no stall: the bound is at least
-        # twice the road's mean frame.
+        # A machine that draws every frame slowly (a software renderer under load) is no stall, nor is one frame of it
+        # that waited for a processor: the bound is at least four times the road's mean frame. A request that holds
+        # the main thread holds it for its whole round trip.
         first = last = None
         for line, _ in channel.lines_from(0):
             first = first or line
             last = line
         frames = last["frame"] - first["frame"] if first else 0
         mean = (last["time"] - first["time"]) / frames if frames > 0 else 0.0
-        bound = max(float(args[0]) if args else 0.05, 2 * mean)
+        bound = max(float(args[0]) if args else 0.05, 4 * mean)
         longest, answers = 0.0, 0
         for line, _ in channel.lines_from(0, b'"event":"answer"'):
             if not matches(line, "answer", {}) or "longestGap" not in line:
