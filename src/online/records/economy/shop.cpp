@@ -25,14 +25,9 @@ void ConcreteShopOfferMatcher::voidMatch(const Option<ConcreteShopOffer>& obj,
                                          const std::function<void(const SkinTokensOffer&)>& skinTokensOffer,
                                          const std::function<void(const ResearchTokensOffer&)>& researchTokensOffer,
                                          const std::function<void(const SoftCurrencyOffer&)>& softCurrencyOffer) {
-    if (!obj) return;
-    const auto& value = obj.get().value;
-    if (const auto* o = std::get_if<SkinPartOffer>(&value)) return skinPartOffer(*o);
-    if (const auto* o = std::get_if<CharacterOffer>(&value)) return characterOffer(*o);
-    if (const auto* o = std::get_if<WeaponOffer>(&value)) return weaponOffer(*o);
-    if (const auto* o = std::get_if<SkinTokensOffer>(&value)) return skinTokensOffer(*o);
-    if (const auto* o = std::get_if<ResearchTokensOffer>(&value)) return researchTokensOffer(*o);
-    if (const auto* o = std::get_if<SoftCurrencyOffer>(&value)) return softCurrencyOffer(*o);
+    // An empty slot runs nothing; a filled one holds one of the six kinds, which `match` takes apart.
+    if (obj)
+        match(obj, skinPartOffer, characterOffer, weaponOffer, skinTokensOffer, researchTokensOffer, softCurrencyOffer);
 }
 
 const ConfigParser<ShopBadgeData>& ShopBadgeData::parser() {
