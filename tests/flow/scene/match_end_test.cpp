@@ -171,8 +171,25 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
 
     program->resume();
-    stepUntil([&] { return reloaded(menu); });
+    // The reloaded scene, frame by frame: it comes up under the shade at its fullest, as the match's finish screen
+    // left its own, and fades it out over the rewards, with no frame of the scene bare before them.
+    std::vector<float> shades;
+    stepUntil([&] {
+        const Handle<MainEntryPoint> now = testing::mainSceneObject();
+        if (now.get() && now != menu && now->screenTransitions)
+            shades.push_back(now->screenTransitions->transitionImage->color().a);
+        return reloaded(menu);
+    });
     EXPECT_EQ(activeType(), GameScreenType::MatchRewards) << "the reloaded menu read the rewards the reply left";
+    stepUntil([&] {
+        const auto& transitions = testing::mainSceneObject()->screenTransitions;
+        shades.push_back(transitions->transitionImage->color().a);
+        return !transitions->inTransition();
+    });
+    ASSERT_GE(shades.size(), 2u);
+    EXPECT_FLOAT_EQ(shades.front(), 0.9f) << ::testing::PrintToString(shades);
+    EXPECT_TRUE(std::ranges::is_sorted(shades, std::greater<>())) << ::testing::PrintToString(shades);
+    EXPECT_FLOAT_EQ(shades.back(), 0);
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "taken once";
     EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
 }
