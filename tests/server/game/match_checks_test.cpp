@@ -465,16 +465,16 @@ TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);
     // Bravo's input of step 1, in the match's first second, changed: a step that no whole second from 30 on holds.
-    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+    const RecordedMatch rewritten = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
         auto& input = set.inputs[1];
         if (set.tick != 1 || hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent)) return;
         lockstep::Bytes bytes(input.data.bytes().begin(), input.data.bytes().end());
         if (!bytes.empty()) bytes[0] ^= 1;
         input.data = lockstep::InputData(bytes);
     });
-    ASSERT_NE(idle.inputs, played.inputs);
-    match.witness(played, idle.seconds());
-    match.expectOnlyTheHonestCredited("a first report that rewrites the opponent's first second", idle, played);
+    ASSERT_NE(rewritten.inputs, played.inputs);
+    match.witness(played, rewritten.seconds());
+    match.expectOnlyTheHonestCredited("a first report that rewrites the opponent's first second", rewritten, played);
 }
 
 } // namespace
