@@ -67,7 +67,7 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE covered [OFFSET] [--steps N,...]
                                          each state since the mark (or the byte OFFSET), in the match tutorial's steps
                                          N (all without --steps), in which a control covers part of a mark of the
-                                         match: a line each, "FRAME STEP MARK CONTROL" with their rectangles
+                                         match while it is played: a line each, "FRAME STEP MARK CONTROL" with their rectangles
                                          ("NAME@X,Y,WxH"); the movement stick's zone
                                          (MoveArea), which draws nothing until a thumb lands in it, is left out
     channel.py FILE room NAME [--timeout S] [--settle S]
@@ -322,8 +322,10 @@ UNDRAWN_CONTROLS = ("MoveArea",)
 
 
 def covered(line):
-    """The marks of the match that a control covers part of in this state: (mark, control) pairs."""
-    marks = (line.get("match") or {}).get("marks") or []
+    """The marks of the match that a control covers part of in this state, while the match is played (its finish
+    window covers all once it ends): (mark, control) pairs."""
+    match = line.get("match") or {}
+    marks = match.get("marks") or [] if match.get("state") == "playing" else []
     controls = [c for c in line.get("controls") or [] if not c["name"].endswith(UNDRAWN_CONTROLS)]
     return [(m, c) for m in marks for c in controls if m["width"] > 0 and m["height"] > 0 and overlap(m, c)]
 
