@@ -29,8 +29,8 @@ An event line has "event" and its fields:
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came,
     frames: drawn while it travelled, longestGap: the longest stretch of it in seconds with no frame drawn}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
-    flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, 0 to 1, or null)} or null}: a
-    drawn frame of one colour all over, written at once
+    flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, or that of a match's finish
+    screen as the player leaves it, 0 to 1, or null)} or null}: a drawn frame of one colour all over, written at once
 
 A NAME picks the control (or label) whose path is NAME or ends in "/NAME", the last of several, which is the topmost:
 "PlayArea/Play" is the main screen's PLAY. Copies of one template share a path: NAME=TEXT picks, among those, the one
