@@ -1,5 +1,6 @@
 #include "online/friends/friend_service_client.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -9,22 +10,15 @@
 #include "core/log_hook.h"
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_tls_server.h"
+#include "support/eventually.h"
 
 namespace online {
 namespace {
 
 using namespace std::chrono_literals;
 using Connection = net::LoopbackTlsServer::Connection;
+using support::eventually;
 using testing::HasSubstr;
-
-/// Whether `condition` came true; the limit only guards against a hang.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s) {
-    for (const auto until = std::chrono::steady_clock::now() + limit; !condition();) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 /// Every line that any thread logs while it lives, DEBUG included.
 class DebugLog {
@@ -66,11 +60,12 @@ std::string chatLine(std::string_view text) {
 
 struct FriendServiceClientTest : testing::Test {
     /// A service that reads the authentication line, then writes `script` in pieces and keeps the connection until
-    /// the client ends it, or cuts it when `cut`. What it reads goes into `received` as it comes.
+    /// the client ends it, or cuts it when `cut` once `cutNow` is set. What it reads goes into `received` as it comes.
     void serve(std::vector<std::string> script, bool cut = false) {
         server.reset();
         received.clear();
         ended = false;
+        cutNow = false;
         server = std::make_unique<net::LoopbackTlsServer>(
             [this, script = std::move(script), cut](Connection& connection) {
                 // Whether the client's stream goes on.
@@ -89,8 +84,8 @@ struct FriendServiceClientTest : testing::Test {
                     std::this_thread::sleep_for(5ms);
                 }
                 if (cut) {
-                    // Lets the client take what came before the cut, which a reset would throw away.
-                    std::this_thread::sleep_for(200ms);
+                    // Once the client has taken what came before the cut, which a reset would throw away.
+                    eventually([&] { return cutNow.load(); });
                     return connection.cut();
                 }
                 while (take()) {
@@ -132,6 +127,7 @@ struct FriendServiceClientTest : testing::Test {
     std::mutex lock;
     std::string received;
     bool ended = false;
+    std::atomic<bool> cutNow = false;
     // Last, so that it goes first: its handlers write `received` until it has stopped them.
     std::unique_ptr<net::LoopbackTlsServer> server;
 };
@@ -237,6 +233,13 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
         const auto take = [&] {
             for (auto& msg : drain(*client)) all.push_back(std::move(msg));
         };
+        if (c.cut) {
+            EXPECT_TRUE(eventually([&] {
+                take();
+                return all.size() >= c.queued;
+            }));
+            cutNow = true;
+        }
         if (c.closes) {
             EXPECT_TRUE(eventually([&] { return client->closed(); }));
             EXPECT_EQ(client->refusedFull(), c.full);
