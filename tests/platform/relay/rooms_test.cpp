@@ -402,15 +402,22 @@ TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
         longestSilence = std::max(longestSilence, now - std::exchange(lastHeard, now));
         return false;
     };
-    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    // The proxy sees a datagram only when this loop runs, so a pause of the loop on a busy machine adds to a silence.
+    double lastLoop = lockstep::realSeconds();
+    double longestPause = 0;
+    Crowd crowd{.alsoUpdate = [&] {
+        const double now = lockstep::realSeconds();
+        longestPause = std::max(longestPause, now - std::exchange(lastLoop, now));
+        proxy.update();
+    }};
     auto& player = crowd.connect({.nameServer = proxy.endpoint()});
     ASSERT_EQ(player.lastNews(), "lobby");
     lastHeard = lockstep::realSeconds();
-    longestSilence = 0;
+    longestSilence = longestPause = 0;
     crowd.runFor(8);
     EXPECT_TRUE(player.client.isConnected());
     // Datagrams a quarter of a second apart; the transport's own pings alone left gaps of one to two and a half.
-    EXPECT_LT(longestSilence, 0.6);
+    EXPECT_LT(longestSilence, 0.6 + longestPause) << "the loop paused for " << longestPause << " s at most";
 }
 
 TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
