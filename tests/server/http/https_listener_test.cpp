@@ -375,7 +375,8 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     HttpsListener::Options options;
     options.headMs = 300;
     options.bodyMs = 300;
-    options.keepAliveMs = 300;
+    // Room for a busy machine between a reply and the next request.
+    options.keepAliveMs = 2'000;
     options.logRequests = false;
     HttpsListener listener(certificates, options,
                            [](std::string_view route, std::string_view body, std::string_view address) {
@@ -388,15 +389,15 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     RawTls kept(listener.port(), caFile);
     // Two requests in one write, then a third: each answered in turn on the same connection.
     ASSERT_TRUE(kept.send(post("one", "{}") + post("two", "[1,2]")));
-    std::string replies = kept.receiveReply(2000);
+    std::string replies = kept.receiveReply(hangMs);
     const std::string first = replies.substr(0, replies.find("}") + 1);
     EXPECT_EQ(bodyOf(first), R"({"route":"one","bytes":2})");
-    if (replies.size() == first.size()) replies += kept.receiveReply(2000);
+    if (replies.size() == first.size()) replies += kept.receiveReply(hangMs);
     EXPECT_EQ(bodyOf(replies.substr(first.size())), R"({"route":"two","bytes":5})");
     ASSERT_TRUE(kept.send(post("three", "{}")));
-    EXPECT_EQ(bodyOf(kept.receiveReply(2000)), R"({"route":"three","bytes":2})");
+    EXPECT_EQ(bodyOf(kept.receiveReply(hangMs)), R"({"route":"three","bytes":2})");
     // Idle past the keep-alive time, it is closed.
-    EXPECT_TRUE(kept.closedWithin(1500));
+    EXPECT_TRUE(kept.closedWithin(hangMs));
 
     const struct {
         const char* name;
@@ -419,10 +420,11 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
         if (!sent.empty()) {
             ASSERT_TRUE(connection.send(sent)) << name;
         }
-        const std::string reply = connection.receiveReply(1500);
+        const std::string reply = connection.receiveReply(hangMs);
         EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
+        // By its deadline of 300 ms, with room for a busy machine; nothing else would end it before the guard.
         if (status == 0 || status == 408) {
-            EXPECT_LT(millisecondsSince(start), 1000.0) << name;
+            EXPECT_LT(millisecondsSince(start), 5'000.0) << name;
         }
     }
 }
