@@ -382,8 +382,14 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}/running", runningVariable, folder.string())}));
     }
     if (ownRelay) {
-        const auto deadline = Clock::now() + 120s;
-        while (!std::filesystem::exists(folder / "running") && Clock::now() < deadline)
+        // Until the match runs, or a player has ended without it.
+        const auto ended = [&] {
+            for (int index = 0; index < players; ++index)
+                if (std::filesystem::exists(folder / std::to_string(index))) return true;
+            return false;
+        };
+        const auto deadline = Clock::now() + hangGuard;
+        while (!std::filesystem::exists(folder / "running") && !ended() && Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(std::filesystem::exists(folder / "running")) << "the match never ran";
         ownRelay->kill();
