@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/start_up.h"
 #include "menus/registration.h"
 #include "menus/skills/skill_tree_screen.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/window/window.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "game/data/database/kestrum_db.h"
 #include "game/start_up.h"
 #include "online/session/push_messaging.h"
 #include "online/session/session.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "progression/data/database/kestrum_db.h"
 #include "server/local_server.h"
 #include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"

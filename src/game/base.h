@@ -1,11 +1,5 @@
 #pragma once
 
-#include "records/base.h"
-#include "toolkit/base.h"
+#include "progression/base.h"
 
-// The client sees every layer. Names that two of them have (`Duration`, `Percentage`, `Input`, `Log`) are qualified.
-namespace game {
-using namespace detrix;
-using namespace kestrum;
-using namespace vrk;
-} // namespace game
+// The client sees every layer: progression, whose namespace it shares, brings in those below.

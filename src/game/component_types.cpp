@@ -9,7 +9,6 @@
 #include "game/components/projectiles/projectile_visuals.h"
 #include "game/console/lag_simulation_window.h"
 #include "game/console/take_screenshot.h"
-#include "game/data/assets/map_asset.h"
 #include "game/devtools/devtools_types.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/detrix_stats_display.h"
@@ -25,6 +24,7 @@
 #include "game/tester/replay_runner.h"
 #include "game/tester/start_error_screen.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/assets/map_asset.h"
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
 

@@ -2,7 +2,6 @@
 
 #include "game/character/character_binding.h"
 #include "game/component_types.h"
-#include "game/data/data_types.h"
 #include "game/entry/game_init.h"
 #include "game/input/input_types.h"
 #include "game/match/camera/camera_types.h"
@@ -11,8 +10,11 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/gameplay_sound.h"
 #include "game/tester/start_error_screen.h"
+#include "game/utils/playable_director_exposer.h"
+#include "platform/engine/content/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/data_types.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/init_runtime.h"
 #include "toolkit/registration.h"
@@ -23,6 +25,7 @@ void registerTypes() {
     kestrum::registerEngineTypes();
     vrk::registerToolkitTypes();
     registerDataTypes();
+    registerObjectTypes<PlayableDirectorExposer>();
     registerSoundTypes();
     registerComponentTypes();
     registerCharacterTypes();

@@ -4,7 +4,7 @@
 // table: Escape and each screen's back button leave it.
 
 #include "../online/records/login_reply.h"
-#include "game/data/assets/game_config_asset.h"
+#include "game/character/animations/game_config_init.h"
 #include "main/friends_fixture.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/armory_screen.h"
@@ -39,6 +39,7 @@
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "support/answering_friends.h"
 #include "support/board_samples.h"
 #include "support/main_screen_values.h"

@@ -6,12 +6,8 @@
 
 #include "core/math/color.h"
 #include "flow/base.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
-#include "game/metagame/at_least_one.h"
-#include "game/metagame/economy/chest_rewards.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/message_popup.h"
@@ -25,6 +21,10 @@
 #include "online/records/match/pre_match_start.h"
 #include "online/session/logged_in_session.h"
 #include "online/session/platform_sign_in.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/at_least_one.h"
+#include "progression/metagame/economy/chest_rewards.h"
 #include "records/replays/replay_parser.h"
 
 namespace flow {

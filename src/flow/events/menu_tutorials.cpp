@@ -1,9 +1,9 @@
 #include "flow/events/event_stream_handling.h"
-#include "game/data/assets/map_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/match/session/session_config.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace flow {

@@ -1,11 +1,11 @@
 #include "core/exts/number_exts.h"
 #include "flow/events/event_stream_handling.h"
-#include "game/data/assets/map_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/entry/main_entry_point.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
 #include "platform/relay/disconnect_cause.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "sim/values/match_credit.h"
 
 namespace flow {

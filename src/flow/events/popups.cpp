@@ -1,7 +1,7 @@
 #include "flow/events/event_stream_handling.h"
-#include "game/data/database/kestrum_db.h"
 #include "online/matchmaking/region_pings_manager.h"
 #include "online/session/session_action.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace flow {
 

@@ -1,6 +1,7 @@
 // The menu controller as the event handling sees it, and the controller's members that hand over to the handling.
 #include "flow/events/event_stream_handling.h"
 #include "flow/scene/menu_controller.h"
+#include "game/character/animations/game_config_init.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "menus/widgets/slideshow.h"
 #include "online/session/session.h"

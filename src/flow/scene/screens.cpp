@@ -2,8 +2,9 @@
 
 #include "core/collections/immutable_list.h"
 #include "core/values/rng.h"
-#include "game/data/names.h"
+#include "game/character/animations/game_config_init.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "progression/data/names.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
 

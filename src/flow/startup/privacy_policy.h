@@ -1,13 +1,13 @@
 #pragma once
 
 #include "flow/base.h"
-#include "game/data/assets/map_asset.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "online/session/platform_sign_in.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/async_operation.h"
 #include "platform/engine/scene/component.h"
 #include "platform/engine/text/text.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/prefs/pref_val.h"
 

@@ -3,13 +3,13 @@
 #include <variant>
 
 #include "core/collections/dictionary.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/map_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/economy/shop_offers.h"
-#include "game/metagame/ids.h"
-#include "game/metagame/upgradable_type.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/economy/shop_offers.h"
+#include "progression/metagame/ids.h"
+#include "progression/metagame/upgradable_type.h"
 
 namespace game {
 

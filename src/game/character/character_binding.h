@@ -4,7 +4,7 @@
 #include "game/character/objective_indicator.h"
 #include "game/components/effects/effects.h"
 #include "game/components/effects/scale_shaker.h"
-#include "game/data/view_fwd.h"
+#include "progression/data/view_fwd.h"
 #include "sim/values/team.h"
 
 namespace kestrum {

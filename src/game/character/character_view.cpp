@@ -1,8 +1,8 @@
 #include "game/character/character_view.h"
 
+#include "game/character/animations/character_animations_binding.h"
 #include "game/character/animations/character_animator.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/render/culling_group.h"
@@ -10,6 +10,7 @@
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"
@@ -54,7 +55,7 @@ CharacterView::CharacterView(CharacterBinding& backing, const Frame& f, const Ch
     backing.assassinBeingTargetedIndicator->setActive(false);
     backing.initBars(tracker_);
 
-    body_ = characterDataAsset_->instantiateVisuals(*backing.transformToScale, 1, true);
+    body_ = instantiateVisuals(*characterDataAsset_, *backing.transformToScale, 1, true);
     createWeaponViews(c);
     animations_ =
         std::make_unique<CharacterAnimator>(*body_, backing.skeletonMaterial, shared_.pooledParticlesController);

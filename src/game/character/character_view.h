@@ -3,7 +3,7 @@
 #include "core/collections/dictionary.h"
 #include "game/character/character_binding.h"
 #include "game/components/items/weapon_item.h"
-#include "game/data/database/wrappers.h"
+#include "progression/data/database/wrappers.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "sim/state/entities/character.h"

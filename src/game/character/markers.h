@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/character/character_binding.h"
-#include "game/data/database/wrappers.h"
+#include "progression/data/database/wrappers.h"
 #include "sim/state/entities/character.h"
 
 namespace game {

@@ -2,10 +2,10 @@
 #include "game/character/appearance.h"
 #include "game/character/character_view.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "game/components/match_effects.h"
 
 #include "game/character/appearance.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/controller/game_controller.h"
 #include "game/sounds/sound_system.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/state/events/event_types.h"
 #include "sim/systems/detrix_game.h"
 

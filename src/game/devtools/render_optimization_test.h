@@ -1,10 +1,10 @@
 #pragma once
 
 #include "game/base.h"
-#include "game/data/assets/map_asset.h"
 #include "platform/engine/render/assets/material.h"
 #include "platform/engine/scene/component.h"
 #include "platform/engine/ui/graphics/graphic.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/values/rx_ref.h"
 #include "toolkit/console/dconsole_registrar.h"
 

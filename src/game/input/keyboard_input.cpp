@@ -2,16 +2,16 @@
 
 #include "core/functional/f.h"
 #include "game/character/character_view.h"
-#include "game/data/assets/weapon_data_asset.h"
 #include "game/input/controls/buttons.h"
 #include "game/input/controls/tutorial_controls.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/player/local_player_data.h"
-#include "game/metagame/client_identity.h"
-#include "game/metagame/game_settings.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/client_identity.h"
+#include "progression/metagame/game_settings.h"
 #include "toolkit/input/input_exts.h"
 
 namespace game {

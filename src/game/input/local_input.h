@@ -3,14 +3,14 @@
 #include <functional>
 
 #include "game/base.h"
-#include "game/data/deferred.h"
 #include "game/input/input_elements.h"
 #include "game/input/keyboard_input.h"
 #include "game/input/touch_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/session/detrix_session.h"
-#include "game/metagame/at_least_one.h"
 #include "platform/engine/content/asset.h"
+#include "progression/data/deferred.h"
+#include "progression/metagame/at_least_one.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "sim/state/fwd.h"
 #include "sim/systems/damage/damage_done_this_frame.h"

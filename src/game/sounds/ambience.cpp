@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/metagame/game_settings.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/scene/scene.h"
+#include "progression/metagame/game_settings.h"
 #include "toolkit/runtime.h"
 #include "toolkit/sounds/audio_settings.h"
 #include "toolkit/sounds/continuous_sound.h"

@@ -5,8 +5,8 @@
 
 #include "core/math/vector.h"
 #include "core/values/rng.h"
-#include "game/data/assets/map_asset.h"
 #include "platform/engine/scene/component.h"
+#include "progression/data/assets/map_asset.h"
 #include "records/game_events.h"
 #include "sim/data/match/match_results.h"
 #include "sim/data/match/match_values.h"

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "game/data/assets/map_asset.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/corvex_client.h"
@@ -13,6 +12,7 @@
 #include "game/tester/run_report.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/map/map_extra_data.h"
 

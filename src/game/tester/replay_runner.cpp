@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/detrix_stats.h"
@@ -15,6 +13,8 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/log/log_entry.h"
 #include "sim/state/frame_exts.h"
 #include "toolkit/async/async.h"

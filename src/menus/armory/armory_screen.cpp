@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/screen_events.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/streams/subject.h"
 #include "reactive/values/rx_val_ops.h"

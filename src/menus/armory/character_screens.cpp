@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/text/format.h"
-#include "game/data/assets/ability_assets.h"
-#include "game/data/database/kestrum_db.h"
-#include "game/data/database/wrappers.h"
+#include "game/character/animations/game_config_init.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/session_action.h"
+#include "progression/data/assets/ability_assets.h"
+#include "progression/data/database/kestrum_db.h"
+#include "progression/data/database/wrappers.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/character_data.h"

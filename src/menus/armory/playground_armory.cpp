@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/systems/commands.h"

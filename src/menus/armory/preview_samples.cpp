@@ -1,5 +1,6 @@
 #include "menus/armory/preview_samples.h"
 
+#include "game/character/animations/game_config_init.h"
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"
 #include "menus/armory/playground_armory.h"

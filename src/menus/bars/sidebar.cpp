@@ -1,10 +1,10 @@
 #include "menus/bars/sidebar.h"
 
 #include "core/functional/f.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/utils/game_utils.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
 #include "toolkit/async/timed_futures.h"

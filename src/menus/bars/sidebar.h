@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/metagame/economy/counters.h"
 #include "game/screens/rewards/particle_token_controller.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/sounds/gameplay_sound.h"
@@ -14,6 +13,7 @@
 #include "online/progress/ui_tutorial.h"
 #include "online/session/player_values.h"
 #include "platform/engine/text/text.h"
+#include "progression/metagame/economy/counters.h"
 #include "reactive/streams/subject.h"
 #include "toolkit/async/frame_routine.h"
 #include "toolkit/code_events/code_event.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "core/text/utf8.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/metagame/client_identity.h"
 #include "menus/framework/screen_events.h"
 #include "online/records/state/game_state.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/client_identity.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/nodes/ui_exts.h"

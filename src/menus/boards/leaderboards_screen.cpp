@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/upgradable.h"
 #include "menus/framework/screen_events.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/upgradable.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/node_exts.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "game/binding/conversions.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/map_asset.h"
-#include "game/data/assets/upgradable.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/match/hud/minimap_picture.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/ui/layout/layout.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/assets/upgradable.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/streams/observable_ops.h"
 #include "sim/data/map/map_extra_data.h"
 #include "sim/maps/baked_map.h"

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "game/metagame/at_least_one.h"
 #include "menus/base.h"
 #include "online/progress/screen_event.h"
+#include "progression/metagame/at_least_one.h"
 #include "reactive/log/log.h"
 #include "reactive/streams/subject.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/metagame/economy/counters.h"
 #include "menus/framework/game_screen.h"
+#include "progression/metagame/economy/counters.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/screens/screen_controller.h"
 

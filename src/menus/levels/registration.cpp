@@ -1,10 +1,10 @@
 #include "menus/levels/registration.h"
 
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/levels/level_rewards_screen.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

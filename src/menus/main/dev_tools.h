@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/data/assets/game_config_asset.h"
 #include "menus/base.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/text/text.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "records/quests/daily_quests.h"
 

@@ -2,13 +2,13 @@
 
 #include "core/functional/f.h"
 #include "core/text/utf8.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/metagame/client_identity.h"
 #include "menus/framework/screen_events.h"
 #include "menus/main/dev_tools.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/client_identity.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/nodes/ui_exts.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/data/key_code_with_modifiers.h"
-#include "game/data/assets/character_data_asset.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "menus/armory/character_panel.h"
 #include "menus/framework/game_screen.h"
@@ -19,6 +18,7 @@
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/matchmaking/matchmaking_state.h"
 #include "online/matchmaking/region_pings_manager.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "toolkit/references/scene_node_state.h"
 
 namespace game {

@@ -1,13 +1,13 @@
 #include "menus/main/registration.h"
 
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/bars/sidebar.h"
 #include "menus/bars/top_bar.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/main/main_screen.h"
 #include "menus/quests/preview_sample.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/values/either.h"
-#include "game/data/map_guid.h"
-#include "game/metagame/tutorials.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/popup.h"
 #include "menus/widgets/settings_controls.h"
@@ -13,6 +11,8 @@
 #include "online/records/state/game_state.h"
 #include "online/session/player_values.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/map_guid.h"
+#include "progression/metagame/tutorials.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/prefs/pref_val_storage.h"
 

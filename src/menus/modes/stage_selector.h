@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/metagame/economy/counters.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/screen_type.h"
 #include "menus/widgets/small_widgets.h"
@@ -8,6 +7,7 @@
 #include "online/progress/ui_tutorial.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
+#include "progression/metagame/economy/counters.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
 namespace online {

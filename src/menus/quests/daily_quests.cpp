@@ -1,10 +1,10 @@
 #include "menus/quests/daily_quests.h"
 
 #include "core/data/range.h"
-#include "game/metagame/daily_quest_exts.h"
 #include "game/utils/game_utils.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
+#include "progression/metagame/daily_quest_exts.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"

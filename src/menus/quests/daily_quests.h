@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/time/unix_time.h"
-#include "game/metagame/daily_quests_icons.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/screens/rewards/reward_step.h"
 #include "menus/framework/event_stream.h"
@@ -10,6 +9,7 @@
 #include "menus/widgets/tutorial_click_button.h"
 #include "online/progress/ui_tutorial.h"
 #include "online/session/player_values.h"
+#include "progression/metagame/daily_quests_icons.h"
 
 namespace online {
 class LoggedInSession;

@@ -1,9 +1,9 @@
 #include "menus/quests/preview_sample.h"
 
 #include "core/json/config.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus::DailyQuestsSamples {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/data/assets/game_config_asset.h"
 #include "menus/framework/event_stream.h"
 #include "menus/rewards/single_item_steps.h"
 #include "menus/widgets/small_widgets.h"
 #include "online/records/state/chest_keys.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/metagame/economy/level_formula.h"
-#include "game/metagame/economy/level_rewards.h"
 #include "game/screens/rewards/reward_step.h"
 #include "menus/rewards/fill_bar_controller.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/economy/level_formula.h"
+#include "progression/metagame/economy/level_rewards.h"
 
 namespace menus {
 

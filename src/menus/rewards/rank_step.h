@@ -1,7 +1,5 @@
 #pragma once
 
-#include "game/data/assets/game_config_asset.h"
-#include "game/metagame/economy/level_formula.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/screens/rewards/reward_step.h"
 #include "game/sounds/gameplay_sound.h"
@@ -9,6 +7,8 @@
 #include "menus/widgets/level_and_progress.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/match/match_finished.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/economy/level_formula.h"
 
 namespace menus {
 

@@ -1,9 +1,9 @@
 #include "menus/rewards/reward_screen_preview.h"
 
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace menus::RewardScreenSamples {

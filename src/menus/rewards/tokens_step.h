@@ -1,12 +1,12 @@
 #pragma once
 
 #include "game/character/display/character_display.h"
-#include "game/data/assets/character_data_asset.h"
 #include "menus/rewards/currency_steps.h"
 #include "menus/widgets/token_pool_display.h"
 #include "online/session/player_values.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "toolkit/tweens/serialization/serialized_ease.h"
 
 namespace menus {

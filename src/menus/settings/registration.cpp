@@ -1,10 +1,10 @@
 #include "menus/settings/registration.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus {
 

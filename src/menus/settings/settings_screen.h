@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "game/input/local_input.h"
-#include "game/metagame/economy/unlock_costs.h"
-#include "game/metagame/game_settings.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/game_screen.h"
 #include "menus/widgets/settings_controls.h"
 #include "menus/widgets/tabs.h"
+#include "progression/metagame/economy/unlock_costs.h"
+#include "progression/metagame/game_settings.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/references/tag_template.h"
 

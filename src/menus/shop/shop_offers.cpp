@@ -1,9 +1,9 @@
 #include "menus/shop/shop_offers.h"
 
-#include "game/data/assets/upgradable.h"
 #include "game/utils/game_utils.h"
 #include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
+#include "progression/data/assets/upgradable.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/nodes/ui_exts.h"

@@ -2,11 +2,11 @@
 
 #include "core/math/vector.h"
 #include "game/character/display/character_display.h"
-#include "game/metagame/economy/special_offer.h"
 #include "menus/framework/event_stream.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "progression/metagame/economy/special_offer.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "toolkit/references/kestrum_option.h"

@@ -1,10 +1,10 @@
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/skills/registration.h"
 #include "menus/skills/skill_tree_screen.h"
 #include "menus/skills/unlock_popup.h"
 #include "platform/engine/content/resources.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/math/curve.h"
-#include "game/metagame/technologies/technology_icons.h"
 #include "game/sounds/gameplay_sound.h"
 #include "menus/skills/skill_tree_popups.h"
 #include "menus/widgets/small_widgets.h"
 #include "platform/engine/ui/controls/scroll_view.h"
+#include "progression/metagame/technologies/technology_icons.h"
 #include "toolkit/async/frame_routine.h"
 
 namespace menus {

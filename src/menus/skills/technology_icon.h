@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/metagame/technologies/description_template.h"
-#include "game/metagame/technologies/technology.h"
 #include "platform/engine/text/text.h"
+#include "progression/metagame/technologies/description_template.h"
+#include "progression/metagame/technologies/technology.h"
 
 // The icon is named by the game's technology data, so it lives in the game's namespace; only the menus draw it.
 

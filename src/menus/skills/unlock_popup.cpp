@@ -1,6 +1,6 @@
 #include "menus/skills/unlock_popup.h"
 
-#include "game/data/assets/upgradable.h"
+#include "progression/data/assets/upgradable.h"
 #include "reactive/log/log.h"
 #include "reactive/streams/observable_ops.h"
 #include "toolkit/async/async.h"

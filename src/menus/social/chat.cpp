@@ -1,8 +1,8 @@
 #include "menus/social/chat.h"
 
-#include "game/metagame/client_identity.h"
 #include "game/sounds/gameplay_sound.h"
 #include "menus/widgets/tabs.h"
+#include "progression/metagame/client_identity.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/upgradable.h"
-#include "game/metagame/ids.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/upgradable.h"
+#include "progression/metagame/ids.h"
 
 namespace menus {
 

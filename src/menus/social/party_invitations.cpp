@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/data/assets/character_data_asset.h"
 #include "menus/framework/screen_events.h"
 #include "menus/social/request_tracking.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/ui/layout/layout.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "reactive/streams/observable_ops.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"

@@ -1,6 +1,5 @@
 #include "menus/social/registration.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/social/chat.h"
 #include "menus/social/party_invitations.h"
@@ -8,6 +7,7 @@
 #include "menus/social/scroll_list_culler.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "toolkit/async/async.h"
 
 namespace menus {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/text/letter_case.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus::SampleFriends {
 using namespace online;

@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/exts/number_exts.h"
 #include "core/math/scalar.h"
-#include "game/data/database/wrappers.h"
+#include "progression/data/database/wrappers.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/attack_data.h"
 #include "sim/data/assets/character_data.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/math/scalar.h"
-#include "game/data/assets/ability_assets.h"
 #include "game/match/hud/hud_widgets.h"
 #include "menus/framework/screen_events.h"
 #include "menus/skills/technology_icon.h"
+#include "progression/data/assets/ability_assets.h"
 #include "reactive/log/log.h"
 #include "reactive/streams/observable_ops.h"
 #include "sim/data/assets/ability_data.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/character/display/character_display.h"
-#include "game/metagame/technologies/technology_icons.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "menus/framework/event_stream.h"
 #include "menus/framework/popup.h"
@@ -9,6 +8,7 @@
 #include "menus/stats/stat_rows.h"
 #include "online/session/logged_in_session.h"
 #include "platform/engine/ui/controls/scroll_view.h"
+#include "progression/metagame/technologies/technology_icons.h"
 #include "toolkit/references/scene_node_state.h"
 
 namespace menus {

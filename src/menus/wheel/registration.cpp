@@ -1,11 +1,11 @@
 #include "menus/wheel/registration.h"
 
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/menus_preview.h"
 #include "menus/framework/screen_events.h"
 #include "menus/wheel/spin_wheel_screen.h"
 #include "platform/engine/content/registration.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace menus {

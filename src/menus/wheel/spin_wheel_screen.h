@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/math/curve.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/economy/same8.h"
 #include "game/screens/rewards/particle_token_controller.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/screens/rewards/timeline_players.h"
@@ -15,6 +13,8 @@
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/economy/same8.h"
 #include "toolkit/async/frame_routine.h"
 #include "toolkit/references/tag_template.h"
 

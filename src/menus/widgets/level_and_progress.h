@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/metagame/economy/level_formula.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "menus/base.h"
+#include "progression/metagame/economy/level_formula.h"
 
 namespace menus {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/metagame/economy/unlock_costs.h"
 #include "menus/base.h"
 #include "platform/engine/text/text.h"
+#include "progression/metagame/economy/unlock_costs.h"
 
 namespace menus {
 

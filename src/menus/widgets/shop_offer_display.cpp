@@ -1,7 +1,7 @@
 #include "menus/widgets/shop_offer_display.h"
 
-#include "game/data/database/kestrum_db.h"
 #include "game/match/hud/hud_widgets.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/log/log.h"
 
 namespace menus {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "game/character/display/skin_item_display.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/metagame/economy/shop_offers.h"
 #include "menus/base.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/economy/shop_offers.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_val.h"
 

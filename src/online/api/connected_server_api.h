@@ -4,8 +4,6 @@
 
 #include "core/collections/immutable_set.h"
 #include "core/values/guid.h"
-#include "game/metagame/client_identity.h"
-#include "game/metagame/ids.h"
 #include "online/api/server_api.h"
 #include "online/api/server_pref_val_backend.h"
 #include "online/records/economy/economy_requests.h"
@@ -15,6 +13,8 @@
 #include "online/records/match/pre_match_start.h"
 #include "online/records/match/tutorial_records.h"
 #include "online/records/promo_codes.h"
+#include "progression/metagame/client_identity.h"
+#include "progression/metagame/ids.h"
 #include "reactive/values/rx_ref.h"
 
 namespace online {

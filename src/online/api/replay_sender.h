@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "game/match/session/replay_recorder.h"
-#include "game/metagame/client_identity.h"
-#include "game/metagame/ids.h"
 #include "online/api/connected_server_api.h"
 #include "online/api/server_api.h"
 #include "online/base.h"
 #include "online/records/replay_sender_config.h"
 #include "platform/net/net_tcp_client.h"
+#include "progression/metagame/client_identity.h"
+#include "progression/metagame/ids.h"
 
 namespace online {
 

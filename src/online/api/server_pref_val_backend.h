@@ -8,9 +8,9 @@
 #include "core/data/duration.h"
 #include "core/json/json_node.h"
 #include "core/time/date_time.h"
-#include "game/metagame/ids.h"
 #include "online/base.h"
 #include "online/records/server_stored_data.h"
+#include "progression/metagame/ids.h"
 #include "reactive/futures/future.h"
 #include "toolkit/prefs/pref_backend.h"
 

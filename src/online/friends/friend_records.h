@@ -5,10 +5,10 @@
 #include "core/collections/immutable_list.h"
 #include "core/data/duration.h"
 #include "core/time/unix_time.h"
-#include "game/metagame/ids.h"
-#include "game/metagame/match.h"
 #include "online/base.h"
 #include "online/friends/variant_value.h"
+#include "progression/metagame/ids.h"
+#include "progression/metagame/match.h"
 #include "sim/data/match/match_values.h"
 
 // A friend's profile and presence, as the friend service sends them.

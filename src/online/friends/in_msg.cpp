@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online::InMsg {

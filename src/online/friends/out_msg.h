@@ -2,10 +2,10 @@
 
 #include <variant>
 
-#include "game/metagame/client_identity.h"
 #include "online/api/connected_server_api.h"
 #include "online/friends/chat.h"
 #include "online/records/match/pre_match_start.h"
+#include "progression/metagame/client_identity.h"
 
 // What the client asks of the friend service. Each kind knows its "type" and its "data" object; the keys are
 // written in the order of the fields.

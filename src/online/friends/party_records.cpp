@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
 #include "online/wire/strs.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online {

@@ -2,11 +2,11 @@
 
 #include <unordered_map>
 
-#include "game/data/database/kestrum_db.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace online {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include "game/data/assets/map_asset.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_config.h"
@@ -11,6 +10,7 @@
 #include "online/base.h"
 #include "online/progress/pending_action.h"
 #include "platform/relay/client/relay_client.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/streams/subject.h"
 #include "sim/data/match/runtime_player.h"
 #include "toolkit/async/frame_routine.h"

@@ -4,9 +4,9 @@
 
 #include "game/analytics/game_analytics.h"
 #include "game/binding/conversions.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/log/default_scoped_log.h"
 #include "toolkit/async/async.h"
 

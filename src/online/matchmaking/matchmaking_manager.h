@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "game/analytics/game_event.h"
-#include "game/data/assets/character_data_asset.h"
 #include "online/friends/friend_records.h"
 #include "online/matchmaking/corvex_room.h"
 #include "online/matchmaking/matchmaking_state.h"
 #include "online/matchmaking/region_pings_manager.h"
 #include "platform/relay/client/relay_client.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "reactive/futures/promise.h"
 #include "reactive/trackers/disposable_tracker.h"
 

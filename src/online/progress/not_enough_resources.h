@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/metagame/economy/unlock_costs.h"
 #include "online/base.h"
+#include "progression/metagame/economy/unlock_costs.h"
 
 namespace online {
 

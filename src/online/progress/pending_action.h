@@ -1,12 +1,12 @@
 #pragma once
 
-#include "game/data/map_guid.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/tutorials.h"
 #include "online/api/server_api.h"
 #include "online/records/match/match_finished.h"
 #include "platform/relay/disconnect_cause.h"
+#include "progression/data/map_guid.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/tutorials.h"
 #include "records/quests/daily_quests.h"
 #include "sim/data/match/match_results.h"
 

@@ -1,6 +1,6 @@
 #include "online/progress/skin_select.h"
 
-#include "game/data/database/kestrum_db.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/nodes/node_exts.h"
 #include "toolkit/prefs/pref_val_storage.h"
 

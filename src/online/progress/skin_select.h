@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/data/assets/character_data_asset.h"
 #include "online/base.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/prefs/pref_val.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/metagame/technologies/ladders.h"
 #include "online/records/state/game_state.h"
+#include "progression/metagame/technologies/ladders.h"
 
 namespace online {
 

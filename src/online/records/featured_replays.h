@@ -9,9 +9,9 @@
 #include "core/errors.h"
 #include "core/json/json_node.h"
 #include "core/time/unix_time.h"
-#include "game/data/map_guid.h"
-#include "game/metagame/ids.h"
 #include "online/base.h"
+#include "progression/data/map_guid.h"
+#include "progression/metagame/ids.h"
 #include "sim/data/match/match_values.h"
 #include "sim/values/game_mode.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/json/collection_parsers.h"
 #include "core/text/sequence_text.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
+#include "progression/metagame/parsing.h"
 
 namespace online {
 namespace {

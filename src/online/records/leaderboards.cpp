@@ -1,8 +1,8 @@
 #include "online/records/leaderboards.h"
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online::FetchLeaderboard {

@@ -4,8 +4,8 @@
 #include "core/collections/non_empty.h"
 #include "core/data/forward.h"
 #include "core/json/config.h"
-#include "game/metagame/ids.h"
 #include "online/base.h"
+#include "progression/metagame/ids.h"
 #include "sim/data/match/match_values.h"
 
 // The casual and the ranked leaderboard.

@@ -3,7 +3,7 @@
 #include "core/json/collection_parsers.h"
 #include "core/text/letter_case.h"
 #include "core/text/utf8.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online {

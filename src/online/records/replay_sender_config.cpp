@@ -1,7 +1,7 @@
 #include "online/records/replay_sender_config.h"
 
 #include "core/json/config.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 
 namespace online {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/data/forward.h"
-#include "game/networking/server_address.h"
 #include "online/base.h"
+#include "progression/data/server_address.h"
 
 namespace online {
 

@@ -1,7 +1,7 @@
 #include "online/records/server_stored_data.h"
 
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
+#include "progression/metagame/parsing.h"
 
 namespace online {
 

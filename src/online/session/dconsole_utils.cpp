@@ -1,12 +1,12 @@
 #include "online/session/dconsole_utils.h"
 
 #include "game/console/dconsole_game.h"
-#include "game/data/server_url_so.h"
 #include "game/entry/game_init.h"
 #include "online/session/session.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/server_url_so.h"
 #include "toolkit/console/dconsole_registrar.h"
 #include "toolkit/console/dconsole_utils.h"
 #include "toolkit/diagnostics/texture_size.h"

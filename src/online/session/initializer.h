@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/data/assets/map_asset.h"
-#include "game/data/server_url_so.h"
 #include "online/session/platform_sign_in.h"
 #include "online/session/session.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/server_url_so.h"
 
 namespace online {
 

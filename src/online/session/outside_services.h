@@ -3,11 +3,11 @@
 #include "core/data/duration.h"
 #include "game/analytics/game_analytics.h"
 #include "game/networking/corvex/region_pings.h"
-#include "game/networking/server_address.h"
 #include "online/base.h"
 #include "online/friends/friend_service_manager.h"
 #include "online/matchmaking/region_pings_manager.h"
 #include "online/records/match/matchmaking_values.h"
+#include "progression/data/server_address.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 

@@ -1,7 +1,7 @@
 #include "online/session/push_messaging.h"
 
-#include "game/metagame/client_identity.h"
 #include "platform/engine/system/application.h"
+#include "progression/metagame/client_identity.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/android/android_activity.h"
 #include "toolkit/android/system/context.h"

@@ -2,16 +2,16 @@
 
 #include "core/json/json_node.h"
 #include "game/character/animations/skin_items.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/metagame/economy/level_rewards.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/economy/unlock_costs.h"
-#include "game/metagame/technologies/technologies.h"
 #include "online/progress/screen_event.h"
 #include "online/records/economy/shop.h"
 #include "online/records/inbox_messages.h"
 #include "online/wire/strs.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/economy/level_rewards.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/economy/unlock_costs.h"
+#include "progression/metagame/technologies/technologies.h"
 #include "records/quests/daily_quests.h"
 
 namespace online {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/text/str.h"
-#include "game/metagame/economy/depends_on_vip.h"
 #include "online/base.h"
 #include "platform/relay/region.h"
+#include "progression/metagame/economy/depends_on_vip.h"
 #include "sim/values/game_mode.h"
 
 // The fixed wire texts of a few enumerations. Each throws `ArgumentOutOfRangeException` on "s" for a value outside

@@ -16,7 +16,6 @@ using Kind = Upgradable::Kind;
 
 constexpr std::uint32_t maxLootBoxes = 100;
 constexpr std::array<std::string_view, 3> winStatuses = {"won", "draw", "lost"};
-constexpr std::size_t lostOutcome = 2;
 
 std::uint32_t addClamped(std::uint32_t a, std::uint64_t b) {
     return std::uint32_t(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
@@ -75,11 +74,8 @@ JsonNode creditMatch(RouteContext& c) {
 
     // In the precision of the reply, which the client multiplies by.
     const auto multiplier = float(rules.teamPointsMultiplier[outcome]);
-    const std::uint32_t total = detrix::credit::totalScore(teamPoints, outcome != lostOutcome, multiplier);
     const std::uint32_t pool = poolKeysNow(c.content, c.state, c.now);
-    const std::uint32_t earned = detrix::credit::keysForScore(
-        c.content.matchDefaultKeys, c.content.matchKeyThresholds, [](const auto& entry) { return entry.first; },
-        [](const auto& entry) { return entry.second; }, total, pool);
+    const std::uint32_t earned = matchKeys(c.content, teamPoints, outcome, pool);
     // A doubler doubles the keys as well: the pool gives its share once, and the reward screen shows twice that.
     c.state.chestKeys = {pool - earned,
                          addClamped(c.state.chestKeys.spinKeys, detrix::credit::doubled(earned, isDouble)),

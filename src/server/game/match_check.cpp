@@ -151,6 +151,17 @@ Option<std::pair<std::string, std::string>> witnessRefusal(const ReportedInputs&
     return None;
 }
 
+/// Whether the relay saw `user` take its slot at the start of a match whose report of inputs from `firstTick` on it
+/// agreed with: such inputs are those of a player who left and came back from another's frame.
+bool cameBack(const corvex::WitnessedMatch& seen, const detrix::QGuid& user, std::int32_t firstTick) {
+    if (firstTick <= firstStep) return false;
+    return std::ranges::any_of(seen.slots, [&](const corvex::WitnessedSlot& slot) {
+        detrix::QGuid holder;
+        return slot.joinedTick <= firstStep && detrix::QGuid::tryParseAllocating(slot.clientId, holder) &&
+               holder == user;
+    });
+}
+
 Option<std::int64_t> integerOf(const JsonNode& node) {
     if (const auto unsignedValue = node.asUnsigned(); unsignedValue && unsignedValue.get() <= INT64_MAX)
         return some(std::int64_t(unsignedValue.get()));
@@ -206,6 +217,7 @@ bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const 
     const std::int64_t drawnOn =
         std::int64_t(c.state.dailyQuestRefresh) - std::int64_t(c.content.questRefreshHours) * secondsPerHour;
     if (drawnOn >= start.startedOn) return false;
+    if (c.check->cameBack) return false;
     if (c.check->joinedLate) {
         requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
         return true;
@@ -271,14 +283,16 @@ MatchCheck checkReportedMatch(
                               lastStep, start.unsafeGet().startedOn, now),
                        userId, nonceHash);
 
+    const std::int32_t firstTick = inputs.ticks.empty() ? firstStep : inputs.ticks.front().tick;
+    MatchCheck check{{}, {}, userId, nonceHash, {}, firstTick > firstStep};
     if (const auto room = relayRoomOf(start.unsafeGet())) {
         const auto witnessed = findWitnessed(room.get());
         if (!witnessed)
             return refused("match-not-witnessed", "the relay has not told of its match yet", userId, nonceHash);
         if (const auto refusal = witnessRefusal(inputs, user, witnessed.get(), rate))
             return refused(refusal.get().first, refusal.get().second, userId, nonceHash);
+        check.cameBack = cameBack(witnessed.get().match, user, firstTick);
     }
-    MatchCheck check{{}, {}, userId, nonceHash, {}, !inputs.ticks.empty() && inputs.ticks.front().tick > firstStep};
     check.slots = slotInputsOf(inputs);
     if (check.slots.size() < 2) check.slots.clear();
     JsonNode replayed;

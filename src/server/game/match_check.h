@@ -35,6 +35,9 @@ struct MatchCheck {
     /// The inputs begin later than the match, as those of a player who joined it late do: its results are those that
     /// another player's report gave.
     bool joinedLate = false;
+    /// Of a late start: the relay saw the player take its slot at the match's start, and it left and came back from
+    /// another's frame. What it did before it came back is in no report that the server kept.
+    bool cameBack = false;
     /// The inputs of each slot that a player joined, when two or more did.
     std::vector<SlotInputs> slots;
 };
@@ -98,7 +101,8 @@ StartedMatch requireCreditable(RouteContext& c);
 /// match gave it when it was played again, counted on from the stored progress as the client counts; a late
 /// joiner's report, whose match was not played from its start, is held to the bounds of its minutes instead. Gives
 /// whether the quests take the claimed progress: not when they were drawn anew since the match started, since the
-/// client counted those they replaced.
+/// client counted those they replaced, nor for a player there from the start who came back, whose deeds before it
+/// came back the server cannot tell.
 bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.

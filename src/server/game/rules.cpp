@@ -6,6 +6,7 @@
 
 #include "core/exts/encodings.h"
 #include "server/content/json_fields.h"
+#include "sim/values/match_credit.h"
 #include "sim/values/qguid.h"
 
 namespace server {
@@ -76,6 +77,16 @@ void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t
     for (std::uint32_t slot = 0; slot < content.offerSlots; ++slot)
         state.shopOffers.push_back(drawShopOffer(content, state, random));
     state.nextOffersRefresh = asTime(now + content.offerRefreshHours * secondsPerHour);
+}
+
+std::uint32_t matchKeys(const GameContent& content, std::uint32_t teamPoints, std::size_t outcome, std::uint32_t pool) {
+    constexpr std::size_t lost = 2;
+    // In the precision of the match reply, which the client multiplies by.
+    const auto multiplier = float(content.matchRules.teamPointsMultiplier.at(outcome));
+    return detrix::credit::keysForScore(
+        content.matchDefaultKeys, content.matchKeyThresholds, [](const auto& entry) { return entry.first; },
+        [](const auto& entry) { return entry.second; },
+        detrix::credit::totalScore(teamPoints, outcome != lost, multiplier), pool);
 }
 
 std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, std::int64_t now) {

@@ -29,6 +29,9 @@ void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t
 /// An offer of the pool that is in no slot and whose goods the player does not own yet; null when there is none.
 JsonNode drawShopOffer(const GameContent& content, const PlayerState& state, Random& random);
 
+/// The chest keys that a match of `teamPoints` with `outcome` (0 won, 1 draw, 2 lost) gives from a pool of `pool`:
+/// those that its total score reaches by the content's thresholds, never more than the pool holds.
+std::uint32_t matchKeys(const GameContent& content, std::uint32_t teamPoints, std::size_t outcome, std::uint32_t pool);
 /// The player's pool keys now.
 std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, std::int64_t now);
 /// Takes `keys` from the spin keys first and then from the pool; refuses "not-enough-keys".

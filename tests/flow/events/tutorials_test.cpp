@@ -1,9 +1,9 @@
 // Tutorial matches started from the menu: what they hand to the match client and what they leave for the menu.
 #include "events_fixture.h"
 #include "game/binding/conversions.h"
-#include "game/data/assets/map_asset.h"
 #include "online/progress/ui_tutorial.h"
 #include "online/records/state/game_state.h"
+#include "progression/data/assets/map_asset.h"
 
 namespace flow::testing {
 namespace {

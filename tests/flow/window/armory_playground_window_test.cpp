@@ -2,7 +2,6 @@
 // window; the weapon picked is the one the match then gives the player.
 
 #include "flow/window/menu_window_fixture.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_stats.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/text.h"
 #include "platform/lockstep/assets/asset_database.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 #include "toolkit/components/pointer_forwarders.h"

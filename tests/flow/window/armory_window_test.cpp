@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "flow/window/menu_window_fixture.h"
-#include "game/data/assets/game_config_asset.h"
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"
 #include "menus/bars/sidebar.h"
@@ -20,6 +19,7 @@
 #include "online/records/state/game_state.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 

@@ -7,7 +7,6 @@
 
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
-#include "game/metagame/tutorials.h"
 #include "game/start_up.h"
 #include "online/progress/pending_action.h"
 #include "platform/engine/launch.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
+#include "progression/metagame/tutorials.h"
 #include "server/game/rules.h"
 #include "server/local_server.h"
 #include "server/store/accounts.h"

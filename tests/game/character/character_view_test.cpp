@@ -2,11 +2,11 @@
 
 #include "game/character/animations/character_animator.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/render/components/camera.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"

@@ -1,5 +1,6 @@
 #include <set>
 
+#include "game/character/animations/character_animations_binding.h"
 #include "game/character/display/character_display.h"
 #include "game/character/display/skin_item_display.h"
 #include "game/support/game_test.h"
@@ -79,8 +80,8 @@ TEST_F(SkinsTest, ABotWearsItemsOfItsOwnDrawnFromItsId) {
     std::set<std::vector<QGuid>> looks;
     for (std::int64_t n = 1; n <= 6; ++n) {
         const QGuid bot(0x5a17 * n, 1000 + n);
-        const auto items = rook->botSkinItems(bot);
-        EXPECT_EQ(items, rook->botSkinItems(bot)) << "the same bot, dressed again";
+        const auto items = botSkinItems(*rook, bot);
+        EXPECT_EQ(items, botSkinItems(*rook, bot)) << "the same bot, dressed again";
         const auto others = std::ranges::count_if(
             items, [&](const QGuid& item) { return std::ranges::find(defaults, item) == defaults.end(); });
         EXPECT_EQ(others, 3);

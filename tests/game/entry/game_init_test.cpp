@@ -3,13 +3,13 @@
 #include "game/analytics/game_analytics.h"
 #include "game/entry/analytics_counter.h"
 #include "game/match/player/viewport.h"
-#include "game/metagame/game_settings.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "progression/metagame/game_settings.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {

@@ -1,7 +1,6 @@
 #include "game/match/player/player_controller.h"
 
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/camera_zones.h"
 #include "game/match/camera/vision_system.h"
@@ -9,6 +8,7 @@
 #include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/text/text.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"

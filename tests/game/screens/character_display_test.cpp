@@ -1,7 +1,7 @@
 #include "game/character/display/character_display.h"
 
-#include "game/data/assets/weapon_data_asset.h"
 #include "game/support/game_test.h"
+#include "progression/data/assets/weapon_data_asset.h"
 
 namespace game {
 namespace {

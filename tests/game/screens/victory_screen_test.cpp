@@ -1,12 +1,12 @@
 #include "game/screens/victory/victory_screen.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/events/pointer_event.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/state/frame_exts.h"
 #include "toolkit/components/pointer_forwarders.h"
 

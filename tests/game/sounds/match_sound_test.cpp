@@ -3,7 +3,6 @@
 #include <ranges>
 
 #include "clip_measures.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/master_limiter.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace game {
 namespace {

@@ -9,7 +9,6 @@
 
 #include "clip_measures.h"
 #include "game/entry/game_init.h"
-#include "game/metagame/game_settings.h"
 #include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/support/sample_correlation.h"
+#include "progression/metagame/game_settings.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {

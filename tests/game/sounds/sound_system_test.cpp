@@ -1,7 +1,6 @@
 #include "game/sounds/sound_system.h"
 
 #include "game/components/effects/scene_effects.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/entry/game_init.h"
 #include "game/match/controller/game_controller.h"
 #include "game/sounds/ambience.h"
@@ -9,6 +8,7 @@
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {

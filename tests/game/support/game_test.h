@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/base.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/start_up.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace game {

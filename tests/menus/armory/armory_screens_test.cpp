@@ -1,3 +1,4 @@
+#include "game/character/animations/game_config_init.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/armory_screen.h"
 #include "menus/armory/character_screens.h"

@@ -1,11 +1,11 @@
 #include "menus/armory/character_panel.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "game/support/game_test.h"
 #include "menus/framework/screen_events.h"
 #include "menus/registration.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/ui/events/pointer_event.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "toolkit/components/pointer_forwarders.h"
 
 namespace menus::testing {

@@ -4,7 +4,6 @@
 #include "menus/armory/playground_armory.h"
 
 #include "../../game/match/session/session_fixture.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/ui/layout/rect_transform.h"
 #include "platform/lockstep/assets/asset_database.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets/weapon_data.h"
 
 namespace menus {

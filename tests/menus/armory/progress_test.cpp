@@ -1,4 +1,5 @@
 // What a player does on these screens, as the menu would carry it out, against the local server and a new login.
+#include "game/character/animations/game_config_init.h"
 #include "menus/armory/armory_fixture.h"
 #include "menus/armory/character_screens.h"
 #include "online/progress/not_enough_resources.h"

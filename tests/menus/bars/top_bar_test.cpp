@@ -2,8 +2,8 @@
 
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
-#include "game/data/assets/game_config_asset.h"
 #include "online/records/state/game_state.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus {
 namespace {

@@ -1,10 +1,10 @@
 #include "../support/board_samples.h"
 #include "../support/menu_test.h"
 #include "../support/real_click.h"
-#include "game/data/assets/game_config_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
 #include "menus/social/sample_friends.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "reactive/futures/promise.h"
 
 namespace menus {

@@ -3,7 +3,7 @@
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

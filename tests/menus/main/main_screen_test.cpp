@@ -5,12 +5,12 @@
 #include "../support/main_screen_values.h"
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "online/friends/out_msg.h"
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {

@@ -1,10 +1,10 @@
 #include "../support/menu_test.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/utils/game_utils.h"
 #include "menus/quests/daily_quests.h"
 #include "menus/quests/preview_sample.h"
 #include "platform/engine/content/resources.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -1,11 +1,11 @@
 #include "menus/rewards/match_reward_screen.h"
 
 #include "../support/menu_test.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/framework/screen_transitions.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/components/pointer_forwarders.h"
 

@@ -1,8 +1,8 @@
 #include "../support/menu_test.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/rewards/match_reward_screen.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/content/resources.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace menus {

@@ -1,5 +1,4 @@
 #include "../support/menu_test.h"
-#include "game/data/assets/game_config_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/framework/game_screen_controller.h"
 #include "menus/framework/simple_screens.h"
@@ -7,6 +6,7 @@
 #include "menus/social/sample_friends.h"
 #include "menus/social/social_screen.h"
 #include "platform/engine/input/input.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus {
 namespace {

@@ -1,11 +1,11 @@
 #include "../support/menu_test.h"
 #include "../support/real_click.h"
-#include "game/data/assets/game_config_asset.h"
 #include "menus/settings/feedback_popup.h"
 #include "menus/settings/settings_screen.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
 
 namespace menus {
 namespace {

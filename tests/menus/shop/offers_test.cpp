@@ -1,10 +1,10 @@
 #include "../support/menu_test.h"
 #include "core/json/config.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/shop/preview_samples.h"
 #include "menus/shop/shop_screen.h"
 #include "platform/engine/content/resources.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -1,11 +1,11 @@
 #include "../support/menu_test.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/shop/preview_samples.h"
 #include "menus/shop/shop_screen.h"
 #include "online/session/session_action.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

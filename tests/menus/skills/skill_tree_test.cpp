@@ -1,12 +1,12 @@
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
 #include "core/json/config.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "menus/skills/skill_tree_screen.h"
 #include "online/records/state/game_state.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

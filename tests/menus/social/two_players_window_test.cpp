@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "core/fields/assets_folder.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/start_up.h"
 #include "menus/registration.h"
 #include "menus/social/chat.h"
@@ -26,6 +25,7 @@
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/layout.h"
 #include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "server/local_server.h"
 
 namespace menus {

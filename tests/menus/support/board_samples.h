@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "menus/boards/leaderboards_screen.h"
 #include "menus/boards/replays_popup.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/map_asset.h"
 #include "sim/maps/baked_map.h"
 
 // Made-up leaderboards and featured replays for the boards' tests.

@@ -3,8 +3,8 @@
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
 #include "core/json/config.h"
-#include "game/data/database/kestrum_db.h"
 #include "platform/engine/ui/tools/shown_controls.h"
+#include "progression/data/database/kestrum_db.h"
 
 namespace menus {
 namespace {

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "core/json/json.h"
-#include "game/support/parsed.h"
 #include "online/friends/chat.h"
 #include "online/friends/party_records.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

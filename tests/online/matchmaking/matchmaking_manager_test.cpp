@@ -1,10 +1,10 @@
 #include "online/matchmaking/matchmaking_manager.h"
 
-#include "game/data/assets/weapon_data_asset.h"
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/support/game_test.h"
-#include "game/support/parsed.h"
 #include "platform/relay/server/server_thread.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/support/parsed.h"
 #include "reactive/streams/subject.h"
 
 namespace online {

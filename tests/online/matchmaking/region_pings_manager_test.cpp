@@ -1,9 +1,9 @@
 #include "online/matchmaking/region_pings_manager.h"
 
 #include "core/json/json.h"
-#include "game/support/parsed.h"
 #include "online/support/online_test.h"
 #include "platform/engine/loop/time.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

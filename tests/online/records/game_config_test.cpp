@@ -1,7 +1,7 @@
-#include "game/support/parsed.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/login_reply.h"
 #include "online/support/online_test.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

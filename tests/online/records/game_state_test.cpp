@@ -1,12 +1,12 @@
 #include "online/records/state/game_state.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "game/support/game_test.h"
-#include "game/support/parsed.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/inbox_messages.h"
 #include "online/records/login_reply.h"
 #include "online/support/online_test.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

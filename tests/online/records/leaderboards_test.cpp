@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "game/support/parsed.h"
+#include "progression/support/parsed.h"
 
 namespace online::FetchLeaderboard {
 namespace {

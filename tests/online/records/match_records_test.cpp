@@ -1,9 +1,9 @@
-#include "game/support/parsed.h"
 #include "online/records/economy/economy_requests.h"
 #include "online/records/match/match_finished.h"
 #include "online/records/match/pre_match_start.h"
 #include "online/records/match/tutorial_records.h"
 #include "online/support/online_test.h"
+#include "progression/support/parsed.h"
 #include "records/quests/daily_quests.h"
 
 namespace online {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/json/json.h"
-#include "game/support/parsed.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

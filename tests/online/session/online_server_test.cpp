@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "game/binding/conversions.h"
+#include "game/character/animations/game_config_init.h"
 #include "game/character/animations/skin_items.h"
 #include "online/session/session_fixture.h"
 #include "platform/net/loopback_certificate.h"

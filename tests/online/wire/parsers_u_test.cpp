@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "game/support/parsed.h"
 #include "online/wire/strs.h"
+#include "progression/support/parsed.h"
 
 namespace online {
 namespace {

@@ -49,20 +49,25 @@ protected:
         {.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}, .witness = witnessed.hear()}};
     Crowd crowd;
 
-    TestPlayer& enter(std::string client) {
-        return crowd.enter(crowd.connect({server.endpoint()}, std::move(client)), "match");
+    /// `client` in the room, playing the match of `args`.
+    TestPlayer& play(std::string client, const lockstep::SessionArgs& args) {
+        TestPlayer& player = crowd.enter(crowd.connect({server.endpoint()}, std::move(client)), "match");
+        player.play(args);
+        return player;
+    }
+    /// Alpha and Bravo playing the match of `args` from its start, until Bravo has verified `tick`.
+    std::pair<TestPlayer&, TestPlayer&> playing(const lockstep::SessionArgs& args, std::int32_t tick) {
+        TestPlayer& alpha = play("alpha", args);
+        TestPlayer& bravo = play("bravo", args);
+        crowd.runUntil([&] { return bravo.match->verifiedTick() >= tick; });
+        return {alpha, bravo};
     }
 };
 
 TEST_F(Witness, TheRelaysRecordOfEachSlotIsWhatItsClientsConfirmed) {
     auto args = argsFor(DeterministicGameMode::Multiplayer, 3);
-    auto& alpha = enter("alpha");
-    auto& bravo = enter("bravo");
-    alpha.play(args);
-    bravo.play(args);
-    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 100; });
-    auto& late = enter("late");
-    late.play(args);
+    auto [alpha, bravo] = playing(args, 100);
+    auto& late = play("late", args);
     crowd.runUntil([&] { return late.match->verifiedTick() > 0 && alpha.match->verifiedTick() >= 200; });
     crowd.runUntil([&] { return witnessed.get().lastTick >= alpha.match->verifiedTick(); });
 
@@ -95,14 +100,9 @@ TEST_F(Witness, TheRelaysRecordOfEachSlotIsWhatItsClientsConfirmed) {
 
 TEST_F(Witness, ASecondConnectionOfAClientWhoseFirstPlaysOnIsRefusedWithItsCause) {
     auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
-    auto& alpha = enter("alpha");
-    auto& bravo = enter("bravo");
-    alpha.play(args);
-    bravo.play(args);
-    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 30; });
+    auto [alpha, bravo] = playing(args, 30);
 
-    auto& twin = enter("bravo");
-    twin.play(args);
+    auto& twin = play("bravo", args);
     crowd.runUntil([&] { return !twin.match->session.failure().empty(); });
     EXPECT_THAT(twin.match->session.failure(), HasSubstr("Another connection plays as this client."));
 
@@ -120,18 +120,13 @@ TEST_F(Witness, ASecondConnectionOfAClientWhoseFirstPlaysOnIsRefusedWithItsCause
 
 TEST_F(Witness, AClientThatComesBackWhileItsOldConnectionIsSilentTakesItsSlotAgain) {
     auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
-    auto& alpha = enter("alpha");
-    auto& bravo = enter("bravo");
-    alpha.play(args);
-    bravo.play(args);
-    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 30; });
+    auto [alpha, bravo] = playing(args, 30);
     // Its process is gone without a word: the relay still holds its connection.
     bravo.match.reset();
 
-    auto& back = enter("bravo");
     args.initialFrame = alpha.match->verifiedTick();
     args.frameData = alpha.match->session.verifiedFrame()->Serialize();
-    back.play(args);
+    auto& back = play("bravo", args);
     crowd.runUntil([&] { return back.match->verifiedTick() >= args.initialFrame + 90; });
     EXPECT_THAT(back.match->session.failure(), testing::IsEmpty());
     EXPECT_THAT(back.match->session.localPlayers(), ElementsAre(1));

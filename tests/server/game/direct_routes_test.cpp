@@ -5,7 +5,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "server/content/game_content.h"
-#include "server/support/server_fixture.h"
+#include "server/support/served_player.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
 
@@ -14,23 +14,9 @@ namespace {
 
 const std::string rook = assetGuid("characters/rook");
 
-class DirectRoutes : public ::testing::Test {
-protected:
-    DataDir contentFolder;
-    ServerFixture fixture{servedContent(quiet(), contentFolder.path(), {}, {adsOn})};
-    GameClient client = fixture.client();
-    JsonNode first = client.login();
+LocalServerOptions withAds(const std::filesystem::path& folder) { return servedContent(quiet(), folder, {}, {adsOn}); }
 
-    JsonNode json(std::string_view route, JsonObject body = {}) {
-        const Reply reply = client.action(route, std::move(body));
-        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
-        return reply.json();
-    }
-    void expectOk(std::string_view route, JsonObject body = {}) {
-        const Reply reply = client.action(route, std::move(body));
-        EXPECT_EQ(reply.body, "\"OK\"") << route;
-    }
-};
+using DirectRoutes = ServedPlayer<withAds>;
 
 TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
     const JsonNode spin = json("spin-wheel-of-fortune");

@@ -10,8 +10,10 @@
 #include "server/store/database.h"
 #include "server/store/player_state.h"
 #include "server/support/played_stage.h"
+#include "server/support/served_player.h"
 #include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
+#include "sim/values/match_credit.h"
 
 namespace server::testing {
 namespace {
@@ -59,25 +61,8 @@ bool unlocked(const JsonNode& login, const std::string& guid) {
     return found && at(*found, "unlocked") == JsonNode(true);
 }
 
-class GameRoutes : public ::testing::Test {
+class GameRoutes : public ServedPlayer<richPlayer> {
 protected:
-    DataDir contentFolder;
-    ServerFixture fixture{richPlayer(contentFolder.path())};
-    GameClient client = fixture.client();
-    JsonNode first = client.login();
-
-    void expectOk(std::string_view route, JsonObject body) {
-        const Reply reply = client.action(route, std::move(body));
-        EXPECT_EQ(reply.status, 200) << route;
-        EXPECT_EQ(reply.body, "\"OK\"") << route;
-    }
-
-    JsonNode json(std::string_view route, JsonObject body = {}) {
-        const Reply reply = client.action(route, std::move(body));
-        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
-        return reply.json();
-    }
-
     std::int64_t now = 1'800'000'000;
     std::uint32_t seed = 1;
     /// Plays `stage` and wins it, the player's moves chosen for it; the reply of the match's report, whose quests'
@@ -370,7 +355,8 @@ TEST_F(GameRoutes, ADoublerDoublesTheMatchsKeysAsTheRewardScreenShowsThemAndTake
         ASSERT_EQ(at(finished, "double"), JsonNode(doubled));
         const std::int64_t fromPool = pool - integerAt(finished, "chestKeys.poolKeys");
         EXPECT_GT(fromPool, 0) << "doubled " << doubled;
-        EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - spin, doubled ? 2 * fromPool : fromPool);
+        EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - spin,
+                  detrix::credit::doubled(std::uint32_t(fromPool), doubled));
         const JsonNode stored = client.login();
         EXPECT_EQ(integerAt(stored, "state.user.chestKeys.spinKeys"), integerAt(finished, "chestKeys.spinKeys"));
     }

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -218,11 +219,11 @@ TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromIt
 
 /// Two players matched from its start: each one's report holds both players' inputs.
 struct TwoPlayersMatched {
-    ServerFixture fixture{shortMatches(quiet())};
+    ServerFixture fixture;
     Queued alpha{fixture}, bravo{fixture};
     JsonNode alphaMatched, bravoMatched;
 
-    TwoPlayersMatched() {
+    explicit TwoPlayersMatched(LocalServerOptions options = shortMatches(quiet())) : fixture(std::move(options)) {
         fixture.server->setNow(launchedAt);
         alpha.queue("payload");
         bravo.queue("payload");
@@ -247,6 +248,32 @@ struct TwoPlayersMatched {
         return bravo.game.action("match-finished", match.report(bravoMatched));
     }
     std::int64_t tokensOf(GameClient& client) { return integerAt(client.login(), "state.user.researchTokens"); }
+    /// Alpha's report of `played` with its inputs cut to begin at `step` and its join moved there, as the recording of
+    /// a client that took its slot there holds them.
+    JsonObject alphaReportFrom(const RecordedMatch& played, std::int32_t step) const {
+        RecordedMatch cut = played;
+        std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < step; });
+        for (const auto& set : played.ticks) {
+            const auto& input = set.inputs[0];
+            if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+            cut.ticks.front().inputs[0].message = input.message;
+            break;
+        }
+        JsonObject report = played.report(alphaMatched);
+        report.set("inputs", cut.inputsFrom(0));
+        return report;
+    }
+    /// Alpha's made-up first report `madeUp` of `played` is refused as inputs that differ from the relay's, and then
+    /// each player's honest report is credited.
+    void expectOnlyTheHonestCredited(std::string_view attack, const RecordedMatch& madeUp,
+                                     const RecordedMatch& played) {
+        const Reply refused = reportOfAlpha(madeUp);
+        EXPECT_EQ(refused.body, R"({"error":"inputs-differ"})") << attack;
+        const Reply honest = reportOfBravo(played), own = reportOfAlpha(played);
+        EXPECT_EQ(honest.status, 200) << attack << ": " << honest.body;
+        EXPECT_EQ(own.status, 200) << attack << ": " << own.body;
+        tell(attack, refused, {honest, own});
+    }
     /// One line that the server's attack script reads: what came of a made-up report and of the honest ones.
     static void tell(std::string_view attack, const Reply& madeUp, const std::vector<Reply>& honest) {
         const auto outcome = [](const Reply& reply) {
@@ -316,13 +343,7 @@ TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
         }
         ASSERT_NE(idle->inputs, played.inputs);
         match.witness(played, idle->seconds());
-
-        const Reply madeUp = match.reportOfAlpha(*idle);
-        EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
-        const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
-        EXPECT_EQ(honest.status, 200);
-        EXPECT_EQ(own.status, 200);
-        TwoPlayersMatched::tell("a first report with the opponent idle", madeUp, {honest, own});
+        match.expectOnlyTheHonestCredited("a first report with the opponent idle", *idle, played);
         return;
     }
 }
@@ -345,13 +366,7 @@ TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
         if (input.message && !hasFlag(input.flags, lockstep::InputFlags::Command)) input.message = nullptr;
     });
     match.witness(played, played.ticks.back().tick / 30 + 1);
-
-    const Reply madeUp = match.reportOfAlpha(stripped);
-    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
-    const Reply honest = match.reportOfBravo(played), own = match.reportOfAlpha(played);
-    EXPECT_EQ(honest.status, 200);
-    EXPECT_EQ(own.status, 200);
-    TwoPlayersMatched::tell("a report without the opponent's join", madeUp, {honest, own});
+    match.expectOnlyTheHonestCredited("a report without the opponent's join", stripped, played);
 }
 
 TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJoiner) {
@@ -363,18 +378,7 @@ TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJo
 
     // Alpha's inputs cut and its join moved to step 61, as though it joined there: its quests would be held only to
     // the bounds of its minutes.
-    const std::int32_t cutAt = 61;
-    RecordedMatch cut = played;
-    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
-    for (const auto& set : played.ticks) {
-        const auto& input = set.inputs[0];
-        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
-        cut.ticks.front().inputs[0].message = input.message;
-        break;
-    }
-    JsonObject late = played.report(match.alphaMatched);
-    late.set("inputs", cut.inputsFrom(0));
-    const Reply refused = match.alpha.game.action("match-finished", late);
+    const Reply refused = match.alpha.game.action("match-finished", match.alphaReportFrom(played, 61));
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body, R"({"error":"not-joined-late"})");
     const Reply own = match.reportOfAlpha(played);
@@ -417,10 +421,13 @@ TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
     EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
 }
 
-// Fails today: a player who left and came back is credited as a late joiner, whose quests only the bounds of its
-// minutes hold, though the relay saw it take its slot at the start.
-TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {
-    TwoPlayersMatched match;
+TEST(MatchCheck, APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {
+    // A quest of kills, which the bounds of a late joiner's minutes let it claim one of.
+    DataDir content;
+    LocalServerOptions options = servedContent(shortMatches(quiet()), content.path(), {});
+    std::ofstream(content.path() / "quests.yaml")
+        << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\neasy: [[3, 6]]\nmedium: [[2000, 2]]\nhard: [[25, 0]]\n";
+    TwoPlayersMatched match(std::move(options));
     const RecordedMatch played = match.play(1);
     // Alpha leaves at step 60 and comes straight back, as a client that closes its line on purpose does.
     const std::int32_t cutAt = 61;
@@ -442,38 +449,32 @@ TEST(MatchCheck, DISABLED_APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJ
     match.fixture.server->setNow(launchedAt + played.seconds());
     ASSERT_EQ(match.reportOfBravo(played).status, 200);
 
-    RecordedMatch cut = played;
-    std::erase_if(cut.ticks, [&](const auto& set) { return set.tick < cutAt; });
-    for (const auto& set : played.ticks) {
-        const auto& input = set.inputs[0];
-        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
-        cut.ticks.front().inputs[0].message = input.message;
-        break;
-    }
-    JsonObject late = played.report(match.alphaMatched);
-    late.set("inputs", cut.inputsFrom(0));
+    // Its report begins where it came back and claims a kill. What it did before is in no report that the server
+    // kept, so that its quests take none of the claim; a late joiner's would be held only to its minutes.
+    const JsonNode before = match.alpha.game.login();
+    ASSERT_EQ(Json::Serialize(at(before, "state.user.dailyQuests")), R"({"e":[0,3,6],"m":[0,2000,2],"h":[0,25,0]})");
+    JsonObject late = match.alphaReportFrom(played, cutAt);
+    late.set("questProgress", JsonObject{{"easy", 0u}, {"medium", 0u}, {"hard", 1u}});
     const Reply reply = match.alpha.game.action("match-finished", late);
-    EXPECT_NE(reply.status, 200) << reply.body << ": credited as a late joiner, its quests held only to its minutes";
+    ASSERT_EQ(reply.status, 200) << reply.body << ": what the match gave is credited, as Bravo's report holds it";
+    EXPECT_EQ(Json::Serialize(at(match.alpha.game.login(), "state.user.dailyQuests")),
+              Json::Serialize(at(before, "state.user.dailyQuests")));
 }
 
 TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);
     // Bravo's input of step 1, in the match's first second, changed: a step that no whole second from 30 on holds.
-    const RecordedMatch idle = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+    const RecordedMatch rewritten = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
         auto& input = set.inputs[1];
         if (set.tick != 1 || hasFlag(input.flags, lockstep::InputFlags::PlayerNotPresent)) return;
         lockstep::Bytes bytes(input.data.bytes().begin(), input.data.bytes().end());
         if (!bytes.empty()) bytes[0] ^= 1;
         input.data = lockstep::InputData(bytes);
     });
-    ASSERT_NE(idle.inputs, played.inputs);
-    match.witness(played, idle.seconds());
-    const Reply madeUp = match.reportOfAlpha(idle);
-    EXPECT_EQ(madeUp.body, R"({"error":"inputs-differ"})");
-    const Reply honest = match.reportOfBravo(played);
-    EXPECT_EQ(honest.status, 200);
-    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    ASSERT_NE(rewritten.inputs, played.inputs);
+    match.witness(played, rewritten.seconds());
+    match.expectOnlyTheHonestCredited("a first report that rewrites the opponent's first second", rewritten, played);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
-#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/game/rules.h"
 #include "server/store/database.h"
 #include "server/support/played_stage.h"
+#include "server/support/served_player.h"
 #include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
 
@@ -33,29 +35,19 @@ hard:
   - [25, 0]
 )";
 
-class MatchRewards : public ::testing::Test {
-protected:
-    DataDir contentFolder;
-    ServerFixture fixture{withKnownQuests(contentFolder.path())};
-    GameClient client = fixture.client();
-    JsonNode first = client.login();
+/// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
+LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
+    LocalServerOptions options =
+        servedContent(shortMatches(quiet()), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
+                      {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
+    std::ofstream(folder / "quests.yaml") << knownQuests;
+    return options;
+}
 
+class MatchRewards : public ServedPlayer<withKnownQuests> {
+protected:
     std::int64_t now = 1'800'000'000;
 
-    /// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
-    static LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
-        LocalServerOptions options = servedContent(
-            shortMatches(quiet()), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
-            {adsOn, {R"(multiplier: "1.5", addition: 2)", R"(multiplier: "0", addition: 0)"}});
-        std::ofstream(folder / "quests.yaml") << knownQuests;
-        return options;
-    }
-
-    JsonNode json(std::string_view route, JsonObject body = {}) {
-        const Reply reply = client.action(route, std::move(body));
-        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
-        return reply.json();
-    }
     PlayedStage play(std::uint32_t seed = 1) { return playStage(fixture, client, now, 0, seed); }
     std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
     std::int64_t teamPointsOf(const PlayedStage& stage) {
@@ -73,12 +65,9 @@ JsonObject withReportId(JsonObject report, std::string_view id) {
     return report;
 }
 
-/// The keys that a match gives for its team points and the outcome's multiplier, as the configuration states them.
-std::int64_t keysFor(std::int64_t teamPoints, double multiplier) {
-    const auto total = std::uint64_t(std::nearbyint(double(teamPoints) * multiplier));
-    std::int64_t keys = content().matchDefaultKeys;
-    for (const auto& [threshold, given] : content().matchKeyThresholds) keys += threshold <= total ? given : 0;
-    return keys;
+/// The keys that a match gives for its team points and outcome, by the server's rule, from a pool that holds enough.
+std::int64_t keysFor(std::int64_t teamPoints, std::size_t outcome) {
+    return matchKeys(content(), std::uint32_t(teamPoints), outcome, std::numeric_limits<std::uint32_t>::max());
 }
 
 TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStage) {
@@ -107,7 +96,7 @@ TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStag
                   integerAt(before, "state.user.researchTokens") + rules.researchTokens[outcome]);
         EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr") + rules.mmrChange[outcome]);
         EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - integerAt(before, "state.user.chestKeys.spinKeys"),
-                  keysFor(teamPointsOf(played), rules.teamPointsMultiplier[outcome]));
+                  keysFor(teamPointsOf(played), outcome));
     }
 }
 

@@ -58,6 +58,12 @@ protected:
     PlayerState state;
 };
 
+/// One value of a matched user's technologies, in its JSON form.
+struct TechnologyValue {
+    const JsonNode& values;
+    std::string_view key, json;
+};
+
 TEST_F(MatchedUser, CarriesTheWornPartsAndTheResearchedValuesThatTheClientReads) {
     const JsonNode user = matchedUserJson(*content, state, nonce);
     EXPECT_EQ(Json::Serialize(at(user, "skinnedCharacter")),
@@ -65,10 +71,7 @@ TEST_F(MatchedUser, CarriesTheWornPartsAndTheResearchedValuesThatTheClientReads)
     const JsonNode& character = at(user, "characterTechnologies");
     const JsonNode& weapon = at(user, "weaponTechnologies." + pistol);
     EXPECT_EQ(at(user, "weaponTechnologies").asObject()->size(), 1u);
-    const struct {
-        const JsonNode& values;
-        std::string_view key, json;
-    } cases[] = {
+    const TechnologyValue cases[] = {
         {character, "ema1", "15"},    {character, "emh", "0"},       {character, "rsmcoc", "\"0.08\""},
         {character, "rdmc", "\"0\""}, {character, "wxgmc", "\"0\""}, {character, "hpmc", "\"0.1\""},
         {weapon, "psmc", "\"0.2\""},  {weapon, "rmc", "\"0\""},      {weapon, "rwp", "2"},
@@ -98,10 +101,7 @@ TEST_F(MatchedUser, CampaignAddsTheUnlockedTechnologiesOfAdditiveRows) {
     const JsonNode user = matchedUserJson(*content, state, nonce, MatchKind::Campaign);
     const JsonNode& character = at(user, "characterTechnologies");
     const JsonNode& weapon = at(user, "weaponTechnologies." + pistol);
-    const struct {
-        const JsonNode& values;
-        std::string_view key, json;
-    } cases[] = {
+    const TechnologyValue cases[] = {
         {character, "emh", "5"},         {character, "ema1", "15"},   {character, "rdmc", "\"0.04\""},
         {character, "wxgmc", "\"0.1\""}, {weapon, "rmc", "\"0.05\""}, {weapon, "rwp", "2"},
         {weapon, "kote", "true"},

@@ -22,6 +22,24 @@ protected:
     void SetUp() override { database.execute("CREATE TABLE numbers (n INTEGER PRIMARY KEY)"); }
 
     void insert(std::int64_t n) { Statement(database, "INSERT INTO numbers (n) VALUES (?)").bind(1, n).run(); }
+    // Each inserts `n` as one change of its own, under the database's lock that the caller holds.
+    /// Kept in the batch being gathered, which it gives.
+    std::uint64_t insertGrouped(std::int64_t n) {
+        Transaction change(database);
+        insert(n);
+        return change.commitGrouped();
+    }
+    /// Committed with its batch before it returns.
+    void insertCommitted(std::int64_t n) {
+        Transaction change(database);
+        insert(n);
+        change.commit();
+    }
+    /// Ended without a commit, as a refused request's change is.
+    void insertRefused(std::int64_t n) {
+        const Transaction change(database);
+        insert(n);
+    }
 
     /// The numbers that the other connection reads.
     std::set<std::int64_t> committed() {
@@ -45,9 +63,7 @@ TEST_F(GroupedCommits, ConcurrentChangesShareCommitsAndEachIsCommittedWhenItsWai
                 std::uint64_t batch = 0;
                 {
                     const std::lock_guard lock(database.mutex());
-                    Transaction transaction(database);
-                    insert(n);
-                    batch = transaction.commitGrouped();
+                    batch = insertGrouped(n);
                 }
                 database.awaitCommit(batch);
                 Database own(file);
@@ -69,15 +85,8 @@ TEST_F(GroupedCommits, ARefusedChangeUndoesOnlyItselfAndAnImmediateCommitTakesTh
     std::uint64_t batch = 0;
     {
         const std::lock_guard lock(database.mutex());
-        {
-            Transaction kept(database);
-            insert(1);
-            batch = kept.commitGrouped();
-        }
-        {
-            Transaction refused(database);
-            insert(2);
-        }
+        batch = insertGrouped(1);
+        insertRefused(2);
     }
     EXPECT_TRUE(committed().empty());
     database.awaitCommit(batch);
@@ -85,12 +94,8 @@ TEST_F(GroupedCommits, ARefusedChangeUndoesOnlyItselfAndAnImmediateCommitTakesTh
 
     {
         const std::lock_guard lock(database.mutex());
-        Transaction grouped(database);
-        insert(3);
-        batch = grouped.commitGrouped();
-        Transaction now(database);
-        insert(4);
-        now.commit();
+        batch = insertGrouped(3);
+        insertCommitted(4);
     }
     EXPECT_EQ(committed(), (std::set<std::int64_t>{1, 3, 4}));
     database.awaitCommit(batch);
@@ -98,10 +103,7 @@ TEST_F(GroupedCommits, ARefusedChangeUndoesOnlyItselfAndAnImmediateCommitTakesTh
     // A change that began a batch and was refused leaves no transaction open: what follows commits by itself.
     {
         const std::lock_guard lock(database.mutex());
-        {
-            Transaction refused(database);
-            insert(5);
-        }
+        insertRefused(5);
         EXPECT_TRUE(sqlite3_get_autocommit(database.handle()));
         insert(6);
     }
@@ -116,9 +118,7 @@ TEST_F(GroupedCommits, AFailedCommitIsReportedToEveryWaiterOfItsBatch) {
     std::uint64_t first = 0, second = 0;
     {
         const std::lock_guard lock(database.mutex());
-        Transaction a(database);
-        insert(7);
-        first = a.commitGrouped();
+        first = insertGrouped(7);
         Transaction b(database);
         database.execute("INSERT INTO pets (owner) VALUES (99)");
         second = b.commitGrouped();
@@ -130,9 +130,7 @@ TEST_F(GroupedCommits, AFailedCommitIsReportedToEveryWaiterOfItsBatch) {
     // The next batch commits.
     {
         const std::lock_guard lock(database.mutex());
-        Transaction c(database);
-        insert(8);
-        c.commit();
+        insertCommitted(8);
     }
     EXPECT_EQ(committed(), (std::set<std::int64_t>{8}));
 }

@@ -40,20 +40,26 @@ JsonNode loginAsFixture(const ServerFixture& fixture) {
     return client.login();
 }
 
-TEST(StoredFormat, AFolderOfTheFirstReleaseReadsAndIsBroughtToTheCurrentVersion) {
-    ServerFixture fixture;
+/// The login of the kept folder's player, once the server has started again on that folder with `edit` run on it.
+JsonNode loginToFirstRelease(ServerFixture& fixture, std::string_view edit = {}) {
     const fs::path file = fixture.server->databaseFile();
-    fixture.restart([&] { writeFirstRelease(file); });
+    fixture.restart([&] { writeFirstRelease(file, edit); });
     const JsonNode login = loginAsFixture(fixture);
     EXPECT_EQ(textAt(login, "userId"), fixtureUser);
     EXPECT_EQ(textAt(login, "state.user.nickname"), "Fixture");
+    return login;
+}
+
+TEST(StoredFormat, AFolderOfTheFirstReleaseReadsAndIsBroughtToTheCurrentVersion) {
+    ServerFixture fixture;
+    const JsonNode login = loginToFirstRelease(fixture);
     EXPECT_EQ(integerAt(login, "state.user.softCurrency"), 600);
     EXPECT_EQ(integerAt(login, "state.user.campaignStage"), 1);
     EXPECT_EQ(integerAt(login, "mmr"), 1020);
     EXPECT_EQ(textAt(login, "serverStoredData.s.volume-name"), "loud");
     EXPECT_EQ(integerAt(login, "serverStoredData.i.sens"), 3);
 
-    fixture.restart([&] {
+    fixture.restart([file = fixture.server->databaseFile()] {
         Database database(file);
         EXPECT_EQ(database.schemaVersion("accounts"), 2u);
         EXPECT_EQ(database.schemaVersion("friends"), 1u);
@@ -63,15 +69,10 @@ TEST(StoredFormat, AFolderOfTheFirstReleaseReadsAndIsBroughtToTheCurrentVersion)
 
 TEST(StoredFormat, AStateThatAnOlderVersionWroteReadsWithDefaultsForWhatItLacks) {
     ServerFixture fixture;
-    const fs::path file = fixture.server->databaseFile();
-    fixture.restart([&] {
-        writeFirstRelease(file,
-                          "UPDATE accounts SET state = json_remove(state, '$.user.campaignStage', '$.inbox', "
-                          "'$.claimedPromoCodes', '$.pendingCampaignStage', '$.skinKinds')");
-    });
-    const JsonNode login = loginAsFixture(fixture);
-    EXPECT_EQ(textAt(login, "userId"), fixtureUser);
-    EXPECT_EQ(textAt(login, "state.user.nickname"), "Fixture");
+    const JsonNode login =
+        loginToFirstRelease(fixture,
+                            "UPDATE accounts SET state = json_remove(state, '$.user.campaignStage', '$.inbox', "
+                            "'$.claimedPromoCodes', '$.pendingCampaignStage', '$.skinKinds')");
     EXPECT_EQ(integerAt(login, "state.user.researchTokens"), 13);
     EXPECT_EQ(integerAt(login, "state.user.campaignStage"), 0);
 }

@@ -1,7 +1,7 @@
 #include "game/character/animations/character_animations_binding.h"
 
 #include "core/exts/list_exts.h"
-#include "game/data/assets/weapon_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/weapon_data.h"
 
@@ -124,14 +124,31 @@ std::vector<std::string> CharacterAnimationsBinding::onObjectValidate() const {
     return {};
 }
 
-Handle<CharacterAnimationsBinding> CharacterDataAsset::instantiateVisuals(Transform& parent, float scale,
-                                                                          bool pivotAtFeet) const {
-    const auto visuals = instantiate(animationsBindingTemplate.get(), parent.node());
+Handle<CharacterAnimationsBinding> instantiateVisuals(const CharacterDataAsset& character, Transform& parent,
+                                                      float scale, bool pivotAtFeet) {
+    const auto visuals = instantiate(character.animationsBindingTemplate.get(), parent.node());
     auto& placement = visuals->transform();
     const auto pivot = (pivotAtFeet ? visuals->feetPosition : visuals->centerPosition)->localPosition();
     placement.setLocalScale(placement.localScale() * scale);
     placement.setLocalPosition(-Vector3::scale(pivot, placement.localScale()));
     return visuals;
+}
+
+std::vector<SkinItem> randomSkinItems(const CharacterDataAsset& character, Option<std::uint8_t> numOfNonDefaultItems,
+                                      bool includeExclusiveItems, Rng rng) {
+    return character.animationsBindingTemplate->randomItems(numOfNonDefaultItems, includeExclusiveItems, rng);
+}
+
+std::vector<QGuid> botSkinItems(const CharacterDataAsset& character, QGuid bot) {
+    constexpr std::uint8_t nonDefaultItems = 3;
+    // Odd, so never 0, which a generator refuses.
+    const std::uint64_t seed = (static_cast<std::uint64_t>(bot.mostSigBits) * 0x9e3779b97f4a7c15ULL ^
+                                static_cast<std::uint64_t>(bot.leastSigBits)) |
+                               1;
+    std::vector<QGuid> items;
+    for (const auto& item : randomSkinItems(character, some(nonDefaultItems), false, Rng(Rng::Seed(seed))))
+        items.push_back(item.guid);
+    return items;
 }
 
 } // namespace game

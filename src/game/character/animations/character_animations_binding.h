@@ -88,6 +88,16 @@ public:
     std::vector<std::string> onObjectValidate() const;
 };
 
+/// A new body of `character` below `parent`, with its feet or its centre on the parent's origin.
+Handle<CharacterAnimationsBinding> instantiateVisuals(const CharacterDataAsset& character, Transform& parent,
+                                                      float scale, bool pivotAtFeet);
+/// One item of each type that `character` can wear; see `CharacterAnimationsBinding::randomItems`.
+std::vector<SkinItem> randomSkinItems(const CharacterDataAsset& character, Option<std::uint8_t> numOfNonDefaultItems,
+                                      bool includeExclusiveItems, Rng rng);
+/// The items of a bot, drawn from its id: three that are not defaults, none exclusive, so that bots of one character
+/// look apart from each other and from a player in the defaults, and a bot alike at every spawn and on every peer.
+std::vector<QGuid> botSkinItems(const CharacterDataAsset& character, QGuid bot);
+
 /// Holds a bone at the height of its node.
 class CharacterLegBinding final : public BoneBinding {
 public:

@@ -1,7 +1,7 @@
 #include "game/character/animations/skin_items.h"
 
 #include "game/character/animations/character_animations_binding.h"
-#include "game/data/match_assets.h"
+#include "progression/data/match_assets.h"
 #include "toolkit/runtime.h"
 
 namespace game {

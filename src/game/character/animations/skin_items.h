@@ -6,7 +6,7 @@
 #include "core/collections/dictionary.h"
 #include "core/data/serializable_guid.h"
 #include "core/values/either.h"
-#include "game/data/assets/character_data_asset.h"
+#include "progression/data/assets/character_data_asset.h"
 #include "sim/data/match/match_values.h"
 
 namespace kestrum {

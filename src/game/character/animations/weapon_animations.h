@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/data/duration.h"
-#include "game/data/database/wrappers.h"
-#include "game/data/view_fwd.h"
 #include "platform/engine/scene/handle.h"
+#include "progression/data/database/wrappers.h"
+#include "progression/data/view_fwd.h"
 #include "sim/state/records/weapon_state.h"
 
 namespace game {

@@ -1,8 +1,9 @@
 #include "game/character/display/character_display.h"
 
+#include "game/character/animations/character_animations_binding.h"
 #include "game/components/items/weapon_item.h"
-#include "game/data/assets/weapon_data_asset.h"
 #include "platform/engine/system/random.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "reactive/log/log.h"
 #include "toolkit/async/waits.h"
 #include "toolkit/nodes/node_exts.h"
@@ -72,7 +73,7 @@ Handle<CharacterAnimationsBinding> CharacterDisplay::createView(const CharacterD
     const auto group = node().ensureComponent<SortingGroup>();
     group->sortingLayer = sortingLayer;
     group->sortingOrder = sortingOrder;
-    const auto view = character.instantiateVisuals(*characterParent, characterScale, pivotAtFeet);
+    const auto view = instantiateVisuals(character, *characterParent, characterScale, pivotAtFeet);
     SceneNodeExts::setLayerRecursively(view->node(), node().layer());
     if (!animate) view->animation->timeScale = 0;
     return view;

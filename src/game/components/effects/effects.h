@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/data/camera_shake_params.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/lockstep/math/fp.h"
+#include "progression/data/camera_shake_params.h"
 #include "toolkit/code_events/code_event.h"
 
 namespace game {

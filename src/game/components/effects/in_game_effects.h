@@ -4,8 +4,8 @@
 #include "core/math/curve.h"
 #include "core/math/rect.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_sections.h"
 #include "platform/engine/content/asset.h"
+#include "progression/data/assets/game_config_sections.h"
 #include "reactive/trackers/disposable_tracker.h"
 
 namespace detrix {

@@ -2,8 +2,8 @@
 
 #include "core/data/duration.h"
 #include "game/components/entity_ref_component.h"
-#include "game/data/assets/game_config_sections.h"
 #include "platform/engine/text/text_block.h"
+#include "progression/data/assets/game_config_sections.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 
 #include "game/components/projectiles/projectiles_controller.h"
-#include "game/data/assets/world_assets.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/assets/world_assets.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {

@@ -3,10 +3,10 @@
 #include "core/data/duration.h"
 #include "game/components/effects/effects.h"
 #include "game/components/items/item.h"
-#include "game/data/baked_particles.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
+#include "progression/data/baked_particles.h"
 
 namespace game {
 

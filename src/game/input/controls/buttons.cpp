@@ -1,7 +1,7 @@
 #include "game/input/controls/buttons.h"
 
-#include "game/data/assets/ability_assets.h"
-#include "game/data/database/kestrum_db.h"
+#include "progression/data/assets/ability_assets.h"
+#include "progression/data/database/kestrum_db.h"
 #include "sim/data/assets/ability_data.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/state/frame.h"

@@ -1,8 +1,8 @@
 #include "game/input/controls/joystick.h"
 
-#include "game/metagame/game_settings.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/ui/layout/rect_utility.h"
+#include "progression/metagame/game_settings.h"
 
 namespace game {
 namespace {

@@ -1,7 +1,7 @@
 #include "game/match/camera/crosshair.h"
 
-#include "game/data/assets/weapon_data_asset.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "sim/data/assets/attack_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/assets/weapon_data.h"

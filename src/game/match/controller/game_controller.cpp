@@ -3,13 +3,13 @@
 #include <fstream>
 
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/baked_particles.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/content/engine_settings.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/baked_particles.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/map/mode_settings.h"

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/match_hud.h"
@@ -18,6 +16,8 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/application.h"
 #include "platform/relay/client/relay_client.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"

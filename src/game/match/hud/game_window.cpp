@@ -4,12 +4,12 @@
 
 #include "core/text/format.h"
 #include "core/values/clamp.h"
-#include "game/metagame/client_identity.h"
-#include "game/metagame/game_settings.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/scene/node.h"
+#include "progression/metagame/client_identity.h"
+#include "progression/metagame/game_settings.h"
 #include "toolkit/tweens/builders.h"
 #include "toolkit/tweens/eases.h"
 

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "core/collections/random_list.h"
-#include "game/data/assets/game_config_sections.h"
-#include "game/data/view_fwd.h"
 #include "game/match/player/viewport.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/node.h"
+#include "progression/data/assets/game_config_sections.h"
+#include "progression/data/view_fwd.h"
 #include "reactive/values/rx_ref.h"
 #include "sim/state/entities/entity_ref.h"
 #include "toolkit/nodes/scene_node_pool.h"

@@ -1,8 +1,6 @@
 #include "game/match/hud/match_hud.h"
 
 #include "game/components/effects/indicator.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/world_assets.h"
 #include "game/input/local_input.h"
 #include "game/match/hud/detrix_stats_display.h"
 #include "game/match/hud/minimap_picture.h"
@@ -14,6 +12,8 @@
 #include "platform/engine/scene/node.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "platform/engine/ui/layout/layout_group.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/world_assets.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/state/frame.h"

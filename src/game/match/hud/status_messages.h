@@ -2,9 +2,9 @@
 
 #include "core/collections/dictionary.h"
 #include "core/data/duration.h"
-#include "game/data/assets/game_config_sections.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/game_config_sections.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "sim/state/fwd.h"

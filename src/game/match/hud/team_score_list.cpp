@@ -1,8 +1,8 @@
 #include "game/match/hud/team_score_list.h"
 
 #include "core/text/format.h"
-#include "game/data/assets/character_data_asset.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/data/assets/character_data_asset.h"
 
 namespace game {
 

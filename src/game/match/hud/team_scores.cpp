@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/data/database/wrappers.h"
 #include "game/input/local_input.h"
 #include "game/match/player/player_controller.h"
 #include "game/match/session/detrix_stats.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/data/database/wrappers.h"
 #include "reactive/log/log.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/state/frame.h"

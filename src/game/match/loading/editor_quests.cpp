@@ -2,7 +2,7 @@
 
 #include "core/binary/serialized_rw.h"
 #include "core/exts/enum_utils.h"
-#include "game/data/assets/weapon_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
 
 namespace game {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/data/database/wrappers.h"
+#include "progression/data/database/wrappers.h"
 #include "records/quests/daily_quests.h"
 
 namespace game {

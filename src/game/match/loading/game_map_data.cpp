@@ -1,11 +1,11 @@
 #include "game/match/loading/game_map_data.h"
 
 #include "game/character/appearance.h"
-#include "game/data/assets/map_asset.h"
 #include "game/match/look/map_look.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/scene.h"
+#include "progression/data/assets/map_asset.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "game/binding/conversions.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/minimap_picture.h"
@@ -17,6 +15,8 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"

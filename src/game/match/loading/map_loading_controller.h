@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/data/match_assets.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/loading/loading_screen.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "progression/data/match_assets.h"
 #include "reactive/futures/promise.h"
 #include "reactive/log/error_msg.h"
 #include "reactive/log/loggers.h"

@@ -7,9 +7,6 @@
 #include "game/components/items/item.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/projectile_visuals.h"
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/data/assets/world_assets.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/input/keyboard_input.h"
 #include "game/input/local_input.h"
 #include "game/input/touch_input.h"
@@ -24,6 +21,9 @@
 #include "platform/engine/text/font_face.h"
 #include "platform/engine/text/glyph_atlas.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/data/assets/world_assets.h"
+#include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
 namespace game::MatchPreparation {

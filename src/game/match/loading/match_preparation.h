@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/session/detrix_session.h"
+#include "progression/data/assets/game_config_asset.h"
 
 /// What a match's loading screen makes ahead of the fight, a little each frame, where the fight's frame that first
 /// needed each made it whole.

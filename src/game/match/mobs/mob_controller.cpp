@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/ability_assets.h"
-#include "game/data/assets/world_assets.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/sounds/sound_system.h"
+#include "progression/data/assets/ability_assets.h"
+#include "progression/data/assets/world_assets.h"
 #include "sim/data/assets.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/data/camera_shake_params.h"
 #include "game/match/player/viewport.h"
 #include "platform/engine/scene/handle.h"
+#include "progression/data/camera_shake_params.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_val.h"
 

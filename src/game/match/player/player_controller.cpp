@@ -1,11 +1,7 @@
 #include "game/match/player/player_controller.h"
 
 #include "game/binding/conversions.h"
-#include "game/data/assets/ability_assets.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/world_assets.h"
-#include "game/data/database/kestrum_db.h"
+#include "game/character/animations/character_animations_binding.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/vision_system.h"
@@ -16,6 +12,11 @@
 #include "platform/engine/text/rich_text.h"
 #include "platform/engine/text/text.h"
 #include "platform/relay/client/relay_client.h"
+#include "progression/data/assets/ability_assets.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/world_assets.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "sim/data/assets/ability_data.h"
@@ -135,7 +136,7 @@ void PlayerController::spawn(const Frame& f, EntityRefCharacter reference) {
     const auto binding = instantiate(asset->characterTemplate.get());
     SkinData skin = c->serverData(f).skinnedCharacter;
     // A bot that nobody dressed wears items of its own; the simulation knows nothing of skins.
-    if (c->isBot() && skin.skinItems.empty()) skin.skinItems = asset->botSkinItems(c->type.id);
+    if (c->isBot() && skin.skinItems.empty()) skin.skinItems = botSkinItems(*asset, c->type.id);
     auto view = CharacterView::create(*binding, f, *c, skin,
                                       {*game_, shared_.pooledParticlesController, shared_.cameraShakeController,
                                        shared_.gameConfig, shared_.mainCamera, shared_.isReplay});

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "game/data/assets/simulation_config_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/detrix_callbacks.h"
 #include "game/match/session/match_channel.h"
@@ -16,6 +14,8 @@
 #include "platform/lockstep/physics/settings.h"
 #include "platform/lockstep/session/log.h"
 #include "platform/relay/client/room_communicator.h"
+#include "progression/data/assets/simulation_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
 

@@ -1,9 +1,9 @@
 #include "game/match/session/detrix_session.h"
 
-#include "game/data/assets/map_asset.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/lockstep/session/log.h"
+#include "progression/data/assets/map_asset.h"
 #include "reactive/log/loggers.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"

@@ -1,11 +1,11 @@
 #include <algorithm>
 
 #include "core/exts/list_exts.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/map_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/match/session/session_config.h"
 #include "platform/lockstep/physics/map.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/assets/weapon_data.h"

@@ -4,7 +4,7 @@
 
 #include "core/json/json_node.h"
 #include "core/math/vector.h"
-#include "game/metagame/win_status.h"
+#include "progression/metagame/win_status.h"
 #include "sim/state/fwd.h"
 #include "sim/values/qguid.h"
 

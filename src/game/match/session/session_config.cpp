@@ -1,10 +1,10 @@
 #include "game/match/session/session_config.h"
 
-#include "game/data/assets/map_asset.h"
-#include "game/data/database/kestrum_db.h"
 #include "game/match/session/detrix_callbacks.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/lockstep/physics/map.h"
+#include "progression/data/assets/map_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "records/replays/replay_parser.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include "core/values/one_of.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/loading_progress.h"
-#include "game/metagame/active_technologies.h"
+#include "progression/metagame/active_technologies.h"
 #include "sim/data/match/runtime_player.h"
 
 namespace qel::replays {

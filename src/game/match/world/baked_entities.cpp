@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/binding/detrix_bind.h"
-#include "game/data/assets/world_assets.h"
 #include "game/match/session/detrix_runner.h"
 #include "game/match/world/mode_objects.h"
 #include "game/sounds/sound_system.h"
+#include "progression/data/assets/world_assets.h"
 #include "reactive/log/log.h"
 #include "sim/data/map/body_data.h"
 #include "sim/state/events/event_types.h"

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "game/components/effects/effects.h"
-#include "game/data/assets/game_config_sections.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "progression/data/assets/game_config_sections.h"
 #include "sim/state/records/game_mode_state.h"
 #include "sim/systems/modes/ctf_system.h"
 #include "sim/values/duration.h"

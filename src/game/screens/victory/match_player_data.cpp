@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
 
 namespace game {
 namespace {

@@ -1,12 +1,12 @@
 #include "game/screens/victory/victory_character_panel.h"
 
 #include "game/character/display/character_display.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/system/random.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "toolkit/async/async.h"
 
 namespace game {

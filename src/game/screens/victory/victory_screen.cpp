@@ -1,9 +1,9 @@
 #include "game/screens/victory/victory_screen.h"
 
 #include "core/math/color_exts.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/screens/rewards/reward_step.h"
 #include "game/sounds/gameplay_sound.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "reactive/log/log.h"
 #include "sim/state/frame_exts.h"
 #include "toolkit/async/async.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/match/hud/team_sprites.h"
-#include "game/metagame/win_status.h"
 #include "game/screens/victory/victory_character_panel.h"
 #include "game/sounds/gameplay_sound.h"
+#include "progression/metagame/win_status.h"
 #include "reactive/streams/subject.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "sim/values/game_mode.h"

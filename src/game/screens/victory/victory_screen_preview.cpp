@@ -1,8 +1,8 @@
 #include "game/screens/victory/victory_screen_preview.h"
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/database/kestrum_db.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/database/kestrum_db.h"
 #include "reactive/log/log.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "online/records/config/chests_config.h"
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "sim/values/match_credit.h"
 
 namespace online {

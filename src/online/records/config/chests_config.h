@@ -2,11 +2,11 @@
 
 #include "core/collections/immutable_list.h"
 #include "core/data/duration.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/economy/depends_on_vip.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/economy/same8.h"
 #include "online/base.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/economy/depends_on_vip.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/economy/same8.h"
 
 // The chest keys' economy as the server decides it: passive income, the cap and its extensions, the wheel.
 

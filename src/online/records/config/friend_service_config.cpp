@@ -1,6 +1,6 @@
 #include "online/records/config/friend_service_config.h"
 
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 
 namespace online {
 

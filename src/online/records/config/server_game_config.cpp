@@ -1,8 +1,8 @@
 #include "online/records/config/server_game_config.h"
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
+#include "progression/metagame/parsing.h"
 #include "reactive/log/log.h"
 #include "sim/values/out_of_range.h"
 

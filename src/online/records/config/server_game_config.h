@@ -4,9 +4,6 @@
 #include "core/data/range.h"
 #include "core/time/unix_time.h"
 #include "game/analytics/game_event.h"
-#include "game/metagame/economy/level_rewards.h"
-#include "game/metagame/economy/special_offer.h"
-#include "game/metagame/technologies/ladders.h"
 #include "online/records/config/chests_config.h"
 #include "online/records/config/friend_service_config.h"
 #include "online/records/economy/game_progress.h"
@@ -15,6 +12,9 @@
 #include "online/records/inbox_messages.h"
 #include "online/records/promo_codes.h"
 #include "online/records/replay_sender_config.h"
+#include "progression/metagame/economy/level_rewards.h"
+#include "progression/metagame/economy/special_offer.h"
+#include "progression/metagame/technologies/ladders.h"
 
 // The game configuration that the server decides for the player, at the top level of the login reply. It never
 // changes while the player stays logged in.

@@ -1,6 +1,6 @@
 #include "online/records/economy/economy_requests.h"
 
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online {

@@ -2,11 +2,11 @@
 
 #include "core/json/json_node.h"
 #include "core/time/unix_time.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/economy/same8.h"
-#include "game/metagame/economy/shop_offers.h"
 #include "online/records/inbox_messages.h"
 #include "online/records/state/chest_keys.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/economy/same8.h"
+#include "progression/metagame/economy/shop_offers.h"
 #include "records/quests/daily_quests.h"
 
 // The economy's direct requests, whose replies the menus need before they can show the result.

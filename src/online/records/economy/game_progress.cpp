@@ -2,7 +2,7 @@
 
 #include "core/exts/enum_utils.h"
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online {

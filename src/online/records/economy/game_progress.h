@@ -2,9 +2,9 @@
 
 #include "core/collections/immutable_dictionary.h"
 #include "core/collections/non_empty.h"
-#include "game/metagame/economy/level_rewards.h"
-#include "game/metagame/tutorials.h"
 #include "online/base.h"
+#include "progression/metagame/economy/level_rewards.h"
+#include "progression/metagame/tutorials.h"
 
 // How the player's progression opens the game: the first tutorials, the modes and when they unlock, level rewards.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "sim/values/match_credit.h"
 
 namespace online {

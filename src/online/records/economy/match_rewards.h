@@ -2,8 +2,8 @@
 
 #include "core/collections/immutable_dictionary.h"
 #include "core/collections/immutable_list.h"
-#include "game/metagame/economy/counters.h"
 #include "online/base.h"
+#include "progression/metagame/economy/counters.h"
 
 // The chest keys that a match's score earns, and the score bar's thresholds.
 

@@ -2,7 +2,7 @@
 
 #include "core/json/collection_parsers.h"
 #include "game/match/hud/hud_widgets.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "reactive/log/log.h"
 #include "toolkit/web/config_u.h"
 

@@ -5,8 +5,8 @@
 #include "core/collections/immutable_list.h"
 #include "core/json/json_node.h"
 #include "core/math/color.h"
-#include "game/metagame/economy/shop_offers.h"
 #include "online/base.h"
+#include "progression/metagame/economy/shop_offers.h"
 
 // The shop's offer slots, the items bought for hard currency and their badges. The offers themselves are
 // `ConcreteShopOffer`.

@@ -4,9 +4,9 @@
 
 #include "core/json/json_node.h"
 #include "core/values/guid.h"
-#include "game/metagame/client_identity.h"
 #include "online/base.h"
 #include "platform/lockstep/stream/bytes.h"
+#include "progression/metagame/client_identity.h"
 
 // The first request to the game server. Its text forms show only whether each credential is there.
 

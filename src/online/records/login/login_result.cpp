@@ -1,6 +1,6 @@
 #include "online/records/login/login_result.h"
 
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "reactive/log/log.h"
 
 namespace online {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/data/url.h"
-#include "game/metagame/ids.h"
 #include "online/records/config/server_game_config.h"
 #include "online/records/server_stored_data.h"
 #include "online/records/state/game_state.h"
+#include "progression/metagame/ids.h"
 
 // What the game server answers to a login: the player's session, or the version it requires.
 

@@ -1,6 +1,6 @@
 #include "online/records/match/match_finished.h"
 
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 
 namespace online::MatchFinished {
 

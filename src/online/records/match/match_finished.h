@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "game/data/map_guid.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/win_status.h"
 #include "online/records/state/chest_keys.h"
+#include "progression/data/map_guid.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/win_status.h"
 #include "records/quests/daily_quests.h"
 #include "sim/data/match/match_results.h"
 

@@ -3,9 +3,9 @@
 #include "core/binary/serialized_rw.h"
 #include "core/json/collection_parsers.h"
 #include "core/json/config.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
 #include "online/wire/strs.h"
+#include "progression/metagame/parsing.h"
 
 namespace online {
 

@@ -1,9 +1,9 @@
 #include "online/records/match/pre_match_start.h"
 
 #include "core/exts/enum_utils.h"
-#include "game/metagame/parsing.h"
 #include "online/wire/parsers_u.h"
 #include "online/wire/strs.h"
+#include "progression/metagame/parsing.h"
 #include "reactive/log/log.h"
 
 namespace online::PreMatchStart {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/json/json_node.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/tutorials.h"
 #include "online/base.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/tutorials.h"
 #include "records/matched/matched.h"
 
 // The records of tutorials and campaign stages: the passed tutorial and its rewards, the launched stage, and the

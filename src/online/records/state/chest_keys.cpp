@@ -1,7 +1,7 @@
 #include "online/records/state/chest_keys.h"
 
 #include "core/exts/number_exts.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "sim/values/match_credit.h"
 
 namespace online {

@@ -1,9 +1,9 @@
 #include "online/records/state/game_state.h"
 
 #include "core/exts/number_exts.h"
-#include "game/data/database/kestrum_db.h"
 #include "online/records/config/server_game_config.h"
 #include "online/wire/parsers_u.h"
+#include "progression/data/database/kestrum_db.h"
 #include "sim/data/assets/weapon_data.h"
 
 namespace online {

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/collections/dictionary.h"
-#include "game/data/assets/game_config_asset.h"
-#include "game/metagame/active_technologies.h"
-#include "game/metagame/economy/rewards.h"
-#include "game/metagame/economy/same8.h"
-#include "game/metagame/economy/unlock_costs.h"
-#include "game/metagame/technologies/ladders.h"
 #include "online/records/state/inbox.h"
 #include "online/records/state/skin_parts.h"
 #include "online/records/state/upgradable_state.h"
 #include "online/records/state/user_state.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/active_technologies.h"
+#include "progression/metagame/economy/rewards.h"
+#include "progression/metagame/economy/same8.h"
+#include "progression/metagame/economy/unlock_costs.h"
+#include "progression/metagame/technologies/ladders.h"
 
 namespace online {
 

@@ -3,8 +3,8 @@
 #include "core/collections/dictionary.h"
 #include "core/collections/immutable_set.h"
 #include "game/character/animations/skin_items.h"
-#include "game/data/assets/character_data_asset.h"
 #include "online/base.h"
+#include "progression/data/assets/character_data_asset.h"
 
 namespace online {
 

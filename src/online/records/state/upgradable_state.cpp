@@ -1,7 +1,7 @@
 #include "online/records/state/upgradable_state.h"
 
 #include "core/json/collection_parsers.h"
-#include "game/metagame/parsing.h"
+#include "progression/metagame/parsing.h"
 #include "records/matched/parsers.h"
 
 namespace online {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/weapon_data_asset.h"
-#include "game/metagame/economy/level_formula.h"
-#include "game/metagame/upgradable_type.h"
 #include "online/base.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "progression/metagame/economy/level_formula.h"
+#include "progression/metagame/upgradable_type.h"
 
 // The records of the player's state that stand for one character or weapon, and for one unlocked technology.
 

@@ -2,9 +2,9 @@
 
 #include "core/collections/immutable_set.h"
 #include "core/time/unix_time.h"
-#include "game/metagame/economy/counters.h"
-#include "game/metagame/tutorials.h"
 #include "online/records/state/chest_keys.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/tutorials.h"
 #include "records/quests/daily_quests.h"
 #include "sim/data/match/match_values.h"
 

@@ -1,5 +1,4 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/hud/minimap.h"
@@ -10,6 +9,7 @@
 #include "game/match/player/player_controller.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/item_data.h"
 #include "sim/headless/bot_match.h"
@@ -428,11 +428,11 @@ children:
 } // namespace game
 
 #include "game/character/display/character_display.h"
-#include "game/data/assets/character_data_asset.h"
-#include "game/data/assets/world_assets.h"
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_player_data.h"
 #include "game/match/mobs/mob_views.h"
+#include "progression/data/assets/character_data_asset.h"
+#include "progression/data/assets/world_assets.h"
 #include "sim/data/assets/character_data.h"
 
 namespace game {

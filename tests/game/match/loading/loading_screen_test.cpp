@@ -1,9 +1,9 @@
 #include "game/match/loading/loading_screen.h"
 
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/text/rich_text.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/maps/game_content.h"
 

@@ -1,11 +1,11 @@
-#include "game/data/assets/game_config_asset.h"
-#include "game/data/assets/world_assets.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
 #include "platform/engine/loop/time.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/data/assets/world_assets.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {

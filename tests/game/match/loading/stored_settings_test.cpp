@@ -1,8 +1,8 @@
-#include "game/data/assets/game_config_asset.h"
 #include "game/match/loading/local_session_testing.h"
-#include "game/metagame/game_settings.h"
 #include "game/support/game_test.h"
 #include "platform/engine/system/application.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "progression/metagame/game_settings.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
 namespace game {

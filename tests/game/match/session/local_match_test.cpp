@@ -2,7 +2,7 @@
 #include "game/match/session/match_stand_ins.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
-#include "game/support/parsed.h"
+#include "progression/support/parsed.h"
 #include "records/game_events.h"
 #include "records/quests/daily_quest_handler.h"
 #include "records/replays/replay_parser.h"

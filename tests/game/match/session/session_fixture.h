@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/values/rng.h"
-#include "game/data/assets/map_asset.h"
 #include "game/match/session/detrix_session.h"
 #include "game/support/game_test.h"
+#include "progression/data/assets/map_asset.h"
 #include "sim/data/assets/character_data.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/maps/baked_map.h"

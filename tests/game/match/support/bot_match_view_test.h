@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/hud/game_window.h"
@@ -12,6 +11,7 @@
 #include "game/match/player/player_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"

@@ -1,12 +1,12 @@
 #include "game/match/world/map_world.h"
 
-#include "game/data/assets/world_assets.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
 #include "game/match/world/team_components.h"
 #include "game/support/game_test.h"
 #include "platform/engine/scene/scene.h"
+#include "progression/data/assets/world_assets.h"
 #include "sim/data/map/body_data.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"

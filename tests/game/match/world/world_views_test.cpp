@@ -1,7 +1,6 @@
 #include "game/match/world/world_views.h"
 
 #include "game/components/projectiles/pooled_particles_controller.h"
-#include "game/data/assets/game_config_asset.h"
 #include "game/entry/game_init.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/continuous_sound_player.h"
@@ -9,6 +8,7 @@
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/scene/scene.h"
+#include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"

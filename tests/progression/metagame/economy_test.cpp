@@ -1,0 +1,126 @@
+#include "core/binary/serialized_rw.h"
+#include "progression/metagame/at_least_one.h"
+#include "progression/metagame/client_identity.h"
+#include "progression/metagame/economy/chest_rewards.h"
+#include "progression/metagame/economy/counters.h"
+#include "progression/metagame/economy/depends_on_vip.h"
+#include "progression/metagame/economy/level_rewards.h"
+#include "progression/metagame/economy/same8.h"
+#include "progression/metagame/economy/shop_offers.h"
+#include "progression/metagame/economy/special_offer.h"
+#include "progression/metagame/ids.h"
+#include "progression/metagame/tutorials.h"
+#include "progression/support/parsed.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace game {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Economy = ToolkitTest;
+
+const std::string guid = R"("0a000000-0000-0000-0000-000000000001")";
+
+XpAndLevel at(std::uint32_t xp, std::uint32_t cost, std::uint32_t level) { return {{xp}, {cost}, Level(level)}; }
+
+TEST_F(Economy, LevelsFollowTheTableAndThenTheStep) {
+    EXPECT_EQ(LevelFormula{}.apply({299}), at(199, 200, 1));
+    EXPECT_EQ(LevelFormula{}.apply({300}), at(0, 300, 2));
+    EXPECT_EQ((LevelFormula{{50, 80}}.apply({130})), at(0, 100, 2));
+    EXPECT_EQ((LevelFormula{{0, 10}}.apply({0})), at(0, 10, 1));
+    EXPECT_EQ((LevelFormula{{}, 1}.apply({UINT32_MAX}).level), Level(92681));
+
+    EXPECT_EQ((LevelFormula{{}, 0}.apply({7})), at(7, 999, 0));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Invalid level formula")));
+}
+
+TEST_F(Economy, LevelRewardsAreReadByType) {
+    const auto reward =
+        parsed(LevelReward::parser(), R"({"level": 3, "id": -2, "reward": {"type": "Doublers", "amount": 2}})");
+    EXPECT_EQ(toText(reward), "LevelReward(level: Level(3), id: -2, reward: Doublers(amount: 2))");
+    EXPECT_THAT(parseError(LevelRewardType::parser(), R"({"type": "Chest"})"), HasSubstr("unknown value"));
+
+    const auto& tokens = ResearchTokensPerLevelUp::parser();
+    EXPECT_EQ(parsed(tokens, R"({"multiplier": "1.5", "addition": 2})").calculate(3), 6u);
+    EXPECT_EQ(parsed(tokens, R"({"multiplier": "-9", "addition": 2})").calculate(3), 0u);
+    EXPECT_TRUE(tryParsed(tokens, R"({"multiplier": 1.5, "addition": 2})").isLeft());
+}
+
+TEST_F(Economy, TheWheelHasExactlyEightRewards) {
+    const auto wheel = Same8<WofReward>::parser(WofReward::parser());
+    std::string seven = R"([{"type": "doubler", "amount": 3})";
+    for (int i = 1; i < 7; ++i) seven += R"(, {"type": "skin-token", "amount": 1})";
+
+    EXPECT_THAT(parseError(wheel, seven + "]"), HasSubstr("Expected a list of 8 items, had 7!"));
+    const auto rewards = parsed(wheel, seven + R"(, {"type": "research-token", "amount": 9}])");
+    const auto last = parsed(Same8<>::Index_::parser(), "7");
+    EXPECT_EQ(rewards._0.toRewards().merge(rewards[last].toRewards()), (Rewards{.doublers = 3, .researchTokens = 9}));
+    EXPECT_TRUE(tryParsed(Same8<>::Index_::parser(), "8").isLeft());
+}
+
+TEST_F(Economy, ChestKeysDependOnVipAndStopAtZero) {
+    const auto keys = parsed(ChestKeys::vipParser(), R"({"default": 5, "vip1": 7, "vip2": 9})");
+    EXPECT_EQ(keys[parsed(VipLevel_::parser(), "2")] - keys[VipLevel::_0], ChestKeys{4});
+    EXPECT_TRUE(tryParsed(VipLevel_::parser(), "3").isLeft());
+
+    EXPECT_EQ(keys.noVip - keys.vip1, ChestKeys{0});
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Tried ChestKeys(keys: 5) - ChestKeys(keys: 7), returning 0!")));
+}
+
+TEST_F(Economy, ShopOffersCarryTheirOwnCurrency) {
+    const auto slots = parsed(ConcreteShopOffer::arrayParser(),
+                              R"([null, {"type": "weapon", "discount": 300, "cost": 50, "weapon": )" + guid + "}]");
+    EXPECT_TRUE(slots[0].isNone());
+    EXPECT_EQ(slots[1].get().discount().percentage, 44);
+    const auto softCost = match(
+        slots[1].get().price(), [](UnlockCostHard) { return 0u; }, [](UnlockCostSkinTokens) { return 0u; },
+        [](UnlockCostSoft soft) { return soft.softCurrency; });
+    EXPECT_EQ(softCost, 50u);
+    EXPECT_THAT(parseError(ConcreteShopOffer::parser(), R"({"type": "Weapon", "discount": 0})"),
+                HasSubstr("Could not recognize ConcreteShopOffer type 'Weapon'"));
+}
+
+TEST_F(Economy, ASpecialOfferNeedsItsOptionalKeys) {
+    const std::string rest = R"("startingWeapon": null, "doubler": 1, "softCurrency": 2, "hardCurrency": 3})";
+    EXPECT_THAT(parseError(SpecialOfferVariant::parser(), "{" + rest), HasSubstr("KEY_NOT_FOUND"));
+
+    const auto offer = parsed(SpecialOffer::optParser(),
+                              R"({"id": 1, "name": "n", "expiresAt": 0, "previousPriceMultiplier": 4, "variant": )"
+                              R"({"character": {"id": )" +
+                                  guid + R"(, "skinParts": [)" + guid + "]}, " + rest + "}");
+    EXPECT_EQ(offer.get().variant.character.get().skinParts.size(), 1u);
+    EXPECT_EQ(offer.get().variant.hardCurrency, 3u);
+}
+
+TEST_F(Economy, ATutorialNamesItsMapInLowerCase) {
+    const auto tutorial = parsed(TutorialDefinition::parser(), R"({"map": "0A000000-0000-0000-0000-000000000001",
+        "rewards": {"softCurrency": 1, "hardCurrency": 2, "skinTokens": 3, "doublers": 4, "researchTokens": 5},
+        "enemyBots": []})");
+    EXPECT_EQ('"' + tutorial.map.asString() + '"', guid);
+    EXPECT_EQ(tutorial.rewards.copy({.doublers = some(9u)}), (Rewards{1, 2, 3, 9, 5}));
+
+    const auto passed = parsed(TutorialsPassed_::parser(), "33");
+    EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(passed, TeamGameMode::TeamDeathmatch));
+    EXPECT_FALSE(TutorialsPassed_::isModeTutorialPassed(passed, TeamGameMode::Harvest));
+    EXPECT_THROW(TutorialsPassed_::str(passed), ArgumentOutOfRangeException);
+}
+
+TEST_F(Economy, IdentitiesHaveTheServersForms) {
+    EXPECT_EQ(parsed(UserId::parser(), guid).discriminator(), "BIAA");
+    EXPECT_THAT(ClientMeta("aé😀").bytes(), ElementsAre('a', '?', '?', '?'));
+    EXPECT_EQ(ClientMeta(std::string(1500, 'x')).meta().size(), 1024u);
+}
+
+TEST_F(Economy, AFlagCountsEachHolderOnce) {
+    const AtLeastOne waiting;
+    const auto first = waiting.takeRef(), second = waiting.takeRef();
+    for (const auto& holder : {first, first, second}) holder.setValue(true);
+    first.setValue(false);
+    EXPECT_TRUE(waiting.activated().value());
+    second.setValue(false);
+    EXPECT_FALSE(waiting.activated().value());
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,122 @@
+#include "progression/metagame/technologies/technologies.h"
+
+#include <gmock/gmock.h>
+
+#include "core/fields/codecs.h"
+#include "core/support/thrown.h"
+#include "progression/metagame/technologies/description_template.h"
+#include "progression/metagame/technologies/ladders.h"
+#include "progression/support/parsed.h"
+
+namespace game {
+namespace {
+
+using testing::HasSubstr;
+
+Technology tech(std::string_view text) { return readAsset<Technology>(AssetNode::parse(text)); }
+
+TEST(Technology, EachKindSetsAValueOfItsOwn) {
+    std::vector<TechnologyValues> seen{TechnologyValues::empty};
+    for (int number = 0; number <= 65; ++number) {
+        const Technology technology{TechnologyType(number), detrix::Percentage(1), 2, ThreeAType::B};
+        if (number == 20) {
+            EXPECT_THAT(THROWN(KeyNotFoundException, technology.values()), HasSubstr("Cannot find UNUSED in"));
+            continue;
+        }
+        EXPECT_TRUE(std::ranges::count(seen, technology.values()) == 0) << toText(technology.type);
+        seen.push_back(technology.values());
+    }
+    EXPECT_EQ(tech("MaxHealth 20").values().extraMaxHealth, 20);
+}
+
+TEST(Technology, DescribesItsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Damage 15%", "15% more shots"},   {"Damage 0.125", "12% more shots"},
+        {"Damage 0.375", "38% more shots"}, {"Damage -25%", "-25% more shots"},
+        {"Damage 1%", "1% more shot"},      {"MaxAmmo 1", "1 more shot"},
+        {"MaxAmmo 0", "0 more shots"},      {"HomingEffect true", "%1 more %{shot|shots}"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).description({"%1 more %{shot|shots}"}), expected);
+    EXPECT_EQ(tech("HomingEffect true").editorNumberText(), "True");
+    EXPECT_EQ(tech("MaxHealth 20").withAddedNumberValues(tech("MaxHealth 30")).editorNumberText(), "50");
+}
+
+TEST(Technology, RefusesAValueOfTheWrongKind) {
+    for (const char* text : {"MaxHealth 5%", "MoveSpeed", "Speed 5%", "UNUSED 1", "RangedWeaponImpact D"}) {
+        EXPECT_THROW(tech(text), AssetException) << text;
+    }
+}
+
+TEST(SkillTree, SumsItsDefaultsAndKeepsWrittenGuids) {
+    auto tree = readAsset<data::Technologies>(AssetNode::parse(R"(
+- [MoveSpeed 25%, Damage 1%, {effect: Damage 2%, guid: 00000000-0000-0000-0000-000000000007}]
+- [RangedWeaponProjectile B, Damage 1%, Damage 1%, false]
+- [MoveSpeed 50%, Damage 1%, Damage 1%]
+- [RangedWeaponProjectile A, Damage 1%, Damage 1%]
+)"));
+    tree.deriveMissingGuids("owner");
+
+    const auto values = tree.defaultTechs().values();
+    EXPECT_EQ(values.moveSpeedMultiplierChange.percentage, 0.75_fp);
+    EXPECT_EQ(values.rangedWeaponProjectile, ThreeAType::B);
+    EXPECT_FALSE(tree.levels[1].canBeAdditive);
+    EXPECT_EQ(tree.levels[0][TechRow::_2].guid, QGuid(0, 7));
+    EXPECT_EQ(tree.levels[0].unlockedCount([](QGuid guid) { return guid != QGuid(0, 7); }), 1u);
+}
+
+TEST(TechnologyLadders, EndInTheirLastStep) {
+    const auto costs = parsed(TechnologyCostLadder::parser(), "[10, 20, 40]");
+    EXPECT_EQ(costs.costFor({0}).tokens, 10u);
+    EXPECT_EQ(costs.costFor({UINT32_MAX}).tokens, 40u);
+    EXPECT_EQ(parsed(TechnologyLevelLadder::parser(), "[3]").levelFor({5}), Level(3));
+    EXPECT_TRUE(tryParsed(TechnologyLevelLadder::parser(), "[]").isLeft());
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+using Weights = data::Technologies::EditorTools::WeightMultipliers;
+
+TEST(SkillTree, KeepsTheEditorsDistributionBesideItsRows) {
+    auto tree = readAsset<data::Technologies>(AssetNode::parse(R"(
+levels: [[MoveSpeed 25%, Damage 1%, Damage 2%]]
+editor__distribution:
+  Damage:
+    _weightMultipliers: {_floorFormula: Pow, _floorParam: 2, _multiplier: 3}
+    _distributions: [{floorIndexes: [1, 4], amountToDistribute: 0.5}]
+)"));
+    EXPECT_EQ(tree.levels.size(), 1u);
+    const auto& damage = tree.editor__distribution.at(TechnologyType::Damage);
+    EXPECT_EQ(damage.weightMultipliers().multiplier(), 3);
+    EXPECT_EQ(damage.weightMultipliers().floorWeight(2), 9);
+    EXPECT_EQ(damage.distributions().at(0).floorIndexes(), URange(1, 4));
+    EXPECT_EQ(damage.distributions().at(0).amountToDistribute(), 0.5f);
+    EXPECT_THROW(readAsset<data::Technologies>(AssetNode::parse("{rows: []}")), AssetException);
+    EXPECT_TRUE(readAsset<data::Technologies>(AssetNode::parse("[]")).defaultTechs().technologies.empty());
+}
+
+TEST(SkillTree, WeighsItsRowsByTheChosenFormula) {
+    const auto weight = [](Weights::FloorFormula formula, float param, std::int32_t row) {
+        Weights weights;
+        weights._floorFormula = formula;
+        weights._floorParam = param;
+        weights._floorParamCurve = AnimationCurve::linear(0, 0, 10, 20);
+        return weights.floorWeight(row);
+    };
+    using enum Weights::FloorFormula;
+    for (const auto formula : {Linear, Pow, InvPow}) EXPECT_EQ(weight(formula, 3, 0), 1);
+    EXPECT_EQ(weight(Log, 3, 0), 0);
+    EXPECT_EQ(weight(Log, 2, 3), 2);
+    EXPECT_EQ(weight(Pow, 2, 2), 9);
+    EXPECT_EQ(weight(InvPow, 2, 3), 2);
+    EXPECT_EQ(weight(LogInv, 4, 1), 2);
+    EXPECT_EQ(weight(Curve, 1, 4), 10);
+    EXPECT_THROW(weight(static_cast<Weights::FloorFormula>(6), 1, 0), ArgumentOutOfRangeException);
+    EXPECT_EQ(TechFloor{4294967295u}.asInt(), 2147483647);
+}
+
+} // namespace
+} // namespace game
