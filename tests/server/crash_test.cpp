@@ -13,6 +13,7 @@
 #include "server/friends/line_client.h"
 #include "server/support/server_fixture.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
@@ -105,9 +106,11 @@ TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
             }
         });
     }
-    while (acknowledged < 150) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The writers end early only when the server fails them.
+    const bool written = support::eventually([&] { return acknowledged >= 150; });
     process.kill9();
     for (std::thread& thread : threads) thread.join();
+    ASSERT_TRUE(written) << acknowledged.load() << " acknowledged";
 
     LocalServerOptions options;
     options.dataDir = data.path();

@@ -10,6 +10,7 @@
 #include "core/json/json.h"
 #include "server/content/game_content.h"
 #include "server/support/server_fixture.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 
 namespace server::testing {
@@ -211,10 +212,10 @@ TEST(LocalServer, GivesBackTheMemoryOfALoadOnceItIsGone) {
         }
         EXPECT_GT(residentBytes(), idle + (64 << 20));
     }
-    // Within 10 s of the load's end, within 20 MB of the idle figure.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (residentBytes() > idle + (20 << 20) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the listener has seen the load's end, within 20 MB of the idle figure: well before the bodies' deadline
+    // of 30 s would free them anyway.
+    support::eventually([&] { return residentBytes() <= idle + (20 << 20); }, std::chrono::seconds(20),
+                        std::chrono::milliseconds(100));
     EXPECT_LE(residentBytes(), idle + (20 << 20));
 }
 

@@ -224,6 +224,21 @@ struct HttpsListener::State {
     /// Connections idle again after a reply, whose bytes held or buffered are read next.
     std::vector<std::uint64_t> ready;
 
+    /// Asked for by `counts`, and answered by the loop.
+    std::mutex countsMutex;
+    std::condition_variable countsTaken;
+    std::uint64_t countsAsked = 0, countsAnswered = 0;
+    bool loopEnded = false;
+    Counts lastCounts;
+
+    /// A reply that its client does not read: the first to give up its place.
+    static bool unread(const Connection& held) {
+        return (held.phase == Phase::Writing && held.events == EPOLLOUT) || held.phase == Phase::Waiting;
+    }
+    static bool reading(const Connection& held) {
+        return held.phase == Phase::Idle || held.phase == Phase::Head || held.phase == Phase::Body;
+    }
+
     void signal() const {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
@@ -246,7 +261,26 @@ struct HttpsListener::State {
     void countHeld(std::uint64_t key);
     void watch(std::uint64_t key, Connection& connection, std::uint32_t events);
     void log(const Connection& connection) const;
+    /// Answers the calls of `counts` made so far.
+    void answerCounts(bool ended);
 };
+
+void HttpsListener::State::answerCounts(bool ended) {
+    const std::lock_guard lock(countsMutex);
+    if (countsAnswered == countsAsked && !ended) return;
+    Counts now;
+    for (const auto& [key, connection] : connections) {
+        ++now.open;
+        now.reading += reading(connection);
+        now.running += connection.phase == Phase::Running;
+        now.unread += unread(connection);
+    }
+    now.heldBytes = heldBytes;
+    lastCounts = now;
+    countsAnswered = countsAsked;
+    loopEnded = ended;
+    countsTaken.notify_all();
+}
 
 void HttpsListener::State::setDeadline(std::uint64_t key, Connection& connection, Clock::time_point deadline) {
     deadlines.erase({connection.deadline, key});
@@ -266,12 +300,6 @@ void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
         // A connection whose reply waits for its client to read it gives up its place, the oldest reply first, else
         // the one nearest its deadline that is still reading a request: a whole request comes and its reply goes in
         // milliseconds, and slow, silent or unread ones from many addresses must not turn away a client that asks.
-        const auto unread = [](const Connection& held) {
-            return (held.phase == Phase::Writing && held.events == EPOLLOUT) || held.phase == Phase::Waiting;
-        };
-        const auto reading = [](const Connection& held) {
-            return held.phase == Phase::Idle || held.phase == Phase::Head || held.phase == Phase::Body;
-        };
         const auto first = [&](const auto& giving) {
             return std::ranges::find_if(deadlines,
                                         [&](const auto& entry) { return giving(connections.at(entry.second)); });
@@ -638,8 +666,10 @@ void HttpsListener::State::runLoop() {
             if (connections.contains(key)) countHeld(key);
             readable(key);
         }
+        answerCounts(false);
     }
     while (!connections.empty()) close(connections.begin()->first);
+    answerCounts(true);
 }
 
 void HttpsListener::State::runWorker() {
@@ -724,6 +754,17 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
 HttpsListener::~HttpsListener() { stop(); }
 
 int HttpsListener::port() const { return state_->acceptor->port(); }
+
+HttpsListener::Counts HttpsListener::counts() const {
+    State& state = *state_;
+    std::unique_lock lock(state.countsMutex);
+    if (state.loopEnded) return state.lastCounts;
+    const std::uint64_t asked = ++state.countsAsked;
+    // The wake makes the loop go round, taking what was handed over, and answer.
+    state.signal();
+    state.countsTaken.wait(lock, [&] { return state.loopEnded || state.countsAnswered >= asked; });
+    return state.lastCounts;
+}
 
 void HttpsListener::stop() {
     State& state = *state_;

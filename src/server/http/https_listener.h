@@ -66,7 +66,21 @@ public:
     /// Waits for the requests that are running.
     ~HttpsListener();
 
+    /// What the connections open after their handshake are doing.
+    struct Counts {
+        std::size_t open = 0;
+        /// Reading a request or waiting for the next; whose request runs; whose reply waits for its client to read
+        /// it (written as far as the sockets take it, or with a request behind it that waits), which give up their
+        /// places first.
+        std::size_t reading = 0, running = 0, unread = 0;
+        /// Bytes of requests that the connections hold, as `maxHeldBytes` counts them.
+        std::size_t heldBytes = 0;
+    };
+
     int port() const;
+    /// Counted by the listener's loop after the call, once it has taken the connections whose handshake ended
+    /// before it; for tests, which wait on it. Any thread; all zero once the listener has stopped.
+    Counts counts() const;
     /// Idempotent. Ends the idle connections, and the others once their running request is answered.
     void stop();
 

@@ -162,6 +162,11 @@ TlsListener::TlsListener(const CertificateFiles& certificates, const Options& op
 
 TlsListener::~TlsListener() { stop(); }
 
+std::size_t TlsListener::placesHeld() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->placed.size();
+}
+
 int TlsListener::port() const { return state_->acceptor->port(); }
 
 void TlsListener::stop() {

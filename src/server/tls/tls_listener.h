@@ -61,6 +61,8 @@ public:
     ~TlsListener();
 
     int port() const;
+    /// Connections that hold a place now; for tests, which wait on it.
+    std::size_t placesHeld() const;
     void stop();
 
 private:

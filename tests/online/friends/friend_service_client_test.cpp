@@ -1,5 +1,6 @@
 #include "online/friends/friend_service_client.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -9,22 +10,15 @@
 #include "core/log_hook.h"
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_tls_server.h"
+#include "support/eventually.h"
 
 namespace online {
 namespace {
 
 using namespace std::chrono_literals;
 using Connection = net::LoopbackTlsServer::Connection;
+using support::eventually;
 using testing::HasSubstr;
-
-/// Whether `condition` came true; the limit only guards against a hang.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s) {
-    for (const auto until = std::chrono::steady_clock::now() + limit; !condition();) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 /// Every line that any thread logs while it lives, DEBUG included.
 class DebugLog {
@@ -66,32 +60,36 @@ std::string chatLine(std::string_view text) {
 
 struct FriendServiceClientTest : testing::Test {
     /// A service that reads the authentication line, then writes `script` in pieces and keeps the connection until
-    /// the client ends it, or cuts it when `cut`.
+    /// the client ends it, or cuts it when `cut` once `cutNow` is set. What it reads goes into `received` as it comes.
     void serve(std::vector<std::string> script, bool cut = false) {
+        server.reset();
+        received.clear();
+        ended = false;
+        cutNow = false;
         server = std::make_unique<net::LoopbackTlsServer>(
             [this, script = std::move(script), cut](Connection& connection) {
-                std::string first;
-                while (first.find('\n') == std::string::npos) {
+                // Whether the client's stream goes on.
+                const auto take = [&] {
                     const std::string more = connection.read(4096);
-                    if (more.empty()) return;
-                    first += more;
-                }
-                {
                     const std::scoped_lock hold(lock);
-                    received = first;
+                    received += more;
+                    ended = more.empty();
+                    return !ended;
+                };
+                while (receivedText().find('\n') == std::string::npos) {
+                    if (!take()) return;
                 }
                 for (const auto& piece : script) {
                     connection.write(piece);
                     std::this_thread::sleep_for(5ms);
                 }
                 if (cut) {
-                    // Lets the client take what came before the cut, which a reset would throw away.
-                    std::this_thread::sleep_for(200ms);
+                    // Once the client has taken what came before the cut, which a reset would throw away.
+                    eventually([&] { return cutNow.load(); });
                     return connection.cut();
                 }
-                std::string rest = connection.readAll();
-                const std::scoped_lock hold(lock);
-                received += rest;
+                while (take()) {
+                }
             },
             certificate.file(), certificate.file());
     }
@@ -117,12 +115,19 @@ struct FriendServiceClientTest : testing::Test {
         const std::scoped_lock hold(lock);
         return received;
     }
+    /// The service has read the end of the client's stream.
+    bool endSeen() {
+        const std::scoped_lock hold(lock);
+        return ended;
+    }
 
     static std::string textOf(const IInMsg& msg) { return std::get<InMsg::ChatMsg>(msg.v).text; }
 
     net::LoopbackCertificate certificate;
     std::mutex lock;
     std::string received;
+    bool ended = false;
+    std::atomic<bool> cutNow = false;
     // Last, so that it goes first: its handlers write `received` until it has stopped them.
     std::unique_ptr<net::LoopbackTlsServer> server;
 };
@@ -132,21 +137,22 @@ TEST_F(FriendServiceClientTest, AuthenticatesFirstThenSendsOneLineAMessage) {
     const auto client = open(some(net::NetTcpClient::PingSettings{FriendServiceClient::pingByte, 30ms}));
     client->sendThreadSafe(IOutMsg(OutMsg::FindFriend{"Ki"}));
     client->sendThreadSafe(IOutMsg(OutMsg::CancelSingleMatchmaking::instance));
-    ASSERT_TRUE(eventually([&] { return server->accepted() == 1; }));
-    std::this_thread::sleep_for(100ms);
+    const std::string messages =
+        "\n"
+        R"({"type":"find-friend","data":{"nameStartsWith":"Ki"}})"
+        "\n"
+        R"({"type":"cancel-single-matchmaking","data":{}})"
+        "\n";
+    // An idle connection carries empty lines, the first of them right after the messages.
+    ASSERT_TRUE(eventually([&] { return receivedText().find(messages + "\n") != std::string::npos; }));
     client->close();
-    ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    // What came before the close is read whole once the service has seen the stream end.
+    ASSERT_TRUE(eventually([&] { return client->closed() && endSeen(); }));
     const std::string all = receivedText();
     EXPECT_EQ(all.substr(0, all.find('\n')),
               R"({"type":"auth","data":{"sessionToken":"0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9","status":"online",)"
               R"("gameVersion":"1.2.3","clientPlatform":"devel"}})");
-    EXPECT_THAT(all, HasSubstr("\n"
-                               R"({"type":"find-friend","data":{"nameStartsWith":"Ki"}})"
-                               "\n"
-                               R"({"type":"cancel-single-matchmaking","data":{}})"
-                               "\n"));
-    // An idle connection carries empty lines.
-    EXPECT_THAT(all, HasSubstr("\n\n"));
+    EXPECT_THAT(all, HasSubstr(messages + "\n"));
     EXPECT_EQ(all.find('\r'), std::string::npos);
 }
 
@@ -227,6 +233,13 @@ TEST_F(FriendServiceClientTest, HostileLinesAreSkippedOrEndTheConnection) {
         const auto take = [&] {
             for (auto& msg : drain(*client)) all.push_back(std::move(msg));
         };
+        if (c.cut) {
+            EXPECT_TRUE(eventually([&] {
+                take();
+                return all.size() >= c.queued;
+            }));
+            cutNow = true;
+        }
         if (c.closes) {
             EXPECT_TRUE(eventually([&] { return client->closed(); }));
             EXPECT_EQ(client->refusedFull(), c.full);

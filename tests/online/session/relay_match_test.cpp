@@ -47,6 +47,9 @@ constexpr std::int32_t matchFrames = 300;
 constexpr const char* runningFrameVariable = "STRAVELLE_MATCH_RUNNING_FRAME";
 /// As a finish screen stays, with the match's room, until a late player has come too, or for this long at most.
 constexpr auto finishScreen = std::chrono::seconds(30);
+/// Each wait of a player ends with what it waits for, with what the game tells the player, or once another player has
+/// failed; how long that takes follows the line and the machine. Only a hang lasts this long.
+constexpr auto hangGuard = std::chrono::seconds(240);
 
 /// Notes the first verified frame in which the match has ended.
 class EndWatcher final : public game::DetrixCallbacks {
@@ -65,6 +68,18 @@ public:
     }
 };
 
+/// Runs its action as it goes, however the test returns.
+class OnExit {
+public:
+    explicit OnExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~OnExit() { action_(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+private:
+    std::function<void()> action_;
+};
+
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -76,6 +91,31 @@ using RelayMatchPeer = game::DatabaseTest;
 TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     if (variable(gamePortVariable).empty()) GTEST_SKIP() << "started by RelayMatch.ThreePlayersPressPlay...";
     const bool late = variable(lateVariable) == "1";
+    // What this player went through, each step as it happens and with its time, so that a failed run says where it
+    // stopped.
+    const auto started = Clock::now();
+    const std::string peerName = std::filesystem::path(variable(outVariable)).filename().string();
+    std::string lastNote;
+    const auto note = [&](const std::string& what) {
+        lastNote = what;
+        std::cout << format("peer {0} at {1:F1} s: {2}", peerName,
+                            std::chrono::duration<double>(Clock::now() - started).count(), what)
+                  << std::endl;
+    };
+    // Every player ends with a line: its end, or why it failed, which the other players and the test read.
+    const std::filesystem::path out = variable(outVariable);
+    const OnExit endLine([&] {
+        if (!std::filesystem::exists(out)) std::ofstream(out) << "failed: stopped after " << lastNote << '\n';
+    });
+    const auto players = std::stoi(variable(playersVariable));
+    // Another's failure ends the waits for what the players do together: the match they were to play is lost.
+    const auto anotherFailed = [&] {
+        for (int index = 0; index < players; ++index) {
+            const auto other = out.parent_path() / std::to_string(index);
+            if (other != out && support::fileContents(other.string()).starts_with("failed: ")) return true;
+        }
+        return false;
+    };
     // The frame after which a player tells the late one to come.
     const std::int32_t runningFrame = std::stoi(variable(runningFrameVariable));
     FirebaseInit::resetForTests();
@@ -98,11 +138,15 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     bool fromSnapshot = false;
     std::vector<std::string> errors;
     MatchmakingCallbacks callbacks;
-    callbacks.onFatalError = [&](const std::string& error) { errors.push_back(error); };
-    callbacks.onNetworkError = [&](const std::string& error) { errors.push_back(error); };
-    callbacks.showPopup = [&](const std::string& message, const std::string&) { errors.push_back(message); };
-    callbacks.restartGame = [&](const PendingActionPtr& action) { errors.push_back(action->ToString()); };
-    callbacks.localMatchInit = [&](const LocalMatchArgs&) { errors.push_back("matched against bots"); };
+    const auto told = [&](const std::string& error) {
+        note(format("told: {0}", error));
+        errors.push_back(error);
+    };
+    callbacks.onFatalError = told;
+    callbacks.onNetworkError = told;
+    callbacks.showPopup = [=](const std::string& message, const std::string&) { told(message); };
+    callbacks.restartGame = [=](const PendingActionPtr& action) { told(action->ToString()); };
+    callbacks.localMatchInit = [=](const LocalMatchArgs&) { told("matched against bots"); };
     callbacks.runServerMatchFinished = [](const ServerMatchFinishedArgs&) -> RunServerMatchFinished {
         return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
     };
@@ -118,23 +162,27 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     callbacks.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::TeamDeathmatch); };
 
     // A frame of 1/60 s at most every 1/60 s, as the game's frame loop runs, so that the game's waits last as long as
-    // they do for a player; a frame that comes late covers the time that passed, up to a quarter of a second.
+    // they do for a player; a frame that comes late covers the time that passed, up to a quarter of a second. A wait
+    // for what the players do together also ends once another player has failed.
     auto lastFrame = Clock::now();
-    const auto frameUntil = [&](const std::function<bool()>& done, std::chrono::seconds limit,
-                                const std::function<void()>& update) {
+    enum class Together { No, Yes };
+    const auto frameUntil = [&](const std::function<bool()>& done, Clock::duration limit,
+                                const std::function<void()>& update, Together together = Together::No) {
         const auto deadline = Clock::now() + limit;
-        while (!done() && errors.empty() && Clock::now() < deadline) {
+        while (!done() && errors.empty() && !(together == Together::Yes && anotherFailed()) &&
+               Clock::now() < deadline) {
             std::this_thread::sleep_until(lastFrame + std::chrono::microseconds(16'667));
             const auto now = Clock::now();
             const float seconds = std::chrono::duration<float>(now - lastFrame).count();
             lastFrame = now;
+            if (seconds > 1) note(format("a frame came {0:F1} s after the last", seconds));
             step(1, std::min(seconds, 0.25f));
             update();
         }
         return done();
     };
     const auto login = session.signIn(GameConfigAsset::instance(), None, None);
-    ASSERT_TRUE(frameUntil([&] { return login.isCompleted(); }, 10s, [] {}));
+    ASSERT_TRUE(frameUntil([&] { return login.isCompleted(); }, hangGuard, [] {}));
     ASSERT_TRUE(login.value().get().isC()) << toText(login.value().get());
     logged = login.value().get().unsafeGetC();
 
@@ -160,29 +208,72 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
                                 }});
     };
     auto mm = startMatchmaking();
+    // What the player would see change: the search's stage, the relay's state and room, the match's progress.
+    std::string seen;
+    std::int32_t notedFrame = 0;
+    const auto noteChanges = [&] {
+        std::string now = "the menu has gone";
+        if (mm) {
+            const auto& state = mm->matchmakingState().value();
+            if (!state) {
+                now = "no search";
+            } else if (const auto* online = state.get().matchedOnline()) {
+                now = format("matched, {0}", online->stage);
+            } else {
+                now = state.get().isMatched()           ? "matched against bots"
+                      : state.get().isMatchmakingBool() ? "searching"
+                                                        : "cancelling";
+            }
+        }
+        now += format("; relay {0}", relay.state());
+        if (const auto* room = relay.room()) now += format(", {0} in the room", room->players.size());
+        if (match) {
+            const auto runner = match->runner();
+            if (!runner || !runner->hasSession()) {
+                now += "; match ended";
+            } else {
+                const auto& session = runner->Session();
+                now += session.isRunning() ? "; match running" : "; match waiting for its start";
+                if (session.isAbsent()) now += ", counted absent";
+                if (session.isStalling()) now += ", stalling";
+            }
+        }
+        if (now == seen) return;
+        seen = now;
+        note(now);
+    };
     // Starting the match replaces the menu scene and with it the controller that owns matchmaking: the master must
     // still mark "HasFrame" and answer the late joiner.
     const auto update = [&] {
         if (mm) mm->update();
+        noteChanges();
         if (!inRoomSince && relay.inRoom()) inRoomSince = some(Clock::now());
         // A start from a snapshot joins a match whose players have loaded it long since, or have left it.
         if (launched && (fromSnapshot || (relay.room() && relay.room()->players.size() >= together)))
             match = std::make_unique<game::DetrixSession>(std::exchange(launched, nullptr), nullptr);
         if (match) mm.reset();
+        if (watcher->lastVerified >= notedFrame + 600) {
+            notedFrame = watcher->lastVerified;
+            note(format("verified frame {0}", notedFrame));
+        }
     };
-    ASSERT_TRUE(frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, 10s, update));
+    ASSERT_TRUE(
+        frameUntil([&] { return logged->friendService()->connectedAndLoggedInBoolRx.value(); }, hangGuard, update));
 
     const auto matched = [&] {
         return match || (mm->matchmakingState().value() && mm->matchmakingState().value().get().isMatched());
     };
     // Region pings that all fail end the attempt with the game's error, after which the menu starts again; on a harsh
-    // line a measurement fails within its five seconds about one time in three, and a player presses Play again.
-    for (int tries = 1;; ++tries) {
+    // line a measurement fails within its five seconds about one time in three, and more often on a busy machine, and
+    // a player presses Play again. One who was searching meanwhile waits for the others: the matchmaker gives it a
+    // match against bots once they have not come for its whole wait.
+    const auto searchEnds = Clock::now() + hangGuard;
+    for (;;) {
+        note("Play");
         mm->startGameClicked();
-        if (frameUntil(matched, 60s, update) || tries == 10 || errors.size() != 1 ||
+        if (frameUntil(matched, searchEnds - Clock::now(), update, Together::Yes) || errors.size() != 1 ||
             !errors[0].starts_with("Ping gathering failed"))
             break;
-        std::cout << "Play again after: " << errors[0] << "\n";
         errors.clear();
         mm = startMatchmaking();
     }
@@ -190,18 +281,20 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     if (late) {
         // Nothing of this client runs until another player's match is under way.
         const std::string running = variable(runningVariable);
-        const auto deadline = Clock::now() + 60s;
-        while (!std::filesystem::exists(running) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        const auto deadline = Clock::now() + hangGuard;
+        while (!std::filesystem::exists(running) && !anotherFailed() && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(std::filesystem::exists(running));
+        note("the others' match runs");
     }
-    if (!frameUntil([&] { return match && match->detrix().isCompleted(); }, 60s, update)) {
+    if (!frameUntil([&] { return match && match->detrix().isCompleted(); }, hangGuard, update, Together::Yes)) {
         if (errors == std::vector<std::string>{MatchmakingManager::matchEndedMessage}) {
             std::cout << format("Told that the match had ended {0:F1} s after entering its room\n", secondsInRoom());
             // Back in the menu, where Play starts a new search.
             EXPECT_FALSE(mm->matchmakingState().value());
             EXPECT_EQ(relay.state(), corvex::ClientState::Disconnected);
         }
-        std::ofstream(variable(outVariable)) << "failed: " << testing::PrintToString(errors) << '\n';
+        std::ofstream(out) << "failed: " << testing::PrintToString(errors) << " after " << lastNote << '\n';
         FAIL() << "no match: " << testing::PrintToString(errors);
     }
     EXPECT_EQ(fromSnapshot, late);
@@ -220,20 +313,20 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
                 std::ofstream(variable(runningVariable)) << "running\n";
             return watcher->end.isSome() || !runner || !runner->Session().isRunning();
         },
-        90s, update))
+        hangGuard, update))
         << "no end by frame " << watcher->lastVerified;
     if (!watcher->end) {
         // What the runner logged as it stopped gives the session's failure.
         std::string failure = runner ? runner->Session().failure() : "";
         for (const auto& error : takeErrors()) failure += (failure.empty() ? "" : "; ") + error;
-        std::ofstream(variable(outVariable)) << "failed: " << failure << '\n';
+        std::ofstream(out) << "failed: " << failure << '\n';
         FAIL() << "no end by frame " << watcher->lastVerified << ": " << failure;
     }
+    note(format("the match ended at frame {0}", watcher->end.get().first));
     EXPECT_THAT(errors, testing::IsEmpty());
 
-    std::ofstream(variable(outVariable)) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
-    const auto players = std::stoul(variable(playersVariable));
-    frameUntil([&] { return relay.room() && relay.room()->players.size() >= players; }, finishScreen, update);
+    std::ofstream(out) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
+    frameUntil([&] { return relay.room() && std::ssize(relay.room()->players) >= players; }, finishScreen, update);
     match->Dispose();
     runner->Shutdown();
     step();
@@ -242,7 +335,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     relay.disconnect();
     // As the game goes on to its menu, where the client is serviced still: the relay hears the goodbye, however lossy
     // the line, and a late joiner waiting for this player's frame learns that it left.
-    EXPECT_TRUE(frameUntil([&] { return !relay.sayingGoodbye(); }, 30s, [] {}));
+    EXPECT_TRUE(frameUntil([&] { return !relay.sayingGoodbye(); }, hangGuard, [] {}));
     game::CorvexClient::setCurrent(nullptr);
     session.signOut();
 }
@@ -289,8 +382,14 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}/running", runningVariable, folder.string())}));
     }
     if (ownRelay) {
-        const auto deadline = Clock::now() + 120s;
-        while (!std::filesystem::exists(folder / "running") && Clock::now() < deadline)
+        // Until the match runs, or a player has ended without it.
+        const auto ended = [&] {
+            for (int index = 0; index < players; ++index)
+                if (std::filesystem::exists(folder / std::to_string(index))) return true;
+            return false;
+        };
+        const auto deadline = Clock::now() + hangGuard;
+        while (!std::filesystem::exists(folder / "running") && !ended() && Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(std::filesystem::exists(folder / "running")) << "the match never ran";
         ownRelay->kill();

@@ -242,6 +242,9 @@ TEST(BadServer, MutatedMessagesCannotCrashAClient) {
     EXPECT_GT(refusals, 10);
 }
 
+/// A wait for what comes; only a hang takes this long.
+constexpr double hangSeconds = 60;
+
 /// Runs `server` and `client` until the client reports `awaited`, for `seconds` at most.
 bool runUntilClientHears(wire::Host& server, wire::Host& client, double seconds, wire::HostEvent::Kind awaited) {
     const double end = lockstep::realSeconds() + seconds;
@@ -296,7 +299,7 @@ TEST(BadServer, AForgedRefusalLeavesTheConnectionUp) {
     if (raw < 0) GTEST_SKIP() << "no raw socket";
     const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
     const auto client = wire::Host::connect({"127.0.0.1", server->port()}, timeoutMs);
-    ASSERT_TRUE(runUntilClientHears(*server, *client, 5, wire::HostEvent::Kind::Connected));
+    ASSERT_TRUE(runUntilClientHears(*server, *client, hangSeconds, wire::HostEvent::Kind::Connected));
 
     const std::uint8_t invented[8] = {0, 0, 0xDE, 0xAD, 0xBE, 0xEF, 1, 2};
     sendRefusal(raw, ntohs(server->remoteAddress(0).port), server->port(), invented);
@@ -319,7 +322,7 @@ TEST(BadServer, ARefusalOfASentDatagramCountsOnlyFromTheRelaysHost) {
         client->flush();
         UdpSocket::Address from;
         Bytes sent;
-        const double end = lockstep::realSeconds() + 5;
+        const double end = lockstep::realSeconds() + hangSeconds;
         while (!relay.receive(from, sent) && lockstep::realSeconds() < end) {
             client->exchange();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -329,7 +332,10 @@ TEST(BadServer, ARefusalOfASentDatagramCountsOnlyFromTheRelaysHost) {
         ::close(raw);
 
         bool lost = false;
-        const double deadline = lockstep::realSeconds() + 0.5;
+        // The relay's host's refusal is awaited; another's is given half a second to do harm, far more than the few
+        // exchanges that read it take.
+        const bool fromHost = std::string_view(sender) == "127.0.0.1";
+        const double deadline = lockstep::realSeconds() + (fromHost ? hangSeconds : 0.5);
         while (!lost && lockstep::realSeconds() < deadline) {
             client->exchange();
             for (wire::HostEvent event; client->nextEvent(event);)
@@ -337,7 +343,7 @@ TEST(BadServer, ARefusalOfASentDatagramCountsOnlyFromTheRelaysHost) {
                        (event.kind == wire::HostEvent::Kind::Disconnected && event.cause == DisconnectCause::Refused);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        EXPECT_EQ(lost, std::string_view(sender) == "127.0.0.1");
+        EXPECT_EQ(lost, fromHost);
     }
 }
 
@@ -349,7 +355,7 @@ TEST(BadServer, ARefusalWhileTheRelayStillTalksLeavesTheConnectionUp) {
     if (raw < 0 || sniffer < 0) GTEST_SKIP() << "no raw socket";
     const auto server = wire::Host::listen({"127.0.0.1", 0}, 1, timeoutMs);
     const auto client = wire::Host::connect({"127.0.0.1", server->port()}, timeoutMs);
-    ASSERT_TRUE(runUntilClientHears(*server, *client, 5, wire::HostEvent::Kind::Connected));
+    ASSERT_TRUE(runUntilClientHears(*server, *client, hangSeconds, wire::HostEvent::Kind::Connected));
     const std::uint16_t from = ntohs(server->remoteAddress(0).port);
 
     // A datagram that the client sends the relay, as the line carries it, and the relay's answers after it.

@@ -75,8 +75,11 @@ TEST(Regions, APingTakesTheRoundTripAndIgnoresAnEarlierAnswer) {
     LossyProxy proxy(server.endpoint(), 1, {.delaySeconds = 0.05});
     Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
     UdpPinger pinger;
+    int forwarded = 0;
+    proxy.onUpstream = [&](const Bytes&) { ++forwarded; };
     pinger.startPing(proxy.endpoint());
-    crowd.runFor(0.08);
+    // The first ping has reached the relay: its answer comes back during the second.
+    crowd.runUntil([&] { return forwarded > 0; });
 
     const double began = lockstep::realSeconds();
     pinger.startPing(proxy.endpoint());
@@ -228,6 +231,7 @@ TEST(Limits, OneAddressConnectsAndJoinsNoFasterThanItsLimits) {
     }};
 
     // Twenty at once from this address, and a second for the allowance to grow by two.
+    const double began = lockstep::realSeconds();
     std::vector<std::unique_ptr<wire::Host>> flood;
     for (int index = 0; index < 20; ++index) flood.push_back(wire::Host::connect(endpoint, 10'000));
     int connected = 0;
@@ -241,9 +245,11 @@ TEST(Limits, OneAddressConnectsAndJoinsNoFasterThanItsLimits) {
             host->flush();
         }
     };
+    crowd.runUntil([&] { return connected >= 6; });
     crowd.runFor(1);
     EXPECT_GE(connected, 6);
-    EXPECT_LE(connected, 9);
+    // The burst, two a second for the time that the flood has had, and one that the rounding may let through.
+    EXPECT_LE(connected, 6 + static_cast<int>(2 * (lockstep::realSeconds() - began)) + 1);
     flood.clear();
 
     // Joins of this address: three at once, then one a second. The other address has its own allowance.
@@ -344,7 +350,9 @@ TEST(Connections, OnlyTheAnswerToItsOwnDatagramTellsAClientThatTheRelayForgotIt)
     Bytes zeros = answer;
     std::fill(zeros.end() - 4, zeros.end(), 0);
     for (const auto& forged : {altered, zeros}) proxy.injectDown(forged);
-    crowd.runFor(0.3);
+    // The relay's answer to an event comes down the same way behind them, so they have been read once it is here.
+    player.client.raiseEvent(99, None, true, SendOptions::toActors({player.actor()}));
+    crowd.runUntil([&] { return !player.events.empty() || !player.client.inRoom(); });
     EXPECT_TRUE(player.client.inRoom()) << player.lastNews();
 
     proxy.injectDown(answer);
@@ -394,15 +402,22 @@ TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
         longestSilence = std::max(longestSilence, now - std::exchange(lastHeard, now));
         return false;
     };
-    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    // The proxy sees a datagram only when this loop runs, so a pause of the loop on a busy machine adds to a silence.
+    double lastLoop = lockstep::realSeconds();
+    double longestPause = 0;
+    Crowd crowd{.alsoUpdate = [&] {
+        const double now = lockstep::realSeconds();
+        longestPause = std::max(longestPause, now - std::exchange(lastLoop, now));
+        proxy.update();
+    }};
     auto& player = crowd.connect({.nameServer = proxy.endpoint()});
     ASSERT_EQ(player.lastNews(), "lobby");
     lastHeard = lockstep::realSeconds();
-    longestSilence = 0;
+    longestSilence = longestPause = 0;
     crowd.runFor(8);
     EXPECT_TRUE(player.client.isConnected());
     // Datagrams a quarter of a second apart; the transport's own pings alone left gaps of one to two and a half.
-    EXPECT_LT(longestSilence, 0.6);
+    EXPECT_LT(longestSilence, 0.6 + longestPause) << "the loop paused for " << longestPause << " s at most";
 }
 
 TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
@@ -460,15 +475,16 @@ TEST(Leaving, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnectsAgainMeanwhile)
     crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
 
     bool dropping = true;
-    proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && dropping; };
+    int dropped = 0;
+    proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && dropping && ++dropped > 0; };
     leaves.client.disconnect();
-    crowd.runFor(0.2);
+    // The first goodbye is lost on its way.
+    crowd.runUntil([&] { return dropped > 0; });
     leaves.client.connectToRegion(CloudRegionCode::eu, "1.0", "leaves");
     leaves.client.disconnect();
     dropping = false;
-    const double guard = lockstep::realSeconds() + 10;
-    crowd.runUntil([&] { return stays.client.room()->players.size() == 1 || lockstep::realSeconds() > guard; });
-    EXPECT_EQ(stays.client.room()->players.size(), 1u);
+    // The relay's silence limit, which would tell too, is beyond the wait's guard.
+    crowd.runUntil([&] { return stays.client.room()->players.size() == 1; });
 }
 
 /// Connections that complete the handshake and then say nothing, all from 127.0.0.1.
@@ -550,10 +566,11 @@ TEST(Log, TellsOfEachConnectionRoomAndDisconnectionWithItsCauseButNeverARoomName
 
 TEST(Log, IsQuietOnRequest) {
     const support::LogCapture log;
-    const RelayServerThread server({.bind = freePort, .logEvents = false});
-    Crowd crowd;
-    crowd.enter(crowd.connect({server.endpoint()}, "nick"), "room").client.disconnect();
-    crowd.runFor(0.2);
+    RelayServer server({.bind = freePort, .logEvents = false});
+    Crowd crowd{.alsoUpdate = [&] { server.poll(); }};
+    crowd.enter(crowd.connect({{"127.0.0.1", server.port()}}, "nick"), "room").client.disconnect();
+    // The relay has closed the room and the connection, which it would have told.
+    crowd.runUntil([&] { return server.clientCount() == 0 && server.roomCount() == 0; });
     EXPECT_THAT(log.lines(LogSeverity::Info), IsEmpty());
 }
 

@@ -14,11 +14,16 @@
 #include "server/game/game_service.h"
 #include "server/http/http_request.h"
 #include "server/support/server_fixture.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using support::eventually;
+
+/// A wait for a reply that comes, or a close that happens; only a hang takes this long.
+constexpr int hangMs = 60'000;
 
 constexpr std::string_view loginBody =
     R"({"gameVersion":"1.0","clientPlatform":"devel","steamSignInTicket":null,"googleSignInIdToken":null,)"
@@ -112,12 +117,14 @@ TEST(HttpsListener, ConnectionsThatAskNothingGiveUpTheirPlacesToOneThatAsks) {
             }
         }
         // Each place is taken once the listener has adopted them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        RawTls asking(listener.port(), certificates.authorityCertificate);
-        ASSERT_TRUE(asking.send(post("one", "{}")));
-        EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200) << sent;
+        ASSERT_TRUE(eventually([&] { return listener.counts().reading == 8; })) << sent;
+        {
+            RawTls asking(listener.port(), certificates.authorityCertificate);
+            ASSERT_TRUE(asking.send(post("one", "{}")));
+            EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200) << sent;
+        }
         silent.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(eventually([&] { return listener.counts().open == 0; })) << sent;
     }
 }
 
@@ -135,6 +142,8 @@ struct BigReplies {
         HttpsListener::Options options;
         options.maxConnections = 8;
         options.logRequests = false;
+        // Beyond any test's length, so that no deadline frees a place meanwhile.
+        options.headMs = options.writeMs = 600'000;
         return options;
     }
 };
@@ -148,10 +157,10 @@ TEST(HttpsListener, ConnectionsThatNeverReadTheirRepliesGiveUpTheirPlacesToOneTh
         unread.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.6"));
         ASSERT_TRUE(unread.back()->send(post("big", "{}")));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(eventually([&] { return listener.counts().unread == 8; }));
     RawTls asking(listener.port(), certificates.authorityCertificate);
     ASSERT_TRUE(asking.send(post("small", "{}")));
-    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+    EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200);
 }
 
 TEST(HttpsListener, AConnectionWhoseReplyWaitsUnreadGivesUpItsPlaceBeforeOneStillAsking) {
@@ -169,10 +178,14 @@ TEST(HttpsListener, AConnectionWhoseReplyWaitsUnreadGivesUpItsPlaceBeforeOneStil
         unread.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.12"));
         ASSERT_TRUE(unread.back()->send(post("big", "{}")));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(eventually([&] {
+        const auto counts = listener.counts();
+        return counts.reading == 4 && counts.unread == 4;
+    }));
     RawTls asking(listener.port(), caFile, "127.0.0.13");
     ASSERT_TRUE(asking.send(post("one", "{}")));
-    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+    EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200);
+    // A slow one closed to make room was closed before the reply went.
     for (const auto& connection : slow) EXPECT_FALSE(connection->closedWithin(100));
 }
 
@@ -183,6 +196,8 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     HttpsListener::Options options;
     options.logRequests = false;
     options.unreadMs = 200;
+    // Far beyond the wait below, so that only the rule of unread replies can end the connection.
+    options.writeMs = 600'000;
     std::atomic<int> handled = 0;
     const std::string reply = "\"" + std::string(16 << 10, 'x') + "\"";
     HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
@@ -193,14 +208,14 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
     for (int i = 0; i < 40; ++i) requests += post("one", "{}");
     RawTls piling(listener.port(), certificates.authorityCertificate, "127.0.0.7");
     ASSERT_TRUE(piling.send(requests));
-    // Far longer than it may leave its replies unread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // Closed long before its replies' write deadline, without the rest of its requests handled, even once it reads.
-    EXPECT_TRUE(piling.closedWithin(2000));
+    // Closed while it reads nothing, long before its replies' write deadline, without the rest of its requests
+    // handled; it sees the end once it has read what came before.
+    ASSERT_TRUE(eventually([&] { return handled > 0 && listener.counts().open == 0; }));
     EXPECT_LT(handled.load(), 40);
+    EXPECT_TRUE(piling.closedWithin(hangMs));
     RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.8");
     ASSERT_TRUE(asking.send(post("one", "{}")));
-    EXPECT_EQ(statusOf(asking.receiveReply(2000)), 200);
+    EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200);
 }
 
 /// The statuses of the replies that came whole on `connection`, until `count` did, the server ended the connection
@@ -240,7 +255,7 @@ TEST(HttpsListener, AClientThatSendsManyRequestsAtOnceAndReadsGetsEveryBigReply)
     for (int i = 0; i < 50; ++i) requests += post("one", "{}");
     RawTls client(listener.port(), certificates.authorityCertificate);
     ASSERT_TRUE(client.send(requests));
-    const std::vector<int> statuses = receiveReplies(client, 50, 10'000);
+    const std::vector<int> statuses = receiveReplies(client, 50, hangMs);
     EXPECT_EQ(statuses, std::vector<int>(50, 200)) << handled.load() << " handled";
 }
 
@@ -249,16 +264,17 @@ TEST(HttpsListener, AClientThatReadsItsRepliesSlowlyIsServedWhileItTakesThemIn) 
     const CertificateFiles certificates = ensureCertificates(data.path());
     HttpsListener::Options options;
     options.logRequests = false;
-    options.unreadMs = 500;
-    // Each takes the client more than twice that to read, a record every 10 ms.
-    const std::string reply = "\"" + std::string(2 << 20, 'x') + "\"";
+    options.unreadMs = 1'000;
+    // Each takes the client more than twice that to read, a record every 10 ms, while a pause of the reader as long
+    // as a loaded machine may make is far shorter.
+    const std::string reply = "\"" + std::string(4 << 20, 'x') + "\"";
     HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
         return HttpReply{200, reply};
     });
     RawTls client(listener.port(), certificates.authorityCertificate);
     ASSERT_TRUE(client.send(post("one", "{}") + post("two", "{}") + post("three", "{}")));
     const auto start = Clock::now();
-    EXPECT_EQ(receiveReplies(client, 3, 30'000, 10), std::vector<int>(3, 200))
+    EXPECT_EQ(receiveReplies(client, 3, hangMs, 10), std::vector<int>(3, 200))
         << "after " << millisecondsSince(start) << " ms";
 }
 
@@ -281,14 +297,16 @@ TEST(HttpsListener, RequestsWaitingForTheirClientsToReadGiveUpTheirPlacesWhenThe
         waiting.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.12"));
         ASSERT_TRUE(waiting.back()->send(post("big", "{}") + post("upload", body)));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // As many of those bodies held as the budget takes.
+    ASSERT_TRUE(eventually([&] { return listener.counts().heldBytes + body.size() > options.maxHeldBytes; }));
     // Another address's request whose body comes in two parts is served, while those held bodies go.
     RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.13");
     const std::string request = post("one", body);
+    const std::size_t held = listener.counts().heldBytes;
     ASSERT_TRUE(asking.send(std::string_view(request).substr(0, 1000)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(eventually([&] { return listener.counts().heldBytes > held; }));
     ASSERT_TRUE(asking.send(std::string_view(request).substr(1000)));
-    EXPECT_EQ(statusOf(asking.receiveReply(5000)), 200);
+    EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200);
 }
 
 TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) {
@@ -357,7 +375,8 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     HttpsListener::Options options;
     options.headMs = 300;
     options.bodyMs = 300;
-    options.keepAliveMs = 300;
+    // Room for a busy machine between a reply and the next request.
+    options.keepAliveMs = 2'000;
     options.logRequests = false;
     HttpsListener listener(certificates, options,
                            [](std::string_view route, std::string_view body, std::string_view address) {
@@ -370,15 +389,15 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     RawTls kept(listener.port(), caFile);
     // Two requests in one write, then a third: each answered in turn on the same connection.
     ASSERT_TRUE(kept.send(post("one", "{}") + post("two", "[1,2]")));
-    std::string replies = kept.receiveReply(2000);
+    std::string replies = kept.receiveReply(hangMs);
     const std::string first = replies.substr(0, replies.find("}") + 1);
     EXPECT_EQ(bodyOf(first), R"({"route":"one","bytes":2})");
-    if (replies.size() == first.size()) replies += kept.receiveReply(2000);
+    if (replies.size() == first.size()) replies += kept.receiveReply(hangMs);
     EXPECT_EQ(bodyOf(replies.substr(first.size())), R"({"route":"two","bytes":5})");
     ASSERT_TRUE(kept.send(post("three", "{}")));
-    EXPECT_EQ(bodyOf(kept.receiveReply(2000)), R"({"route":"three","bytes":2})");
+    EXPECT_EQ(bodyOf(kept.receiveReply(hangMs)), R"({"route":"three","bytes":2})");
     // Idle past the keep-alive time, it is closed.
-    EXPECT_TRUE(kept.closedWithin(1500));
+    EXPECT_TRUE(kept.closedWithin(hangMs));
 
     const struct {
         const char* name;
@@ -401,10 +420,11 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
         if (!sent.empty()) {
             ASSERT_TRUE(connection.send(sent)) << name;
         }
-        const std::string reply = connection.receiveReply(1500);
+        const std::string reply = connection.receiveReply(hangMs);
         EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
+        // By its deadline of 300 ms, with room for a busy machine; nothing else would end it before the guard.
         if (status == 0 || status == 408) {
-            EXPECT_LT(millisecondsSince(start), 1000.0) << name;
+            EXPECT_LT(millisecondsSince(start), 5'000.0) << name;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "core/json/json.h"
 #include "server/content/game_content.h"
 #include "server/support/server_fixture.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
@@ -64,13 +65,16 @@ std::vector<std::uint8_t> frame(std::string_view meta, std::string_view replayId
     return bytes;
 }
 
-JsonList featured(GameClient& client) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const JsonNode listed = client.action("list-featured-replays", {}).json();
-        if (!at(listed, "replays").asList()->empty()) return *at(listed, "replays").asList();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+/// Asks every 20 ms until at least `count` are listed, the uploads being stored on a thread of their own.
+JsonList featured(GameClient& client, std::size_t count = 1) {
+    JsonList listed;
+    support::eventually(
+        [&] {
+            listed = *at(client.action("list-featured-replays", {}).json(), "replays").asList();
+            return listed.size() >= count;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(20));
+    return listed;
 }
 
 TEST(ReplaySink, StoresAnUploadThatIsListedAndFetchedBack) {
@@ -160,7 +164,8 @@ TEST(ReplaySink, SilentConnectionsFromOneAddressLeaveUploadsTheirPlaces) {
     const Bytes gzipped = GZip::compress(std::vector<std::uint8_t>(100, 3));
     EXPECT_TRUE(upload(*fixture.server, frame("v1.0\ndevel\nPL/foundry", replayId, client.sessionToken, gzipped)));
     EXPECT_EQ(featured(client).size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Before the silent ones' handshake deadline of 10 s would have freed the places anyway.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     // Beyond its few places, the silent address's connections were closed at once.
     const auto closed = std::ranges::count_if(silent, [](int socket) { return closedByServer(socket, 0); });
     EXPECT_GE(closed, 70 - std::ptrdiff_t(ReplaySink::maxUploadsPerAddress));
@@ -183,8 +188,7 @@ TEST(ReplaySink, AnotherPlayerCannotReplaceAStoredReplay) {
     // The second upload ran once a third one, sent after it, is stored.
     const std::string later = "2f0e0d0c-0b0a-4908-8706-050403020100";
     ASSERT_TRUE(upload(*fixture.server, frame(meta, later, other.sessionToken, original)));
-    for (int attempt = 0; attempt < 200 && featured(owner).size() < 2; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(featured(owner, 2).size(), 2u);
     const JsonNode found = owner.action("get-featured-replay", {{"id", replayId}}).json();
     EXPECT_EQ(Base64::decode(textAt(found, "data")), original);
     for (const JsonNode& entry : featured(owner)) {
@@ -213,15 +217,11 @@ TEST(ReplaySink, RefusesHeadersOutOfBounds) {
     for (const auto* bytes : malformed) EXPECT_TRUE(upload(*fixture.server, *bytes));
     // A well-formed one after them is stored, so they were read and dropped.
     ASSERT_TRUE(upload(*fixture.server, frame("", client.userId, client.sessionToken, gzipped)));
-    const JsonList replays = [&] {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const auto data = client.action("get-featured-replay", {{"id", client.userId}}).json();
-            if (textAt(data, "type") == "found") return JsonList{data};
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return JsonList{};
-    }();
-    ASSERT_EQ(replays.size(), 1u);
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            return textAt(client.action("get-featured-replay", {{"id", client.userId}}).json(), "type") == "found";
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(20)));
     EXPECT_EQ(textAt(client.action("get-featured-replay", {{"id", otherId}}).json(), "type"), "notFound");
     // Without a game mode and map it is kept but not featured.
     EXPECT_EQ(Json::Serialize(client.action("list-featured-replays", {}).json()), R"({"replays":[]})");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "server/support/server_fixture.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST(TlsListener, EveryPlaceHeldByQuietConnectionsStillLetsAnotherIn) {
     for (int i = 0; i < 4; ++i)
         quiet.push_back(
             std::make_unique<RawTls>(echo.listener.port(), echo.certificates.authorityCertificate, "127.0.0.3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(support::eventually([&] { return echo.listener.placesHeld() == 4; }));
     EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
     // The first of them read nothing for longest and gave up its place.
     EXPECT_TRUE(quiet.front()->closedWithin(2000));

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include "server/witness/witness_listener.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using support::eventually;
 
 constexpr std::string_view secret = "a secret of the relays and the server";
 
@@ -46,14 +48,6 @@ struct Heard {
         return records.size();
     }
 };
-
-bool waitFor(const std::function<bool()>& condition) {
-    for (const auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 /// A raw connection to the listener, as anyone who reaches its port can open.
 struct RawConnection {
@@ -108,16 +102,18 @@ TEST(WitnessChannel, ARelayHandsTheServerItsRecordsSignedAndTheLatestOfARoomWait
     const int port = listener->port();
     corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(port)}, std::string(secret));
     sender.send(sample("first", 95));
-    ASSERT_TRUE(waitFor([&] { return heard.count() == 1; }));
+    ASSERT_TRUE(eventually([&] { return heard.count() == 1; }));
     EXPECT_EQ(heard.records[0], sample("first", 95));
 
     // The server restarts: what the relay saw meanwhile reaches it once it is back, the newest of each room.
     listener.reset();
+    const auto failures = sender.failures();
     sender.send(sample("second", 40));
     sender.send(sample("second", 70));
-    std::this_thread::sleep_for(200ms);
+    // It has found the server gone, and tried again while it was away.
+    ASSERT_TRUE(eventually([&] { return sender.failures() >= failures + 2; }));
     listener = std::make_unique<WitnessListener>("127.0.0.1", port, std::string(secret), heard.hear());
-    ASSERT_TRUE(waitFor([&] { return heard.count() == 2; }));
+    ASSERT_TRUE(eventually([&] { return heard.count() == 2; }));
     EXPECT_EQ(heard.records[1], sample("second", 70));
 }
 
@@ -126,7 +122,8 @@ TEST(WitnessChannel, ARecordSignedWithAnotherSecretIsNeverTaken) {
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
     corvex::WitnessSender forger({"127.0.0.1", std::uint16_t(listener.port())}, "a secret that a player guessed");
     forger.send(sample("forged", 95));
-    std::this_thread::sleep_for(1500ms);
+    // The server has read its frame and ended the connection.
+    ASSERT_TRUE(eventually([&] { return forger.failures() > 0; }));
     EXPECT_EQ(heard.count(), 0u);
     EXPECT_EQ(forger.taken(), 0u);
 
@@ -165,8 +162,9 @@ TEST(WitnessChannel, ConnectionsThatTrickleBytesHoldNoPlaceFromTheRelayPastTheFi
         loris.push_back(std::make_unique<RawConnection>(listener.port()));
     corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
     sender.send(sample("real", 95));
-    // A byte a second from each, of a frame that never ends: well within the bound on each read, never a record.
-    const auto until = std::chrono::steady_clock::now() + 25s;
+    // A byte a second from each, of a frame that never ends: well within the bound on each read, never a record. The
+    // listener lets them go after its ten seconds for a first record; only a hang takes a minute.
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (heard.count() == 0 && std::chrono::steady_clock::now() < until) {
         for (auto& connection : loris) connection->send(lockstep::Bytes{0});
         std::this_thread::sleep_for(1s);

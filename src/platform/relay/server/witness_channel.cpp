@@ -130,6 +130,11 @@ std::uint64_t WitnessSender::taken() const {
     return taken_;
 }
 
+std::uint64_t WitnessSender::failures() const {
+    const std::lock_guard lock(mutex_);
+    return failures_;
+}
+
 void WitnessSender::run(const std::stop_token& stop) {
     std::string lastFailure;
     while (!stop.stop_requested()) {
@@ -142,6 +147,7 @@ void WitnessSender::run(const std::stop_token& stop) {
             logLine(LogSeverity::Warn, format("The witness channel to the game server is down: {0}", failure));
         lastFailure = failure;
         std::unique_lock lock(mutex_);
+        ++failures_;
         wake_.wait_for(lock, stop, std::chrono::duration<double>(retrySeconds), [] { return false; });
     }
 }

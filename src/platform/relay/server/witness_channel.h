@@ -50,6 +50,9 @@ public:
     void send(const WitnessedMatch& match);
     /// Records handed over and taken by the server, for tests and the log.
     std::uint64_t taken() const;
+    /// Connections that could not be made, or that ended other than by `stop` (the server away, or refusing a
+    /// frame), for tests and the log.
+    std::uint64_t failures() const;
 
 private:
     struct Waiting {
@@ -69,6 +72,7 @@ private:
     std::map<std::string, Waiting> waiting_;
     std::uint64_t nextSince_ = 0;
     std::uint64_t taken_ = 0;
+    std::uint64_t failures_ = 0;
     std::jthread thread_;
 };
 
