@@ -20,15 +20,17 @@ time since the game started). A state line comes whenever what it holds changes:
                starting weapon), "abilityReady", "held" (the input it holds: "move", "jump", "melee", "fire",
                "pickUp", "down", "up", "ability"), "x", "y" (its place in map units), "screenX", "screenY" (where it
                shows, in window pixels from the top left; null without a camera)}; lib/match_players.py reads them
-               for the walkers; the match's touch buttons that read the pointer themselves ("FireArea/Fire", "Jump")
+               for the walkers; "marks": the things of the world that no control may cover where they show, such as
+               a tutorial's arrow ("goal") and its target ("target"), as {"name", "x", "y", "width", "height"} in
+               window pixels; the match's touch buttons that read the pointer themselves ("FireArea/Fire", "Jump")
                are among the controls while they show
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came,
     frames: drawn while it travelled, longestGap: the longest stretch of it in seconds with no frame drawn}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
-    flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, 0 to 1, or null)} or null}: a
-    drawn frame of one colour all over, written at once
+    flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, or that of a match's finish
+    screen as the player leaves it, 0 to 1, or null)} or null}: a drawn frame of one colour all over, written at once
 
 A NAME picks the control (or label) whose path is NAME or ends in "/NAME", the last of several, which is the topmost:
 "PlayArea/Play" is the main screen's PLAY. Copies of one template share a path: NAME=TEXT picks, among those, the one
@@ -62,6 +64,12 @@ was, so that `wait` reads only the events that came after the last one it matche
                                          whole channel where that is longer, at a stretch: a line each, "FRAME ROUTE GAP
                                          FRAMES" (their answer's frame, the longest stretch, the frames drawn
                                          meanwhile); then the longest of all, the bound and the mean frame
+    channel.py FILE covered [OFFSET] [--steps N,...]
+                                         each state since the mark (or the byte OFFSET), in the match tutorial's steps
+                                         N (all without --steps), in which a control covers part of a mark of the
+                                         match while it is played: a line each, "FRAME STEP MARK CONTROL" with their rectangles
+                                         ("NAME@X,Y,WxH"); the movement stick's zone
+                                         (MoveArea), which draws nothing until a thumb lands in it, is left out
     channel.py FILE room NAME [--timeout S] [--settle S]
         once the panel NAME shows and stays as find's control does (within 10 s by default): its height and the
         tallest stretch of it, in pixels, that holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
@@ -303,6 +311,25 @@ def uncovered(line):
     return shade < 0.95 and line["spread"] / (1 - shade) <= 2 * FLAT_SPREAD
 
 
+def overlap(a, b):
+    """Whether two rectangles of the window share more than their edges."""
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and a["y"] < b["y"] + b["height"]
+            and b["y"] < a["y"] + a["height"])
+
+
+# The movement stick's zone: a press anywhere in it places the stick, which is drawn only while a thumb holds it.
+UNDRAWN_CONTROLS = ("MoveArea",)
+
+
+def covered(line):
+    """The marks of the match that a control covers part of in this state, while the match is played (its finish
+    window covers all once it ends): (mark, control) pairs."""
+    match = line.get("match") or {}
+    marks = match.get("marks") or [] if match.get("state") == "playing" else []
+    controls = [c for c in line.get("controls") or [] if not c["name"].endswith(UNDRAWN_CONTROLS)]
+    return [(m, c) for m in marks for c in controls if m["width"] > 0 and m["height"] > 0 and overlap(m, c)]
+
+
 def room(panel, state):
     """The tallest stretch of the panel, top to bottom, that no label or control inside it reaches."""
     top, bottom = panel["y"], panel["y"] + panel["height"]
@@ -361,6 +388,21 @@ def main(argv):
             if matches(line, "flatFrame", {}) and uncovered(line):
                 cover = line.get("cover") or {}
                 print(line["frame"], line["brightness"], cover.get("scene"), cover.get("shade"))
+        return 0
+    if command == "covered":
+        steps = None
+        if "--steps" in args:
+            at = args.index("--steps")
+            steps = {int(step) for step in args[at + 1].split(",")}
+            args = args[:at] + args[at + 2:]
+        offset = int(args[0]) if args else channel.mark()
+        rect = lambda r: "%s@%d,%d,%dx%d" % (r["name"], r["x"], r["y"], r["width"], r["height"])
+        for line, _ in channel.lines_from(offset, b'"marks":[{'):
+            step = ((line.get("match") or {}).get("tutorialStep") or {}).get("step")
+            if line.get("type") != "state" or (steps is not None and step not in steps):
+                continue
+            for mark, control in covered(line):
+                print(line["frame"], step if step is not None else "-", rect(mark), rect(control))
         return 0
     if command == "undrawn":
         # A machine that draws every frame slowly (a software renderer under load) is no stall, nor is one frame of it

@@ -377,7 +377,8 @@ mean_brightness() { convert "$out/$1.png" -colorspace gray -format '%[fx:round(m
 # enemy in the window shows and enemy_map_x, enemy_map_y to its place in whole units (all four empty for none: one
 # beyond the window's edge is not in sight), rival_x, rival_y to the place of the nearest living enemy, in sight or not
 # (empty for none); aim_x, aim_y to where the character's crosshair shows (empty for none); knockouts to how often the
-# enemies have been knocked out in the match; starting_weapon and ability_ready to 1 or 0, and held to the input the
+# enemies have been knocked out in the match; target_x, target_y to where the centre of the first target among the
+# match's marks shows (empty for none); starting_weapon and ability_ready to 1 or 0, and held to the input the
 # character holds, comma-separated ("-" for none; all three empty while it is dead or unseen). With --turn, in the
 # same look, turn_ends to how many matches the channel has seen end and turn_state to the match tutorial's step
 # ("started N", "ended N", or empty).
@@ -410,6 +411,8 @@ look() {
     read -r _ knockouts <<< "$(grep -m1 '^knockouts' <<< "$found")"
     read -r _ aim_x aim_y <<< "$(grep -m1 '^aim' <<< "$found")"
     [ "$aim_x" != - ] || aim_x= aim_y=
+    read -r _ target_x target_y <<< "$(grep -m1 '^target' <<< "$found")"
+    [ "$target_x" != - ] || target_x= target_y=
     return 0
 }
 
@@ -443,8 +446,9 @@ intro_turn() {
     last=$x
     [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
     # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
-    # Not where it stands on purpose: at the rack before the weapon is handed over, or on the outpost.
-    if [ "$still" -ge 4 ] && ! [[ $state =~ ^(ended 5|started 6|started 8)$ ]]; then
+    # Not where it stands on purpose: before the target while it shoots, at the rack before the weapon is handed over,
+    # or on the outpost.
+    if [ "$still" -ge 4 ] && ! [[ $state =~ ^(started 5|ended 5|started 6|started 8)$ ]]; then
         xdotool keyup a d s w space
         sleep 0.2
         xdotool keydown d key space
@@ -486,11 +490,23 @@ intro_turn() {
         fi
         ;;
     "started 5")
-        # The target bars the way at 55: up to the arrow before it, shoot it straight ahead, then try to walk on.
+        # The target holds the way shut at 55, high on its shutter: up to the arrow before it, then the right stick
+        # dragged from its centre towards the target where the channel shows it (ahead and up before it shows) and let
+        # go, as a thumb shoots, and on.
         [ -z "$x" ] || [ "$x" -lt 53 ] && hold d 0.3
         look
-        xdotool mousemove --window "$window" $((${me_x:-640} + 400)) "${me_y:-345}"
-        for _ in 1 2 3 4 5; do xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.3; done
+        local stick fire_x fire_y drag_x drag_y dx=1 dy=-3
+        [ -n "$target_x" ] && [ -n "$me_x" ] && dx=$((target_x - me_x)) dy=$((target_y - me_y))
+        if stick=$(channel_read find FireArea/Fire --timeout 2 --settle 0); then
+            read -r fire_x fire_y <<< "$stick"
+            read -r drag_x drag_y <<< "$(awk -v dx="$dx" -v dy="$dy" -v x="$fire_x" -v y="$fire_y" 'BEGIN {
+                d = sqrt(dx * dx + dy * dy); if (d == 0) { dx = 1; dy = -3; d = sqrt(10) }
+                printf "%d %d\n", x + 60 * dx / d, y + 60 * dy / d }')"
+            for _ in 1 2 3 4 5; do
+                xdotool mousemove --window "$window" "$fire_x" "$fire_y" mousedown 1 sleep 0.05 \
+                    mousemove --window "$window" "$drag_x" "$drag_y" sleep 0.15 mouseup 1 sleep 0.25
+            done
+        fi
         hold d 0.4
         ;;
     "started 6")

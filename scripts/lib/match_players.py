@@ -10,7 +10,8 @@ holds, comma-separated ("-" for none), and "aim SCREEN_X SCREEN_Y" for where its
 ("aim - -" while it shows none); then "enemy SCREEN_X SCREEN_Y X Y" for each living enemy, nearest first, only those
 inside a window of WIDTH by HEIGHT when they are given; "rival X Y" for the nearest living enemy, in sight or not
 ("rival - -" for none); "knockouts N", how often the enemies, living or not, seen or not, have been knocked out in the
-match; then "player NAME LOCAL PRESENT ALIVE" (1 or 0 each) for every character.
+match; "target SCREEN_X SCREEN_Y" for the centre of the first target of the match's marks that shows ("target - -" for
+none); then "player NAME LOCAL PRESENT ALIVE" (1 or 0 each) for every character.
 """
 import os
 import sys
@@ -43,6 +44,10 @@ def main(path, width=None, height=None, with_turn=False):
         print("enemy", enemy["screenX"], enemy["screenY"], enemy["x"], enemy["y"])
     print("rival", *((living[0]["x"], living[0]["y"]) if living else ("-", "-")))
     print("knockouts", sum(p.get("deaths", 0) for p in players if p["enemy"]))
+    marks = (state.get("match") or {}).get("marks") or []
+    target = next((m for m in marks if m["name"] == "target"), None)
+    print("target", *((target["x"] + target["width"] // 2, target["y"] + target["height"] // 2) if target
+                      else ("-", "-")))
     for player in players:
         print("player", player["name"].replace(" ", "_") or "-",
               *(int(bool(player[key])) for key in ("local", "present", "alive")))

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/match/controller/game_controller.h"
 #include "menus/widgets/tutorial_click_button.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "toolkit/diagnostics/test_channel.h"
@@ -58,14 +59,21 @@ JsonNode menuState(const MainEntryPoint::Init& controller) {
     });
 }
 
-/// The alpha of the menu's shade in the active scene, when it is the main scene.
+/// The alpha of the menu's shade in the active scene when it is the main scene, else of the shade that a match's finish
+/// screen fades in as the player leaves it.
 Option<float> shadeNow() {
     const Handle<Scene> scene = SceneManager::activeScene();
     if (!scene) return None;
     const auto entry = SceneExts::findComponentOnRootSceneNodes<MainEntryPoint>(*scene);
-    const auto transitions = entry.isRight() ? entry.unsafeGetRight()->screenTransitions : nullptr;
-    if (!transitions || !transitions->transitionImage) return None;
-    return some(transitions->transitionImage->color().a);
+    if (entry.isRight()) {
+        const auto transitions = entry.unsafeGetRight()->screenTransitions;
+        if (!transitions || !transitions->transitionImage) return None;
+        return some(transitions->transitionImage->color().a);
+    }
+    const auto match = game::GameController::instance();
+    const auto exit = match ? match->exitShade : nullptr;
+    if (!exit || !exit->image) return None;
+    return some(exit->image->color().a);
 }
 
 /// The shade of the last two frames: its colour reaches the picture up to two frames after it is set.
@@ -74,8 +82,8 @@ std::array<Option<float>, 2>& recentShades() {
     return shades;
 }
 
-/// The active scene's path and the highest alpha that the menu's shade had over this frame and the two before, null
-/// outside the main scene.
+/// The active scene's path and the highest alpha that the shade over it (`shadeNow`) had over this frame and the two
+/// before, null where there is none.
 JsonNode coverNow() {
     const Handle<Scene> scene = SceneManager::activeScene();
     if (!scene) return JsonNode();

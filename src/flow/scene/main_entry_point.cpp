@@ -70,6 +70,11 @@ bool& MainEntryPoint::shouldStartNewSession() {
     return value;
 }
 
+bool& MainEntryPoint::entersFromMatch() {
+    static bool value = false;
+    return value;
+}
+
 MainEntryPoint::MainEntryPoint() = default;
 MainEntryPoint::~MainEntryPoint() = default;
 
@@ -89,6 +94,9 @@ void MainEntryPoint::onDestroy() {
 void MainEntryPoint::start() {
     startedAt_ = std::chrono::steady_clock::now();
     Debug::log(format("{0} Start", "MainEntryPoint"));
+    // From its first frame, so that no frame shows the scene bare between the match's shade and its own.
+    startedUnderShade_ = std::exchange(entersFromMatch(), false) && screenTransitions.get();
+    if (startedUnderShade_) screenTransitions->setAlpha(1);
     auto& initializer = online::Initializer::instance();
     current() = Handle<MainEntryPoint>(this);
     startReplayShortcutWatcher();
@@ -200,7 +208,10 @@ void MainEntryPoint::afterLogin(const LoggedInSessionPtr& session) {
             started();
             return;
         }
-        const auto routine = screenTransitions->doTransition(shade, ScreenTransitions::TransitionType::ShadeInOut);
+        // Under a match's shade already, only the fade out is left.
+        const auto routine =
+            screenTransitions->doTransition(shade, startedUnderShade_ ? ScreenTransitions::TransitionType::ShadeOut
+                                                                      : ScreenTransitions::TransitionType::ShadeInOut);
         if (routine->finished()) {
             started();
         } else {
@@ -298,6 +309,7 @@ MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished 
             sceneLog().debug("game finished future completed");
             if (corvex::RelayClient* relay = game::CorvexClient::current(); relay && relay->isConnected())
                 relay->disconnect();
+            entersFromMatch() = true;
             SceneManager::loadScene(SCENE_NAME.name);
         });
     });

@@ -85,6 +85,11 @@ public:
     /// Set when the application came back after a long pause while no main scene existed; the menu's next start
     /// restarts the game.
     static bool& shouldStartNewSession();
+    /// Set as a finished match gives way to the main scene: its finish screen faded its own shade in over itself, so
+    /// the scene that follows starts under its shade at the fullest and fades it out over what it shows first.
+    static bool& entersFromMatch();
+    /// Whether this scene started under the shade that a finished match left.
+    bool startedUnderShade() const { return startedUnderShade_; }
     /// A pause longer than this restarts the game.
     static constexpr double longPauseMinutes = 15;
 
@@ -139,6 +144,7 @@ private:
     std::unique_ptr<Init> controller_;
     RxRef<bool> appPaused_{false};
     std::chrono::steady_clock::time_point startedAt_;
+    bool startedUnderShade_ = false;
     /// Tells late login replies that the component is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

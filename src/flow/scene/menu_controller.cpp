@@ -398,6 +398,9 @@ void MainEntryPoint::Init::start() {
     if (const auto* error = dynamic_cast<const IPendingError*>(action.get())) {
         playMusic();
         processPendingError(*error);
+        // The error screen shows at once; the shade that the match left lifts off it.
+        if (backing && backing->startedUnderShade() && backing->screenTransitions)
+            (void)backing->screenTransitions->doTransition({}, ScreenTransitions::TransitionType::ShadeOut);
     } else if (const auto* rewards = dynamic_cast<const IPendingRewards*>(action.get())) {
         playMusic();
         processPendingRewards(*rewards).onComplete([this, alive = std::weak_ptr<bool>(alive_)](const Unit&) {

@@ -3,7 +3,7 @@
 #include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
 #include "toolkit/async/async.h"
-#include "toolkit/async/waits.h"
+#include "toolkit/async/fade_steps.h"
 
 namespace menus {
 namespace {
@@ -44,17 +44,6 @@ private:
 };
 
 Routine nothing() { co_return; }
-
-/// One fade: once a frame, `act` gets the elapsed fraction of `duration` (0 to 1). It ends in the frame of its last
-/// step, at 1, so that what follows (the action, the other fade) runs in that same frame: a frame between them would
-/// hold the full shade alone on the screen for as long as the action takes.
-Routine fadeSteps(qel::lib::Duration duration, std::function<void(qel::lib::Percentage)> act) {
-    for (const qel::lib::Percentage progress : FrameRoutineInterval(duration, TimeScale::Kestrum, true)) {
-        act(progress);
-        if (progress.value() >= 1 || duration.seconds() <= 0) co_return;
-        co_yield nextFrame;
-    }
-}
 
 } // namespace
 
@@ -119,8 +108,11 @@ Routine ScreenTransitions::transition(Handle<ScreenTransitions> self, std::share
     // Each fade lasts the component's duration; a component gone with its scene fades no more.
     const auto fade = [self](bool in) {
         const auto duration = self.get() ? self->screensTransitionDuration : qel::lib::Duration(0);
-        return fadeSteps(duration, [self, in](qel::lib::Percentage p) {
-            if (auto* transitions = self.get()) transitions->setAlpha(in ? p.value() : 1 - p.value());
+        // Each ends in the frame of its last step, so that what follows (the action, the other fade) runs in that
+        // same frame: a frame between them would hold the full shade alone on the screen for as long as the action
+        // takes.
+        return fadeSteps(duration, [self, in](float progress) {
+            if (auto* transitions = self.get()) transitions->setAlpha(in ? progress : 1 - progress);
         });
     };
     if (has(type, TransitionType::ShadeIn)) {

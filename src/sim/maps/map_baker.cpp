@@ -176,7 +176,10 @@ private:
     }
 
     void addBody(const MapObject& object) {
-        AnchorableBodyData& body = extras_.anchorableBodies.emplace_back(read<AnchorableBodyData>(object));
+        AnchorableBodyData& body =
+            extras_.anchorableBodies.emplace_back(read<AnchorableBodyData>(object, {"onDestroyEffects"}));
+        // In the short form of a trigger's, such as a shutter opened when the body breaks.
+        if (settingsOf(object).find("onDestroyEffects")) body.onDestroyEffects = effectsOf(object, "onDestroyEffects");
         body.shape = shapeOf(object);
         body.rotation = Rotation(object.rotation);
     }

@@ -104,6 +104,27 @@ protected:
         return true;
     }
 
+    /// Each frame's shade of the main scene loaded after `before`, from its first frame until `done` and the end of
+    /// its transition.
+    std::vector<float> shadesOfTheReload(const Handle<MainEntryPoint>& before, const std::function<bool()>& done) {
+        std::vector<float> shades;
+        stepUntil([&] {
+            const Handle<MainEntryPoint> now = testing::mainSceneObject();
+            const ScreenTransitions* transitions = now.get() && now != before ? now->screenTransitions.get() : nullptr;
+            if (transitions) shades.push_back(transitions->transitionImage->color().a);
+            return transitions && done() && !transitions->inTransition();
+        });
+        return shades;
+    }
+    /// The scene came up under the shade at its fullest, as the match's finish screen left its own, and faded it out
+    /// over what it shows first, with no frame of it bare before.
+    static void expectAFadeOutFromTheFullest(const std::vector<float>& shades) {
+        ASSERT_GE(shades.size(), 2u);
+        EXPECT_FLOAT_EQ(shades.front(), 0.9f) << ::testing::PrintToString(shades);
+        EXPECT_TRUE(std::ranges::is_sorted(shades, std::greater<>())) << ::testing::PrintToString(shades);
+        EXPECT_FLOAT_EQ(shades.back(), 0);
+    }
+
     /// The main scene of `before` is gone and the one loaded after it has started its menu.
     static bool reloaded(const Handle<MainEntryPoint>& before) {
         return !before.get() && testing::menuStarted() &&
@@ -171,7 +192,7 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
 
     program->resume();
-    stepUntil([&] { return reloaded(menu); });
+    expectAFadeOutFromTheFullest(shadesOfTheReload(menu, [&] { return reloaded(menu); }));
     EXPECT_EQ(activeType(), GameScreenType::MatchRewards) << "the reloaded menu read the rewards the reply left";
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "taken once";
     EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
@@ -189,7 +210,7 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
         return popup->node().activeInHierarchy() &&
                popup->messageText->text() == EventStreamHandling::matchReportWaitingText;
     };
-    stepUntil([&] { return reloaded(menu) && popupShowsTheWait(); });
+    expectAFadeOutFromTheFullest(shadesOfTheReload(menu, [&] { return reloaded(menu) && popupShowsTheWait(); }));
     EXPECT_EQ(activeType(), GameScreenType::Main);
     EXPECT_TRUE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
 

@@ -2,6 +2,7 @@
 
 #include "flow/base.h"
 #include "flow/registration.h"
+#include "game/match/hud/exit_shade.h"
 #include "game/support/game_test.h"
 
 namespace flow {
@@ -78,6 +79,24 @@ TEST_F(ScreenTransitionsTest, TheMenusShadeNeverHoldsAFlatFrame) {
     // A menu that starts under the shade, after a scene load, shows what it draws from its first frame on.
     shade->setAlpha(1);
     EXPECT_LT(shown(), 0.95f);
+}
+
+// A match's finish screen fades its own shade in as the player leaves it, and the menu that follows comes up under its
+// shade at the fullest: the two must be one colour at one depth, or the hand-over shows as a step between two frames.
+TEST_F(ScreenTransitionsTest, TheMatchsExitShadeEndsWhereTheMenusShadeBegins) {
+    const auto exit = spawn("{extends: templates/hud/exit_shade}")->getComponent<game::ExitShade>();
+    const auto menu = spawn("{extends: templates/menus/widgets/shade}")->getComponent<ScreenTransitions>();
+    bool left = false;
+    exit->fadeIn([&] { left = true; });
+    for (int i = 0; i < 60 && !left; ++i) step();
+    ASSERT_TRUE(left);
+    menu->setAlpha(1);
+    const Color last = exit->image->color(), first = menu->transitionImage->color();
+    EXPECT_FLOAT_EQ(last.r, first.r);
+    EXPECT_FLOAT_EQ(last.g, first.g);
+    EXPECT_FLOAT_EQ(last.b, first.b);
+    EXPECT_FLOAT_EQ(last.a, first.a);
+    EXPECT_EQ(exit->duration, menu->screensTransitionDuration) << "the fade out as long as the fade in";
 }
 
 TEST_F(ScreenTransitionsTest, OneTypeAloneFadesOnlyThatWay) {

@@ -65,18 +65,20 @@ TEST_F(RealMaps, OnlyListedPairsCanBePlayed) {
     EXPECT_THROW(BotMatch(content, {.map = "foundry", .bots = 9}), ArgumentException);
 }
 
-/// What a player does who follows the lessons of the intro: on to the right, over and through whatever is in the way.
+/// What a player does who follows the lessons of the intro: on to the right, over and through whatever is in the way,
+/// shooting where the touch controls' aim finds the target that holds the way shut, high over it.
 Input pupilInput(const Frame& f, const BakedMap& map) {
-    const FPVector2 at =
-        f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); })->transform2D.position;
+    const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+    const FPVector2 at = you.transform2D.position;
     const TutorialStep& step =
         map.extras->gameModes().tutorial.get().steps[f.Global().gameModeState.tutorial().currentStep];
     const bool waits = step.conquestOutpostActiveInThisStep && at.x > map.find("outpost")->position.x;
     const bool drops = at.x > 45 && at.x < 48 && at.y > 9.7_fp;
     const bool jumps = (drops || (at.x > 16 && at.x < 35)) && f.Number() % 10 < 8;
     const bool shoots = at.x > 50 && at.x < 56 && f.Number() % 4 < 2;
+    const AutoAim::Aim aim = shoots ? AutoAim::get(f, you, true, 20) : AutoAim::Aim{};
     const auto held = Button::fromHeld;
-    return Input(Input::packPlayData(waits ? MovementType::Still : MovementType::Right, TargetingDirection::Default), 0,
+    return Input(Input::packPlayData(waits ? MovementType::Still : MovementType::Right, aim.direction), aim.aim,
                  held(jumps), held(false), held(shoots), held(true), held(drops), held(false), held(false));
 }
 

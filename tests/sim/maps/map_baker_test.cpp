@@ -40,6 +40,7 @@ mirror:
   launchpads: [{base: [-29, 0], velocity: [5, 20]}]
   platforms: [{name: lift, span: [-9, -6, 9], deltaPosition: [2, 3]}]
   triggers: [{box: [-5, 0, -4, 2], onEnter: [{movingPlatform: {movingPlatformIndex: lift}}]}]
+  bodies: [{base: [-3, 0], size: [1, 1], onDestroyEffects: [{movingPlatform: {movingPlatformIndex: lift}}]}]
 )");
     const MapExtraData& extras = *map.extras;
     const SpawnPoint& twin = extras.spawnPoints.back();
@@ -49,6 +50,7 @@ mirror:
     EXPECT_EQ(extras.gameModes().captureTheFlag.get().flagB.flagSpawnPoint, FPVector2(25, 1.5_fp));
     EXPECT_EQ(extras.movingPlatforms[1].deltaPosition, FPVector2(-2, 3));
     EXPECT_EQ(extras.staticTriggers.data[1].onEnter.effects[0].movingPlatform.movingPlatformIndex, 1);
+    EXPECT_EQ(extras.anchorableBodies[1].onDestroyEffects.effects[0].movingPlatform.movingPlatformIndex, 1);
 
     // A contact names a collider by its index plus 1.
     const auto colliderId = [&](Kind kind, int index) { return map.all(kind)[index].colliderIndex.get() + 1; };

@@ -5,6 +5,7 @@
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/hud/exit_shade.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
@@ -77,10 +78,12 @@ public:
     Handle<ReplayControls> replayControls;
     /// A click anywhere takes the mouse again.
     Handle<vrk::UIClickForwarder> fullScreenClick;
+    /// Fades in over the finish screen as the player leaves it; without one the match leaves a frame later.
+    Handle<ExitShade> exitShade;
     QEL_FIELDS(assets, victoryScreen, canvas, errorText, soundDeathMatch, soundDeliverBombToEnemyBase,
                soundCaptureEnemyFlag, soundDeliverThePayload, soundTutorial, soundHarvest, soundTeamDeathMatch,
                soundConquest, soundOvertime, soundsCountdown, fireSound, killEffectsController, replayControls,
-               fullScreenClick)
+               fullScreenClick, exitShade)
 
     class Init;
 

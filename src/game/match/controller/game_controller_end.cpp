@@ -242,7 +242,8 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
         screen_.setValue(Screen::Victory);
     }
 
-    // The exit from the finish screen, then a frame to show the loading; without a screen, a frame after the match end.
+    // The exit from the finish screen, then the shade faded in over it, under which the menu comes up; without a
+    // screen, a frame after the match end.
     const auto matchEndTracker = std::make_shared<DisposableTracker>();
     matchEndTracker_ = matchEndTracker;
     Promise<Unit> exitClicked;
@@ -254,7 +255,11 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
             screen->hideExitGameAndShowLoading();
             Time::setTimeScale(1);
             shutdownSimulation();
-            vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
+            if (auto* shade = backing_->exitShade.get()) {
+                (void)shade->fadeIn([exitClicked] { exitClicked.tryComplete(Unit()); });
+            } else {
+                vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
+            }
         };
     };
     if (finishWindow_) {

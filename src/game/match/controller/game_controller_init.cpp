@@ -12,6 +12,7 @@
 #include "game/match/session/match_channel.h"
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
+#include "game/match/world/channel_mark.h"
 #include "game/sounds/sound_system.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/system/application.h"
@@ -300,7 +301,11 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
             crosshair = some(shown.unsafeGet().crosshair->position());
         return MatchChannel::playersOf(*f, localPlayerId_, front.get(), crosshair);
     });
-    tracker_.track([] { MatchChannel::watchPlayers({}); });
+    MatchChannel::watchMarks([front = camera_->camera()] { return ChannelMark::shownBy(front.get()); });
+    tracker_.track([] {
+        MatchChannel::watchPlayers({});
+        MatchChannel::watchMarks({});
+    });
     worldViews_ = std::make_unique<WorldViews>(worldViewsInit());
     worldViews_->wireEvents(
         *game_, {.localTeam = [this]() -> Option<Team> {

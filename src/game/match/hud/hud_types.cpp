@@ -1,6 +1,7 @@
 #include "game/match/hud/hud_types.h"
 
 #include "game/character/display/character_display.h"
+#include "game/match/hud/exit_shade.h"
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_hud.h"
@@ -23,7 +24,7 @@ void registerHudTypes() {
     registerObjectTypes<GameWindow, MiniMap, MiniMapMarker, KilledByScreen, StatusMessage>();
     registerObjectTypes<ui::Inventory, ConquestOutpostIcon, UIClickSound, TypeplateOpenWebLinks, BlurTexture>();
     registerObjectTypes<TeamScoreList, TeamScoreListItem, OldFinishedGameWindow, ReconnectingWindow, SettingsWindow,
-                        TutorialDialog, MatchHudParts>();
+                        TutorialDialog, MatchHudParts, ExitShade>();
 }
 
 } // namespace game

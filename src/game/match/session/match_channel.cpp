@@ -24,7 +24,7 @@ constexpr std::pair<InputButtons, const char*> heldButtons[] = {
 struct Shown {
     std::string state;
     JsonNode result, step;
-    std::function<JsonNode()> players;
+    std::function<JsonNode()> players, marks;
     /// Whether the part is read at each look.
     bool watched = false;
 };
@@ -39,7 +39,8 @@ JsonNode matchNow() {
     return JsonNode(JsonObject{{"state", JsonNode(now.state)},
                                {"result", now.result},
                                {"tutorialStep", now.step},
-                               {"players", now.players ? now.players() : JsonNode(JsonList{})}});
+                               {"players", now.players ? now.players() : JsonNode(JsonList{})},
+                               {"marks", now.marks ? now.marks() : JsonNode(JsonList{})}});
 }
 
 /// Read at each look, since the players move between the events.
@@ -93,6 +94,8 @@ void over() {
 }
 
 void watchPlayers(std::function<JsonNode()> read) { shown().players = std::move(read); }
+
+void watchMarks(std::function<JsonNode()> read) { shown().marks = std::move(read); }
 
 JsonNode playersOf(const Frame& f, QGuid localUser, const kestrum::Camera* camera, Option<Vector2> crosshair) {
     const Character* local = nullptr;

@@ -15,8 +15,9 @@ class Camera;
 /// The match as the test channel (`vrk::TestChannel`) reports it; nothing while the channel is closed. The state part
 /// "match" holds "state" ("loading", "playing" or "ended"), "result" ("Won", "Lost" or "Draw" once ended, else null),
 /// "tutorialStep" (the step of the match's tutorial as {"step": its index, "ended": whether it is done}, or null) and
-/// "players" (`playersOf`, read at each look while a match runs; empty before).
-/// The events are "matchLoading", "matchStarted", "tutorialStep" {"step", "ended"} and "matchEnded" {"result"}.
+/// "players" (`playersOf`, read at each look while a match runs; empty before) and "marks" (what `watchMarks` reads:
+/// the things of the world that a script checks no control covers, such as `ChannelMark`s; empty before). The events
+/// are "matchLoading", "matchStarted", "tutorialStep" {"step", "ended"} and "matchEnded" {"result"}.
 namespace game::MatchChannel {
 
 void loading();
@@ -29,6 +30,8 @@ void over();
 
 /// Reads the "players" at each look from now on; an empty reader stops, and the list is empty again.
 void watchPlayers(std::function<JsonNode()> read);
+/// Reads the "marks" at each look from now on; an empty reader stops, and the list is empty again.
+void watchMarks(std::function<JsonNode()> read);
 
 /// Each character of the frame, as {"name", "local": the player of `localUser`, "bot", "present": a connected player
 /// or a bot holds it, "enemy": an enemy of the local character (null without one), "alive", "health": its hit points,

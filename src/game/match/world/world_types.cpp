@@ -3,6 +3,7 @@
 #include "game/match/hud/match_windows.h"
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
+#include "game/match/world/channel_mark.h"
 #include "game/match/world/mode_objects.h"
 #include "game/match/world/team_components.h"
 #include "game/match/world/tutorial.h"
@@ -20,7 +21,7 @@ void registerWorldTypes() {
                         GameStaticBoxCollider2D, StaticColliderEffects, Rope>();
     registerObjectTypes<components::Mob, components::Turret>();
     registerObjectTypes<TutorialEffects, components::TutorialStep, TutorialControl, TutorialDialogHideEvent,
-                        TutorialGameModeEffects>();
+                        TutorialGameModeEffects, ChannelMark>();
 }
 
 } // namespace game

@@ -1,3 +1,4 @@
+#include "game/match/hud/exit_shade.h"
 #include "game/match/hud/game_window.h"
 #include "game/match/hud/hud_reactions.h"
 #include "game/match/hud/indicators_controller.h"
@@ -49,6 +50,48 @@ TEST(HudReactionTexts, FlagsAndScores) {
     EXPECT_EQ(HudReactions::scoredText(true, true), "You scored!");
     EXPECT_EQ(HudReactions::scoredText(false, true), "Your team scored!");
     EXPECT_EQ(HudReactions::scoredText(false, false), "Enemy team scored!");
+}
+
+// The shade over a finish screen as the player leaves it, frame by frame at 60 frames a second: it rises for its
+// quarter of a second to its fullest, where the picture still shows, and the exit goes on in that very frame, once
+// for each that asked; a long frame does not skip it, and the shade's scene may go meanwhile: the exit still goes on.
+TEST_F(HudComponentsTest, TheExitShadeRisesToItsFullestAndGoesOnInThatFrame) {
+    const auto shade = spawn("{extends: templates/hud/exit_shade}")->getComponent<ExitShade>();
+    const auto alpha = [&shade] { return shade->image->color().a; };
+    EXPECT_FLOAT_EQ(alpha(), 0);
+    std::vector<float> frames;
+    std::vector<std::pair<std::string, std::size_t>> exits;
+    shade->fadeIn([&] { exits.emplace_back("first", frames.size()); });
+    shade->fadeIn([&] { exits.emplace_back("second", frames.size()); });
+    for (int i = 0; i < 60 && exits.empty(); ++i) {
+        step();
+        frames.push_back(alpha());
+    }
+    ASSERT_EQ(exits.size(), 2u) << testing::PrintToString(frames);
+    EXPECT_EQ(exits[0].first, "first");
+    EXPECT_EQ(exits[1].second, exits[0].second);
+    EXPECT_GE(frames.size(), 14u);
+    EXPECT_TRUE(std::ranges::is_sorted(frames)) << testing::PrintToString(frames);
+    EXPECT_FLOAT_EQ(frames.back(), 0.9f) << "the exit goes on under the fullest shade, in its frame";
+    EXPECT_EQ(std::ranges::count(frames, frames.back()), 1);
+    EXPECT_FALSE(shade->fading());
+
+    // A frame that held the picture, as a scene's start does, moves the fade on by no more than an ordinary frame.
+    shade->setProgress(0);
+    bool later = false;
+    shade->fadeIn([&] { later = true; });
+    step(1, 2.0f);
+    EXPECT_FALSE(later);
+    EXPECT_LT(alpha(), 0.5f);
+    step(30);
+    EXPECT_TRUE(later);
+
+    bool exited = false;
+    shade->fadeIn([&] { exited = true; });
+    step(2);
+    destroy(shade->node());
+    step(30);
+    EXPECT_TRUE(exited) << "a shade gone with its scene holds no exit back";
 }
 
 TEST_F(HudComponentsTest, StatusMessageFadesThenHandsItselfBack) {

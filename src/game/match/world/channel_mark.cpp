@@ -1,0 +1,56 @@
+#include "game/match/world/channel_mark.h"
+
+#include <cmath>
+
+#include "platform/engine/render/components/camera.h"
+#include "platform/engine/render/components/sprite_renderer.h"
+#include "platform/engine/window/screen.h"
+
+namespace game {
+
+EnabledSet<ChannelMark>& ChannelMark::instances() {
+    static auto* set = new EnabledSet<ChannelMark>;
+    return *set;
+}
+
+JsonNode ChannelMark::shownBy(const kestrum::Camera* camera) {
+    JsonList marks;
+    if (!camera) return JsonNode(std::move(marks));
+    // The picture can be drawn smaller than the window and stretched over its part of it.
+    const auto area = Screen::pictureInWindow();
+    const float toWindowX = area.width / static_cast<float>(Screen::width());
+    const float toWindowY = area.height / static_cast<float>(Screen::height());
+    const auto inWindow = [&](Vector3 world) {
+        const Vector3 shown = camera->worldToScreenPoint(world);
+        return Vector2(area.x + shown.x * toWindowX,
+                       area.y + (static_cast<float>(Screen::height()) - shown.y) * toWindowY);
+    };
+    for (const auto& mark : instances().snapshot()) {
+        if (!mark->isActiveAndEnabled()) continue;
+        bool any = false;
+        Bounds drawn;
+        for (const auto& sprite : mark->getComponentsInChildren<kestrum::SpriteRenderer>(false)) {
+            if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
+            const Bounds bounds = sprite->bounds();
+            if (any) {
+                drawn.encapsulate(bounds);
+            } else {
+                drawn = bounds;
+            }
+            any = true;
+        }
+        if (!any) continue;
+        // The world's y grows upwards and the window's downwards: the box's top left is its min x and max y.
+        const Vector2 topLeft = inWindow({drawn.min().x, drawn.max().y, 0});
+        const Vector2 bottomRight = inWindow({drawn.max().x, drawn.min().y, 0});
+        const auto px = [](float value) { return JsonNode(static_cast<std::int32_t>(std::lround(value))); };
+        marks.push_back(JsonNode(JsonObject{{"name", JsonNode(mark->name)},
+                                            {"x", px(topLeft.x)},
+                                            {"y", px(topLeft.y)},
+                                            {"width", px(bottomRight.x - topLeft.x)},
+                                            {"height", px(bottomRight.y - topLeft.y)}}));
+    }
+    return JsonNode(std::move(marks));
+}
+
+} // namespace game
