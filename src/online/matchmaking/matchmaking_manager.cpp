@@ -427,7 +427,12 @@ void MatchmakingManager::matchmakingStageChange(MatchedOnlineStage stage, std::s
 
 void MatchmakingManager::onJoinedLobby() { matchmakingStageChange(MatchedOnlineStage::InLobby, "onJoinedLobby"); }
 void MatchmakingManager::onJoinedRoom() { matchmakingStageChange(MatchedOnlineStage::InRoom, "onJoinedRoom"); }
-void MatchmakingManager::onCreateRoomFailed(std::string_view) {
+void MatchmakingManager::onCreateRoomFailed(std::string_view reason) {
+    // The relay closed the room once its players had played and left; opening it again would start a match alone.
+    if (reason == corvex::matchOverRefusal && state_.value() && state_.value().get().matchedOnline()) {
+        mmLog().info("The relay would not open the room again: its match was played and its players have gone.");
+        return onMissedMatch(CorvexRoom::MissedMatch::Ended);
+    }
     matchmakingStageChange(MatchedOnlineStage::InLobby, "onCorvexCreateRoomFailed");
 }
 void MatchmakingManager::onJoinRoomFailed(std::string_view) {

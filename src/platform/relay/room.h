@@ -14,6 +14,9 @@ constexpr std::size_t maxNameLength = 128;
 constexpr std::uint8_t maxEventCode = 99;
 /// Room for the largest snapshot of a match.
 constexpr std::size_t maxEventSize = 320 * 1024;
+/// Why the relay refuses to open a room again whose match was played and whose players have all gone: one who comes
+/// that late would play the match alone.
+constexpr const char* matchOverRefusal = "The room's match is over.";
 
 struct Player {
     /// Given by the relay, from 1 up, and never reused in a room; 0 outside one.

@@ -40,6 +40,8 @@ constexpr const char* outVariable = "STRAVELLE_MATCH_OUT";
 constexpr const char* runningVariable = "STRAVELLE_MATCH_RUNNING";
 constexpr const char* togetherVariable = "STRAVELLE_MATCH_TOGETHER";
 constexpr const char* playersVariable = "STRAVELLE_MATCH_PLAYERS";
+/// "1": the late player comes only once every other has ended its match and left the relay, which closes the room.
+constexpr const char* afterAllLeftVariable = "STRAVELLE_MATCH_AFTER_ALL_LEFT";
 /// Five seconds of the match.
 constexpr std::int32_t matchFrames = 300;
 /// The frame after which a player tells the late one to come; a negative one counts the game frames left in the match
@@ -91,6 +93,7 @@ using RelayMatchPeer = game::DatabaseTest;
 TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     if (variable(gamePortVariable).empty()) GTEST_SKIP() << "started by RelayMatch.ThreePlayersPressPlay...";
     const bool late = variable(lateVariable) == "1";
+    const bool afterAllLeft = variable(afterAllLeftVariable) == "1";
     // What this player went through, each step as it happens and with its time, so that a failed run says where it
     // stopped.
     const auto started = Clock::now();
@@ -115,6 +118,15 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
             if (other != out && support::fileContents(other.string()).starts_with("failed: ")) return true;
         }
         return false;
+    };
+    // Each player who has played its match and left the relay marks it beside its end line.
+    const auto leftMark = [&](const std::filesystem::path& end) { return end.string() + ".left"; };
+    const auto othersLeft = [&] {
+        for (int index = 0; index < players; ++index) {
+            const auto other = out.parent_path() / std::to_string(index);
+            if (other != out && !std::filesystem::exists(leftMark(other))) return false;
+        }
+        return true;
     };
     // The frame after which a player tells the late one to come.
     const std::int32_t runningFrame = std::stoi(variable(runningFrameVariable));
@@ -278,18 +290,22 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         mm = startMatchmaking();
     }
     ASSERT_TRUE(matched()) << testing::PrintToString(errors);
+    auto comesAt = Clock::now();
     if (late) {
-        // Nothing of this client runs until another player's match is under way.
+        // Nothing of this client runs until another player's match is under way, or until all have left it.
         const std::string running = variable(runningVariable);
+        const auto due = [&] { return afterAllLeft ? othersLeft() : std::filesystem::exists(running); };
         const auto deadline = Clock::now() + hangGuard;
-        while (!std::filesystem::exists(running) && !anotherFailed() && Clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(std::filesystem::exists(running));
-        note("the others' match runs");
+        while (!due() && !anotherFailed() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(due());
+        note(afterAllLeft ? "the others have left" : "the others' match runs");
+        comesAt = Clock::now();
     }
     if (!frameUntil([&] { return match && match->detrix().isCompleted(); }, hangGuard, update, Together::Yes)) {
         if (errors == std::vector<std::string>{MatchmakingManager::matchEndedMessage}) {
-            std::cout << format("Told that the match had ended {0:F1} s after entering its room\n", secondsInRoom());
+            std::cout << format(
+                "Told that the match had ended {0:F1} s after it came, {1:F1} s after entering its room\n",
+                std::chrono::duration<double>(Clock::now() - comesAt).count(), secondsInRoom());
             // Back in the menu, where Play starts a new search.
             EXPECT_FALSE(mm->matchmakingState().value());
             EXPECT_EQ(relay.state(), corvex::ClientState::Disconnected);
@@ -326,7 +342,8 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     EXPECT_THAT(errors, testing::IsEmpty());
 
     std::ofstream(out) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
-    frameUntil([&] { return relay.room() && std::ssize(relay.room()->players) >= players; }, finishScreen, update);
+    if (!afterAllLeft)
+        frameUntil([&] { return relay.room() && std::ssize(relay.room()->players) >= players; }, finishScreen, update);
     match->Dispose();
     runner->Shutdown();
     step();
@@ -336,6 +353,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     // As the game goes on to its menu, where the client is serviced still: the relay hears the goodbye, however lossy
     // the line, and a late joiner waiting for this player's frame learns that it left.
     EXPECT_TRUE(frameUntil([&] { return !relay.sayingGoodbye(); }, hangGuard, [] {}));
+    std::ofstream(leftMark(out)) << "left\n";
     game::CorvexClient::setCurrent(nullptr);
     session.signOut();
 }
@@ -346,8 +364,12 @@ enum class RelayFate { Stays, KilledWhenRunning };
 /// Plays one matched match of `players` processes, of which the one numbered `late` joins once the match runs, each
 /// reaching the relay over a line of its own when `line` is given; returns the end of each, as frame and checksum, or
 /// "failed: " and why.
+/// When the late player comes: once the match runs, or once every other has played it and left.
+enum class LateComes { WhileRunning, AfterAllLeft };
+
 std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkConditions> line,
-                                   RelayFate fate = RelayFate::Stays, std::int32_t runningFrame = 120) {
+                                   RelayFate fate = RelayFate::Stays, std::int32_t runningFrame = 120,
+                                   LateComes comes = LateComes::WhileRunning) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / format("relay-match-{0}", getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -379,6 +401,7 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
              format("{0}={1}", runningFrameVariable, runningFrame),
              format("{0}={1}", togetherVariable, late >= 0 ? players - 1 : players),
              format("{0}={1}", playersVariable, players), format("{0}={1}/{2}", outVariable, folder.string(), index),
+             format("{0}={1}", afterAllLeftVariable, comes == LateComes::AfterAllLeft ? 1 : 0),
              format("{0}={1}/running", runningVariable, folder.string())}));
     }
     if (ownRelay) {
@@ -437,6 +460,17 @@ TEST(RelayMatch, ALateJoinerAtAMatchsEndOnAHarshLineGetsTheFrameOrHearsThatTheMa
     const bool afterTheEnd = !failed && std::atoi(late.c_str()) > std::atoi(ends[0].c_str());
     const bool toldItEnded = failed && late.find(MatchmakingManager::matchEndedMessage) != std::string::npos;
     EXPECT_TRUE(withTheOthers || afterTheEnd || toldItEnded) << late;
+}
+
+/// The late player comes once the other two have ended their match and left, and the relay has closed its room. It is
+/// told in a popup, as soon as the relay answers its join, that the match has ended; it plays no match of its own.
+TEST(RelayMatch, ALateJoinerWhoComesAfterEveryPlayerHasLeftHearsThatTheMatchEnded) {
+    const auto ends = playMatch(3, 2, None, RelayFate::Stays, 120, LateComes::AfterAllLeft);
+    std::cout << "Ends: " << testing::PrintToString(ends) << "\n";
+    EXPECT_NE(ends[0], "");
+    EXPECT_EQ(ends[1], ends[0]);
+    EXPECT_THAT(ends[2], testing::StartsWith("failed: "));
+    EXPECT_THAT(ends[2], testing::HasSubstr(MatchmakingManager::matchEndedMessage));
 }
 
 /// The relay is killed once the match runs: each player's match ends with the session's failure, which names the

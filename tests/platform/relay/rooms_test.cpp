@@ -441,6 +441,33 @@ TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
     EXPECT_THAT(leaves.match->session.failure(), HasSubstr("no longer in the match's room"));
 }
 
+/// A room closes with its last player. Once a match was played in it, whoever comes later under its name is refused,
+/// since it would play that match alone, until the relay forgets the room; a room left before any match opens again.
+TEST(Leaving, ARoomWhoseMatchWasPlayedIsNotOpenedAgainOnceAllHaveLeft) {
+    const RelayServerThread server({.bind = freePort, .playedRoomSeconds = 2, .logEvents = false});
+    Crowd crowd;
+    for (const auto* name : {"one", "two"}) crowd.enter(crowd.connect({server.endpoint()}, name), "match");
+    crowd.enter(crowd.connect({server.endpoint()}, "early"), "unplayed");
+    for (int player = 0; player < 2; ++player)
+        crowd.players[player].play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2));
+    crowd.runUntil([&] { return crowd.players[0].match->verifiedTick() >= 30; });
+    // An answered goodbye is a room left.
+    for (auto& player : crowd.players) player.client.disconnect();
+    crowd.runUntil(
+        [&] { return std::ranges::none_of(crowd.players, [](auto& p) { return p.client.sayingGoodbye(); }); });
+    const double closed = lockstep::realSeconds();
+
+    auto& late = crowd.connect({server.endpoint()}, "late");
+    crowd.enter(late, "match");
+    EXPECT_THAT(late.news, ElementsAre("lobby", "create failed"));
+    EXPECT_EQ(late.refusal, matchOverRefusal);
+    EXPECT_TRUE(crowd.enter(late, "unplayed").client.inRoom());
+    ASSERT_TRUE(late.client.leaveRoom());
+
+    crowd.runUntil([&] { return lockstep::realSeconds() - closed > 2.5; });
+    EXPECT_TRUE(crowd.enter(late, "match").client.isMasterClient());
+}
+
 /// A player who disconnects over a lossy line, its first goodbyes lost, is out of the others' room all the same, as a
 /// late joiner waiting for a frame from it must learn: the client repeats the goodbye after `disconnect` until the
 /// relay answers. The relay's silence limit, which would tell too in the end, is beyond the wait's guard here.

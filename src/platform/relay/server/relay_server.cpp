@@ -54,6 +54,7 @@ void RelayServer::poll() {
     for (auto& [key, room] : rooms_) room.update(now_);
     witnessRooms();
     endAbandonedRooms();
+    forgetPlayedRooms();
     dropLingerers();
     keepSlotsFree();
     host_->flush();
@@ -153,6 +154,8 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         return reply(client,
                      wire::encode(wire::RoomRefused{known == rooms_.end(), "Too many joins from its address."}));
     if (known == rooms_.end()) {
+        // Its players have played their match and gone: a newcomer would be alone in a match of its own.
+        if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
         if (rooms_.size() >= settings_.maxRooms)
             return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
         ++lastRoomNumber_;
@@ -179,6 +182,14 @@ void RelayServer::leaveRoom(Client& client) {
     if (client.room->isEmpty()) {
         client.room->recorder().end();
         if (settings_.witness) settings_.witness(client.room->recorder().record());
+        if (!client.room->recorder().record().slots.empty() && settings_.maxPlayedRooms > 0) {
+            if (playedRooms_.size() >= settings_.maxPlayedRooms) {
+                playedRooms_.erase(playedRoomsByAge_.front().second);
+                playedRoomsByAge_.pop_front();
+            }
+            playedRooms_.insert(client.roomKey);
+            playedRoomsByAge_.emplace_back(now_, client.roomKey);
+        }
         rooms_.erase(client.roomKey);
         note(format("Room {0} closed", number));
     }
@@ -260,6 +271,13 @@ void RelayServer::endAbandonedRooms() {
             leaveRoom(*member);
             drop(*member, DisconnectCause::Timeout, "Its match was over.");
         }
+    }
+}
+
+void RelayServer::forgetPlayedRooms() {
+    while (!playedRoomsByAge_.empty() && now_ - playedRoomsByAge_.front().first > settings_.playedRoomSeconds) {
+        playedRooms_.erase(playedRoomsByAge_.front().second);
+        playedRoomsByAge_.pop_front();
     }
 }
 

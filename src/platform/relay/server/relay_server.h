@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <set>
 #include <tuple>
 
 #include "platform/relay/server/hosted_room.h"
@@ -60,6 +62,8 @@ private:
     /// Hands the witness the records of the matches that changed, each at most once a `witnessSeconds`.
     void witnessRooms();
     void endAbandonedRooms();
+    /// Forgets the played rooms that closed longer ago than `playedRoomSeconds`.
+    void forgetPlayedRooms();
     /// A line of the relay's own log, unless it is quiet.
     void note(std::string_view text) const;
 
@@ -74,6 +78,9 @@ private:
     AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;
     std::int32_t lastRoomNumber_ = 0;
+    /// The rooms closed after a match was played in them, which are not opened again; oldest first, with the time.
+    std::set<RoomKey> playedRooms_;
+    std::deque<std::pair<double, RoomKey>> playedRoomsByAge_;
     /// Random, so that the rooms of two runs of the relay are told apart.
     std::uint64_t instanceBase_;
     double now_ = 0;

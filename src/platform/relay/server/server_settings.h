@@ -17,6 +17,10 @@ struct ServerSettings {
     /// Further clients are turned away with `MaxCcuReached`.
     std::size_t maxClients = 1000;
     std::size_t maxRooms = 500;
+    /// How long the name of a room whose match was played stays refused once the room has closed, in seconds, and for
+    /// how many rooms at most: far beyond the longest match, and the oldest go first.
+    double playedRoomSeconds = 3600;
+    std::size_t maxPlayedRooms = 20'000;
     /// A client that sends no datagram for this long is dropped.
     int timeoutMs = 10'000;
     /// A connection that has sent nothing after connecting is dropped once its first message would have come unless

@@ -38,6 +38,8 @@ struct TestPlayer : RelayListener {
     RelayClient client;
     std::vector<std::string> news;
     std::vector<Event> events;
+    /// Why the relay last refused a room.
+    std::string refusal;
     std::unique_ptr<lockstep::test::TestClient> match;
     /// How fast the match's clock runs against the real one.
     double clockRate = 1;
@@ -71,8 +73,14 @@ struct TestPlayer : RelayListener {
 
     void onJoinedLobby() override { news.emplace_back("lobby"); }
     void onJoinedRoom() override { news.emplace_back("room"); }
-    void onCreateRoomFailed(std::string_view) override { news.emplace_back("create failed"); }
-    void onJoinRoomFailed(std::string_view) override { news.emplace_back("join failed"); }
+    void onCreateRoomFailed(std::string_view reason) override {
+        news.emplace_back("create failed");
+        refusal = reason;
+    }
+    void onJoinRoomFailed(std::string_view reason) override {
+        news.emplace_back("join failed");
+        refusal = reason;
+    }
     void onFailedToConnect(DisconnectCause cause) override { news.push_back(format("failed: {0}", cause)); }
     void onConnectionLost(DisconnectCause cause) override { news.push_back(format("lost: {0}", cause)); }
     void onMaxCcuReached() override { news.emplace_back("user limit"); }
