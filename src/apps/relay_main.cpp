@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
@@ -52,11 +54,37 @@ std::string whyNotListening(const Endpoint& at) {
     }
 }
 
-void serve(const ServerSettings& settings) {
+/// Replaces `path` whole, so that a reader never sees half of it.
+void writeWhole(const std::filesystem::path& path, const std::string& text) {
+    auto written = path;
+    written += ".new";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) fail<Exception>("Could not write the status file '{0}'.", written.string());
+    }
+    std::error_code error;
+    std::filesystem::rename(written, path, error);
+    if (error) fail<Exception>("Could not replace the status file '{0}': {1}.", path.string(), error.message());
+}
+
+void serve(const ServerSettings& settings, const std::string& statusFile) {
     RelayServer server(settings);
     for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
+    std::string status;
+    const auto report = [&] {
+        if (statusFile.empty()) return;
+        auto now = server.status();
+        if (now == status) return;
+        writeWhole(statusFile, now);
+        status = std::move(now);
+    };
+    report();
     logLine(LogSeverity::Info, format("Listening on {0}:{1}", settings.bind.host, server.port()));
-    while (!stopRequested) server.poll();
+    while (!stopRequested) {
+        server.poll();
+        report();
+    }
 }
 
 } // namespace
@@ -90,6 +118,13 @@ int main(int argc, char** argv) {
                    "The game server's witness channel, which is told what the relay saw of each match, signed with the "
                    "secret in $STRAVELLE_WITNESS_SECRET; without it the server credits none of this relay's matches")
         ->type_name("HOST:PORT");
+    std::string statusFile;
+    app.add_option("--status-file", statusFile,
+                   "A file for tools, written before the relay listens and replaced whole whenever it changes: one "
+                   "KEY=VALUE a line, the port, the clients and rooms of now, and since the start the seats taken "
+                   "(joins), rooms_opened, the connections dropped and of those the never_greeted, that never entered "
+                   "the lobby")
+        ->type_name("PATH");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
     CLI11_PARSE(app, argc, argv);
@@ -106,7 +141,7 @@ int main(int argc, char** argv) {
             sender = std::make_unique<WitnessSender>(endpoint.get(), witness_channel::secretFromEnvironment());
             settings.witness = [&sender](const WitnessedMatch& match) { sender->send(match); };
         }
-        serve(settings);
+        serve(settings, statusFile);
     } catch (const Exception& error) {
         const std::string why = whyNotListening(settings.bind);
         logLine(LogSeverity::Error, why.empty() ? error.message() : format("{0} Why: {1}.", error.message(), why));

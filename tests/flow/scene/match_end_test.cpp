@@ -83,15 +83,6 @@ protected:
             played.results, Future<Unit>::successful(Unit()));
     }
 
-    /// Frames for `seconds` of real time.
-    static void stepFor(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
     /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A reward sequence runs
     /// for seconds of it, and more on a busy machine.
     static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
@@ -187,7 +178,9 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     const Played played = playMatch(controller);
     program->hang();
     finishMatch(controller, played);
-    stepFor(2);
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return controller.session->matchReports().anyWaiting(); }));
+    // Two seconds of frames, well inside the patience: a main scene that did not wait would be gone by then.
+    step(120);
     EXPECT_TRUE(menu.get()) << "the main scene waits for the server's reply";
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
 
@@ -248,8 +241,11 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     EXPECT_EQ(tokensOf(*next.session), atLogin) << "shown, and not added to what the login read";
 
     quitTheGame();
-    EXPECT_EQ(tokensOf(*startTheGame().session), atLogin) << "credited once";
-    stepFor(1);
+    const auto& last = startTheGame();
+    EXPECT_EQ(tokensOf(*last.session), atLogin) << "credited once";
+    // No reply is still to come, so what this start shows comes with its first frames.
+    ASSERT_FALSE(last.session->matchReports().anyWaiting());
+    step(60);
     EXPECT_NE(activeType(), GameScreenType::MatchRewards) << "shown once";
 }
 

@@ -146,19 +146,17 @@ struct PeerProcesses : testing::Test {
         }
     }
 
-    /// Waits up to `seconds` until every peer has heard that it is in the room and begun its match.
-    bool waitUntilAllPlay(double seconds) const {
-        const double deadline = lockstep::realSeconds() + seconds;
-        const auto playing = [this](std::size_t index) {
-            return std::filesystem::exists(format("{0}/{1}.playing", folder, index));
-        };
-        for (;;) {
-            std::size_t index = 0;
-            while (index < peers.size() && playing(index)) ++index;
-            if (index == peers.size()) return true;
-            if (lockstep::realSeconds() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    /// Whether every peer came to hear that it is in the room and began its match; the limit only guards against a
+    /// hang.
+    bool allPlay() const {
+        return support::eventually(
+            [this] {
+                for (std::size_t index = 0; index < peers.size(); ++index) {
+                    if (!std::filesystem::exists(format("{0}/{1}.playing", folder, index))) return false;
+                }
+                return true;
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(10));
     }
 
     /// Once every peer has ended.
@@ -244,8 +242,9 @@ TEST_F(PeerProcesses, EightOnALossyLineFinishConnectedAndAgree) {
     // ms.
     expectAgreement(all, 0);
     for (const auto& outcome : all) EXPECT_GE(outcome.pingMs, 280) << outcome.report;
-    EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8);
-    EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
+    EXPECT_EQ(relay.count("rooms_opened"), 1);
+    EXPECT_EQ(relay.count("joins"), 8);
+    EXPECT_EQ(relay.count("dropped"), 0) << relay.log();
 }
 
 /// A quarter of the datagrams lost, and some seconds of silence in a row now and then, and one peer's clock 10 % slow:
@@ -255,8 +254,9 @@ TEST_F(PeerProcesses, DISABLED_EightOnAHarshLineFinishConnectedAndAgree) {
     clockRates[7] = 0.9;
     const auto all = playEight(*this, harshLine, "harsh");
     expectAgreement(all, 2 * 30);
-    EXPECT_EQ(relay.occurrences("joined room 1 as actor"), 8) << relay.log();
-    EXPECT_EQ(relay.occurrences("It never entered the lobby"), 0);
+    EXPECT_EQ(relay.count("rooms_opened"), 1);
+    EXPECT_EQ(relay.count("joins"), 8) << relay.log();
+    EXPECT_EQ(relay.count("never_greeted"), 0) << relay.log();
 }
 
 /// How the relay goes in the middle of a match, and over which line.
@@ -276,8 +276,8 @@ TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
     FaultProxy proxy(relay.endpoint(), 8, line);
     proxy.setPassRefusals(!restarted);
     start(proxy, 8, 100'000);
-    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 8, 60));
-    ASSERT_TRUE(waitUntilAllPlay(30));
+    ASSERT_TRUE(relay.waitForCount("joins", 8));
+    ASSERT_TRUE(allPlay());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double lostAt = lockstep::realSeconds();
     if (restarted)
@@ -297,7 +297,7 @@ TEST_P(LostRelay, EndsEverySessionWithItsCauseWithinTwoSeconds) {
                         restarted ? "restarted" : "killed", harsh ? "harsh" : "lossy", latest);
     // Nobody came back to the new relay, which heard them knock but let none in.
     if (restarted) {
-        EXPECT_EQ(relay.occurrences("joined room"), 0);
+        EXPECT_EQ(relay.count("joins"), 0) << relay.log();
     }
 }
 
@@ -320,8 +320,8 @@ TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItClearlyAfter) {
     const bool held = seconds < limit;
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
     start(proxy, 4, held ? matchTicks : 100'000);
-    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
-    ASSERT_TRUE(waitUntilAllPlay(30));
+    ASSERT_TRUE(relay.waitForCount("joins", 4));
+    ASSERT_TRUE(allPlay());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     proxy.setConditions(cutLine, cutLine);
     const double cutAt = lockstep::realSeconds();
@@ -333,7 +333,7 @@ TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItClearlyAfter) {
         // Through the first two seconds of the outage nobody counts as absent yet; then the match waits. Without the
         // wait, every slot would be absent for the rest of the outage.
         expectAgreement(all, 30);
-        EXPECT_THAT(relay.log(), testing::Not(HasSubstr("Dropped")));
+        EXPECT_EQ(relay.count("dropped"), 0) << relay.log();
         return;
     }
     for (const auto& outcome : all) {
@@ -370,8 +370,8 @@ TEST_P(HeldPeer, IsPresentAgainWithinASecondOfResuming) {
     const int seconds = GetParam();
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
     start(proxy, 4, matchTicks);
-    ASSERT_TRUE(relay.waitForLines("joined room 1 as actor", 4, 60));
-    ASSERT_TRUE(waitUntilAllPlay(30));
+    ASSERT_TRUE(relay.waitForCount("joins", 4));
+    ASSERT_TRUE(allPlay());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ::kill(peers[3], SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

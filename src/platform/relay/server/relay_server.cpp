@@ -163,6 +163,7 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
                     .try_emplace(key, *host_, lastRoomNumber_, instanceBase_ | std::uint32_t(lastRoomNumber_),
                                  request.name, request.options, settings_.arbiter)
                     .first;
+        ++tally_.roomsOpened;
         note(format("Room {0} opened for {1} players", lastRoomNumber_, static_cast<int>(request.options.maxPlayers)));
     }
     auto& room = known->second;
@@ -171,6 +172,7 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     client.actor = room.join(client.connection, hello.nickname, std::move(request.playerProperties));
     client.room = &room;
     client.roomKey = std::move(key);
+    ++tally_.joins;
     note(format("Connection {0} joined room {1} as actor {2}", client.connection, room.number(), client.actor));
 }
 
@@ -201,11 +203,13 @@ void RelayServer::reply(const Client& client, ByteView message) {
 }
 
 void RelayServer::drop(const Client& client, DisconnectCause cause, std::string_view reason) {
+    ++tally_.dropped;
     logLine(LogSeverity::Warn, format("Dropped connection {0}: {1}", client.connection, reason));
     host_->close(client.connection, cause);
 }
 
 void RelayServer::abort(const Client& client, DisconnectCause cause, std::string_view reason) {
+    ++tally_.dropped;
     note(format("Dropped connection {0}: {1}", client.connection, reason));
     host_->abort(client.connection, cause);
 }
@@ -220,8 +224,10 @@ void RelayServer::dropLingerers() {
         const double patience =
             client.spoke ? 2 * settings_.timeoutMs / 1000.0
                          : host_->deliverySeconds(connection, settings_.helloSends) + settings_.timeoutMs / 1000.0;
-        if (client.hello.isNone() && now_ - client.connectedAt > patience)
+        if (client.hello.isNone() && now_ - client.connectedAt > patience) {
+            ++tally_.neverGreeted;
             abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
+        }
     }
 }
 
@@ -279,6 +285,12 @@ void RelayServer::forgetPlayedRooms() {
         playedRooms_.erase(playedRoomsByAge_.front().second);
         playedRoomsByAge_.pop_front();
     }
+}
+
+std::string RelayServer::status() const {
+    return format("port={0}\nclients={1}\nrooms={2}\njoins={3}\nrooms_opened={4}\ndropped={5}\nnever_greeted={6}\n",
+                  port(), clientCount_, rooms_.size(), tally_.joins, tally_.roomsOpened, tally_.dropped,
+                  tally_.neverGreeted);
 }
 
 void RelayServer::note(std::string_view text) const {

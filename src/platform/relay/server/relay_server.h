@@ -24,6 +24,20 @@ public:
     std::size_t clientCount() const { return clientCount_; }
     std::size_t roomCount() const { return rooms_.size(); }
 
+    /// What it has done since it started, counted for tools rather than told in the log.
+    struct Tally {
+        /// Seats taken in rooms, and rooms opened.
+        std::uint64_t joins = 0;
+        std::uint64_t roomsOpened = 0;
+        /// Connections that the relay ended for a reason of its own, and those of them that never entered the lobby.
+        std::uint64_t dropped = 0;
+        std::uint64_t neverGreeted = 0;
+    };
+    const Tally& tally() const { return tally_; }
+    /// The port, the counts of now and the tally, one `key=value` a line in a fixed order, for tools to read: `port`,
+    /// `clients`, `rooms`, `joins`, `rooms_opened`, `dropped` and `never_greeted`.
+    std::string status() const;
+
 private:
     /// Application id, game version and name: different games and versions never meet.
     using RoomKey = std::tuple<std::string, std::string, std::string>;
@@ -85,6 +99,7 @@ private:
     std::uint64_t instanceBase_;
     double now_ = 0;
     double lastSweep_ = 0;
+    Tally tally_;
 };
 
 } // namespace corvex

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -15,17 +17,22 @@
 #include "core/text/format.h"
 #include "platform/relay/region.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 
 namespace corvex::test {
 
-/// The relay program, beside this one, on the loopback interface; what it logs is kept. Killed when it goes.
+/// The relay program, beside this one, on the loopback interface; what it logs is kept for a failure's message, and
+/// what it counts is read from its status file. Killed when it goes.
 class RelayProcess {
 public:
     /// Port 0 takes a free one.
     explicit RelayProcess(std::uint16_t port = 0) { start(port); }
     RelayProcess(const RelayProcess&) = delete;
     RelayProcess& operator=(const RelayProcess&) = delete;
-    ~RelayProcess() { kill(); }
+    ~RelayProcess() {
+        kill();
+        std::filesystem::remove(statusFile_);
+    }
 
     Endpoint endpoint() const { return {"127.0.0.1", port_}; }
 
@@ -49,14 +56,26 @@ public:
         return log_;
     }
 
-    /// Waits up to `seconds` until the log holds `text` `count` times.
-    bool waitForLines(std::string_view text, int count, double seconds) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (occurrences(text) >= count) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    /// The relay's status as it last wrote it, by key; empty before it has.
+    std::map<std::string, long> status() const {
+        std::map<std::string, long> values;
+        std::istringstream lines(std::filesystem::exists(statusFile_) ? support::fileContents(statusFile_) : "");
+        for (std::string line; std::getline(lines, line);) {
+            if (const auto equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = std::stol(line.substr(equals + 1));
         }
-        return false;
+        return values;
+    }
+    /// One count of the status; -1 while there is none.
+    long count(const std::string& key) const {
+        const auto values = status();
+        const auto found = values.find(key);
+        return found == values.end() ? -1 : found->second;
+    }
+    /// Whether the count `key` reached `atLeast`; the limit only guards against a hang.
+    bool waitForCount(const std::string& key, long atLeast) const {
+        return support::eventually([&] { return count(key) >= atLeast; }, std::chrono::minutes(1),
+                                   std::chrono::milliseconds(10));
     }
 
     /// Processor seconds that it has used, in user and system time.
@@ -77,22 +96,18 @@ public:
         return at == std::string::npos ? 0 : std::stol(status.substr(at + 6));
     }
 
-    int occurrences(std::string_view text) const {
-        const auto all = log();
-        int found = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++found;
-        return found;
-    }
-
 private:
     void start(std::uint16_t port) {
         // Another build of the relay may stand in, to compare their costs.
         const char* other = std::getenv("STRAVELLE_RELAY_PROGRAM");
         const auto program = other ? std::filesystem::path(other)
                                    : std::filesystem::path(support::thisProgram()).parent_path() / "stravelle-relay";
+        // The last relay's counts are not this one's.
+        std::filesystem::remove(statusFile_);
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) throw Exception("No pipe.");
-        pid_ = support::startProcess({program, "--bind", "127.0.0.1", "--port", std::to_string(port)}, {}, fds[1]);
+        pid_ = support::startProcess(
+            {program, "--bind", "127.0.0.1", "--port", std::to_string(port), "--status-file", statusFile_}, {}, fds[1]);
         close(fds[1]);
         {
             const std::scoped_lock lock(mutex_);
@@ -106,12 +121,18 @@ private:
             }
             close(fd);
         });
-        if (!waitForLines("Listening on", 1, 20)) throw Exception("The relay did not start.");
-        const auto line = log();
-        const auto colon = line.find(':', line.find("Listening on"));
-        port_ = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+        if (!support::eventually([this] { return count("port") > 0; }, std::chrono::minutes(1),
+                                 std::chrono::milliseconds(10)))
+            throw Exception(format("The relay did not start:\n{0}", log()));
+        port_ = static_cast<std::uint16_t>(count("port"));
     }
 
+    static std::string newStatusFile() {
+        static std::atomic<int> made = 0;
+        return std::filesystem::temp_directory_path() / format("relay-status-{0}-{1}", getpid(), ++made);
+    }
+
+    const std::string statusFile_ = newStatusFile();
     pid_t pid_ = 0;
     std::uint16_t port_ = 0;
     mutable std::mutex mutex_;
