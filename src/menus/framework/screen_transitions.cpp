@@ -111,7 +111,7 @@ Routine ScreenTransitions::transition(Handle<ScreenTransitions> self, std::share
         // Each ends in the frame of its last step, so that what follows (the action, the other fade) runs in that
         // same frame: a frame between them would hold the full shade alone on the screen for as long as the action
         // takes.
-        return fadeSteps(duration, [self, in](float progress) {
+        return fadeSteps(duration, TimeScale::Kestrum, [self, in](float progress) {
             if (auto* transitions = self.get()) transitions->setAlpha(in ? progress : 1 - progress);
         });
     };

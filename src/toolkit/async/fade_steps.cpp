@@ -7,7 +7,7 @@
 
 namespace vrk {
 
-Routine fadeSteps(qel::lib::Duration duration, std::function<void(float progress)> act) {
+Routine fadeSteps(qel::lib::Duration duration, TimeScale clock, std::function<void(float progress)> act) {
     const float length = duration.seconds();
     float gone = 0;
     while (true) {
@@ -15,7 +15,9 @@ Routine fadeSteps(qel::lib::Duration duration, std::function<void(float progress
         act(progress);
         if (progress >= 1) co_return;
         co_yield nextFrame;
-        gone += std::min(kestrum::Time::unscaledDeltaTime(), longestFadeStep);
+        const float delta =
+            clock == TimeScale::UnscaledTime ? kestrum::Time::unscaledDeltaTime() : kestrum::Time::deltaTime();
+        gone += std::min(delta, longestFadeStep);
     }
 }
 

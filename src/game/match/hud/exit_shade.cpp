@@ -29,7 +29,7 @@ void ExitShade::setProgress(float progress) {
 }
 
 Routine ExitShade::fade(Handle<ExitShade> self, std::shared_ptr<Fading> fading, qel::lib::Duration duration) {
-    auto steps = fadeSteps(duration, [self](float progress) {
+    auto steps = fadeSteps(duration, TimeScale::UnscaledTime, [self](float progress) {
         if (auto* shade = self.get()) shade->setProgress(progress);
     });
     co_yield steps;
