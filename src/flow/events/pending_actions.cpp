@@ -1,4 +1,4 @@
-#include "core/exts/number_exts.h"
+#include "core/numbers.h"
 #include "flow/events/event_stream_handling.h"
 #include "game/entry/main_entry_point.h"
 #include "online/records/state/game_state.h"
@@ -111,10 +111,10 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
     const MatchResults::PlayerStats stats = maybeStats.get();
     const online::MatchFinished::Response& response = pending.response;
     const bool won = pending.results->isWinner(userId) || pending.results->isDraw();
-    const float multiplier = detrix::credit::scoreMultiplier(won, response.teamPointsMultiplier);
+    const MatchScore baseScore{stats.teamPoints};
+    const MatchScore totalScore{detrix::credit::totalScore(baseScore.score, won, response.teamPointsMultiplier)};
 
-    session().maxScoreReached->setValueIfBigger(
-        Extensions::FloatExts::roundToInt(static_cast<float>(stats.teamPoints) * multiplier));
+    session().maxScoreReached->setValueIfBigger(saturatingCast<std::int32_t>(double(totalScore.score)));
 
     // Analytics only when the map, the character and its starting weapon are all known.
     const auto map = KestrumDB2::FindAsset<MapAsset>(pending.map.asString());
@@ -136,8 +136,6 @@ Future<Unit> EventStreamHandling::normalMatchRewards(const PendingAction::Normal
         }
     }
 
-    const MatchScore baseScore{stats.teamPoints};
-    const MatchScore totalScore{detrix::credit::totalScore(baseScore.score, won, response.teamPointsMultiplier)};
     const ChestKeys keysInPool = session().currentPoolKeysRx.value();
     const ChestKeys keysGiven = session().serverGameConfig().matchCompletedInfo.keysFor(totalScore, keysInPool.keys);
 

@@ -71,6 +71,7 @@ CurlTransfer::CurlTransfer(HttpRequest request, const std::string& caFile) : req
         return static_cast<int>(CURL_SOCKOPT_OK);
     };
     curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, onSocket);
+    curl_easy_setopt(handle_, CURLOPT_MAXAGE_CONN, static_cast<long>(quietReuseLimit.count()));
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
 

@@ -30,10 +30,6 @@ constexpr Count doublersAfter(Count doublers, bool isDouble) {
     return isDouble && doublers > 0 ? Count(doublers - 1) : doublers;
 }
 
-/// The multiplier of the team points: the configured one of the outcome when the player's side won or drew, 1 when
-/// it lost.
-constexpr float scoreMultiplier(bool wonOrDrew, float multiplier) { return wonOrDrew ? multiplier : 1.0f; }
-
 /// `score` times `multiplier` in single precision, halves to the even integer, clamped to the unsigned range (a
 /// negative product is 0).
 std::uint32_t timesMultiplier(std::uint32_t score, float multiplier);

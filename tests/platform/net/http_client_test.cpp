@@ -1,14 +1,20 @@
 #include "platform/net/http_client.h"
 
 #include <array>
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_server.h"
+#include "platform/net/silent_line.h"
 #include "support/own_network.h"
 
 namespace net {
@@ -178,6 +184,92 @@ TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
         EXPECT_GE(seconds, 9) << c.connected << ": " << c.response.error;
         EXPECT_LE(seconds, 12) << c.connected << ": " << c.response.error;
     }
+}
+
+/// Answers every request "ok" and keeps the connection open after it, as a server with keep-alive does.
+class KeptOpenServer {
+public:
+    KeptOpenServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~KeptOpenServer() {
+        ended_ = true;
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    void serve() {
+        std::vector<pollfd> sockets{{listener_, POLLIN, 0}};
+        std::vector<std::string> heads(1);
+        while (!ended_) {
+            if (::poll(sockets.data(), sockets.size(), 10) <= 0) continue;
+            if (sockets[0].revents & POLLIN) {
+                sockets.push_back({::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC), POLLIN, 0});
+                heads.emplace_back();
+            }
+            for (std::size_t i = 1; i < sockets.size(); ++i) {
+                char bytes[4096];
+                if (!(sockets[i].revents & POLLIN)) continue;
+                const auto read = ::read(sockets[i].fd, bytes, sizeof bytes);
+                if (read > 0) heads[i].append(bytes, static_cast<std::size_t>(read));
+                for (auto end = heads[i].find("\r\n\r\n"); end != std::string::npos; end = heads[i].find("\r\n\r\n")) {
+                    heads[i].erase(0, end + 4);
+                    constexpr std::string_view reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                    (void)::write(sockets[i].fd, reply.data(), reply.size());
+                }
+            }
+        }
+        for (const auto& socket : sockets) ::close(socket.fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> ended_ = false;
+    std::thread thread_;
+};
+
+/// A request after the line fell silent, on a client whose kept connection has been quiet since before then for
+/// longer than it reuses one: it connects afresh and fails within the silence limit, where one sent on the kept
+/// connection would wait out that limit before connecting afresh.
+TEST(HttpClientOnASilentLine, AConnectionQuietSinceBeforeTheSilenceIsNotUsedAgain) {
+    HttpResponse first, second;
+    std::chrono::steady_clock::duration took{};
+    const bool isolated = support::runInOwnNetworks({[&] {
+        const KeptOpenServer server;
+        HttpClient client;
+        const auto fetch = [&](HttpResponse& into) {
+            bool done = false;
+            auto request = HttpRequest::get(server.url());
+            request.timeoutMillis = 100'000;
+            client.send(request, [&](HttpResponse response) {
+                into = std::move(response);
+                done = true;
+            });
+            const auto sent = std::chrono::steady_clock::now();
+            while (!done && std::chrono::steady_clock::now() - sent < std::chrono::seconds(60)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                client.poll();
+            }
+            return std::chrono::steady_clock::now() - sent;
+        };
+        fetch(first);
+        support::setLoopback(false);
+        std::this_thread::sleep_for(quietReuseLimit + std::chrono::seconds(1));
+        took = fetch(second);
+        support::setLoopback(true);
+    }});
+    if (!isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    EXPECT_EQ(first.body, "ok") << first.error;
+    EXPECT_TRUE(second.isNetworkError);
+    EXPECT_LE(std::chrono::duration<double>(took).count(), 12) << second.error;
 }
 
 TEST_F(HttpClientTest, LimitsTheBody) {

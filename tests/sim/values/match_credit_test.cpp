@@ -19,7 +19,6 @@ TEST(MatchCredit, ScoresAreMultipliedInSinglePrecisionWithHalvesToEven) {
     EXPECT_EQ(totalScore(10, true, 0.5f), 5u);
     EXPECT_EQ(totalScore(10, false, 0.5f), 10u) << "a lost match multiplies by 1";
     EXPECT_EQ(totalScore(16'777'217, false, 1.5f), 16'777'217u) << "exactly, past single precision's integers";
-    EXPECT_EQ(scoreMultiplier(false, 1.5f), 1.0f);
 }
 
 TEST(MatchCredit, KeysCountEveryThresholdReachedWithinThePool) {
