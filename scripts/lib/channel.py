@@ -59,11 +59,13 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE flat [OFFSET]        the flat frames since the mark (or since the byte OFFSET of the file) that the
                                          menu's shade does not account for (none is there, or what lies under it is
                                          flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
-    channel.py FILE undrawn [SECONDS]    the requests of the whole channel that travelled while no frame was drawn for
-                                         longer than SECONDS (default 0.05), or four times the mean frame of the
-                                         whole channel where that is longer, at a stretch: a line each, "FRAME ROUTE GAP
-                                         FRAMES" (their answer's frame, the longest stretch, the frames drawn
-                                         meanwhile); then the longest of all, the bound and the mean frame
+    channel.py FILE undrawn [SECONDS]    the requests of the whole channel that held the main thread: waited for
+                                         there, or travelled with no frame drawn at all for longer than SECONDS
+                                         (default 0.05), or four times the mean frame of the whole channel where that
+                                         is longer: a line each, "FRAME ROUTE GAP FRAMES HELD" (their answer's frame,
+                                         the longest stretch without a frame, the frames drawn meanwhile, the seconds
+                                         the main thread waited for it); then the longest stretch of all, the bound and
+                                         the mean frame
     channel.py FILE covered [OFFSET] [--steps N,...]
                                          each state since the mark (or the byte OFFSET), in the match tutorial's steps
                                          N (all without --steps), in which a control covers part of a mark of the
@@ -405,9 +407,11 @@ def main(argv):
                 print(line["frame"], step if step is not None else "-", rect(mark), rect(control))
         return 0
     if command == "undrawn":
-        # A machine that draws every frame slowly (a software renderer under load) is no stall, nor is one frame of it
-        # that waited for a processor: the bound is at least four times the road's mean frame. A request that holds
-        # the main thread holds it for its whole round trip.
+        # A request holds the main thread when the answer is waited for there (the channel's "held"), or when no frame
+        # at all is drawn through its whole travel. A machine that draws every frame slowly (a software renderer under
+        # load) is no stall, nor is one slow frame of it that waited for a processor while a request travelled and
+        # frames went on around it: the bound is at least four times the road's mean frame, and a stretch is a fault
+        # only when it covers the whole travel.
         first = last = None
         for line, _ in channel.lines_from(0):
             first = first or line
@@ -421,8 +425,9 @@ def main(argv):
                 continue
             answers += 1
             longest = max(longest, line["longestGap"])
-            if line["longestGap"] > bound:
-                print(line["frame"], line["route"], f'{line["longestGap"]:.3f}', line["frames"])
+            held = line.get("held", 0)
+            if held > 0 or (line["frames"] == 0 and line["longestGap"] > bound):
+                print(line["frame"], line["route"], f'{line["longestGap"]:.3f}', line["frames"], f"{held:.3f}")
         print(f"longest {longest:.3f} s of {answers} answers, against {bound:.3f} s (a mean frame {mean:.3f} s)")
         return 0
     if command == "turn":

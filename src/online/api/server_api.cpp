@@ -84,7 +84,10 @@ ServerAPI::ServerAPI(ServerUrl serverUrl, Options options)
       options_(std::move(options)),
       client_(std::make_shared<Client>(options_.caFile)) {
     client_->polling = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([client = std::weak_ptr<Client>(client_)] {
-        if (const auto alive = client.lock()) alive->http.poll();
+        if (const auto alive = client.lock()) {
+            const TestChannel::FramePoll polling(alive.get());
+            alive->http.poll();
+        }
     });
 }
 

@@ -30,10 +30,14 @@ struct Channel {
     std::function<JsonNode()> readCover;
     /// Each travel under way: the real time of the last frame drawn (or of its start) and its counts so far.
     struct Travel {
+        double start = 0;
         double lastDrawn = 0;
         double longestGap = 0;
         std::int64_t frames = 0;
     };
+    /// How many `FramePoll`s of the frame loop's own are under way, and the frame of each poller's last.
+    int framePolls = 0;
+    std::map<const void*, std::int64_t> lastPolls;
     std::map<std::uint64_t, Travel> travels;
     std::uint64_t lastTravel = 0;
     bool hooked = false;
@@ -159,6 +163,7 @@ void close() {
     it.isHighlight = nullptr;
     it.readCover = nullptr;
     it.travels.clear();
+    it.lastPolls.clear();
 }
 
 bool isOpen() {
@@ -182,7 +187,8 @@ std::uint64_t travelStarted() {
     const std::lock_guard lock(it.mutex);
     if (!it.file) return 0;
     const std::uint64_t token = ++it.lastTravel;
-    it.travels.emplace(token, Channel::Travel{kestrum::Time::realtimeAsDouble(), 0, 0});
+    const double now = kestrum::Time::realtimeAsDouble();
+    it.travels.emplace(token, Channel::Travel{now, now, 0, 0});
     return token;
 }
 
@@ -195,8 +201,28 @@ JsonObject travelEnded(std::uint64_t token) {
     const Channel::Travel travel = found->second;
     it.travels.erase(found);
     // To the millisecond, which is as fine as a frame's time is read.
-    const double gap = std::round(std::max(travel.longestGap, now - travel.lastDrawn) * 1000) / 1000;
-    return JsonObject{{"frames", JsonNode(travel.frames)}, {"longestGap", JsonNode(gap)}};
+    const auto millis = [](double seconds) { return std::round(seconds * 1000) / 1000; };
+    const double held = it.framePolls > 0 ? 0 : now - travel.lastDrawn;
+    return JsonObject{{"frames", JsonNode(travel.frames)},
+                      {"longestGap", JsonNode(millis(std::max(travel.longestGap, now - travel.lastDrawn)))},
+                      {"seconds", JsonNode(millis(now - travel.start))},
+                      {"held", JsonNode(millis(held))}};
+}
+
+FramePoll::FramePoll(const void* poller) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    const std::int64_t frame = kestrum::Time::frameCount();
+    const auto [last, first] = it.lastPolls.try_emplace(poller, frame);
+    own_ = first || std::exchange(last->second, frame) != frame;
+    if (own_) ++it.framePolls;
+}
+
+FramePoll::~FramePoll() {
+    if (!own_) return;
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    --it.framePolls;
 }
 
 void setStatePart(const std::string& key, Option<JsonNode> value) {

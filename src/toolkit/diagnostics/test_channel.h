@@ -63,10 +63,26 @@ inline constexpr int flatSpread = 48;
 
 /// A wait that the frames must go on through (a request on its way to the server and back): `travelStarted` returns its
 /// token, and `travelEnded` the fields that the event of its end carries: "frames", how many frames were drawn
-/// meanwhile, and "longestGap", the longest stretch of real time in seconds (to the millisecond), from the start to the
-/// end, in which none was. Closed, both do nothing and the fields are empty.
+/// meanwhile, "longestGap", the longest stretch of real time in seconds (to the millisecond), from the start to the
+/// end, in which none was, "seconds", the whole travel, and "held", how long the main thread waited for its end: the
+/// stretch since the last frame drawn when it ends outside the frame's own look for answers (a `FramePoll`), 0 within
+/// it. Closed, both do nothing and the fields are empty.
 std::uint64_t travelStarted();
 JsonObject travelEnded(std::uint64_t token);
+
+/// While one lives on the main thread, the frame loop itself is looking for the answers that arrived: a travel that
+/// ends then held nothing. One that ends elsewhere was waited for, as one that ends in a second look of the same
+/// `poller` within a frame: the loop looks once a frame, a wait pumps the answers again and again.
+class FramePoll {
+public:
+    explicit FramePoll(const void* poller);
+    ~FramePoll();
+    FramePoll(const FramePoll&) = delete;
+    FramePoll& operator=(const FramePoll&) = delete;
+
+private:
+    bool own_ = false;
+};
 
 /// Looks at the state now and writes it when it changed; the frame does this every `framesBetweenLooks` frames.
 void lookNow();

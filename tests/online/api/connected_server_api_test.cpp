@@ -1,9 +1,13 @@
 #include "online/api/connected_server_api.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/json/json.h"
 #include "online/support/online_test.h"
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_server.h"
+#include "toolkit/diagnostics/test_channel.h"
 
 namespace online {
 namespace {
@@ -184,6 +188,46 @@ TEST_F(ConnectedServerAPITest, ATrackedUserStaysInTheSetUntilItsRequestCompletes
 
     tracker.track(user, Future<int>::successful(2));
     EXPECT_FALSE(tracker.rx().value().contains(user));
+}
+
+// The channel tells a request whose answer the frames went on through from one that the main thread waited for, as a
+// wait for the store-server-prefs answer once held the frame between the reward screen and the menu.
+TEST_F(ConnectedServerAPITest, TheChannelTellsARequestWaitedForOnTheMainThread) {
+    const std::string file = testing::TempDir() + format("answers-{0}.jsonl", getpid());
+    TestChannel::open(file);
+    // The game's clock: a wait takes real time within one frame.
+    Time::setRealClock(
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+    const auto answers = [&file] {
+        std::vector<Config> read;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(R"("event":"answer")") != std::string::npos)
+                read.push_back(Config::parseJson(line).rightOrThrow());
+        }
+        return read;
+    };
+
+    JsonObject body;
+    EXPECT_TRUE(await(api.post("store-server-prefs", body)).isRight());
+    step();
+    const auto waitedFor = api.post("store-server-prefs", body);
+    // What a blocking wait does: it looks for the answers again and again within the frame.
+    while (!waitedFor.isCompleted()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FrameLoop::hooks(Phase::Input).emit();
+    }
+    TestChannel::close();
+    Time::setRealClock(nullptr);
+    const auto read = answers();
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].getString("route"), "/store-server-prefs");
+    EXPECT_EQ(read[0].getFloat("held"), 0);
+    EXPECT_GE(read[0].getInt("frames"), 1);
+    EXPECT_EQ(read[1].getInt("frames"), 0);
+    EXPECT_GT(read[1].getFloat("held"), 0);
+    EXPECT_EQ(read[1].getFloat("held"), read[1].getFloat("seconds"));
 }
 
 } // namespace

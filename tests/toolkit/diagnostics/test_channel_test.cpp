@@ -1,5 +1,6 @@
 #include "toolkit/diagnostics/test_channel.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -82,8 +83,9 @@ TEST_F(TestChannelTest, ListsThePanelsThatShownControlsStandIn) {
     EXPECT_EQ(panels, R"([{"name":"Root/Popup/Panel","x":440,"y":260,"width":400,"height":200}])");
 }
 
-// A request's answer tells how the frames went on while it travelled: how many were drawn, and the longest stretch of
-// real time without one, from its start to its end.
+// A request's answer tells how the frames went on while it travelled: how many were drawn, the longest stretch of real
+// time without one, from its start to its end, its whole time, and how long the main thread waited for it: nothing
+// when the frame's own look for answers ends it, the stretch since the last frame drawn when a wait pumps the answers.
 TEST_F(TestChannelTest, CountsTheFramesDrawnWhileATravelGoesOn) {
     double now = 10;
     Time::setRealClock([&now] { return now; });
@@ -91,28 +93,52 @@ TEST_F(TestChannelTest, CountsTheFramesDrawnWhileATravelGoesOn) {
         now = at;
         step(1);
     };
-    const auto fields = [](std::uint64_t token) { return Json::Serialize(JsonNode(TestChannel::travelEnded(token))); };
+    // One poller each, as each looks once a frame.
+    std::array<char, 8> pollers{};
+    std::size_t looks = 0;
+    const auto polled = [&](std::uint64_t token) {
+        const TestChannel::FramePoll polling(&pollers.at(looks++));
+        return Json::Serialize(JsonNode(TestChannel::travelEnded(token)));
+    };
+    const auto waited = [](std::uint64_t token) { return Json::Serialize(JsonNode(TestChannel::travelEnded(token))); };
 
-    const std::uint64_t held = TestChannel::travelStarted();
+    const std::uint64_t slow = TestChannel::travelStarted();
     frameAt(10.01);
     frameAt(10.02);
-    // The main thread held for 0.28 s.
+    // One frame took 0.28 s.
     frameAt(10.3);
     const std::uint64_t after = TestChannel::travelStarted();
     frameAt(10.31);
     now = 10.32;
-    EXPECT_EQ(fields(held), R"({"frames":4,"longestGap":0.28})");
-    EXPECT_EQ(fields(held), "{}") << "ended once";
+    EXPECT_EQ(polled(slow), R"({"frames":4,"longestGap":0.28,"seconds":0.32,"held":0})");
+    EXPECT_EQ(polled(slow), "{}") << "ended once";
     // To its end with no frame since the last.
     now = 10.5;
-    EXPECT_EQ(fields(after), R"({"frames":1,"longestGap":0.19})");
+    EXPECT_EQ(polled(after), R"({"frames":1,"longestGap":0.19,"seconds":0.2,"held":0})");
     const std::uint64_t none = TestChannel::travelStarted();
     now = 10.75;
-    EXPECT_EQ(fields(none), R"({"frames":0,"longestGap":0.25})");
+    EXPECT_EQ(polled(none), R"({"frames":0,"longestGap":0.25,"seconds":0.25,"held":0})");
+
+    // A frame that waits for the answer on the main thread, pumping the answers itself.
+    const std::uint64_t blocked = TestChannel::travelStarted();
+    frameAt(10.76);
+    now = 11;
+    EXPECT_EQ(waited(blocked), R"({"frames":1,"longestGap":0.24,"seconds":0.25,"held":0.24})");
+    const std::uint64_t inFrame = TestChannel::travelStarted();
+    now = 11.1;
+    EXPECT_EQ(waited(inFrame), R"({"frames":0,"longestGap":0.1,"seconds":0.1,"held":0.1})");
+    // A poller's second look in one frame is a wait's.
+    const std::uint64_t pumped = TestChannel::travelStarted();
+    now = 11.2;
+    { const TestChannel::FramePoll first(&looks); }
+    {
+        const TestChannel::FramePoll again(&looks);
+        EXPECT_EQ(waited(pumped), R"({"frames":0,"longestGap":0.1,"seconds":0.1,"held":0.1})");
+    }
 
     TestChannel::close();
     EXPECT_EQ(TestChannel::travelStarted(), 0u);
-    EXPECT_EQ(fields(0), "{}");
+    EXPECT_EQ(polled(0), "{}");
     Time::setRealClock(nullptr);
 }
 
