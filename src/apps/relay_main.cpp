@@ -1,13 +1,14 @@
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/errors.h"
@@ -54,30 +55,42 @@ std::string whyNotListening(const Endpoint& at) {
     }
 }
 
-/// Replaces `path` whole, so that a reader never sees half of it.
-void writeWhole(const std::filesystem::path& path, const std::string& text) {
-    auto written = path;
-    written += ".new";
-    {
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) fail<Exception>("Could not write the status file '{0}'.", written.string());
+/// Replaces `path` whole, so that a reader never sees half of it; gives why it could not, or nothing. The text goes
+/// to a new file of a name of its own beside it (never one planted there beforehand), then takes the path's place.
+std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
+    std::string written = path.string() + ".XXXXXX";
+    const int file = ::mkstemp(written.data());
+    if (file < 0)
+        return format("Could not write the status file beside '{0}': {1}.", path.string(), std::strerror(errno));
+    bool whole = ::fchmod(file, 0644) == 0;
+    for (std::size_t done = 0; whole && done < text.size();) {
+        const ssize_t count = ::write(file, text.data() + done, text.size() - done);
+        whole = count > 0;
+        if (whole) done += std::size_t(count);
     }
+    whole = ::close(file) == 0 && whole;
     std::error_code error;
-    std::filesystem::rename(written, path, error);
-    if (error) fail<Exception>("Could not replace the status file '{0}': {1}.", path.string(), error.message());
+    if (whole) std::filesystem::rename(written, path, error);
+    if (!whole || error) {
+        std::filesystem::remove(written, error);
+        return format("Could not replace the status file '{0}'.", path.string());
+    }
+    return {};
 }
 
 void serve(const ServerSettings& settings, const std::string& statusFile) {
     RelayServer server(settings);
     for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
-    std::string status;
+    std::string status, lastFault;
     const auto report = [&] {
         if (statusFile.empty()) return;
         auto now = server.status();
         if (now == status) return;
-        writeWhole(statusFile, now);
-        status = std::move(now);
+        // A file kept for tools stops no match: its fault is told once, and the next change tries again.
+        const std::string fault = writeWhole(statusFile, now);
+        if (!fault.empty() && fault != lastFault) logLine(LogSeverity::Warn, fault);
+        lastFault = fault;
+        if (fault.empty()) status = std::move(now);
     };
     report();
     logLine(LogSeverity::Info, format("Listening on {0}:{1}", settings.bind.host, server.port()));

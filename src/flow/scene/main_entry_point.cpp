@@ -151,6 +151,7 @@ void MainEntryPoint::connectingStep(bool forceReconnect) {
         outcome.voidFold(
             [&](const ServerAPI::RequestError& error) {
                 resetViews();
+                liftMatchShade();
                 connectionFailed.apply();
                 const std::string text = toText(error);
                 setText(devErrorLabel, text);
@@ -158,6 +159,7 @@ void MainEntryPoint::connectingStep(bool forceReconnect) {
             },
             [&](const VersionMismatch& mismatch) {
                 resetViews();
+                liftMatchShade();
                 (game::ClientPlatform::current().isSteam() ? versionMismatchSteam : versionMismatch).apply();
                 setText(devErrorLabel, format("link={0}\n", mismatch.updateLink) +
                                            format("required={0}\n", mismatch.requiredVersion) +
@@ -218,6 +220,14 @@ void MainEntryPoint::afterLogin(const LoggedInSessionPtr& session) {
             (void)routine->onFinish(started);
         }
     });
+}
+
+void MainEntryPoint::liftMatchShade() {
+    if (!std::exchange(startedUnderShade_, false) || !screenTransitions.get()) return;
+    // Only where nothing has faded it out meanwhile, as the reward screens do.
+    const auto* image = screenTransitions->transitionImage.get();
+    if (screenTransitions->inTransition() || !image || image->color().a <= 0) return;
+    (void)screenTransitions->doTransition({}, ScreenTransitions::TransitionType::ShadeOut);
 }
 
 void MainEntryPoint::buildController(const LoggedInSessionPtr& session) {

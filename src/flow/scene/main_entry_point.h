@@ -88,8 +88,10 @@ public:
     /// Set as a finished match gives way to the main scene: its finish screen faded its own shade in over itself, so
     /// the scene that follows starts under its shade at the fullest and fades it out over what it shows first.
     static bool& entersFromMatch();
-    /// Whether this scene started under the shade that a finished match left.
-    bool startedUnderShade() const { return startedUnderShade_; }
+    /// Fades out the shade that a finished match left, where the scene shows something of its own without a
+    /// transition (an error, a failed login, a match's rewards that were not shown); later changes of screen shade in
+    /// and out as usual.
+    void liftMatchShade();
     /// A pause longer than this restarts the game.
     static constexpr double longPauseMinutes = 15;
 

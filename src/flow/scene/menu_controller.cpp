@@ -399,12 +399,13 @@ void MainEntryPoint::Init::start() {
         playMusic();
         processPendingError(*error);
         // The error screen shows at once; the shade that the match left lifts off it.
-        if (backing && backing->startedUnderShade() && backing->screenTransitions)
-            (void)backing->screenTransitions->doTransition({}, ScreenTransitions::TransitionType::ShadeOut);
+        if (backing) backing->liftMatchShade();
     } else if (const auto* rewards = dynamic_cast<const IPendingRewards*>(action.get())) {
         playMusic();
         processPendingRewards(*rewards).onComplete([this, alive = std::weak_ptr<bool>(alive_)](const Unit&) {
-            if (!alive.expired()) normalInit();
+            if (alive.expired()) return;
+            if (backing) backing->liftMatchShade();
+            normalInit();
         });
     } else if (const auto* tutorial = dynamic_cast<const PendingAction::RunTutorial*>(action.get())) {
         playTutorial(*tutorial);

@@ -441,30 +441,38 @@ TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
     EXPECT_THAT(leaves.match->session.failure(), HasSubstr("no longer in the match's room"));
 }
 
-/// A room closes with its last player. Once a match was played in it, whoever comes later under its name is refused,
-/// since it would play that match alone, until the relay forgets the room; a room left before any match opens again.
+/// A room closes with its last player. Once two players or more took seats in it, whoever comes later under its name
+/// is refused, since it would play that match alone, until the relay forgets the room (here as the oldest of the one
+/// it keeps); a room left before any match, or one whose first player alone took a seat, as after a crash, opens again.
 TEST(Leaving, ARoomWhoseMatchWasPlayedIsNotOpenedAgainOnceAllHaveLeft) {
-    const RelayServerThread server({.bind = freePort, .playedRoomSeconds = 2, .logEvents = false});
+    const RelayServerThread server({.bind = freePort, .maxPlayedRooms = 1, .logEvents = false});
     Crowd crowd;
-    for (const auto* name : {"one", "two"}) crowd.enter(crowd.connect({server.endpoint()}, name), "match");
+    // Each of `names` enters `room`, they play until the first has 30 verified ticks, and all leave.
+    const auto playAndLeave = [&](const std::string& room, std::initializer_list<const char*> names) {
+        std::vector<TestPlayer*> playing;
+        for (const auto* name : names) playing.push_back(&crowd.enter(crowd.connect({server.endpoint()}, name), room));
+        for (auto* player : playing)
+            player->play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2));
+        crowd.runUntil([&] { return playing.front()->match->verifiedTick() >= 30; });
+        // An answered goodbye is a room left.
+        for (auto* player : playing) player->client.disconnect();
+        crowd.runUntil(
+            [&] { return std::ranges::none_of(playing, [](auto* p) { return p->client.sayingGoodbye(); }); });
+    };
+    playAndLeave("match", {"one", "two"});
+    playAndLeave("solo", {"crashed"});
     crowd.enter(crowd.connect({server.endpoint()}, "early"), "unplayed");
-    for (int player = 0; player < 2; ++player)
-        crowd.players[player].play(lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2));
-    crowd.runUntil([&] { return crowd.players[0].match->verifiedTick() >= 30; });
-    // An answered goodbye is a room left.
-    for (auto& player : crowd.players) player.client.disconnect();
-    crowd.runUntil(
-        [&] { return std::ranges::none_of(crowd.players, [](auto& p) { return p.client.sayingGoodbye(); }); });
-    const double closed = lockstep::realSeconds();
 
     auto& late = crowd.connect({server.endpoint()}, "late");
     crowd.enter(late, "match");
     EXPECT_THAT(late.news, ElementsAre("lobby", "create failed"));
     EXPECT_EQ(late.refusal, matchOverRefusal);
-    EXPECT_TRUE(crowd.enter(late, "unplayed").client.inRoom());
-    ASSERT_TRUE(late.client.leaveRoom());
+    for (const auto* room : {"unplayed", "solo"}) {
+        EXPECT_TRUE(crowd.enter(late, room).client.inRoom()) << room;
+        ASSERT_TRUE(late.client.leaveRoom());
+    }
 
-    crowd.runUntil([&] { return lockstep::realSeconds() - closed > 2.5; });
+    playAndLeave("other", {"three", "four"});
     EXPECT_TRUE(crowd.enter(late, "match").client.isMasterClient());
 }
 

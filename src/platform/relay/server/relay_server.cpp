@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "core/errors.h"
 #include "core/log_hook.h"
@@ -10,6 +11,15 @@
 
 namespace corvex {
 namespace {
+
+/// Whether two clients or more took seats in the room: a match was played between players. A room that only its
+/// first player entered before it left, as after a crash, is opened again for the others.
+bool playedByTwo(const WitnessedMatch& record) {
+    std::set<std::string_view> clients;
+    for (const WitnessedSlot& slot : record.slots)
+        if (!slot.clientId.empty()) clients.insert(slot.clientId);
+    return clients.size() >= 2;
+}
 
 using wire::Type;
 
@@ -184,7 +194,7 @@ void RelayServer::leaveRoom(Client& client) {
     if (client.room->isEmpty()) {
         client.room->recorder().end();
         if (settings_.witness) settings_.witness(client.room->recorder().record());
-        if (!client.room->recorder().record().slots.empty() && settings_.maxPlayedRooms > 0) {
+        if (playedByTwo(client.room->recorder().record()) && settings_.maxPlayedRooms > 0) {
             if (playedRooms_.size() >= settings_.maxPlayedRooms) {
                 playedRooms_.erase(playedRoomsByAge_.front().second);
                 playedRoomsByAge_.pop_front();
