@@ -476,17 +476,25 @@ TEST(Leaving, ARoomWhoseMatchWasPlayedIsNotOpenedAgainOnceAllHaveLeft) {
     EXPECT_TRUE(crowd.enter(late, "match").client.isMasterClient());
 }
 
+/// Two players in one room, the second behind a lossy proxy that drops what its `dropIf` picks. The relay's silence
+/// limit, which would tell of a departure too in the end, is beyond the waits' guard.
+class LeavingOverALossyLine : public testing::Test {
+protected:
+    void SetUp() override {
+        crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
+    }
+
+    const RelayServerThread server{{.bind = freePort, .timeoutMs = 600'000, .logEvents = false}};
+    LossyProxy proxy{server.endpoint(), 3, {.delaySeconds = 0.05}};
+    Crowd crowd{.alsoUpdate = [this] { proxy.update(); }};
+    TestPlayer& stays = crowd.enter(crowd.connect({server.endpoint()}, "stays"), "match");
+    TestPlayer& leaves = crowd.enter(crowd.connect({proxy.endpoint()}, "leaves"), "match");
+};
+
 /// A player who disconnects over a lossy line, its first goodbyes lost, is out of the others' room all the same, as a
 /// late joiner waiting for a frame from it must learn: the client repeats the goodbye after `disconnect` until the
-/// relay answers. The relay's silence limit, which would tell too in the end, is beyond the wait's guard here.
-TEST(Leaving, APlayerWhoDisconnectsLeavesTheRoomThoughItsFirstGoodbyesAreLost) {
-    const RelayServerThread server({.bind = freePort, .timeoutMs = 600'000, .logEvents = false});
-    LossyProxy proxy(server.endpoint(), 3, {.delaySeconds = 0.05});
-    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
-    auto& stays = crowd.enter(crowd.connect({server.endpoint()}, "stays"), "match");
-    auto& leaves = crowd.enter(crowd.connect({proxy.endpoint()}, "leaves"), "match");
-    crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
-
+/// relay answers.
+TEST_F(LeavingOverALossyLine, APlayerWhoDisconnectsLeavesTheRoomThoughItsFirstGoodbyesAreLost) {
     int lost = 0;
     proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && ++lost <= 3; };
     ASSERT_TRUE(leaves.client.leaveRoom());
@@ -501,14 +509,7 @@ TEST(Leaving, APlayerWhoDisconnectsLeavesTheRoomThoughItsFirstGoodbyesAreLost) {
 
 /// A client that connects again and disconnects once more before the relay answered its first goodbye goes on
 /// repeating that one too: the player is out of the first room all the same.
-TEST(Leaving, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnectsAgainMeanwhile) {
-    const RelayServerThread server({.bind = freePort, .timeoutMs = 600'000, .logEvents = false});
-    LossyProxy proxy(server.endpoint(), 3, {.delaySeconds = 0.05});
-    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
-    auto& stays = crowd.enter(crowd.connect({server.endpoint()}, "stays"), "match");
-    auto& leaves = crowd.enter(crowd.connect({proxy.endpoint()}, "leaves"), "match");
-    crowd.runUntil([&] { return stays.client.room()->players.size() == 2; });
-
+TEST_F(LeavingOverALossyLine, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnectsAgainMeanwhile) {
     bool dropping = true;
     int dropped = 0;
     proxy.dropIf = [&](const Bytes&, bool toRelay) { return toRelay && dropping && ++dropped > 0; };
@@ -518,7 +519,6 @@ TEST(Leaving, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnectsAgainMeanwhile)
     leaves.client.connectToRegion(CloudRegionCode::eu, "1.0", "leaves");
     leaves.client.disconnect();
     dropping = false;
-    // The relay's silence limit, which would tell too, is beyond the wait's guard.
     crowd.runUntil([&] { return stays.client.room()->players.size() == 1; });
 }
 
