@@ -545,7 +545,7 @@ void MatchmakingManager::startMatchmakingGame(const MatchmakingState& state,
     settings.onGameFinished =
         MatchSettings::gameFinished([friendService, finished](const MatchResults& results, const Future<Unit>& closed) {
             friendService->setOwnStatus(FriendStatus::MatchEnding{});
-            (*finished)(results, closed);
+            return (*finished)(results, closed);
         });
     settings.onMapLoaded = online.onMapLoaded;
     settings.analytics = session_.analytics;

@@ -96,7 +96,8 @@ protected:
             return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
         };
         c.gameFinished = [](const RunServerMatchFinished&) {
-            return MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+            return MatchSettings::gameFinished(
+                [](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
         };
         c.getSelectedCharacter = [] { return KestrumDB::AllOf<CharacterDataAsset>().front(); };
         c.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::Payload); };
