@@ -61,6 +61,20 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+/// Loads the main scene in two frames: it is built in the first, while the match still shows under its finish screen's
+/// shade, and replaces the match in the second, which also starts it and draws its first picture. In one frame the
+/// two took the main thread for over 50 ms while the menu's first requests travelled.
+void loadMainSceneInSteps() {
+    const auto loading = SceneManager::loadSceneAsync(MainEntryPoint::SCENE_NAME.name);
+    loading->allowSceneActivation = false;
+    (void)AsyncOperation::run([loading](AsyncOperation&) {
+        // The build holds at 0.9 until it may wake.
+        if (!loading->isDone() && loading->progress() < 0.9f) return false;
+        loading->allowSceneActivation = true;
+        return true;
+    });
+}
+
 } // namespace
 
 const SceneName MainEntryPoint::SCENE_NAME{std::string(mainSceneName)};
@@ -320,7 +334,7 @@ MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished 
             if (corvex::RelayClient* relay = game::CorvexClient::current(); relay && relay->isConnected())
                 relay->disconnect();
             entersFromMatch() = true;
-            SceneManager::loadScene(SCENE_NAME.name);
+            loadMainSceneInSteps();
         });
     });
 }
