@@ -13,6 +13,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "progression/data/database/kestrum_db.h"
 #include "progression/metagame/client_identity.h"
 #include "reactive/futures/future_combinators.h"
@@ -73,6 +74,19 @@ void loadMainSceneInSteps() {
         loading->allowSceneActivation = true;
         return true;
     });
+}
+
+/// Frames after the scene's start by which the pictures that the scene before left alone have been let go.
+constexpr int framesToRelease = 3;
+
+/// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards), that the atlas
+/// let go while a match ran are made again a little each frame: made all in the frame that shows them first, they took
+/// the main thread for up to 60 ms as the rewards gave way to the menu.
+void remakeScenePictures(const Handle<Scene>& scene) {
+    if (!scene) return;
+    for (const auto& image : scene->findComponents<Image>(true)) {
+        if (const auto sprite = image->sprite()) sprite->remakeReleasedLevels();
+    }
 }
 
 } // namespace
@@ -142,6 +156,8 @@ void MainEntryPoint::start() {
     KestrumDB::Init();
 
     startPauseWatcher();
+    (void)ASync::AfterXFrames(framesToRelease,
+                              [scene = Handle<Scene>(&node().scene())] { remakeScenePictures(scene); });
     if (connectButton.get()) {
         UIExts::uiClick(connectButton).subscribe(tracker(), [this](Unit) { connectingStep(true); });
     }
