@@ -21,9 +21,10 @@ time since the game started). A state line comes whenever what it holds changes:
                "pickUp", "down", "up", "ability"), "x", "y" (its place in map units), "screenX", "screenY" (where it
                shows, in window pixels from the top left; null without a camera)}; lib/match_players.py reads them
                for the walkers; "marks": the things of the world that no control may cover where they show, such as
-               a tutorial's arrow ("goal") and its target ("target"), as {"name", "x", "y", "width", "height"} in
-               window pixels; the match's touch buttons that read the pointer themselves ("FireArea/Fire", "Jump")
-               are among the controls while they show
+               a tutorial's arrow ("goal") and its target ("target"), as {"name", "step" (the tutorial step whose
+               lesson it belongs to, or null), "x", "y", "width", "height"} in window pixels; "picture": the part of
+               the window that the match's picture fills, {"x", "y", "width", "height"}; the match's touch buttons
+               that read the pointer themselves ("FireArea/Fire", "Jump") are among the controls while they show
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came,
@@ -66,12 +67,19 @@ was, so that `wait` reads only the events that came after the last one it matche
                                          the longest stretch without a frame, the frames drawn meanwhile, the seconds
                                          the main thread waited for it); then the longest stretch of all, the bound and
                                          the mean frame
-    channel.py FILE covered [OFFSET] [--steps N,...]
+    channel.py FILE covered [OFFSET] [--steps N,...] [--own | --others]
                                          each state since the mark (or the byte OFFSET), in the match tutorial's steps
                                          N (all without --steps), in which a control covers part of a mark of the
-                                         match while it is played: a line each, "FRAME STEP MARK CONTROL" with their rectangles
-                                         ("NAME@X,Y,WxH"); the movement stick's zone
-                                         (MoveArea), which draws nothing until a thumb lands in it, is left out
+                                         match while it is played: a line each, "FRAME STEP MARK CONTROL" with their
+                                         rectangles ("NAME@X,Y,WxH"); the movement stick's zone (MoveArea), which
+                                         draws nothing until a thumb lands in it, is left out. With --own only the
+                                         marks of the lesson that shows (its step begun and not ended) count, with
+                                         --others only the others
+    channel.py FILE outside [OFFSET]     each state since the mark (or the byte OFFSET), while the match is played and
+                                         the local character lives, in which a mark of the lesson that shows stands
+                                         over ground that the picture shows (its middle between the picture's sides)
+                                         with less than half of it in the picture: a line each, "FRAME STEP MARK
+                                         PICTURE" with their rectangles
     channel.py FILE room NAME [--timeout S] [--settle S]
         once the panel NAME shows and stays as find's control does (within 10 s by default): its height and the
         tallest stretch of it, in pixels, that holds no label and no control, "HEIGHT EMPTY"; exit 1 when none shows
@@ -332,6 +340,39 @@ def covered(line):
     return [(m, c) for m in marks for c in controls if m["width"] > 0 and m["height"] > 0 and overlap(m, c)]
 
 
+def of_lesson_shown(line, mark):
+    """Whether the mark belongs to the tutorial's lesson that shows in this state: its step begun and not ended."""
+    step = (line.get("match") or {}).get("tutorialStep") or {}
+    return mark.get("step") is not None and mark["step"] == step.get("step") and not step.get("ended")
+
+
+def inside(rect, area):
+    """How much of the rectangle lies in the area, 0 to 1."""
+    width = min(rect["x"] + rect["width"], area["x"] + area["width"]) - max(rect["x"], area["x"])
+    height = min(rect["y"] + rect["height"], area["y"] + area["height"]) - max(rect["y"], area["y"])
+    whole = rect["width"] * rect["height"]
+    return width * height / whole if width > 0 and height > 0 and whole > 0 else 0.0
+
+
+def outside(line):
+    """The marks of the lesson that shows in this state, while the match is played and the camera follows the living
+    local character, that stand over ground that the picture shows, their middle between its sides, with less than
+    half of them in it: cut off at its top or bottom, or beyond them. One ahead of the picture's side is on the way
+    there and is not counted."""
+    match = line.get("match") or {}
+    picture = match.get("picture")
+    alive = any(p.get("local") and p.get("alive") for p in match.get("players") or [])
+    if match.get("state") != "playing" or not picture or not alive:
+        return []
+    return [m for m in match.get("marks") or [] if of_lesson_shown(line, m)
+            and picture["x"] <= m["x"] + m["width"] / 2 <= picture["x"] + picture["width"] and inside(m, picture) < 0.5]
+
+
+def rect_said(r):
+    """A named rectangle as a line of the script says it, "NAME@X,Y,WxH"."""
+    return "%s@%d,%d,%dx%d" % (r["name"], r["x"], r["y"], r["width"], r["height"])
+
+
 def room(panel, state):
     """The tallest stretch of the panel, top to bottom, that no label or control inside it reaches."""
     top, bottom = panel["y"], panel["y"] + panel["height"]
@@ -397,14 +438,27 @@ def main(argv):
             at = args.index("--steps")
             steps = {int(step) for step in args[at + 1].split(",")}
             args = args[:at] + args[at + 2:]
+        own = {"--own": True, "--others": False}
+        lesson = next((own[a] for a in args if a in own), None)
+        args = [a for a in args if a not in own]
         offset = int(args[0]) if args else channel.mark()
-        rect = lambda r: "%s@%d,%d,%dx%d" % (r["name"], r["x"], r["y"], r["width"], r["height"])
         for line, _ in channel.lines_from(offset, b'"marks":[{'):
             step = ((line.get("match") or {}).get("tutorialStep") or {}).get("step")
             if line.get("type") != "state" or (steps is not None and step not in steps):
                 continue
             for mark, control in covered(line):
-                print(line["frame"], step if step is not None else "-", rect(mark), rect(control))
+                if lesson is None or of_lesson_shown(line, mark) == lesson:
+                    print(line["frame"], step if step is not None else "-", rect_said(mark), rect_said(control))
+        return 0
+    if command == "outside":
+        offset = int(args[0]) if args else channel.mark()
+        for line, _ in channel.lines_from(offset, b'"marks":[{'):
+            if line.get("type") != "state":
+                continue
+            step = ((line.get("match") or {}).get("tutorialStep") or {}).get("step")
+            for mark in outside(line):
+                picture = dict(line["match"]["picture"], name="picture")
+                print(line["frame"], step, rect_said(mark), rect_said(picture))
         return 0
     if command == "undrawn":
         # A request holds the main thread when the answer is waited for there (the channel's "held"), or when no frame

@@ -322,6 +322,8 @@ MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished 
             entersFromMatch() = true;
             SceneManager::loadScene(SCENE_NAME.name);
         });
+        // The finish screen shows its loading view until the report has settled, and only then its shade.
+        return reported;
     });
 }
 
@@ -362,7 +364,7 @@ void MainEntryPoint::localSessionInit(LocalSession args) {
     settings.onGameFinished =
         MatchSettings::gameFinished([setStatus, finished](const MatchResults& results, const Future<Unit>& closed) {
             if (setStatus) setStatus(FriendStatus::MatchEnding{});
-            if (finished) (*finished)(results, closed);
+            return finished ? (*finished)(results, closed) : Future<Unit>::successful(Unit());
         });
     settings.onMapLoaded = args.onMapLoaded ? args.onMapLoaded : MatchSettings::mapLoaded([] {});
     settings.analytics = args.analytics;

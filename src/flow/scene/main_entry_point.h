@@ -111,7 +111,8 @@ public:
     /// Posts a finished match and stores the reply as the pending action.
     static RunServerMatchFinished runServerMatchFinished(const LoggedInSessionPtr& session,
                                                          const ServerMatchFinishedArgs& args);
-    /// When the report and the finish screen are both done: leaves the relay and loads the main scene again.
+    /// When the report and the finish screen are both done: leaves the relay and loads the main scene again. The
+    /// finish screen waits for the report before its shade comes over it.
     static MatchSettings::GameFinished gameFinished(RunServerMatchFinished report);
     /// A local match that matchmaking found.
     static void localMatchInit(const LoggedInSessionPtr& session, const LocalMatchArgs& args);

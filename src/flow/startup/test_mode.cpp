@@ -48,6 +48,7 @@ void TestMode::run(const std::string& mapLink) {
                 Log::d().debug("Test mode finished!");
                 Application::quit();
             });
+            return Future<Unit>::successful(Unit());
         });
     settings.analytics = std::make_shared<NoOpGameAnalytics>();
     settings.isTestMode = true;

@@ -202,6 +202,7 @@ void MapLoadingTester::start() {
                           }
                           SceneManager::loadScene(testerScene);
                       });
+                      return Future<Unit>::successful(Unit());
                   })));
     settings.isTestMode = unattended();
     MapLoadingController::loadMapAndLaunchGameAndLog(descriptor, std::move(settings));

@@ -246,6 +246,7 @@ void launchLoaded(const Future<ReplayRunner::Loaded>& loaded, const std::string&
                 None, some(MatchSettings::gameFinished([](const MatchResults& results, const Future<Unit>&) {
                     if (const Frame* frame = QELDetrixGame::currentFrame()) RunReport::matchFinished(*frame, results);
                     if (MapLoadingTester::countFinishedMatch()) Application::quit();
+                    return Future<Unit>::successful(Unit());
                 })));
             settings.isTestMode = MapLoadingTester::unattended();
             const auto configs = KestrumDB::AllOf<GameConfigAsset>();

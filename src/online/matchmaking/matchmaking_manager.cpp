@@ -295,6 +295,8 @@ void MatchmakingManager::onMatchmakingReply(const MatchmakingState& state, const
                 } else {
                     actions->matchStarted();
                     failedConnects_ = 0;
+                    roomRefusals_ = 0;
+                    roomAskedAgainAt_ = None;
                     state_.setValue(some(state.withState({MatchmakingCase::IMatched{
                         MatchmakingCase::MatchedOnline{matched, matched.sessionMode.v.unsafeGetRight(),
                                                        MatchSettings::mapLoaded([actions] { actions->logMapLoaded(); }),
@@ -425,7 +427,11 @@ void MatchmakingManager::matchmakingStageChange(MatchedOnlineStage stage, std::s
     state_.setValue(some(current.get().withState({MatchmakingCase::IMatched{online->withStage(stage)}})));
 }
 
-void MatchmakingManager::onJoinedLobby() { matchmakingStageChange(MatchedOnlineStage::InLobby, "onJoinedLobby"); }
+void MatchmakingManager::onJoinedLobby() {
+    // A lobby joined anew asks for the room itself.
+    roomAskedAgainAt_ = None;
+    matchmakingStageChange(MatchedOnlineStage::InLobby, "onJoinedLobby");
+}
 void MatchmakingManager::onJoinedRoom() { matchmakingStageChange(MatchedOnlineStage::InRoom, "onJoinedRoom"); }
 void MatchmakingManager::onCreateRoomFailed(std::string_view reason) {
     // The relay closed the room once its players had played and left; opening it again would start a match alone.
@@ -433,13 +439,42 @@ void MatchmakingManager::onCreateRoomFailed(std::string_view reason) {
         mmLog().info("The relay would not open the room again: its match was played and its players have gone.");
         return onMissedMatch(CorvexRoom::MissedMatch::Ended);
     }
-    matchmakingStageChange(MatchedOnlineStage::InLobby, "onCorvexCreateRoomFailed");
+    onRoomRefused(reason, "onCorvexCreateRoomFailed");
 }
-void MatchmakingManager::onJoinRoomFailed(std::string_view) {
-    matchmakingStageChange(MatchedOnlineStage::InLobby, "onCorvexJoinRoomFailed");
+void MatchmakingManager::onJoinRoomFailed(std::string_view reason) { onRoomRefused(reason, "onCorvexJoinRoomFailed"); }
+
+void MatchmakingManager::onRoomRefused(std::string_view reason, std::string_view name) {
+    const auto current = state_.value();
+    // Out of an online match: logged there as any callback that comes out of turn.
+    if (!current || !current.get().matchedOnline()) return matchmakingStageChange(MatchedOnlineStage::InLobby, name);
+    if (++roomRefusals_ >= roomTries) {
+        mmLog().error(format("The relay refused the match's room {0} times, the last: {1}", roomRefusals_, reason));
+        roomAskedAgainAt_ = None;
+        relay_->disconnect();
+        setStateToNone();
+        callbacks_.showPopup(roomRefusedMessage, roomRefusedInfo);
+        return;
+    }
+    const float pause =
+        std::min(firstRoomPauseSeconds * static_cast<float>(1 << (roomRefusals_ - 1)), lastRoomPauseSeconds);
+    mmLog().info(format("The relay refused the room ({0}); asking again in {1} s.", reason, pause));
+    roomAskedAgainAt_ = some(Time::realtimeSinceStartup() + pause);
+}
+
+void MatchmakingManager::askForTheRoomAgain() {
+    if (!roomAskedAgainAt_ || Time::realtimeSinceStartup() < roomAskedAgainAt_.get()) return;
+    roomAskedAgainAt_ = None;
+    const auto current = state_.value();
+    const auto* online = current ? current.get().matchedOnline() : nullptr;
+    // Anything else that happened meanwhile (a lost connection, a lobby joined anew, the end of the attempt) has
+    // taken the attempt on.
+    if (!online || online->stage != MatchedOnlineStage::JoiningRoom || relay_->state() != corvex::ClientState::InLobby)
+        return;
+    matchmakingStageChange(MatchedOnlineStage::InLobby, "askForTheRoomAgain");
 }
 
 void MatchmakingManager::onFailedToConnect(corvex::DisconnectCause cause) {
+    roomAskedAgainAt_ = None;
     const auto current = state_.value();
     const auto* online = current ? current.get().matchedOnline() : nullptr;
     if (online) {
@@ -471,6 +506,7 @@ void MatchmakingManager::update() {
             static_cast<std::int32_t>(std::lround(Time::realtimeSinceStartup() - progressStart_));
         progress_.setValue(some(ProgressTime{passed, current ? current.get().eta : None}));
     }
+    askForTheRoomAgain();
     const auto current = state_.value();
     if (!current) return;
     if (const auto* online = current.get().matchedOnline(); online && online->stage == MatchedOnlineStage::InRoom)
@@ -509,7 +545,7 @@ void MatchmakingManager::startMatchmakingGame(const MatchmakingState& state,
     settings.onGameFinished =
         MatchSettings::gameFinished([friendService, finished](const MatchResults& results, const Future<Unit>& closed) {
             friendService->setOwnStatus(FriendStatus::MatchEnding{});
-            (*finished)(results, closed);
+            return (*finished)(results, closed);
         });
     settings.onMapLoaded = online.onMapLoaded;
     settings.analytics = session_.analytics;

@@ -113,6 +113,14 @@ public:
     /// The popup of a player whose match's master never sent its frame, and its info line.
     static constexpr const char* noFrameMessage = "Could not join the match.";
     static constexpr const char* noFrameInfo = "Please try again.";
+    /// A room that the relay refuses for a reason of its own (its limit on joins from one address, no room left, a full
+    /// room) is asked for again after a pause that doubles from the first up to the last, since asking at once would
+    /// only meet the same limit; after this many refusals in all the attempt ends with the popup below.
+    static constexpr int roomTries = 6;
+    static constexpr float firstRoomPauseSeconds = 0.5f;
+    static constexpr float lastRoomPauseSeconds = 4;
+    static constexpr const char* roomRefusedMessage = "Could not join the match.";
+    static constexpr const char* roomRefusedInfo = "The match server is busy. Please try again in a moment.";
 
     /// Counts and reports one match start.
     class MatchedActions {
@@ -179,6 +187,10 @@ private:
     void onConnectionLost();
     /// In the menu still: the room is left, the attempt ends and the player is told why.
     void onMissedMatch(CorvexRoom::MissedMatch why);
+    /// The relay refused the room: asked for again after a pause, or the attempt ends once it has refused too often.
+    void onRoomRefused(std::string_view reason, std::string_view name);
+    /// Asks for the refused room again once its pause is over.
+    void askForTheRoomAgain();
     void onPingsMeasured(const Either<PingFailure, Regions>& result);
     void onMatchmakingReply(const MatchmakingState& state, const MatchmakingReply& reply);
     void onMatchedOnlineStage(const MatchmakingState& state, const MatchmakingCase::MatchedOnline& online);
@@ -205,6 +217,9 @@ private:
     /// Ping gatherings begun; a measurement's end counts for the newest only.
     std::uint64_t pingGatherings_ = 0;
     int failedConnects_ = 0;
+    /// The room's refusals in this match, and the real seconds at which it is asked for again while a pause runs.
+    int roomRefusals_ = 0;
+    Option<float> roomAskedAgainAt_;
     Option<MatchmakingState::IsMatchmaking> progressIs_;
     /// Real seconds at which the progress count began.
     float progressStart_ = 0;

@@ -221,6 +221,9 @@ struct HttpsListener::State {
     std::size_t running = 0;
     /// The bytes that the connections' readers hold, together.
     std::size_t heldBytes = 0;
+    /// Since the start: the connections taken, and the bytes of requests read from them.
+    std::size_t taken = 0;
+    std::uint64_t received = 0;
     /// Connections idle again after a reply, whose bytes held or buffered are read next.
     std::vector<std::uint64_t> ready;
 
@@ -276,6 +279,8 @@ void HttpsListener::State::answerCounts(bool ended) {
         now.unread += unread(connection);
     }
     now.heldBytes = heldBytes;
+    now.accepted = taken;
+    now.received = received;
     lastCounts = now;
     countsAnswered = countsAsked;
     loopEnded = ended;
@@ -313,6 +318,7 @@ void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
         return;
     }
     const std::uint64_t key = nextKey++;
+    ++taken;
     HttpRequestReader::Limits limits;
     limits.maxBodyBytes = options.maxBodyBytes;
     Connection& connection =
@@ -340,6 +346,7 @@ void HttpsListener::State::readable(std::uint64_t key) {
         if (count > 0) {
             turn += std::size_t(count);
             if (connection.phase == Phase::Lingering) continue;
+            received += std::size_t(count);
             connection.reader.feed(std::string_view(buffer.data(), std::size_t(count)));
             advance(key, connection);
             if (!connections.contains(key)) return;

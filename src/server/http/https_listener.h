@@ -75,11 +75,17 @@ public:
         std::size_t reading = 0, running = 0, unread = 0;
         /// Bytes of requests that the connections hold, as `maxHeldBytes` counts them.
         std::size_t heldBytes = 0;
+        /// Since the start, and never fewer: the connections taken after their handshake, and the bytes of requests
+        /// read from them. A wait on one connection's progress watches these, which other connections' closes do not
+        /// lower.
+        std::size_t accepted = 0;
+        std::uint64_t received = 0;
     };
 
     int port() const;
     /// Counted by the listener's loop after the call, once it has taken the connections whose handshake ended
-    /// before it; for tests, which wait on it. Any thread; all zero once the listener has stopped.
+    /// before it; for tests, which wait on it. Any thread; once the listener has stopped, no connection is open and
+    /// none holds a byte.
     Counts counts() const;
     /// Idempotent. Ends the idle connections, and the others once their running request is answered.
     void stop();

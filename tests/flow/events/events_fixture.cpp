@@ -44,7 +44,9 @@ CharacterDataAsset::Init FakeHost::selectedCharacter() {
 MatchSettings::GameFinished FakeHost::gameFinished(RunServerMatchFinished report) {
     reporters.push_back(report);
     return MatchSettings::gameFinished([this, report](const MatchResults& results, const Future<Unit>& finishScreen) {
-        report(results).zip(finishScreen).onComplete([this](const auto&) { calls.push_back("reload main scene"); });
+        const auto reported = report(results);
+        reported.zip(finishScreen).onComplete([this](const auto&) { calls.push_back("reload main scene"); });
+        return reported;
     });
 }
 

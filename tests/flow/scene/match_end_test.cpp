@@ -73,13 +73,14 @@ protected:
         return played;
     }
 
-    /// The match ends as the match client reports it, its finish screen already closed.
-    static void finishMatch(MainEntryPoint::Init& controller, const Played& played) {
+    /// The match ends as the match client reports it, its finish screen already closed; what the finish screen waits
+    /// for before its shade comes over it.
+    static Future<Unit> finishMatch(MainEntryPoint::Init& controller, const Played& played) {
         const auto& session = controller.session;
         const ServerMatchFinishedArgs args{
             played.matched.matched.map.guid, played.matched.matched.gameMode(), false, nullptr, played.recorder,
             some(CampaignStage{0})};
-        (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(
+        return (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(
             played.results, Future<Unit>::successful(Unit()));
     }
 
@@ -177,12 +178,13 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller, played);
+    const Future<Unit> mayLeave = finishMatch(controller, played);
     ASSERT_TRUE(stepUntilWithin(60, [&] { return controller.session->matchReports().anyWaiting(); }));
     // Two seconds of frames, well inside the patience: a main scene that did not wait would be gone by then.
     step(120);
     EXPECT_TRUE(menu.get()) << "the main scene waits for the server's reply";
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+    EXPECT_FALSE(mayLeave.isCompleted()) << "the finish screen shows its loading view, not its shade, meanwhile";
 
     program->resume();
     expectAFadeOutFromTheFullest(shadesOfTheReload(menu, [&] { return reloaded(menu); }));
@@ -197,13 +199,14 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller, played);
+    const Future<Unit> mayLeave = finishMatch(controller, played);
     const auto popupShowsTheWait = [] {
         const auto popup = testing::menuControllerOrNull()->screens->backing->messagePopup();
         return popup->node().activeInHierarchy() &&
                popup->messageText->text() == EventStreamHandling::matchReportWaitingText;
     };
     expectAFadeOutFromTheFullest(shadesOfTheReload(menu, [&] { return reloaded(menu) && popupShowsTheWait(); }));
+    EXPECT_TRUE(mayLeave.isCompleted()) << "the patience ends the finish screen's wait for the hung server";
     EXPECT_EQ(activeType(), GameScreenType::Main);
     EXPECT_TRUE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
 
@@ -220,7 +223,7 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
-    finishMatch(controller, played);
+    (void)finishMatch(controller, played);
     ASSERT_TRUE(stepUntilWithin(60, [&] {
         return reloaded(menu) && testing::menuControllerOrNull()->session->matchReports().anyWaiting();
     })) << "the menu is back while the result waits";

@@ -339,6 +339,29 @@ TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack
     (void)takeErrors();
 }
 
+// A finished match hands the main scene over under its shade; a login that fails there runs no transition of its own,
+// so the scene must lift that shade itself, or the retry waits beneath a tenth of its brightness.
+TEST_F(MenuFlowTest, AFailedLoginAfterAMatchLiftsTheShadeTheMatchLeft) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    MainEntryPoint::entersFromMatch() = true;
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    std::vector<float> shades;
+    stepUntil([&] {
+        const auto found = component();
+        if (!found.get() || !found->screenTransitions) return false;
+        shades.push_back(found->screenTransitions->transitionImage->color().a);
+        return found->connectionFailed.states.back().sceneNode->activeSelf() && !transitionRunning() &&
+               shades.size() >= 60;
+    });
+    EXPECT_FLOAT_EQ(shades.front(), 0.9f) << "the scene comes up under the match's shade";
+    EXPECT_TRUE(std::ranges::is_sorted(shades, std::greater<>())) << ::testing::PrintToString(shades);
+    EXPECT_FLOAT_EQ(shades.back(), 0) << "the failed login's view shows whole";
+    EXPECT_FALSE(MainEntryPoint::entersFromMatch()) << "taken by this start";
+    (void)takeErrors();
+}
+
 /// A popup that records whether the controller had forgotten it when it was told to close.
 struct RecordingPopup final : IPopup {
     explicit RecordingPopup(MainEntryPoint::Init& controller) : controller(controller) {}

@@ -54,8 +54,11 @@ TEST_F(PlaygroundArmoryTest, ThePlaygroundPlaysAndItsPickerChangesTheWeaponAndLe
                                                     game::control::ReplayRecorder::withSender(None, Log::d()), {});
     Option<Future<Unit>> finished;
     auto settings = game::MatchSettings::empty();
-    settings.onGameFinished = game::MatchSettings::gameFinished(
-        [&finished](const game::MatchResults&, const Future<Unit>& closed) { finished = some(closed); });
+    settings.onGameFinished =
+        game::MatchSettings::gameFinished([&finished](const game::MatchResults&, const Future<Unit>& closed) {
+            finished = some(closed);
+            return Future<Unit>::successful(Unit());
+        });
     const auto launched = MapLoadingController::loadMapAndLaunchGame(std::move(playground), settings, config);
     ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
     ASSERT_TRUE(launched.value().get().isRight()) << toText(launched.value().get().unsafeGetLeft());

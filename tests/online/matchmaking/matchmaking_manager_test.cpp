@@ -1,5 +1,7 @@
 #include "online/matchmaking/matchmaking_manager.h"
 
+#include <thread>
+
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/support/game_test.h"
 #include "platform/relay/server/server_thread.h"
@@ -94,7 +96,8 @@ protected:
             return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
         };
         c.gameFinished = [](const RunServerMatchFinished&) {
-            return MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+            return MatchSettings::gameFinished(
+                [](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
         };
         c.getSelectedCharacter = [] { return KestrumDB::AllOf<CharacterDataAsset>().front(); };
         c.getSelectedGameModes = [] { return NonEmpty<>::hashSet(TeamGameMode::Payload); };
@@ -332,6 +335,107 @@ TEST_F(MatchmakingManagerTest, CallbacksAfterTheManagerIsGoneDoNothing) {
     heldPings.get().complete(RegionPings::Right({{corvex::CloudRegionCode::eu, 30}}));
     friends->matched.push(matched(true));
     EXPECT_THAT(friends->sent, testing::IsEmpty());
+}
+
+/// Over a relay of its own, which refuses the match's room: every room is refused where none may be opened, and a
+/// room that another client fills alone is refused until that client leaves. The clocks move 10 ms a frame.
+class RoomRefusalTest : public MatchmakingManagerTest, public corvex::RelayListener {
+protected:
+    explicit RoomRefusalTest(std::size_t maxRooms = 500) : server({.bind = {"127.0.0.1", 0}, .maxRooms = maxRooms}) {
+        room = CorvexRoom::create(
+            liveRelay, [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); },
+            [this](const IDetrixSessionConfig::Ptr&, const MatchSettings&) { ++launches; });
+        manager = MatchmakingManager::create(session(), friends, pings, liveRelay, room, callbacks());
+        liveRelay.addListener(*this);
+    }
+    ~RoomRefusalTest() override {
+        manager.reset();
+        room.reset();
+        liveRelay.removeListener(*this);
+        liveRelay.disconnect();
+        blocker.disconnect();
+    }
+
+    void onCreateRoomFailed(std::string_view) override { refusedAt.push_back(Time::realtimeSinceStartup()); }
+    void onJoinRoomFailed(std::string_view) override { refusedAt.push_back(Time::realtimeSinceStartup()); }
+
+    /// Steps the frames, the menu's update among them, until `done`; only a hang reaches the guard.
+    void runUntil(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 60'000 && !done(); ++frame) {
+            liveRelay.service();
+            blocker.service();
+            manager->update();
+            runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step(1, 0.01f);
+        }
+        ASSERT_TRUE(done());
+    }
+    /// A match online for one user, so that its room takes one player.
+    void matchOnlineAlone() {
+        auto reply = matched(true);
+        std::get<qel::replays::matched::GameModeWithTeams::GameModeTeamBased>(
+            reply.response.matched.gameModeWithTeams.value)
+            .teamA.users.add(QGuid::fromName("ada"), {});
+        friends->started.push({UnixTime(100), None});
+        friends->matched.push(reply);
+        ASSERT_EQ(stage(), some(Stage::JustMatched)) << toText(state());
+    }
+    static constexpr const char* roomName = "6b000000-0000-4000-8000-000000000001";
+
+    corvex::RelayServerThread server;
+    corvex::RelayClient liveRelay{{server.endpoint()}};
+    corvex::RelayClient blocker{{server.endpoint()}};
+    /// The clock's seconds at each refusal of the room.
+    std::vector<float> refusedAt;
+};
+
+class NoRoomLeftTest : public RoomRefusalTest {
+protected:
+    NoRoomLeftTest() : RoomRefusalTest(0) {}
+};
+
+TEST_F(NoRoomLeftTest, ARefusedRoomIsAskedForAfterGrowingPausesUntilThePlayerIsToldInWords) {
+    matchOnlineAlone();
+    runUntil([&] { return !popups.empty(); });
+    ASSERT_EQ(refusedAt.size(), std::size_t(MatchmakingManager::roomTries));
+    float pause = MatchmakingManager::firstRoomPauseSeconds;
+    for (std::size_t refusal = 1; refusal < refusedAt.size(); ++refusal) {
+        // Each ask waits for its pause, and the answer takes a frame or more besides.
+        EXPECT_GE(refusedAt[refusal] - refusedAt[refusal - 1], pause - 0.001f) << refusal;
+        pause = std::min(2 * pause, MatchmakingManager::lastRoomPauseSeconds);
+    }
+    EXPECT_THAT(popups,
+                ElementsAre(std::string(MatchmakingManager::roomRefusedMessage) + MatchmakingManager::roomRefusedInfo));
+    EXPECT_EQ(state(), None);
+    EXPECT_EQ(liveRelay.state(), corvex::ClientState::Disconnected);
+    EXPECT_THAT(restarts, testing::IsEmpty());
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("The relay refused the match's room 6 times, the last: The relay "
+                                                    "has no room left.")));
+}
+
+TEST_F(RoomRefusalTest, AFullRoomIsAskedForAgainUntilItHasAPlace) {
+    blocker.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "blocker");
+    runUntil([&] { return blocker.state() == corvex::ClientState::InLobby; });
+    ASSERT_TRUE(blocker.joinOrCreateRoom(roomName, {.maxPlayers = 1}));
+    runUntil([&] { return blocker.inRoom(); });
+
+    matchOnlineAlone();
+    runUntil([&] { return refusedAt.size() == 2; });
+    EXPECT_EQ(stage(), some(Stage::JoiningRoom));
+    // The relay has let the other client go, and closed its room, before the menu's next frame asks again.
+    blocker.disconnect();
+    for (int wait = 0; wait < 60'000 && blocker.sayingGoodbye(); ++wait) {
+        blocker.service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(blocker.sayingGoodbye());
+    runUntil([&] { return liveRelay.inRoom(); });
+    EXPECT_EQ(refusedAt.size(), 2u);
+    EXPECT_THAT(popups, testing::IsEmpty());
+    EXPECT_THAT(restarts, testing::IsEmpty());
+    // The fixture's user has no character for the match that the room would start.
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Error while converting server data")));
 }
 
 TEST(GameStartedChangeFriendStatusTest, FriendsSeeTheMatchEndAndOvertimeOrAMatchWithoutTime) {

@@ -1,8 +1,11 @@
 #include "online/matchmaking/region_pings_manager.h"
 
+#include <thread>
+
 #include "core/json/json.h"
 #include "online/support/online_test.h"
 #include "platform/engine/loop/time.h"
+#include "platform/relay/server/server_thread.h"
 #include "progression/support/parsed.h"
 
 namespace online {
@@ -134,6 +137,29 @@ TEST_F(RegionPingsManagerTest, LogsToTheDefaultLoggerOfTheMomentAlsoFromAMeasure
     given->info("after its manager");
     EXPECT_THAT(now.lines(), testing::IsSupersetOf({testing::EndsWith("]> RegionPingsManager Collecting region pings"),
                                                     testing::EndsWith("]> RegionPingsManager after its manager")}));
+}
+
+class BusyMainLoop : public OnlineTest {};
+
+/// Each frame of the menus holds the main loop for half a second, as on a busy machine, while the relay on this
+/// machine answers at once: the pings measure the line, shorter than one of those frames, and none runs out.
+TEST_F(BusyMainLoop, RegionPingsMeasureTheLineAndNotTheFrames) {
+    const corvex::RelayServerThread relay;
+    RegionPingsManager manager(corvex::ClientSettings{relay.endpoint()});
+    const auto pings = manager.getOrUpdateRegionPings();
+    constexpr float frameSeconds = 0.5f;
+    // Only a hang reaches the guard.
+    for (int frame = 0; frame < 400 && !pings.isCompleted(); ++frame) {
+        std::this_thread::sleep_for(std::chrono::duration<float>(frameSeconds));
+        step(1, frameSeconds);
+    }
+    ASSERT_TRUE(pings.isCompleted());
+    const RegionPingsManager::Result result = pings.value().get();
+    ASSERT_TRUE(result.isRight()) << toText(result);
+    const auto& regions = result.unsafeGetRight().regions.a();
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].code, CloudRegionCode::eu);
+    EXPECT_LT(regions[0].pingMs, static_cast<int>(frameSeconds * 1000)) << toText(result);
 }
 
 TEST(Regions, TheirJsonHasEachRegionOnceInOrder) {

@@ -163,7 +163,8 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
         return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
     };
     callbacks.gameFinished = [](const RunServerMatchFinished&) {
-        return MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+        return MatchSettings::gameFinished(
+            [](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
     };
     LoggedInSessionPtr logged;
     callbacks.getSelectedCharacter = [&] {

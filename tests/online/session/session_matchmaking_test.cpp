@@ -51,7 +51,8 @@ protected:
             return [](const MatchResults&) { return Future<Unit>::successful(Unit()); };
         };
         c.gameFinished = [](const RunServerMatchFinished&) {
-            return MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+            return MatchSettings::gameFinished(
+                [](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
         };
         // A character of the new account's, with its starting weapon.
         c.getSelectedCharacter = [this] {

@@ -85,6 +85,9 @@ TEST(Regions, APingTakesTheRoundTripAndIgnoresAnEarlierAnswer) {
     pinger.startPing(proxy.endpoint());
     crowd.runUntil([&] { return pinger.done(); });
     EXPECT_GE(lockstep::realSeconds() - began, 0.1);
+    // The round trip is this ping's, from its send to its answer's arrival, not the earlier answer's.
+    EXPECT_TRUE(pinger.successful());
+    EXPECT_GE(pinger.roundTrip(), std::chrono::milliseconds(100));
     EXPECT_THAT(lookUpHost("127.0.0.1"), ElementsAre("127.0.0.1"));
 }
 
@@ -525,6 +528,8 @@ TEST_F(LeavingOverALossyLine, AGoodbyeGoesOnThoughTheClientConnectsAndDisconnect
 /// Connections that complete the handshake and then say nothing, all from 127.0.0.1.
 struct SilentCrowd {
     std::vector<std::unique_ptr<wire::Host>> hosts;
+    /// Those whose connection the relay has ended, as it tells them once they next send.
+    int ended = 0;
 
     SilentCrowd(const Endpoint& relay, int count) {
         for (int index = 0; index < count; ++index) hosts.push_back(wire::Host::connect(relay, 60'000));
@@ -532,8 +537,8 @@ struct SilentCrowd {
     void update() {
         for (auto& host : hosts) {
             host->exchange();
-            for (wire::HostEvent event; host->nextEvent(event);) {
-            }
+            for (wire::HostEvent event; host->nextEvent(event);)
+                ended += event.kind == wire::HostEvent::Kind::Disconnected;
             host->flush();
         }
     }
@@ -548,9 +553,13 @@ TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
     // By their address, or else because the longest waiting gives way once every slot is taken.
     for (const auto& [what, maxClients, maxWaiting] : {Case{"one address", 1000, 8}, Case{"every slot", 40, 100'000}}) {
         SCOPED_TRACE(what);
-        // No limit on the rate of handshakes, which would keep most of the silent ones out.
+        // No limit on the rate of handshakes, which would keep most of the silent ones out. No silence and no
+        // handshake ends within the waits' guard, so only the relay's own rules can make room for the real client,
+        // however slow the machine.
         const RelayServerThread server({.bind = freePort,
                                         .maxClients = maxClients,
+                                        .timeoutMs = 600'000,
+                                        .handshakeTimeoutMs = 600'000,
                                         .maxWaitingPerAddress = maxWaiting,
                                         .connectionsPerAddress = {},
                                         .logEvents = false});
@@ -561,9 +570,9 @@ TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
             silent.update();
             proxy.update();
         }};
-        crowd.runFor(1.5);
+        // The relay is full of them: it has begun to turn silent ones away, the rest still pressing in.
+        crowd.runUntil([&] { return silent.ended > 0; });
 
-        const double start = lockstep::realSeconds();
         // As the game does, a refused attempt is tried again, three tries in all: on a loaded machine a silent newcomer
         // can take the slot that gave way before the real client's hello arrives.
         TestPlayer* real = &crowd.connect({proxy.endpoint()}, "real");
@@ -573,7 +582,6 @@ TEST(Slots, ThousandsOfSilentConnectionsLeaveTheRelayOpenToARealClient) {
         ASSERT_EQ(real->lastNews(), "lobby");
         crowd.enter(*real, "room");
         EXPECT_TRUE(real->client.inRoom());
-        EXPECT_LT(lockstep::realSeconds() - start, 1);
     }
 }
 

@@ -297,14 +297,21 @@ TEST(HttpsListener, RequestsWaitingForTheirClientsToReadGiveUpTheirPlacesWhenThe
         waiting.push_back(std::make_unique<RawTls>(listener.port(), certificates.authorityCertificate, "127.0.0.12"));
         ASSERT_TRUE(waiting.back()->send(post("big", "{}") + post("upload", body)));
     }
+    // Each of them taken, and none reading or running any more: each request waits behind its unread reply, or gave up
+    // its place. Nothing moves then for as long as their clients may leave their replies unread.
+    ASSERT_TRUE(eventually([&] {
+        const auto counts = listener.counts();
+        return counts.accepted == waiting.size() && counts.reading == 0 && counts.running == 0;
+    }));
     // As many of those bodies held as the budget takes.
-    ASSERT_TRUE(eventually([&] { return listener.counts().heldBytes + body.size() > options.maxHeldBytes; }));
-    // Another address's request whose body comes in two parts is served, while those held bodies go.
+    EXPECT_GT(listener.counts().heldBytes + body.size(), options.maxHeldBytes);
+    // Another address's request whose body comes in two parts is served, while those held bodies go: its first part
+    // is read, and so held, before the rest is sent.
     RawTls asking(listener.port(), certificates.authorityCertificate, "127.0.0.13");
     const std::string request = post("one", body);
-    const std::size_t held = listener.counts().heldBytes;
+    const std::uint64_t received = listener.counts().received;
     ASSERT_TRUE(asking.send(std::string_view(request).substr(0, 1000)));
-    ASSERT_TRUE(eventually([&] { return listener.counts().heldBytes > held; }));
+    ASSERT_TRUE(eventually([&] { return listener.counts().received == received + 1000; }));
     ASSERT_TRUE(asking.send(std::string_view(request).substr(1000)));
     EXPECT_EQ(statusOf(asking.receiveReply(hangMs)), 200);
 }
@@ -349,18 +356,24 @@ TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddres
     const std::string body(60'000, ' ');
     // All but the last byte of each body, far more together than the budget.
     const std::string stopping = post("one", body + "}").substr(0, post("one", body + "}").size() - 1);
+    // Each comes once the listener has read the last one whole: the newest body, whose deadline is the furthest,
+    // stays while older ones go, so every byte sent is read.
+    std::uint64_t sent = 0;
+    const auto send = [&](RawTls& connection) {
+        ASSERT_TRUE(connection.send(stopping));
+        sent += stopping.size();
+        ASSERT_TRUE(eventually([&] { return listener.counts().received == sent; }));
+    };
     std::vector<std::unique_ptr<RawTls>> stalled;
     for (int i = 0; i < 8; ++i) {
         stalled.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.2"));
-        ASSERT_TRUE(stalled.back()->send(stopping));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NO_FATAL_FAILURE(send(*stalled.back()));
     }
     RawTls other(listener.port(), caFile, "127.0.0.4");
-    ASSERT_TRUE(other.send(stopping));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NO_FATAL_FAILURE(send(other));
     RawTls asking(listener.port(), caFile, "127.0.0.3");
     ASSERT_TRUE(asking.send(post("one", body)));
-    EXPECT_EQ(bodyOf(asking.receiveReply(2000)), R"({"bytes":60000})");
+    EXPECT_EQ(bodyOf(asking.receiveReply(hangMs)), R"({"bytes":60000})");
     // Those of the address that held the most gave up their places, long before their deadline.
     const auto closed =
         std::ranges::count_if(stalled, [](const auto& connection) { return connection->closedWithin(200); });

@@ -248,18 +248,24 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     matchEndTracker_ = matchEndTracker;
     Promise<Unit> exitClicked;
     const auto exitClickedFuture = Future<Unit>::async(exitClicked);
+    // What the game-finished callback below says the exit waits for before the shade comes over the loading view.
+    const auto mayLeave = std::make_shared<Future<Unit>>(Future<Unit>::successful(Unit()));
     // The result is known since the match ended: the slowing steps after it only show the end, and a player who
     // leaves during them need not wait for them to run out.
-    const auto onExit = [this, exitClicked](auto* screen) {
-        return [this, screen, exitClicked](const Unit&) {
+    const auto onExit = [this, exitClicked, mayLeave](auto* screen) {
+        return [this, screen, exitClicked, mayLeave](const Unit&) {
             screen->hideExitGameAndShowLoading();
             Time::setTimeScale(1);
+            const Handle<ExitShade> shade = backing_->exitShade;
             shutdownSimulation();
-            if (auto* shade = backing_->exitShade.get()) {
-                (void)shade->fadeIn([exitClicked] { exitClicked.tryComplete(Unit()); });
-            } else {
-                vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
-            }
+            // The loading view shows while the match's report travels: under the shade it would be a dark screen.
+            mayLeave->onComplete([shade, exitClicked](const Unit&) {
+                if (auto* live = shade.get()) {
+                    (void)live->fadeIn([exitClicked] { exitClicked.tryComplete(Unit()); });
+                } else {
+                    vrk::ASync::NextFrame([exitClicked] { exitClicked.tryComplete(Unit()); });
+                }
+            });
         };
     };
     if (finishWindow_) {
@@ -277,7 +283,7 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     }
     const auto closed = finishScreenClosed(shutdownDetrixSubject_, exitClickedFuture, matchEndTracker);
     if (replayType_.isC()) replayType_.unsafeGetC()->onMatchEnd(game);
-    if (matchSettings_.onGameFinished) (*matchSettings_.onGameFinished)(results, closed);
+    if (matchSettings_.onGameFinished) *mayLeave = (*matchSettings_.onGameFinished)(results, closed);
 }
 
 void GameController::Init::shutdownSimulation() {

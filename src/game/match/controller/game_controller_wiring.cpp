@@ -119,7 +119,7 @@ void GameController::Init::wireReplayAndMouse() {
             .subscribe(tracker_, [this](const Unit&) {
                 const auto finished = matchSettings_.onGameFinished;
                 shutdownSimulation();
-                if (finished) (*finished)(MatchResults(), Future<Unit>::successful(Unit()));
+                if (finished) (void)(*finished)(MatchResults(), Future<Unit>::successful(Unit()));
             });
     }
     // The catcher lies over the touch controls only while the mouse is let go, and never where it is not held.

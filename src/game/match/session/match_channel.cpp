@@ -34,13 +34,22 @@ Shown& shown() {
     return it;
 }
 
+/// The part of the window that the picture fills, in window pixels from the top left.
+JsonNode pictureNow() {
+    const auto area = Screen::pictureInWindow();
+    const auto px = [](float value) { return JsonNode(static_cast<std::int32_t>(std::lround(value))); };
+    return JsonNode(
+        JsonObject{{"x", px(area.x)}, {"y", px(area.y)}, {"width", px(area.width)}, {"height", px(area.height)}});
+}
+
 JsonNode matchNow() {
     const Shown& now = shown();
     return JsonNode(JsonObject{{"state", JsonNode(now.state)},
                                {"result", now.result},
                                {"tutorialStep", now.step},
                                {"players", now.players ? now.players() : JsonNode(JsonList{})},
-                               {"marks", now.marks ? now.marks() : JsonNode(JsonList{})}});
+                               {"marks", now.marks ? now.marks() : JsonNode(JsonList{})},
+                               {"picture", pictureNow()}});
 }
 
 /// Read at each look, since the players move between the events.

@@ -15,9 +15,11 @@ class Camera;
 /// The match as the test channel (`vrk::TestChannel`) reports it; nothing while the channel is closed. The state part
 /// "match" holds "state" ("loading", "playing" or "ended"), "result" ("Won", "Lost" or "Draw" once ended, else null),
 /// "tutorialStep" (the step of the match's tutorial as {"step": its index, "ended": whether it is done}, or null) and
-/// "players" (`playersOf`, read at each look while a match runs; empty before) and "marks" (what `watchMarks` reads:
-/// the things of the world that a script checks no control covers, such as `ChannelMark`s; empty before). The events
-/// are "matchLoading", "matchStarted", "tutorialStep" {"step", "ended"} and "matchEnded" {"result"}.
+/// "players" (`playersOf`, read at each look while a match runs; empty before), "marks" (what `watchMarks` reads:
+/// the things of the world that a script checks no control covers and the picture shows, such as `ChannelMark`s;
+/// empty before) and "picture" (the part of the window that the picture fills, {"x", "y", "width", "height"} in
+/// window pixels from the top left). The events are "matchLoading", "matchStarted", "tutorialStep" {"step", "ended"}
+/// and "matchEnded" {"result"}.
 namespace game::MatchChannel {
 
 void loading();

@@ -6,7 +6,8 @@ namespace game {
 
 MatchSettings MatchSettings::empty() {
     static const GameStarted noStart = gameStarted([](const Option<TimeLimits>&) {});
-    static const GameFinished noFinish = gameFinished([](const MatchResults&, const Future<Unit>&) {});
+    static const GameFinished noFinish =
+        gameFinished([](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
     static const MapLoaded noMap = mapLoaded([] {});
     static const GetIconForRank noIcon =
         std::make_shared<const std::function<Handle<kestrum::Sprite>(MMR)>>([](MMR) { return nullptr; });
@@ -38,8 +39,9 @@ MatchSettings::GameStarted MatchSettings::gameStarted(std::function<void(const O
 }
 
 MatchSettings::GameFinished MatchSettings::gameFinished(
-    std::function<void(const MatchResults&, const Future<Unit>&)> action) {
-    return std::make_shared<const std::function<void(const MatchResults&, const Future<Unit>&)>>(std::move(action));
+    std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)> action) {
+    return std::make_shared<const std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)>>(
+        std::move(action));
 }
 
 MatchSettings::MapLoaded MatchSettings::mapLoaded(std::function<void()> action) {

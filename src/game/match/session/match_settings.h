@@ -45,8 +45,11 @@ struct MatchSettings {
 
     /// Once, at the first view update in which the match has started; none for a match without a time limit.
     using GameStarted = std::shared_ptr<const std::function<void(const Option<TimeLimits>&)>>;
-    /// At the end, with a future that completes once the finish screen is closed.
-    using GameFinished = std::shared_ptr<const std::function<void(const MatchResults&, const Future<Unit>&)>>;
+    /// At the end, with a future that completes once the finish screen is closed. What it returns completes once what
+    /// follows the match is ready for the player to leave (its report settled): the finish screen's loading view shows
+    /// until then, and only then does its exit shade come over it, so that a slow line shows that view and not a
+    /// dark screen. It must not wait for the finish screen.
+    using GameFinished = std::shared_ptr<const std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)>>;
     using MapLoaded = std::shared_ptr<const std::function<void()>>;
     /// The rank's icon; null for none.
     using GetIconForRank = std::shared_ptr<const std::function<Handle<kestrum::Sprite>(MMR)>>;
@@ -75,7 +78,7 @@ struct MatchSettings {
 
     /// Wraps `action` as a callback; callbacks compare by identity.
     static GameStarted gameStarted(std::function<void(const Option<TimeLimits>&)> action);
-    static GameFinished gameFinished(std::function<void(const MatchResults&, const Future<Unit>&)> action);
+    static GameFinished gameFinished(std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)> action);
     static MapLoaded mapLoaded(std::function<void()> action);
 };
 

@@ -45,6 +45,7 @@ JsonNode ChannelMark::shownBy(const kestrum::Camera* camera) {
         const Vector2 bottomRight = inWindow({drawn.max().x, drawn.min().y, 0});
         const auto px = [](float value) { return JsonNode(static_cast<std::int32_t>(std::lround(value))); };
         marks.push_back(JsonNode(JsonObject{{"name", JsonNode(mark->name)},
+                                            {"step", mark->step ? JsonNode(mark->step.get()) : JsonNode()},
                                             {"x", px(topLeft.x)},
                                             {"y", px(topLeft.y)},
                                             {"width", px(bottomRight.x - topLeft.x)},

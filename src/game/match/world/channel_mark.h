@@ -11,18 +11,22 @@ class Camera;
 namespace game {
 
 /// A thing of the match's world that the test channel reports where it shows, such as a tutorial's arrow or its
-/// target, so that a script can tell that no control of the screen covers it. Its rectangle is that of the sprites
-/// drawn on its node and under it.
+/// target, so that a script can tell that no control of the screen covers it and that the window shows it while its
+/// lesson does. Its rectangle is that of the sprites drawn on its node and under it.
 class ChannelMark final : public SceneComponent {
 public:
     /// What the channel calls it.
     std::string name;
     QEL_FIELDS(name)
 
+    /// The index of the tutorial step whose lesson it belongs to, or none; the map's world sets it as it is built.
+    Option<std::int32_t> step;
+
     static EnabledSet<ChannelMark>& instances();
 
-    /// Each shown mark, as {"name", "x", "y", "width", "height": its rectangle in window pixels from the top left, as
-    /// `camera` shows it}; none without a camera, nor for a mark that draws nothing.
+    /// Each shown mark, as {"name", "step" (its lesson's step, or null), "x", "y", "width", "height": its rectangle in
+    /// window pixels from the top left, as `camera` shows it}; none without a camera, nor for a mark that draws
+    /// nothing.
     static JsonNode shownBy(const kestrum::Camera* camera);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
+#include "game/match/world/channel_mark.h"
 #include "game/match/world/team_components.h"
 #include "game/match/world/tutorial.h"
 #include "platform/engine/content/resources.h"
@@ -97,16 +98,48 @@ Handle<Payload> placePayload(const PayloadSettings& settings, components::Anchor
     return payload;
 }
 
-/// The lesson that the source's step `index` names in its `view`, or empty.
-std::string lessonOf(const BakedMap& map, std::size_t index) {
+/// The lesson that an entry of the source names in its `view`, or empty.
+std::string lessonIn(const AssetNode& entry) {
+    const auto* view = entry.isMap() ? entry.find("view") : nullptr;
+    const auto* lesson = view && view->isMap() ? view->find("lesson") : nullptr;
+    return lesson && lesson->isScalar() ? lesson->scalar() : std::string();
+}
+
+/// The source's tutorial steps, or null.
+const AssetNode* tutorialSteps(const BakedMap& map) {
     const auto* modes = map.source.isMap() ? map.source.find("modes") : nullptr;
     const auto* tutorial = modes && modes->isMap() ? modes->find("Tutorial") : nullptr;
     const auto* steps = tutorial && tutorial->isMap() ? tutorial->find("steps") : nullptr;
-    if (!steps || !steps->isList() || index >= steps->items().size()) return {};
-    const auto& step = steps->items()[index];
-    const auto* view = step.isMap() ? step.find("view") : nullptr;
-    const auto* lesson = view && view->isMap() ? view->find("lesson") : nullptr;
-    return lesson && lesson->isScalar() ? lesson->scalar() : std::string();
+    return steps && steps->isList() ? steps : nullptr;
+}
+
+/// The lesson that the source's step `index` names in its `view`, or empty.
+std::string lessonOf(const BakedMap& map, std::size_t index) {
+    const auto* steps = tutorialSteps(map);
+    if (!steps || index >= steps->items().size()) return {};
+    return lessonIn(steps->items()[index]);
+}
+
+/// Tells the channel's marks on and under `view` that they belong to the tutorial's step `index`.
+void markStep(SceneNode& view, std::size_t index) {
+    for (const auto& mark : view.getComponentsInChildren<ChannelMark>(true))
+        mark->step = some(static_cast<std::int32_t>(index));
+}
+
+/// Tells the channel's marks of the object's view the step of the lesson that its `view` names (the first of that
+/// lesson); a lesson that no step gives is the map's error.
+void markLesson(const BakedMap& map, const MapObject& object, SceneNode& view) {
+    const std::string lesson = lessonIn(object.source);
+    if (lesson.empty()) return;
+    if (const auto* steps = tutorialSteps(map)) {
+        for (std::size_t i = 0; i < steps->items().size(); ++i) {
+            if (lessonIn(steps->items()[i]) != lesson) continue;
+            markStep(view, i);
+            return;
+        }
+    }
+    fail<ArgumentException>("{0}: the view of {1} names the lesson {2}, which no tutorial step gives", map.name,
+                            view.name(), lesson);
 }
 
 void placeAt(Handle<TutorialEffects> effects, FPVector2 at) {
@@ -124,6 +157,7 @@ void placeTutorial(const BakedMap& map, const TutorialSettings& settings, SceneN
         const auto lesson = MapWorldBuilder::templateFor("lessons/lesson", lessonOf(map, i));
         const auto step = lesson ? instantiate(lesson, node)->getComponent<components::TutorialStep>() : nullptr;
         if (step) {
+            markStep(step->node(), i);
             placeAt(step->startPointEffects, settings.steps[i].startPoint);
             placeAt(step->endPointEffects, settings.steps[i].endPoint);
         }
@@ -197,6 +231,7 @@ MapWorld MapWorldBuilder::build(const BakedMap& map, SceneNode& root) {
         const auto view = place(object, "body", *parent);
         if (!view) continue;
         limit(object, view);
+        markLesson(map, object, *view);
         const auto body = view->getComponent<components::AnchorableBody>();
         if (!body) continue;
         body->bakedInstanceId = object.index;

@@ -7,7 +7,6 @@
 #include "platform/relay/wire/udp_socket.h"
 #include "reactive/futures/future_combinators.h"
 #include "toolkit/async/async.h"
-#include "toolkit/async/timed_futures.h"
 #include "toolkit/async/waits.h"
 
 namespace game {
@@ -37,28 +36,29 @@ Try<corvex::Endpoint> locate(std::string_view hostAndPort) {
     });
 }
 
+/// The answers are read once a frame, but each attempt's round trip and its limit are the line's: from the send to
+/// the answer's arrival, as the system stamped it. So a busy machine, whose frames are long, neither lengthens a ping
+/// nor fails one that came in time.
 Routine measure(corvex::Endpoint relay, int attempts, int maxMs, Promise<Try<Option<int>>> result) {
     try {
         corvex::UdpPinger pinger;
-        int sum = 0, count = 0;
+        const std::chrono::milliseconds limit(maxMs);
+        std::int64_t sum = 0;
+        int count = 0;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             const Clock::time_point start = Clock::now();
-            const auto elapsedMs = [start] {
-                return static_cast<int>((Clock::now() - start) / std::chrono::milliseconds(1));
-            };
             pinger.startPing(relay);
             bool done = false;
-            while (!(done = pinger.done()) && elapsedMs() < maxMs) co_yield nextFrame;
+            while (!(done = pinger.done()) && Clock::now() - start < limit) co_yield nextFrame;
             // Nothing listens there: no later attempt would fare better.
             if (done && pinger.refused()) fail<Exception>("The relay at {0} refused the ping.", relay);
-            if (done) co_yield nextFrame;
-            if (attempt > 0 && done && pinger.successful()) {
-                sum += elapsedMs();
+            if (attempt > 0 && done && pinger.successful() && pinger.roundTrip() < limit) {
+                sum += std::chrono::duration_cast<std::chrono::milliseconds>(pinger.roundTrip()).count();
                 ++count;
             }
             co_yield WaitForSeconds(secondsBetweenAttempts);
         }
-        result.complete(count > 0 ? some(sum / count) : Option<int>());
+        result.complete(count > 0 ? some(static_cast<int>(sum / count)) : Option<int>());
     } catch (const Exception&) {
         result.tryComplete(std::current_exception());
     }
@@ -161,13 +161,12 @@ Future<Try<RegionAndPing>> pingSocket(const corvex::Region& region, int attempts
     Promise<Measured> promise;
     const Future<Measured> measured = Future<>::async(promise);
     ASync::StartFrameRoutine(measure(relay.unsafeGet(), attempts, maxMillisecondsPerPing, promise));
+    // Each attempt waits for its answer at most its share of the limit, so the routine keeps the limit of the line by
+    // itself; a race against the clock would count the frames of a busy machine too, and fail pings that came in time.
     const int limit = attempts * maxMillisecondsPerPing;
-    return Futures::timeout(measured, Millis(limit), TimeContext::realTime())
-        .map([code = region.code, limit](const Either<Millis, Measured>& raced) {
-            return raced.rightValue().getOrElse(Measured()).map([&](Option<int> mean) {
-                return RegionAndPing{code, mean.getOrElse(limit)};
-            });
-        });
+    return measured.map([code = region.code, limit](const Measured& mean) {
+        return mean.map([&](Option<int> value) { return RegionAndPing{code, value.getOrElse(limit)}; });
+    });
 }
 
 Try<Option<std::string>> resolveHost(const std::string& hostname) {

@@ -30,7 +30,8 @@ using RegionPings = Either<PingFailure, std::vector<RegionAndPing>>;
 /// 5000; it is an error only when none does. `log` must live until the result is known.
 Future<RegionPings> collectRegionPings(const corvex::ClientSettings& settings, ILog& log);
 
-/// The mean of the answered attempts but the first; without any, the whole time allowed.
+/// The mean of the answered attempts but the first, each from its send to its answer's arrival, and each waiting at
+/// most `maxMillisecondsPerPing` of that; without any, the whole time allowed.
 Future<Try<RegionAndPing>> pingSocket(const corvex::Region& region, int attempts, int maxMillisecondsPerPing);
 
 Try<Option<std::string>> resolveHost(const std::string& hostname);

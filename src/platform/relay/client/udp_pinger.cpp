@@ -20,14 +20,21 @@ void UdpPinger::startPing(const Endpoint& relay) {
     target_ = UdpSocket::Address::of(relay);
     // What was kept of an earlier ping is not this one's.
     (void)socket_.refused(target_);
-    waiting_ = socket_.send(target_, datagramOf(wire::pingTag, ++serial_));
+    roundTrip_ = {};
+    const auto datagram = datagramOf(wire::pingTag, ++serial_);
+    sentAt_ = std::chrono::system_clock::now();
+    waiting_ = socket_.send(target_, datagram);
 }
 
 bool UdpPinger::done() {
     UdpSocket::Address from;
-    for (Bytes datagram; waiting_ && socket_.receive(from, datagram);) {
+    std::chrono::system_clock::time_point arrived;
+    for (Bytes datagram; waiting_ && socket_.receive(from, datagram, arrived);) {
         successful_ = from == target_ && std::ranges::equal(datagram, datagramOf(wire::pongTag, serial_));
         waiting_ = !successful_;
+        if (successful_)
+            roundTrip_ = std::max(std::chrono::duration_cast<std::chrono::microseconds>(arrived - sentAt_),
+                                  std::chrono::microseconds(0));
     }
     if (waiting_ && socket_.refused(target_)) {
         refused_ = true;

@@ -5,10 +5,14 @@
 
 namespace corvex {
 
-/// Pings a relay without connecting to it. The caller polls, and keeps the time and the time-out.
+/// Pings a relay without connecting to it. The caller polls, and keeps the time-out; the round trip is taken from the
+/// times at which the ping left and its answer arrived.
 class UdpPinger {
 public:
-    UdpPinger() { socket_.keepRefusals(); }
+    UdpPinger() {
+        socket_.keepRefusals();
+        socket_.stampArrivals();
+    }
 
     /// Gives up on any earlier ping. Throws `Exception` for a host that cannot be found.
     void startPing(const Endpoint& relay);
@@ -17,10 +21,15 @@ public:
     bool successful() const { return successful_; }
     /// The relay's host refused the ping: nothing listens at the port.
     bool refused() const { return refused_; }
+    /// Once successful: from the send to the answer's arrival, by the system's stamps, so that the line alone counts
+    /// however late `done` was asked; never negative.
+    std::chrono::microseconds roundTrip() const { return roundTrip_; }
 
 private:
     UdpSocket socket_;
     UdpSocket::Address target_;
+    std::chrono::system_clock::time_point sentAt_;
+    std::chrono::microseconds roundTrip_{};
     std::uint32_t serial_ = 0;
     bool waiting_ = false;
     bool successful_ = false;

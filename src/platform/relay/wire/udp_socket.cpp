@@ -1,6 +1,7 @@
 #include "platform/relay/wire/udp_socket.h"
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include <arpa/inet.h>
@@ -114,14 +115,39 @@ bool UdpSocket::send(const Address& to, ByteView datagram) {
                   sizeof address) >= 0;
 }
 
+void UdpSocket::stampArrivals() {
+    const int on = 1;
+    setsockopt(descriptor_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+}
+
 bool UdpSocket::receive(Address& from, Bytes& datagram) {
+    std::chrono::system_clock::time_point arrived;
+    return receive(from, datagram, arrived);
+}
+
+bool UdpSocket::receive(Address& from, Bytes& datagram, std::chrono::system_clock::time_point& arrived) {
     std::uint8_t buffer[maxDatagramSize];
     sockaddr_in address{};
-    socklen_t size = sizeof address;
-    const auto length = recvfrom(descriptor_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&address), &size);
+    alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(timespec))];
+    iovec data{buffer, sizeof buffer};
+    msghdr message{.msg_name = &address,
+                   .msg_namelen = sizeof address,
+                   .msg_iov = &data,
+                   .msg_iovlen = 1,
+                   .msg_control = control,
+                   .msg_controllen = sizeof control};
+    const auto length = recvmsg(descriptor_, &message, 0);
     if (length < 0) return false;
     datagram.assign(buffer, buffer + length);
     from = {address.sin_addr.s_addr, address.sin_port};
+    arrived = std::chrono::system_clock::now();
+    for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+        arrived = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+    }
     return true;
 }
 

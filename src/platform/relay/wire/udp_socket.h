@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/relay/region.h"
@@ -47,6 +48,11 @@ public:
     bool send(const Address& to, ByteView datagram);
     /// Takes a waiting datagram; false when there is none.
     bool receive(Address& from, Bytes& datagram);
+    /// From now on the system stamps each datagram that arrives with the time of its arrival.
+    void stampArrivals();
+    /// As `receive`, with the time at which the datagram reached the system, however long it then waited to be
+    /// taken, by the system's clock; without `stampArrivals`, the time of the call.
+    bool receive(Address& from, Bytes& datagram, std::chrono::system_clock::time_point& arrived);
     /// From now on a refusal of a datagram that it sends is kept for `refused`.
     void keepRefusals() { corvex::keepRefusals(descriptor_); }
     /// Whether a datagram to `to` was refused since the last call.

@@ -25,8 +25,10 @@ protected:
                                : localMatch(None, bots);
         auto settings = MatchSettings::empty();
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
-        settings.onGameFinished = MatchSettings::gameFinished(
-            [this](const MatchResults&, const Future<Unit>& closed) { finished = some(closed); });
+        settings.onGameFinished = MatchSettings::gameFinished([this](const MatchResults&, const Future<Unit>& closed) {
+            finished = some(closed);
+            return Future<Unit>::successful(Unit());
+        });
         return MapLoadingController::loadMapAndLaunchGame(std::move(descriptor), settings,
                                                           KestrumDB::AllOf<GameConfigAsset>().front());
     }

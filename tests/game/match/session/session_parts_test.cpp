@@ -124,7 +124,8 @@ TEST(MatchSettings, EmptySettingsShareTheirNoOpCallbacks) {
     EXPECT_NE(first.analytics, second.analytics);
     EXPECT_NE(first, second);
     EXPECT_EQ(first.copy(), first);
-    const auto finished = MatchSettings::gameFinished([](const MatchResults&, const Future<Unit>&) {});
+    const auto finished = MatchSettings::gameFinished(
+        [](const MatchResults&, const Future<Unit>&) { return Future<Unit>::successful(Unit()); });
     const MatchSettings changed = first.copy(None, some(finished), None, some(false));
     EXPECT_EQ(changed.onGameFinished, finished);
     EXPECT_FALSE(changed.showLevels);

@@ -26,7 +26,7 @@ protected:
 };
 
 // A mark's rectangle is that of what it draws, as the camera shows it in the window: its sprites and theirs beneath,
-// up in the world being up in the window; a mark that draws nothing, or is off, is not listed.
+// up in the world being up in the window; a mark that draws nothing, or is off, is not listed. Each tells its lesson.
 TEST_F(ChannelMarkTest, AMarkIsWhereItsSpritesShow) {
     const auto mark = spawn(R"(
 position: [2, 1]
@@ -47,6 +47,15 @@ children:
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], format("goal {0} {1} {2} {3}", std::lround(topLeft.x), std::lround(topLeft.y),
                                  std::lround(bottomRight.x - topLeft.x), std::lround(bottomRight.y - topLeft.y)));
+
+    // A mark tells the step of the lesson that it belongs to, where it has one.
+    const auto stepShown = [&] {
+        const JsonNode marks = ChannelMark::shownBy(camera.get());
+        return *marks.asList()->front().asObject()->find("step");
+    };
+    EXPECT_TRUE(stepShown().isNull());
+    mark->getComponent<ChannelMark>()->step = some(3);
+    EXPECT_EQ(stepShown().asSigned(), some<std::int64_t>(3));
 
     spawn("{ChannelMark: {name: nothing}}");
     EXPECT_EQ(shown().size(), 1u) << "a mark that draws nothing";

@@ -3,7 +3,9 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/mobs/mob_views.h"
 #include "game/match/world/baked_entities.h"
+#include "game/match/world/channel_mark.h"
 #include "game/match/world/team_components.h"
+#include "game/match/world/tutorial.h"
 #include "game/support/game_test.h"
 #include "platform/engine/scene/scene.h"
 #include "progression/data/assets/world_assets.h"
@@ -73,6 +75,37 @@ TEST_F(MapWorldTest, EveryMapGetsAViewOfEachModeObjectWithItsIndex) {
             EXPECT_TRUE(findObjectOfType<GameMapData>()->tutorialKestrumData.hideTeamScoresUI);
         }
     }
+}
+
+// The test channel tells with each mark the step of its lesson: a lesson's own arrow that of its step, a target the
+// step of the lesson that its entry's view names.
+TEST_F(MapWorldTest, EachMarkOfTheTutorialKnowsTheStepOfItsLesson) {
+    const BakedMap* map = KestrumDB::content().findMap("tutorial");
+    ASSERT_TRUE(map);
+    load(*map);
+    const auto control = findObjectOfType<TutorialControl>();
+    ASSERT_TRUE(control);
+    for (std::size_t i = 0; i < control->steps.size(); ++i) {
+        ASSERT_TRUE(control->steps[i]) << i;
+        const auto marks = control->steps[i]->getComponentsInChildren<ChannelMark>(true);
+        ASSERT_THAT(marks, SizeIs(1)) << "the arrow of step " << i;
+        EXPECT_EQ(marks[0]->step, some(static_cast<std::int32_t>(i)));
+    }
+    std::map<std::int32_t, std::int32_t> targetsOfStep;
+    for (const auto& body : findObjectsOfType<components::AnchorableBody>(true)) {
+        for (const auto& mark : body->getComponentsInChildren<ChannelMark>(true)) {
+            ASSERT_TRUE(mark->step.isSome()) << body->node().name();
+            ++targetsOfStep[mark->step.get()];
+        }
+    }
+    // The target that holds the shutter shut is the shoot lesson's, the two in the yard are the ability lesson's.
+    const auto& steps = map->source.find("modes")->find("Tutorial")->find("steps")->items();
+    const auto lesson = [&](std::string_view name) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].find("view")->find("lesson")->scalar() == name) return static_cast<std::int32_t>(i);
+        return -1;
+    };
+    EXPECT_EQ(targetsOfStep, (std::map<std::int32_t, std::int32_t>{{lesson("shoot"), 1}, {lesson("ability"), 2}}));
 }
 
 TEST_F(MapWorldTest, ATurretThatABodyCarriesRidesOnThatBodysView) {
