@@ -435,7 +435,7 @@ match_ends() { count_events matchEnded; }
 # lesson, and walk out through the exit. The character's place steers within a lesson; only the game's channel says
 # when a lesson is done. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
-    local x= y= last= still=0
+    local x= y= last= still=0 shown=-
     walk_tutorial "$1" "$2" "${3:-200}" intro_turn
 }
 
@@ -445,6 +445,14 @@ intro_turn() {
     [ -n "$x" ] && [ "$x" = "$last" ] && still=$((still + 1)) || still=0
     last=$x
     [ $((turn % 10)) -eq 0 ] && shot "$1_$turn"
+    # Each lesson as it begins and ends, and every turn of the drop, the aim and the shot, where marks and controls meet.
+    if [ "$state" != "$shown" ]; then
+        shown=$state
+        local name=${state:-start}
+        shot "$1_${name// /_}"
+    elif [[ $state =~ ^(started|ended)\ [345]$ ]]; then
+        shot "$1_${state// /_}_$turn"
+    fi
     # Stuck against something on the way: let go of every key, in case one stayed down, and try a running jump.
     # Not where it stands on purpose: before the target while it shoots, at the rack before the weapon is handed over,
     # or on the outpost.
