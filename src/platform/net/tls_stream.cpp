@@ -43,15 +43,29 @@ void ignoreBrokenPipes() {
     throw SocketException(code, std::string(what) + ": " + std::strerror(code));
 }
 
-/// The TLS library's account of what failed, oldest first.
-std::string tlsErrors() {
+/// The TLS library's account of what failed, oldest first; empty when it gave none.
+std::string tlsQueue() {
     std::string text;
     while (const unsigned long code = ERR_get_error()) {
         std::array<char, 256> line{};
         ERR_error_string_n(code, line.data(), line.size());
         text += (text.empty() ? "" : "; ") + std::string(line.data());
     }
+    return text;
+}
+
+std::string tlsErrors() {
+    std::string text = tlsQueue();
     return text.empty() ? "no details" : text;
+}
+
+/// Why a read, write or handshake failed with `error` (of `SSL_get_error`), `code` being the `errno` it left: the
+/// TLS library's account, else what the socket saw, since the library often says nothing of a peer that hung up.
+std::string ioFailure(int error, int code) {
+    std::string text = tlsQueue();
+    if (!text.empty()) return text;
+    if (error == SSL_ERROR_SYSCALL) return code != 0 ? std::strerror(code) : "the peer closed the connection";
+    return "TLS error " + std::to_string(error) + " with no details";
 }
 
 bool isAddress(const std::string& host) {
@@ -78,7 +92,11 @@ int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop)
         failSocket(code, "connect");
     }
     for (const auto until = Clock::now() + connectTimeout; !waitSocket(socket, POLLOUT, slice);) {
-        if (Clock::now() >= until || (shouldStop && shouldStop())) {
+        if (shouldStop && shouldStop()) {
+            ::close(socket);
+            failSocket(ECANCELED, "connect");
+        }
+        if (Clock::now() >= until) {
             ::close(socket);
             failSocket(ETIMEDOUT, "connect");
         }
@@ -157,17 +175,27 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
     }
     for (const auto until = Clock::now() + connectTimeout;;) {
         ERR_clear_error();
+        errno = 0;
         const int result = SSL_connect(ssl);
         if (result == 1) break;
+        const int code = errno;
         const int error = SSL_get_error(ssl, result);
-        if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Clock::now() >= until ||
-            (shouldStop && shouldStop())) {
-            const long verified = SSL_get_verify_result(ssl);
-            std::string reason = tlsErrors();
-            if (verified != X509_V_OK) reason += " (" + std::string(X509_verify_cert_error_string(verified)) + ")";
-            throw IOException("TLS handshake with " + host + " failed: " + reason);
+        const bool waits = error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+        const bool stopping = waits && shouldStop && shouldStop();
+        if (waits && !stopping && Clock::now() < until) {
+            waitSocket(socket, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, slice);
+            continue;
         }
-        waitSocket(socket, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, slice);
+        // A handshake cut short has nothing to close gracefully: the socket just goes.
+        stream->failed_ = true;
+        // The owner's stop is no failure of the connection.
+        if (stopping)
+            throw SocketException(ECANCELED, "TLS handshake with " + host + " given up: the client is stopping");
+        std::string reason =
+            waits ? "no answer within " + std::to_string(connectTimeout.count() / 1000) + " s" : ioFailure(error, code);
+        if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK)
+            reason += " (" + std::string(X509_verify_cert_error_string(verified)) + ")";
+        throw IOException("TLS handshake with " + host + " failed: " + reason);
     }
     return stream;
 }
@@ -210,7 +238,7 @@ void TlsStream::write(std::span<const std::uint8_t> bytes) {
         }
         failed_ = true;
         if (error == SSL_ERROR_SYSCALL && errno != 0) failSocket(errno, "write");
-        throw IOException("write failed: " + tlsErrors());
+        throw IOException("write failed: " + ioFailure(error, 0));
     }
 }
 
@@ -231,7 +259,7 @@ void TlsStream::pull() {
         failed_ = true;
         const int code = errno;
         if (error == SSL_ERROR_SYSCALL && code != 0) failSocket(code, "read");
-        throw IOException("read failed: " + tlsErrors());
+        throw IOException("read failed: " + ioFailure(error, 0));
     }
 }
 

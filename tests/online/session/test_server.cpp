@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "online/session/push_messaging.h"
+#include "online/session/rewarded_ads.h"
 #include "platform/net/net_tcp_client.h"
 
 namespace online {
@@ -33,6 +34,8 @@ std::filesystem::path wealthyPlayerContent(const std::filesystem::path& folder) 
 TestServer::TestServer() {
     FirebaseInit::resetForTests();
     FirebaseInit::service() = std::make_shared<OfflineCloudMessaging>();
+    // A fresh server makes new accounts, and the ads instance of a test before was made for one of its own.
+    IronSourceFactory::reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "stravelle-session-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     dataDir = pattern;

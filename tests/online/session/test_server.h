@@ -16,7 +16,7 @@ void stepInRealTime(const std::function<bool()>& done, const std::function<void(
 std::filesystem::path wealthyPlayerContent(const std::filesystem::path& folder);
 
 /// A local server in a fresh folder, removed with it, and what logs in to it over verified TLS. It also installs a
-/// cloud service that is ready at once, as a phone build has one.
+/// cloud service that is ready at once, as a phone build has one, and forgets the ads instance, as a new process does.
 struct TestServer {
     TestServer();
     ~TestServer();

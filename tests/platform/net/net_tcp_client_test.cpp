@@ -5,7 +5,11 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_tls_server.h"
@@ -214,6 +218,69 @@ private:
     }
     std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<FailingWrites>(tls); }
 };
+
+/// A TCP listener on the loopback that speaks no TLS: it takes one connection and holds it, so that a client waits in
+/// its handshake until the listener hangs up.
+class MuteListener {
+public:
+    MuteListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 1) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listener");
+        port_ = ntohs(address.sin_port);
+    }
+    ~MuteListener() {
+        hangUp();
+        ::close(socket_);
+    }
+    MuteListener(const MuteListener&) = delete;
+    MuteListener& operator=(const MuteListener&) = delete;
+
+    int port() const { return port_; }
+    /// Whether the client's first handshake message came, within a minute that only a hang takes.
+    bool heardHello() {
+        pollfd entry{socket_, POLLIN, 0};
+        if (::poll(&entry, 1, 60'000) != 1) return false;
+        accepted_ = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        entry = {accepted_, POLLIN, 0};
+        return accepted_ >= 0 && ::poll(&entry, 1, 60'000) == 1;
+    }
+    void hangUp() {
+        if (accepted_ >= 0) ::close(std::exchange(accepted_, -1));
+    }
+
+private:
+    const int socket_;
+    int accepted_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(NetTcpClientTest, AHandshakeStoppedAtTheEndIsNoErrorAndOneThatFailsSaysWhy) {
+    // The process ends while the server has not answered: the connection gives up, which nothing need report.
+    {
+        MuteListener mute;
+        const auto client = NetTcpClient::start<Probe>(args(mute.port()), true);
+        ASSERT_TRUE(mute.heardHello());
+        NetTcpClient::joinAll();
+        EXPECT_TRUE(client->closed());
+        EXPECT_THAT(log.errors(), testing::IsEmpty());
+        EXPECT_THAT(log.lines(LogSeverity::Info), testing::Contains(testing::HasSubstr("given up")));
+    }
+    // The server hangs up in the middle of the handshake, its client's hello unread, which resets the connection: the
+    // TLS library says nothing of it, the socket does.
+    MuteListener mute;
+    const auto client = NetTcpClient::start<Probe>(args(mute.port()), true);
+    ASSERT_TRUE(mute.heardHello());
+    mute.hangUp();
+    ASSERT_TRUE(eventually([&] { return client->closed(); }));
+    EXPECT_THAT(log.errors(),
+                testing::ElementsAre(testing::AllOf(testing::HasSubstr("TLS handshake with 127.0.0.1 failed"),
+                                                    testing::Not(testing::HasSubstr("no details")))));
+}
 
 TEST_F(NetTcpClientTest, AWriterThatEndsOnAFaultStopsTheReader) {
     // The server keeps the connection open and silent, so only the writer's fault can end the reader.
