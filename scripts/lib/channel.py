@@ -316,14 +316,20 @@ def find(channel, args):
     return 1
 
 
+# What blending a shade over a picture can add to a frame's spread: each of red, green and blue rounds by half a step
+# at each of the two points that make it.
+BLEND_ROUNDING = 3
+
+
 def uncovered(line):
-    """A flat frame that the menu's shade does not account for: none is there, or what lies under it is flat too. A
-    shade of alpha A shows 1 - A of what lies beneath, whose spread is then the frame's over 1 - A; beneath a shade
-    that covers all but a twentieth nothing can be told."""
+    """A flat frame that the menu's shade does not account for: none is there, or what lies under it is flat too, by
+    the game's own bound. A shade of alpha A shows 1 - A of what lies beneath, whose spread is then the frame's over
+    1 - A, less what the blend's rounding can add; beneath a shade that covers all but a twentieth nothing can be told.
+    A dark picture part-way under the shade, its spread beyond the bound, is covered."""
     shade = (line.get("cover") or {}).get("shade")
     if shade is None:
         return True
-    return shade < 0.95 and line["spread"] / (1 - shade) <= 2 * FLAT_SPREAD
+    return shade < 0.95 and (line["spread"] - BLEND_ROUNDING) / (1 - shade) <= FLAT_SPREAD
 
 
 def overlap(a, b):

@@ -182,6 +182,15 @@ pointer_on() {
 }
 # let_go: lets the left button up.
 let_go() { xdotool mouseup 1; }
+# settled_on NAME [SECONDS]: waits, as press does, until the control NAME shows, stays put and the menu is settled, and
+# presses nothing: the screen that NAME belongs to has come. After SECONDS (default 10) it says what showed instead.
+settled_on() {
+    local said
+    said=$(channel_read find "$1" --timeout "${2:-10}") || {
+        echo "$said"
+        return 1
+    }
+}
 # shows NAME: whether the control NAME shows now.
 shows() { channel_read shows "$1"; }
 # shows_text TEXT: a label shown now has a line that begins with TEXT.
