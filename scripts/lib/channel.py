@@ -28,7 +28,9 @@ time since the game started). A state line comes whenever what it holds changes:
 An event line has "event" and its fields:
     privacyAccepted; login {ok}; menuStarted; screen {screen}; popup {popup}; popupClosed {popup};
     menuTutorial {name, step}; request {route}; answer {route, status: 0 when no answer came,
-    frames: drawn while it travelled, longestGap: the longest stretch of it in seconds with no frame drawn}; errorScreen {text};
+    frames: drawn while it travelled, longestGap: the longest stretch of it in seconds with no frame drawn, busiestFrame:
+    the most processor time in seconds that the main thread spent on one frame meanwhile, seconds: the whole travel,
+    held: the seconds the main thread waited for it}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
     flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, or that of a match's finish
     screen as the player leaves it, 0 to 1, or null)} or null}: a drawn frame of one colour all over, written at once
@@ -61,12 +63,15 @@ was, so that `wait` reads only the events that came after the last one it matche
                                          menu's shade does not account for (none is there, or what lies under it is
                                          flat too): a line each, "FRAME BRIGHTNESS SCENE SHADE"
     channel.py FILE undrawn [SECONDS]    the requests of the whole channel that held the main thread: waited for
-                                         there, or travelled with no frame drawn at all for longer than SECONDS
-                                         (default 0.05), or four times the mean frame of the whole channel where that
-                                         is longer: a line each, "FRAME ROUTE GAP FRAMES HELD" (their answer's frame,
-                                         the longest stretch without a frame, the frames drawn meanwhile, the seconds
-                                         the main thread waited for it); then the longest stretch of all, the bound and
-                                         the mean frame
+                                         there, travelled with no frame drawn at all for longer than SECONDS (default
+                                         0.05), or four times the mean frame of the whole channel where that is
+                                         longer, or travelled, once the menu had started, while one frame took the
+                                         main thread more than SECONDS of processor time: a line each, "FRAME ROUTE
+                                         GAP FRAMES HELD BUSIEST" (their answer's frame, the longest stretch without a
+                                         frame, the frames drawn meanwhile, the seconds the main thread waited for it,
+                                         the busiest frame's processor time); then the longest stretch and the busiest
+                                         frame of all, how many answers saw a stretch longer than SECONDS, the busiest
+                                         frame of the start-up's requests, the bound and the mean frame
     channel.py FILE covered [OFFSET] [--steps N,...] [--own | --others]
                                          each state since the mark (or the byte OFFSET), in the match tutorial's steps
                                          N (all without --steps), in which a control covers part of a mark of the
@@ -311,14 +316,20 @@ def find(channel, args):
     return 1
 
 
+# What blending a shade over a picture can add to a frame's spread: each of red, green and blue rounds by half a step
+# at each of the two points that make it.
+BLEND_ROUNDING = 3
+
+
 def uncovered(line):
-    """A flat frame that the menu's shade does not account for: none is there, or what lies under it is flat too. A
-    shade of alpha A shows 1 - A of what lies beneath, whose spread is then the frame's over 1 - A; beneath a shade
-    that covers all but a twentieth nothing can be told."""
+    """A flat frame that the menu's shade does not account for: none is there, or what lies under it is flat too, by
+    the game's own bound. A shade of alpha A shows 1 - A of what lies beneath, whose spread is then the frame's over
+    1 - A, less what the blend's rounding can add; beneath a shade that covers all but a twentieth nothing can be told.
+    A dark picture part-way under the shade, its spread beyond the bound, is covered."""
     shade = (line.get("cover") or {}).get("shade")
     if shade is None:
         return True
-    return shade < 0.95 and line["spread"] / (1 - shade) <= 2 * FLAT_SPREAD
+    return shade < 0.95 and (line["spread"] - BLEND_ROUNDING) / (1 - shade) <= FLAT_SPREAD
 
 
 def overlap(a, b):
@@ -461,28 +472,43 @@ def main(argv):
                 print(line["frame"], step, rect_said(mark), rect_said(picture))
         return 0
     if command == "undrawn":
-        # A request holds the main thread when the answer is waited for there (the channel's "held"), or when no frame
-        # at all is drawn through its whole travel. A machine that draws every frame slowly (a software renderer under
-        # load) is no stall, nor is one slow frame of it that waited for a processor while a request travelled and
-        # frames went on around it: the bound is at least four times the road's mean frame, and a stretch is a fault
-        # only when it covers the whole travel.
-        first = last = None
+        # A request holds the main thread when the answer is waited for there (the channel's "held"), when no frame
+        # at all is drawn through its whole travel, or when a frame meanwhile asked more of the main thread than the
+        # bound: its processor time, which the machine's load hardly changes. A machine that draws every frame slowly
+        # (a software renderer under load) is no stall, nor is one slow frame of it that waited for a processor while
+        # a request travelled and frames went on around it: the bound of real time is at least four times the road's
+        # mean frame, and a stretch is a fault only when it covers the whole travel; longer stretches are counted. The
+        # start-up's login travels while the first scene loads the game's data behind its progress bar: its busiest
+        # frame is told, not failed.
+        first = last = started = None
         for line, _ in channel.lines_from(0):
             first = first or line
             last = line
+            if started is None and matches(line, "menuStarted", {}):
+                started = line["seq"]
         frames = last["frame"] - first["frame"] if first else 0
         mean = (last["time"] - first["time"]) / frames if frames > 0 else 0.0
-        bound = max(float(args[0]) if args else 0.05, 4 * mean)
-        longest, answers = 0.0, 0
+        work_bound = float(args[0]) if args else 0.05
+        bound = max(work_bound, 4 * mean)
+        longest, busiest, answers, stretched, start_up = 0.0, 0.0, 0, 0, 0.0
         for line, _ in channel.lines_from(0, b'"event":"answer"'):
             if not matches(line, "answer", {}) or "longestGap" not in line:
                 continue
             answers += 1
             longest = max(longest, line["longestGap"])
+            work = line.get("busiestFrame", 0)
+            if started is None or line["seq"] < started:
+                start_up, work = max(start_up, work), 0
+            busiest = max(busiest, work)
+            stretched += line["longestGap"] > work_bound
             held = line.get("held", 0)
-            if held > 0 or (line["frames"] == 0 and line["longestGap"] > bound):
-                print(line["frame"], line["route"], f'{line["longestGap"]:.3f}', line["frames"], f"{held:.3f}")
-        print(f"longest {longest:.3f} s of {answers} answers, against {bound:.3f} s (a mean frame {mean:.3f} s)")
+            if held > 0 or (line["frames"] == 0 and line["longestGap"] > bound) or work > work_bound:
+                print(line["frame"], line["route"], f'{line["longestGap"]:.3f}', line["frames"], f"{held:.3f}",
+                      f"{work:.3f}")
+        print(f"longest {longest:.3f} s without a frame and busiest frame {busiest:.3f} s of processor time, of "
+              f"{answers} answers ({stretched} with a stretch over {work_bound:.3f} s; the start-up's busiest frame "
+              f"{start_up:.3f} s), against {work_bound:.3f} s of processor time and {bound:.3f} s undrawn (a mean "
+              f"frame {mean:.3f} s)")
         return 0
     if command == "turn":
         print(turn(channel, channel.state()))

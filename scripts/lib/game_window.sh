@@ -182,6 +182,15 @@ pointer_on() {
 }
 # let_go: lets the left button up.
 let_go() { xdotool mouseup 1; }
+# settled_on NAME [SECONDS]: waits, as press does, until the control NAME shows, stays put and the menu is settled, and
+# presses nothing: the screen that NAME belongs to has come. After SECONDS (default 10) it says what showed instead.
+settled_on() {
+    local said
+    said=$(channel_read find "$1" --timeout "${2:-10}") || {
+        echo "$said"
+        return 1
+    }
+}
 # shows NAME: whether the control NAME shows now.
 shows() { channel_read shows "$1"; }
 # shows_text TEXT: a label shown now has a line that begins with TEXT.
@@ -429,11 +438,11 @@ lessons=(move jump climb drop aim_stick shoot pick_up ability capture leave)
 match_ends() { count_events matchEnded; }
 
 # play_tutorial NAME ENDS [SECONDS]: plays the tutorial map as its lessons ask, lesson by lesson as the game's channel
-# tells them, until the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: walk, jump, double jump onto
-# the high ledge, drop through the thin floors, shoot the target that bars the way, stand on the weapon until the
-# game hands it over, use the ability, stand on the outpost until the game ends its lesson, and walk out through the
-# exit. The character's place steers within a lesson; only the game's channel says when a lesson is done. When the time runs out
-# it says which lesson it was in. Screenshots are named NAME_*.
+# tells them, until the channel tells of ENDS ends of a match, or SECONDS (default 200) pass with no lesson begun or
+# ended: walk, jump, double jump onto the high ledge, drop through the thin floors, shoot the target that bars the way,
+# stand on the weapon until the game hands it over, use the ability, stand on the outpost until the game ends its
+# lesson, and walk out through the exit. The character's place steers within a lesson; only the game's channel says
+# when a lesson is done. When the time runs out it says which lesson it was in. Screenshots are named NAME_*.
 play_tutorial() {
     local x= y= last= still=0 shown=-
     walk_tutorial "$1" "$2" "${3:-200}" intro_turn
@@ -542,9 +551,9 @@ intro_turn() {
 }
 
 # play_sparring NAME ENDS [SECONDS]: plays the starting mode's tutorial (maps/sparring.yaml) as its lessons ask, until
-# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass: into the first hall, where the teacher walks
-# the floor between 14 and 26, to wait for it at 28 with the fire button held down and the crosshair straight across
-# to the left, until it is knocked out; on through the shutter that the knockout opens, up the gantries of the second
+# the channel tells of ENDS ends of a match, or SECONDS (default 200) pass with no lesson begun or ended: into the first
+# hall, where the teacher walks the floor between 14 and 26, to wait for it at 28 with the fire button held down and
+# the crosshair straight across to the left, until it is knocked out; on through the shutter that the knockout opens, up the gantries of the second
 # hall, where it walks between the lower gantry at 39 and the upper one at 50, to wait for it on the upper one at 52;
 # then on through the second shutter and out through the exit. Waiting in its way, the character keeps hitting it
 # however slowly the turns come on a busy machine, which a chase does not. The lesson, the places and the teacher's
@@ -682,17 +691,24 @@ towards() {
 
 # walk_tutorial NAME ENDS SECONDS TURN: calls TURN NAME, with the game's screen looked at and the lesson it is in read
 # into `state`, `event` and `step` (`turn` counts the calls), until the channel tells of ENDS ends of a match, or SECONDS
-# pass; then says in which lesson it gave up, with its screenshot NAME_end.
+# pass with no lesson begun or ended; then says in which lesson it gave up, with its screenshot NAME_end. The time is
+# counted from the last lesson that the game told of, not from the start: a busy machine walks every lesson slower, and
+# only a walk that stays in one lesson is stuck.
 walk_tutorial() {
-    local deadline=$((SECONDS + $3)) turn=0 state= event step
+    local deadline=$((SECONDS + $3)) turn=0 state= event step told=
     while alive; do
         # One look at the channel a turn: the ends of matches, the lesson and the characters.
         look --turn
         state=$turn_state
         [ "${turn_ends:-0}" -ge "$2" ] && break
+        if [ "$state" != "$told" ]; then
+            told=$state
+            deadline=$((SECONDS + $3))
+        fi
         if [ $SECONDS -ge $deadline ]; then
             shot "$1_end"
-            echo "        waited $3 s for the tutorial's end, in $(lesson_said "$state"); its screen: $out/$1_end.png"
+            echo "        no lesson began or ended in $3 s, in the tutorial's $(lesson_said "$state")"
+            echo "        its screen: $out/$1_end.png"
             return 1
         fi
         turn=$((turn + 1))

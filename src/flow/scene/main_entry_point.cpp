@@ -13,6 +13,7 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "progression/data/database/kestrum_db.h"
 #include "progression/metagame/client_identity.h"
 #include "reactive/futures/future_combinators.h"
@@ -59,6 +60,33 @@ void setText(const Handle<Text>& label, const std::string& text) {
 
 double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+/// Loads the main scene in two frames: it is built in the first, while the match still shows under its finish screen's
+/// shade, and replaces the match in the second, which also starts it and draws its first picture. In one frame the
+/// two took the main thread for over 50 ms while the menu's first requests travelled.
+void loadMainSceneInSteps() {
+    const auto loading = SceneManager::loadSceneAsync(MainEntryPoint::SCENE_NAME.name);
+    loading->allowSceneActivation = false;
+    (void)AsyncOperation::run([loading](AsyncOperation&) {
+        // The build holds at 0.9 until it may wake.
+        if (!loading->isDone() && loading->progress() < 0.9f) return false;
+        loading->allowSceneActivation = true;
+        return true;
+    });
+}
+
+/// Frames after the scene's start by which the pictures that the scene before left alone have been let go.
+constexpr int framesToRelease = 3;
+
+/// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards), that the atlas
+/// let go while a match ran are made again a little each frame: made all in the frame that shows them first, they took
+/// the main thread for up to 60 ms as the rewards gave way to the menu.
+void remakeScenePictures(const Handle<Scene>& scene) {
+    if (!scene) return;
+    for (const auto& image : scene->findComponents<Image>(true)) {
+        if (const auto sprite = image->sprite()) sprite->remakeReleasedLevels();
+    }
 }
 
 } // namespace
@@ -128,6 +156,8 @@ void MainEntryPoint::start() {
     KestrumDB::Init();
 
     startPauseWatcher();
+    (void)ASync::AfterXFrames(framesToRelease,
+                              [scene = Handle<Scene>(&node().scene())] { remakeScenePictures(scene); });
     if (connectButton.get()) {
         UIExts::uiClick(connectButton).subscribe(tracker(), [this](Unit) { connectingStep(true); });
     }
@@ -320,7 +350,7 @@ MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished 
             if (corvex::RelayClient* relay = game::CorvexClient::current(); relay && relay->isConnected())
                 relay->disconnect();
             entersFromMatch() = true;
-            SceneManager::loadScene(SCENE_NAME.name);
+            loadMainSceneInSteps();
         });
         // The finish screen shows its loading view until the report has settled, and only then its shade.
         return reported;

@@ -79,6 +79,9 @@ ShopScreen::Init::Init(Handle<ShopScreen> backing, IDisposableTracker& tracker, 
 
     destroy(Handle<Object>(&screen.buttonGroupTemplate->node()));
     screen.scrollWithTabs->init(tracker_, std::move(tabs));
+    // A press on a gliding list lands a frame later than the frame seen, on another pack at a low frame rate: a
+    // purchase of what the player did not press.
+    screen.scrollWithTabs->holdPressesWhileGliding();
 }
 
 void ShopScreen::Init::buildGroup(std::vector<ScrollWithTabs::InitTab>& tabs, Handle<ScreenTab> tab,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/loop/time.h"
 #include "reactive/streams/observable_ops.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/tweens/builders.h"
@@ -14,6 +15,8 @@ void ScreenTab::setState(bool isActive) {
     CodeEventExts::invoke(isActive ? active : inactive);
     states.apply(isActive);
 }
+
+bool SectionPressGuard::acceptsHit(Vector2, Handle<Camera>) { return !view || view->sectionsAtRest(); }
 
 void ScrollWithTabs::init(IDisposableTracker& tracker, std::vector<InitTab> tabs) {
     if (tabs.empty()) throw std::invalid_argument("ScrollWithTabs needs at least one tab");
@@ -35,9 +38,17 @@ void ScrollWithTabs::init(IDisposableTracker& tracker, std::vector<InitTab> tabs
             self->tabs_[current].setState(true);
         });
     KestrumEventExts::subscribe(scrollRect->onValueChanged, tracker, [self](Vector2) {
-        if (self) self->activeTab_.setValue(self->nearestTab());
+        if (!self) return;
+        if (self->gliding_) self->glideMovedAt_ = Time::frameCount();
+        self->activeTab_.setValue(self->nearestTab());
     });
 }
+
+void ScrollWithTabs::holdPressesWhileGliding() {
+    scrollRect->content->node().ensureComponent<SectionPressGuard>()->view = Handle<ScrollWithTabs>(this);
+}
+
+bool ScrollWithTabs::sectionsAtRest() const { return !gliding_ && Time::frameCount() - glideMovedAt_ >= 2; }
 
 std::size_t ScrollWithTabs::nearestTab() const {
     const float yReference = -scrollRect->content->localPosition().y;
@@ -62,11 +73,24 @@ void ScrollWithTabs::glideTo(const InitTab& tab) {
     stopAnimation();
     const auto manager = TweenManagerExts::managed(
         Tweener<>::tweenLocalPosition(content, from, to, SimpleSerializedEase_::toEase(scrollEase), scrollDuration));
+    // A glide to where the content already is moves nothing under the pointer.
+    gliding_ = to.y != from.y;
+    if (gliding_) glideMovedAt_ = Time::frameCount();
+    const Handle<ScrollWithTabs> self(this);
+    manager->addOnEndCallback([self](TweenCallback::Event) {
+        if (self) self->glideEnded();
+    });
     manager->play();
     animation = manager;
 }
 
+void ScrollWithTabs::glideEnded() {
+    if (gliding_) glideMovedAt_ = Time::frameCount();
+    gliding_ = false;
+}
+
 void ScrollWithTabs::stopAnimation() {
+    glideEnded();
     if (!animation) return;
     const DisposablePtr running = std::move(animation);
     running->Dispose();

@@ -2,6 +2,7 @@
 
 #include "menus/base.h"
 #include "platform/engine/ui/controls/scroll_view.h"
+#include "platform/engine/ui/graphics/graphic.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "toolkit/code_events/code_event.h"
@@ -21,6 +22,17 @@ public:
     void setState(bool isActive);
     void invokeActive() { setState(true); }
     void invokeInactive() { setState(false); }
+};
+
+class ScrollWithTabs;
+
+/// Put on the content of a `ScrollWithTabs` view by `holdPressesWhileGliding`: the sections take no press until they
+/// are at rest (`ScrollWithTabs::sectionsAtRest`).
+class SectionPressGuard final : public SceneComponent, public HitFilter {
+public:
+    Handle<ScrollWithTabs> view;
+
+    bool acceptsHit(Vector2 screenPoint, Handle<Camera> camera) override;
 };
 
 /// A row of tabs over one vertical scroll view with a section per tab: a click glides to the tab's section, and the
@@ -49,12 +61,26 @@ public:
     void init(IDisposableTracker& tracker, std::vector<InitTab> tabs);
     /// A glide under way stops where it is.
     void stopAnimation();
+    /// From now on the sections take no press until they are at rest, for a view where a press that lands on another
+    /// entry than the one the player saw costs him (a shop's). After `init`.
+    void holdPressesWhileGliding();
+    /// Whether a glide moves the content now.
+    bool gliding() const { return gliding_; }
+    /// Whether a press may reach the sections: no glide moves them, and the frame before this one showed them where
+    /// they are. A press is tested against the frame being made, which is one later than the frame the player saw:
+    /// at a low frame rate a glide moves a section by half its height from one frame to the next, so that a press on
+    /// one entry would land on another.
+    bool sectionsAtRest() const;
 
 private:
     void glideTo(const InitTab& tab);
     std::size_t nearestTab() const;
+    void glideEnded();
 
     DisposablePtr animation;
+    bool gliding_ = false;
+    /// The frame in which a glide last moved the content; long before the first frame at the start.
+    int glideMovedAt_ = -2;
     std::vector<InitTab> tabs_;
     RxRef<std::size_t> activeTab_{0};
 };

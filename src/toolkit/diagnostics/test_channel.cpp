@@ -8,6 +8,9 @@
 #include <memory>
 #include <mutex>
 
+#include <pthread.h>
+#include <time.h>
+
 #include "core/json/json.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/loop/time.h"
@@ -33,8 +36,14 @@ struct Channel {
         double start = 0;
         double lastDrawn = 0;
         double longestGap = 0;
+        double busiestFrame = 0;
         std::int64_t frames = 0;
     };
+    /// The processor clock of the thread that opened the channel, or a test's stand-in; and its reading as the last
+    /// frame's look ended, where the next frame's own work begins.
+    clockid_t mainClock = CLOCK_THREAD_CPUTIME_ID;
+    std::function<double()> readProcessor;
+    double frameWorkStart = 0;
     /// How many `FramePoll`s of the frame loop's own are under way, and the frame of each poller's last.
     int framePolls = 0;
     std::map<const void*, std::int64_t> lastPolls;
@@ -46,6 +55,14 @@ struct Channel {
 Channel& channel() {
     static auto& it = *new Channel();
     return it;
+}
+
+/// The main thread's processor time in seconds; under the lock.
+double processorNow(const Channel& it) {
+    if (it.readProcessor) return it.readProcessor();
+    timespec now{};
+    if (clock_gettime(it.mainClock, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void rectFields(JsonObject& into, const kestrum::WindowRect& rect) {
@@ -121,16 +138,26 @@ JsonList panelsOf(const std::vector<kestrum::ShownControl>& controls) {
     return panels;
 }
 
-/// A frame was drawn: each travel under way counts it.
+/// A frame was drawn: each travel under way counts it, and the processor time that its work took.
 void countDrawn() {
     auto& it = channel();
     const double now = kestrum::Time::realtimeAsDouble();
     const std::lock_guard lock(it.mutex);
+    const double work = processorNow(it) - it.frameWorkStart;
     for (auto& [token, travel] : it.travels) {
         travel.longestGap = std::max(travel.longestGap, now - travel.lastDrawn);
+        travel.busiestFrame = std::max(travel.busiestFrame, work);
         travel.lastDrawn = now;
         ++travel.frames;
     }
+}
+
+/// The channel's looks are done: the next frame's work starts here, so that theirs, which a player's game never does,
+/// is counted in no frame.
+void looksDone() {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.frameWorkStart = processorNow(it);
 }
 
 void onFrame() {
@@ -138,6 +165,7 @@ void onFrame() {
     countDrawn();
     lookAtFrame();
     if (kestrum::Time::frameCount() % framesBetweenLooks == 0) lookNow();
+    looksDone();
 }
 
 } // namespace
@@ -148,6 +176,8 @@ void open(const std::string& path) {
     const std::lock_guard lock(it.mutex);
     it.file.reset(std::fopen(path.c_str(), "w"));
     if (!it.file) fail<InvalidOperationException>("The test channel cannot write to '{0}'", path);
+    if (pthread_getcpuclockid(pthread_self(), &it.mainClock) != 0) it.mainClock = CLOCK_THREAD_CPUTIME_ID;
+    it.frameWorkStart = processorNow(it);
     if (!std::exchange(it.hooked, true)) kestrum::FrameLoop::hooks(kestrum::Phase::Render).add(onFrame);
 }
 
@@ -162,6 +192,7 @@ void close() {
     it.readControls.clear();
     it.isHighlight = nullptr;
     it.readCover = nullptr;
+    it.readProcessor = nullptr;
     it.travels.clear();
     it.lastPolls.clear();
 }
@@ -188,7 +219,7 @@ std::uint64_t travelStarted() {
     if (!it.file) return 0;
     const std::uint64_t token = ++it.lastTravel;
     const double now = kestrum::Time::realtimeAsDouble();
-    it.travels.emplace(token, Channel::Travel{now, now, 0, 0});
+    it.travels.emplace(token, Channel::Travel{now, now, 0, 0, 0});
     return token;
 }
 
@@ -203,8 +234,10 @@ JsonObject travelEnded(std::uint64_t token) {
     // To the millisecond, which is as fine as a frame's time is read.
     const auto millis = [](double seconds) { return std::round(seconds * 1000) / 1000; };
     const double held = it.framePolls > 0 ? 0 : now - travel.lastDrawn;
+    const double underWay = processorNow(it) - it.frameWorkStart;
     return JsonObject{{"frames", JsonNode(travel.frames)},
                       {"longestGap", JsonNode(millis(std::max(travel.longestGap, now - travel.lastDrawn)))},
+                      {"busiestFrame", JsonNode(millis(std::max(travel.busiestFrame, underWay)))},
                       {"seconds", JsonNode(millis(now - travel.start))},
                       {"held", JsonNode(millis(held))}};
 }
@@ -223,6 +256,13 @@ FramePoll::~FramePoll() {
     auto& it = channel();
     const std::lock_guard lock(it.mutex);
     --it.framePolls;
+}
+
+void setProcessorClock(std::function<double()> read) {
+    auto& it = channel();
+    const std::lock_guard lock(it.mutex);
+    it.readProcessor = std::move(read);
+    it.frameWorkStart = processorNow(it);
 }
 
 void setStatePart(const std::string& key, Option<JsonNode> value) {

@@ -64,11 +64,18 @@ inline constexpr int flatSpread = 48;
 /// A wait that the frames must go on through (a request on its way to the server and back): `travelStarted` returns its
 /// token, and `travelEnded` the fields that the event of its end carries: "frames", how many frames were drawn
 /// meanwhile, "longestGap", the longest stretch of real time in seconds (to the millisecond), from the start to the
-/// end, in which none was, "seconds", the whole travel, and "held", how long the main thread waited for its end: the
-/// stretch since the last frame drawn when it ends outside the frame's own look for answers (a `FramePoll`), 0 within
-/// it. Closed, both do nothing and the fields are empty.
+/// end, in which none was, "busiestFrame", the most processor time in seconds (to the millisecond) that the main thread
+/// spent on one frame drawn meanwhile or on the frame under way at the end, the channel's own looks left out,
+/// "seconds", the whole travel, and "held", how long the main thread waited for its end: the stretch since the last
+/// frame drawn when it ends outside the frame's own look for answers (a `FramePoll`), 0 within it. A frame's processor
+/// time is the work the frame asked for; its real time grows with what else the machine runs. Closed, both do nothing
+/// and the fields are empty.
 std::uint64_t travelStarted();
 JsonObject travelEnded(std::uint64_t token);
+
+/// Where tests read the main thread's processor time, in seconds; null for the thread's own clock, which `open` takes
+/// from the thread that calls it.
+void setProcessorClock(std::function<double()> read);
 
 /// While one lives on the main thread, the frame loop itself is looking for the answers that arrived: a travel that
 /// ends then held nothing. One that ends elsewhere was waited for, as one that ends in a second look of the same

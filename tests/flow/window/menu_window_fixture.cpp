@@ -8,6 +8,7 @@
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
 #include "game/start_up.h"
+#include "menus/widgets/tabs.h"
 #include "online/progress/pending_action.h"
 #include "platform/engine/launch.h"
 #include "platform/engine/loop/frame_loop.h"
@@ -153,7 +154,12 @@ LoggedInSession& MenuWindowTest::session() { return *controller().session; }
 
 bool MenuWindowTest::menuSettled() {
     const auto* found = menuControllerOrNull();
-    return menuStarted() && found->activeScreen().value().isSome() && !found->waitingForServer.activated().value();
+    if (!menuStarted() || found->activeScreen().value().isNone() || found->waitingForServer.activated().value())
+        return false;
+    // The shop's packs take no press while a tab's glide moves them.
+    for (const auto& view : findObjectsOfType<menus::ScrollWithTabs>())
+        if (!view->sectionsAtRest()) return false;
+    return true;
 }
 
 bool MenuWindowTest::showing(GameScreenType type) { return menuSettled() && activeScreenType(controller()) == type; }

@@ -51,8 +51,8 @@ protected:
     /// The menu controller; throws before the login.
     static MainEntryPoint::Init& controller();
     static LoggedInSession& session();
-    /// The menu is started, no screen transition runs, nothing waits for the server and no event was handled in
-    /// this frame: a click now reaches what shows.
+    /// The menu is started, no screen transition runs, nothing waits for the server, no event was handled in this
+    /// frame and no list glides to a tab's section: a click now reaches what shows.
     static bool menuSettled();
     /// Settled at a screen of this type, with no popup over it.
     static bool showing(GameScreenType type);

@@ -1,8 +1,16 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <thread>
+
+#include <arpa/inet.h>
 
 #include "game/networking/corvex/corvex_catalogue.h"
 #include "game/networking/corvex/region_pings.h"
+#include "platform/relay/client/udp_pinger.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/wire/ping.h"
 #include "platform/relay/wire/udp_socket.h"
 #include "toolkit/support/toolkit_test.h"
 
@@ -75,6 +83,55 @@ TEST_F(Corvex, ASilenceIsUnansweredOnlyWhereNothingAnswered) {
     settings.regions = {{CloudRegionCode::eu, "default", silentEndpoint.ToString()}};
     EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
               (PingFailure{"All region pings == timeout!", false}));
+}
+
+/// The serial of a ping is the next of the one before: whoever sees one can send the answer to the next ahead of it,
+/// from the relay's address. An answer that came before its ping left is not its answer, and takes no round trip.
+TEST_F(Corvex, APongSentAheadOfItsPingIsNotItsAnswer) {
+    corvex::UdpSocket relay(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
+    const corvex::Endpoint at{"127.0.0.1", relay.port()};
+    corvex::UdpPinger pinger;
+    corvex::UdpSocket::Address from;
+    Bytes ping;
+    const auto takePing = [&] {
+        for (int wait = 0; wait < 20'000 && !relay.receive(from, ping); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(ping.size(), corvex::wire::PingDatagram().size());
+    };
+    pinger.startPing(at);
+    takePing();
+    std::uint32_t serial = 0;
+    std::memcpy(&serial, ping.data() + corvex::wire::pingTag.size(), sizeof serial);
+    Bytes pong(corvex::wire::pongTag.begin(), corvex::wire::pongTag.end());
+    ++serial;
+    pong.resize(pong.size() + sizeof serial);
+    std::memcpy(pong.data() + corvex::wire::pongTag.size(), &serial, sizeof serial);
+    ASSERT_TRUE(relay.send(from, pong));
+    // It waits at the pinger's socket before the next ping leaves: the system counts its bytes there.
+    const auto queued = [port = ntohs(from.port)] {
+        std::ifstream table("/proc/net/udp");
+        std::string line;
+        std::getline(table, line);
+        // "sl: local_address rem_address st tx_queue:rx_queue ...", the addresses' ports and the queues in hex.
+        for (unsigned local = 0, rx = 0; std::getline(table, line);)
+            if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%*x %*x %*x:%x", &local, &rx) == 2 && local == port)
+                return rx > 0;
+        return false;
+    };
+    for (int wait = 0; wait < 20'000 && !queued(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(queued());
+
+    pinger.startPing(at);
+    EXPECT_FALSE(pinger.done());
+    takePing();
+    ASSERT_TRUE(std::equal(ping.begin() + corvex::wire::pingTag.size(), ping.end(),
+                           pong.begin() + corvex::wire::pongTag.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(relay.send(from, pong));
+    for (int wait = 0; wait < 20'000 && !pinger.done(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pinger.successful());
+    EXPECT_GE(pinger.roundTrip(), std::chrono::milliseconds(30));
 }
 
 TEST_F(Corvex, AnEventArrivesWithItsSendersUserId) {

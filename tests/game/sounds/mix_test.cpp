@@ -19,6 +19,7 @@
 #include "platform/engine/support/sample_correlation.h"
 #include "progression/metagame/game_settings.h"
 #include "sim/data/assets/debugging_settings.h"
+#include "support/eventually.h"
 
 namespace game {
 namespace {
@@ -275,13 +276,15 @@ protected:
     static Handle<ChainBackgroundAudio> theme(std::string_view name) {
         return Resources::require<ChainBackgroundAudio>(format("audio/themes/{0}", name));
     }
-    /// Steps the frames until the music's clips are made and it has started, or 30 s pass.
+    /// Steps the frames until a worker has made the music's clips and it has started; the limit only guards a hang,
+    /// since making them under the sanitizers on a busy machine has taken over 30 s.
     static void untilStarted(const Handle<BackgroundMusic>& music) {
-        for (int wait = 0; wait < 3000 && !music->player(); ++wait) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(music->player());
+        ASSERT_TRUE(support::eventually(
+            [&] {
+                step();
+                return static_cast<bool>(music->player());
+            },
+            std::chrono::minutes(5), std::chrono::milliseconds(10)));
     }
 };
 

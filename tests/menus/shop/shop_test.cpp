@@ -3,6 +3,7 @@
 #include "menus/shop/shop_screen.h"
 #include "online/session/session_action.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/database/kestrum_db.h"
@@ -152,6 +153,40 @@ TEST_F(ShopTest, LeavingStopsAGlideWhereItIs) {
     EXPECT_FLOAT_EQ(content->localPosition().y, stoppedAt);
     EXPECT_GT(stoppedAt, 0.f);
     EXPECT_LT(stoppedAt, -screen->groups().back()->transform().localPosition().y);
+}
+
+// A press is tested against the frame being made, one later than the frame seen: a gliding list would have it land on
+// another pack than the one pressed, so none takes a press until the frame seen showed it where it is.
+TEST_F(ShopTest, APackTakesAPressOnlyOnceATabsGlideHasBeenShownAtRest) {
+    const auto screen = make();
+    const Handle<SceneNode> pack(&screen->entries(1).at(0)->node());
+    const auto reached = [&] {
+        return std::ranges::any_of(kestrum::shownControls(), [&](const auto& shown) { return shown.node == pack; });
+    };
+    const auto view = backing->scrollWithTabs;
+    screen->toGold.push();
+    step(30);
+    ASSERT_TRUE(reached()) << "the gold's first pack, at the top";
+    screen->toGems.push();
+    step();
+    EXPECT_TRUE(view->gliding());
+    EXPECT_FALSE(reached()) << "while the list glides";
+    int frames = 0;
+    while (view->gliding() && frames++ < 100) {
+        EXPECT_FALSE(reached());
+        step();
+    }
+    ASSERT_FALSE(view->gliding());
+    EXPECT_FALSE(reached()) << "in the frame whose glide ended";
+    step();
+    EXPECT_FALSE(reached()) << "in the frame after, against the frame that ended it, not yet seen";
+    step();
+    EXPECT_TRUE(reached()) << "once the list has been shown at rest";
+    // Its own tab again: nothing moves, and the packs take presses on.
+    screen->toGems.push();
+    step();
+    EXPECT_FALSE(view->gliding());
+    EXPECT_TRUE(reached());
 }
 
 TEST_F(ShopTest, ShineSweepsForItsPeriodThenRests) {

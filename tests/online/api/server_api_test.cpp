@@ -1,6 +1,8 @@
 #include "online/api/server_api.h"
 
+#include <algorithm>
 #include <future>
+#include <ranges>
 
 #include "online/support/online_test.h"
 #include "platform/net/loopback_certificate.h"
@@ -111,7 +113,12 @@ TEST_F(ServerAPITest, TransportFailuresAreTaskFailuresAndATimeOutIsCancelled) {
                     testing::AllOf(testing::StartsWith("TaskFailed("), testing::HasSubstr("certificate")));
         EXPECT_TRUE(entry.reportToErrorTracking);
     }
-    EXPECT_EQ(seen.size(), 2u);
+    // Whether the silent request reached the server within its 100 ms is the machine's speed; only the large reply's
+    // request did for certain, and no echo may have.
+    const std::scoped_lock hold(lock);
+    const auto paths = seen | std::views::transform(&LoopbackServer::Request::path);
+    EXPECT_EQ(std::ranges::count(paths, "/big"), 1);
+    EXPECT_EQ(std::ranges::count(paths, "/echo"), 0);
 }
 
 TEST_F(ServerAPITest, WhatWasSentMayBeSentAgainOnlyWhenTheServerWasNotReachedOrSaidItIsAway) {

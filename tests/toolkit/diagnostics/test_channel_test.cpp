@@ -89,6 +89,8 @@ TEST_F(TestChannelTest, ListsThePanelsThatShownControlsStandIn) {
 TEST_F(TestChannelTest, CountsTheFramesDrawnWhileATravelGoesOn) {
     double now = 10;
     Time::setRealClock([&now] { return now; });
+    // The frames' processor time is another test's.
+    TestChannel::setProcessorClock([] { return 0.0; });
     const auto frameAt = [&now](double at) {
         now = at;
         step(1);
@@ -110,36 +112,66 @@ TEST_F(TestChannelTest, CountsTheFramesDrawnWhileATravelGoesOn) {
     const std::uint64_t after = TestChannel::travelStarted();
     frameAt(10.31);
     now = 10.32;
-    EXPECT_EQ(polled(slow), R"({"frames":4,"longestGap":0.28,"seconds":0.32,"held":0})");
+    EXPECT_EQ(polled(slow), R"({"frames":4,"longestGap":0.28,"busiestFrame":0,"seconds":0.32,"held":0})");
     EXPECT_EQ(polled(slow), "{}") << "ended once";
     // To its end with no frame since the last.
     now = 10.5;
-    EXPECT_EQ(polled(after), R"({"frames":1,"longestGap":0.19,"seconds":0.2,"held":0})");
+    EXPECT_EQ(polled(after), R"({"frames":1,"longestGap":0.19,"busiestFrame":0,"seconds":0.2,"held":0})");
     const std::uint64_t none = TestChannel::travelStarted();
     now = 10.75;
-    EXPECT_EQ(polled(none), R"({"frames":0,"longestGap":0.25,"seconds":0.25,"held":0})");
+    EXPECT_EQ(polled(none), R"({"frames":0,"longestGap":0.25,"busiestFrame":0,"seconds":0.25,"held":0})");
 
     // A frame that waits for the answer on the main thread, pumping the answers itself.
     const std::uint64_t blocked = TestChannel::travelStarted();
     frameAt(10.76);
     now = 11;
-    EXPECT_EQ(waited(blocked), R"({"frames":1,"longestGap":0.24,"seconds":0.25,"held":0.24})");
+    EXPECT_EQ(waited(blocked), R"({"frames":1,"longestGap":0.24,"busiestFrame":0,"seconds":0.25,"held":0.24})");
     const std::uint64_t inFrame = TestChannel::travelStarted();
     now = 11.1;
-    EXPECT_EQ(waited(inFrame), R"({"frames":0,"longestGap":0.1,"seconds":0.1,"held":0.1})");
+    EXPECT_EQ(waited(inFrame), R"({"frames":0,"longestGap":0.1,"busiestFrame":0,"seconds":0.1,"held":0.1})");
     // A poller's second look in one frame is a wait's.
     const std::uint64_t pumped = TestChannel::travelStarted();
     now = 11.2;
     { const TestChannel::FramePoll first(&looks); }
     {
         const TestChannel::FramePoll again(&looks);
-        EXPECT_EQ(waited(pumped), R"({"frames":0,"longestGap":0.1,"seconds":0.1,"held":0.1})");
+        EXPECT_EQ(waited(pumped), R"({"frames":0,"longestGap":0.1,"busiestFrame":0,"seconds":0.1,"held":0.1})");
     }
 
     TestChannel::close();
     EXPECT_EQ(TestChannel::travelStarted(), 0u);
     EXPECT_EQ(polled(0), "{}");
     Time::setRealClock(nullptr);
+}
+
+// Beside the real time, the answer tells the most processor time that the main thread spent on one frame meanwhile:
+// the frames drawn and the one under way at the end count, those before its start do not, and neither do the channel's
+// own looks at the state, which a player's game never makes.
+TEST_F(TestChannelTest, TellsTheBusiestFrameOfATravel) {
+    double work = 0;
+    TestChannel::setProcessorClock([&work] { return work; });
+    const auto frameOf = [&work](double seconds) {
+        work += seconds;
+        step(1);
+    };
+    TestChannel::addStatePart("costly", [&work] {
+        work += 0.5;
+        return JsonNode(0);
+    });
+    const auto busiest = [](std::uint64_t token) {
+        return TestChannel::travelEnded(token).find("busiestFrame")->asReal().get();
+    };
+    frameOf(0.2);
+    const std::uint64_t travel = TestChannel::travelStarted();
+    frameOf(0.02);
+    frameOf(0.07);
+    for (int i = 0; i < TestChannel::framesBetweenLooks; ++i) frameOf(0.01);
+    const std::uint64_t later = TestChannel::travelStarted();
+    frameOf(0.03);
+    work += 0.04;
+    EXPECT_DOUBLE_EQ(busiest(travel), 0.07);
+    work += 0.05;
+    EXPECT_DOUBLE_EQ(busiest(later), 0.09) << "the frame under way at its end";
 }
 
 TEST_F(TestChannelTest, ClosedItKeepsNothingAndAnUnwritableFileIsNamed) {

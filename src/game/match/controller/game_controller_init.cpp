@@ -30,6 +30,16 @@
 #include "sim/systems/detrix_game.h"
 
 namespace game {
+namespace {
+
+/// A match's view template; a missing one names itself rather than failing as a bare null reference.
+template <class T>
+Handle<T> required(Handle<T> template_, std::string_view what) {
+    if (!template_) fail<InvalidOperationException>("The match's {0} template is missing.", what);
+    return template_;
+}
+
+} // namespace
 
 GameController::Init::Init(Handle<GameController> backing, const GameConfig& config, Handle<GameMapData> gameMapData,
                            std::shared_ptr<ISessionLocalInput> localInput, QGuid localPlayerId, DetrixGame& game,
@@ -247,13 +257,14 @@ Option<FillAndColor> GameController::Init::heatFillAndColor(const Character& cha
 }
 
 void GameController::Init::buildPlayerViews(const GameConfig& config) {
+    if (!backing_->assets) fail<InvalidOperationException>("The game controller has no match assets.");
     const auto& assets = *backing_->assets;
-    visionBinding_ = instantiate(assets.vision.get());
+    visionBinding_ = instantiate(required(assets.vision.get(), "vision"));
     visionSystem_ = std::make_unique<VisionSystem>(visionBinding_->visionMeshFiltersParent);
     for (const auto& filter : {visionBinding_->visionMeshFilterAbove, visionBinding_->visionMeshFilterBottom}) {
         if (filter) filter->mesh = visionSystem_->mesh();
     }
-    cameraRig_ = instantiate(assets.characterCamera.get());
+    cameraRig_ = instantiate(required(assets.characterCamera.get(), "character camera"));
     camera_ = std::make_unique<CharacterCamera::Init>(cameraRig_);
     // Nothing is built past the play area, so the view stops at its edges.
     if (const auto* mode = gameMapData_->kestrumConfigureable().gameModes.find(serverData_->gameMode())) {

@@ -174,10 +174,19 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
         const auto alive = weakSession.lock();
         if (!alive) fail<InvalidOperationException>("The session ended before its game controller was built.");
         if (defaultLog().isDebug()) defaultLog().debug("Creating game controller");
+        if (!gameControllerTemplate) fail<InvalidOperationException>("The game controller's template is missing.");
         const auto component = instantiate(gameControllerTemplate);
-        auto init =
-            std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData, alive->localInput(),
-                                                   alive->userId(), *game, settings, online, serverData, replayType);
+        std::shared_ptr<GameController::Init> init;
+        try {
+            init = std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData,
+                                                          alive->localInput(), alive->userId(), *game, settings, online,
+                                                          serverData, replayType);
+        } catch (...) {
+            defaultLog().error("Building the game controller failed", std::current_exception());
+            // A half-built controller would stay the only one, and the next match's would destroy itself.
+            if (component) destroy(Handle<Object>(Handle<SceneNode>(component->node())));
+            throw;
+        }
         component->own(init);
         alive->gameControllerRef = some(std::weak_ptr<const ISessionGameController>(init));
         if (defaultLog().isDebug()) defaultLog().debug("Game controller created");

@@ -23,6 +23,7 @@ void UdpPinger::startPing(const Endpoint& relay) {
     roundTrip_ = {};
     const auto datagram = datagramOf(wire::pingTag, ++serial_);
     sentAt_ = std::chrono::system_clock::now();
+    sentSteadily_ = std::chrono::steady_clock::now();
     waiting_ = socket_.send(target_, datagram);
 }
 
@@ -30,11 +31,16 @@ bool UdpPinger::done() {
     UdpSocket::Address from;
     std::chrono::system_clock::time_point arrived;
     for (Bytes datagram; waiting_ && socket_.receive(from, datagram, arrived);) {
-        successful_ = from == target_ && std::ranges::equal(datagram, datagramOf(wire::pongTag, serial_));
+        // One that arrived before the ping left is no answer to it: sent ahead by someone who guessed the serial, or
+        // seen across a step back of the system's clock.
+        successful_ =
+            from == target_ && arrived >= sentAt_ && std::ranges::equal(datagram, datagramOf(wire::pongTag, serial_));
         waiting_ = !successful_;
+        // Never longer than the steady clock has run since the send, should the system's clock have stepped on.
         if (successful_)
-            roundTrip_ = std::max(std::chrono::duration_cast<std::chrono::microseconds>(arrived - sentAt_),
-                                  std::chrono::microseconds(0));
+            roundTrip_ = std::min(std::chrono::duration_cast<std::chrono::microseconds>(arrived - sentAt_),
+                                  std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - sentSteadily_));
     }
     if (waiting_ && socket_.refused(target_)) {
         refused_ = true;

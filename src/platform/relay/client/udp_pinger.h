@@ -22,13 +22,15 @@ public:
     /// The relay's host refused the ping: nothing listens at the port.
     bool refused() const { return refused_; }
     /// Once successful: from the send to the answer's arrival, by the system's stamps, so that the line alone counts
-    /// however late `done` was asked; never negative.
+    /// however late `done` was asked. An answer stamped before the send is none; a step of the system's clock makes it
+    /// at most the time since the send.
     std::chrono::microseconds roundTrip() const { return roundTrip_; }
 
 private:
     UdpSocket socket_;
     UdpSocket::Address target_;
     std::chrono::system_clock::time_point sentAt_;
+    std::chrono::steady_clock::time_point sentSteadily_;
     std::chrono::microseconds roundTrip_{};
     std::uint32_t serial_ = 0;
     bool waiting_ = false;

@@ -165,5 +165,38 @@ TEST_F(MapLoadingTest, ASceneWithoutTheControllerFailsTheLaunch) {
     EXPECT_TRUE(launched.value().get().isLeft());
 }
 
+TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHasOne) {
+    const auto launched = launch();
+    step();
+    const auto loading = findObjectOfType<MapLoadingController>();
+    ASSERT_TRUE(loading && loading->dependencies);
+    const auto assets = loading->dependencies->gameController->assets;
+    ASSERT_TRUE(assets);
+    const auto vision = assets->vision;
+    assets->vision = Deferred<VisionBinding>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            errors = takeErrors();
+            return !errors.empty() || launched.isCompleted();
+        },
+        600));
+    step();
+    assets->vision = vision;
+    ASSERT_THAT(errors, testing::Not(IsEmpty()));
+    EXPECT_THAT(errors.front(), testing::HasSubstr("vision template is missing"));
+    (void)takeErrors();
+    EXPECT_FALSE(launched.isCompleted());
+    EXPECT_FALSE(GameController::instance()) << "the half-built controller is gone";
+
+    const auto again = launch();
+    ASSERT_TRUE(stepUntil([&] { return again.isCompleted(); }, 5000));
+    const auto& init = again.value().get().rightOrThrow();
+    const auto controller = init->gameControllerFuture().value().get();
+    EXPECT_TRUE(controller && GameController::instance());
+    controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
 } // namespace
 } // namespace game

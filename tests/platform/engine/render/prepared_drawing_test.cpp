@@ -91,6 +91,24 @@ TEST_F(PreparedDrawingTest, WaitingLevelsOfAGonePictureAreLeftAndTheBudgetKeepsT
     EXPECT_EQ(blue.region(4, false).uv.size(), nominal * 4);
 }
 
+// A picture that a scene coming back will show has the levels that it had before the atlas let them go made again
+// between frames, not inside the call, and no level that it never had.
+TEST_F(PreparedDrawingTest, LevelsThatTheAtlasLetGoAreMadeAgainBetweenFramesWhenAsked) {
+    auto& sprite = *Resources::require<Sprite>("art/green");
+    const Vector2 nominal = sprite.region(1, false).uv.size();
+    Atlas::clear();
+    sprite.remakeReleasedLevels();
+    EXPECT_EQ(Atlas::firstPage(), nullptr);
+    Sprite::makeWaitingLevels(0);
+    ASSERT_NE(Atlas::firstPage(), nullptr);
+    const auto page = sprite.region(1, false).texture;
+    EXPECT_EQ(page.get(), Atlas::firstPage());
+    Sprite::makeWaitingLevels(1);
+    EXPECT_EQ(sprite.region(1, false).texture, page);
+    // The nominal level stands in for one never made.
+    EXPECT_EQ(sprite.region(4, false).uv.size(), nominal);
+}
+
 TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOneAfter) {
     spawn("SpriteRenderer: {sprite: art/green}");
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));

@@ -136,10 +136,23 @@ void Sprite::makeWaitingLevels(double budget) {
     }
 }
 
+void Sprite::remakeReleasedLevels() {
+    if (!isPicture()) return;
+    for (int level = lowestLevel; level <= highestLevel; ++level) {
+        auto& raster = levels_[level - lowestLevel];
+        for (const bool repeating : {false, true}) {
+            const auto& region = repeating ? raster.repeating : raster.clamped;
+            if (!raster.made[repeating] || region.texture || std::exchange(raster.waiting[repeating], true)) continue;
+            waitingLevels().push_back({this, level, repeating});
+        }
+    }
+}
+
 const SpriteRegion& Sprite::make(int level, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
+    raster.made[repeating] = true;
     auto picture = rasterize(level);
     if (!repeating) raster.patches = findPatches(picture, innerUv());
     region = Atlas::add(std::move(picture), repeating);

@@ -64,6 +64,10 @@ public:
     /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one; those of pictures
     /// gone since are left. Between frames.
     static void makeWaitingLevels(double budget);
+    /// Queues for `makeWaitingLevels` the levels that were made once and whose pixels the atlas has let go since (as
+    /// when a scene went), for a picture that is about to be shown again: made a little each frame rather than all in
+    /// the frame that shows it first.
+    void remakeReleasedLevels();
 
     Handle<Asset> companion() override { return texture(); }
     void onLoaded() override;
@@ -74,8 +78,9 @@ private:
     struct Level {
         SpriteRegion clamped, repeating;
         std::vector<Patch> patches;
-        /// For the clamped and the repeating kind: wanted, and waiting for `makeWaitingLevels`.
+        /// For the clamped and the repeating kind: wanted, and waiting for `makeWaitingLevels`; made once.
         std::array<bool, 2> waiting{};
+        std::array<bool, 2> made{};
     };
 
     bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }

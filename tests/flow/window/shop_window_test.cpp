@@ -1,0 +1,116 @@
+// The shop in a real window at the frame rate of a loaded machine: a pack pressed at once where a press reaches it,
+// right after its tab, is the pack bought.
+//     xvfb-run -s "-screen 0 1280x720x24" build/dev/bin/flow_tests --gtest_filter='ShopWindow*'
+// WINDOW_TEST_SIZE=WxH (with a display of that size) plays it at another size.
+
+#include <cstdio>
+#include <thread>
+
+#include "flow/window/menu_window_fixture.h"
+#include "menus/bars/sidebar.h"
+#include "menus/shop/shop_screen.h"
+#include "menus/skills/unlock_popup.h"
+#include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
+#include "platform/engine/ui/tools/shown_controls.h"
+
+namespace flow::testing {
+namespace {
+
+/// A frame as long as on the machine where a pack was bought for another: 8 to 20 were drawn a second.
+constexpr auto loadedFrame = std::chrono::milliseconds(110);
+
+class ShopWindowTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        if (IsSkipped()) return;
+        shotPrefix = "shop-";
+        passMenuHighlights();
+        slowing = FrameLoop::hooks(Phase::Present).add([this] {
+            if (slow) std::this_thread::sleep_for(loadedFrame);
+        });
+    }
+    void TearDown() override {
+        FrameLoop::hooks(Phase::Present).remove(slowing);
+        MenuWindowTest::TearDown();
+    }
+
+    static std::shared_ptr<menus::ShopScreen::Init> shop() { return controller().screens->shopScreen(); }
+    static Handle<SceneNode> shopTab() {
+        const auto sidebar = findObjectOfType<menus::Sidebar>();
+        return sidebar ? sidebar->node().find("Tabs/Shop") : Handle<SceneNode>();
+    }
+
+    /// Where a press reaches the control now, as the test channel lists it; none where no press reaches it.
+    static Option<std::pair<int, int>> pressPoint(Handle<SceneNode> control) {
+        for (const auto& shown : kestrum::shownControls())
+            if (shown.node == control) return some(std::pair{shown.pressX, shown.pressY});
+        return None;
+    }
+
+    bool slow = false;
+    ListenerId slowing = 0;
+};
+
+TEST_F(ShopWindowTest, APackPressedAtOnceAfterItsTabIsThePackBought) {
+    // Gems for the ten vials and for the twenty t-shirts below them, as a new player has after the tutorials.
+    editAccount([](server::PlayerState& state) { state.hardCurrency = 35; });
+    const server::PlayerState before = storedAccount();
+    // The groups: gems, gold, vials, t-shirts, boosters.
+    const auto tenVials = [] { return nodeOf(shop()->entries(2).at(0)); };
+    const auto vials = [] { return shop()->backing->scrollWithTabs; };
+    bool tabPressed = false, glideSeen = false;
+    std::string bought;
+    run(
+        {
+            click("the side bar's shop tab", shopTab, [] { return showing(GameScreenType::Main); }),
+            click(
+                "the gems' tab", [] { return nodeOf(shop()->backing->tabGems); },
+                [] { return showing(GameScreenType::Shop); }),
+            // The vials' tab, then at once the ten vials, in the first frame that a press reaches them after the tab's
+            // press was taken: the list glides a frame further between the frame seen and the one a press is tested in.
+            waitFor("the vials' tab, then at once the ten vials",
+                    [&] {
+                        if (!tabPressed) {
+                            if (!showing(GameScreenType::Shop)) return false;
+                            slow = true;
+                            menus::testing::clickAt(nodeOf(shop()->backing->tabResearchTokens));
+                            tabPressed = true;
+                            return false;
+                        }
+                        glideSeen = glideSeen || vials()->gliding();
+                        if (!glideSeen) return false;
+                        const auto at = pressPoint(tenVials());
+                        if (!at) return false;
+                        std::printf("press the ten vials at %d,%d in frame %d\n", at.get().first, at.get().second,
+                                    Time::frameCount());
+                        menus::testing::xdotool(
+                            format("search --name '^Stravelle$' mousemove --window %1 {0} {1} click 1", at.get().first,
+                                   at.get().second));
+                        return true;
+                    }),
+            {"the buy popup of the pack pressed",
+             [] {
+                 const auto popup = controller().screens->backing->unlockPopup();
+                 return popup && popup->node().activeInHierarchy() && controller().maybeActivePopup().isSome();
+             },
+             [&] {
+                 slow = false;
+                 bought = controller().screens->backing->unlockPopup()->spritePanelLabel->text();
+                 EXPECT_EQ(bought, "10 vials") << "the popup offers another pack than the one pressed";
+             }},
+            click(
+                "its purchase for gems", [] { return controller().screens->backing->unlockPopup()->buttonHard; },
+                [] { return controller().maybeActivePopup().isSome(); }),
+            waitFor("the purchase, stored", [&] { return storedAccount().hardCurrency != before.hardCurrency; }),
+        },
+        std::chrono::seconds(60));
+    const server::PlayerState after = storedAccount();
+    EXPECT_EQ(before.hardCurrency - after.hardCurrency, 25);
+    EXPECT_EQ(after.researchTokens - before.researchTokens, 10);
+    EXPECT_EQ(after.skinTokens, before.skinTokens);
+}
+
+} // namespace
+} // namespace flow::testing
