@@ -3,6 +3,7 @@
 #include "game/screens/rewards/wait_with_cancel.h"
 #include "platform/engine/loop/time.h"
 #include "toolkit/async/waits.h"
+#include "toolkit/diagnostics/test_channel.h"
 #include "toolkit/nodes/timeline_exts.h"
 
 namespace menus {
@@ -14,6 +15,24 @@ namespace {
 Routine afterScaledDelay(Routine next, float seconds) {
     if (seconds > 0) co_yield WaitForSeconds(seconds);
     co_yield next;
+}
+
+/// Writes the event "characterLevel" {"level", "researchTokens"} for each level above the highest shown so far up to
+/// `level`, so that a script adds up what the card gave however briefly each level showed. The first level shown is
+/// the one the match started at, which gives nothing.
+void reportLevelsReached(Option<std::uint32_t>& reported, std::uint32_t level,
+                         const game::ResearchTokensPerLevelUp& researchTokensPerLevelUp) {
+    if (!reported) {
+        reported = some(level);
+        return;
+    }
+    for (std::uint32_t reached = reported.get() + 1; reached <= level; ++reached) {
+        reported = some(reached);
+        if (TestChannel::isOpen())
+            TestChannel::event("characterLevel",
+                               JsonObject{{"level", JsonNode(reached)},
+                                          {"researchTokens", JsonNode(researchTokensPerLevelUp.calculate(reached))}});
+    }
 }
 
 } // namespace
@@ -123,8 +142,10 @@ FillBarStepCharacter::Init::Init(Handle<FillBarStepCharacter> backing, std::stri
                                  IDisposableTracker& tracker, game::ResearchTokensPerLevelUp researchTokensPerLevelUp)
     : FillXPBarStep::Init(backing, std::move(title), toGive, std::move(levelFormula), initial, None, isDoubled, tracker,
                           true,
-                          [text = backing->researchTokensText, researchTokensPerLevelUp](std::uint32_t level) {
+                          [text = backing->researchTokensText, researchTokensPerLevelUp,
+                           reported = Option<std::uint32_t>()](std::uint32_t level) mutable {
                               text->setText(format("+{0}", researchTokensPerLevelUp.calculate(level)));
+                              reportLevelsReached(reported, level, researchTokensPerLevelUp);
                           }),
       character_(backing) {
     disposeWith(tracker, *this, backing);

@@ -1,6 +1,10 @@
 #include "menus/rewards/match_reward_screen.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "../support/menu_test.h"
+#include "core/json/json.h"
 #include "menus/framework/screen_transitions.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/rewards/reward_screen_preview.h"
@@ -8,6 +12,7 @@
 #include "progression/data/database/kestrum_db.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "toolkit/components/pointer_forwarders.h"
+#include "toolkit/diagnostics/test_channel.h"
 
 namespace menus {
 namespace {
@@ -91,6 +96,43 @@ TEST_F(MatchRewardScreenTest, AMatchThatGaveNothingShowsOnlyTheCharacterAndFinis
     EXPECT_TRUE(backing.characterDisplay_->currentChar().isSome());
     screen->onLeave();
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// A script adds up the research tokens of the levels that the card reached from these events, whether each level
+// showed for one frame or many, and never counts the level that the match started at.
+TEST_F(MatchRewardScreenTest, TheCharacterCardWritesAnEventForEachLevelItReachesInOrder) {
+    const std::string file = ::testing::TempDir() + format("reward-levels-{0}.jsonl", getpid());
+    TestChannel::open(file);
+    auto data = bareMatch();
+    auto& stats = data.charStats;
+    stats.characterLevelFormula = {{10, 10, 10, 10}, 100};
+    stats.researchTokensPerLevelUp = {1.5f, 2};
+    // From 5 of level 1's 10 to 7 into level 4: levels 2, 3 and 4 reached.
+    stats.initialCharacterXP = 5;
+    stats.characterXPtoGive = 32;
+    data.characterXp = stats.characterXPtoGive;
+    const auto screen = build({data});
+    screen->onEnter();
+    const bool finished = runToEnd(*screen);
+    screen->onLeave();
+    TestChannel::close();
+    std::vector<std::string> levels;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const JsonNode node = qel::lib::Json::Deserialize(line);
+        const JsonObject& object = *node.asObject();
+        const JsonNode* event = object.find("event");
+        if (!event || *event != JsonNode("characterLevel")) continue;
+        levels.push_back(qel::lib::Json::Serialize(*object.find("level")) + " +" +
+                         qel::lib::Json::Serialize(*object.find("researchTokens")));
+    }
+    in.close();
+    std::filesystem::remove(file);
+    ASSERT_TRUE(finished);
+    std::vector<std::string> expected;
+    for (std::uint32_t level : {2u, 3u, 4u})
+        expected.push_back(format("{0} +{1}", level, stats.researchTokensPerLevelUp.calculate(level)));
+    EXPECT_EQ(levels, expected);
 }
 
 TEST_F(MatchRewardScreenTest, TheKeysForTheMainScreenAreDoubledWithTheRewards) {
