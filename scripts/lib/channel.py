@@ -32,6 +32,7 @@ An event line has "event" and its fields:
     the most processor time in seconds that the main thread spent on one frame meanwhile, seconds: the whole travel,
     held: the seconds the main thread waited for it}; errorScreen {text};
     matchLoading; matchStarted; tutorialStep {step, ended}; matchEnded {result};
+    characterLevel {level, researchTokens}: one for each level the reward card's character reaches;
     flatFrame {brightness (0 to 255), spread, cover: {scene, shade (the menu's shade, or that of a match's finish
     screen as the player leaves it, 0 to 1, or null)} or null}: a drawn frame of one colour all over, written at once
 
