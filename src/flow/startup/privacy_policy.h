@@ -74,6 +74,9 @@ private:
     void showPolicy();
     void consentGiven();
     void afterConsent();
+    /// The first-run benchmark off the main thread; its result is stored and the login follows.
+    void startBenchmark();
+    void startLogin();
     void loginDefault();
     void loginSteam();
     void connectAndLoad();
