@@ -9,6 +9,7 @@
 #include "game/tester/bot_tests.h"
 #include "game/tester/replay_runner.h"
 #include "online/session/initializer.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/system_info.h"
@@ -285,7 +286,10 @@ void PrivacyPolicy::startMainSceneLoad() {
     KestrumDB::Init();
     loadStart_ = std::chrono::steady_clock::now();
     policyLog().info("Main Scene loading started.");
-    loadOperation_ = SceneManager::loadSceneAsync(mainSceneName);
+    // The templates and pictures that the scene names are made a frame's share at a time behind the bar: built in
+    // one frame with the scene, they took the main thread for some 80 ms while the login travelled.
+    loadOperation_ =
+        SceneManager::loadSceneAsync(mainSceneName, Resources::referencesInSteps(mainSceneName, loadStepBudget));
     loadOperation_->allowSceneActivation = false;
 }
 
