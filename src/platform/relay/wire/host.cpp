@@ -477,6 +477,18 @@ void Host::exchange() {
     state_->sweep();
 }
 
+void Host::keepUp() {
+    state_->noticeLoss();
+    {
+        const Serving serving(state_->served);
+        // Without an event to fill, the library keeps what arrives for `nextEvent`, up to the bound on what waits;
+        // a reliable message beyond it goes unacknowledged and comes again.
+        enet_host_service(state_->host, nullptr, 0);
+    }
+    state_->noticeLoss();
+    state_->sweep();
+}
+
 void Host::State::noticeLoss() {
     if (!sent || !slots[0].open) return;
     const auto& address = host->peers[0].address;
