@@ -223,6 +223,31 @@ TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
     EXPECT_EQ(busy.client.room()->players.size(), 2u);
 }
 
+/// How the relay ended the connection while the game was busy is kept for the game: it is not taken, past the silence
+/// limit, for a silence.
+TEST(Connections, AnEndThatTheRelayGivesWhileTheGameIsBusyKeepsItsCause) {
+    const auto relay = wire::Host::listen(freePort, 1, ServerSettings{}.timeoutMs);
+    RelayClient client({.nameServer = {"127.0.0.1", relay->port()}, .timeoutMs = 1000});
+    ASSERT_TRUE(client.connectToNameServer());
+    const auto serviceRelay = [&] {
+        relay->exchange();
+        for (wire::HostEvent ignored; relay->nextEvent(ignored);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const double deadline = lockstep::realSeconds() + 60;
+    while (client.state() != ClientState::ConnectedToNameServer && lockstep::realSeconds() < deadline) {
+        client.service();
+        serviceRelay();
+    }
+    ASSERT_EQ(client.state(), ClientState::ConnectedToNameServer);
+
+    relay->close(0, DisconnectCause::TooSlow);
+    for (const double until = lockstep::realSeconds() + 3; lockstep::realSeconds() < until;) serviceRelay();
+    while (client.state() != ClientState::Disconnected && lockstep::realSeconds() < deadline) client.service();
+    EXPECT_EQ(client.lastLoss(), some(DisconnectCause::TooSlow));
+}
+
 TEST(Limits, ClientsAndRoomsAreBoundedAndFreedOnLeaving) {
     const support::LogCapture log;
     RelayServer server({.bind = freePort, .maxClients = 2, .maxRooms = 1});

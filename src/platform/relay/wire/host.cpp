@@ -509,8 +509,10 @@ void Host::State::noticeLoss() {
         const auto at = sent->sentAt(checksum);
         return at.isSome() && !ENET_TIME_LESS(at.get(), slots[0].lastHeard);
     };
-    if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent))
-        return lose(0, DisconnectCause::Refused);
+    const bool refused = takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent);
+    // An end that the library has yet to hand on, as after `keepUp`, keeps the cause that it gives.
+    if (host->peers[0].state == ENET_PEER_STATE_ZOMBIE) return;
+    if (refused) return lose(0, DisconnectCause::Refused);
     if (std::exchange(served.forgotten, false)) lose(0, DisconnectCause::UnknownConnection);
 }
 
@@ -526,6 +528,8 @@ void Host::State::sweep() {
             if (slot.open) lose(index, DisconnectCause::Timeout);
             continue;
         }
+        // Ended, with the cause that the library has yet to hand on.
+        if (peer.state == ENET_PEER_STATE_ZOMBIE) continue;
         if (!std::exchange(slot.busy, true)) {
             slot.busySince = slot.lastHeard = now;
             // An incoming handshake has the library's own time limits until it opens, and those end it silently once
