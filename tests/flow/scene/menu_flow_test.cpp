@@ -362,6 +362,35 @@ TEST_F(MenuFlowTest, AFailedLoginAfterAMatchLiftsTheShadeTheMatchLeft) {
     (void)takeErrors();
 }
 
+// The same for a server that has moved on to another client version: its update view runs no transition either.
+TEST_F(MenuFlowTest, AVersionMismatchAfterAMatchLiftsTheShadeTheMatchLeft) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    requiredVersion = Session::gameVersion().asString() + ".1";
+    startServer(gamePort, replayPort);
+    MainEntryPoint::entersFromMatch() = true;
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    const auto mismatchShows = [](const MainEntryPoint& scene) {
+        return scene.versionMismatch.states.back().sceneNode->activeSelf() ||
+               scene.versionMismatchSteam.states.back().sceneNode->activeSelf();
+    };
+    std::vector<float> shades;
+    stepUntil([&] {
+        const auto found = component();
+        if (!found.get() || !found->screenTransitions) return false;
+        shades.push_back(found->screenTransitions->transitionImage->color().a);
+        return mismatchShows(*found) && !transitionRunning() && shades.size() >= 60;
+    });
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf()) << "the server answered";
+    EXPECT_EQ(global().loggedIn(), nullptr);
+    EXPECT_FLOAT_EQ(shades.front(), 0.9f) << "the scene comes up under the match's shade";
+    EXPECT_TRUE(std::ranges::is_sorted(shades, std::greater<>())) << ::testing::PrintToString(shades);
+    EXPECT_FLOAT_EQ(shades.back(), 0) << "the update view shows whole";
+    EXPECT_FALSE(MainEntryPoint::entersFromMatch()) << "taken by this start";
+    (void)takeErrors();
+}
+
 /// A popup that records whether the controller had forgotten it when it was told to close.
 struct RecordingPopup final : IPopup {
     explicit RecordingPopup(MainEntryPoint::Init& controller) : controller(controller) {}
