@@ -489,15 +489,17 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
 
 void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
     const std::weak_ptr<Init> weak = weak_from_this();
-    DetrixGame* const running = &game;
-    const auto started = [weak, running] {
-        const Frame* current = running->Frames().Current;
-        if (!current || !current->gameStarted()) return false;
+    // Through its runner's handle: a match left before its start, as a lost relay leaves it, takes its game along,
+    // and this routine outlives the scene.
+    const Handle<DetrixRunner> runner = DetrixRunner::findByGame(game);
+    const auto waiting = [weak, runner] {
+        if (!runner || !runner->hasSession()) return false;
+        const Frame* current = runner->Game().Frames().Current;
+        if (!current || !current->gameStarted()) return true;
         if (const auto self = weak.lock()) self->unloadLoadingScreen();
-        return true;
+        return false;
     };
-    if (started()) return;
-    vrk::ASync::EveryFrame([started] { return !started(); });
+    if (waiting()) vrk::ASync::EveryFrame(waiting);
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
