@@ -3,12 +3,16 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/loading/map_loading_controller.h"
 #include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/events/pointer_event.h"
+#include "progression/data/match_assets.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/console/dconsole.h"
 
@@ -362,6 +366,35 @@ TEST_F(MenuFlowTest, AFailedLoginAfterAMatchLiftsTheShadeTheMatchLeft) {
     (void)takeErrors();
 }
 
+// The same for a server that has moved on to another client version: its update view runs no transition either.
+TEST_F(MenuFlowTest, AVersionMismatchAfterAMatchLiftsTheShadeTheMatchLeft) {
+    (void)logInPastTheIntro();
+    global().signOut();
+    stopServer();
+    requiredVersion = Session::gameVersion().asString() + ".1";
+    startServer(gamePort, replayPort);
+    MainEntryPoint::entersFromMatch() = true;
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    const auto mismatchShows = [](const MainEntryPoint& scene) {
+        return scene.versionMismatch.states.back().sceneNode->activeSelf() ||
+               scene.versionMismatchSteam.states.back().sceneNode->activeSelf();
+    };
+    std::vector<float> shades;
+    stepUntil([&] {
+        const auto found = component();
+        if (!found.get() || !found->screenTransitions) return false;
+        shades.push_back(found->screenTransitions->transitionImage->color().a);
+        return mismatchShows(*found) && !transitionRunning() && shades.size() >= 60;
+    });
+    EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf()) << "the server answered";
+    EXPECT_EQ(global().loggedIn(), nullptr);
+    EXPECT_FLOAT_EQ(shades.front(), 0.9f) << "the scene comes up under the match's shade";
+    EXPECT_TRUE(std::ranges::is_sorted(shades, std::greater<>())) << ::testing::PrintToString(shades);
+    EXPECT_FLOAT_EQ(shades.back(), 0) << "the update view shows whole";
+    EXPECT_FALSE(MainEntryPoint::entersFromMatch()) << "taken by this start";
+    (void)takeErrors();
+}
+
 /// A popup that records whether the controller had forgotten it when it was told to close.
 struct RecordingPopup final : IPopup {
     explicit RecordingPopup(MainEntryPoint::Init& controller) : controller(controller) {}
@@ -448,6 +481,30 @@ TEST_F(ScreenSetTest, TheQuickBotMatchPageLivesWithTheMenuAndStartsAMatchOnTheTe
     EXPECT_EQ(controllerOrNull(), nullptr);
     EXPECT_TRUE(commandsOf().empty());
     // The loading screen logs random bots' ratings that lie past the configured rank icons.
+    (void)takeErrors();
+}
+
+TEST_F(ScreenSetTest, AMatchWhoseViewCannotBeBuiltEndsInTheErrorScreenAndNotOnTheLoadingScreen) {
+    game::defineMapScenes();
+    (void)loadMainSceneAtTheMainScreen();
+    const auto assets = kestrum::Resources::require<game::AssetDataSO>("data/match/assets");
+    const auto vision = std::exchange(assets->vision, game::Deferred<game::VisionBinding>());
+    auto& console = DConsole::instance();
+    console.show();
+    const auto* commands = console.commands().find("Run VS Bots");
+    ASSERT_NE(commands, nullptr);
+    (*commands->front().run)();
+    console.destroy();
+    const auto errorShown = [&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->activeScreen().value().isSome() &&
+               activeType(*controller) == GameScreenType::Error;
+    };
+    stepUntil(errorShown);
+    assets->vision = vision;
+    EXPECT_TRUE(errorShown()) << "the menu's error screen, after a restart";
+    EXPECT_FALSE(SceneManager::findScene(game::MapLoadingController::SCENE_NAME)) << "the loading screen is gone";
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "the error was taken once";
     (void)takeErrors();
 }
 

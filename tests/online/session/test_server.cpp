@@ -56,7 +56,8 @@ void TestServer::start(int wantedGamePort, int wantedReplayPort) {
                                                                               .gamePort = wantedGamePort,
                                                                               .replayPort = wantedReplayPort,
                                                                               .matchmaking = matchmaking,
-                                                                              .logRequests = false});
+                                                                              .logRequests = false,
+                                                                              .requiredVersion = requiredVersion});
     gamePort = server->gamePort();
     replayPort = server->replayPort();
 }

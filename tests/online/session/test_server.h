@@ -36,6 +36,9 @@ struct TestServer {
     std::filesystem::path dataDir;
     /// Used by every `start`.
     server::MatchmakingOptions matchmaking;
+    /// The client version that `start` requires, so that every other gets the version-mismatch reply; empty accepts
+    /// every version.
+    std::string requiredVersion;
     /// The game content that `start` serves; empty for the assets' own.
     std::filesystem::path contentDir;
     std::unique_ptr<server::LocalServer> server;

@@ -202,6 +202,52 @@ TEST_F(Rooms, TrafficIsCountedAndLagIsSimulatedOnRequest) {
     EXPECT_EQ(player.client.trafficStatsIncoming().packets, 0);
 }
 
+/// A game that loads a match in one long frame services its relay client for none of it: past the silence limits of
+/// both sides, the player is still in its room, and what the others sent meanwhile reaches it.
+TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
+    auto& busy = join("room");
+    auto& other = join("room");
+    ASSERT_EQ(busy.client.room()->players.size(), 2u);
+
+    const double until = lockstep::realSeconds() + 1.5 * ServerSettings{}.timeoutMs / 1000.0;
+    other.client.raiseEvent(7, some(Bytes{1, 2, 3}), true);
+    while (lockstep::realSeconds() < until) {
+        other.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(other.client.room()->players.size(), 2u) << "the relay let the busy player go";
+
+    sync(other, busy);
+    EXPECT_THAT(busy.news, ElementsAre("lobby", "room"));
+    EXPECT_THAT(busy.events, ElementsAre(Event{7, some(Bytes{1, 2, 3}), other.actor()}));
+    EXPECT_EQ(busy.client.room()->players.size(), 2u);
+}
+
+/// How the relay ended the connection while the game was busy is kept for the game: it is not taken, past the silence
+/// limit, for a silence.
+TEST(Connections, AnEndThatTheRelayGivesWhileTheGameIsBusyKeepsItsCause) {
+    const auto relay = wire::Host::listen(freePort, 1, ServerSettings{}.timeoutMs);
+    RelayClient client({.nameServer = {"127.0.0.1", relay->port()}, .timeoutMs = 1000});
+    ASSERT_TRUE(client.connectToNameServer());
+    const auto serviceRelay = [&] {
+        relay->exchange();
+        for (wire::HostEvent ignored; relay->nextEvent(ignored);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const double deadline = lockstep::realSeconds() + 60;
+    while (client.state() != ClientState::ConnectedToNameServer && lockstep::realSeconds() < deadline) {
+        client.service();
+        serviceRelay();
+    }
+    ASSERT_EQ(client.state(), ClientState::ConnectedToNameServer);
+
+    relay->close(0, DisconnectCause::TooSlow);
+    for (const double until = lockstep::realSeconds() + 3; lockstep::realSeconds() < until;) serviceRelay();
+    while (client.state() != ClientState::Disconnected && lockstep::realSeconds() < deadline) client.service();
+    EXPECT_EQ(client.lastLoss(), some(DisconnectCause::TooSlow));
+}
+
 TEST(Limits, ClientsAndRoomsAreBoundedAndFreedOnLeaving) {
     const support::LogCapture log;
     RelayServer server({.bind = freePort, .maxClients = 2, .maxRooms = 1});

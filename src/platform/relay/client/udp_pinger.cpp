@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace corvex {
 namespace {
@@ -14,6 +15,11 @@ wire::PingDatagram datagramOf(const wire::PingTag& tag, std::uint32_t serial) {
 }
 
 } // namespace
+
+UdpPinger::UdpPinger() : serial_(std::random_device{}()) {
+    socket_.keepRefusals();
+    socket_.stampArrivals();
+}
 
 void UdpPinger::startPing(const Endpoint& relay) {
     waiting_ = successful_ = refused_ = false;
@@ -42,7 +48,11 @@ bool UdpPinger::done() {
                                   std::chrono::duration_cast<std::chrono::microseconds>(
                                       std::chrono::steady_clock::now() - sentSteadily_));
     }
-    if (waiting_ && socket_.refused(target_)) {
+    // A refusing host quotes the whole of a datagram this short.
+    const auto isThisPing = [this](ByteView quoted) {
+        return std::ranges::equal(quoted, datagramOf(wire::pingTag, serial_));
+    };
+    if (waiting_ && socket_.refused(target_, isThisPing)) {
         refused_ = true;
         waiting_ = false;
     }

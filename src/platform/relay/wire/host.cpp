@@ -477,6 +477,18 @@ void Host::exchange() {
     state_->sweep();
 }
 
+void Host::keepUp() {
+    state_->noticeLoss();
+    {
+        const Serving serving(state_->served);
+        // Without an event to fill, the library keeps what arrives for `nextEvent`, up to the bound on what waits;
+        // a reliable message beyond it goes unacknowledged and comes again.
+        enet_host_service(state_->host, nullptr, 0);
+    }
+    state_->noticeLoss();
+    state_->sweep();
+}
+
 void Host::State::noticeLoss() {
     if (!sent || !slots[0].open) return;
     const auto& address = host->peers[0].address;
@@ -497,8 +509,10 @@ void Host::State::noticeLoss() {
         const auto at = sent->sentAt(checksum);
         return at.isSome() && !ENET_TIME_LESS(at.get(), slots[0].lastHeard);
     };
-    if (takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent))
-        return lose(0, DisconnectCause::Refused);
+    const bool refused = takeRefusal(host->socket, address.host, ENET_HOST_TO_NET_16(address.port), wasSent);
+    // An end that the library has yet to hand on, as after `keepUp`, keeps the cause that it gives.
+    if (host->peers[0].state == ENET_PEER_STATE_ZOMBIE) return;
+    if (refused) return lose(0, DisconnectCause::Refused);
     if (std::exchange(served.forgotten, false)) lose(0, DisconnectCause::UnknownConnection);
 }
 
@@ -514,6 +528,8 @@ void Host::State::sweep() {
             if (slot.open) lose(index, DisconnectCause::Timeout);
             continue;
         }
+        // Ended, with the cause that the library has yet to hand on.
+        if (peer.state == ENET_PEER_STATE_ZOMBIE) continue;
         if (!std::exchange(slot.busy, true)) {
             slot.busySince = slot.lastHeard = now;
             // An incoming handshake has the library's own time limits until it opens, and those end it silently once

@@ -83,6 +83,9 @@ public:
     void wait(int milliseconds);
     /// Sends, receives and repeats what is due; the results wait for `nextEvent`.
     void exchange();
+    /// As `exchange`, but takes no event out of the library's queue, so that it can be called as often as needed while
+    /// nobody reads the events: arrivals are acknowledged, and the connections kept alive, without being handed on.
+    void keepUp();
     bool nextEvent(HostEvent& event);
 
     /// Adds the traffic since the last call to the two.

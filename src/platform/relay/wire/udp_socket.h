@@ -55,8 +55,11 @@ public:
     bool receive(Address& from, Bytes& datagram, std::chrono::system_clock::time_point& arrived);
     /// From now on a refusal of a datagram that it sends is kept for `refused`.
     void keepRefusals() { corvex::keepRefusals(descriptor_); }
-    /// Whether a datagram to `to` was refused since the last call.
-    bool refused(const Address& to) { return takeRefusal(descriptor_, to.ip, to.port); }
+    /// Whether a datagram to `to` was refused since the last call: one that `wasSent` knows by what the refusal quotes
+    /// of it, when given.
+    bool refused(const Address& to, const std::function<bool(ByteView quoted)>& wasSent = {}) {
+        return takeRefusal(descriptor_, to.ip, to.port, wasSent);
+    }
 
 private:
     int descriptor_;

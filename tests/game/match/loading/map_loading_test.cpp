@@ -1,3 +1,4 @@
+#include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
@@ -25,6 +26,8 @@ protected:
                                : localMatch(None, bots);
         auto settings = MatchSettings::empty();
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
+        settings.onLoadFailed =
+            MatchSettings::loadFailed([this](const std::string& why) { loadFailures.push_back(why); });
         settings.onGameFinished = MatchSettings::gameFinished([this](const MatchResults&, const Future<Unit>& closed) {
             finished = some(closed);
             return Future<Unit>::successful(Unit());
@@ -34,6 +37,7 @@ protected:
     }
 
     int mapLoaded = 0;
+    std::vector<std::string> loadFailures;
     Option<Future<Unit>> finished;
 };
 
@@ -69,6 +73,27 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     EXPECT_TRUE(controller->isDisposed()) << "the session's weak reference reaches the match view";
     EXPECT_FALSE(MapLoadingController::lastSession());
     controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatReadsItsGameAndTheNextOneStarts) {
+    const auto left = launch();
+    // The session runs, and the match waits for its players' frame rates to settle before it starts.
+    ASSERT_TRUE(stepUntil([] { return verified() && GameController::instance(); }, 5000));
+    ASSERT_FALSE(verified()->gameStarted());
+    ASSERT_FALSE(left.isCompleted());
+
+    // As the game leaves a match whose relay was lost.
+    MainEntryPoint::cleanUpAfterMatch();
+    step(30, tick);
+    EXPECT_FALSE(DetrixRunner::Default()) << "the runner went with its game";
+    EXPECT_FALSE(left.isCompleted()) << "a match left before its start never counts as started";
+
+    const auto next = launch();
+    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    ASSERT_TRUE(next.value().get().isRight());
+    EXPECT_TRUE(verified() && verified()->gameStarted());
+    next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
 }
 
@@ -188,12 +213,18 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     (void)takeErrors();
     EXPECT_FALSE(launched.isCompleted());
     EXPECT_FALSE(GameController::instance()) << "the half-built controller is gone";
+    // The player is taken off the loading screen, once, told why.
+    EXPECT_THAT(loadFailures, testing::ElementsAre(testing::HasSubstr("vision template is missing")));
+    step(3);
+    EXPECT_EQ(loadFailures.size(), 1u);
+    loadFailures.clear();
 
     const auto again = launch();
     ASSERT_TRUE(stepUntil([&] { return again.isCompleted(); }, 5000));
     const auto& init = again.value().get().rightOrThrow();
     const auto controller = init->gameControllerFuture().value().get();
     EXPECT_TRUE(controller && GameController::instance());
+    EXPECT_THAT(loadFailures, IsEmpty());
     controller->Dispose();
     MapLoadingController::disposeLastSession();
 }
