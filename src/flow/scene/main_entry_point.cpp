@@ -63,9 +63,9 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-/// Seconds of a frame that the templates and pictures of the scene, not made yet, may take before its build: half the
-/// 50 ms that a frame may take while a request travels.
-constexpr double loadStepBudget = 0.025;
+/// Seconds of a frame that the templates and pictures of the scene, not made yet, may take before its build: room
+/// under the 50 ms that a frame may take while a request travels for the frame's own work.
+constexpr double loadStepBudget = 0.03;
 
 /// Loads the main scene in steps: what it names that is not made (yet or again) a share a frame, then its build in a
 /// frame of its own, while the match still shows under its finish screen's shade, and then it replaces the match in

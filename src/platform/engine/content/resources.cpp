@@ -255,7 +255,7 @@ std::function<bool(AsyncOperation&)> Resources::referencesInSteps(std::string_vi
     return [steps, budget](AsyncOperation& operation) {
         using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + std::chrono::duration<double>(budget);
-        // The file's own parse is the first step; the build finds it parsed.
+        // The file's own parse is part of the first step; the build finds it parsed.
         if (!steps->paths) {
             try {
                 steps->paths = referencesOf(steps->file);
@@ -263,9 +263,9 @@ std::function<bool(AsyncOperation&)> Resources::referencesInSteps(std::string_vi
                 // A broken file is the build's to report.
                 steps->paths.emplace();
             }
-            return steps->paths->empty();
         }
         auto& paths = *steps->paths;
+        if (paths.empty()) return true;
         for (bool made = false; steps->next < paths.size() && (!made || Clock::now() < until); made = true) {
             const auto path = withoutYaml(paths[steps->next++]);
             try {

@@ -125,21 +125,21 @@ children:
     EXPECT_THAT(Resources::referencesOf("scenes/square"), testing::ElementsAre("templates/first", "templates/second"));
     const auto before = templatesMade().size();
 
-    // With no time to spare, one a frame after the frame that reads the file.
+    // With no time to spare, one a frame, the first with the file's own parse.
     const auto loading = SceneManager::loadSceneAsync("square", Resources::referencesInSteps("square", 0));
     loading->allowSceneActivation = false;
     std::vector<std::size_t> made;
     std::vector<float> progress;
-    for (int frame = 0; frame < 4; ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
         step();
         made.push_back(templatesMade().size() - before);
         progress.push_back(loading->progress());
     }
     // The build makes the rest: the template that the recipe asset names.
-    EXPECT_THAT(made, testing::ElementsAre(0, 1, 2, 3));
+    EXPECT_THAT(made, testing::ElementsAre(1, 2, 3));
     // Below a held build's 0.9 until the build, which has a frame of its own.
-    EXPECT_LT(progress[2], 0.9f);
-    EXPECT_FLOAT_EQ(progress[3], 0.9f);
+    EXPECT_LT(progress[1], 0.9f);
+    EXPECT_FLOAT_EQ(progress[2], 0.9f);
     EXPECT_FALSE(SceneManager::findScene("square"));
 
     loading->allowSceneActivation = true;
