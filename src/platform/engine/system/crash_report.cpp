@@ -58,7 +58,8 @@ void sayAddress(const void* address) {
 void onCrash(int signal, siginfo_t* info, void* /*context*/) {
     say("\nStravelle crashed: ");
     say(signalName(signal));
-    if (signal == SIGSEGV || signal == SIGBUS) {
+    // Only a fault has an address: a signal sent by a process (a code of 0 or less) holds its sender there.
+    if ((signal == SIGSEGV || signal == SIGBUS) && info->si_code > 0) {
         say(" at address ");
         sayAddress(info->si_addr);
     }

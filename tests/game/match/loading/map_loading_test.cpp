@@ -229,5 +229,30 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     MapLoadingController::disposeLastSession();
 }
 
+TEST_F(MapLoadingTest, AMatchLeftInTheFrameItsControllerFailedToBuildIsNotReportedAsALoadFailure) {
+    const auto launched = launch();
+    step();
+    const auto loading = findObjectOfType<MapLoadingController>();
+    ASSERT_TRUE(loading && loading->dependencies);
+    const auto assets = loading->dependencies->gameController->assets;
+    ASSERT_TRUE(assets);
+    const auto vision = assets->vision;
+    assets->vision = Deferred<VisionBinding>();
+    ASSERT_TRUE(stepUntil([&] { return !takeErrors().empty() || launched.isCompleted(); }, 600));
+    assets->vision = vision;
+    ASSERT_FALSE(launched.isCompleted());
+    ASSERT_THAT(loadFailures, IsEmpty()) << "told a frame later";
+
+    // As a lost relay leaves the match, which takes the player to its own error screen, and a newer match begins:
+    // neither may be restarted by the failure of the match that was left.
+    MainEntryPoint::cleanUpAfterMatch();
+    const auto next = launch();
+    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    EXPECT_THAT(loadFailures, IsEmpty());
+    ASSERT_TRUE(next.value().get().isRight());
+    next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
 } // namespace
 } // namespace game

@@ -41,6 +41,9 @@ TEST(CrashReport, ACrashWritesItsSignalAndStackAndStillEndsTheProcessByTheSignal
          },
          "SIGSEGV \\(segmentation fault\\) at address 0x1008"},
         {"an abort", SIGABRT, [] { std::abort(); }, "SIGABRT \\(aborted\\)"},
+        // Sent, not faulted: the signal carries a sender in place of an address.
+        {"a segmentation fault sent by a process", SIGSEGV, [] { std::raise(SIGSEGV); },
+         "SIGSEGV \\(segmentation fault\\)"},
         {"an overflowed stack", SIGSEGV, [] { (void)recurse(0); },
          "SIGSEGV \\(segmentation fault\\) at address 0x[0-9a-f]+"},
     };
