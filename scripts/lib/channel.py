@@ -66,8 +66,8 @@ was, so that `wait` reads only the events that came after the last one it matche
     channel.py FILE undrawn [SECONDS]    the requests of the whole channel that held the main thread: waited for
                                          there, travelled with no frame drawn at all for longer than SECONDS (default
                                          0.05), or four times the mean frame of the whole channel where that is
-                                         longer, or travelled, once the menu had started, while one frame took the
-                                         main thread more than SECONDS of processor time: a line each, "FRAME ROUTE
+                                         longer, or travelled while one frame took the main thread more than SECONDS
+                                         of processor time: a line each, "FRAME ROUTE
                                          GAP FRAMES HELD BUSIEST" (their answer's frame, the longest stretch without a
                                          frame, the frames drawn meanwhile, the seconds the main thread waited for it,
                                          the busiest frame's processor time); then the longest stretch and the busiest
@@ -479,8 +479,8 @@ def main(argv):
         # (a software renderer under load) is no stall, nor is one slow frame of it that waited for a processor while
         # a request travelled and frames went on around it: the bound of real time is at least four times the road's
         # mean frame, and a stretch is a fault only when it covers the whole travel; longer stretches are counted. The
-        # start-up's login travels while the first scene loads the game's data behind its progress bar: its busiest
-        # frame is told, not failed.
+        # start-up's requests, which travel while the first scene loads the main scene behind its progress bar, are
+        # held to the same bound, and their busiest frame is told apart.
         first = last = started = None
         for line, _ in channel.lines_from(0):
             first = first or line
@@ -499,7 +499,7 @@ def main(argv):
             longest = max(longest, line["longestGap"])
             work = line.get("busiestFrame", 0)
             if started is None or line["seq"] < started:
-                start_up, work = max(start_up, work), 0
+                start_up = max(start_up, work)
             busiest = max(busiest, work)
             stretched += line["longestGap"] > work_bound
             held = line.get("held", 0)

@@ -8,6 +8,7 @@
 #include "game/sounds/gameplay_sound.h"
 #include "online/session/match_reports.h"
 #include "online/session/session_matchmaking.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
@@ -62,11 +63,17 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-/// Loads the main scene in two frames: it is built in the first, while the match still shows under its finish screen's
-/// shade, and replaces the match in the second, which also starts it and draws its first picture. In one frame the
-/// two took the main thread for over 50 ms while the menu's first requests travelled.
+/// Seconds of a frame that the templates and pictures of the scene, not made yet, may take before its build: room
+/// under the 50 ms that a frame may take while a request travels for the frame's own work.
+constexpr double loadStepBudget = 0.03;
+
+/// Loads the main scene in steps: what it names that is not made (yet or again) a share a frame, then its build in a
+/// frame of its own, while the match still shows under its finish screen's shade, and then it replaces the match in
+/// the next, which also starts it and draws its first picture. In one frame the two took the main thread for over
+/// 50 ms while the menu's first requests travelled.
 void loadMainSceneInSteps() {
-    const auto loading = SceneManager::loadSceneAsync(MainEntryPoint::SCENE_NAME.name);
+    const auto loading = SceneManager::loadSceneAsync(
+        MainEntryPoint::SCENE_NAME.name, Resources::referencesInSteps(MainEntryPoint::SCENE_NAME.name, loadStepBudget));
     loading->allowSceneActivation = false;
     (void)AsyncOperation::run([loading](AsyncOperation&) {
         // The build holds at 0.9 until it may wake.

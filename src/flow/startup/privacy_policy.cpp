@@ -1,5 +1,7 @@
 #include "flow/startup/privacy_policy.h"
 
+#include <future>
+
 #include "core/exts/number_exts.h"
 #include "flow/startup/main_scene_name.h"
 #include "flow/startup/test_mode.h"
@@ -7,6 +9,7 @@
 #include "game/tester/bot_tests.h"
 #include "game/tester/replay_runner.h"
 #include "online/session/initializer.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/system_info.h"
@@ -16,6 +19,7 @@
 #include "progression/metagame/game_settings.h"
 #include "reactive/log/default_scoped_log.h"
 #include "reactive/log/loggers.h"
+#include "reactive/threads/task_future.h"
 #include "toolkit/android/android_activity.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
@@ -173,15 +177,40 @@ void PrivacyPolicy::afterConsent() {
     initBenchmarkConsole(benchmarkMap, benchmarkGameMode);
     if (game::ClientPlatform::current() == game::ClientPlatform::googlePlay && !benchmarkCompleted().value() &&
         benchmarkMap.get()) {
-        (void)runBenchmark();
-        const float value = runBenchmark();
-        benchmarkValue().setValue(value);
-        auto& settings = GameSettings::instance();
-        const bool fast = benchmarkValue().value() > benchmarkThreshold;
-        settings.sustainedPerformanceMode.setValue(fast);
-        settings.useHdParticles.setValue(fast);
-        benchmarkCompleted().setValue(true);
+        startBenchmark();
+        return;
     }
+    startLogin();
+}
+
+void PrivacyPolicy::startBenchmark() {
+    // Made ready here, played on a thread of their own: the two matches took the main thread for some 200 ms in one
+    // frame, which held the progress bar still. The first warms the processor up; the second is measured.
+    auto warmUp = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
+    auto measured = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
+    const Handle<PrivacyPolicy> self(this);
+    OnMainThread::toFuture(std::async(std::launch::async, [warmUp, measured] {
+        (void)warmUp->run();
+        return measured->run();
+    })).onComplete([self, warmUp, measured](const Either<TaskFailed, float>& outcome) {
+        PrivacyPolicy* alive = self.get();
+        if (!alive) return;
+        if (outcome.isRight()) {
+            benchmarkValue().setValue(outcome.unsafeGetRight());
+            auto& settings = GameSettings::instance();
+            const bool fast = benchmarkValue().value() > benchmarkThreshold;
+            settings.sustainedPerformanceMode.setValue(fast);
+            settings.useHdParticles.setValue(fast);
+            benchmarkCompleted().setValue(true);
+        } else {
+            // As a benchmark that threw on the main thread would have: the next start measures again.
+            policyLog().error(format("The benchmark failed: {0}", outcome.unsafeGetLeft()));
+        }
+        alive->startLogin();
+    });
+}
+
+void PrivacyPolicy::startLogin() {
     (void)online::Initializer::session();
     if (online::SteamAPIFactory::instance().api) {
         loginSteam();
@@ -257,7 +286,10 @@ void PrivacyPolicy::startMainSceneLoad() {
     KestrumDB::Init();
     loadStart_ = std::chrono::steady_clock::now();
     policyLog().info("Main Scene loading started.");
-    loadOperation_ = SceneManager::loadSceneAsync(mainSceneName);
+    // The templates and pictures that the scene names are made a frame's share at a time behind the bar: built in
+    // one frame with the scene, they took the main thread for some 80 ms while the login travelled.
+    loadOperation_ =
+        SceneManager::loadSceneAsync(mainSceneName, Resources::referencesInSteps(mainSceneName, loadStepBudget));
     loadOperation_->allowSceneActivation = false;
 }
 

@@ -223,12 +223,21 @@ MatchResults testBots(const Args& args, std::uint16_t teamADifficulty, std::uint
 
 void runTestModeNoRender(const Args& args) { testBots(args, noDifficulty, noDifficulty, testSeed); }
 
-float benchmark(const Args& args) {
-    const PreparedMap prepared(*args.map);
-    StartParameters start = randomStart(args, None, None, benchmarkSeed);
+namespace {
+
+/// The simulation configuration that `runSimulation` would look up, looked up now: the asset database's handles are
+/// the main thread's.
+void fillSimulationConfig(RuntimeConfig& config) {
+    if (!config.SimulationConfig.guid.empty()) return;
+    const auto configs = KestrumDB::AllOf<SimulationConfigAsset>();
+    if (configs.empty()) fail<InvalidOperationException>("The asset database has no simulation configuration.");
+    config.SimulationConfig = AssetLink<lockstep::SimulationConfig>(configs.front()->AssetObject().guid);
+}
+
+float playBenchmark(StartParameters& start, ThreadSafeGameEventsDispatcher& gameEvents) {
     const Clock::time_point started = Clock::now();
     std::int32_t lastGameClock = 0;
-    runSimulation(start.runtimeConfig, start.serverGameData, start.deterministicConfig, *args.gameEvents, {},
+    runSimulation(start.runtimeConfig, start.serverGameData, start.deterministicConfig, gameEvents, {},
                   secondsPerUpdate, [&](const Frame& frame) {
                       lastGameClock = frame.NumberGame();
                       return Clock::now() - started > benchmarkLength;
@@ -237,13 +246,34 @@ float benchmark(const Args& args) {
     return static_cast<float>(std::max(lastGameClock, 1) / seconds);
 }
 
+} // namespace
+
+float benchmark(const Args& args) {
+    const PreparedMap prepared(*args.map);
+    StartParameters start = randomStart(args, None, None, benchmarkSeed);
+    return playBenchmark(start, *args.gameEvents);
+}
+
 float benchmark(Handle<MapAsset> mapAsset, TeamGameMode gameMode) {
-    const auto dispatcher = std::make_shared<ThreadSafeGameEventsDispatcher>();
-    const struct DisposeAtEnd {
-        ThreadSafeGameEventsDispatcher& dispatcher;
-        ~DisposeAtEnd() { dispatcher.Dispose(); }
-    } disposeAtEnd{*dispatcher};
-    return benchmark(Args{std::move(mapAsset), gameMode, benchmarkBotsPerTeam, dispatcher});
+    Benchmark run(std::move(mapAsset), gameMode);
+    return run.run();
+}
+
+Benchmark::Benchmark(Handle<MapAsset> mapAsset, TeamGameMode gameMode)
+    : dispatcher_(std::make_shared<ThreadSafeGameEventsDispatcher>()) {
+    const Args args{std::move(mapAsset), gameMode, benchmarkBotsPerTeam, dispatcher_};
+    const PreparedMap prepared(*args.map);
+    // Loaded on first use, which the thread that runs it must not race the main thread for.
+    DetrixSessionConfig::deterministicConfig();
+    start_ = randomStart(args, None, None, benchmarkSeed);
+    fillSimulationConfig(start_.runtimeConfig);
+}
+
+Benchmark::~Benchmark() { dispatcher_->Dispose(); }
+
+float Benchmark::run() {
+    if (std::exchange(ran_, true)) fail<InvalidOperationException>("A benchmark runs once.");
+    return playBenchmark(start_, *dispatcher_);
 }
 
 float outcomeValue(const MatchResults& result) {

@@ -90,6 +90,25 @@ float benchmark(const Args& args);
 /// With four bots in each team, through a dispatcher of its own.
 float benchmark(Handle<MapAsset> mapAsset, TeamGameMode gameMode);
 
+/// A benchmark of four bots in each team made ready on the main thread (the map's hooks, the match's start and its
+/// simulation configuration), so that `run` plays it on any thread while the frames go on: the match itself touches
+/// nothing of the engine.
+class Benchmark {
+public:
+    Benchmark(Handle<MapAsset> mapAsset, TeamGameMode gameMode);
+    ~Benchmark();
+    Benchmark(const Benchmark&) = delete;
+    Benchmark& operator=(const Benchmark&) = delete;
+
+    /// As `benchmark`: game clock per wall-clock second. Once only.
+    float run();
+
+private:
+    std::shared_ptr<qel::replays::ThreadSafeGameEventsDispatcher> dispatcher_;
+    StartParameters start_;
+    bool ran_ = false;
+};
+
 /// 1 when team A scored more, 0 when team B did, 0.5 for a draw.
 float outcomeValue(const MatchResults& result);
 /// The chance of the first to win, by Elo with a scale of 400.

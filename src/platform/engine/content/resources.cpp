@@ -1,9 +1,12 @@
 #include "platform/engine/content/resources.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "core/fields/asset_files.h"
 #include "core/fields/assets_folder.h"
@@ -203,6 +206,78 @@ ObjectId Resources::build(const AssetNode& node, ObjectKind kind, const FieldCon
     const auto found = pick(makeObject(node, type, type ? type->name : "Node", context, [](Object&) {}), kind);
     if (!found) node.fail(format("this is not a {0}", *kind.type));
     return found;
+}
+
+namespace {
+
+/// What a scalar may name without being a file: one word, or a path of the scene's own nodes.
+bool mayNameFile(const std::string& text) {
+    return text.find('/') != text.npos && text.find_first_of(" \n\t:") == text.npos && text.size() < 256;
+}
+
+void collectReferences(const AssetNode& node, std::vector<std::string>& found,
+                       std::set<std::string, std::less<>>& seen) {
+    if (node.isScalar()) {
+        const auto& text = node.scalar();
+        if (!mayNameFile(text) || seen.contains(text)) return;
+        seen.insert(text);
+        // Another YAML asset's class may come from the field that names it, so only templates go ahead.
+        const bool template_ = text.starts_with("templates/") && yamlExists(withoutYaml(text));
+        if (template_ || (!yamlExists(withoutYaml(text)) && Resources::exists(text))) found.push_back(text);
+        return;
+    }
+    if (node.isList()) {
+        for (const auto& item : node.items()) collectReferences(item, found, seen);
+    }
+    if (!node.isMap()) return;
+    for (const auto& entry : node.entries()) {
+        // What a node extends is part of the node, not an object of its own.
+        if (entry.name() != "extends") collectReferences(entry.value, found, seen);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> Resources::referencesOf(std::string_view path) {
+    std::vector<std::string> found;
+    std::set<std::string, std::less<>> seen;
+    collectReferences(files().load(withoutYaml(path)), found, seen);
+    return found;
+}
+
+std::function<bool(AsyncOperation&)> Resources::referencesInSteps(std::string_view scene, double budget) {
+    struct Steps {
+        std::string file;
+        std::optional<std::vector<std::string>> paths;
+        std::size_t next = 0;
+    };
+    auto steps = std::make_shared<Steps>(Steps{SceneManager::pathOf(scene)});
+    return [steps, budget](AsyncOperation& operation) {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::duration<double>(budget);
+        // The file's own parse is part of the first step; the build finds it parsed.
+        if (!steps->paths) {
+            try {
+                steps->paths = referencesOf(steps->file);
+            } catch (const Exception&) {
+                // A broken file is the build's to report.
+                steps->paths.emplace();
+            }
+        }
+        auto& paths = *steps->paths;
+        if (paths.empty()) return true;
+        for (bool made = false; steps->next < paths.size() && (!made || Clock::now() < until); made = true) {
+            const auto path = withoutYaml(paths[steps->next++]);
+            try {
+                (void)loadObject(path, ObjectKind::of<Object>());
+            } catch (const Exception&) {
+                // The build meets it again and says where the scene names it.
+            }
+        }
+        // Below the 0.9 of a built scene held back, which callers wait for.
+        operation.setProgress(0.89f * static_cast<float>(steps->next) / static_cast<float>(paths.size()));
+        return steps->next == paths.size();
+    };
 }
 
 void Resources::unload(Handle<Object> asset) {

@@ -61,6 +61,13 @@ public:
     static ObjectId load(std::string_view path, ObjectKind kind);
     static ObjectId require(std::string_view path, ObjectKind kind);
     static std::shared_ptr<ResourceRequest> loadAsync(std::string path, ObjectKind kind);
+    /// For `SceneManager::loadSceneAsync`: makes the templates and picture, sound or font files that the YAML scene
+    /// `scene` names (its own nodes, and those of the files it extends, are the build's), up to `budget` seconds a
+    /// frame and at least one, so that the frame of the build holds none of them. Its progress stays below 0.9. One
+    /// that fails is left for the build to report.
+    static std::function<bool(AsyncOperation&)> referencesInSteps(std::string_view scene, double budget);
+    /// The paths of the templates and non-YAML files that the file `path` names, in the order named, each once.
+    static std::vector<std::string> referencesOf(std::string_view path);
     /// Makes the template or asset that a map describes, belonging to no path.
     static ObjectId build(const AssetNode& node, ObjectKind kind, const FieldContext& context);
 

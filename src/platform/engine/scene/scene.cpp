@@ -92,6 +92,8 @@ void SceneManager::define(std::string path, Builder builder) {
     }
 }
 
+const std::string& SceneManager::pathOf(std::string_view scene) { return definitionOf(scene).path; }
+
 bool SceneManager::canLoad(std::string_view scene) { return findDefinition(scene) != nullptr; }
 
 std::vector<std::string> SceneManager::buildScenePaths() {
@@ -135,14 +137,25 @@ void SceneManager::loadScene(std::string_view scene, LoadSceneMode mode) { loadS
 void SceneManager::loadScene(int buildIndex, LoadSceneMode mode) { loadSceneAsync(buildIndex, mode); }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view scene, LoadSceneMode mode) {
-    return AsyncOperation::run(
-        [path = definitionOf(scene).path, mode, built = Handle<Scene>()](AsyncOperation& op) mutable {
-            if (!built) built = build(path);
-            op.setProgress(progressWhileHeld);
-            if (!op.allowSceneActivation) return false;
-            activate(*built, mode);
-            return true;
-        });
+    return loadSceneAsync(scene, Preparation(), mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view scene, Preparation prepare,
+                                                             LoadSceneMode mode) {
+    return AsyncOperation::run([path = definitionOf(scene).path, mode, prepare = std::move(prepare),
+                                built = Handle<Scene>()](AsyncOperation& op) mutable {
+        if (prepare) {
+            if (!prepare(op)) return false;
+            // The build takes a frame of its own.
+            prepare = nullptr;
+            return false;
+        }
+        if (!built) built = build(path);
+        op.setProgress(progressWhileHeld);
+        if (!op.allowSceneActivation) return false;
+        activate(*built, mode);
+        return true;
+    });
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex, LoadSceneMode mode) {

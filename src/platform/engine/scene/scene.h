@@ -62,6 +62,14 @@ public:
     static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view scene,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    /// A step of the work before a scene's build, once a frame until it says true; it may set the operation's
+    /// progress below 0.9.
+    using Preparation = std::function<bool(AsyncOperation&)>;
+    /// As `loadSceneAsync`, with `prepare` run to its end first, a step a frame, and the build in the frame after.
+    static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view scene, Preparation prepare,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    /// The file of a defined scene, with its extension; an unknown scene throws.
+    static const std::string& pathOf(std::string_view scene);
     /// Loads inside the call and throws what goes wrong; for start-up and tests.
     static Handle<Scene> loadSceneNow(std::string_view scene, LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> unloadSceneAsync(Handle<Scene> scene);

@@ -104,6 +104,65 @@ TEST_F(ContentTest, FaultsNameFileLineAndField) {
     }
 }
 
+/// The template roots made so far, by name.
+std::vector<std::string> templatesMade() {
+    std::vector<std::string> names;
+    for (const auto& root : SceneManager::templateScene().rootNodes()) names.push_back(root->name());
+    return names;
+}
+
+TEST_F(ContentTest, AStepwiseLoadMakesWhatTheSceneNamesOneAFrameAndBuildsInAFrameOfItsOwn) {
+    Resources::addFile("templates/first", "Lamp: {color: blue}");
+    Resources::addFile("templates/second", "Lamp: {color: ff0000}");
+    Resources::addFile("scenes/square", R"(
+children:
+  Post: {extends: templates/post}
+  One: {Lamp: {partner: templates/first, recipe: data/a}}
+  Two: {Lamp: {partner: templates/second}, children: {Again: {Lamp: {partner: templates/first}}}}
+  Three: {Lamp: {partner: Two/Again}}
+)");
+    // Neither what a node extends, nor a YAML asset whose class the field decides, nor a path of nodes.
+    EXPECT_THAT(Resources::referencesOf("scenes/square"), testing::ElementsAre("templates/first", "templates/second"));
+    const auto before = templatesMade().size();
+
+    // With no time to spare, one a frame, the first with the file's own parse.
+    const auto loading = SceneManager::loadSceneAsync("square", Resources::referencesInSteps("square", 0));
+    loading->allowSceneActivation = false;
+    std::vector<std::size_t> made;
+    std::vector<float> progress;
+    for (int frame = 0; frame < 3; ++frame) {
+        step();
+        made.push_back(templatesMade().size() - before);
+        progress.push_back(loading->progress());
+    }
+    // The build makes the rest: the template that the recipe asset names.
+    EXPECT_THAT(made, testing::ElementsAre(1, 2, 3));
+    // Below a held build's 0.9 until the build, which has a frame of its own.
+    EXPECT_LT(progress[1], 0.9f);
+    EXPECT_FLOAT_EQ(progress[2], 0.9f);
+    EXPECT_FALSE(SceneManager::findScene("square"));
+
+    loading->allowSceneActivation = true;
+    step();
+    ASSERT_TRUE(loading->isDone());
+    // The build took the templates made ahead, and made them no second time.
+    EXPECT_EQ(findNode("One")->getComponent<Lamp>()->partner, Resources::load<Lamp>("templates/first"));
+    EXPECT_EQ(findNode("Two")->getComponent<Lamp>()->partner->color, Color::red);
+    EXPECT_EQ(std::ranges::count(templatesMade(), "first"), 1);
+    EXPECT_THAT(takeErrors(), testing::IsEmpty());
+}
+
+TEST_F(ContentTest, AStepwiseLoadLeavesABrokenReferenceForTheBuildToReport) {
+    Resources::addFile("templates/cracked", "Lump: {}");
+    Resources::addFile("scenes/cracked", "children: {A: {Lamp: {partner: templates/cracked}}}");
+    const auto node = SceneNode::create();
+    const auto loading = SceneManager::loadSceneAsync("cracked", Resources::referencesInSteps("cracked", 1));
+    step(4);
+    EXPECT_TRUE(loading->isDone());
+    EXPECT_TRUE(node);
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(HasSubstr("templates/cracked.yaml:1")));
+}
+
 TEST_F(ContentTest, ABrokenSceneLeavesTheLoadedOne) {
     Resources::addFile("scenes/broken", "children: {A: {Lump: {}}}");
     const auto node = SceneNode::create();
