@@ -1,6 +1,13 @@
 # Shared by ./run, ./test and .ci/run. Source it; it moves nowhere and sets `root` to the top of the tree.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# For every program of the sanitize build that these scripts run: a library's thread-local block that the allocator
+# happens to place 16 bytes past a page is taken for an older loader's, and the leak check at exit reads a wild range
+# out of the allocator's header before it and dies of signal 11, after the program did its work. The software
+# renderer's code generator holds such a block on the thread that draws. The leak check reaches those blocks all the
+# same: all that the loader allocates is one of its roots. Other builds do not read it; a setting of the caller wins.
+[[ ${ASAN_OPTIONS:-} == *intercept_tls_get_addr=* ]] || export ASAN_OPTIONS=intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -397,6 +397,12 @@ void MainEntryPoint::localSessionInit(LocalSession args) {
             return finished ? (*finished)(results, closed) : Future<Unit>::successful(Unit());
         });
     settings.onMapLoaded = args.onMapLoaded ? args.onMapLoaded : MatchSettings::mapLoaded([] {});
+    // A match that cannot be built ends in the menu's error screen, as a room that cannot be joined does.
+    settings.onLoadFailed = MatchSettings::loadFailed([](const std::string& why) {
+        Init::restartGame(GlobalSession::maybeSession().get(),
+                          some<PendingActionPtr>(std::make_shared<const PendingAction::FatalError>(
+                              PendingAction::FatalError::matchLoadFailed(why))));
+    });
     settings.analytics = args.analytics;
     settings.isTestMode = false;
     settings.dailyQuests = args.dailyQuests;

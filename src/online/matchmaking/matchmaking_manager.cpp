@@ -548,6 +548,10 @@ void MatchmakingManager::startMatchmakingGame(const MatchmakingState& state,
             return (*finished)(results, closed);
         });
     settings.onMapLoaded = online.onMapLoaded;
+    settings.onLoadFailed = MatchSettings::loadFailed([restart = callbacks_.restartGame](const std::string& why) {
+        if (restart)
+            restart(std::make_shared<PendingAction::FatalError>(PendingAction::FatalError::matchLoadFailed(why)));
+    });
     settings.analytics = session_.analytics;
     settings.isTestMode = false;
     settings.dailyQuests = quests;

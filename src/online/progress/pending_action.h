@@ -85,6 +85,10 @@ public:
     static FatalError tutorialCompletedFailed(const ServerAPI::RequestError& cause) {
         return FatalError(format("tutorial completed failed: {0}", cause));
     }
+    /// The loading screen could not build the match's view.
+    static FatalError matchLoadFailed(std::string_view why) {
+        return FatalError(format("The match could not be loaded: {0}", why));
+    }
     /// Matchmaking could not join or create its relay room.
     static FatalError couldNotJoinOrCreateRoom() { return FatalError("Could not join or create a room"); }
     bool operator==(const FatalError& other) const { return error == other.error; }

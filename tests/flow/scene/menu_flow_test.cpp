@@ -3,12 +3,16 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "game/match/loading/game_map_data.h"
+#include "game/match/loading/map_loading_controller.h"
 #include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/events/pointer_event.h"
+#include "progression/data/match_assets.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/console/dconsole.h"
 
@@ -477,6 +481,30 @@ TEST_F(ScreenSetTest, TheQuickBotMatchPageLivesWithTheMenuAndStartsAMatchOnTheTe
     EXPECT_EQ(controllerOrNull(), nullptr);
     EXPECT_TRUE(commandsOf().empty());
     // The loading screen logs random bots' ratings that lie past the configured rank icons.
+    (void)takeErrors();
+}
+
+TEST_F(ScreenSetTest, AMatchWhoseViewCannotBeBuiltEndsInTheErrorScreenAndNotOnTheLoadingScreen) {
+    game::defineMapScenes();
+    (void)loadMainSceneAtTheMainScreen();
+    const auto assets = kestrum::Resources::require<game::AssetDataSO>("data/match/assets");
+    const auto vision = std::exchange(assets->vision, game::Deferred<game::VisionBinding>());
+    auto& console = DConsole::instance();
+    console.show();
+    const auto* commands = console.commands().find("Run VS Bots");
+    ASSERT_NE(commands, nullptr);
+    (*commands->front().run)();
+    console.destroy();
+    const auto errorShown = [&] {
+        const auto* controller = controllerOrNull();
+        return controller && controller->activeScreen().value().isSome() &&
+               activeType(*controller) == GameScreenType::Error;
+    };
+    stepUntil(errorShown);
+    assets->vision = vision;
+    EXPECT_TRUE(errorShown()) << "the menu's error screen, after a restart";
+    EXPECT_FALSE(SceneManager::findScene(game::MapLoadingController::SCENE_NAME)) << "the loading screen is gone";
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "the error was taken once";
     (void)takeErrors();
 }
 

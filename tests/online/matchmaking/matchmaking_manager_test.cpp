@@ -55,11 +55,15 @@ protected:
     std::vector<std::function<void()>> pending;
     std::vector<std::string> fatalErrors, networkErrors, popups, restarts;
     int launches = 0, localMatches = 0;
+    MatchSettings launched;
     std::int32_t matchesStarted = 0;
     Handle<MapAsset> map = KestrumDB::findByPath("maps/test_range").as<MapAsset>();
     std::shared_ptr<CorvexRoom> room = CorvexRoom::create(
         relay, [this](const PendingActionPtr& action) { restarts.push_back(action->ToString()); },
-        [this](const IDetrixSessionConfig::Ptr&, const MatchSettings&) { ++launches; });
+        [this](const IDetrixSessionConfig::Ptr&, const MatchSettings& settings) {
+            ++launches;
+            launched = settings;
+        });
     std::shared_ptr<MatchmakingManager> manager =
         MatchmakingManager::create(session(), friends, pings, relay, room, callbacks());
 
@@ -313,6 +317,19 @@ TEST_F(MatchmakingManagerTest, ARoomRefusedAtOnceRestartsAndTheRoomStartsTheMatc
     EXPECT_EQ(launches, 1);
     // The session's loading tracker finds no room on this relay.
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Not connected to a corvex room!")));
+}
+
+TEST_F(MatchmakingManagerTest, AMatchWhoseViewCannotBeBuiltRestartsIntoTheErrorScreen) {
+    matchOnline();
+    manager->onJoinedRoom();
+    manager->update();
+    ASSERT_EQ(launches, 1);
+    ASSERT_TRUE(launched.onLoadFailed);
+    EXPECT_THAT(restarts, testing::IsEmpty());
+    (*launched.onLoadFailed)("The match's vision template is missing.");
+    EXPECT_THAT(restarts, ElementsAre("FatalError(error: The match could not be loaded: The match's vision template "
+                                      "is missing.)"));
+    takeErrors();
 }
 
 TEST_F(MatchmakingManagerTest, AMatchedReplyAfterCancelStillStartsAndTheProgressCounts) {

@@ -48,6 +48,13 @@ void disableUI(const DetrixSession& session, bool disable) {
         disable ? input->disableUI().increase() : input->disableUI().decrease();
 }
 
+/// Tells the launch's owner, a frame later, that the match cannot be built: nothing would take the player off the
+/// loading screen otherwise. The frame's wait lets the failing step unwind before the owner tears the session down.
+void reportLoadFailure(const MatchSettings& settings, std::string why) {
+    if (!settings.onLoadFailed) return;
+    vrk::ASync::NextFrame([failed = settings.onLoadFailed, why = std::move(why)] { (*failed)(why); });
+}
+
 /// The composition of a side, or none when the match has no such side.
 const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
@@ -174,10 +181,11 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
         const auto alive = weakSession.lock();
         if (!alive) fail<InvalidOperationException>("The session ended before its game controller was built.");
         if (defaultLog().isDebug()) defaultLog().debug("Creating game controller");
-        if (!gameControllerTemplate) fail<InvalidOperationException>("The game controller's template is missing.");
-        const auto component = instantiate(gameControllerTemplate);
+        Handle<GameController> component;
         std::shared_ptr<GameController::Init> init;
         try {
+            if (!gameControllerTemplate) fail<InvalidOperationException>("The game controller's template is missing.");
+            component = instantiate(gameControllerTemplate);
             init = std::make_shared<GameController::Init>(component, *simulationConfig, gameMapData,
                                                           alive->localInput(), alive->userId(), *game, settings, online,
                                                           serverData, replayType);
@@ -185,6 +193,7 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
             defaultLog().error("Building the game controller failed", std::current_exception());
             // A half-built controller would stay the only one, and the next match's would destroy itself.
             if (component) destroy(Handle<Object>(Handle<SceneNode>(component->node())));
+            reportLoadFailure(settings, exceptionMessage(std::current_exception()));
             throw;
         }
         component->own(init);
@@ -418,7 +427,10 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
 void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSession>& session) {
     if (log_.isDebug()) log_.debug("Detrix session created.");
     const auto gameMapData = findObjectOfType<GameMapData>();
-    if (!gameMapData) fail<InvalidOperationException>("Can't find GameMapData!");
+    if (!gameMapData) {
+        reportLoadFailure(settings_, "Can't find GameMapData!");
+        fail<InvalidOperationException>("Can't find GameMapData!");
+    }
     // The match's views belong to the map's scene, which outlives the loading screen.
     SceneManager::setActiveScene(&gameMapData->node().scene());
     if (backing_->audioListener) destroy(Handle<Object>(backing_->audioListener));

@@ -48,4 +48,8 @@ MatchSettings::MapLoaded MatchSettings::mapLoaded(std::function<void()> action) 
     return std::make_shared<const std::function<void()>>(std::move(action));
 }
 
+MatchSettings::LoadFailed MatchSettings::loadFailed(std::function<void(const std::string&)> action) {
+    return std::make_shared<const std::function<void(const std::string&)>>(std::move(action));
+}
+
 } // namespace game

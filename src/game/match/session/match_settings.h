@@ -51,12 +51,16 @@ struct MatchSettings {
     /// dark screen. It must not wait for the finish screen.
     using GameFinished = std::shared_ptr<const std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)>>;
     using MapLoaded = std::shared_ptr<const std::function<void()>>;
+    /// Once, a frame after the match's view failed to build, with why: the loading screen would stay for ever, so the
+    /// caller takes the player elsewhere. None leaves the failure in the log alone.
+    using LoadFailed = std::shared_ptr<const std::function<void(const std::string&)>>;
     /// The rank's icon; null for none.
     using GetIconForRank = std::shared_ptr<const std::function<Handle<kestrum::Sprite>(MMR)>>;
 
     GameStarted onGameStarted;
     GameFinished onGameFinished;
     MapLoaded onMapLoaded;
+    LoadFailed onLoadFailed;
     std::shared_ptr<IGameAnalytics> analytics;
     bool isTestMode = false;
     std::shared_ptr<qel::replays::daily_quests::DailyQuestsProgress> dailyQuests;
@@ -66,8 +70,8 @@ struct MatchSettings {
     bool showBotIcons = false;
     LocalInputArgs localInputArgs;
 
-    QEL_RECORD(MatchSettings, onGameStarted, onGameFinished, onMapLoaded, analytics, isTestMode, dailyQuests,
-               showInGameStats, getIconForRank, showLevels, showBotIcons, localInputArgs)
+    QEL_RECORD(MatchSettings, onGameStarted, onGameFinished, onMapLoaded, onLoadFailed, analytics, isTestMode,
+               dailyQuests, showInGameStats, getIconForRank, showLevels, showBotIcons, localInputArgs)
 
     /// Callbacks that do nothing, shared by every read; empty quests; a sink of its own that sends nothing.
     static MatchSettings empty();
@@ -80,6 +84,7 @@ struct MatchSettings {
     static GameStarted gameStarted(std::function<void(const Option<TimeLimits>&)> action);
     static GameFinished gameFinished(std::function<Future<Unit>(const MatchResults&, const Future<Unit>&)> action);
     static MapLoaded mapLoaded(std::function<void()> action);
+    static LoadFailed loadFailed(std::function<void(const std::string&)> action);
 };
 
 } // namespace game

@@ -25,6 +25,8 @@ protected:
                                : localMatch(None, bots);
         auto settings = MatchSettings::empty();
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
+        settings.onLoadFailed =
+            MatchSettings::loadFailed([this](const std::string& why) { loadFailures.push_back(why); });
         settings.onGameFinished = MatchSettings::gameFinished([this](const MatchResults&, const Future<Unit>& closed) {
             finished = some(closed);
             return Future<Unit>::successful(Unit());
@@ -34,6 +36,7 @@ protected:
     }
 
     int mapLoaded = 0;
+    std::vector<std::string> loadFailures;
     Option<Future<Unit>> finished;
 };
 
@@ -188,12 +191,18 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     (void)takeErrors();
     EXPECT_FALSE(launched.isCompleted());
     EXPECT_FALSE(GameController::instance()) << "the half-built controller is gone";
+    // The player is taken off the loading screen, once, told why.
+    EXPECT_THAT(loadFailures, testing::ElementsAre(testing::HasSubstr("vision template is missing")));
+    step(3);
+    EXPECT_EQ(loadFailures.size(), 1u);
+    loadFailures.clear();
 
     const auto again = launch();
     ASSERT_TRUE(stepUntil([&] { return again.isCompleted(); }, 5000));
     const auto& init = again.value().get().rightOrThrow();
     const auto controller = init->gameControllerFuture().value().get();
     EXPECT_TRUE(controller && GameController::instance());
+    EXPECT_THAT(loadFailures, IsEmpty());
     controller->Dispose();
     MapLoadingController::disposeLastSession();
 }

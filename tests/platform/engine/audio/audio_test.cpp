@@ -15,6 +15,7 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/support/sample_correlation.h"
+#include "support/eventually.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator, which takes the place of the heap, tells what it holds.
@@ -443,12 +444,11 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     // The frames go on meanwhile.
     ASSERT_TRUE(AudioDevice::openLoopback(2));
     const auto before = Time::frameCount();
-    for (int wait = 0; wait < 3000 && !wide->ready(); ++wait) {
+    ASSERT_TRUE(support::eventually([&] {
         FrameLoop::step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return wide->ready();
+    }));
     EXPECT_GT(Time::frameCount(), before + 5);
-    ASSERT_TRUE(wide->ready());
     // Sample for sample what it makes in place; one not yet made is waited for when it is asked.
     EXPECT_EQ(*wide->sides(), synthesiseSides(*wide));
     EXPECT_EQ(wide->frames(), wide->sides()->size() / 2);
