@@ -207,7 +207,8 @@ TEST_F(Rooms, TrafficIsCountedAndLagIsSimulatedOnRequest) {
 TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
     auto& busy = join("room");
     auto& other = join("room");
-    ASSERT_EQ(busy.client.room()->players.size(), 2u);
+    // The other joined once the relay put it in; the busy player hears of it a moment later.
+    crowd.runUntil([&] { return busy.client.room()->players.size() == 2; });
 
     const double until = lockstep::realSeconds() + 1.5 * ServerSettings{}.timeoutMs / 1000.0;
     other.client.raiseEvent(7, some(Bytes{1, 2, 3}), true);
@@ -228,7 +229,8 @@ TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
 TEST_F(Rooms, WhatABusyPlayerGetsBeyondWhatItsConnectionHoldsComesWholeAndInOrder) {
     auto& busy = join("room");
     auto& other = join("room");
-    ASSERT_EQ(busy.client.room()->players.size(), 2u);
+    // The other joined once the relay put it in; the busy player hears of it a moment later.
+    crowd.runUntil([&] { return busy.client.room()->players.size() == 2; });
 
     // Six snapshots, some 1.8 MB: more than the 1.3 MB that a connection holds unread, within the sender's burst.
     constexpr int snapshots = 6;
