@@ -14,6 +14,7 @@
 #include "game/tester/run_report.h"
 #include "online/session/dconsole_utils.h"
 #include "platform/engine/launch.h"
+#include "platform/engine/system/crash_report.h"
 #include "platform/engine/system/system_info.h"
 #include "platform/engine/window/screen.h"
 #include "sim/maps/game_content.h"
@@ -142,6 +143,8 @@ Option<game::CheckedMatchChoice> checkMatch(const game::MatchChoice& choice) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A crash leaves its stack in the log, which is all that a player's report may carry.
+    reportCrashes();
     LaunchOptions options;
     options.flags.commandLine.assign(argv, argv + argc);
     CLI::App app("Stravelle, a 2D multiplayer platform shooter.");

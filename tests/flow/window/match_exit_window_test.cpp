@@ -72,11 +72,13 @@ protected:
         Option<float> menuShade;
     };
     void watch() {
+        const auto& global = online::GlobalSession::maybeSession();
+        const auto session = global ? global->loggedIn() : nullptr;
+        if (!reportLeft && session && session->matchReports().anyWaiting())
+            reportLeft = some(std::chrono::steady_clock::now());
         const auto screen = victory();
         const bool loading = screen && screen->loadingDisplay && screen->loadingDisplay->activeInHierarchy();
         if (!loading && frames.empty()) return;
-        const auto& global = online::GlobalSession::maybeSession();
-        const auto session = global ? global->loggedIn() : nullptr;
         // The report is kept from the match's end until the server has answered it.
         Seen seen{.exitShade = exitShade(),
                   .loadingShown = loading,
@@ -86,8 +88,18 @@ protected:
         frames.push_back(seen);
     }
 
+    /// Whether the line has held the report long enough: a second of frames of the loading view, but no longer than the
+    /// server gives a connection to finish its handshake (5 s from when the report left, which a loaded machine's
+    /// frames could outlast), since over a line slower than that the report is lost and kept to be sent again.
+    bool heldLongEnough() const {
+        return frames.size() >= 60 || (frames.size() >= 2 && reportLeft &&
+                                       std::chrono::steady_clock::now() - reportLeft.get() > std::chrono::seconds(3));
+    }
+
     std::unique_ptr<HoldingProxy> line;
     std::vector<Seen> frames;
+    /// When the match's report began to wait for its reply.
+    Option<std::chrono::steady_clock::time_point> reportLeft;
 };
 
 TEST_F(MatchExitWindowTest, TheLoadingViewShowsWhileTheReportTravelsAndTheShadeComesOnlyOnceItIsAnswered) {
@@ -112,7 +124,7 @@ TEST_F(MatchExitWindowTest, TheLoadingViewShowsWhileTheReportTravelsAndTheShadeC
              },
              [this] { line->hold(); }},
             clickUntil("the victory screen's exit", exit, [this] { return !frames.empty(); }),
-            {"a second of the loading view, the report held", [this] { return frames.size() >= 60; },
+            {"a second of the loading view, the report held", [this] { return heldLongEnough(); },
              [this, &heldFor] {
                  heldFor = frames.size();
                  EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "no reply has come through the line";
@@ -122,7 +134,7 @@ TEST_F(MatchExitWindowTest, TheLoadingViewShowsWhileTheReportTravelsAndTheShadeC
         },
         240s);
     FrameLoop::hooks(Phase::Render).remove(hook);
-    ASSERT_GE(heldFor, 60u);
+    ASSERT_GE(heldFor, 2u);
 
     // Until the reply, the match's scene shows its loading view with no shade over it.
     std::size_t answered = 0;

@@ -50,9 +50,16 @@ void disableUI(const DetrixSession& session, bool disable) {
 
 /// Tells the launch's owner, a frame later, that the match cannot be built: nothing would take the player off the
 /// loading screen otherwise. The frame's wait lets the failing step unwind before the owner tears the session down.
-void reportLoadFailure(const MatchSettings& settings, std::string why) {
+/// A match left meanwhile (a lost relay restarts the game itself) or followed by another is no longer the owner's.
+void reportLoadFailure(const MatchSettings& settings, const std::shared_ptr<DetrixSession>& session, std::string why) {
     if (!settings.onLoadFailed) return;
-    vrk::ASync::NextFrame([failed = settings.onLoadFailed, why = std::move(why)] { (*failed)(why); });
+    vrk::ASync::NextFrame(
+        [failed = settings.onLoadFailed, weak = std::weak_ptr<DetrixSession>(session), why = std::move(why)] {
+            const auto& last = MapLoadingController::lastSession();
+            const auto alive = weak.lock();
+            if (!alive || !last || last.get() != alive) return;
+            (*failed)(why);
+        });
 }
 
 /// The composition of a side, or none when the match has no such side.
@@ -193,7 +200,7 @@ Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameCont
             defaultLog().error("Building the game controller failed", std::current_exception());
             // A half-built controller would stay the only one, and the next match's would destroy itself.
             if (component) destroy(Handle<Object>(Handle<SceneNode>(component->node())));
-            reportLoadFailure(settings, exceptionMessage(std::current_exception()));
+            reportLoadFailure(settings, alive, exceptionMessage(std::current_exception()));
             throw;
         }
         component->own(init);
@@ -428,7 +435,7 @@ void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSe
     if (log_.isDebug()) log_.debug("Detrix session created.");
     const auto gameMapData = findObjectOfType<GameMapData>();
     if (!gameMapData) {
-        reportLoadFailure(settings_, "Can't find GameMapData!");
+        reportLoadFailure(settings_, session, "Can't find GameMapData!");
         fail<InvalidOperationException>("Can't find GameMapData!");
     }
     // The match's views belong to the map's scene, which outlives the loading screen.
@@ -489,15 +496,17 @@ void MapLoadingController::Init::startStabilization(DetrixGame& game,
 
 void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
     const std::weak_ptr<Init> weak = weak_from_this();
-    DetrixGame* const running = &game;
-    const auto started = [weak, running] {
-        const Frame* current = running->Frames().Current;
-        if (!current || !current->gameStarted()) return false;
+    // Through its runner's handle: a match left before its start, as a lost relay leaves it, takes its game along,
+    // and this routine outlives the scene.
+    const Handle<DetrixRunner> runner = DetrixRunner::findByGame(game);
+    const auto waiting = [weak, runner] {
+        if (!runner || !runner->hasSession()) return false;
+        const Frame* current = runner->Game().Frames().Current;
+        if (!current || !current->gameStarted()) return true;
         if (const auto self = weak.lock()) self->unloadLoadingScreen();
-        return true;
+        return false;
     };
-    if (started()) return;
-    vrk::ASync::EveryFrame([started] { return !started(); });
+    if (waiting()) vrk::ASync::EveryFrame(waiting);
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {

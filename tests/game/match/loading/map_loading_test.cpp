@@ -1,3 +1,4 @@
+#include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
@@ -72,6 +73,27 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     EXPECT_TRUE(controller->isDisposed()) << "the session's weak reference reaches the match view";
     EXPECT_FALSE(MapLoadingController::lastSession());
     controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatReadsItsGameAndTheNextOneStarts) {
+    const auto left = launch();
+    // The session runs, and the match waits for its players' frame rates to settle before it starts.
+    ASSERT_TRUE(stepUntil([] { return verified() && GameController::instance(); }, 5000));
+    ASSERT_FALSE(verified()->gameStarted());
+    ASSERT_FALSE(left.isCompleted());
+
+    // As the game leaves a match whose relay was lost.
+    MainEntryPoint::cleanUpAfterMatch();
+    step(30, tick);
+    EXPECT_FALSE(DetrixRunner::Default()) << "the runner went with its game";
+    EXPECT_FALSE(left.isCompleted()) << "a match left before its start never counts as started";
+
+    const auto next = launch();
+    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    ASSERT_TRUE(next.value().get().isRight());
+    EXPECT_TRUE(verified() && verified()->gameStarted());
+    next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
 }
 
@@ -204,6 +226,31 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     EXPECT_TRUE(controller && GameController::instance());
     EXPECT_THAT(loadFailures, IsEmpty());
     controller->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchLeftInTheFrameItsControllerFailedToBuildIsNotReportedAsALoadFailure) {
+    const auto launched = launch();
+    step();
+    const auto loading = findObjectOfType<MapLoadingController>();
+    ASSERT_TRUE(loading && loading->dependencies);
+    const auto assets = loading->dependencies->gameController->assets;
+    ASSERT_TRUE(assets);
+    const auto vision = assets->vision;
+    assets->vision = Deferred<VisionBinding>();
+    ASSERT_TRUE(stepUntil([&] { return !takeErrors().empty() || launched.isCompleted(); }, 600));
+    assets->vision = vision;
+    ASSERT_FALSE(launched.isCompleted());
+    ASSERT_THAT(loadFailures, IsEmpty()) << "told a frame later";
+
+    // As a lost relay leaves the match, which takes the player to its own error screen, and a newer match begins:
+    // neither may be restarted by the failure of the match that was left.
+    MainEntryPoint::cleanUpAfterMatch();
+    const auto next = launch();
+    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    EXPECT_THAT(loadFailures, IsEmpty());
+    ASSERT_TRUE(next.value().get().isRight());
+    next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
 }
 
