@@ -4,10 +4,13 @@
 #include "flow/startup/privacy_policy.h"
 #include "flow/startup/test_mode.h"
 #include "game/support/game_test.h"
+#include "game/tester/bot_tests.h"
 #include "online/matchmaking/corvex_room.h"
 #include "online/session/initializer.h"
+#include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 #include "platform/phone/stand_in_runtime.h"
+#include "progression/metagame/game_settings.h"
 #include "sim/data/map/map_extra_data.h"
 
 namespace flow {
@@ -52,6 +55,72 @@ TEST_F(StartupTest, APhoneStartsWithoutTheSustainedPerformanceModeAndAsksForItsS
                            "The window keeps its own mode: ExclusiveFullScreen at 30 Hz is left to a phone's screen."));
     EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("Set Resolution: 1280x720")));
     phone.reset();
+}
+
+/// The first start of the phone store build, past the consent: the benchmark's map set, no benchmark run yet.
+class FirstRunTest : public StartupTest {
+protected:
+    FirstRunTest() {
+        kestrum::Application::flags().platform = kestrum::RuntimePlatform::Android;
+        PrivacyPolicy::acceptedPolicyVersion().setValue(1);
+        listener_ = Debug::addLogListener([this](std::string_view text, std::string_view, LogType) {
+            const std::scoped_lock hold(linesLock_);
+            lines_.emplace_back(text);
+        });
+    }
+    ~FirstRunTest() override {
+        Debug::removeLogListener(listener_);
+        // The login's session would outlive the engine's reset.
+        online::GlobalSession::maybeSession().reset();
+        phone::StandInRuntime::instance().joinThreads();
+        phone::StandInRuntime::instance().reset();
+    }
+
+    void start() {
+        (void)spawn(
+            "{PrivacyPolicy: {_policyVersion: 1, _benchmarkMap: maps/foundry, _benchmarkGameMode: "
+            "TeamDeathmatch}}");
+    }
+
+    bool loginStarted() {
+        const std::scoped_lock hold(linesLock_);
+        return std::ranges::any_of(lines_,
+                                   [](const std::string& line) { return line.ends_with("loginDefault start"); });
+    }
+
+private:
+    std::mutex linesLock_;
+    std::vector<std::string> lines_;
+    std::uint64_t listener_ = 0;
+};
+
+TEST_F(FirstRunTest, TheBenchmarkPlaysWhileFramesGoOnAndTheLoginFollowsItsResult) {
+    start();
+    int frames = 0;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!PrivacyPolicy::benchmarkCompleted().value() && std::chrono::steady_clock::now() < guard) {
+        EXPECT_FALSE(loginStarted()) << "the login waits for the benchmark's result";
+        step();
+        ++frames;
+    }
+    ASSERT_TRUE(PrivacyPolicy::benchmarkCompleted().value());
+    EXPECT_GT(frames, 2) << "the two matches were played off the frames";
+    const float value = PrivacyPolicy::benchmarkValue().value();
+    EXPECT_GT(value, 1);
+    EXPECT_EQ(GameSettings::instance().useHdParticles.value(), value > PrivacyPolicy::benchmarkThreshold);
+    EXPECT_TRUE(loginStarted());
+    (void)takeErrors();
+}
+
+TEST_F(FirstRunTest, ABenchmarkThatCannotBeMadeReadyIsLoggedAndTheLoginGoesOn) {
+    game::BotTests::randomLocalStart() =
+        [](const game::BotTests::RandomLocalMatch&) -> game::BotTests::StartParameters { fail("no match today"); };
+    start();
+    step(3);
+    game::BotTests::randomLocalStart() = game::BotTests::sessionRandomLocal;
+    EXPECT_THAT(takeErrors(), testing::Contains(testing::HasSubstr("no match today")));
+    EXPECT_TRUE(loginStarted());
+    EXPECT_FALSE(PrivacyPolicy::benchmarkCompleted().value()) << "the next start measures again";
 }
 
 } // namespace

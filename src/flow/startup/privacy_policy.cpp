@@ -186,8 +186,16 @@ void PrivacyPolicy::afterConsent() {
 void PrivacyPolicy::startBenchmark() {
     // Made ready here, played on a thread of their own: the two matches took the main thread for some 200 ms in one
     // frame, which held the progress bar still. The first warms the processor up; the second is measured.
-    auto warmUp = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
-    auto measured = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
+    std::shared_ptr<BotTests::Benchmark> warmUp, measured;
+    try {
+        warmUp = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
+        measured = std::make_shared<BotTests::Benchmark>(benchmarkMap, benchmarkGameMode);
+    } catch (const std::exception& error) {
+        // As one that throws on its thread: left out of this frame's routine, it stopped the start-up for good.
+        policyLog().error(format("The benchmark failed: {0}", error));
+        startLogin();
+        return;
+    }
     const Handle<PrivacyPolicy> self(this);
     OnMainThread::toFuture(std::async(std::launch::async, [warmUp, measured] {
         (void)warmUp->run();
