@@ -43,8 +43,10 @@ void putChecksum(Bytes& bytes, std::size_t at, std::size_t from, std::size_t to)
 }
 
 /// Sends, from this machine's loopback address, the report that the port `to` refused the datagram `quoted` from the
-/// port `from`, as anyone who sends raw datagrams can. False when the system does not allow that.
-bool forgeRefusal(std::uint16_t from, std::uint16_t to, ByteView quoted) {
+/// port `from`, as anyone who sends raw datagrams can, with `padding` zero bytes after the quote that its headers do
+/// not count, as a host that pads the quote to make room for extensions sends them. False when the system does not
+/// allow that.
+bool forgeRefusal(std::uint16_t from, std::uint16_t to, ByteView quoted, std::size_t padding = 0) {
     const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (raw < 0) return false;
     // Port unreachable, then the refused datagram's IPv4 and UDP headers and its start.
@@ -83,6 +85,7 @@ bool forgeRefusal(std::uint16_t from, std::uint16_t to, ByteView quoted) {
                     0};
     report.insert(report.end(), udp.begin(), udp.end());
     report.insert(report.end(), quoted.begin(), quoted.end());
+    report.insert(report.end(), padding, 0);
     putChecksum(report, 2, 0, report.size());
     const sockaddr_in loopback{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     const bool sent = sendto(raw, report.data(), report.size(), 0, reinterpret_cast<const sockaddr*>(&loopback),
@@ -130,9 +133,12 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
         bool refuses;
         /// From the ping that the relay heard.
         std::function<Bytes(const Bytes&)> quote;
+        std::size_t padding = 0;
     };
     const std::vector<Case> cases{
         {"the ping", true, [](const Bytes& ping) { return ping; }},
+        // Padded to 128 bytes, as a host that adds extensions to its reports pads what it quotes.
+        {"the ping, padded", true, [](const Bytes& ping) { return ping; }, 128 - wire::PingDatagram().size()},
         {"another serial", false,
          [](const Bytes& ping) {
              auto other = ping;
@@ -142,7 +148,7 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
         {"its tag alone", false, [](const Bytes& ping) { return Bytes(ping.begin(), ping.begin() + 8); }},
         {"nothing", false, [](const Bytes&) { return Bytes(); }},
     };
-    for (const auto& [name, refuses, quote] : cases) {
+    for (const auto& [name, refuses, quote, padding] : cases) {
         SCOPED_TRACE(name);
         SilentRelay relay;
         UdpPinger pinger;
@@ -150,7 +156,7 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
         UdpSocket::Address from;
         const auto ping = relay.takePing(from);
         ASSERT_EQ(ping.size(), wire::PingDatagram().size());
-        if (!forgeRefusal(ntohs(from.port), relay.socket.port(), quote(ping)))
+        if (!forgeRefusal(ntohs(from.port), relay.socket.port(), quote(ping), padding))
             GTEST_SKIP() << "the system sends no raw datagram for this user";
         // Taken by the next `done`, as the system counts its bytes at the pinger's socket.
         for (int wait = 0; wait < 20'000 && !somethingWaitsAt(ntohs(from.port)); ++wait)

@@ -207,7 +207,8 @@ TEST_F(Rooms, TrafficIsCountedAndLagIsSimulatedOnRequest) {
 TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
     auto& busy = join("room");
     auto& other = join("room");
-    ASSERT_EQ(busy.client.room()->players.size(), 2u);
+    // The other joined once the relay put it in; the busy player hears of it a moment later.
+    crowd.runUntil([&] { return busy.client.room()->players.size() == 2; });
 
     const double until = lockstep::realSeconds() + 1.5 * ServerSettings{}.timeoutMs / 1000.0;
     other.client.raiseEvent(7, some(Bytes{1, 2, 3}), true);
@@ -220,6 +221,45 @@ TEST_F(Rooms, APlayerWhoseGameIsBusyLongerThanTheSilenceLimitsStaysInItsRoom) {
     sync(other, busy);
     EXPECT_THAT(busy.news, ElementsAre("lobby", "room"));
     EXPECT_THAT(busy.events, ElementsAre(Event{7, some(Bytes{1, 2, 3}), other.actor()}));
+    EXPECT_EQ(busy.client.room()->players.size(), 2u);
+}
+
+/// A late joiner that loads its match while the master sends it snapshots gets more than its connection holds unread:
+/// what goes beyond comes again once the game reads, so that every reliable event arrives whole and in order.
+TEST_F(Rooms, WhatABusyPlayerGetsBeyondWhatItsConnectionHoldsComesWholeAndInOrder) {
+    auto& busy = join("room");
+    auto& other = join("room");
+    // The other joined once the relay put it in; the busy player hears of it a moment later.
+    crowd.runUntil([&] { return busy.client.room()->players.size() == 2; });
+
+    // Six snapshots, some 1.8 MB: more than the 1.3 MB that a connection holds unread, within the sender's burst.
+    constexpr int snapshots = 6;
+    for (int index = 0; index < snapshots; ++index)
+        other.client.raiseEvent(static_cast<std::uint8_t>(10 + index),
+                                some(Bytes(300 << 10, static_cast<std::uint8_t>(index + 1))), true,
+                                SendOptions::toActors({busy.actor()}));
+    const double until = lockstep::realSeconds() + 3;
+    while (lockstep::realSeconds() < until) {
+        other.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    sync(other, busy);
+    struct Arrival {
+        int code;
+        std::size_t size;
+        bool whole;
+        bool operator==(const Arrival&) const = default;
+    };
+    std::vector<Arrival> arrivals;
+    for (const auto& event : busy.events) {
+        const auto& content = event.content.get();
+        arrivals.push_back({event.code, content.size(),
+                            std::ranges::all_of(content, [&](std::uint8_t byte) { return byte == event.code - 9; })});
+    }
+    std::vector<Arrival> sent;
+    for (int index = 0; index < snapshots; ++index) sent.push_back({10 + index, 300 << 10, true});
+    EXPECT_EQ(arrivals, sent);
     EXPECT_EQ(busy.client.room()->players.size(), 2u);
 }
 

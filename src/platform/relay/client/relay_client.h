@@ -31,8 +31,9 @@ enum class ClientState {
 QEL_ENUM_NAMES(ClientState, Disconnected, ConnectingToNameServer, ConnectedToNameServer, ConnectingToRegion, InLobby,
                JoiningRoom, InRoom)
 
-/// A connection to the relay service, used from one thread. Nothing happens between calls of `service`, so make one
-/// every frame. A request returns false, and changes nothing, when the state or its arguments do not allow it.
+/// A connection to the relay service, used from one thread. Nothing reaches the game between calls of `service`, so
+/// make one every frame; meanwhile the connection only keeps the line up. A request returns false, and changes nothing,
+/// when the state or its arguments do not allow it.
 class RelayClient {
 public:
     using EventHandler = std::function<void(std::uint8_t code, const Option<Bytes>& content, std::int32_t sender)>;

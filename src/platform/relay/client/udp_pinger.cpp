@@ -48,9 +48,11 @@ bool UdpPinger::done() {
                                   std::chrono::duration_cast<std::chrono::microseconds>(
                                       std::chrono::steady_clock::now() - sentSteadily_));
     }
-    // A refusing host quotes the whole of a datagram this short.
+    // A refusing host quotes the whole of a datagram this short, and one that adds extensions to its report pads the
+    // quote after it.
     const auto isThisPing = [this](ByteView quoted) {
-        return std::ranges::equal(quoted, datagramOf(wire::pingTag, serial_));
+        const auto ping = datagramOf(wire::pingTag, serial_);
+        return quoted.size() >= ping.size() && std::ranges::equal(quoted.first(ping.size()), ping);
     };
     if (waiting_ && socket_.refused(target_, isThisPing)) {
         refused_ = true;
