@@ -11,9 +11,11 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "progression/data/database/kestrum_db.h"
 #include "progression/metagame/client_identity.h"
@@ -86,13 +88,31 @@ void loadMainSceneInSteps() {
 /// Frames after the scene's start by which the pictures that the scene before left alone have been let go.
 constexpr int framesToRelease = 3;
 
-/// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards), that the atlas
-/// let go while a match ran are made again a little each frame: made all in the frame that shows them first, they took
-/// the main thread for up to 60 ms as the rewards gave way to the menu.
+/// Screen pixels to each of the sprite's own that the image is likely to be shown with: a guess for one not laid out
+/// yet, as a hidden one is not.
+float likelyDensity(Image& image, const Sprite& sprite) {
+    const auto canvas = image.canvas();
+    const float scale = canvas ? canvas->scaleFactor() : 1;
+    // A sliced picture's corners keep their size; its middle stretches and needs no detail.
+    if (sprite.hasBorder()) return scale / std::max(image.pixelsPerUnit(), 1e-3f);
+    const auto shown = image.rectTransform().rect().size();
+    const auto own = sprite.rect().size();
+    if (own.x <= 0 || own.y <= 0 || shown.x <= 0 || shown.y <= 0) return scale;
+    const float across = shown.x / own.x, up = shown.y / own.y;
+    return scale * (image.preserveAspect() ? std::min(across, up) : std::max(across, up));
+}
+
+/// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards or behind the
+/// login), are made ahead, a little each frame: those that the atlas let go while a match
+/// ran, and those never shown yet. Made all in the frame that shows them first, they took the main thread for up to
+/// 60 ms as the rewards gave way to the menu, and 60 to 110 ms as the login's answer showed the main screen.
 void remakeScenePictures(const Handle<Scene>& scene) {
     if (!scene) return;
     for (const auto& image : scene->findComponents<Image>(true)) {
-        if (const auto sprite = image->sprite()) sprite->remakeReleasedLevels();
+        const auto sprite = image->sprite();
+        if (!sprite) continue;
+        sprite->remakeReleasedLevels();
+        sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
     }
 }
 

@@ -35,6 +35,8 @@ struct Frame {
     bool releasePending = false;
     /// Set when the memory was given back ahead of the next scene to go.
     bool trimmed = false;
+    /// Set when the memory is to be given back in the next frame, once the driver has let go of what it drew with.
+    bool trimPending = false;
 };
 
 Frame& frame() {
@@ -62,12 +64,14 @@ void releaseWhatScenesLeft() {
         Atlas::releaseUndrawnSince(since);
         if (GlyphAtlas::texture()->lastDrawnFrame() < since) GlyphAtlas::clear();
     }
+    // A frame after the release, as the two in one frame took up to 30 ms after a match.
+    if (std::exchange(state.trimPending, false)) malloc_trim(0);
     if (std::exchange(state.releasePending, false)) {
         // Only memory given back now needs the driver to have let go of it first, which waits for a frame's drawing.
         const bool trims = !std::exchange(state.trimmed, false);
         if (auto* device = GraphicsDevice::current()) device->releaseDrawn(trims);
         state.spareList = {};
-        if (trims) malloc_trim(0);
+        state.trimPending = trims;
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();
@@ -183,6 +187,7 @@ void registerRendering() {
     FrameLoop::onReset().add([] {
         frame().screenshots.clear();
         frame().trimmed = false;
+        frame().trimPending = false;
         renderSettings = {};
     });
 }

@@ -91,6 +91,27 @@ TEST_F(PreparedDrawingTest, WaitingLevelsOfAGonePictureAreLeftAndTheBudgetKeepsT
     EXPECT_EQ(blue.region(4, false).uv.size(), nominal * 4);
 }
 
+// A picture prepared before it shows is made between frames, so that its first draw finds it: at the size guessed,
+// or standing in until the one drawn is made. A picture that has a level of its kind already is not queued.
+TEST_F(PreparedDrawingTest, APreparedPictureIsMadeBetweenFramesAndItsFirstDrawMakesNothingAtOnce) {
+    auto& sprite = *Resources::require<Sprite>("art/green");
+    sprite.prepare(4);
+    sprite.prepare(4);
+    EXPECT_TRUE(sprite.isWaiting());
+    EXPECT_EQ(Atlas::firstPage(), nullptr) << "made inside the call";
+    Sprite::makeWaitingLevels(0);
+    EXPECT_FALSE(sprite.isWaiting()) << "queued twice";
+    const Vector2 large = sprite.region(4, false).uv.size();
+    EXPECT_GT(large.x, 0);
+    // A guess off by a level: the one made stands in and the right one waits.
+    EXPECT_EQ(sprite.region(1, false).uv.size(), large);
+    EXPECT_TRUE(sprite.isWaiting());
+    Sprite::makeWaitingLevels(0);
+    EXPECT_EQ(sprite.region(1, false).uv.size() * 4, large);
+    sprite.prepare(2);
+    EXPECT_FALSE(sprite.isWaiting());
+}
+
 // A picture that a scene coming back will show has the levels that it had before the atlas let them go made again
 // between frames, not inside the call, and no level that it never had.
 TEST_F(PreparedDrawingTest, LevelsThatTheAtlasLetGoAreMadeAgainBetweenFramesWhenAsked) {

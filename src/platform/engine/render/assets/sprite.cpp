@@ -96,10 +96,14 @@ Bitmap Sprite::rasterize(int level) const {
     return Bitmap::rasterizeSvg(svg_, math::ceilToInt(size.x), math::ceilToInt(size.y));
 }
 
+int Sprite::levelFor(float density) const {
+    const float wanted = density > 1e-3f ? std::min(density, 1e3f) / toleratedMagnification : 1e-3f;
+    return std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
+}
+
 const SpriteRegion& Sprite::region(float density, bool repeating) {
     if (!isPicture()) return textureRegion_;
-    const float wanted = density > 1e-3f ? std::min(density, 1e3f) / toleratedMagnification : 1e-3f;
-    const int level = std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
+    const int level = levelFor(density);
     auto& raster = levels_[level - lowestLevel];
     const auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
@@ -134,6 +138,19 @@ void Sprite::makeWaitingLevels(double budget) {
             made = true;
         }
     }
+}
+
+void Sprite::prepare(float density, bool repeating) {
+    if (!isPicture()) return;
+    const int level = levelFor(density);
+    auto& raster = levels_[level - lowestLevel];
+    const auto& region = repeating ? raster.repeating : raster.clamped;
+    if (region.texture || standIn(level, repeating) || std::exchange(raster.waiting[repeating], true)) return;
+    waitingLevels().push_back({this, level, repeating});
+}
+
+bool Sprite::isWaiting() const {
+    return std::ranges::any_of(levels_, [](const Level& level) { return level.waiting[0] || level.waiting[1]; });
 }
 
 void Sprite::remakeReleasedLevels() {

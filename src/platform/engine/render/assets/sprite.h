@@ -64,6 +64,12 @@ public:
     /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one; those of pictures
     /// gone since are left. Between frames.
     static void makeWaitingLevels(double budget);
+    /// Queues for `makeWaitingLevels` the level for `density` of a picture that has no level of that kind made yet, as
+    /// for one about to be shown for the first time, so that the frame that shows it finds one to draw with. Where
+    /// `density` was a guess, the level made stands in until the one wanted is made.
+    void prepare(float density, bool repeating = false);
+    /// Whether a level of it waits for `makeWaitingLevels`.
+    bool isWaiting() const;
     /// Queues for `makeWaitingLevels` the levels that were made once and whose pixels the atlas has let go since (as
     /// when a scene went), for a picture that is about to be shown again: made a little each frame rather than all in
     /// the frame that shows it first.
@@ -86,7 +92,9 @@ private:
     bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }
     void readSvg(const std::string& file);
     Bitmap rasterize(int level) const;
+    int levelFor(float density) const;
     const SpriteRegion& make(int level, bool repeating);
+
     /// The made level of that kind nearest to `level`, the sharper of two as near; null when there is none.
     const SpriteRegion* standIn(int level, bool repeating) const;
 
