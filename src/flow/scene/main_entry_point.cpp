@@ -103,9 +103,9 @@ float likelyDensity(Image& image, const Sprite& sprite) {
 }
 
 /// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards or behind the
-/// login), are made ahead, a little each frame: those that the atlas let go while a match
-/// ran, and those never shown yet. Made all in the frame that shows them first, they took the main thread for up to
-/// 60 ms as the rewards gave way to the menu, and 60 to 110 ms as the login's answer showed the main screen.
+/// login), are made ahead, a little each frame: those that the atlas let go while a match ran, and those never shown
+/// yet. Made all in the frame that shows them first, they took the main thread for up to 60 ms as the rewards gave way
+/// to the menu, and 60 to 110 ms as the login's answer showed the main screen.
 void remakeScenePictures(const Handle<Scene>& scene) {
     if (!scene) return;
     for (const auto& image : scene->findComponents<Image>(true)) {
