@@ -350,10 +350,11 @@ TEST(MatchCheck, AFirstReportThatRewritesOnlyTheOpponentsSlotIsRefused) {
 
 TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
     TwoPlayersMatched match;
-    // Without Bravo the match starts only once its wait for every player's frame rate is over, and ends that much
-    // later: the relay saw the players stay on as long.
+    // Without Bravo the match starts only once its wait for every player's frame rate is over (600 steps), and then
+    // runs on to its time limit (30 s) however early the match played ended by its score: the relay saw the players
+    // stay on as long.
     RecordedMatch played = match.play(1);
-    for (std::int32_t step = 0; step < 1200; ++step) {
+    for (std::int32_t added = 0; added < 1200 || played.ticks.back().tick < 600 + 30 * 60 + 2 * 60; ++added) {
         lockstep::DeterministicTickInputSet next = played.ticks.back();
         ++next.tick;
         for (auto& input : next.inputs) input.message = nullptr;
