@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <netinet/in.h>
@@ -9,11 +8,10 @@
 #include <unistd.h>
 
 #include "platform/relay/client/udp_pinger.h"
+#include "support/eventually.h"
 
 namespace corvex::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 /// A relay that hears pings and says nothing unless told.
 struct SilentRelay {
@@ -23,7 +21,7 @@ struct SilentRelay {
     /// The next ping, and where it came from.
     Bytes takePing(UdpSocket::Address& from) {
         Bytes ping;
-        for (int wait = 0; wait < 20'000 && !socket.receive(from, ping); ++wait) std::this_thread::sleep_for(1ms);
+        (void)support::eventually([&] { return socket.receive(from, ping); });
         return ping;
     }
 };
@@ -106,15 +104,6 @@ bool somethingWaitsAt(std::uint16_t port) {
     return false;
 }
 
-bool doneWithin(UdpPinger& pinger, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!pinger.done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 /// The refusal of a port on which nothing listens fails a region at once, so it must be the refusal of this ping: one
 /// forged from the relay's address, that quotes anything else, leaves the ping waiting for its answer.
 TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
@@ -124,7 +113,7 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
     }();
     UdpPinger refused;
     refused.startPing({"127.0.0.1", closedPort});
-    ASSERT_TRUE(doneWithin(refused, 10s));
+    ASSERT_TRUE(support::eventually([&] { return refused.done(); }));
     EXPECT_TRUE(refused.refused());
     EXPECT_FALSE(refused.successful());
 
@@ -159,9 +148,7 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
         if (!forgeRefusal(ntohs(from.port), relay.socket.port(), quote(ping), padding))
             GTEST_SKIP() << "the system sends no raw datagram for this user";
         // Taken by the next `done`, as the system counts its bytes at the pinger's socket.
-        for (int wait = 0; wait < 20'000 && !somethingWaitsAt(ntohs(from.port)); ++wait)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_TRUE(somethingWaitsAt(ntohs(from.port)));
+        ASSERT_TRUE(support::eventually([&] { return somethingWaitsAt(ntohs(from.port)); }));
         if (refuses) {
             EXPECT_TRUE(pinger.done() && pinger.refused());
             continue;
@@ -170,7 +157,7 @@ TEST(Pings, AreRefusedOnlyByARefusalThatQuotesThem) {
         Bytes pong(wire::pongTag.begin(), wire::pongTag.end());
         pong.insert(pong.end(), ping.begin() + wire::pingTag.size(), ping.end());
         ASSERT_TRUE(relay.socket.send(from, pong));
-        ASSERT_TRUE(doneWithin(pinger, 10s));
+        ASSERT_TRUE(support::eventually([&] { return pinger.done(); }));
         EXPECT_TRUE(pinger.successful());
         EXPECT_FALSE(pinger.refused());
     }
