@@ -3,6 +3,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/relay/server/match_witness.h"
 #include "server/base.h"
@@ -10,7 +11,9 @@
 namespace server {
 
 /// The records of the online matches that the relays witnessed, by room name, as they are handed over: each in place
-/// of the one before from the same room. The newest are kept, up to `keptBytes` of digests and `keptMatches` in all.
+/// of the one before from the same room. A room that ended before a second client took a seat, as when the first
+/// player leaves after a crash or a lost line, gives its name to the room that its relay opens next under that name,
+/// so that the match played there counts. The newest are kept, up to `keptBytes` of digests and `keptMatches` in all.
 /// Safe to call from several threads at once.
 class WitnessedMatches {
 public:
@@ -21,7 +24,8 @@ public:
     struct Found {
         corvex::WitnessedMatch match;
         /// Another room took the same name, for another game or version or at another time: a player who was sent
-        /// the name may have opened it, so that the record cannot tell which room the match was played in.
+        /// the name may have opened it, so that the record cannot tell which room the match was played in. So does a
+        /// room that gave way to this one while a client of it took no seat in this one.
         bool contested = false;
     };
 
@@ -31,6 +35,8 @@ public:
 private:
     struct Kept {
         Found found;
+        /// The clients who took a seat in the rooms that gave way to this one.
+        std::set<std::string, std::less<>> gaveWay;
         std::size_t bytes = 0;
         std::list<std::string>::iterator age;
     };

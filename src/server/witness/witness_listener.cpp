@@ -1,58 +1,64 @@
 #include "server/witness/witness_listener.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "core/log_hook.h"
-#include "platform/relay/server/witness_channel.h"
+#include "platform/relay/server/address_rates.h"
 #include "sim/values/byte_tools.h"
 
 namespace server {
 namespace {
 
 namespace channel = corvex::witness_channel;
+using Clock = std::chrono::steady_clock;
 
-/// A relay that has connected and sent nothing for this long is let go; relays send a record a second while they
-/// host a match, and connect again when they have more.
-constexpr int idleSeconds = 120;
-/// One that has not sent a signed record this long after connecting gives its place to another.
-constexpr int firstRecordSeconds = 10;
+/// Of one address, the connections that may come at once, and then each second: a relay connects again a second
+/// after its connection fails.
+constexpr corvex::RateLimit connectionsPerAddress{8, 1};
+/// Taken from the queue in one go, so that the hellos that came meanwhile are read in between.
+constexpr int acceptsAtOnce = 64;
+/// Of the connections closed before they signed in, those logged one by one in a minute; the rest are counted.
+constexpr std::size_t closingsLoggedAMinute = 8;
+constexpr auto closingsWindow = std::chrono::minutes(1);
+/// The longest wait for a connection to say something, in milliseconds, so that the listener sees when to stop.
+constexpr int pollMs = 200;
 
-void setTimeout(int socket, int seconds) {
-    timeval timeout{seconds, 0};
+void setTimeout(int socket, double seconds) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
+    timeval timeout{time_t(micros.count() / 1'000'000), suseconds_t(micros.count() % 1'000'000)};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-using Clock = std::chrono::steady_clock;
+enum class Received { All, Closed, Silent, Failed };
 
-/// Until `deadline` in all, when it is set: a connection that sends a byte now and then must not hold its place.
-bool receiveAll(int socket, std::uint8_t* into, std::size_t size, std::optional<Clock::time_point> deadline = {}) {
+Received receiveAll(int socket, std::uint8_t* into, std::size_t size) {
     for (std::size_t got = 0; got < size;) {
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            pollfd wanted{socket, POLLIN, 0};
-            if (left <= 0 || ::poll(&wanted, 1, int(left)) == 0) return false;
-        }
         const ssize_t now = ::recv(socket, into + got, size - got, 0);
         if (now < 0 && errno == EINTR) continue;
-        if (now <= 0) return false;
+        if (now == 0) return Received::Closed;
+        if (now < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Received::Silent : Received::Failed;
         got += std::size_t(now);
     }
-    return true;
+    return Received::All;
 }
 
 bool sendAll(int socket, const std::uint8_t* bytes, std::size_t size) {
@@ -65,107 +71,263 @@ bool sendAll(int socket, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
+/// The server's answer to the hello, 0, or to a frame: its number, 8 bytes big-endian.
+std::array<std::uint8_t, 8> answerOf(std::uint64_t number) {
+    std::array<std::uint8_t, 8> answer;
+    for (int i = 0; i < 8; ++i) answer[std::size_t(i)] = std::uint8_t(number >> (56 - 8 * i));
+    return answer;
+}
+
+/// The log of the connections closed before they signed in: a few a minute line by line, so that a flood of them
+/// cannot fill the log, and the others counted by reason once the minute is over.
+class Closings {
+public:
+    void closed(const std::string& address, const std::string& reason, Clock::time_point now) {
+        flush(now);
+        if (logged_ < closingsLoggedAMinute) {
+            ++logged_;
+            logLine(LogSeverity::Warn, format("Closed the witness connection from {0}: {1}", address, reason));
+            return;
+        }
+        ++counted_[reason];
+        lastAddress_ = address;
+    }
+    void flush(Clock::time_point now) {
+        if (now - since_ < closingsWindow) return;
+        if (!counted_.empty()) {
+            std::size_t all = 0;
+            std::string reasons;
+            for (const auto& [reason, count] : counted_) {
+                all += count;
+                reasons += format("{0}{1} as {2}", reasons.empty() ? "" : "; ", count, reason);
+            }
+            logLine(LogSeverity::Warn,
+                    format("Closed {0} more witness connections in the last minute, the last from {1}: {2}", all,
+                           lastAddress_, reasons));
+        }
+        counted_.clear();
+        logged_ = 0;
+        since_ = now;
+    }
+
+private:
+    Clock::time_point since_ = Clock::now();
+    std::size_t logged_ = 0;
+    std::map<std::string, std::size_t> counted_;
+    std::string lastAddress_;
+};
+
 } // namespace
 
 struct WitnessListener::State {
+    /// A connection that has not signed in yet, which the acceptor's thread alone reads.
+    struct Waiting {
+        int socket = -1;
+        std::string address;
+        lockstep::Bytes challenge;
+        lockstep::Bytes hello;
+        std::size_t got = 0;
+        Clock::time_point since;
+    };
+
     std::string secret;
     std::function<void(const corvex::WitnessedMatch&)> witness;
+    WitnessLimits limits;
     int listening = -1;
     int port = 0;
     std::atomic<bool> stopping = false;
     std::mutex mutex;
-    std::set<int> connections;
-    /// Of the connections' threads, which run detached.
+    /// The connections of the relays that signed in.
+    std::set<int> relays;
+    /// Of their threads, which run detached.
     std::size_t running = 0;
     std::condition_variable ended;
     std::thread acceptor;
 
-    void accept(const std::shared_ptr<State>& self);
-    /// Why the connection ended, for the log; empty when the relay closed it.
-    std::string serve(int socket);
+    std::vector<Waiting> waiting;
+    corvex::AddressRates rates{connectionsPerAddress};
+    Closings closings;
+
+    void listen(const std::shared_ptr<State>& self);
+    void admit(int socket, const sockaddr_in& from, Clock::time_point now);
+    /// Whether it is done with: closed, or signed in.
+    bool readHello(Waiting& connection, const std::shared_ptr<State>& self, Clock::time_point now);
+    void close(const Waiting& connection, const std::string& reason, Clock::time_point now);
+    void signIn(const Waiting& connection, const std::shared_ptr<State>& self);
+    /// Why the connection of a relay that signed in ended, for the log; empty when the relay closed it.
+    std::string serve(int socket, const lockstep::Bytes& challenge);
 };
 
-void WitnessListener::State::accept(const std::shared_ptr<State>& self) {
+void WitnessListener::State::listen(const std::shared_ptr<State>& self) {
+    const auto helloTime =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.helloSeconds));
+    std::vector<pollfd> polled;
     while (!stopping) {
-        pollfd wanted{listening, POLLIN, 0};
-        if (::poll(&wanted, 1, 200) <= 0) continue;
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const int socket = ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
-        if (socket < 0) continue;
-        char address[INET_ADDRSTRLEN] = "?";
-        ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
-        const std::lock_guard lock(mutex);
-        if (connections.size() >= maxConnections) {
-            logLine(LogSeverity::Warn, format("Refused a witness connection from {0}: too many", address));
-            ::close(socket);
-            continue;
+        auto now = Clock::now();
+        closings.flush(now);
+        // The longest waiting come first.
+        while (!waiting.empty() && now - waiting.front().since >= helloTime) {
+            close(waiting.front(), format("it did not sign in within {0} s", limits.helloSeconds), now);
+            waiting.erase(waiting.begin());
         }
-        connections.insert(socket);
-        ++running;
-        setTimeout(socket, firstRecordSeconds);
-        std::thread([self, socket, peer = std::string(address)] {
-            const std::string why = self->serve(socket);
-            if (!why.empty() && !self->stopping)
-                logLine(LogSeverity::Warn, format("Closed the witness connection from {0}: {1}", peer, why));
-            const std::lock_guard lock(self->mutex);
-            if (self->connections.erase(socket) > 0) ::close(socket);
-            --self->running;
-            self->ended.notify_all();
-        }).detach();
+        int timeout = pollMs;
+        if (!waiting.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(waiting.front().since + helloTime - now);
+            timeout = int(std::clamp<std::int64_t>(left.count(), 0, pollMs));
+        }
+        polled.assign(1, pollfd{listening, POLLIN, 0});
+        for (const Waiting& connection : waiting) polled.push_back({connection.socket, POLLIN, 0});
+        if (::poll(polled.data(), polled.size(), timeout) <= 0) continue;
+        now = Clock::now();
+        // Hellos before newcomers, so that no flood of newcomers pushes out one whose hello has come.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (polled[i + 1].revents != 0 && readHello(waiting[i], self, now)) continue;
+            if (kept != i) waiting[kept] = std::move(waiting[i]);
+            ++kept;
+        }
+        waiting.resize(kept);
+        if ((polled[0].revents & POLLIN) == 0) continue;
+        for (int i = 0; i < acceptsAtOnce; ++i) {
+            sockaddr_in from{};
+            socklen_t size = sizeof from;
+            const int socket =
+                ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (socket < 0) break;
+            admit(socket, from, now);
+        }
     }
+    for (const Waiting& connection : waiting) ::close(connection.socket);
+    waiting.clear();
 }
 
-std::string WitnessListener::State::serve(int socket) {
-    lockstep::Bytes challenge(channel::challengeBytes);
-    detrix::CryptoHash::fillRandom(challenge);
-    if (!sendAll(socket, challenge.data(), challenge.size())) return "it took no challenge";
+void WitnessListener::State::admit(int socket, const sockaddr_in& from, Clock::time_point now) {
+    char address[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+    Waiting connection{socket, address, lockstep::Bytes(channel::challengeBytes), lockstep::Bytes(channel::macBytes),
+                       0,      now};
+    if (!rates.take(ntohl(from.sin_addr.s_addr), std::chrono::duration<double>(now.time_since_epoch()).count()))
+        return close(connection, "its address opened too many connections of late", now);
+    if (waiting.size() >= maxWaiting) {
+        close(waiting.front(), "its place went to a newcomer", now);
+        waiting.erase(waiting.begin());
+    }
+    detrix::CryptoHash::fillRandom(connection.challenge);
+    // A new connection's buffer takes it whole.
+    if (::send(socket, connection.challenge.data(), connection.challenge.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+        ssize_t(connection.challenge.size()))
+        return close(connection, "it took no challenge", now);
+    waiting.push_back(std::move(connection));
+}
+
+bool WitnessListener::State::readHello(Waiting& connection, const std::shared_ptr<State>& self, Clock::time_point now) {
+    const ssize_t got = ::recv(connection.socket, connection.hello.data() + connection.got,
+                               connection.hello.size() - connection.got, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+    if (got <= 0) {
+        // It went before it signed in.
+        ::close(connection.socket);
+        return true;
+    }
+    connection.got += std::size_t(got);
+    if (connection.got < connection.hello.size()) return false;
+    if (!channel::sameMac(connection.hello, channel::helloOf(secret, connection.challenge)))
+        close(connection, "its hello is not signed with the shared secret", now);
+    else
+        signIn(connection, self);
+    return true;
+}
+
+void WitnessListener::State::close(const Waiting& connection, const std::string& reason, Clock::time_point now) {
+    ::close(connection.socket);
+    closings.closed(connection.address, reason, now);
+}
+
+void WitnessListener::State::signIn(const Waiting& connection, const std::shared_ptr<State>& self) {
+    const int socket = connection.socket;
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+    setTimeout(socket, limits.idleSeconds);
+    {
+        const std::lock_guard lock(mutex);
+        if (relays.size() >= maxRelays) {
+            ::close(socket);
+            logLine(LogSeverity::Warn, format("Closed the witness connection from {0}: the places of {1} relays are "
+                                              "all taken",
+                                              connection.address, maxRelays));
+            return;
+        }
+        relays.insert(socket);
+        ++running;
+    }
+    logLine(LogSeverity::Info, format("A relay signed in to the witness channel from {0}", connection.address));
+    std::thread([self, socket, peer = connection.address, challenge = connection.challenge] {
+        const auto answer = answerOf(0);
+        const std::string why = sendAll(socket, answer.data(), answer.size()) ? self->serve(socket, challenge)
+                                                                              : "it took no answer to its hello";
+        if (!self->stopping) {
+            if (why.empty())
+                logLine(LogSeverity::Info, format("The relay at {0} closed its witness connection", peer));
+            else
+                logLine(LogSeverity::Warn, format("Closed the witness connection from {0}: {1}", peer, why));
+        }
+        const std::lock_guard lock(self->mutex);
+        if (self->relays.erase(socket) > 0) ::close(socket);
+        --self->running;
+        self->ended.notify_all();
+    }).detach();
+}
+
+std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& challenge) {
     lockstep::Bytes record, mac(channel::macBytes);
-    const auto firstBy = Clock::now() + std::chrono::seconds(firstRecordSeconds);
     for (std::uint64_t number = 1; !stopping; ++number) {
-        const auto deadline = number == 1 ? std::optional(firstBy) : std::nullopt;
         std::uint8_t length[4];
-        if (!receiveAll(socket, length, sizeof length, deadline)) return {};
+        const Received heard = receiveAll(socket, length, sizeof length);
+        if (heard == Received::Closed || stopping) return {};
+        if (heard == Received::Silent)
+            return format("it sent nothing, not even a keep-alive, for {0} s", limits.idleSeconds);
+        if (heard == Received::Failed) return format("its connection failed: {0}", std::strerror(errno));
         const std::size_t size = std::size_t(length[0]) << 24 | std::size_t(length[1]) << 16 |
                                  std::size_t(length[2]) << 8 | std::size_t(length[3]);
         // Checked before anything is allocated.
         if (size > channel::maxRecordBytes) return format("a record of {0} bytes is too long", size);
         record.resize(size);
-        if (!receiveAll(socket, record.data(), record.size(), deadline) ||
-            !receiveAll(socket, mac.data(), mac.size(), deadline))
+        if (receiveAll(socket, record.data(), record.size()) != Received::All ||
+            receiveAll(socket, mac.data(), mac.size()) != Received::All)
             return "it ended a record early";
         if (!channel::sameMac(mac, channel::macOf(secret, challenge, number, record)))
             return "a record is not signed with the shared secret";
-        if (number == 1) setTimeout(socket, idleSeconds);
-        try {
-            witness(corvex::WitnessedMatch::decode(record));
-        } catch (const FormatException& error) {
-            return format("a signed record is unreadable: {0}", error.message());
+        // A keep-alive is answered and no more.
+        if (!record.empty()) {
+            try {
+                witness(corvex::WitnessedMatch::decode(record));
+            } catch (const FormatException& error) {
+                return format("a signed record is unreadable: {0}", error.message());
+            }
         }
-        std::uint8_t answer[8];
-        for (int i = 0; i < 8; ++i) answer[i] = std::uint8_t(number >> (56 - 8 * i));
-        if (!sendAll(socket, answer, sizeof answer)) return {};
+        const auto answer = answerOf(number);
+        if (!sendAll(socket, answer.data(), answer.size())) return "it took no acknowledgement";
     }
     return {};
 }
 
 WitnessListener::WitnessListener(const std::string& host, int port, std::string secret,
-                                 std::function<void(const corvex::WitnessedMatch&)> witness)
+                                 std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits)
     : state_(std::make_shared<State>()) {
     if (secret.size() < channel::minSecretBytes)
         fail<ArgumentException>("The witness channel's secret is shorter than {0} bytes.", channel::minSecretBytes);
     state_->secret = std::move(secret);
     state_->witness = std::move(witness);
+    state_->limits = limits;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
     if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
         fail<InvalidOperationException>("The witness channel cannot listen on '{0}'", host);
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     if (socket >= 0) ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket, 16) != 0) {
+        ::listen(socket, SOMAXCONN) != 0) {
         const int error = errno;
         if (socket >= 0) ::close(socket);
         fail<InvalidOperationException>("The witness channel cannot listen on {0}:{1}: {2}", host, port,
@@ -175,14 +337,14 @@ WitnessListener::WitnessListener(const std::string& host, int port, std::string 
     ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
     state_->listening = socket;
     state_->port = ntohs(address.sin_port);
-    state_->acceptor = std::thread([state = state_] { state->accept(state); });
+    state_->acceptor = std::thread([state = state_] { state->listen(state); });
 }
 
 WitnessListener::~WitnessListener() {
     state_->stopping = true;
     state_->acceptor.join();
     std::unique_lock lock(state_->mutex);
-    for (const int socket : state_->connections) ::shutdown(socket, SHUT_RDWR);
+    for (const int socket : state_->relays) ::shutdown(socket, SHUT_RDWR);
     state_->ended.wait(lock, [&] { return state_->running == 0; });
     ::close(state_->listening);
 }

@@ -5,22 +5,36 @@
 #include <string>
 
 #include "platform/relay/server/match_witness.h"
+#include "platform/relay/server/witness_channel.h"
 #include "server/base.h"
 
 namespace server {
 
+/// How long a witness connection may wait, in seconds.
+struct WitnessLimits {
+    /// A connection that has not signed in this long after it came is closed.
+    double helloSeconds = 5;
+    /// A relay that has signed in and sends nothing, not even its keep-alive, for this long is let go.
+    double idleSeconds = 4 * corvex::witness_channel::keepAliveSeconds;
+};
+
 /// The game server's end of the witness channel: takes the records that relays in processes of their own send, each
-/// checked against the secret that they share, and hands each to `witness`. A connection that sends a record out of
-/// turn, too long or under another secret is closed and logged. Listens on threads of its own while it lives.
+/// checked against the secret that they share, and hands each to `witness`. A connection must sign in with its hello
+/// before it holds a relay's place, so that those without the secret only ever wait a few seconds among many: of one
+/// address a few come at once and then one a second, and past `maxWaiting` a newcomer takes the place of the one that
+/// waited longest. Every connection that it closes is logged with the reason, those that never signed in a few a
+/// minute and the rest counted. Listens on threads of its own while it lives.
 class WitnessListener {
 public:
-    /// Relays that may be connected at once; more wait for their turn.
-    static constexpr std::size_t maxConnections = 16;
+    /// Relays that may be signed in at once; one more is closed.
+    static constexpr std::size_t maxRelays = 16;
+    /// Connections that have not signed in yet.
+    static constexpr std::size_t maxWaiting = 256;
 
     /// Listens at once on `host`:`port`, 0 taking a free port. Throws `InvalidOperationException` when it cannot,
     /// and `ArgumentException` for a secret shorter than the channel's least.
     WitnessListener(const std::string& host, int port, std::string secret,
-                    std::function<void(const corvex::WitnessedMatch&)> witness);
+                    std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits = {});
     /// Stops listening and ends every connection.
     ~WitnessListener();
 

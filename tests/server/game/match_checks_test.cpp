@@ -1,14 +1,18 @@
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
 #include "core/text/format.h"
+#include "platform/relay/server/server_thread.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
 #include "server/support/played_stage.h"
+#include "server/support/relayed_match.h"
 #include "server/support/server_fixture.h"
 
 namespace server::testing {
@@ -420,6 +424,68 @@ TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
     match.witness(played, forged.seconds());
     EXPECT_EQ(match.reportOfAlpha(forged).body, R"({"error":"unwitnessed-match"})");
     EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
+}
+
+TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftItAloneIsCreditedToBoth) {
+    TwoPlayersMatched match;
+    // A relay whose records go to the server as those of the server's own relay do.
+    std::mutex mutex;
+    std::vector<corvex::WitnessedMatch> told;
+    const corvex::RelayServerThread relay(
+        {.bind = {"127.0.0.1", 0}, .witness = [&](const corvex::WitnessedMatch& seen) {
+             {
+                 const std::lock_guard lock(mutex);
+                 told.push_back(seen);
+             }
+             match.fixture.server->witness(seen);
+         }});
+    const auto toldOf = [&](const std::function<bool(const corvex::WitnessedMatch&)>& wanted) -> Option<std::uint64_t> {
+        const std::lock_guard lock(mutex);
+        const auto found = std::ranges::find_if(told, wanted);
+        return found == told.end() ? None : some(found->instance);
+    };
+    const auto seated = [](const corvex::WitnessedMatch& seen, const std::string& client) {
+        return std::ranges::any_of(seen.slots,
+                                   [&](const corvex::WitnessedSlot& slot) { return slot.clientId == client; });
+    };
+    const Joined alpha{match.alpha.userId, match.alphaMatched}, bravo{match.bravo.userId, match.bravoMatched};
+
+    // Alpha takes its seat and leaves before Bravo comes, as after a crash: the relay closes the room, and opens it
+    // again for the next who comes.
+    {
+        RelayedPlayer alone(alpha, relay.endpoint(), 1);
+        alone.play();
+        updateUntil({&alone},
+                    [&] { return toldOf([&](const auto& seen) { return seated(seen, alpha.userId); }).isSome(); });
+        alone.leave();
+    }
+    const auto first = toldOf([](const corvex::WitnessedMatch& seen) { return seen.ended; });
+    ASSERT_TRUE(first);
+    RelayedPlayer back(alpha, relay.endpoint(), 1), other(bravo, relay.endpoint(), 7);
+    back.play();
+    other.play();
+    updateUntil({&back, &other}, [&] { return back.ended() && other.ended(); });
+    const RecordedMatch ofAlpha = back.recording(), ofBravo = other.recording();
+    back.leave();
+    other.leave();
+    const auto second = toldOf([&](const corvex::WitnessedMatch& seen) {
+        return seen.ended && seen.instance != first.get() && seated(seen, alpha.userId) && seated(seen, bravo.userId);
+    });
+    ASSERT_TRUE(second) << "the relay opened the room again";
+
+    match.fixture.server->setNow(launchedAt + std::max(ofAlpha.seconds(), ofBravo.seconds()));
+    const Reply alphas = match.reportOfAlpha(ofAlpha), bravos = match.reportOfBravo(ofBravo);
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
+    const auto outcome = [&](const Reply& reply, const RecordedMatch& played, const std::string& userId) {
+        const detrix::QGuid user = detrix::QGuid::fromStringAllocatingThrowing(userId);
+        return format("{0} {1}", reply.status,
+                      played.matchResults.isDraw()         ? "drawn"
+                      : played.matchResults.isWinner(user) ? "won"
+                                                           : "lost");
+    };
+    std::cout << format("The match in the reopened room: Alpha {0}, Bravo {1}\n",
+                        outcome(alphas, ofAlpha, alpha.userId), outcome(bravos, ofBravo, bravo.userId));
 }
 
 TEST(MatchCheck, APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {

@@ -98,6 +98,10 @@ private:
 
 } // namespace
 
+std::function<PolledInput(std::int32_t tick)> restlessMoves(std::uint32_t seed) {
+    return [moves = std::make_shared<Restless>(seed)](std::int32_t tick) { return moves->poll(tick); };
+}
+
 std::string RecordedMatch::inputsFrom(std::int32_t step) const {
     Bytes stream;
     for (const auto& set : ticks) {

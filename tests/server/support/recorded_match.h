@@ -11,6 +11,7 @@
 #include "records/quests/daily_quests.h"
 #include "server/base.h"
 #include "sim/data/match/match_results.h"
+#include "sim/systems/game_callbacks.h"
 
 namespace detrix {
 class DetrixGame;
@@ -61,6 +62,10 @@ struct RecordedMatch {
 };
 
 using qel::replays::daily_quests::DailyQuests;
+
+/// Runs about, jumps now and then and keeps shooting at random angles, so that shots land over a whole match: the
+/// moves of a player of `recordMatch` for `seed`.
+std::function<detrix::PolledInput(std::int32_t tick)> restlessMoves(std::uint32_t seed);
 
 /// `players` are all the players of one match; `seed` chooses their moves. Each of `quests` is counted for the first
 /// player, as the game's own quest handler counts it, into `questProgress`.

@@ -1,23 +1,31 @@
 #include "platform/relay/server/witness_channel.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "server/witness/witness_listener.h"
 #include "support/eventually.h"
+#include "support/log_capture.h"
 
 namespace server::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using support::eventually;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 
 constexpr std::string_view secret = "a secret of the relays and the server";
 
@@ -61,7 +69,8 @@ struct RawConnection {
         address.sin_port = htons(std::uint16_t(port));
         ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
-        timeval timeout{5, 0};
+        // Only a hang lasts this long.
+        timeval timeout{60, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         for (std::size_t got = 0; got < challenge.size();) {
             const ssize_t now = ::recv(socket, challenge.data() + got, challenge.size() - got, 0);
@@ -73,6 +82,8 @@ struct RawConnection {
     bool send(lockstep::ByteView bytes) {
         return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
+    /// Sends the hello of a relay that holds the secret; true once the server has answered it.
+    bool signIn() { return send(corvex::witness_channel::helloOf(secret, challenge)) && answer() == 0 && !closed(); }
     /// The frame of `number` as the relay signs it under this connection's challenge.
     static lockstep::Bytes frame(const lockstep::Bytes& record, lockstep::ByteView challenge, std::uint64_t number) {
         lockstep::Bytes frame;
@@ -87,13 +98,21 @@ struct RawConnection {
         std::uint8_t bytes[8];
         for (std::size_t got = 0; got < sizeof bytes;) {
             const ssize_t now = ::recv(socket, bytes + got, sizeof bytes - got, 0);
-            if (now <= 0) return 0;
+            if (now <= 0) {
+                ended_ = true;
+                return 0;
+            }
             got += std::size_t(now);
         }
         std::uint64_t number = 0;
         for (const std::uint8_t byte : bytes) number = number << 8 | byte;
         return number;
     }
+    /// Whether the last answer was the end of the connection.
+    bool closed() const { return ended_; }
+
+private:
+    bool ended_ = false;
 };
 
 TEST(WitnessChannel, ARelayHandsTheServerItsRecordsSignedAndTheLatestOfARoomWaitsWhileTheServerIsAway) {
@@ -138,6 +157,7 @@ TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefuse
     lockstep::Bytes first;
     {
         RawConnection relay(listener.port());
+        ASSERT_TRUE(relay.signIn());
         first = RawConnection::frame(record, relay.challenge, 1);
         ASSERT_TRUE(relay.send(first));
         EXPECT_EQ(relay.answer(), 1u);
@@ -146,30 +166,142 @@ TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefuse
         EXPECT_EQ(relay.answer(), 0u);
     }
     RawConnection replayer(listener.port());
+    ASSERT_TRUE(replayer.signIn());
     ASSERT_TRUE(replayer.send(first));
     EXPECT_EQ(replayer.answer(), 0u) << "another connection has another challenge";
+    EXPECT_TRUE(replayer.closed());
     RawConnection oversized(listener.port());
+    ASSERT_TRUE(oversized.signIn());
     ASSERT_TRUE(oversized.send(lockstep::Bytes{0xff, 0xff, 0xff, 0xff}));
     EXPECT_EQ(oversized.answer(), 0u);
+    EXPECT_TRUE(oversized.closed());
     EXPECT_EQ(heard.count(), 1u);
 }
 
-TEST(WitnessChannel, ConnectionsThatTrickleBytesHoldNoPlaceFromTheRelayPastTheFirstRecordsBound) {
+/// Connections that never sign in, from `addresses` loopback addresses from `firstAddress` on, each opened again at
+/// once when the server closes it, on a thread of their own until they go.
+class Holders {
+public:
+    Holders(int port, std::size_t count, std::size_t addresses, std::uint32_t firstAddress = 2)
+        : thread_([=, this](const std::stop_token& stop) { hold(stop, port, count, addresses, firstAddress); }) {}
+
+    /// Connections opened, and those of them opened again after the server closed one.
+    std::size_t opened() const { return opened_; }
+    std::size_t reopened() const { return reopened_; }
+
+private:
+    static int open(int port, std::uint32_t source) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(std::uint16_t(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(socket, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+            ::connect(socket, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+            ::close(socket);
+            return -1;
+        }
+        return socket;
+    }
+
+    void hold(const std::stop_token& stop, int port, std::size_t count, std::size_t addresses,
+              std::uint32_t firstAddress) {
+        std::vector<pollfd> held(count, pollfd{-1, POLLIN, 0});
+        while (!stop.stop_requested()) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (held[i].fd >= 0) continue;
+                held[i].fd = open(port, 127u << 24 | (firstAddress + std::uint32_t(i % addresses)));
+                if (held[i].fd >= 0 && ++opened_ > count) ++reopened_;
+            }
+            ::poll(held.data(), held.size(), 10);
+            for (pollfd& connection : held) {
+                if (connection.fd < 0 || connection.revents == 0) continue;
+                // The challenge is read and left unanswered.
+                std::uint8_t bytes[64];
+                const ssize_t got = ::recv(connection.fd, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR))) continue;
+                ::close(connection.fd);
+                connection.fd = -1;
+            }
+        }
+        for (const pollfd& connection : held)
+            if (connection.fd >= 0) ::close(connection.fd);
+    }
+
+    std::atomic<std::size_t> opened_ = 0, reopened_ = 0;
+    std::jthread thread_;
+};
+
+TEST(WitnessChannel, ARelayWithTheSecretSignsInAtOnceWhileManyConnectionsThatNeverSignInHoldThePort) {
+    support::LogCapture log;
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
-    std::vector<std::unique_ptr<RawConnection>> loris;
-    for (std::size_t i = 0; i < WitnessListener::maxConnections; ++i)
-        loris.push_back(std::make_unique<RawConnection>(listener.port()));
+    // Sixteen from one address, as many as there were places once, and more than the listener lets wait from five
+    // addresses each: every one opened again as soon as the server closes it.
+    Holders fromOne(listener.port(), 16, 1, 2);
+    Holders fromMany(listener.port(), WitnessListener::maxWaiting + 64, 64, 3);
+    // Until the server has closed some of each and they came back.
+    ASSERT_TRUE(eventually([&] { return fromOne.reopened() > 0 && fromMany.reopened() > 0; }));
+
+    const auto start = std::chrono::steady_clock::now();
     corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
     sender.send(sample("real", 95));
-    // A byte a second from each, of a frame that never ends: well within the bound on each read, never a record. The
-    // listener lets them go after its ten seconds for a first record; only a hang takes a minute.
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (heard.count() == 0 && std::chrono::steady_clock::now() < until) {
-        for (auto& connection : loris) connection->send(lockstep::Bytes{0});
-        std::this_thread::sleep_for(1s);
-    }
-    EXPECT_EQ(heard.count(), 1u) << "the relay's record is taken once the trickling connections are let go";
+    ASSERT_TRUE(eventually([&] { return heard.count() == 1; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sender.failures(), 0u) << "signed in on its first connection";
+    std::cout << format(
+        "The relay's record was taken {0:F3} s after it connected, among {1} connections that never "
+        "signed in, opened again {2} times\n",
+        seconds, 16 + WitnessListener::maxWaiting + 64, fromOne.reopened() + fromMany.reopened());
+    // The server says why it closed them: newcomers took the places of those waiting longest, and an address opened
+    // too many.
+    EXPECT_THAT(log.warnings(), Contains(HasSubstr("Closed the witness connection from 127.0.0.")));
+    EXPECT_THAT(log.lines(LogSeverity::Info), Contains(HasSubstr("A relay signed in to the witness channel")));
+}
+
+TEST(WitnessChannel, ARelayThatSignedInKeepsItsPlaceWithoutARecordForLongerThanTenSeconds) {
+    Heard heard;
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
+    corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
+    // A relay that hosts no match yet has nothing to tell.
+    std::this_thread::sleep_for(11s);
+    sender.send(sample("later", 95));
+    ASSERT_TRUE(eventually([&] { return heard.count() == 1; }));
+    EXPECT_EQ(sender.failures(), 0u) << "taken on the connection it signed in with";
+}
+
+TEST(WitnessChannel, KeepAlivesHoldARelaysPlacePastTheIdleLimitWhileASilentOneIsLetGoWithTheReasonLogged) {
+    support::LogCapture log;
+    Heard heard;
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear(),
+                                   {.helloSeconds = 5, .idleSeconds = 1});
+    corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret), 0.05);
+    sender.send(sample("first", 95));
+    ASSERT_TRUE(eventually([&] { return heard.count() == 1; }));
+
+    // One that signed in after the relay and sends nothing is let go at the idle limit: by then the relay has been
+    // idle as long.
+    RawConnection silent(listener.port());
+    ASSERT_TRUE(silent.signIn());
+    EXPECT_EQ(silent.answer(), 0u);
+    EXPECT_TRUE(silent.closed());
+    sender.send(sample("second", 95));
+    ASSERT_TRUE(eventually([&] { return heard.count() == 2; }));
+    EXPECT_EQ(sender.failures(), 0u) << "the relay's keep-alives held its connection";
+
+    RawConnection forger(listener.port());
+    ASSERT_TRUE(forger.send(lockstep::Bytes(corvex::witness_channel::macBytes, 7)));
+    EXPECT_EQ(forger.answer(), 0u);
+    EXPECT_TRUE(forger.closed());
+    ASSERT_TRUE(eventually([&] { return log.warnings().size() >= 2; }));
+    EXPECT_THAT(log.warnings(),
+                IsSupersetOf({HasSubstr("Closed the witness connection from 127.0.0.1: it sent nothing, not even a "
+                                        "keep-alive, for 1 s"),
+                              HasSubstr("Closed the witness connection from 127.0.0.1: its hello is not signed with "
+                                        "the shared secret")}));
 }
 
 } // namespace

@@ -42,7 +42,8 @@ struct WitnessedMatch {
     /// The room's name, which the matchmaker chose.
     std::string room;
     /// Tells apart the rooms that a relay, or another relay, opened under the same name at other times or for other
-    /// games or versions.
+    /// games or versions: the relay's own random number in the high 32 bits, and the room's number on that relay,
+    /// which grows, in the low 32.
     std::uint64_t instance = 0;
     /// The newest tick fixed.
     std::int32_t lastTick = 0;

@@ -48,6 +48,15 @@ bool receiveAll(int socket, std::uint8_t* into, std::size_t size) {
     return true;
 }
 
+/// Whether the server's next answer is `number`.
+bool acknowledged(int socket, std::uint64_t number) {
+    std::uint8_t answer[8];
+    if (!receiveAll(socket, answer, sizeof answer)) return false;
+    std::uint64_t acknowledged = 0;
+    for (const std::uint8_t byte : answer) acknowledged = acknowledged << 8 | byte;
+    return acknowledged == number;
+}
+
 int connectTo(const Endpoint& server) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -87,6 +96,10 @@ lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std
     return mac;
 }
 
+lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge) {
+    return macOf(secret, challenge, 0, {});
+}
+
 bool sameMac(lockstep::ByteView a, lockstep::ByteView b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -101,8 +114,11 @@ std::string secretFromEnvironment() {
 
 } // namespace witness_channel
 
-WitnessSender::WitnessSender(Endpoint server, std::string secret)
-    : server_(std::move(server)), secret_(std::move(secret)), thread_([this](std::stop_token stop) { run(stop); }) {}
+WitnessSender::WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds)
+    : server_(std::move(server)),
+      secret_(std::move(secret)),
+      keepAliveSeconds_(keepAliveSeconds),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
 
 WitnessSender::~WitnessSender() {
     thread_.request_stop();
@@ -155,18 +171,24 @@ void WitnessSender::run(const std::stop_token& stop) {
 std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
     lockstep::Bytes challenge(witness_channel::challengeBytes);
     if (!receiveAll(socket, challenge.data(), challenge.size())) return "the server sent no challenge";
+    if (!sendAll(socket, witness_channel::helloOf(secret_, challenge)) || !acknowledged(socket, 0))
+        return "the server refused the relay's hello: are both given the same secret?";
     logLine(LogSeverity::Info, format("The witness channel to {0} is up", server_.ToString()));
+    const auto keepAlive = std::chrono::duration<double>(keepAliveSeconds_);
     for (std::uint64_t number = 1; !stop.stop_requested(); ++number) {
         std::string room;
         lockstep::Bytes record;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, stop, [&] { return !waiting_.empty(); });
+            // Nothing within the keep-alive's time sends an empty frame.
+            wake_.wait_for(lock, stop, keepAlive, [&] { return !waiting_.empty(); });
             if (stop.stop_requested()) return {};
-            const auto oldest = std::ranges::min_element(
-                waiting_, [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
-            room = oldest->first;
-            record = oldest->second.record;
+            if (!waiting_.empty()) {
+                const auto oldest = std::ranges::min_element(
+                    waiting_, [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+                room = oldest->first;
+                record = oldest->second.record;
+            }
         }
         lockstep::Bytes frame;
         putNumber(frame, record.size(), 4);
@@ -174,11 +196,9 @@ std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
         const lockstep::Bytes mac = witness_channel::macOf(secret_, challenge, number, record);
         frame.insert(frame.end(), mac.begin(), mac.end());
         if (!sendAll(socket, frame)) return "the server stopped taking records";
-        std::uint8_t answer[8];
-        if (!receiveAll(socket, answer, sizeof answer)) return "the server did not take a record";
-        std::uint64_t acknowledged = 0;
-        for (const std::uint8_t byte : answer) acknowledged = acknowledged << 8 | byte;
-        if (acknowledged != number) return "the server acknowledged another record";
+        if (!acknowledged(socket, number))
+            return record.empty() ? "the server did not answer a keep-alive" : "the server did not take a record";
+        if (record.empty()) continue;
         const std::lock_guard lock(mutex_);
         // Unless a newer one of the room came meanwhile, which is sent next.
         if (const auto sent = waiting_.find(room); sent != waiting_.end() && sent->second.record == record)

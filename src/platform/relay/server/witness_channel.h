@@ -11,11 +11,13 @@
 namespace corvex {
 
 /// The channel on which a relay in a process of its own hands the records of its matches to the game server, over
-/// TCP. The server speaks first, with a random challenge of `challengeBytes`. Then the relay sends frames, each a
-/// 4-byte big-endian length, a record in its byte form, and the HMAC-SHA256 under the secret that both share of the
-/// challenge, the frame's number (8 bytes big-endian, counted from 1 on each connection) and the record; the server
-/// answers each frame that it took with its number. A frame out of turn, too long or with another code ends the
-/// connection: nobody without the secret can hand the server a record.
+/// TCP. The server speaks first, with a random challenge of `challengeBytes`. The relay signs in at once with its
+/// hello, the HMAC-SHA256 under the secret that both share of the challenge, the number 0 (8 bytes big-endian) and
+/// nothing more, which the server answers with 0. Then the relay sends frames, each a 4-byte big-endian length, a
+/// record in its byte form, and the HMAC-SHA256 of the challenge, the frame's number (counted from 1 on each
+/// connection) and the record; the server answers each frame that it took with its number. A frame with no record is
+/// a keep-alive, which the relay sends when it has had nothing to send for `keepAliveSeconds`. A hello or frame out
+/// of turn, too long or with another code ends the connection: nobody without the secret can hand the server a record.
 namespace witness_channel {
 constexpr std::size_t challengeBytes = 32;
 constexpr std::size_t macBytes = 32;
@@ -24,9 +26,13 @@ constexpr std::size_t maxRecordBytes = 1 << 20;
 constexpr std::size_t minSecretBytes = 16;
 /// The environment variable that holds the secret for both programs; nothing is built in.
 constexpr const char* secretVariable = "STRAVELLE_WITNESS_SECRET";
+/// So that the server can tell a relay that has nothing to tell from one that is gone.
+constexpr double keepAliveSeconds = 15;
 
 lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t number,
                       lockstep::ByteView record);
+/// The relay's hello in answer to `challenge`: its `macOf` with the number 0 and no record.
+lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge);
 /// In a time that does not depend on where they differ.
 bool sameMac(lockstep::ByteView a, lockstep::ByteView b);
 /// The secret of `secretVariable`; throws `ArgumentException` when it is unset or shorter than `minSecretBytes`.
@@ -40,7 +46,8 @@ class WitnessSender {
 public:
     static constexpr std::size_t maxWaiting = 4096;
 
-    WitnessSender(Endpoint server, std::string secret);
+    /// A keep-alive goes after `keepAliveSeconds` without a record.
+    WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds = witness_channel::keepAliveSeconds);
     ~WitnessSender();
 
     WitnessSender(const WitnessSender&) = delete;
@@ -67,6 +74,7 @@ private:
 
     Endpoint server_;
     std::string secret_;
+    double keepAliveSeconds_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::map<std::string, Waiting> waiting_;

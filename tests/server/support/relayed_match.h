@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/relay/region.h"
+#include "server/support/recorded_match.h"
+
+namespace server::testing {
+
+/// A player of a matched online match that plays it through a real relay as a device does: a relay client of its own,
+/// in the room that its matched message names, and the game stepped in real time, with the moves
+/// that `recordMatch` chooses for `moves`.
+class RelayedPlayer {
+public:
+    /// Connects to `relay` and enters the room.
+    RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves);
+    ~RelayedPlayer();
+
+    /// Services the relay client and steps the match, once it plays.
+    void update();
+    bool inRoom() const;
+    /// Takes its seat in the match.
+    void play();
+    /// The match ended, and the second after its end was stepped too, as the game shows the end.
+    bool ended() const;
+    /// What its client reports: its recording of the match's inputs and the results of its end.
+    RecordedMatch recording() const;
+    /// Says goodbye to the relay, which closes the room once nobody is in it.
+    void leave();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// Updates every one of `players` until `done`; throws when it does not come true in a time that even a loaded machine
+/// does not need.
+void updateUntil(const std::vector<RelayedPlayer*>& players, const std::function<bool()>& done);
+
+} // namespace server::testing
