@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     std::string witness;
     app.add_option("--witness", witness,
                    "The game server's witness channel, which is told what the relay saw of each match, signed with the "
-                   "secret in $STRAVELLE_WITNESS_SECRET; without it the server credits none of this relay's matches")
+                   "secret in $STRAVELLE_WITNESS_SECRET; with it a client takes only the seat whose ticket from that "
+                   "server it shows, and without it the server credits none of this relay's matches")
         ->type_name("HOST:PORT");
     std::string statusFile;
     app.add_option("--status-file", statusFile,
@@ -151,8 +152,11 @@ int main(int argc, char** argv) {
             const auto endpoint = Endpoint::parse(witness);
             if (endpoint.isNone() || witness.find(':') == std::string::npos)
                 fail<ArgumentException>("Invalid witness channel address '{0}'.", witness);
-            sender = std::make_unique<WitnessSender>(endpoint.get(), witness_channel::secretFromEnvironment());
+            const std::string secret = witness_channel::secretFromEnvironment();
+            sender = std::make_unique<WitnessSender>(endpoint.get(), secret);
             settings.witness = [&sender](const WitnessedMatch& match) { sender->send(match); };
+            // The server whose witness it is gives its players their seats' tickets under the same secret.
+            settings.seatTickets = std::make_shared<const SeatTickets>(secret);
         }
         serve(settings, statusFile);
     } catch (const Exception& error) {

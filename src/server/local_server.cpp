@@ -101,13 +101,17 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.database->migrate(
             std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(), StartedMatches::schema()});
 
+        // The relays of their own that share the witness secret check the same tickets as the relay of this process.
+        const auto seatTickets = std::make_shared<const corvex::SeatTickets>(
+            options.witnessSecret.empty() ? corvex::SeatTickets::random() : corvex::SeatTickets(options.witnessSecret));
         state.game = std::make_unique<GameService>(
             *state.database, gameContent,
             GameServiceSettings{.requiredVersion = options.requiredVersion,
                                 .updateLink = options.updateLink,
                                 .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
                                 .newAccounts = options.newAccounts,
-                                .simulationAssets = assets});
+                                .simulationAssets = assets,
+                                .seatTickets = seatTickets});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
@@ -123,6 +127,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             relay.logEvents = options.logRequests;
             // In this process the record needs no channel: it goes to the game server directly.
             relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); };
+            relay.seatTickets = seatTickets;
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
         if (options.witnessPort)

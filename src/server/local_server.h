@@ -50,7 +50,9 @@ struct LocalServerOptions {
     /// The TCP port on which relays in processes of their own hand over the records of their matches; 0 takes a free
     /// one, and none opens no channel. Without it the online matches of such a relay are credited to nobody.
     Option<int> witnessPort = None;
-    /// The secret that the channel's records are signed with, shared with those relays; never built in.
+    /// The secret that the channel's records are signed with, shared with those relays; never built in. The players'
+    /// seat tickets are signed under a key derived from it, so that those relays check them too; without it under a
+    /// random key that only the relay of this process knows.
     std::string witnessSecret = {};
     /// How long a player waits for others before a match against bots, and how many make an online match.
     MatchmakingOptions matchmaking = {};

@@ -41,7 +41,8 @@ struct ServedRelay {
     explicit ServedRelay(ServerSettings settings) : server(std::move(settings)) {}
 };
 
-void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms) {
+/// Each player's seat is proven by the ticket that the game server gives it, as the relay of its process asks.
+void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms, const SeatTickets& tickets) {
     auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, playersPerRoom);
     args.config.checksumInterval = lockstep::DeterministicSessionConfig{}.checksumInterval;
     for (int room = 0; room < rooms; ++room) {
@@ -51,7 +52,10 @@ void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms) {
             members.back()->client.connectToRegion(CloudRegionCode::eu, "1.0", std::to_string(number));
         }
         for (auto* member : members) crowd.runUntil([&] { return member->client.isConnected(); });
-        for (auto* member : members) member->client.joinOrCreateRoom(std::to_string(room), {});
+        for (auto* member : members) {
+            const std::string name = std::to_string(room);
+            member->client.joinOrCreateRoom(name, {}, tickets.issue(name, member->client.localPlayer().nickname));
+        }
         for (auto* member : members) crowd.runUntil([&] { return member->client.inRoom(); });
         for (auto* member : members) member->play(args);
     }
@@ -70,9 +74,9 @@ void playFor(Crowd& crowd, double seconds) {
 }
 
 /// The sorted seconds that events took through the relay and back to their sender.
-std::vector<double> probeDelays(const Endpoint& relay, double seconds) {
+std::vector<double> probeDelays(const Endpoint& relay, double seconds, const SeatTickets& tickets) {
     Crowd crowd;
-    auto& probe = crowd.enter(crowd.connect({relay}), "probe");
+    auto& probe = crowd.enter(crowd.connect({relay}, "probe"), "probe", {}, tickets.issue("probe", "probe"));
     std::vector<double> delays;
     for (const double end = realSeconds() + seconds; realSeconds() < end;) {
         const double sent = realSeconds();
@@ -118,13 +122,16 @@ double residentMegabytes() {
 
 /// The aims for 100 rooms: less than one core, 2 ms at the 99th percentile, and 10 KB/s each way for a player.
 /// The first player has 150 ms of simulated lag, since what is repeated until acknowledged grows with the ping.
-/// The relay records each match and hands the records over as it does in the game server's process.
+/// The relay records each match and hands the records over, and checks each seat's ticket, as it does in the game
+/// server's process.
 void fullRooms(benchmark::State& state) {
     Witnessed witnessed;
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
     // Every player from one address, faster than one address may come.
     ServedRelay served({.bind = {"127.0.0.1", 0},
                         .connectionsPerAddress = {},
                         .joinsPerAddress = {},
+                        .seatTickets = tickets,
                         .witness = [&witnessed](const WitnessedMatch& match) {
                             const std::lock_guard lock(witnessed.mutex);
                             witnessed.byRoom[match.room] = match;
@@ -132,7 +139,7 @@ void fullRooms(benchmark::State& state) {
     const Endpoint& relay = served.endpoint;
 
     Crowd crowd;
-    fillRooms(crowd, relay, static_cast<int>(state.range(0)));
+    fillRooms(crowd, relay, static_cast<int>(state.range(0)), *tickets);
     auto& lagging = crowd.players.front().client;
     lagging.networkSimulation() = {.enabled = true, .incomingLagMs = 75, .outgoingLagMs = 75};
     playFor(crowd, 2);
@@ -142,7 +149,7 @@ void fullRooms(benchmark::State& state) {
         const double cpuBefore = served.cpuSeconds;
         const auto tickBefore = crowd.players.back().match->verifiedTick();
         std::vector<double> delays;
-        std::jthread probing([&] { delays = probeDelays(relay, measuredSeconds); });
+        std::jthread probing([&] { delays = probeDelays(relay, measuredSeconds, *tickets); });
         playFor(crowd, measuredSeconds);
         probing.join();
 

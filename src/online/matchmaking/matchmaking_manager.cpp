@@ -321,7 +321,7 @@ void MatchmakingManager::onMatchedOnlineStage(const MatchmakingState& state,
             relay_->removeLocalProperty(CorvexLogic::PROP_HAS_FRAME.key);
             corvex::RoomOptions options;
             options.maxPlayers = static_cast<std::uint8_t>(online.response.matched.users());
-            if (!relay_->joinOrCreateRoom(online.online.roomId.ToString(), options)) {
+            if (!relay_->joinOrCreateRoom(online.online.roomId.ToString(), options, online.online.seatTicket.text)) {
                 callbacks_.restartGame(roomFailure());
                 return;
             }

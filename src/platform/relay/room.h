@@ -9,7 +9,7 @@ using lockstep::Bytes;
 using lockstep::ByteView;
 
 constexpr int maxRoomPlayers = 16;
-/// For room names, nicknames, versions and application ids, in bytes.
+/// For room names, nicknames, versions, application ids and seat tickets, in bytes.
 constexpr std::size_t maxNameLength = 128;
 constexpr std::uint8_t maxEventCode = 99;
 /// Room for the largest snapshot of a match.
@@ -17,6 +17,8 @@ constexpr std::size_t maxEventSize = 320 * 1024;
 /// Why the relay refuses to open a room again whose match was played and whose players have all gone: one who comes
 /// that late would play the match alone.
 constexpr const char* matchOverRefusal = "The room's match is over.";
+/// Why a relay that checks seats refuses a room to a client whose ticket is not one for it.
+constexpr const char* seatRefusal = "The seat ticket is not one for this room.";
 
 struct Player {
     /// Given by the relay, from 1 up, and never reused in a room; 0 outside one.

@@ -144,9 +144,10 @@ void FriendService::State::dispatchMatches() {
             }
         }
         try {
-            const auto replies = assembleMatch(*content, match, players, matchmaker.options(), random);
+            auto replies = assembleMatch(*content, match, players, matchmaker.options(), random);
             // Its reports are credited only once it is on record.
             game.recordMatchStarts(replies);
+            game.issueSeatTickets(replies);
             for (const auto& [user, reply] : replies) {
                 sendTo(user, line("matchmaking-matched", JsonObject{{"response", reply}}));
             }

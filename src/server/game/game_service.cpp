@@ -459,6 +459,23 @@ void GameService::recordMatchStarts(const std::vector<std::pair<std::string, Jso
     state_->database.awaitCommit(batch);
 }
 
+void GameService::issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies) const {
+    if (!state_->settings.seatTickets) return;
+    for (auto& [userId, matched] : replies) {
+        const JsonObject* message = matched.asObject();
+        const JsonNode* mode = message ? message->find("sessionMode") : nullptr;
+        const JsonObject* online = mode ? mode->asObject() : nullptr;
+        const JsonNode* type = online ? online->find("type") : nullptr;
+        const JsonNode* room = online ? online->find("roomId") : nullptr;
+        if (!type || !type->asText() || *type->asText() != "online" || !room || !room->asText()) continue;
+        JsonObject ticketed = *online;
+        ticketed.set("seatTicket", state_->settings.seatTickets->issue(*room->asText(), userId));
+        JsonObject copy = *message;
+        copy.set("sessionMode", std::move(ticketed));
+        matched = std::move(copy);
+    }
+}
+
 bool GameService::storeReplay(const ReplayUpload& upload) {
     if (!isGuidText(upload.replayId) || !isGuidText(upload.sessionToken)) return false;
     const std::lock_guard lock(state_->database.mutex());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/relay/server/match_witness.h"
+#include "platform/relay/server/seat_tickets.h"
 #include "server/base.h"
 #include "server/content/game_content.h"
 #include "server/game/account_limit.h"
@@ -31,6 +32,9 @@ struct GameServiceSettings {
     std::filesystem::path simulationAssets;
     /// Reported matches played again at once; the reports beyond them wait.
     std::size_t matchChecksAtOnce = 2;
+    /// Under which the players of an online match are given the tickets of their seats, which its relay checks; none
+    /// gives none.
+    std::shared_ptr<const corvex::SeatTickets> seatTickets;
 };
 
 struct HttpReply {
@@ -67,6 +71,9 @@ public:
     /// Remembers that each player of `replies` (user id and matched message, as the friend service sends them) was
     /// started on that match, so that its report is credited once; committed before it returns.
     void recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies);
+    /// Gives each player of `replies` whose match is online the ticket of its seat in the match's relay room, as
+    /// "seatTicket" in the session mode of its own message, which no other player is sent.
+    void issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies) const;
 
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);

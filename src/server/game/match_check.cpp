@@ -308,6 +308,11 @@ MatchCheck checkReportedMatch(
         } catch (const FormatException& error) {
             return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }
+        // At worst a seat taken by another becomes a void: the match that it played is credited to nobody.
+        if (check.played.refusedJoin)
+            return refused("join-refused",
+                           format("the match refused the join in slot {0}", check.played.refusedJoin.get()), userId,
+                           nonceHash);
         if (!check.played.ended)
             return refused("match-not-ended",
                            format("the inputs end at step {0}, before the match", check.played.steps), userId,

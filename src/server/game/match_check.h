@@ -80,8 +80,9 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
 /// what the match gave in another player's report instead. The inputs of an online match must agree with what its
 /// relay saw, which `findWitnessed` gives by room: every slot's inputs of each whole second, each join that they
 /// cover, and a late start only for a player that the relay saw join late ("inputs-differ", "not-joined-late"); while
-/// the relay has not told of all of them the report is "match-not-witnessed". Throws `FieldException` for a body
-/// without "inputs" or "results".
+/// the relay has not told of all of them the report is "match-not-witnessed". A match that refused any player's join
+/// when it was played again, as one of a made-up nonce, is credited to nobody ("join-refused"). Throws `FieldException`
+/// for a body without "inputs" or "results".
 MatchCheck checkReportedMatch(
     const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
     std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,

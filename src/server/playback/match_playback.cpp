@@ -32,8 +32,18 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
             fail<FormatException>("Tick {0} has the inputs of {1} players, the match {2}.", set.tick, set.playerCount,
                                   config.PlayerCount);
     }
-    DetrixGame game(std::make_shared<DetrixGameCallbacks>(), description.serverGameData,
-                    some(description.runtimeConfig));
+    PlayedMatch played{.rate = config.simulationRate};
+    const auto callbacks = std::make_shared<DetrixGameCallbacks>();
+    // A join that the match refused stays in its frames, unvalidated, until another join of the slot is taken.
+    callbacks->OnSimulateFinished = [&played](DetrixGame&, const Frame& f) {
+        if (played.refusedJoin || !f.IsVerified()) return;
+        for (std::int32_t slot = 0; slot < f.PlayerCount(); ++slot) {
+            if (!f.GetUnvalidatedPlayerData(slot) || f.playerDataValidated(slot)) continue;
+            played.refusedJoin = some(slot);
+            return;
+        }
+    };
+    DetrixGame game(callbacks, description.serverGameData, some(description.runtimeConfig));
     SessionArgs args;
     args.mode = DeterministicGameMode::Replay;
     args.config = config;
@@ -43,7 +53,6 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
     args.keepsPreviousFrame = false;
     DeterministicSession session(game, std::move(args));
 
-    PlayedMatch played{.rate = config.simulationRate};
     // Handlers hear every game of the process.
     const EventHandler ended =
         OnRaisedFromGame<EventMatchEnded>([&](const EventMatchEnded& event, IDeterministicGame& from) {

@@ -23,6 +23,9 @@ struct PlayedMatch {
     QuestDeeds deeds;
     /// The last step played: the one at which the client shuts the match down, or the last input before it.
     std::int32_t lastStep = 0;
+    /// The first slot whose join the match refused, as it refuses one of a made-up nonce or another player's; none
+    /// while every join it took was valid.
+    Option<std::int32_t> refusedJoin;
 };
 
 /// Plays the match of `description` with `inputs`, with no window and no clock, up to their last step or the step after

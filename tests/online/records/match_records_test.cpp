@@ -38,6 +38,17 @@ TEST_F(MatchRecordsTest, SessionModesAreChosenByTheirExactType) {
                     .isLeft());
 }
 
+TEST_F(MatchRecordsTest, AnOnlineSessionModeKeepsItsSeatTicketOutOfItsText) {
+    EXPECT_EQ(parsed(PreMatchStart::SessionMode::parser(), online.substr(online.find('{'))).v.rightOrThrow().seatTicket,
+              PreMatchStart::SeatTicket{});
+    const auto ticketed = parsed(PreMatchStart::SessionMode::parser(),
+                                 R"({"type": "online", "roomId": "6b000000-0000-4000-8000-000000000001",
+                                     "region": "eu", "seatTicket": "user.c2VjcmV0"})");
+    EXPECT_EQ(ticketed.v.rightOrThrow().seatTicket.text, "user.c2VjcmV0");
+    EXPECT_THAT(toText(ticketed), testing::Not(HasSubstr("c2VjcmV0")));
+    EXPECT_THAT(toText(ticketed), HasSubstr("SeatTicket(<hidden>)"));
+}
+
 TEST_F(MatchRecordsTest, TheTaggedReplyIsCanceledOrMatched) {
     const LinesLog lines;
     const auto canceled = parsed(Response::parser(), R"({"type": "canceled"})");

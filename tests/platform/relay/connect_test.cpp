@@ -4,6 +4,7 @@
 #include "platform/relay/support/datagrams.h"
 #include "platform/relay/support/lossy_proxy.h"
 #include "platform/relay/support/test_player.h"
+#include "platform/relay/wire/messages.h"
 
 // Connecting over a line whose losses are scripted, datagram by datagram, as a harsh line can line them up.
 
@@ -92,7 +93,7 @@ TEST(Connecting, AClientOfAnotherProtocolIsRefused) {
         const char* what;
         std::size_t at;
         std::uint32_t value;
-    } cases[] = {{"a later version", connectDataAt, 2},
+    } cases[] = {{"a later version", connectDataAt, wire::protocolVersion + 1},
                  {"no version", connectDataAt, 0},
                  {"two channels", connectChannelCountAt, 2}};
     for (const auto& [what, at, value] : cases) {

@@ -5,6 +5,8 @@
 
 #include "platform/lockstep/session/replay/input_provider.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/server/witness_channel.h"
+#include "platform/relay/support/relay_process.h"
 #include "platform/relay/support/test_player.h"
 
 namespace corvex::test {
@@ -135,6 +137,114 @@ TEST_F(Witness, AClientThatComesBackWhileItsOldConnectionIsSilentTakesItsSlotAga
     const WitnessedSlot seen = witnessed.get().slots[1];
     EXPECT_EQ(seen.joinedTick, 1);
     EXPECT_GE(seen.rejoinedTick, args.initialFrame + 1);
+}
+
+/// A relay that seats a connection only as the player whose ticket for the room it showed, as the game server's does.
+class ProvenSeats : public testing::Test {
+protected:
+    const std::shared_ptr<const SeatTickets> tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    Witnessed witnessed;
+    RelayServerThread server{{.bind = {"127.0.0.1", 0},
+                              .arbiter = {.startDelay = 0.2, .absentAfter = 1},
+                              .seatTickets = tickets,
+                              .witness = witnessed.hear()}};
+    Crowd crowd;
+
+    /// A connection that names `client`, once the relay has answered its join with `ticket`.
+    TestPlayer& enter(std::string client, std::string ticket) {
+        return crowd.enter(crowd.connect({server.endpoint()}, std::move(client)), "match", {}, std::move(ticket));
+    }
+    /// One that names `client` with the ticket of `holder`, playing the match of `args`.
+    TestPlayer& play(std::string client, const std::string& holder, const lockstep::SessionArgs& args) {
+        TestPlayer& player = enter(std::move(client), tickets->issue("match", holder));
+        EXPECT_TRUE(player.client.inRoom()) << player.refusal;
+        player.play(args);
+        return player;
+    }
+    /// Whom the relay last saw take each slot, and at which tick, once it has told of `slots`.
+    std::vector<std::pair<std::string, std::int32_t>> seats(std::size_t slots) {
+        crowd.runUntil([&] { return witnessed.get().slots.size() >= slots; });
+        std::vector<std::pair<std::string, std::int32_t>> seen;
+        for (const WitnessedSlot& slot : witnessed.get().slots) seen.emplace_back(slot.clientId, slot.rejoinedTick);
+        return seen;
+    }
+};
+
+TEST_F(ProvenSeats, AConnectionWithoutATicketOfTheRoomsNeitherOpensNorEntersIt) {
+    const std::string alphas = tickets->issue("match", "alpha");
+    const std::string forged[] = {
+        "",
+        tickets->issue("another match", "bravo"),
+        SeatTickets::random().issue("match", "bravo"),
+        // Alpha's code under Bravo's name.
+        "bravo" + alphas.substr(alphas.find('.')),
+        "bravo.not base64",
+    };
+    for (const std::string& ticket : forged) {
+        TestPlayer& outsider = enter("bravo", ticket);
+        EXPECT_FALSE(outsider.client.inRoom()) << ticket;
+        EXPECT_EQ(outsider.refusal, seatRefusal) << ticket;
+    }
+    // The first of the room that its player opens.
+    TestPlayer& alpha = enter("alpha", alphas);
+    ASSERT_TRUE(alpha.client.inRoom());
+    EXPECT_EQ(alpha.actor(), 1);
+}
+
+TEST_F(ProvenSeats, AnOpponentWhoNamesAPlayerBeforeItComesGetsNoSeatAndThePlayerPlays) {
+    auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    TestPlayer& alpha = play("alpha", "alpha", args);
+    // Alpha again, on a connection of its own with its own ticket, naming Bravo before Bravo is there.
+    TestPlayer& impostor = play("bravo", "alpha", args);
+    crowd.runUntil([&] { return !impostor.match->session.failure().empty(); });
+    EXPECT_THAT(impostor.match->session.failure(),
+                HasSubstr("The connection has not proven that it plays as this client."));
+
+    TestPlayer& bravo = play("bravo", "bravo", args);
+    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 60; });
+    EXPECT_THAT(bravo.match->session.failure(), testing::IsEmpty());
+    EXPECT_THAT(bravo.match->session.localPlayers(), ElementsAre(1));
+    EXPECT_EQ(alpha.match->verified().players[1].absentTicks, 0) << "Bravo played from the start";
+    EXPECT_THAT(seats(2), ElementsAre(std::pair(std::string("alpha"), 1), std::pair(std::string("bravo"), 1)));
+}
+
+TEST_F(ProvenSeats, AnOpponentGetsNoSeatWhoseHolderIsSilentWhileThePlayerOnANewConnectionGetsItBack) {
+    auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    TestPlayer& alpha = play("alpha", "alpha", args);
+    TestPlayer& bravo = play("bravo", "bravo", args);
+    crowd.runUntil([&] { return bravo.match->verifiedTick() >= 30; });
+    // As a phone app sent to the background: its connection is there, its match silent.
+    bravo.match.reset();
+    crowd.runUntil([&] { return alpha.match->verified().players[1].absentTicks > 0; });
+
+    args.initialFrame = alpha.match->verifiedTick();
+    args.frameData = alpha.match->session.verifiedFrame()->Serialize();
+    TestPlayer& impostor = play("bravo", "alpha", args);
+    crowd.runUntil([&] { return !impostor.match->session.failure().empty(); });
+    EXPECT_THAT(impostor.match->session.failure(),
+                HasSubstr("The connection has not proven that it plays as this client."));
+    EXPECT_THAT(seats(2)[1], testing::Pair("bravo", 1)) << "nobody took Bravo's slot again";
+
+    TestPlayer& back = play("bravo", "bravo", args);
+    crowd.runUntil([&] { return back.match->verifiedTick() >= args.initialFrame + 90; });
+    EXPECT_THAT(back.match->session.failure(), testing::IsEmpty());
+    EXPECT_THAT(back.match->session.localPlayers(), ElementsAre(1));
+    crowd.runUntil([&] { return seats(2)[1].second > 1; });
+    EXPECT_THAT(seats(2)[1], testing::Pair("bravo", testing::Ge(args.initialFrame + 1)));
+}
+
+TEST(ProvenSeatsOfARelayOfItsOwn, AreThoseOfTheTicketsOfTheServerThatSharesItsWitnessSecret) {
+    const std::string secret = "the relay's and its server's own";
+    // Its witness is away; the relay checks the tickets all the same.
+    RelayProcess relay(0, {"--witness", "127.0.0.1:9"}, {format("{0}={1}", witness_channel::secretVariable, secret)});
+    Crowd crowd;
+    const auto enter = [&](const std::string& client, const SeatTickets& signer) -> TestPlayer& {
+        return crowd.enter(crowd.connect({relay.endpoint()}, client), "match", {}, signer.issue("match", client));
+    };
+    TestPlayer& outsider = enter("bravo", SeatTickets("another server's secret"));
+    EXPECT_EQ(outsider.refusal, seatRefusal) << relay.log();
+    TestPlayer& alpha = enter("alpha", SeatTickets(secret));
+    EXPECT_TRUE(alpha.client.inRoom()) << alpha.refusal << relay.log();
 }
 
 } // namespace

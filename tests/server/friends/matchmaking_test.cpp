@@ -1,9 +1,13 @@
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "friend_players.h"
+#include "platform/relay/client/relay_client.h"
+#include "platform/relay/server/seat_tickets.h"
 #include "server/content/game_content.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
@@ -132,6 +136,69 @@ TEST(FriendService, MatchmakesTwoOnlineOneOfflineAfterTheWaitAndCancels) {
     bravo.expect("matchmaking-started");
     EXPECT_EQ(textAt(alpha.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
     EXPECT_EQ(textAt(bravo.expect("matchmaking-matched"), "response.sessionMode.type"), "offline");
+}
+
+/// A relay client in the lobby of `relay`, that notes why a room was refused.
+struct RoomSeeker : corvex::RelayListener {
+    corvex::RelayClient client;
+    std::string refusal;
+
+    explicit RoomSeeker(int relayPort) : client({.nameServer = {"127.0.0.1", std::uint16_t(relayPort)}}) {
+        client.addListener(*this);
+        client.connectToRegion(corvex::CloudRegionCode::eu, std::string(version), "seeker");
+        serviceWhile([&] { return !client.isConnected(); });
+    }
+    ~RoomSeeker() override { client.removeListener(*this); }
+
+    /// Whether the relay let it into `room` with `ticket`.
+    bool enters(const std::string& room, std::string ticket) {
+        EXPECT_TRUE(client.joinOrCreateRoom(room, {}, std::move(ticket)));
+        serviceWhile([&] { return client.state() == corvex::ClientState::JoiningRoom; });
+        return client.inRoom();
+    }
+    void onCreateRoomFailed(std::string_view reason) override { refusal = reason; }
+    void onJoinRoomFailed(std::string_view reason) override { refusal = reason; }
+
+    void serviceWhile(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (condition() && std::chrono::steady_clock::now() < deadline) {
+            client.service();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+};
+
+TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsRelaysCheck) {
+    const std::string secret = "the secret of a server and its relays";
+    LocalServerOptions options = friendOptions();
+    options.witnessPort = some(0);
+    options.witnessSecret = secret;
+    ServerFixture fixture(options);
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    alpha.connect();
+    bravo.connect();
+    alpha.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    bravo.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+    alpha.expect("matchmaking-started");
+    bravo.expect("matchmaking-started");
+    const JsonNode forAlpha = at(alpha.expect("matchmaking-matched"), "response");
+    const JsonNode forBravo = at(bravo.expect("matchmaking-matched"), "response");
+    const std::string room = textAt(forAlpha, "sessionMode.roomId");
+    const std::string alphas = textAt(forAlpha, "sessionMode.seatTicket");
+
+    // A relay of its own with the server's witness secret takes each ticket as its player's seat in that room only.
+    const corvex::SeatTickets relayOfItsOwn(secret);
+    EXPECT_EQ(relayOfItsOwn.holder(room, alphas).getOrElse(""), alpha.id);
+    EXPECT_EQ(relayOfItsOwn.holder(room, textAt(forBravo, "sessionMode.seatTicket")).getOrElse(""), bravo.id);
+    EXPECT_TRUE(relayOfItsOwn.holder("another room", alphas).isNone());
+    EXPECT_TRUE(corvex::SeatTickets("another secret of a server").holder(room, alphas).isNone());
+
+    // The relay of the server's own process lets in only a client with a ticket for the room.
+    RoomSeeker outsider(fixture.server->relayPort());
+    EXPECT_FALSE(outsider.enters(room, ""));
+    EXPECT_EQ(outsider.refusal, corvex::seatRefusal);
+    RoomSeeker player(fixture.server->relayPort());
+    EXPECT_TRUE(player.enters(room, alphas)) << player.refusal;
 }
 
 } // namespace

@@ -374,6 +374,26 @@ TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
     match.expectOnlyTheHonestCredited("a report without the opponent's join", stripped, played);
 }
 
+TEST(MatchCheck, AMatchThatRefusedAJoinIsCreditedToNobody) {
+    TwoPlayersMatched match;
+    // Bravo's seat taken by one who named Bravo but had no nonce of Bravo's: the match refuses that join and Bravo's
+    // character stands idle, while the relay saw Bravo's id in the slot.
+    const JsonNode madeUp = withMember(match.bravoMatched, "nonce", "AAAAAAAAAAAAAAAAAAAAAA==");
+    const RecordedMatch stolen = recordMatch(
+        std::vector<Joined>{{match.alpha.userId, match.alphaMatched, 0, 1}, {match.bravo.userId, madeUp, 0, 7}});
+    match.witness(stolen);
+    const JsonNode before = match.alpha.game.login();
+
+    const Reply refused = match.reportOfAlpha(stolen);
+    EXPECT_EQ(refused.status, 409) << refused.body;
+    EXPECT_EQ(refused.body, R"({"error":"join-refused"})");
+    const JsonNode after = match.alpha.game.login();
+    EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens"));
+    EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr"));
+    // Bravo's own report holds no join of its nonce: the stolen match is nobody's.
+    EXPECT_EQ(match.reportOfBravo(stolen).body, R"({"error":"unknown-match"})");
+}
+
 TEST(MatchCheck, APlayerThereFromTheStartWhoseReportBeginsLateIsRefusedAsALateJoiner) {
     TwoPlayersMatched match;
     const RecordedMatch played = match.play(1);

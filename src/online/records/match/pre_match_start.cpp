@@ -71,7 +71,9 @@ SessionMode readSessionMode(const Config& c) {
     if (type == "offline") return {Either<Offline, Online>::Left({})};
     if (type == "online") {
         const auto roomId = c.get("roomId", Config::guidParser());
-        return {Either<Offline, Online>::Right({roomId, c.get("region", ParsersU::cloudRegionCode())})};
+        const auto region = c.get("region", ParsersU::cloudRegionCode());
+        // Our own server's addition, which a reader of the plain session mode passes over.
+        return {Either<Offline, Online>::Right({roomId, region, {c.optString("seatTicket").getOrElse("")}})};
     }
     throw ArgumentOutOfRangeException("unknown value", "type", type);
 }

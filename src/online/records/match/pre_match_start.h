@@ -28,18 +28,30 @@ struct Offline {
     QEL_RECORD(Offline)
 };
 
-/// A match in a room of the relay service.
+/// What proves to the relay that the connection is the player whose seat in the room it asks for. Its text is never
+/// shown, so that no log hands another the seat.
+struct SeatTicket {
+    std::string text;
+
+    bool operator==(const SeatTicket&) const = default;
+    std::int32_t GetHashCode() const { return hashOf(text); }
+    std::string ToString() const { return "SeatTicket(<hidden>)"; }
+};
+
+/// A match in a room of the relay service, with the player's ticket for its seat there; empty where the server gave
+/// none.
 struct Online {
     Guid roomId;
     corvex::CloudRegionCode region{};
-    QEL_RECORD(Online, roomId, region)
+    SeatTicket seatTicket;
+    QEL_RECORD(Online, roomId, region, seatTicket)
 };
 
 struct SessionMode {
     Either<Offline, Online> v;
     QEL_RECORD(SessionMode, v)
 
-    /// By "type": "offline", or "online" with "roomId" and "region".
+    /// By "type": "offline", or "online" with "roomId", "region" and, where the server gives one, "seatTicket".
     static const ConfigParser<SessionMode>& parser();
 };
 

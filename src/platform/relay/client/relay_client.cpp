@@ -189,11 +189,12 @@ void RelayClient::onRegions(std::vector<Region> regions) {
     if (!open(endpoint.get(), ClientState::ConnectingToRegion)) lose(DisconnectCause::UnknownHost);
 }
 
-bool RelayClient::joinOrCreateRoom(std::string name, RoomOptions options) {
+bool RelayClient::joinOrCreateRoom(std::string name, RoomOptions options, std::string seatTicket) {
     if (state_ != ClientState::InLobby || name.empty() || name.size() > maxNameLength || options.maxPlayers < 1 ||
-        options.maxPlayers > maxRoomPlayers)
+        options.maxPlayers > maxRoomPlayers || seatTicket.size() > maxNameLength)
         return false;
-    sendReliably(wire::encode(wire::JoinRoom{std::move(name), std::move(options), localPlayer_.properties}));
+    sendReliably(wire::encode(
+        wire::JoinRoom{std::move(name), std::move(options), localPlayer_.properties, std::move(seatTicket)}));
     state_ = ClientState::JoiningRoom;
     return true;
 }

@@ -67,7 +67,8 @@ public:
     /// A goodbye of `disconnect` is still unanswered.
     bool sayingGoodbye() const { return !leaving_.empty(); }
 
-    bool joinOrCreateRoom(std::string name, RoomOptions options);
+    /// `seatTicket` is what the game server gave the player for the room, which a relay that checks seats asks for.
+    bool joinOrCreateRoom(std::string name, RoomOptions options, std::string seatTicket = {});
     /// Back to the lobby at once. The player's place in a running match stays reserved, should it return.
     bool leaveRoom();
 

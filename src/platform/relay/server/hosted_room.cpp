@@ -12,8 +12,10 @@ HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t inst
       recorder_(std::move(name), instance),
       arbiter_(*this, arbiter) {}
 
-std::int32_t HostedRoom::join(wire::ConnectionId connection, std::string nickname, Properties properties) {
+std::int32_t HostedRoom::join(wire::ConnectionId connection, std::string nickname, Properties properties,
+                              std::string seatHolder) {
     const auto actor = ++lastActor_;
+    if (!seatHolder.empty()) arbiter_.prove(actor, std::move(seatHolder));
     room_.players.push_back({actor, std::move(nickname), std::move(properties)});
     connections_[actor] = connection;
     host_.send(connection, wire::Channel::Reliable, wire::encode(wire::RoomJoined{room_}));

@@ -21,8 +21,10 @@ public:
     bool isEmpty() const { return room_.players.empty(); }
     bool isFull() const { return room_.players.size() >= room_.options.maxPlayers; }
 
-    /// Returns the new player's actor number.
-    std::int32_t join(wire::ConnectionId connection, std::string nickname, Properties properties);
+    /// Returns the new player's actor number. `seatHolder` is the client whose seat the connection proved to hold;
+    /// empty where seats go by the client that a connection names.
+    std::int32_t join(wire::ConnectionId connection, std::string nickname, Properties properties,
+                      std::string seatHolder = {});
     void leave(std::int32_t actor);
     void setProperties(std::int32_t actor, Properties properties);
     void raiseEvent(std::int32_t sender, wire::RaiseEvent event, wire::Channel channel);

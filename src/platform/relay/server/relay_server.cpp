@@ -54,6 +54,7 @@ RelayServer::RelayServer(ServerSettings settings)
       joins_(settings_.joinsPerAddress),
       instanceBase_(std::uint64_t(std::random_device{}()) << 32) {
     host_->setAdmission([this](std::uint32_t ip) { return connections_.take(ip, lockstep::realSeconds()); });
+    settings_.arbiter.seatsByProof = settings_.seatTickets != nullptr;
 }
 
 void RelayServer::poll() {
@@ -163,6 +164,13 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     if (!joins_.take(client.address.ip, now_))
         return reply(client,
                      wire::encode(wire::RoomRefused{known == rooms_.end(), "Too many joins from its address."}));
+    // Before a room opens for it: one who holds no seat in the match neither opens its room nor enters it.
+    Option<std::string> seatHolder;
+    if (settings_.seatTickets) {
+        seatHolder = settings_.seatTickets->holder(request.name, request.seatTicket);
+        if (seatHolder.isNone())
+            return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), seatRefusal}));
+    }
     if (known == rooms_.end()) {
         // Its players have played their match and gone: a newcomer would be alone in a match of its own.
         if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
@@ -179,7 +187,8 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     auto& room = known->second;
     if (room.isFull()) return reply(client, wire::encode(wire::RoomRefused{false, "The room is full."}));
 
-    client.actor = room.join(client.connection, hello.nickname, std::move(request.playerProperties));
+    client.actor = room.join(client.connection, hello.nickname, std::move(request.playerProperties),
+                             seatHolder.isSome() ? std::move(seatHolder.get()) : std::string());
     client.room = &room;
     client.roomKey = std::move(key);
     ++tally_.joins;

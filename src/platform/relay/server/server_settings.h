@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/lockstep/session/online/arbiter.h"
 #include "platform/relay/region.h"
 #include "platform/relay/server/address_rates.h"
 #include "platform/relay/server/match_witness.h"
+#include "platform/relay/server/seat_tickets.h"
 
 namespace corvex {
 
@@ -40,6 +42,9 @@ struct ServerSettings {
     /// One line for each connection, room and disconnection.
     bool logEvents = true;
     lockstep::ArbiterSettings arbiter;
+    /// The tickets that a client must show to join a room, each good for the seat of one player in one room; none
+    /// seats every connection as the client that it names.
+    std::shared_ptr<const SeatTickets> seatTickets;
     /// Hears the record of each hosted match, on the relay's thread: at most once a `witnessSeconds` while it changes,
     /// once more as its room ends. None keeps no record.
     std::function<void(const WitnessedMatch&)> witness;

@@ -80,6 +80,7 @@ void JoinRoom::Serialize(BitStream& stream) {
     requireInRange(!name.empty(), "The length of a name");
     serializeRoomOptions(stream, options);
     serializeProperties(stream, playerProperties);
+    serializeName(stream, seatTicket);
 }
 
 void SetProperties::Serialize(BitStream& stream) { serializeProperties(stream, properties); }

@@ -11,7 +11,8 @@ namespace corvex::wire {
 
 using lockstep::BitStream;
 
-constexpr std::uint32_t protocolVersion = 1;
+/// Connections of another version are refused: 2 added the seat ticket to `JoinRoom`.
+constexpr std::uint32_t protocolVersion = 2;
 constexpr std::size_t maxRegions = 32;
 
 enum class Type : std::uint8_t {
@@ -56,6 +57,9 @@ struct JoinRoom {
     std::string name;
     RoomOptions options;
     Properties playerProperties;
+    /// What the game server gave the player to prove its seat in the room; empty for a relay that seats each
+    /// connection as the client it claims.
+    std::string seatTicket;
 
     void Serialize(BitStream& stream);
 };

@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -25,8 +27,13 @@ namespace corvex::test {
 /// what it counts is read from its status file. Killed when it goes.
 class RelayProcess {
 public:
-    /// Port 0 takes a free one.
-    explicit RelayProcess(std::uint16_t port = 0) { start(port); }
+    /// Port 0 takes a free one. `arguments` follow the test's own, and `environment` ("NAME=value") is added to
+    /// this process's.
+    explicit RelayProcess(std::uint16_t port = 0, std::vector<std::string> arguments = {},
+                          std::vector<std::string> environment = {})
+        : arguments_(std::move(arguments)), environment_(std::move(environment)) {
+        start(port);
+    }
     RelayProcess(const RelayProcess&) = delete;
     RelayProcess& operator=(const RelayProcess&) = delete;
     ~RelayProcess() {
@@ -106,8 +113,10 @@ private:
         std::filesystem::remove(statusFile_);
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) throw Exception("No pipe.");
-        pid_ = support::startProcess(
-            {program, "--bind", "127.0.0.1", "--port", std::to_string(port), "--status-file", statusFile_}, {}, fds[1]);
+        std::vector<std::string> arguments{program,         "--bind",   "127.0.0.1", "--port", std::to_string(port),
+                                           "--status-file", statusFile_};
+        arguments.insert(arguments.end(), arguments_.begin(), arguments_.end());
+        pid_ = support::startProcess(arguments, environment_, fds[1]);
         close(fds[1]);
         {
             const std::scoped_lock lock(mutex_);
@@ -132,6 +141,7 @@ private:
         return std::filesystem::temp_directory_path() / format("relay-status-{0}-{1}", getpid(), ++made);
     }
 
+    const std::vector<std::string> arguments_, environment_;
     const std::string statusFile_ = newStatusFile();
     pid_t pid_ = 0;
     std::uint16_t port_ = 0;

@@ -118,8 +118,9 @@ struct Crowd {
         return player;
     }
 
-    TestPlayer& enter(TestPlayer& player, std::string room, RoomOptions options = {}) {
-        if (!player.client.joinOrCreateRoom(std::move(room), std::move(options))) throw Exception("Not in the lobby.");
+    TestPlayer& enter(TestPlayer& player, std::string room, RoomOptions options = {}, std::string seatTicket = {}) {
+        if (!player.client.joinOrCreateRoom(std::move(room), std::move(options), std::move(seatTicket)))
+            throw Exception("Not in the lobby.");
         runUntil([&] { return player.client.state() != ClientState::JoiningRoom; });
         return player;
     }

@@ -13,6 +13,7 @@ using protocol::PacketType;
 
 constexpr std::string_view notInMatch = "The client is not in the match.";
 constexpr std::string_view seatHeld = "Another connection plays as this client.";
+constexpr std::string_view seatNotProven = "The connection has not proven that it plays as this client.";
 constexpr std::size_t maxQueuedMessages = 16;
 /// Keeps a packet of ticks within one datagram, unless a single tick is larger.
 constexpr std::size_t tickBytesPerPacket = 1000;
@@ -67,6 +68,7 @@ void Arbiter::dispatch(std::int32_t peer, ByteView packet, double now) {
 }
 
 void Arbiter::disconnect(std::int32_t peer) {
+    proven_.erase(peer);
     if (auto* seat = seatOf(peer)) unseat(*seat);
 }
 
@@ -87,6 +89,10 @@ int Arbiter::takenSlots() const {
 }
 
 void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Join& join, double now) {
+    if (settings_.seatsByProof) {
+        const auto proof = proven_.find(peer);
+        if (proof == proven_.end() || proof->second != join.clientId) return refuse(peer, token, seatNotProven);
+    }
     const auto known = std::ranges::find(seats_, join.clientId, &Seat::clientId);
     auto* seat = known == seats_.end() ? nullptr : &*known;
     const auto* held = seatOf(peer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 
 #include "platform/lockstep/session/online/checksum_referee.h"
 #include "platform/lockstep/session/online/communicator.h"
@@ -27,12 +28,16 @@ struct ArbiterSettings {
     double endWhenAllAbsentFor = 60;
     /// Fixed ticks are kept for late joiners up to this size; a megabyte holds about ten minutes.
     std::size_t historyBytes = 1 << 20;
+    /// A peer takes only the seat of the client that it proved to be (`prove`), rather than that of any client it
+    /// names.
+    bool seatsByProof = false;
 };
 
 /// Fixes the inputs of each tick of one match on its own clock and tells them to all clients. It simulates nothing.
 /// The first client to join settles the player count and the rate; a client that comes back under the same id gets
 /// its old slots once their last holder is gone or silent. Another connection that asks for them while their holder
-/// goes on playing is refused once it has asked for as long as a holder takes to fall silent.
+/// goes on playing is refused once it has asked for as long as a holder takes to fall silent. With `seatsByProof` a
+/// peer asks only for the seat of the client that it proved to be, whether first or after a silent holder.
 class Arbiter {
 public:
     explicit Arbiter(IArbiterTransport& transport, ArbiterSettings settings = {});
@@ -41,6 +46,8 @@ public:
     /// `now` is in seconds since any fixed moment.
     bool receive(std::int32_t peer, ByteView packet, double now);
     void disconnect(std::int32_t peer);
+    /// `peer` showed that it is the client `clientId`, whose seat alone it may take where seats go by proof.
+    void prove(std::int32_t peer, std::string clientId) { proven_[peer] = std::move(clientId); }
     /// Fixes and sends the ticks that are due. Call it every few milliseconds.
     void update(double now);
 
@@ -121,6 +128,8 @@ private:
     ArbiterSettings settings_;
     protocol::MatchShape shape_;
     std::vector<Seat> seats_;
+    /// The client that each peer proved to be, while it is connected.
+    std::map<std::int32_t, std::string> proven_;
     double firstJoin_ = 0;
     double lastNewSeat_ = 0;
     bool started_ = false;
