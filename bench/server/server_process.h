@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -22,14 +23,15 @@ struct Ports {
     int friends = 0;
 };
 
-/// A local server without the relay over `dataDir`, in a forked child that ends when this ends.
+/// A local server without the relay over `dataDir`, on the ports given or on free ones, in a forked child that ends
+/// when this ends.
 struct ServerProcess {
     pid_t pid = -1;
     int stopPipe = -1;
     Ports ports;
     std::filesystem::path caFile;
 
-    explicit ServerProcess(const std::filesystem::path& dataDir) {
+    explicit ServerProcess(const std::filesystem::path& dataDir, Ports on = {}) {
         int portPipe[2], stop[2];
         if (::pipe(portPipe) != 0 || ::pipe(stop) != 0) throw InvalidOperationException("No pipe");
         pid = ::fork();
@@ -42,6 +44,8 @@ struct ServerProcess {
             options.startRelay = false;
             // Every client logs in from this one address, more than the accounts one address may make.
             options.newAccounts.burst = 0;
+            options.gamePort = on.game;
+            options.friendPort = on.friends;
             LocalServer local(options);
             const Ports ports{local.gamePort(), local.friendPort()};
             [[maybe_unused]] const auto written = ::write(portPipe[1], &ports, sizeof ports);
@@ -61,7 +65,15 @@ struct ServerProcess {
     ~ServerProcess() {
         ::close(stopPipe);
         int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+    }
+
+    /// Ends the process at once, as a crash does, and waits for it.
+    void kill() {
+        ::kill(pid, SIGKILL);
+        int status = 0;
         ::waitpid(pid, &status, 0);
+        pid = -1;
     }
 
     ServerProcess(const ServerProcess&) = delete;

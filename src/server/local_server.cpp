@@ -139,7 +139,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.port = options.friendPort;
         friends.pingPeriodMs = gameContent->friendServicePingPeriodMs;
         // A client pings every period; three missed in a row end its connection.
-        friends.idleSeconds = int(std::max<std::uint32_t>(3 * gameContent->friendServicePingPeriodMs / 1000, 10));
+        friends.idleSeconds = options.friendIdleSeconds.getOrElse(
+            int(std::max<std::uint32_t>(3 * gameContent->friendServicePingPeriodMs / 1000, 10)));
         friends.requiredVersion = options.requiredVersion;
         friends.maxQueuedBytes = options.friendQueueBytes;
         friends.loginSeconds = options.friendLoginSeconds;

@@ -32,6 +32,9 @@ struct LocalServerOptions {
     std::size_t friendQueueBytes = 4 << 20;
     /// A friend-service connection that has not logged in this long after its handshake is closed.
     int friendLoginSeconds = 5;
+    /// A friend-service connection that sends nothing, not even a ping, this long is closed; none for three of the
+    /// content's ping periods (ten seconds at least), as the game's client pings once a period.
+    Option<int> friendIdleSeconds = None;
     /// Players logged in to the friend service at once, and from one address; a login beyond either is told that the
     /// service is full.
     std::size_t friendCapacity = 12'000;

@@ -27,7 +27,8 @@ struct ServerAPITest : OnlineTest {
                     .headers = {{"X-Trace", "t1"}}};
         if (request.path == "/away") return {.status = 503};
         if (request.path == "/silent") {
-            release.wait_for(5s);
+            // Until the test has seen its client give up, however long that takes; the limit only guards a hang.
+            release.wait_for(1min);
             return {};
         }
         return {.body = reply};
@@ -97,9 +98,11 @@ TEST_F(ServerAPITest, TransportFailuresAreTaskFailuresAndATimeOutIsCancelled) {
     EXPECT_EQ(failure(await(impatient.postSimple("silent", "{}"))).message, "TaskCancelled");
     released.set_value();
 
-    quick.maxReplyBytes = 10;
+    // With the usual time-out, which only a hang runs out: the reply that is too large must come first.
+    auto strict = trusting(certificate.file());
+    strict.maxReplyBytes = 10;
     reply = std::string(11, ' ');
-    ServerAPI small(urlOf(server.port()), quick);
+    ServerAPI small(urlOf(server.port()), strict);
     EXPECT_THAT(failure(await(small.postSimple("big", "{}"))).message,
                 testing::AllOf(testing::StartsWith("TaskFailed("), testing::HasSubstr("The response is too large")));
 

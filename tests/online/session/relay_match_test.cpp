@@ -121,6 +121,14 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     };
     // Each player who has played its match and left the relay marks it beside its end line.
     const auto leftMark = [&](const std::filesystem::path& end) { return end.string() + ".left"; };
+    // Each player marks beside its end line that it has come to the match's room, so that those who stay for a late
+    // one see it come even when another has left meanwhile.
+    const auto cameMark = [&](const std::filesystem::path& end) { return end.string() + ".came"; };
+    const auto allCame = [&] {
+        for (int index = 0; index < players; ++index)
+            if (!std::filesystem::exists(cameMark(out.parent_path() / std::to_string(index)))) return false;
+        return true;
+    };
     const auto othersLeft = [&] {
         for (int index = 0; index < players; ++index) {
             const auto other = out.parent_path() / std::to_string(index);
@@ -260,7 +268,10 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     const auto update = [&] {
         if (mm) mm->update();
         noteChanges();
-        if (!inRoomSince && relay.inRoom()) inRoomSince = some(Clock::now());
+        if (!inRoomSince && relay.inRoom()) {
+            inRoomSince = some(Clock::now());
+            std::ofstream(cameMark(out)) << "came\n";
+        }
         // A start from a snapshot joins a match whose players have loaded it long since, or have left it.
         if (launched && (fromSnapshot || (relay.room() && relay.room()->players.size() >= together)))
             match = std::make_unique<game::DetrixSession>(std::exchange(launched, nullptr), nullptr);
@@ -343,8 +354,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     EXPECT_THAT(errors, testing::IsEmpty());
 
     std::ofstream(out) << watcher->end.get().first << ' ' << watcher->end.get().second << '\n';
-    if (!afterAllLeft)
-        frameUntil([&] { return relay.room() && std::ssize(relay.room()->players) >= players; }, finishScreen, update);
+    if (!afterAllLeft) frameUntil(allCame, finishScreen, update);
     match->Dispose();
     runner->Shutdown();
     step();

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -6,6 +7,7 @@
 #include "core/json/json.h"
 #include "friend_players.h"
 #include "server/friends/friend_store.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
@@ -115,42 +117,59 @@ TEST(FriendService, FloodReachesEveryReaderAndCutsOffOneThatDoesNotRead) {
     for (Player* member : {&bravo, &charlie}) joinParty(alpha, *member, member == &bravo);
     bravo.expect("user-joined-party");
 
-    // Many more lines in one burst than the queue and the sockets hold; Charlie never reads.
+    // Many more lines than the queue and the sockets hold, sent in rounds of a third of the queue, each once both
+    // readers have read the last: a reader keeps within its queue however slowly the machine runs it, while that of
+    // Charlie, who never reads, fills.
     constexpr int burst = 40'000;
-    std::string lines;
+    constexpr int round = 1'000;
+    std::vector<std::string> rounds(burst / round);
     for (int i = 0; i < burst; ++i)
-        lines += Json::Serialize(JsonObject{
-                     {"type", "chat-msg"},
-                     {"data", JsonObject{{"text", std::to_string(i) + std::string(110, '.')}, {"chat", 1}}}}) +
-                 "\n";
-    // Each reader gets every line in order; other messages may come between them. It pings as the game's client
-    // does, so that a slow run never outlasts the service's idle limit.
-    const auto readBurst = [&](Player& player, std::vector<JsonNode>& others) {
-        auto lastPing = std::chrono::steady_clock::now();
-        for (int i = 0; i < burst;) {
-            if (std::chrono::steady_clock::now() - lastPing >= 1s) {
-                player.line->sendLine("");
-                lastPing = std::chrono::steady_clock::now();
-            }
+        rounds[std::size_t(i / round)] +=
+            Json::Serialize(
+                JsonObject{{"type", "chat-msg"},
+                           {"data", JsonObject{{"text", std::to_string(i) + std::string(110, '.')}, {"chat", 1}}}}) +
+            "\n";
+    // Each reader gets every line in order, up to `until`; other messages may come between them.
+    const auto readUntil = [&](Player& player, std::atomic<int>& read, int until, std::vector<JsonNode>& others) {
+        while (read < until) {
             const JsonNode message = player.next();
             if (typeOf(message) != "chat-msg") {
-                if (message.isNull())
-                    return ADD_FAILURE() << "only " << i << " lines came to " << player.name << ": "
-                                         << (player.line->ended() ? "the service ended the stream" : "a time-out");
+                if (message.isNull()) {
+                    ADD_FAILURE() << "only " << read << " lines came to " << player.name << ": "
+                                  << (player.line->ended() ? "the service ended the stream" : "a time-out");
+                    return false;
+                }
                 others.push_back(message);
                 continue;
             }
             const JsonNode* text = at(message, "data").asObject()->find("text");
-            if (!text || !text->asText() || !text->asText()->starts_with(std::to_string(i) + "."))
-                return ADD_FAILURE() << "line " << i << " came as " << Json::Serialize(message).substr(0, 100);
-            ++i;
+            if (!text || !text->asText() || !text->asText()->starts_with(std::to_string(read) + ".")) {
+                ADD_FAILURE() << "line " << read << " came as " << Json::Serialize(message).substr(0, 100);
+                return false;
+            }
+            ++read;
         }
+        return true;
     };
     std::vector<JsonNode> toAlpha, toBravo;
-    std::thread reader([&] { readBurst(bravo, toBravo); });
-    ASSERT_TRUE(alpha.line->sendRaw(lines));
-    readBurst(alpha, toAlpha);
+    std::atomic<int> readByAlpha = 0, readByBravo = 0;
+    std::atomic<bool> bravoStopped = false;
+    std::thread reader([&] {
+        readUntil(bravo, readByBravo, burst, toBravo);
+        bravoStopped = true;
+    });
+    for (int sent = 0; sent < burst;) {
+        if (!alpha.line->sendRaw(rounds[std::size_t(sent / round)])) {
+            ADD_FAILURE() << "the service ended Alpha's stream after " << sent << " lines";
+            break;
+        }
+        sent += round;
+        if (!readUntil(alpha, readByAlpha, sent, toAlpha)) break;
+        if (!support::eventually([&] { return readByBravo >= sent || bravoStopped; }) || readByBravo < sent) break;
+    }
     reader.join();
+    ASSERT_EQ(readByAlpha, burst);
+    ASSERT_EQ(readByBravo, burst);
 
     // Charlie's queue overflowed: it was disconnected, left the party, and its friend saw it go. That may have
     // happened at any point of the burst, so each reader waits for what it is still missing.

@@ -9,19 +9,15 @@
 namespace server::testing {
 namespace {
 
-/// A login held up by waiting connections waited for their handshake deadline of 10 s, or never came; a busy machine
-/// under the sanitizers takes a few seconds for one that is not.
-constexpr auto heldUp = 6s;
+constexpr int patienceMs = int(std::chrono::milliseconds(patience).count());
 
-/// A new player, Charlie, logs in, gets the chat's history and finds Alpha, each without being held up.
-void expectCharlieServedAtOnce(const ServerFixture& fixture) {
-    const auto start = std::chrono::steady_clock::now();
+/// A new player, Charlie, logs in, gets the chat's history and finds Alpha.
+void expectCharlieServed(const ServerFixture& fixture) {
     Player charlie(fixture, "Charlie");
     charlie.connect();
     EXPECT_EQ(listAt(charlie.expect("global-chat-history"), "msgs").size(), 1u);
     charlie.send("find-friend", {{"nameStartsWith", "Alpha"}});
     EXPECT_EQ(listAt(charlie.expect("find-friend"), "users").size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, heldUp);
 }
 
 std::size_t threadsOfThisProcess() {
@@ -47,18 +43,19 @@ TEST(FriendService, ConnectionsShareItsThreadsAndSilentOnesFromOneAddressLeaveRo
     idle.clear();
 
     // More connections than the service has places, all from one address that never starts its handshake, take
-    // only that address's share: a player from elsewhere still logs in, at once.
+    // only that address's share: a player from elsewhere still logs in, and not once their handshake deadline has
+    // closed them.
     std::vector<int> silent;
     for (int i = 0; i < 1'030; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
     ASSERT_EQ(std::ranges::count(silent, -1), 0);
-    expectCharlieServedAtOnce(fixture);
+    expectCharlieServed(fixture);
+    EXPECT_FALSE(closedByServer(silent.front(), 0)) << "the login waited for the silent ones' handshake deadline";
     for (const int socket : silent) ::close(socket);
 }
 
 TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDeadline) {
     {
         LocalServerOptions options = friendOptions();
-        options.friendLoginSeconds = 600;
         options.friendPlaces = 1'024;
         ServerFixture fixture(options);
         const int port = fixture.server->friendPort();
@@ -75,13 +72,13 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
             idle.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), from.c_str()));
             ASSERT_TRUE(idle.back()->connected()) << i;
         }
-        EXPECT_TRUE(idle.front()->closedWithin(2000));
+        EXPECT_TRUE(idle.front()->closedWithin(patienceMs));
         EXPECT_FALSE(idle.back()->closedWithin(100));
         alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
         EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
 
-        // A new player takes the place of one of them, at once.
-        expectCharlieServedAtOnce(fixture);
+        // A new player takes the place of one of them.
+        expectCharlieServed(fixture);
         EXPECT_FALSE(idle.back()->closedWithin(100));
     }
 
@@ -94,11 +91,12 @@ TEST(FriendService, ConnectionsThatNeverLogInGiveWayToPlayersAndEndAtTheLoginDea
     alpha.connect();
     bravo.connect();
     befriend(alpha, bravo);
+    // Before the connection, so that the service's handshake, from which the deadline counts, comes after it.
+    const auto start = std::chrono::steady_clock::now();
     RawTls silent(fixture.server->friendPort(), fixture.server->caFile());
     ASSERT_TRUE(silent.connected());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(silent.closedWithin(5000));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+    EXPECT_TRUE(silent.closedWithin(patienceMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
     alpha.send("chat-msg", {{"text", "still here"}, {"chat", 0}});
     EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "still here");
 }

@@ -8,6 +8,10 @@ LocalServerOptions friendOptions() {
     LocalServerOptions options = quiet();
     options.requiredVersion = std::string(version);
     options.matchmaking.botMatchWait = 300ms;
+    // These players log in when the test gets to it and ping not at all: only a hang outlasts these deadlines. A test
+    // of a deadline sets its own.
+    options.friendLoginSeconds = 3600;
+    options.friendIdleSeconds = some(3600);
     return options;
 }
 

@@ -19,7 +19,8 @@ inline constexpr auto patience = 20s;
 inline constexpr std::size_t maxLine = 262'144;
 inline constexpr std::string_view version = "1.0";
 
-/// Quiet options with the version that the players log in with, and a short wait for a match against bots.
+/// Quiet options with the version that the players log in with, a short wait for a match against bots, and login and
+/// idle deadlines that the players, who never ping, cannot miss.
 LocalServerOptions friendOptions();
 
 /// A request id as the client makes them: 22 characters of Base64.

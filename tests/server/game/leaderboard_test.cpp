@@ -137,18 +137,16 @@ TEST(Leaderboards, AreReadApartFromTheRequestsThatChangeTheFile) {
     ServerFixture fixture;
     GameClient player = fixture.client();
     player.login();
-    // Another connection holds the file's write lock, as a long change would.
+    // Another connection holds the file's write lock, as a long change would, to the end: a read held up by it would
+    // fail once the database's wait for the lock is out, however long the read takes otherwise.
     Database other(fixture.server->databaseFile());
     Transaction writing(other);
-    const auto start = std::chrono::steady_clock::now();
     for (const char* route : {"leaderboard-casual", "leaderboard-ranked"}) {
         const Reply board = player.action(route, {});
         ASSERT_EQ(board.status, 200) << route << ": " << board.body;
         // The only account, in the first row: [place, id, ...].
         EXPECT_EQ(at(board.json(), "rows").asList()->front().asList()->at(1), JsonNode(player.userId));
     }
-    // A read held up by the lock would wait out the database's 5 s for it, each.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(AccountLimit, AnAddressMakesItsBurstThenOneEachInterval) {

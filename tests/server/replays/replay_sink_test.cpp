@@ -159,13 +159,13 @@ TEST(ReplaySink, SilentConnectionsFromOneAddressLeaveUploadsTheirPlaces) {
     client.login();
     std::vector<int> silent;
     for (int i = 0; i < 70; ++i) silent.push_back(openSilentConnection(fixture.server->replayPort(), "127.0.0.2"));
-    const auto start = std::chrono::steady_clock::now();
     const std::string replayId = "3f0e0d0c-0b0a-4908-8706-050403020100";
     const Bytes gzipped = GZip::compress(std::vector<std::uint8_t>(100, 3));
     EXPECT_TRUE(upload(*fixture.server, frame("v1.0\ndevel\nPL/foundry", replayId, client.sessionToken, gzipped)));
     EXPECT_EQ(featured(client).size(), 1u);
-    // Before the silent ones' handshake deadline of 10 s would have freed the places anyway.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    // While the first silent ones still held their places: the upload did not wait for their handshake deadline to
+    // free them.
+    EXPECT_FALSE(closedByServer(silent.front(), 0)) << "the upload waited for the silent ones' handshake deadline";
     // Beyond its few places, the silent address's connections were closed at once.
     const auto closed = std::ranges::count_if(silent, [](int socket) { return closedByServer(socket, 0); });
     EXPECT_GE(closed, 70 - std::ptrdiff_t(ReplaySink::maxUploadsPerAddress));

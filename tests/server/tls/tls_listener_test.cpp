@@ -20,6 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// What the listener is to do comes well before this, however busy the machine; only a hang waits it out.
+constexpr int hangGuardMs = 30'000;
+
 /// Connects over verified TLS from loopback, sends a byte and reads it back.
 bool echoes(int port, const std::filesystem::path& caFile) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -27,7 +30,7 @@ bool echoes(int port, const std::filesystem::path& caFile) {
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const timeval timeout{5, 0};
+    const timeval timeout{hangGuardMs / 1000, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(socket);
@@ -62,23 +65,38 @@ struct EchoListener {
 };
 
 TEST(TlsListener, SilentConnectionsNeitherTakeThePlacesNorStayPastTheHandshakeDeadline) {
+    const auto openSilent = [](const EchoListener& echo) {
+        std::vector<int> silent;
+        for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
+        EXPECT_EQ(std::ranges::count(silent, -1), 0);
+        return silent;
+    };
+    {
+        // More of them than places, with a deadline that no run reaches: the echoes get in beside them, rather than
+        // wait for them to end.
+        TlsListener::Options options;
+        options.maxConnections = 8;
+        options.handshakeMs = 3'600'000;
+        EchoListener echo(options);
+        const std::vector<int> silent = openSilent(echo);
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
+        for (const int socket : silent) {
+            EXPECT_FALSE(closedByServer(socket, 0));
+            ::close(socket);
+        }
+    }
+
+    // Each is closed once its deadline has passed, and not before.
     TlsListener::Options options;
-    options.maxConnections = 8;
     options.handshakeMs = 500;
     EchoListener echo(options);
-    std::vector<int> silent;
-    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
-    ASSERT_EQ(std::ranges::count(silent, -1), 0);
-
     const auto start = Clock::now();
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-
-    // Every silent one is closed once its deadline passed, all within about the deadline.
+    const std::vector<int> silent = openSilent(echo);
     for (const int socket : silent) {
-        EXPECT_TRUE(closedByServer(socket, 3000));
+        EXPECT_TRUE(closedByServer(socket, hangGuardMs));
         ::close(socket);
     }
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(options.handshakeMs));
 }
 
 TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
@@ -88,7 +106,7 @@ TEST(TlsListener, OneAddressHoldsAtMostItsCap) {
     std::vector<int> held;
     for (int i = 0; i < 3; ++i) held.push_back(openSilentConnection(echo.listener.port(), "127.0.0.2"));
     const int beyond = openSilentConnection(echo.listener.port(), "127.0.0.2");
-    EXPECT_TRUE(closedByServer(beyond, 2000)) << "a fourth from the same address";
+    EXPECT_TRUE(closedByServer(beyond, hangGuardMs)) << "a fourth from the same address";
     for (const int socket : held) EXPECT_FALSE(closedByServer(socket, 50));
     // Another address has its own places.
     EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
@@ -123,7 +141,7 @@ TEST(TlsListener, EveryPlaceHeldByQuietConnectionsStillLetsAnotherIn) {
     ASSERT_TRUE(support::eventually([&] { return echo.listener.placesHeld() == 4; }));
     EXPECT_TRUE(echoes(echo.listener.port(), echo.certificates.authorityCertificate));
     // The first of them read nothing for longest and gave up its place.
-    EXPECT_TRUE(quiet.front()->closedWithin(2000));
+    EXPECT_TRUE(quiet.front()->closedWithin(hangGuardMs));
 }
 
 TEST(TlsListener, BusyConnectionsOfAFewAddressesCannotPushOutAnotherAddresssQuietOne) {
@@ -173,7 +191,7 @@ TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {
         EXPECT_EQ(probe.negotiatedGroup(), expected) << offered;
         // Echoed, so that the listener ends the connection before the probe does.
         EXPECT_TRUE(probe.send("x"));
-        EXPECT_TRUE(probe.closedWithin(2000));
+        EXPECT_TRUE(probe.closedWithin(hangGuardMs));
     }
 }
 
