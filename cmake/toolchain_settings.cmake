@@ -17,6 +17,9 @@ add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-
                     -Wno-maybe-uninitialized -Wno-free-nonheap-object)
 # Every machine must compute the same floats.
 add_compile_options(-ffp-contract=off)
+# __FILE__ names a source relative to the tree, so that a failure names the file of the clone that failed even when
+# the object came from another clone's compile through the cache (which hashes this path relative to the tree too).
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 if(STRAVELLE_SANITIZERS)
     add_compile_options(-fsanitize=${STRAVELLE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)

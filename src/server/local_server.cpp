@@ -117,6 +117,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
         sink.idleSeconds = 15 * 60;
         sink.maxPerAddress = ReplaySink::maxUploadsPerAddress;
+        if (options.handshakeMs) sink.handshakeMs = options.handshakeMs.get();
         state.replays = std::make_unique<ReplaySink>(*state.game, state.certificates, sink, dataDir);
         if (options.startRelay) {
             corvex::ServerSettings relay;
@@ -150,6 +151,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.chatLinesPerSecond = options.chatLinesPerSecond;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};
+        if (options.handshakeMs) friends.handshakeMs = options.handshakeMs.get();
         state.friends =
             std::make_unique<FriendService>(*state.game, *state.database, gameContent, state.certificates, friends);
         state.game->announcePorts(state.replays->port(), state.friends->port());
@@ -157,6 +159,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             [friends = state.friends.get()](const std::string& userId) { friends->playerChanged(userId); });
 
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
+        if (options.handshakeMs) https.handshakeMs = options.handshakeMs.get();
         state.https = std::make_unique<HttpsListener>(
             state.certificates, https,
             [game = state.game.get()](std::string_view route, std::string_view body, std::string_view address) {

@@ -28,6 +28,9 @@ struct LocalServerOptions {
     int replayPort = 0;
     /// TLS friend service (friends, party, chat, matchmaking); 0 takes a free port.
     int friendPort = 0;
+    /// A TLS handshake not done this long after its connection came is closed, on every listener; none keeps each
+    /// listener's own (5 s for the game server, 10 s for the replay sink and the friend service).
+    Option<int> handshakeMs = None;
     /// A friend-service client whose unsent lines exceed this many bytes is disconnected.
     std::size_t friendQueueBytes = 4 << 20;
     /// A friend-service connection that has not logged in this long after its handshake is closed.

@@ -25,10 +25,10 @@ public:
     explicit ServerProcess(const std::filesystem::path& dataDir, int game = 0, int friends = 0) {
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
-        pid_ = support::startProcess(
-            {STRAVELLE_SERVER_PROGRAM, "--data-dir", dataDir.string(), "--game-port", std::to_string(game),
-             "--replay-port", "0", "--friend-port", std::to_string(friends), "--relay-port", "0", "--quiet"},
-            {}, output[1]);
+        pid_ = support::startProcess({support::programBeside("stravelle-server"), "--data-dir", dataDir.string(),
+                                      "--game-port", std::to_string(game), "--replay-port", "0", "--friend-port",
+                                      std::to_string(friends), "--relay-port", "0", "--quiet"},
+                                     {}, output[1]);
         ::close(output[1]);
         // Kept open while the server runs, so that its log lines never meet a closed pipe.
         output_ = ::fdopen(output[0], "r");
@@ -188,9 +188,10 @@ TEST(ServerCrash, ADataFolderThatCannotBeMadeEndsTheServerWithAnError) {
     std::ofstream{file} << "not a folder";
     int output[2];
     ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    const pid_t pid = support::startProcess({STRAVELLE_SERVER_PROGRAM, "--data-dir", file.string(), "--game-port", "0",
-                                             "--replay-port", "0", "--friend-port", "0", "--relay-port", "0"},
-                                            {}, output[1]);
+    const pid_t pid =
+        support::startProcess({support::programBeside("stravelle-server"), "--data-dir", file.string(), "--game-port",
+                               "0", "--replay-port", "0", "--friend-port", "0", "--relay-port", "0"},
+                              {}, output[1]);
     ::close(output[1]);
     std::string said;
     char chunk[512];

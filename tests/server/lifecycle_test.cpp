@@ -84,7 +84,7 @@ TEST(LocalServer, KeysAreTheOwnersAloneAndPeersAreVerified) {
 
 TEST(LocalServer, LogsOneLineARequestWithoutTokensOrBodies) {
     support::LogCapture log;
-    ServerFixture fixture(LocalServerOptions{});
+    ServerFixture fixture(LocalServerOptions{.handshakeMs = some(unhurriedHandshakeMs)});
     log.clear();
     GameClient client = fixture.client();
     client.login();

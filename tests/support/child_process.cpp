@@ -55,6 +55,10 @@ int waitForProcess(pid_t pid, double seconds) {
 
 std::string thisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
+std::string programBeside(std::string_view name) {
+    return (std::filesystem::path(thisProgram()).parent_path() / name).string();
+}
+
 std::string fileContents(const std::string& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -15,6 +16,8 @@ pid_t startProcess(const std::vector<std::string>& arguments, const std::vector<
 int waitForProcess(pid_t pid, double seconds = 600);
 /// The program that runs this.
 std::string thisProgram();
+/// The program `name` of the same build, which puts every program in one folder.
+std::string programBeside(std::string_view name);
 std::string fileContents(const std::string& path);
 
 } // namespace support

@@ -21,6 +21,7 @@
 #include "server/store/database.h"
 #include "server/store/player_state.h"
 #include "server/support/recorded_match.h"
+#include "sim/values/game_mode_names.h"
 
 namespace flow {
 namespace {
@@ -300,82 +301,101 @@ protected:
     const online::SilentFriendService silent;
 };
 
-TEST_F(MatchCreditTest, TheRewardScreenTheClientsStateAndTheServersDatabaseAgreeOnEveryMatch) {
+/// The campaign's stages, each a case of its own: three matches and their reward sequences take a few seconds on a
+/// quiet machine, and the whole campaign's fifteen ran out of the test's time on a busy one.
+constexpr std::size_t campaignStages = 5;
+
+TEST(MatchCreditStages, TheTableHoldsEveryStageThatTheServerStarts) {
     const auto content =
         server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    EXPECT_EQ(content->campaign.size(), campaignStages);
+}
+
+class MatchCreditOfStage : public MatchCreditTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MatchCreditOfStage, TheRewardScreenTheClientsStateAndTheServersDatabaseAgreeOnEveryOutcome) {
+    const std::size_t stage = GetParam();
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    ASSERT_LT(stage, content->campaign.size());
     std::set<std::size_t> outcomes;
     std::set<bool> doubledSeen;
-    std::set<std::string> mapsAndModes;
-    int levelUps = 0, matches = 0, doubledWithExperience = 0;
-    for (std::size_t stage = 0; stage < content->campaign.size(); ++stage) {
-        serveStageFirst(stage);
-        auto* controller = &loadMainSceneAtTheMainScreen();
-        for (const std::size_t wanted : {won, drawn, lost}) {
-            SCOPED_TRACE(format("stage {0}, match {1}", stage, matches));
-            const std::string userId = controller->session->userId().asString();
-            const Account before = stored(userId);
-            ASSERT_EQ(Account::of(*controller->session->gameState()), before)
-                << "the client starts where the server is";
-            const Handle<MainEntryPoint> menu = testing::mainSceneObject();
-            const Played played = playMatch(*controller, wanted);
-            mapsAndModes.insert(played.matched.matched.map.guid + " " + toText(played.matched.matched.gameMode()));
-            Shown shown;
-            const auto hook = FrameLoop::hooks(Phase::Input).add([&shown] { watch(shown); });
-            finishMatch(*controller, played);
-            const bool ended = stepUntilWithin(120, [&] {
-                return !menu.get() && testing::menuStarted() && shown.seen && activeType() == GameScreenType::Main &&
-                       !testing::screenTransitionRunning();
-            });
-            FrameLoop::hooks(Phase::Input).remove(hook);
-            ASSERT_TRUE(ended) << "the reward sequence ends on the main screen";
-            controller = testing::menuControllerOrNull();
+    int levelUps = 0, doubledWithExperience = 0;
+    serveStageFirst(stage);
+    auto* controller = &loadMainSceneAtTheMainScreen();
+    for (const std::size_t wanted : {won, drawn, lost}) {
+        SCOPED_TRACE(format("wanted outcome {0}", wanted));
+        const std::string userId = controller->session->userId().asString();
+        const Account before = stored(userId);
+        ASSERT_EQ(Account::of(*controller->session->gameState()), before) << "the client starts where the server is";
+        const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+        const Played played = playMatch(*controller, wanted);
+        EXPECT_EQ(played.matched.matched.map.guid, content->campaign[stage].map) << "the stage's map";
+        EXPECT_EQ(detrix::gameModeNamed(content->campaign[stage].mode), some(played.matched.matched.gameMode()))
+            << "the stage's mode";
+        Shown shown;
+        const auto hook = FrameLoop::hooks(Phase::Input).add([&shown] { watch(shown); });
+        finishMatch(*controller, played);
+        const bool ended = stepUntilWithin(120, [&] {
+            return !menu.get() && testing::menuStarted() && shown.seen && activeType() == GameScreenType::Main &&
+                   !testing::screenTransitionRunning();
+        });
+        FrameLoop::hooks(Phase::Input).remove(hook);
+        ASSERT_TRUE(ended) << "the reward sequence ends on the main screen";
+        controller = testing::menuControllerOrNull();
 
-            SCOPED_TRACE(format("shown: +XP '{0}'{1}, keys '{2}', level tokens {3}, to the chest {4}; outcome {5}",
-                                shown.plusXp, shown.doubled ? " doubled" : "", shown.keys, shown.levelUpTokens,
-                                shown.keysToChest, played.outcome));
-            const Account client = Account::of(*controller->session->gameState());
-            const Account server = stored(userId);
-            EXPECT_EQ(client, server) << "the client's state is what the server stored";
+        SCOPED_TRACE(format("shown: +XP '{0}'{1}, keys '{2}', level tokens {3}, to the chest {4}; outcome {5}",
+                            shown.plusXp, shown.doubled ? " doubled" : "", shown.keys, shown.levelUpTokens,
+                            shown.keysToChest, played.outcome));
+        const Account client = Account::of(*controller->session->gameState());
+        const Account server = stored(userId);
+        EXPECT_EQ(client, server) << "the client's state is what the server stored";
 
-            // The screen against what the server credited.
-            const auto& user = *controller->session->gameState()->user();
-            const std::string character = user.characterGuid.asString();
-            const std::int64_t xpGained = std::int64_t(xpOf(server, character)) - xpOf(before, character);
-            // No experience, no card.
-            const std::int64_t plusXp = shown.plusXp.empty() ? 0 : number(shown.plusXp);
-            EXPECT_EQ(plusXp * (shown.doubled ? 2 : 1), xpGained) << "the character's +XP";
-            EXPECT_EQ(before.doublers - server.doublers, shown.doubled ? 1 : 0) << "a doubler used when shown";
-            const std::int64_t keysGained = server.spinKeys - before.spinKeys;
-            // No keys, no score step.
-            EXPECT_EQ(shown.keys.empty() ? 0 : number(shown.keys), keysGained)
-                << "the keys the score step counts at its end";
-            EXPECT_EQ(before.poolKeys - server.poolKeys, shown.doubled ? keysGained / 2 : keysGained)
-                << "the pool gives each key once";
-            if (keysGained > 0) {
-                ASSERT_TRUE(shown.keysToChest.isSome()) << "keys fly to the chest";
-                EXPECT_EQ(std::int64_t(shown.keysToChest.get().spinKeysGiven.keys), keysGained);
-            }
-            std::int64_t levelTokens = 0;
-            for (std::size_t i = 1; i < shown.levelUpTokens.size(); ++i) levelTokens += number(shown.levelUpTokens[i]);
-            const std::int64_t tokensGained = server.researchTokens - before.researchTokens;
-            EXPECT_EQ(tokensGained, content->matchRules.researchTokens[played.outcome] + levelTokens)
-                << "the outcome's tokens and those the character card showed at each level-up";
-            EXPECT_EQ(server.mmr - before.mmr, content->matchRules.mmrChange[played.outcome]);
-
-            outcomes.insert(played.outcome);
-            doubledSeen.insert(shown.doubled);
-            doubledWithExperience += shown.doubled && xpGained > 0;
-            levelUps += int(std::max<std::size_t>(shown.levelUpTokens.size(), 1) - 1);
-            ++matches;
-            if (HasFatalFailure()) return;
+        // The screen against what the server credited.
+        const auto& user = *controller->session->gameState()->user();
+        const std::string character = user.characterGuid.asString();
+        const std::int64_t xpGained = std::int64_t(xpOf(server, character)) - xpOf(before, character);
+        // No experience, no card.
+        const std::int64_t plusXp = shown.plusXp.empty() ? 0 : number(shown.plusXp);
+        EXPECT_EQ(plusXp * (shown.doubled ? 2 : 1), xpGained) << "the character's +XP";
+        EXPECT_EQ(before.doublers - server.doublers, shown.doubled ? 1 : 0) << "a doubler used when shown";
+        const std::int64_t keysGained = server.spinKeys - before.spinKeys;
+        // No keys, no score step.
+        EXPECT_EQ(shown.keys.empty() ? 0 : number(shown.keys), keysGained)
+            << "the keys the score step counts at its end";
+        EXPECT_EQ(before.poolKeys - server.poolKeys, shown.doubled ? keysGained / 2 : keysGained)
+            << "the pool gives each key once";
+        if (keysGained > 0) {
+            ASSERT_TRUE(shown.keysToChest.isSome()) << "keys fly to the chest";
+            EXPECT_EQ(std::int64_t(shown.keysToChest.get().spinKeysGiven.keys), keysGained);
         }
+        std::int64_t levelTokens = 0;
+        for (std::size_t i = 1; i < shown.levelUpTokens.size(); ++i) levelTokens += number(shown.levelUpTokens[i]);
+        const std::int64_t tokensGained = server.researchTokens - before.researchTokens;
+        EXPECT_EQ(tokensGained, content->matchRules.researchTokens[played.outcome] + levelTokens)
+            << "the outcome's tokens and those the character card showed at each level-up";
+        EXPECT_EQ(server.mmr - before.mmr, content->matchRules.mmrChange[played.outcome]);
+
+        outcomes.insert(played.outcome);
+        doubledSeen.insert(shown.doubled);
+        doubledWithExperience += shown.doubled && xpGained > 0;
+        levelUps += int(std::max<std::size_t>(shown.levelUpTokens.size(), 1) - 1);
+        if (HasFatalFailure()) return;
     }
-    EXPECT_EQ(outcomes, (std::set<std::size_t>{won, drawn, lost})) << "every outcome played";
     EXPECT_EQ(doubledSeen, (std::set<bool>{false, true})) << "doubled and not";
-    EXPECT_GT(levelUps, 0) << "a level-up among them";
-    EXPECT_GT(doubledWithExperience, 0) << "a doubled match that gave experience";
-    EXPECT_EQ(mapsAndModes.size(), content->campaign.size()) << "each map and mode that the server starts";
+    // Against the first stage's rookies every outcome is within the seeds' reach, and a win levels the character up;
+    // the later stages' stronger bots may leave the player no win at all.
+    if (stage == 0) {
+        EXPECT_EQ(outcomes, (std::set<std::size_t>{won, drawn, lost})) << "every outcome played";
+        EXPECT_GT(levelUps, 0) << "a level-up among them";
+        EXPECT_GT(doubledWithExperience, 0) << "a doubled match that gave experience";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, MatchCreditOfStage, ::testing::Range(std::size_t(0), campaignStages),
+                         [](const ::testing::TestParamInfo<std::size_t>& stage) {
+                             return format("stage{0}", stage.param);
+                         });
 
 // The pool of keys that the reward screen counts against, as the client reckons it from the configuration its login
 // read and as the server does from its content: alike at every second, halves included (a pool's gain at 8700 s of

@@ -7,6 +7,7 @@
 #include "online/api/login.h"
 #include "online/support/online_test.h"
 #include "server/local_server.h"
+#include "server/support/server_fixture.h"
 
 namespace online {
 namespace {
@@ -20,6 +21,7 @@ struct LocalServerLoginTest : OnlineTest {
         server::LocalServerOptions options;
         options.dataDir = dataDir;
         options.logRequests = false;
+        options.handshakeMs = some(server::testing::unhurriedHandshakeMs);
         local = std::make_unique<server::LocalServer>(options);
         ServerAPI::Options trusting;
         trusting.caFile = local->caFile().string();

@@ -7,6 +7,7 @@
 #include "online/session/push_messaging.h"
 #include "online/session/rewarded_ads.h"
 #include "platform/net/net_tcp_client.h"
+#include "server/support/server_fixture.h"
 
 namespace online {
 void stepInRealTime(const std::function<bool()>& done, const std::function<void()>& step) {
@@ -51,13 +52,15 @@ TestServer::~TestServer() {
 }
 
 void TestServer::start(int wantedGamePort, int wantedReplayPort) {
-    server = std::make_unique<server::LocalServer>(server::LocalServerOptions{.dataDir = dataDir,
-                                                                              .contentDir = contentDir,
-                                                                              .gamePort = wantedGamePort,
-                                                                              .replayPort = wantedReplayPort,
-                                                                              .matchmaking = matchmaking,
-                                                                              .logRequests = false,
-                                                                              .requiredVersion = requiredVersion});
+    server = std::make_unique<server::LocalServer>(
+        server::LocalServerOptions{.dataDir = dataDir,
+                                   .contentDir = contentDir,
+                                   .gamePort = wantedGamePort,
+                                   .replayPort = wantedReplayPort,
+                                   .handshakeMs = some(server::testing::unhurriedHandshakeMs),
+                                   .matchmaking = matchmaking,
+                                   .logRequests = false,
+                                   .requiredVersion = requiredVersion});
     gamePort = server->gamePort();
     replayPort = server->replayPort();
 }

@@ -9,6 +9,7 @@
 #include "online/api/server_api.h"
 #include "online/support/online_test.h"
 #include "server/local_server.h"
+#include "server/support/server_fixture.h"
 
 namespace online {
 
@@ -21,6 +22,7 @@ struct LocalFriendServerTest : OnlineTest {
         options.dataDir = dataDir;
         options.logRequests = false;
         options.startRelay = false;
+        options.handshakeMs = some(server::testing::unhurriedHandshakeMs);
         local = std::make_unique<server::LocalServer>(options);
         ServerAPI::Options trusting;
         trusting.caFile = local->caFile().string();

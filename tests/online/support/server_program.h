@@ -50,8 +50,8 @@ public:
     /// program as well.
     ServerProcess(const std::filesystem::path& dataDir, int gamePort, int friendPort = 0,
                   const std::filesystem::path& contentDir = {}, const std::vector<std::string>& options = {}) {
-        const std::string program = STRAVELLE_SERVER_PROGRAM, data = dataDir.string(), port = toText(gamePort),
-                          replay = toText(freePort()), friends = toText(friendPort);
+        const std::string program = support::programBeside("stravelle-server"), data = dataDir.string(),
+                          port = toText(gamePort), replay = toText(freePort()), friends = toText(friendPort);
         std::vector<std::string> arguments{program, "--data-dir",    data,    "--game-port",  port, "--replay-port",
                                            replay,  "--friend-port", friends, "--relay-port", "0",  "--quiet"};
         if (!contentDir.empty()) arguments.insert(arguments.end(), {"--content-dir", contentDir.string()});

@@ -77,21 +77,22 @@ TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
     for (const int socket : silent) ::close(socket);
 }
 
+/// The fixture's handshakes have no deadline within the test, so only the listener's own rules (one address's share
+/// of the places, and the oldest handshake giving way) can let the player in: a login held up until the silent ones
+/// ran out of time would run out the client's own instead.
 TEST(HttpsListener, SilentConnectionsFromOneAddressOrManyLockNobodyOut) {
     ServerFixture fixture;
     const int port = fixture.server->gamePort();
     std::vector<int> silent;
     // More than every place that the handshakes have, first from one address, then from many.
     for (int i = 0; i < 4200; ++i) silent.push_back(openSilentConnection(port, "127.0.0.5"));
-    EXPECT_TRUE(closedByServer(silent.back(), 1000));
+    EXPECT_TRUE(closedByServer(silent.back(), hangMs));
     for (int a = 0; a < 20; ++a) {
         const std::string from = format("127.0.1.{0}", a + 1);
         for (int i = 0; i < 250; ++i) silent.push_back(openSilentConnection(port, from.c_str()));
     }
-    const auto start = Clock::now();
     GameClient client = fixture.client();
     EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
-    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
     for (const int socket : silent) {
         if (socket >= 0) ::close(socket);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fields/assets_folder.h"
 #include "server/friends/friend_store.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
@@ -16,8 +17,10 @@ const std::string fixtureUser = "b7c934e5-d0ac-4541-9699-fcc1ba60e98b";
 // A login token is a GUID text.
 constexpr std::string_view fixtureLoginToken = "5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e2f";
 
+/// The database of the first release's data folder, which every later one must still read, kept beside the tests.
 std::string firstReleaseFolder() {
-    std::ifstream in(fs::path(STRAVELLE_SERVER_FIXTURES) / "data_folder_first_release.sql", std::ios::binary);
+    const fs::path fixtures = fs::path(locateAssetsFolder()).parent_path() / "tests" / "server" / "fixtures";
+    std::ifstream in(fixtures / "data_folder_first_release.sql", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

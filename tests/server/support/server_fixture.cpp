@@ -272,6 +272,7 @@ LocalServerOptions servedContent(LocalServerOptions options, const std::filesyst
 LocalServerOptions quiet() {
     LocalServerOptions options;
     options.logRequests = false;
+    options.handshakeMs = some(unhurriedHandshakeMs);
     return options;
 }
 

@@ -56,7 +56,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// Options that log no line for each request.
+/// The TLS handshake deadline of the tests' servers: longer than any test waits, so that a loaded machine's slow
+/// handshake is never cut. The tests of the deadline set their own.
+inline constexpr int unhurriedHandshakeMs = 3'600'000;
+
+/// Options that log no line for each request, with `unhurriedHandshakeMs`.
 LocalServerOptions quiet();
 
 /// A hat of Floe's that only the promo code "DRESSUP" of `servedContent` gives.
