@@ -6,7 +6,7 @@
 # (OUT/NAME.channel); start_player and as_player raise that player's window and set game_window.sh's variables
 # (`game`, `log`, `window`, `channel`) to its own, so that press, wait_for, hold, shot, look, errors and the tutorial
 # walk work on the game in front.
-# Also reads `server_data`, the folder of the server that the first ./run starts (or finds).
+# Also reads `server_data`, the folder of the server that the players use, and `bin`, that of the release programs.
 
 declare -A player_game=() player_run=() player_log=() player_window=() player_channel=()
 
@@ -52,6 +52,79 @@ as_player() {
     xdotool windowraise "$window" windowfocus --sync "$window" 2> /dev/null
     # A frame or two, so that the raised window has drawn itself again before the next screenshot.
     sleep 0.3
+}
+
+# start_witnessed_server: starts stravelle-server on the default ports with its files in `server_data`, without a relay
+# and with its witness channel open on a free port, which it sets `witness_port` to; the channel's secret, made here,
+# goes to `witness_secret`. Sets `server` and `ca` as start_server does; fails when the server does not start.
+start_witnessed_server() {
+    local _
+    witness_port=
+    witness_secret=$(head -c 32 /dev/urandom | base64 -w 0)
+    STRAVELLE_WITNESS_SECRET=$witness_secret start_server "$server_data" --no-relay --witness-port 0 || return 1
+    [ -n "$server" ] || return 1
+    # Its line with the ports comes once it serves.
+    for _ in $(seq 100); do
+        witness_port=$(sed -n 's/^listening .* witness=\([0-9]*\).*/\1/p' "$server_data/server.log" | tail -1)
+        [ -n "$witness_port" ] && [ "$witness_port" -gt 0 ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# start_relay: starts stravelle-relay on the relay's default port as the region that the server matches players in,
+# with its witness channel to that server, logging to OUT/relay.log and keeping its status in OUT/relay.status; sets
+# `relay`. Fails when the relay has not written its status, which it does once it listens, within 10 s.
+start_relay() {
+    local _
+    rm -f "$out/relay.status"
+    STRAVELLE_WITNESS_SECRET=$witness_secret "$bin/stravelle-relay" --port 7340 --region eu \
+        --witness "127.0.0.1:$witness_port" --status-file "$out/relay.status" > "$out/relay.log" 2>&1 &
+    relay=$!
+    track "$relay"
+    for _ in $(seq 200); do
+        [ -f "$out/relay.status" ] && return 0
+        kill -0 "$relay" 2> /dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# relay_carried COUNT: the relay apart has let COUNT players or more into its rooms since it started.
+relay_carried() { [ "$(sed -n 's/^joins=//p' "$out/relay.status")" -ge "$1" ]; }
+
+# credited_once NICKNAME...: the server's database holds exactly one match that these players all started, and it is
+# credited to each of them once.
+credited_once() {
+    python3 - "$server_data/stravelle.sqlite" "$@" << 'EOF'
+import json, sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+ids = {json.loads(state).get("user", {}).get("nickname"): user_id
+       for user_id, state in db.execute("SELECT user_id, state FROM accounts")}
+players = [ids.get(name) for name in sys.argv[2:]]
+rows = db.execute("SELECT user_id, match_key, credited FROM started_matches").fetchall()
+shared = [key for key in {key for _, key, _ in rows}
+          if all(any(user == player and of == key for user, of, _ in rows) for player in players)]
+if len(shared) != 1:
+    print(f"        {len(shared)} matches were started by all of them")
+    sys.exit(1)
+credits = [sum(credited for user, of, credited in rows if user == player and of == shared[0]) for player in players]
+print(f"        their match is credited to each: {credits}")
+sys.exit(0 if credits == [1] * len(players) else 1)
+EOF
+}
+
+# stop_process PID SECONDS: ends that process, a child of this shell, and waits up to SECONDS for it to end.
+stop_process() {
+    local deadline=$((SECONDS + $2))
+    kill "$1" 2> /dev/null
+    # One that has ended stays a zombie until it is waited for.
+    while [ -e "/proc/$1" ] && [ "$(sed 's/^.*) //' "/proc/$1/stat" 2> /dev/null | cut -d' ' -f1)" != Z ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+    wait "$1" 2> /dev/null
+    return 0
 }
 
 # server_of NAME: the process id of the stravelle-server that NAME's ./run started, if it started one. (Process names

@@ -127,8 +127,9 @@ double residentMegabytes() {
 void fullRooms(benchmark::State& state) {
     Witnessed witnessed;
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
-    // Every player from one address, faster than one address may come.
+    // Every player from one address, faster than one address may come and in more rooms than it may open.
     ServedRelay served({.bind = {"127.0.0.1", 0},
+                        .maxRoomsPerAddress = ServerSettings{}.maxRooms,
                         .connectionsPerAddress = {},
                         .joinsPerAddress = {},
                         .seatTickets = tickets,

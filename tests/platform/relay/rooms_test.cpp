@@ -353,6 +353,53 @@ TEST(Limits, OneAddressConnectsAndJoinsNoFasterThanItsLimits) {
     EXPECT_TRUE(crowd.enter(crowd.connect({elsewhere.endpoint()}), "room").client.inRoom());
 }
 
+/// One address opens no more than its share of the rooms, however many clients it has; it still joins the rooms that
+/// are open, as phones behind one carrier's address that were matched into one room do. A room that it opened counts
+/// against it until the room closes, whoever is in it.
+TEST(Limits, OneAddressOpensNoMoreThanItsShareOfTheRooms) {
+    RelayServer server(
+        {.bind = freePort, .maxRooms = 4, .maxRoomsPerAddress = 2, .joinsPerAddress = {}, .logEvents = false});
+    const Endpoint endpoint{"127.0.0.1", server.port()};
+    LossyProxy elsewhere(endpoint, 1, {}, UdpSocket::Address::of({"127.0.0.3", 0}));
+    Crowd crowd{.alsoUpdate = [&] {
+        server.poll();
+        elsewhere.update();
+    }};
+    const auto enter = [&](const Endpoint& via, const char* room) -> TestPlayer& {
+        return crowd.enter(crowd.connect({via}), room);
+    };
+    auto& opener = enter(endpoint, "a");
+    enter(endpoint, "b");
+    auto& third = enter(endpoint, "c");
+    EXPECT_THAT(third.news, ElementsAre("lobby", "create failed"));
+    EXPECT_EQ(third.refusal, "Its address holds too many rooms.");
+    ASSERT_TRUE(crowd.enter(third, "a").client.inRoom());
+    EXPECT_TRUE(enter(elsewhere.endpoint(), "c").client.inRoom());
+
+    ASSERT_TRUE(opener.client.leaveRoom());
+    auto& fourth = enter(endpoint, "d");
+    EXPECT_THAT(fourth.news, ElementsAre("lobby", "create failed"));
+    ASSERT_TRUE(third.client.leaveRoom());
+    crowd.runUntil([&] { return server.roomCount() == 2; });
+    EXPECT_TRUE(crowd.enter(fourth, "d").client.inRoom());
+}
+
+/// Clients that hold rooms and take no seat in them, from however many addresses, hold them only for the wait of an
+/// unplayed match: the rooms close, their clients are dropped, and a newcomer finds a room.
+TEST(Limits, ARoomInWhichNobodyTakesASeatClosesForANewcomer) {
+    const RelayServerThread server({.bind = freePort,
+                                    .maxRooms = 2,
+                                    .joinsPerAddress = {},
+                                    .logEvents = false,
+                                    .arbiter = {.endWhenUnseatedFor = 0.5}});
+    Crowd crowd;
+    std::vector<TestPlayer*> holders;
+    for (const auto* room : {"one", "two"}) holders.push_back(&crowd.enter(crowd.connect({server.endpoint()}), room));
+    crowd.runUntil([&] { return std::ranges::none_of(holders, [](auto* p) { return p->client.isConnected(); }); });
+    for (auto* holder : holders) EXPECT_THAT(holder->news, ElementsAre("lobby", "room", "lost: Timeout"));
+    EXPECT_TRUE(crowd.enter(crowd.connect({server.endpoint()}), "three").client.inRoom());
+}
+
 TEST(Connections, TellWhyTheyEnded) {
     auto server = std::make_unique<RelayServerThread>();
     const auto endpoint = server->endpoint();

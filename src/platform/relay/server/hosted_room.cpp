@@ -4,10 +4,11 @@
 
 namespace corvex {
 
-HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::string name,
-                       RoomOptions options, const lockstep::ArbiterSettings& arbiter)
+HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener,
+                       std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter)
     : host_(host),
       number_(number),
+      opener_(opener),
       room_{name, std::move(options)},
       recorder_(std::move(name), instance),
       arbiter_(*this, arbiter) {}

@@ -13,11 +13,13 @@ namespace corvex {
 class HostedRoom final : private lockstep::IArbiterTransport {
 public:
     /// `number` names the room in the log, where its name, which lets anyone in, never appears.
-    /// `instance` tells the room apart in its match's record from every other of the same name.
-    HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::string name, RoomOptions options,
-               const lockstep::ArbiterSettings& arbiter);
+    /// `instance` tells the room apart in its match's record from every other of the same name. `opener` is the IPv4
+    /// address of the client that opened it.
+    HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener, std::string name,
+               RoomOptions options, const lockstep::ArbiterSettings& arbiter);
 
     std::int32_t number() const { return number_; }
+    std::uint32_t opener() const { return opener_; }
     bool isEmpty() const { return room_.players.empty(); }
     bool isFull() const { return room_.players.size() >= room_.options.maxPlayers; }
 
@@ -31,8 +33,9 @@ public:
     /// False when the arbiter refuses the packet.
     bool receiveLockstep(std::int32_t sender, ByteView packet, double now);
     void update(double now) { arbiter_.update(now); }
-    /// Every player of its match stayed absent too long; nobody can play in it any more.
+    /// Every player of its match stayed absent too long, or nobody took a seat in it; nobody can play in it any more.
     bool isAbandoned() const { return arbiter_.isAbandoned(); }
+    bool anySeatTaken() const { return arbiter_.anySeatTaken(); }
     /// What the relay saw of the room's match.
     MatchRecorder& recorder() { return recorder_; }
     /// When its record was last handed to the witness, in seconds.
@@ -52,6 +55,7 @@ private:
 
     wire::Host& host_;
     std::int32_t number_;
+    std::uint32_t opener_;
     Room room_;
     std::map<std::int32_t, wire::ConnectionId> connections_;
     std::int32_t lastActor_ = 0;

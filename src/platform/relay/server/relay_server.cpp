@@ -176,11 +176,15 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
         if (rooms_.size() >= settings_.maxRooms)
             return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
+        if (const auto opened = roomsByAddress_.find(client.address.ip);
+            (opened == roomsByAddress_.end() ? 0 : opened->second) >= settings_.maxRoomsPerAddress)
+            return reply(client, wire::encode(wire::RoomRefused{true, "Its address holds too many rooms."}));
         ++lastRoomNumber_;
         known = rooms_
                     .try_emplace(key, *host_, lastRoomNumber_, instanceBase_ | std::uint32_t(lastRoomNumber_),
-                                 request.name, request.options, settings_.arbiter)
+                                 client.address.ip, request.name, request.options, settings_.arbiter)
                     .first;
+        ++roomsByAddress_[client.address.ip];
         ++tally_.roomsOpened;
         note(format("Room {0} opened for {1} players", lastRoomNumber_, static_cast<int>(request.options.maxPlayers)));
     }
@@ -211,6 +215,8 @@ void RelayServer::leaveRoom(Client& client) {
             playedRooms_.insert(client.roomKey);
             playedRoomsByAge_.emplace_back(now_, client.roomKey);
         }
+        if (const auto opened = roomsByAddress_.find(client.room->opener()); --opened->second == 0)
+            roomsByAddress_.erase(opened);
         rooms_.erase(client.roomKey);
         note(format("Room {0} closed", number));
     }
@@ -285,8 +291,11 @@ void RelayServer::endAbandonedRooms() {
     for (auto room = rooms_.begin(); room != rooms_.end();) {
         auto& hosted = (room++)->second;
         if (!hosted.isAbandoned()) continue;
-        note(format("Room {0} ended: every player stayed absent for {1} s", hosted.number(),
-                    settings_.arbiter.endWhenAllAbsentFor));
+        const bool seated = hosted.anySeatTaken();
+        note(seated ? format("Room {0} ended: every player stayed absent for {1} s", hosted.number(),
+                             settings_.arbiter.endWhenAllAbsentFor)
+                    : format("Room {0} ended: nobody took a seat in {1} s", hosted.number(),
+                             settings_.arbiter.endWhenUnseatedFor));
         std::vector<Client*> members;
         for (auto& [connection, client] : clients_) {
             if (client.room == &hosted) members.push_back(&client);
@@ -294,7 +303,7 @@ void RelayServer::endAbandonedRooms() {
         // The room goes with its last player, before anyone can be let into it again.
         for (auto* member : members) {
             leaveRoom(*member);
-            drop(*member, DisconnectCause::Timeout, "Its match was over.");
+            drop(*member, DisconnectCause::Timeout, seated ? "Its match was over." : "Nobody took a seat in its room.");
         }
     }
 }

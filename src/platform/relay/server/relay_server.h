@@ -91,6 +91,8 @@ private:
     AddressRates connections_;
     AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;
+    /// Rooms open, by the IPv4 address of the client that opened each.
+    std::map<std::uint32_t, std::size_t> roomsByAddress_;
     std::int32_t lastRoomNumber_ = 0;
     /// The rooms closed after a match was played in them, which are not opened again; oldest first, with the time.
     std::set<RoomKey> playedRooms_;

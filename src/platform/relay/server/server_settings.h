@@ -19,6 +19,11 @@ struct ServerSettings {
     /// Further clients are turned away with `MaxCcuReached`.
     std::size_t maxClients = 1000;
     std::size_t maxRooms = 500;
+    /// Rooms that the clients of one address opened and that are still open; one more is refused as the relay refuses
+    /// when it has no room left. A tenth of the rooms: many matches of the phones behind a carrier's shared address,
+    /// while it takes ten addresses to hold every room, each of which closes when nobody takes a seat in it (the
+    /// arbiter's `endWhenUnseatedFor`). Joining a room that is open already is not limited.
+    std::size_t maxRoomsPerAddress = 50;
     /// How long the name of a room whose match was played stays refused once the room has closed, in seconds, and for
     /// how many rooms at most: far beyond the longest match, and the oldest go first.
     double playedRoomSeconds = 3600;

@@ -341,6 +341,27 @@ TEST(OnlineSession, AMatchThatEveryoneLeftEndsAfterTheLimit) {
     EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("the match is over")));
 }
 
+/// A match in which nobody takes a seat, as in a room that clients hold without playing, is over once it has waited
+/// for its players as long as the limit; a seat taken within it keeps the match going for as long as it is played.
+TEST(OnlineSession, AMatchInWhichNobodyTakesASeatEndsAfterTheLimit) {
+    {
+        Match match(2, goodLine, {.endWhenUnseatedFor = 3});
+        match.run(2.9);
+        EXPECT_FALSE(match.network.arbiter().isAbandoned());
+        match.run(0.2);
+        EXPECT_TRUE(match.network.arbiter().isAbandoned());
+        EXPECT_THAT(match.log.lines(LogSeverity::Info), Contains(HasSubstr("Nobody took a seat")));
+    }
+    {
+        Match match(2, goodLine, {.startTimeout = 1, .endWhenUnseatedFor = 3});
+        match.run(2.5);
+        auto& alone = match.join("alone");
+        match.run(10);
+        EXPECT_FALSE(match.network.arbiter().isAbandoned());
+        EXPECT_GT(alone.verifiedTick(), 200);
+    }
+}
+
 TEST(OnlineSession, StartsWithoutALatecomerWhoThenCatchesUpFromTheFirstTick) {
     Match match(2, goodLine, {.startTimeout = 1});
     auto& early = match.join("early");

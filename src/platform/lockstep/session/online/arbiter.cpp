@@ -206,7 +206,7 @@ void Arbiter::acceptMessages(Seat& seat) {
 void Arbiter::update(double now) {
     if (abandoned_) return;
     if (!started_) {
-        if (seats_.empty()) return;
+        if (seats_.empty()) return endIfUnseated(now);
         const bool waitedEnough =
             now - lastNewSeat_ >= settings_.startTimeout || now - firstJoin_ >= settings_.longestStartWait;
         if (takenSlots() < shape_.playerCount && !waitedEnough) return;
@@ -252,6 +252,13 @@ void Arbiter::waitForPlayers(double now) {
         networkLog().info(
             format("Every player stayed absent for {0} s; the match is over.", settings_.endWhenAllAbsentFor));
     }
+}
+
+void Arbiter::endIfUnseated(double now) {
+    if (firstUpdate_.isNone()) firstUpdate_ = some(now);
+    if (now - firstUpdate_.get() < settings_.endWhenUnseatedFor) return;
+    abandoned_ = true;
+    networkLog().info(format("Nobody took a seat in {0} s; the match is over.", settings_.endWhenUnseatedFor));
 }
 
 bool Arbiter::isReady(std::int32_t tick, double now) const {

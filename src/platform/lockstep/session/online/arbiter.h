@@ -26,6 +26,9 @@ struct ArbiterSettings {
     double absentAfter = 2;
     /// While every player is absent the match waits; after this long it is over.
     double endWhenAllAbsentFor = 60;
+    /// A match in which nobody has taken a seat this long after it began to wait for its players is over, so that a
+    /// room that nobody plays in gives its place to others: far beyond the time that a game takes to load a match.
+    double endWhenUnseatedFor = 60;
     /// Fixed ticks are kept for late joiners up to this size; a megabyte holds about ten minutes.
     std::size_t historyBytes = 1 << 20;
     /// A peer takes only the seat of the client that it proved to be (`prove`), rather than that of any client it
@@ -55,8 +58,11 @@ public:
     std::int32_t fixedTick() const { return fixedTick_; }
     /// Every player is absent, so no tick is fixed.
     bool isWaiting() const { return allAbsentSince_.isSome(); }
-    /// Every player stayed absent for `endWhenAllAbsentFor`; nothing more happens.
+    /// Every player stayed absent for `endWhenAllAbsentFor`, or nobody took a seat in `endWhenUnseatedFor`; nothing
+    /// more happens.
     bool isAbandoned() const { return abandoned_; }
+    /// A client has taken a seat in the match, whether it still holds it or not.
+    bool anySeatTaken() const { return !seats_.empty(); }
 
 private:
     struct ReceivedInput {
@@ -114,6 +120,8 @@ private:
     bool isReady(std::int32_t tick, double now) const;
     bool anyonePresentAt(std::int32_t tick) const;
     void waitForPlayers(double now);
+    /// Ends the match once nobody has taken a seat for `endWhenUnseatedFor` since the first update.
+    void endIfUnseated(double now);
     void fixNextTick();
     DeterministicTickInput takeInput(const Seat& seat, Player& player, std::int32_t tick);
     void remember(ByteView encodedTick);
@@ -130,6 +138,7 @@ private:
     std::vector<Seat> seats_;
     /// The client that each peer proved to be, while it is connected.
     std::map<std::int32_t, std::string> proven_;
+    Option<double> firstUpdate_;
     double firstJoin_ = 0;
     double lastNewSeat_ = 0;
     bool started_ = false;
