@@ -19,6 +19,9 @@ constexpr std::size_t maxEventSize = 320 * 1024;
 constexpr const char* matchOverRefusal = "The room's match is over.";
 /// Why a relay that checks seats refuses a room to a client whose ticket is not one for it.
 constexpr const char* seatRefusal = "The seat ticket is not one for this room.";
+/// Why a relay that checks seats refuses to open a room whose name is open for another game or version: a match's
+/// name is of one room.
+constexpr const char* roomElsewhereRefusal = "The room is open for another game or version.";
 
 struct Player {
     /// Given by the relay, from 1 up, and never reused in a room; 0 outside one.

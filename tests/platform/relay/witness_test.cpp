@@ -233,6 +233,17 @@ TEST_F(ProvenSeats, AnOpponentGetsNoSeatWhoseHolderIsSilentWhileThePlayerOnANewC
     EXPECT_THAT(seats(2)[1], testing::Pair("bravo", testing::Ge(args.initialFrame + 1)));
 }
 
+TEST_F(ProvenSeats, APlayerGetsNoSecondRoomOfItsMatchsNameUnderAnotherVersion) {
+    // A room of the same name beside the match's would leave the record unable to tell where it was played, so that a
+    // player about to lose could void the match.
+    TestPlayer& alpha = enter("alpha", tickets->issue("match", "alpha"));
+    ASSERT_TRUE(alpha.client.inRoom()) << alpha.refusal;
+    TestPlayer& beside =
+        crowd.enter(crowd.connect({server.endpoint()}, "alpha", "2.0"), "match", {}, tickets->issue("match", "alpha"));
+    EXPECT_FALSE(beside.client.inRoom());
+    EXPECT_EQ(beside.refusal, roomElsewhereRefusal);
+}
+
 TEST(ProvenSeatsOfARelayOfItsOwn, AreThoseOfTheTicketsOfTheServerThatSharesItsWitnessSecret) {
     const std::string secret = "the relay's and its server's own";
     // Its witness is away; the relay checks the tickets all the same.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <ranges>
 #include <set>
 
 #include "core/errors.h"
@@ -174,6 +175,12 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     if (known == rooms_.end()) {
         // Its players have played their match and gone: a newcomer would be alone in a match of its own.
         if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
+        // A match's name is of one room: one beside it, of another game or version, would leave its record unable
+        // to tell in which of the two the match was played.
+        const auto named = [&](const RoomKey& other) { return std::get<2>(other) == request.name; };
+        if (settings_.seatTickets &&
+            (std::ranges::any_of(rooms_ | std::views::keys, named) || std::ranges::any_of(playedRooms_, named)))
+            return reply(client, wire::encode(wire::RoomRefused{true, roomElsewhereRefusal}));
         if (rooms_.size() >= settings_.maxRooms)
             return reply(client, wire::encode(wire::RoomRefused{true, "The relay has no room left."}));
         if (const auto opened = roomsByAddress_.find(client.address.ip);
