@@ -25,10 +25,8 @@ std::int32_t detail::hashReal(float value) { return hashBitsOf<std::uint32_t>(va
 
 std::int32_t detail::hashReal(double value) { return hashBitsOf<std::uint64_t>(value); }
 
-bool EqCmp<>::report(const std::type_info& type) {
-    const auto hook = typeDoesNotImplementEquatable;
-    if (hook) hook(type);
-    return hook != nullptr;
+void EqCmp<>::report(const std::type_info& type) {
+    if (const auto hook = typeDoesNotImplementEquatable) hook(type);
 }
 
 } // namespace qel::lib

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 #include "core/numbers.h"
 #include "core/traits.h"
@@ -71,12 +72,35 @@ constexpr std::int32_t hashOf(const T& value) {
 template <class T>
 inline constexpr bool enumHasTypedEquality = false;
 
-/// Whether `T` is compared without an equality declared for itself. A class says so with a member type
-/// `UntypedEquality`.
+/// A type that declares its equality for itself: a member `Equals` that takes its own type, which `equals` prefers.
+template <class T>
+concept HasOwnEquals = requires(const T& value) {
+    { value.Equals(value) } -> std::convertible_to<bool>;
+};
+
+/// Standard classes whose `==` is their own: texts, pointers, pairs and tuples, collections, durations and times.
+template <class T>
+concept StandardEquality = TextLike<T> || SmartPointer<T> || PairLike<T> || requires {
+    std::tuple_size<T>::value;
+} || requires(const T& value) {
+    value.begin();
+    value.end();
+} || requires {
+    typename T::rep;
+    typename T::period;
+} || requires {
+    typename T::clock;
+    typename T::duration;
+};
+
+/// Whether `T` is a value that is compared without an equality declared for itself: an enum, an optional, a class
+/// with no `Equals` of its own (its `==` alone, however written, is not enough), or one that says so with a member
+/// type `UntypedEquality`. Numbers, pointers, texts and what is held by address are not.
 template <class T>
 concept LacksTypedEquality = (std::is_enum_v<T> && !enumHasTypedEquality<T>) || Nullable<T> || requires {
     typename T::UntypedEquality;
-};
+}
+|| (std::is_class_v<T> && !std::is_polymorphic_v<T> && !HasOwnEquals<T> && !StandardEquality<T>);
 
 inline namespace equality {
 
@@ -87,27 +111,29 @@ class EqCmp;
 template <>
 class EqCmp<> {
 public:
-    /// Told once of each type that `LacksTypedEquality`, on the first use of its comparer. Set it at start-up.
+    /// Told once of each type that `LacksTypedEquality`, when its comparer is made, if it is set then. Set it at
+    /// start-up. What it throws leaves the comparer unmade.
     static inline void (*typeDoesNotImplementEquatable)(const std::type_info& type) = nullptr;
 
-    static bool report(const std::type_info& type);
+    static void report(const std::type_info& type);
 };
 
 template <class A>
 class EqCmp {
 public:
-    static EqCmp Default() {
-        if constexpr (LacksTypedEquality<A>) {
-            [[maybe_unused]] static const bool reported = EqCmp<>::report(typeid(A));
-        }
-        return {};
+    /// The one comparer of `A`, made on the first call.
+    static const EqCmp& Default() {
+        static const EqCmp instance;
+        return instance;
     }
 
     bool Equals(const A& x, const A& y) const { return lib::equals(x, y); }
     std::int32_t GetHashCode(const A& value) const { return lib::hashOf(value); }
 
 private:
-    EqCmp() {}
+    EqCmp() {
+        if constexpr (LacksTypedEquality<A>) EqCmp<>::report(typeid(A));
+    }
 };
 
 } // namespace equality

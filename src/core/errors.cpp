@@ -63,6 +63,8 @@ void throwException(const char* message) { throw Exception(message); }
 
 void throwUnreachable() { throwException("Unreachable code"); }
 
+void throwNotSupported() { throw NotSupportedException(); }
+
 void throwIndexOutOfRange(std::int64_t index, std::size_t size) {
     fail<IndexOutOfRangeException>("Index {0} is outside the {1} elements.", index, size);
 }

@@ -68,6 +68,13 @@ public:
     IllegalStateException() : Exception("How did I get here?") {}
 };
 
+/// Refused by its kind, as a write to a read-only view is: the operation's name says enough, so it needs no message.
+class NotSupportedException : public Exception {
+public:
+    using Exception::Exception;
+    NotSupportedException() : Exception("The operation is not supported.") {}
+};
+
 /// Declares an error that adds nothing to its base but a name to catch it by.
 #define QEL_EXCEPTION(Name)                     \
     class Name : public ::qel::lib::Exception { \
@@ -80,7 +87,6 @@ QEL_EXCEPTION(IndexOutOfRangeException);
 QEL_EXCEPTION(InvalidCastException);
 QEL_EXCEPTION(InvalidOperationException);
 QEL_EXCEPTION(KeyNotFoundException);
-QEL_EXCEPTION(NotSupportedException);
 QEL_EXCEPTION(NullReferenceException);
 QEL_EXCEPTION(OverflowException);
 
@@ -91,6 +97,8 @@ std::string exceptionMessage(const std::exception_ptr& error);
 
 [[noreturn, gnu::cold]] void throwException(const char* message);
 [[noreturn, gnu::cold]] void throwUnreachable();
+/// Throws `NotSupportedException` without a message of its own.
+[[noreturn, gnu::cold]] void throwNotSupported();
 [[noreturn, gnu::cold]] void throwIndexOutOfRange(std::int64_t index, std::size_t size);
 
 /// `index`, if it lies in [0, size); else throws `IndexOutOfRangeException`.

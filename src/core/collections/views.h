@@ -60,17 +60,15 @@ public:
     auto begin() const { return detail::IndexIterator(*this); }
     auto end() const { return std::default_sentinel; }
 
-    /// Every write throws `NotSupportedException`.
-    void setItem(int, const A&) { refuse(); }
-    void Add(const A&) { refuse(); }
-    void Insert(int, const A&) { refuse(); }
-    bool Remove(const A&) { refuse(); }
-    void RemoveAt(int) { refuse(); }
-    void Clear() { refuse(); }
+    /// Every write throws `NotSupportedException`, with no message of its own.
+    void setItem(int, const A&) { throwNotSupported(); }
+    void Add(const A&) { throwNotSupported(); }
+    void Insert(int, const A&) { throwNotSupported(); }
+    bool Remove(const A&) { throwNotSupported(); }
+    void RemoveAt(int) { throwNotSupported(); }
+    void Clear() { throwNotSupported(); }
 
 private:
-    [[noreturn]] static void refuse() { fail<NotSupportedException>("A list view cannot be changed."); }
-
     std::shared_ptr<const std::vector<A>> list_;
     int startIndex_ = 0;
     int count_ = 0;

@@ -7,8 +7,8 @@ void EventStreamHandling::handleRequestError(const ServerAPI::RequestError& erro
         handleExpectedRequestError(expected.get().value);
         return;
     }
-    // Not reached, no answer in time or a gateway saying the server is away: the player's way on is the connection.
-    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), error.mayBeSentAgain());
+    // Whatever the cause, even a server that was never reached: the technical text under the explanation tells which.
+    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), false);
 }
 
 void EventStreamHandling::handleExpectedRequestError(ServerAPI::ExpectedErrorType type) {

@@ -148,7 +148,9 @@ struct SpinWheelScreen::Init::Spin {
     WofReward reward;
     SpinWheelScreensData::Kind kind;
     Handle<Sprite> picture;
-    std::int32_t ownedNow = 0;
+    /// The player's state, and the amount of it that the reward adds to: read once the reward is shown.
+    GameStateRx gameState;
+    std::int32_t UserState::*owned = nullptr;
     Handle<Material> overlayMaterial;
     std::weak_ptr<SpinAnimationInstance> instance;
     std::function<void()> releaseRunning;
@@ -249,6 +251,8 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
         if (taken) hideButtons();
     });
 
+    // What is owned now, once the confirmation is awaited: the counter counts up from it.
+    const std::int32_t owned = (*spin->gameState.value()->user()).*spin->owned;
     screen.overlayImage->setSprite(spin->picture);
     screen.overlayImage->setMaterial(spin->overlayMaterial);
     screen.overlayRewardCount->setText(format("{0}", spin->reward.amount));
@@ -280,7 +284,6 @@ Routine spinRoutine(std::shared_ptr<SpinWheelScreen::Init::Spin> spin) {
         particle.startPositionAreaOtherCorner = screen.particlesStartPositionOtherCorner;
         particle.particleMoveStartingPointOverTime = screen.particlesStartPositionEnd;
         const std::int32_t count = screen.overrideParticlesCount.getOrElse(amount);
-        const std::int32_t owned = spin->ownedNow;
         const auto ownedText = kind.ownedText;
         const auto rewardCount = screen.overlayRewardCount;
         std::vector<Routine> together;
@@ -446,14 +449,12 @@ void SpinWheelScreen::Init::applyVisualState(State state, std::int32_t index) co
 
 void SpinWheelScreen::Init::spin(SpinWheelArgs args) {
     if (const auto running = std::exchange(runningAnimation_, nullptr)) running->Dispose();
-    const auto tracker = std::make_shared<DisposableTracker>();
+    const auto tracker = std::make_shared<DisposableTracker>(CallerData::here("spin"));
     const std::int32_t result = Same8<>::toInt(args.result);
     const WofReward reward = allRewards_[static_cast<std::size_t>(result)];
-    const auto& user = *session_.gameStateRx.value()->user();
     const RewardTarget target = targetOf(reward.type);
     const SpinWheelScreensData::Kind kind = screensData_.*target.kind;
     const Handle<Sprite> picture = gameConfig_.*target.picture;
-    const std::int32_t owned = user.*target.owned;
     const auto instance = std::make_shared<SpinAnimationInstance>(args.onAnimationDone, tracker, visualsStateOverride_,
                                                                   serverRequestStarted_);
     auto context = std::make_shared<Spin>(Spin{
@@ -470,7 +471,8 @@ void SpinWheelScreen::Init::spin(SpinWheelArgs args) {
         .reward = reward,
         .kind = kind,
         .picture = picture,
-        .ownedNow = owned,
+        .gameState = session_.gameStateRx,
+        .owned = target.owned,
         .overlayMaterial = overlayMaterial_,
         .instance = instance,
         .releaseRunning = {},

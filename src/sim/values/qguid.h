@@ -43,6 +43,8 @@ struct QGuid {
     void Serialize(BitStream& stream);
 
     auto operator<=>(const QGuid&) const = default;
+    /// Both halves equal.
+    constexpr bool Equals(const QGuid& other) const { return *this == other; }
     constexpr std::int32_t GetHashCode() const { return combineHash(hashOf(mostSigBits), hashOf(leastSigBits)); }
 };
 

@@ -12,6 +12,9 @@
 namespace vrk {
 namespace {
 
+/// The headers' debug text, the value of each whose name holds "auth" in any case masked. The response's headers are
+/// masked as the request's are: an answer can carry a credential too (a token handed back, an authentication
+/// challenge), and a secret must not reach the log.
 std::string describe(const net::HttpFields& headers) {
     Dictionary<std::string, std::string> shown;
     for (const auto& [name, value] : headers) {

@@ -1,5 +1,7 @@
 #include "core/collections/views.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "core/collections/bi_map.h"
@@ -27,6 +29,20 @@ TEST(IListView, ShowsALiveWindow) {
     list->resize(2);
     EXPECT_THROW(view[1], ArgumentOutOfRangeException);
     EXPECT_THAT(items(ReadOnlyListView<int>(list)), ElementsAre(0, 1));
+}
+
+TEST(IListView, RefusesEveryWriteWithNoMessageOfItsOwnAndLeavesTheListAsItWas) {
+    const auto list = std::make_shared<Ints>(Ints{0, 1, 2, 3, 4});
+    auto view = IListView<>::a(list, 1, 3);
+    const std::string plain = NotSupportedException().message();
+    const std::function<void()> writes[] = {
+        [&] { view.setItem(0, 9); }, [&] { view.Add(9); },      [&] { view.Insert(0, 9); },
+        [&] { view.Remove(1); },     [&] { view.RemoveAt(0); }, [&] { view.Clear(); },
+    };
+    for (std::size_t i = 0; i < std::size(writes); ++i)
+        EXPECT_EQ(THROWN(NotSupportedException, (writes[i](), 0)), plain) << "write " << i;
+    EXPECT_THAT(*list, ElementsAre(0, 1, 2, 3, 4));
+    EXPECT_EQ(view.Count(), 3);
 }
 
 TEST(ReadOnlyViews, ShareTheirCollection) {

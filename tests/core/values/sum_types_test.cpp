@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
 #include "core/base.h"
 #include "core/values/equals_any.h"
+#include "core/values/key_value_pair.h"
 #include "core/values/one_of.h"
 #include "core/values/try.h"
 
@@ -156,6 +160,94 @@ TEST(EqCmp, ReportsATypeWithoutTypedEqualityOnce) {
     EXPECT_EQ(some(Local::A), some(Local::A));
     EXPECT_TRUE(some(Local::A).exists(Local::A));
     EXPECT_EQ(reports, 1);
+    EqCmp<>::typeDoesNotImplementEquatable = nullptr;
+}
+
+/// What the hook was told, in order.
+std::vector<const std::type_info*>& reported() {
+    static std::vector<const std::type_info*> types;
+    return types;
+}
+
+struct OwnEquals {
+    int value = 0;
+    bool Equals(const OwnEquals& other) const { return value == other.value; }
+    bool operator==(const OwnEquals& other) const { return Equals(other); }
+};
+/// Compared, but by an equality that it does not declare for itself.
+struct OnlyEqualsOperator {
+    int value = 0;
+    bool operator==(const OnlyEqualsOperator&) const = default;
+};
+struct Other {
+    bool operator==(const Other&) const = default;
+};
+/// Its only `Equals` takes another type.
+struct EqualsForAnother {
+    bool Equals(const Other&) const { return true; }
+    bool operator==(const EqualsForAnother&) const = default;
+};
+enum class Colour { Red };
+struct Polymorphic {
+    virtual ~Polymorphic() = default;
+    bool operator==(const Polymorphic&) const = default;
+};
+
+template <class A>
+bool reportedOnFirstUse() {
+    const std::size_t before = reported().size();
+    EqCmp<A>::Default();
+    EqCmp<A>::Default();
+    if (reported().size() == before) return false;
+    EXPECT_EQ(reported().size(), before + 1) << typeid(A).name() << " more than once";
+    EXPECT_EQ(*reported().back(), typeid(A));
+    return true;
+}
+
+TEST(EqCmp, IsOneComparerForEachTypeAndReportsEachValueTypeWithoutEqualityOfItsOwnOnce) {
+    reported().clear();
+    EqCmp<>::typeDoesNotImplementEquatable = [](const std::type_info& type) { reported().push_back(&type); };
+    EXPECT_EQ(&EqCmp<int>::Default(), &EqCmp<int>::Default());
+    EXPECT_NE(static_cast<const void*>(&EqCmp<Option<int>>::Default()),
+              static_cast<const void*>(&EqCmp<int>::Default()));
+
+    EXPECT_TRUE(reportedOnFirstUse<OnlyEqualsOperator>());
+    EXPECT_TRUE(reportedOnFirstUse<EqualsForAnother>());
+    EXPECT_TRUE(reportedOnFirstUse<Colour>());
+    EXPECT_TRUE(reportedOnFirstUse<std::optional<int>>());
+    EXPECT_TRUE((reportedOnFirstUse<KeyValuePair<int, int>>()));
+    EXPECT_TRUE(reportedOnFirstUse<Try<int>>());
+    EXPECT_FALSE(reportedOnFirstUse<OwnEquals>());
+    EXPECT_FALSE(reportedOnFirstUse<long>());
+    EXPECT_FALSE(reportedOnFirstUse<Option<OnlyEqualsOperator>>());
+    EXPECT_FALSE((reportedOnFirstUse<Either<int, std::string>>()));
+    EXPECT_FALSE(reportedOnFirstUse<std::string>());
+    EXPECT_FALSE(reportedOnFirstUse<std::shared_ptr<OnlyEqualsOperator>>());
+    EXPECT_FALSE(reportedOnFirstUse<Polymorphic>());
+    EXPECT_FALSE((reportedOnFirstUse<std::pair<int, int>>()));
+    EXPECT_FALSE(reportedOnFirstUse<std::vector<int>>());
+
+    // From several threads at once: one comparer, told once.
+    struct Raced {
+        bool operator==(const Raced&) const = default;
+    };
+    const std::size_t before = reported().size();
+    std::vector<std::thread> threads;
+    std::vector<const void*> seen(8);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &EqCmp<Raced>::Default(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(reported().size(), before + 1);
+    EXPECT_EQ(std::ranges::count(seen, seen[0]), 8);
+
+    // A comparer made while no hook is set is never told of.
+    struct Unheard {
+        bool operator==(const Unheard&) const = default;
+    };
+    EqCmp<>::typeDoesNotImplementEquatable = nullptr;
+    EqCmp<Unheard>::Default();
+    EqCmp<>::typeDoesNotImplementEquatable = [](const std::type_info& type) { reported().push_back(&type); };
+    EXPECT_FALSE(reportedOnFirstUse<Unheard>());
     EqCmp<>::typeDoesNotImplementEquatable = nullptr;
 }
 

@@ -119,23 +119,26 @@ TEST_F(RequestTest, TheLoginTokenNeverReachesTheScreenOrTheLog) {
     EXPECT_TRUE(logged("a ##### b ##### c"));
 }
 
-TEST_F(RequestTest, AServerThatCantBeReachedIsToldAsTheConnectionAndLogsTheCause) {
-    const RequestError unreachable{
-        WebRequestError{Url("https://localhost:8080/launch-campaign"),
-                        Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
-                            "TaskFailed(Couldn't connect to server (Send failure: Broken pipe))", true))}};
-    handling->handleRequestError(unreachable);
-    EXPECT_EQ(host->errorMessages.back(), "Network error occured.\nCheck your internet connection.");
-    EXPECT_EQ(host->errorDetails.back(), unreachable.ToString());
-    EXPECT_TRUE(logged(unreachable.ToString()));
-
-    // A server that answered, however badly, is not the connection.
-    handling->handleRequestError(RequestError{WebRequestError{
-        Url("https://localhost:8080/launch-campaign"),
-        Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
-            "Error retrieving url: 'https://localhost:8080/launch-campaign' (500: Internal Server Error)", true))}});
-    EXPECT_EQ(host->errorMessages.back(),
-              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+TEST_F(RequestTest, EveryUnexpectedRequestErrorIsToldAsTheDevelopersFaultWithItsCause) {
+    const std::string developers =
+        "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.";
+    // A server that was never reached, one that answered badly, and a reply that did not read.
+    for (const RequestError& error :
+         {RequestError{
+              WebRequestError{Url("https://localhost:8080/launch-campaign"),
+                              Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
+                                  "TaskFailed(Couldn't connect to server (Send failure: Broken pipe))", true))}},
+          RequestError{WebRequestError{
+              Url("https://localhost:8080/launch-campaign"),
+              Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
+                  "Error retrieving url: 'https://localhost:8080/launch-campaign' (500: Internal Server Error)",
+                  true))}},
+          RequestError{std::string("unreadable reply")}}) {
+        handling->handleRequestError(error);
+        EXPECT_EQ(host->errorMessages.back(), developers) << error.ToString();
+        EXPECT_EQ(host->errorDetails.back(), error.ToString());
+        EXPECT_TRUE(logged(error.ToString()));
+    }
 }
 
 TEST_F(RequestTest, TheErrorScreenComesEvenWhenClosingThePopupThrows) {

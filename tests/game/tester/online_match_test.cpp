@@ -26,7 +26,7 @@ protected:
         defineMapScenes();
         Resources::addFile(testerScene, std::string("children:\n  Tester:\n    MapLoadingTester: {_testerScene: ") +
                                             testerScene + ", _mapToTest: maps/test_range}\n");
-        DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+        letSessionsMeasureTime();
     }
 
     /// Steps the engine alone, as the game does, in real time; nothing else services the relay client.

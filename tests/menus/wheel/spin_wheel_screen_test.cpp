@@ -190,6 +190,21 @@ TEST_F(SpinWheelScreenTest, EachKindOfRewardShowsItsPictureAndCountsOnItsOwnCoun
     }
 }
 
+TEST_F(SpinWheelScreenTest, TheRewardCountsOnFromWhatIsOwnedOnceItIsShownNotWhenTheSpinBegan) {
+    const auto shown = make();
+    Option<bool> done;
+    shown->spin({Same8<>::Index::_0, false, EventCallback<bool>([&](bool doubled) { done = some(doubled); })});
+    step(2, 1 / 30.f);
+    // Soft currency comes in while the highlight still runs, as another screen's reward that ended meanwhile.
+    state.value()->user()->softCurrency = 700;
+    runUntil([&] { return screen->overlayRewardCount->node().activeInHierarchy(); });
+    nextFrame();
+    click(screen->confirmButton);
+    runUntil([&] { return done.isSome(); });
+    ASSERT_EQ(done, some(false));
+    EXPECT_EQ(counter("Soft")->text(), "850") << "700 owned and 150 won";
+}
+
 TEST_F(SpinWheelScreenTest, LeavingMidSpinEndsItUndoubled) {
     const auto shown = make();
     Option<bool> done;

@@ -207,7 +207,7 @@ TEST_F(RelayMatchPeer, PlaysOneUserFromPlayToTheEnd) {
     ASSERT_TRUE(login.value().get().isC()) << toText(login.value().get());
     logged = login.value().get().unsafeGetC();
 
-    DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+    letSessionsMeasureTime();
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
     DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();

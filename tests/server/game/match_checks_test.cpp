@@ -8,7 +8,9 @@
 
 #include "core/json/json.h"
 #include "core/text/format.h"
+#include "platform/lockstep/session/session_config.h"
 #include "platform/relay/server/server_thread.h"
+#include "server/content/game_content.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
 #include "server/support/played_stage.h"
@@ -219,6 +221,98 @@ TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromIt
     ASSERT_EQ(credited.status, 200) << credited.body;
     EXPECT_EQ(tokensOf(late.game), before + integerAt(credited.json(), "researchTokensAdded"));
     EXPECT_EQ(late.game.action("match-finished", lateReport).body, R"({"error":"match-credited"})");
+}
+
+/// A player there from the start and one who joined at `joinedAt`, whose recording begins there.
+struct JoinedLate {
+    ServerFixture fixture{shortMatches(quiet())};
+    std::unique_ptr<Queued> first, late;
+    JsonNode firstMatched, lateMatched;
+    static constexpr std::int32_t joinedAt = 60;
+    RecordedMatch played;
+
+    /// Both log in `loggedInBefore` seconds before the match is made, so that their quests were drawn before it.
+    explicit JoinedLate(std::int64_t loggedInBefore = 0) {
+        fixture.server->setNow(launchedAt - loggedInBefore);
+        first = std::make_unique<Queued>(fixture);
+        late = std::make_unique<Queued>(fixture);
+        fixture.server->setNow(launchedAt);
+        first->queue("payload");
+        late->queue("payload");
+        firstMatched = first->matched();
+        lateMatched = late->matched();
+        played = recordMatch({{first->userId, firstMatched}, {late->userId, lateMatched, joinedAt}});
+    }
+    /// What the relay saw, the late player taking its slot at `seatedAt`.
+    corvex::WitnessedMatch witness(std::int32_t seatedAt) const {
+        return witnessOf(played, textAt(firstMatched, "sessionMode.roomId"), {first->userId, late->userId},
+                         {0, seatedAt});
+    }
+    JsonObject lateReport() const {
+        JsonObject report = played.report(lateMatched);
+        report.set("inputs", played.inputsFrom(joinedAt));
+        return report;
+    }
+};
+
+TEST(MatchCheck, ALateJoinerWhoseFrameCameUpToAMinuteBeforeItTookItsSlotIsCheckedAndOneLaterIsRefused) {
+    const JoinedLate match;
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
+    StartedMatch start = startedMatch(match.late->userId, match.lateMatched, launchedAt);
+    // What the report of the player there from the start gave.
+    start.results = match.played.results;
+    start.steps = match.played.steps;
+    const JsonNode body = match.lateReport();
+    // Its recording begins at the frame that it started from, fixed this long before the relay saw it take its
+    // slot: a frame that took as long to come on a slow line.
+    const struct {
+        std::int32_t stepsBefore;
+        std::string_view refusal;
+    } cases[] = {
+        {0, ""},
+        {rate, ""},
+        {30 * rate, ""},
+        {60 * rate, ""},
+        {60 * rate + 1, "not-joined-late"},
+        // Inputs that begin after the relay saw the player take its slot.
+        {-1, "not-joined-late"},
+    };
+    for (const auto& c : cases) {
+        const corvex::WitnessedMatch seen = [&] {
+            corvex::WitnessedMatch record = match.witness(JoinedLate::joinedAt);
+            record.slots[1].joinedTick = record.slots[1].rejoinedTick = JoinedLate::joinedAt + c.stepsBefore;
+            return record;
+        }();
+        const MatchCheck check = checkReportedMatch(
+            JsonFields(body, "body"), match.late->userId, content->matchRules.limits, 30 * 60,
+            launchedAt + match.played.seconds(), [&](const std::string&) { return some(start); },
+            [&](const std::string&) {
+                return some(WitnessedMatches::Found{seen, false});
+            });
+        EXPECT_EQ(check.refusal, c.refusal) << c.stepsBefore << " steps: " << check.reason;
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(check.joinedLate);
+        }
+    }
+}
+
+TEST(MatchCheck, ALateJoinersQuestClaimsBeyondItsMinutesAreRefusedAndItsHonestOnesCredited) {
+    // Logged in before the match, so that its quests were not drawn anew while it was played.
+    JoinedLate match(60);
+    match.fixture.server->witness(match.witness(JoinedLate::joinedAt));
+    match.fixture.server->setNow(launchedAt + match.played.seconds());
+    ASSERT_EQ(match.first->game.action("match-finished", match.played.report(match.firstMatched)).status, 200);
+
+    const JsonObject honest = match.lateReport();
+    // Far more than any quest's count can grow in the minutes of a late join.
+    JsonObject claimed = honest;
+    claimed.set("questProgress", JsonObject{{"easy", 1000000u}, {"medium", 0u}, {"hard", 0u}});
+    const Reply refused = match.late->game.action("match-finished", claimed);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"implausible-result"})");
+    const Reply credited = match.late->game.action("match-finished", honest);
+    EXPECT_EQ(credited.status, 200) << credited.body;
 }
 
 /// Two players matched from its start: each one's report holds both players' inputs.

@@ -3,6 +3,7 @@
 #include "core/binary/serialized_rw.h"
 #include "core/json/config.h"
 #include "core/json/json.h"
+#include "platform/lockstep/stream/bit_stream.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/data/loading/asset_catalog.h"
 #include "sim/data/map/map_extra_data.h"
@@ -129,6 +130,34 @@ TEST(JoinData, IsTheIdThenAPresenceBitALengthAndTheNonce) {
     EXPECT_EQ(RuntimePlayer::ToByteArray({}).size(), 17u);
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_THROW(RuntimePlayer::FromByteArray(ByteView(bytes).first(size)), FormatException);
+}
+
+TEST(JoinData, TheUserDataFormIsTheRecordsOwn) {
+    const RuntimePlayer player{{1, 2}, Nonce{Bytes(16, 7)}};
+    const Bytes bytes = RuntimePlayer::ToByteArray(player);
+    // 128 bits of id, a presence bit, 16 of length and 16 bytes of nonce.
+    EXPECT_EQ(bytes.size(), 35u);
+    BitStream written = BitStream::writer();
+    RuntimePlayer copy = player;
+    copy.SerializeUserData(written);
+    EXPECT_EQ(written.toBytes(), bytes);
+    BitStream reader = BitStream::reader(bytes);
+    RuntimePlayer read;
+    read.SerializeUserData(reader);
+    EXPECT_EQ(read, player);
+}
+
+TEST(RuntimeConfig, TakesAtMost1024BytesUnlessDevelopersSwitchesComeWithIt) {
+    const std::string guid = "0123456789abcdef0123456789abcdef0123";
+    // 32 + (1 + 16 + 288) + 1 + 32 bits.
+    EXPECT_EQ(RuntimeConfig::ToByteArray({7, guid}).size(), 47u);
+    // The numbers, the presence bits and the map's length take 82 bits: 1,013 bytes of text fit in the rest.
+    const auto mapOf = [](std::size_t bytes) { return RuntimeConfig{7, std::string(bytes, 'm')}; };
+    EXPECT_EQ(RuntimeConfig::ToByteArray(mapOf(1013)).size(), 1024u);
+    EXPECT_THROW(RuntimeConfig::ToByteArray(mapOf(1014)), OverflowException);
+    RuntimeConfig switched = mapOf(1014);
+    switched.Switches.BotsDriveEveryone = true;
+    EXPECT_EQ(RuntimeConfig::FromByteArray(RuntimeConfig::ToByteArray(switched)), switched);
 }
 
 TEST(RuntimeConfig, MarksAMissingTextWithASetBit) {

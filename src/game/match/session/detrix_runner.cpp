@@ -31,7 +31,6 @@ struct Statics {
     std::vector<Handle<DetrixRunner>> active;
     Handle<DetrixInput> input;
     float editorScale = 1;
-    SimulationUpdateTime deltaTimeType = SimulationUpdateTime::EngineDeltaTime;
     bool initialised = false;
 };
 
@@ -110,7 +109,7 @@ Handle<DetrixRunner> DetrixRunner::StartGame(const std::string& clientId, std::i
     const auto runner = node->addComponent<DetrixRunner>();
     statics().active.push_back(runner);
     runner->id_ = p.RunnerId;
-    runner->deltaTimeType_ = statics().deltaTimeType;
+    runner->deltaTimeType_ = p.RuntimeConfig.SimulationConfig->deltaTimeType;
     runner->canPauseLocalSimulation_ = p.CanPauseLocalSimulation;
     runner->game_ = std::make_unique<DetrixGame>(p.GameCallbacks, p.serverGameData, some(p.RuntimeConfig));
 
@@ -152,8 +151,6 @@ void DetrixRunner::ShutdownAll(bool /*immediate*/) {
 float DetrixRunner::editorScaleOverride() { return Application::isEditor() ? statics().editorScale : 1; }
 
 void DetrixRunner::setEditorScaleOverride(float scale) { statics().editorScale = scale; }
-
-SimulationUpdateTime& DetrixRunner::deltaTimeType() { return statics().deltaTimeType; }
 
 DetrixGame& DetrixRunner::Game() const {
     if (!game_) fail<InvalidOperationException>("The runner has no game.");

@@ -2,6 +2,7 @@
 
 #include "game/base.h"
 #include "platform/engine/scene/component.h"
+#include "platform/lockstep/physics/settings.h"
 #include "platform/lockstep/session/session.h"
 #include "sim/data/match/runtime_config.h"
 #include "sim/data/match/server_game_data.h"
@@ -24,9 +25,7 @@ protected:
     void awake() override;
 };
 
-/// The time by which a networked session is stepped.
-enum class SimulationUpdateTime { EngineDeltaTime, EngineUnscaledDeltaTime, Default };
-QEL_ENUM_NAMES(SimulationUpdateTime, EngineDeltaTime, EngineUnscaledDeltaTime, Default)
+using lockstep::SimulationUpdateTime;
 
 /// Owns one game and the session that runs it, and steps it every engine frame. Its node outlives scene loads; the
 /// session ends when the node is destroyed.
@@ -67,8 +66,6 @@ public:
     /// 1 outside the editor.
     static float editorScaleOverride();
     static void setEditorScaleOverride(float scale);
-    /// How networked sessions are stepped.
-    static SimulationUpdateTime& deltaTimeType();
 
     DetrixGame& Game() const;
     DeterministicSession& Session() const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "core/text/enum_names.h"
 #include "platform/lockstep/math/fp_vector.h"
 #include "platform/lockstep/physics/material.h"
 
@@ -35,7 +36,12 @@ struct PhysicsSettings {
 
 static_assert(std::has_unique_object_representations_v<PhysicsSettings>);
 
-/// The asset from which a frame's `PhysicsSettings` come.
+/// The time by which a networked session is stepped: the engine's frame time, its unscaled frame time, or none, when
+/// the session measures its own.
+enum class SimulationUpdateTime { EngineDeltaTime, EngineUnscaledDeltaTime, Default };
+QEL_ENUM_NAMES(SimulationUpdateTime, EngineDeltaTime, EngineUnscaledDeltaTime, Default)
+
+/// The asset from which a frame's `PhysicsSettings` come, and how the runner steps a networked session of it.
 struct SimulationConfig : AssetObject {
     struct Layer {
         int32_t number = 0;
@@ -50,12 +56,14 @@ struct SimulationConfig : AssetObject {
     PhysicsMaterialLink defaultPhysicsMaterial;
     /// With none listed, all layers touch each other; otherwise only the pairs named do.
     std::vector<Layer> layers;
+    /// Read by the runner when a session starts; it changes nothing that the simulation computes.
+    SimulationUpdateTime deltaTimeType = SimulationUpdateTime::EngineDeltaTime;
 
     /// Throws where `touches` names a layer that is not listed.
     PhysicsSettings physicsSettings() const;
     void loaded() override;
 
-    QEL_FIELDS(gravity, solverIterations, defaultPhysicsMaterial, layers)
+    QEL_FIELDS(gravity, solverIterations, defaultPhysicsMaterial, layers, deltaTimeType)
 };
 
 using SimulationConfigLink = AssetLink<SimulationConfig>;

@@ -53,9 +53,11 @@ void RuntimeConfig::Serialize(BitStream& stream) {
 }
 
 Bytes RuntimeConfig::ToByteArray(RuntimeConfig config) {
-    // The fixed fields take a few dozen bytes; the team-B weights 50 numbers and their weapon scores.
-    constexpr std::size_t maxBytes = 64 * 1024;
-    BitStream stream = BitStream::writer(maxBytes);
+    // The fields bound the bytes of every match to these; a developer's switches bring room of their own, as the
+    // team-B weights are 50 numbers and their weapon scores.
+    constexpr std::size_t maxBytes = 1024;
+    constexpr std::size_t withSwitches = 64 * 1024;
+    BitStream stream = BitStream::writer(config.Switches.any() ? withSwitches : maxBytes);
     config.Serialize(stream);
     return stream.toBytes();
 }

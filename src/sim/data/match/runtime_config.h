@@ -52,6 +52,7 @@ struct RuntimeConfig {
     DeveloperSwitches Switches;
 
     void Serialize(BitStream& stream);
+    /// Throws `OverflowException` beyond 1,024 bytes, unless developer's switches are set.
     static Bytes ToByteArray(RuntimeConfig config);
     /// Throws `FormatException` when the bytes are too few.
     static RuntimeConfig FromByteArray(ByteView bytes);

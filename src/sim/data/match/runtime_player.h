@@ -10,6 +10,8 @@ struct RuntimePlayer {
     Nonce nonce;
 
     void Serialize(BitStream& stream);
+    /// The same as `Serialize`: the form in which the player-data channel carries it.
+    void SerializeUserData(BitStream& stream) { Serialize(stream); }
     static Bytes ToByteArray(RuntimePlayer player);
     /// Throws `FormatException` when the bytes are too few.
     static RuntimePlayer FromByteArray(ByteView bytes);

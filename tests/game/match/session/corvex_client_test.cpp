@@ -129,7 +129,7 @@ TEST_F(LostRelay, AnOnlineMatchWhoseRelayGoesStopsInsteadOfFreezing) {
     ASSERT_TRUE(client.joinOrCreateRoom("solo", {.maxPlayers = 1}));
     ASSERT_TRUE(serviceUntil([&] { return client.inRoom(); }, 20));
 
-    DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+    letSessionsMeasureTime();
     const RuntimePlayer player{me, Nonce{Bytes(16, 1)}};
     const auto recorder = control::ReplayRecorder::withSender(None, Log::d());
     DetrixSession session(

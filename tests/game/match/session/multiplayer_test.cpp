@@ -110,7 +110,7 @@ TEST_F(MultiplayerPeer, PlaysOneUserOfAnOnlineMatch) {
         for (const auto& event : CorvexLogic::EVENT_MAP_LOADING().match(code, content)) heard.push_back(event.progress);
     });
     const auto watcher = spawn("name: Watcher").get()->addComponent<EndWatcher>();
-    DetrixRunner::deltaTimeType() = SimulationUpdateTime::Default;
+    letSessionsMeasureTime();
     // Four times the usual rate, so that the match takes a quarter of the time; the ticks are the same.
     DetrixSessionConfig::deterministicConfig()->simulationRate = lockstep::maxSimulationRate;
     const auto recorder = control::ReplayRecorder::withSender(None, Log::d());

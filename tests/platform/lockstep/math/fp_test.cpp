@@ -82,6 +82,28 @@ TEST(FPMath, AnglesAreWithinAFewRawUnits) {
     }
 }
 
+TEST(FPMath, OddFunctionsGiveTheOppositeValueForTheOppositeArgumentEvenAtHalvesOfARawUnit) {
+    // Results are summed finer than a raw unit and rounded once; some land on exactly half of one, which must round
+    // away from zero on both sides.
+    for (int64_t raw = 1; raw < 300'000; raw += 1 + raw / 50'000) {
+        const FP x = FP::fromRaw(raw);
+        ASSERT_EQ(FPMath::sin(-x), -FPMath::sin(x)) << raw;
+        ASSERT_EQ(FPMath::cos(-x), FPMath::cos(x)) << raw;
+    }
+    // Angles that lie exactly half a raw unit between two, in each octant's way of computing them, then a sweep.
+    const std::pair<int64_t, int64_t> halves[] = {{206, 3'000'017}, {1'861, 65'536}, {8'133, -40'503}, {29'680, 1}};
+    for (const auto& [y, x] : halves) {
+        const FP rise = FP::fromRaw(y), run = FP::fromRaw(x);
+        EXPECT_EQ(FPMath::atan2(-rise, run), -FPMath::atan2(rise, run)) << y << ", " << x;
+    }
+    for (int64_t y = 1; y < 40'000; ++y) {
+        for (const int64_t x : {int64_t{1}, int64_t{65'536}, int64_t{-40'503}, int64_t{123'457}, int64_t{3'000'017}}) {
+            const FP rise = FP::fromRaw(y), run = FP::fromRaw(x);
+            ASSERT_EQ(FPMath::atan2(-rise, run), -FPMath::atan2(rise, run)) << y << ", " << x;
+        }
+    }
+}
+
 TEST(FPMath, AxesAreExact) {
     const std::pair<FP, FPVector2> axes[] = {{0, FPVector2::right},
                                              {FP::piOver2, FPVector2::up},
