@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ranges>
 
 #include "sim/base.h"
 
@@ -58,6 +59,38 @@ double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis);
 /// precision, halves to the even integer) added, within `cap`.
 std::uint32_t poolKeysAt(std::uint32_t storedPool, std::int64_t elapsedSeconds, double keysPerSecond,
                          std::uint32_t cap);
+
+/// Where an XP total stands on a level curve.
+struct LevelReached {
+    /// Counted from 0.
+    std::uint32_t level = 0;
+    /// Earned within `level`.
+    std::uint32_t xpInLevel = 0;
+    /// What `level` costs in all.
+    std::uint64_t levelCost = 0;
+};
+
+/// Where `xp` stands on the curve whose level L (counted from 0) costs `table[L]` while the table lasts, and
+/// (L - the table's length + 1) times `step` after it; none for a step of 0, which is no curve. Costs are summed in
+/// 64 bits, so no field width wraps them.
+template <class Table>
+Option<LevelReached> levelOf(const Table& table, std::uint32_t step, std::uint32_t xp) {
+    if (step == 0) return None;
+    const std::uint64_t listed = std::size(table);
+    std::uint64_t left = xp;
+    for (std::uint64_t level = 0;; ++level) {
+        const std::uint64_t cost =
+            level < listed ? std::uint64_t(table[level]) : (level - listed + 1) * std::uint64_t(step);
+        if (left < cost) return some(LevelReached{std::uint32_t(level), std::uint32_t(left), cost});
+        left -= cost;
+    }
+}
+
+/// The levels (counted from 1) that a climb from level `from` to level `to` reaches, lowest first: each above `from`
+/// up to `to`, none when it does not rise.
+constexpr auto levelsReached(std::uint32_t from, std::uint32_t to) {
+    return std::views::iota(std::uint64_t(from) + 1, std::uint64_t(std::max(from, to)) + 1);
+}
 
 /// The research tokens of a character's level-up to `levelReached` (counted from 1): the level times `multiplier` in
 /// single precision, rounded down, plus `addition`, clamped to the unsigned range.
