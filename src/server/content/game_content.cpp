@@ -456,10 +456,9 @@ Rewards WheelReward::toRewards() const {
 }
 
 std::uint32_t ChestRules::maxKeys(std::uint32_t vipLevel, std::uint32_t expandedStorageLevel) const {
-    std::uint64_t keys = maxChestKeys.at(vipLevel);
-    for (std::size_t i = 0; i < storageExtensions.size() && i < expandedStorageLevel; ++i)
-        keys += storageExtensions[i].first;
-    return std::uint32_t(std::min<std::uint64_t>(keys, std::numeric_limits<std::uint32_t>::max()));
+    return detrix::credit::poolCap(
+        maxChestKeys.at(vipLevel), storageExtensions,
+        [](const std::pair<std::uint32_t, std::uint32_t>& extension) { return extension.first; }, expandedStorageLevel);
 }
 
 double ChestRules::incomePerSecond(std::uint32_t vipLevel) const {

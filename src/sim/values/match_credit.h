@@ -55,6 +55,20 @@ std::uint32_t keysForScore(std::uint32_t defaultKeys, const Table& table, Thresh
 /// the client's configuration reads them. A period of 0 is a pool that fills at once.
 double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis);
 
+/// The cap of the chest-key pool: `base` (the VIP level's) plus the keys of the first `extensionsBought` storage
+/// extensions of `extensions` (all of them when fewer were listed), clamped to the unsigned range.
+/// `keysOf(extension)` reads one extension.
+template <class Extensions, class KeysOf>
+std::uint32_t poolCap(std::uint32_t base, const Extensions& extensions, KeysOf keysOf, std::uint64_t extensionsBought) {
+    std::uint64_t cap = base;
+    std::uint64_t counted = 0;
+    for (const auto& extension : extensions) {
+        if (counted++ == extensionsBought) break;
+        cap += std::uint32_t(keysOf(extension));
+    }
+    return std::uint32_t(std::min<std::uint64_t>(cap, std::numeric_limits<std::uint32_t>::max()));
+}
+
 /// The pool of chest keys `elapsedSeconds` after it held `storedPool`: the keys gained in that time (through single
 /// precision, halves to the even integer) added, within `cap`.
 std::uint32_t poolKeysAt(std::uint32_t storedPool, std::int64_t elapsedSeconds, double keysPerSecond,

@@ -66,6 +66,19 @@ TEST(MatchCredit, ALevelUpsTokensAreTheLevelTimesTheMultiplierRoundedDownPlusThe
     EXPECT_EQ(levelUpResearchTokens(-1.0f, 2, 5), 0u);
 }
 
+TEST(MatchCredit, ThePoolsCapAddsTheExtensionsBoughtWithoutWrapping) {
+    const std::vector<std::uint32_t> extensions = {10, 5, 20};
+    const auto cap = [&](std::uint32_t base, std::uint64_t bought) {
+        return poolCap(
+            base, extensions, [](std::uint32_t keys) { return keys; }, bought);
+    };
+    EXPECT_EQ(cap(10, 0), 10u);
+    EXPECT_EQ(cap(10, 2), 25u);
+    EXPECT_EQ(cap(10, 3), 45u);
+    EXPECT_EQ(cap(10, most), 45u) << "more bought than listed: all of them";
+    EXPECT_EQ(cap(most - 12, 2), most) << "clamped, where a 32-bit sum wraps to 2";
+}
+
 TEST(MatchCredit, LevelsFollowTheTableAndThenTheGrowingStep) {
     struct Case {
         std::vector<std::uint32_t> table;
