@@ -82,28 +82,6 @@ bool playedMode(const QuestKind& kind, GameMode mode) {
     return named && named.get() == mode && GameModeExts::isTeamBased(mode);
 }
 
-/// Whether the player heads the rows that a match without teams shows at its end: by kills, then deaths, then name.
-bool headsThePlayers(const Frame& f, const QGuid& player) {
-    struct Row {
-        std::int32_t kills;
-        std::uint32_t deaths;
-        std::string name;
-        bool isPlayer;
-    };
-    std::vector<Row> rows;
-    const Character* own = f.findCharacterById(player);
-    for (const Character& character : f.GetAllCharacters()) {
-        const auto& stats = character.stats(f);
-        rows.push_back({stats.kills, stats.deaths, character.name(f), &character == own});
-    }
-    std::ranges::stable_sort(rows, [](const Row& a, const Row& b) {
-        if (a.kills != b.kills) return a.kills > b.kills;
-        if (a.deaths != b.deaths) return a.deaths < b.deaths;
-        return a.name < b.name;
-    });
-    return !rows.empty() && rows.front().isPlayer;
-}
-
 } // namespace
 
 void QuestDeeds::heard(const EventEnemyKilled& event, const QGuid& player) {
@@ -131,7 +109,7 @@ void QuestDeeds::matchEnded(const Frame& f, const EventMatchEnded& event, const 
     if (GameModeExts::isTeamBased(mode))
         won = event.matchResults.isWinner(player);
     else
-        won = FrameExts::isTutorial(f) || (!FrameExts::isDefender(f) && headsThePlayers(f, player));
+        won = FrameExts::wonWithoutTeams(f, player);
     if (const Character* own = f.findCharacterById(player); own && own->data.asset())
         character = own->data.asset()->guid;
     if (const auto stats = event.matchResults.getPlayerStats(player)) teamPoints = stats.get().teamPoints;
