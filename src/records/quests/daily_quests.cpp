@@ -16,17 +16,19 @@ auto& pick(DailyQuestId id, auto& easy, auto& medium, auto& hard) {
     throw ArgumentOutOfRangeException("unknown value", "id", toText(id));
 }
 
-Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t code) {
-    if (code == 1) return KestrumStandardQuestType::GainScore;
-    if (code == 6) return KestrumStandardQuestType::WinGame;
-    if (const auto standard = standardQuestOfCode(code)) return standard.get();
-    fail("Unknown quest discriminator {0}", code);
+Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t number) {
+    if (const auto code = questCodeOf(number)) {
+        if (code.get() == QuestCode::GainScore) return KestrumStandardQuestType::GainScore;
+        if (code.get() == QuestCode::WinGame) return KestrumStandardQuestType::WinGame;
+        if (const auto standard = standardQuestOf(code.get())) return standard.get();
+    }
+    fail("Unknown quest discriminator {0}", number);
 }
 
 template <class Kind, class Parameter>
-ConfigParser<IConcreteDailyQuestType> withParameter(std::uint8_t code, const ConfigParser<Parameter>& parameter) {
+ConfigParser<IConcreteDailyQuestType> withParameter(QuestCode code, const ConfigParser<Parameter>& parameter) {
     return Config::byteParser()
-        .filter([code](std::uint8_t read) { return read == code; })
+        .filter([code](std::uint8_t read) { return read == std::uint8_t(code); })
         .tpl(parameter, [](std::uint8_t, Parameter value) { return ConcreteDailyQuestType::a(Kind{value}); });
 }
 
@@ -37,12 +39,13 @@ std::string DailyQuestId_::str(DailyQuestId id) { return pick(id, "e", "m", "h")
 const ConfigParser<IConcreteDailyQuestType>& ConcreteDailyQuestType::parser() {
     static const auto& plain =
         immortal(Config::byteParser().flatMapTry([](std::uint8_t code) { return a(WithoutParams{plainKind(code)}); }));
-    static const auto& any = immortal(withParameter<PlayGameMode>(3, Parsers::teamGameMode())
-                                          .or_(withParameter<PlayWithCharacter>(4, Parsers::upgradableGuid()))
-                                          .or_(withParameter<KillEnemiesWith>(7, Parsers::upgradableGuid()))
-                                          .or_(withParameter<DealDamageWith>(11, Parsers::upgradableGuid()))
-                                          .or_(withParameter<WinGameMode>(13, Parsers::teamGameMode()))
-                                          .or_(plain));
+    static const auto& any =
+        immortal(withParameter<PlayGameMode>(QuestCode::PlayGameMode, Parsers::teamGameMode())
+                     .or_(withParameter<PlayWithCharacter>(QuestCode::PlayWithCharacter, Parsers::upgradableGuid()))
+                     .or_(withParameter<KillEnemiesWith>(QuestCode::KillEnemiesWith, Parsers::upgradableGuid()))
+                     .or_(withParameter<DealDamageWith>(QuestCode::DealDamageWith, Parsers::upgradableGuid()))
+                     .or_(withParameter<WinGameMode>(QuestCode::WinGameMode, Parsers::teamGameMode()))
+                     .or_(plain));
     // A bare number is a kind without parameters: trying the listed forms on it first would build five errors.
     static const auto& parser =
         immortal(ConfigParser<IConcreteDailyQuestType>([](const ConfigPath& path, const JsonNode& node) {

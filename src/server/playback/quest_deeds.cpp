@@ -18,31 +18,22 @@ namespace {
 using namespace detrix;
 using Deed = QuestDeeds::Deed;
 
-/// The quest codes that stand for no simulation kind, and those with a parameter.
-enum Code : std::uint64_t {
-    GainScore = 1,
-    PlayGameMode = 3,
-    PlayWithCharacter = 4,
-    WinGame = 6,
-    KillEnemiesWith = 7,
-    DealDamageWith = 11,
-    WinGameMode = 13,
-};
-
 /// A quest kind as its JSON form gives it.
 struct QuestKind {
-    std::uint64_t code = ~0ull;
+    Option<QuestCode> code;
     /// A mode's name or an asset's guid; empty for a bare code.
     std::string parameter;
 };
+
+bool is(const QuestKind& kind, QuestCode code) { return kind.code && kind.code.get() == code; }
 
 QuestKind kindOf(const JsonNode& type) {
     QuestKind kind;
     const JsonList* pair = type.asList();
     const JsonNode& code = pair ? (pair->size() == 2 ? pair->front() : JsonNode()) : type;
-    if (const auto number = code.asUnsigned()) kind.code = number.get();
+    if (const auto number = code.asUnsigned()) kind.code = questCodeOf(number.get());
     if (pair && pair->size() == 2 && pair->back().asText()) kind.parameter = *pair->back().asText();
-    if (pair && kind.parameter.empty()) kind.code = ~0ull;
+    if (pair && kind.parameter.empty()) kind.code = None;
     return kind;
 }
 
@@ -65,15 +56,15 @@ Option<StandardQuestType> specialQuest(const Deed& deed) {
 
 /// Whether a kill or a hit counts for a quest of `kind`.
 bool counts(const QuestKind& kind, const Deed& deed) {
-    const auto standard = standardQuestOfCode(kind.code);
+    const auto standard = (kind.code ? standardQuestOf(kind.code.get()) : None);
     const bool plain = kind.parameter.empty() && standard;
     const auto special = specialQuest(deed);
     if (plain && special && standard.get() == special.get()) return true;
     if (deed.kind == Deed::Kind::Kill)
         return (plain && standard.get() == StandardQuestType::KillEnemies) ||
-               (kind.code == KillEnemiesWith && isWeapon(deed.weapon, kind.parameter));
+               (is(kind, QuestCode::KillEnemiesWith) && isWeapon(deed.weapon, kind.parameter));
     return (plain && standard.get() == StandardQuestType::DealDamage) ||
-           (kind.code == DealDamageWith && DamageType(deed.detail) == DamageType::Ranged &&
+           (is(kind, QuestCode::DealDamageWith) && DamageType(deed.detail) == DamageType::Ranged &&
             isWeapon(deed.weapon, kind.parameter));
 }
 
@@ -117,10 +108,10 @@ void QuestDeeds::matchEnded(const Frame& f, const EventMatchEnded& event, const 
 
 std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, const QuestDeeds& deeds) {
     const QuestKind kind = kindOf(type);
-    if (kind.code == GainScore && kind.parameter.empty())
+    if (is(kind, QuestCode::GainScore) && kind.parameter.empty())
         return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(stored) + deeds.teamPoints, UINT32_MAX));
     float current = float(stored);
-    const auto standard = kind.parameter.empty() ? standardQuestOfCode(kind.code) : None;
+    const auto standard = kind.parameter.empty() ? (kind.code ? standardQuestOf(kind.code.get()) : None) : None;
     for (const Deed& deed : deeds.deeds) {
         switch (deed.kind) {
             case Deed::Kind::Kill:
@@ -137,10 +128,10 @@ std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, con
         }
     }
     if (deeds.ended) {
-        const bool counted = (kind.code == WinGame && kind.parameter.empty() && deeds.won) ||
-                             (kind.code == WinGameMode && deeds.won && playedMode(kind, deeds.mode)) ||
-                             (kind.code == PlayGameMode && playedMode(kind, deeds.mode)) ||
-                             (kind.code == PlayWithCharacter && sameId(kind.parameter, deeds.character));
+        const bool counted = (is(kind, QuestCode::WinGame) && kind.parameter.empty() && deeds.won) ||
+                             (is(kind, QuestCode::WinGameMode) && deeds.won && playedMode(kind, deeds.mode)) ||
+                             (is(kind, QuestCode::PlayGameMode) && playedMode(kind, deeds.mode)) ||
+                             (is(kind, QuestCode::PlayWithCharacter) && sameId(kind.parameter, deeds.character));
         if (counted) current += 1;
     }
     return std::uint32_t(std::max(saturatingCast<std::int32_t>(roundHalfEven(current)), 0));
