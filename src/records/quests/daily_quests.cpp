@@ -54,6 +54,31 @@ const ConfigParser<IConcreteDailyQuestType>& ConcreteDailyQuestType::parser() {
     return parser;
 }
 
+QuestKind ConcreteDailyQuestType::kindOf(const Kind& kind) {
+    return match(
+        kind,
+        [](const WithoutParams& quest) {
+            if (quest.type.isLeft()) return QuestKind{codeOf(quest.type.unsafeGetLeft())};
+            return QuestKind{quest.type.unsafeGetRight() == KestrumStandardQuestType::GainScore ? QuestCode::GainScore
+                                                                                                : QuestCode::WinGame};
+        },
+        [](const WinGameMode& quest) {
+            return QuestKind{QuestCode::WinGameMode, quest.gameMode};
+        },
+        [](const PlayGameMode& quest) {
+            return QuestKind{QuestCode::PlayGameMode, quest.gameMode};
+        },
+        [](const PlayWithCharacter& quest) {
+            return QuestKind{QuestCode::PlayWithCharacter, {}, quest.characterId.asString()};
+        },
+        [](const KillEnemiesWith& quest) {
+            return QuestKind{QuestCode::KillEnemiesWith, {}, quest.weaponId.asString()};
+        },
+        [](const DealDamageWith& quest) {
+            return QuestKind{QuestCode::DealDamageWith, {}, quest.weaponId.asString()};
+        });
+}
+
 const ConfigParser<QuestProgress>& QuestProgress::parser() {
     static const auto& parser = immortal(
         Config::uintParser().map([](std::uint32_t count) { return QuestProgress{static_cast<float>(count)}; }));
@@ -95,9 +120,7 @@ DailyQuestProgress::DailyQuestProgress(const DailyQuest& quest)
       isClaimed(quest.progress.isNone()),
       type(quest.type) {}
 
-std::uint32_t DailyQuestProgress::currentAsUInt() const {
-    return std::max(saturatingCast<std::int32_t>(roundHalfEven(current)), 0);
-}
+std::uint32_t DailyQuestProgress::currentAsUInt() const { return reportedProgress(current); }
 
 std::shared_ptr<DailyQuestsProgress> DailyQuestsProgress::createEmpty() {
     const DailyQuest& none = DailyQuest::empty();
