@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <ranges>
+#include <string_view>
 
 #include "sim/base.h"
 
@@ -11,6 +12,9 @@
 /// rule, so that what the reward screen shows is what the account holds. Outside the step, so single precision is
 /// allowed here: it is the precision that the client's configuration and the match reply carry.
 namespace detrix::credit {
+
+/// The game server's route that a finished match is reported to and credited by.
+inline constexpr std::string_view reportRoute = "match-finished";
 
 /// 2 for a match that a doubler doubles, else 1.
 constexpr std::uint32_t doublingFactor(bool isDouble) { return isDouble ? 2 : 1; }
