@@ -2,6 +2,7 @@
 
 #include "game/screens/rewards/wait_with_cancel.h"
 #include "platform/engine/loop/time.h"
+#include "sim/values/match_credit.h"
 #include "toolkit/async/waits.h"
 #include "toolkit/diagnostics/test_channel.h"
 #include "toolkit/nodes/timeline_exts.h"
@@ -26,7 +27,8 @@ void reportLevelsReached(Option<std::uint32_t>& reported, std::uint32_t level,
         reported = some(level);
         return;
     }
-    for (std::uint32_t reached = reported.get() + 1; reached <= level; ++reached) {
+    for (const std::uint64_t next : detrix::credit::levelsReached(reported.get(), level)) {
+        const auto reached = std::uint32_t(next);
         reported = some(reached);
         if (TestChannel::isOpen())
             TestChannel::event("characterLevel",

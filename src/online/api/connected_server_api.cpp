@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "online/wire/credentials.h"
+#include "sim/values/match_credit.h"
 
 namespace online {
 namespace {
@@ -74,10 +75,8 @@ ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::setN
     return post("set-nickname", request);
 }
 
-ConnectedServerAPI::Result<MatchFinished::Response> ConnectedServerAPI::matchFinished(
-    const MatchFinished::Request& request) {
-    auto object = request.toJsonObj();
-    return post("match-finished", MatchFinished::Response::parser(), object);
+ConnectedServerAPI::Result<MatchFinished::Response> ConnectedServerAPI::matchFinished(JsonObject body) {
+    return post(detrix::credit::reportRoute, MatchFinished::Response::parser(), body);
 }
 
 ConnectedServerAPI::Result<UseShopOffer::Response> ConnectedServerAPI::useShopOffer(

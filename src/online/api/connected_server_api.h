@@ -72,7 +72,8 @@ public:
     }
 
     Result<Success> setNickname(std::string_view nickname);
-    Result<MatchFinished::Response> matchFinished(const MatchFinished::Request& request);
+    /// `body` is a `MatchFinished::Request` in its JSON form, as the match reports keep it until it is acknowledged.
+    Result<MatchFinished::Response> matchFinished(JsonObject body);
     Result<UseShopOffer::Response> useShopOffer(const UseShopOffer::Request& request);
     Result<Success> expandChestStorage();
     Result<SpinWheelOfFortune::Response> spinWheelOfFortune(bool fromAd);

@@ -166,8 +166,7 @@ void LoggedInSession::construct() {
         [weak](const JsonObject& body) -> ConnectedServerAPI::Result<MatchFinished::Response> {
             const auto self = weak.lock();
             if (!self) return ConnectedServerAPI::Result<MatchFinished::Response>::unfulfilled();
-            JsonObject sent = body;
-            return self->serverApi_->post("match-finished", MatchFinished::Response::parser(), sent);
+            return self->serverApi_->matchFinished(body);
         },
         log_, nullptr, creditedAtLogin_);
     routine_ = ASync::EveryFrame([weak] {

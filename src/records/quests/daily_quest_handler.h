@@ -1,15 +1,17 @@
 #pragma once
 
+#include <array>
+
 #include "records/game_events.h"
 #include "records/quests/daily_quests.h"
+#include "sim/state/events/quest_progress.h"
 
 namespace qel::replays::daily_quests {
 
 /// Counts what the local player does in one game into their three quests.
 class DailyQuestHandler final : public IThreadSafeGameEvents {
 public:
-    DailyQuestHandler(QGuid localPlayerId, std::shared_ptr<DailyQuestsProgress> dailyQuests)
-        : localPlayerId_(localPlayerId), dailyQuests_(std::move(dailyQuests)) {}
+    DailyQuestHandler(QGuid localPlayerId, std::shared_ptr<DailyQuestsProgress> dailyQuests);
 
     void onMatchEnded(const EventMatchEnded&) override {}
     void onHarvestTokensHeld(const EventHarvestTokensHeld& event) override;
@@ -21,11 +23,13 @@ public:
     void onMatchEndQuests(bool matchWon, GameMode gameMode, const UpgradableGuid& characterGuid);
 
 private:
-    /// Adds `amount` to each quest whose kind `counts`.
-    void count(float amount, const auto& counts);
+    /// Counts `deed` into each quest if it is the local player's.
+    void count(const QGuid& playerId, const QuestDeed& deed);
 
     QGuid localPlayerId_;
     std::shared_ptr<DailyQuestsProgress> dailyQuests_;
+    /// Easy, medium, hard.
+    std::array<QuestKind, 3> kinds_;
 };
 
 } // namespace qel::replays::daily_quests

@@ -16,17 +16,19 @@ auto& pick(DailyQuestId id, auto& easy, auto& medium, auto& hard) {
     throw ArgumentOutOfRangeException("unknown value", "id", toText(id));
 }
 
-Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t code) {
-    if (code == 1) return KestrumStandardQuestType::GainScore;
-    if (code == 6) return KestrumStandardQuestType::WinGame;
-    if (const auto standard = standardQuestOfCode(code)) return standard.get();
-    fail("Unknown quest discriminator {0}", code);
+Either<StandardQuestType, KestrumStandardQuestType> plainKind(std::uint8_t number) {
+    if (const auto code = questCodeOf(number)) {
+        if (code.get() == QuestCode::GainScore) return KestrumStandardQuestType::GainScore;
+        if (code.get() == QuestCode::WinGame) return KestrumStandardQuestType::WinGame;
+        if (const auto standard = standardQuestOf(code.get())) return standard.get();
+    }
+    fail("Unknown quest discriminator {0}", number);
 }
 
 template <class Kind, class Parameter>
-ConfigParser<IConcreteDailyQuestType> withParameter(std::uint8_t code, const ConfigParser<Parameter>& parameter) {
+ConfigParser<IConcreteDailyQuestType> withParameter(QuestCode code, const ConfigParser<Parameter>& parameter) {
     return Config::byteParser()
-        .filter([code](std::uint8_t read) { return read == code; })
+        .filter([code](std::uint8_t read) { return read == std::uint8_t(code); })
         .tpl(parameter, [](std::uint8_t, Parameter value) { return ConcreteDailyQuestType::a(Kind{value}); });
 }
 
@@ -37,18 +39,44 @@ std::string DailyQuestId_::str(DailyQuestId id) { return pick(id, "e", "m", "h")
 const ConfigParser<IConcreteDailyQuestType>& ConcreteDailyQuestType::parser() {
     static const auto& plain =
         immortal(Config::byteParser().flatMapTry([](std::uint8_t code) { return a(WithoutParams{plainKind(code)}); }));
-    static const auto& any = immortal(withParameter<PlayGameMode>(3, Parsers::teamGameMode())
-                                          .or_(withParameter<PlayWithCharacter>(4, Parsers::upgradableGuid()))
-                                          .or_(withParameter<KillEnemiesWith>(7, Parsers::upgradableGuid()))
-                                          .or_(withParameter<DealDamageWith>(11, Parsers::upgradableGuid()))
-                                          .or_(withParameter<WinGameMode>(13, Parsers::teamGameMode()))
-                                          .or_(plain));
+    static const auto& any =
+        immortal(withParameter<PlayGameMode>(QuestCode::PlayGameMode, Parsers::teamGameMode())
+                     .or_(withParameter<PlayWithCharacter>(QuestCode::PlayWithCharacter, Parsers::upgradableGuid()))
+                     .or_(withParameter<KillEnemiesWith>(QuestCode::KillEnemiesWith, Parsers::upgradableGuid()))
+                     .or_(withParameter<DealDamageWith>(QuestCode::DealDamageWith, Parsers::upgradableGuid()))
+                     .or_(withParameter<WinGameMode>(QuestCode::WinGameMode, Parsers::teamGameMode()))
+                     .or_(plain));
     // A bare number is a kind without parameters: trying the listed forms on it first would build five errors.
     static const auto& parser =
         immortal(ConfigParser<IConcreteDailyQuestType>([](const ConfigPath& path, const JsonNode& node) {
             return node.asList() ? any(path, node) : plain(path, node);
         }));
     return parser;
+}
+
+QuestKind ConcreteDailyQuestType::kindOf(const Kind& kind) {
+    return match(
+        kind,
+        [](const WithoutParams& quest) {
+            if (quest.type.isLeft()) return QuestKind{codeOf(quest.type.unsafeGetLeft())};
+            return QuestKind{quest.type.unsafeGetRight() == KestrumStandardQuestType::GainScore ? QuestCode::GainScore
+                                                                                                : QuestCode::WinGame};
+        },
+        [](const WinGameMode& quest) {
+            return QuestKind{QuestCode::WinGameMode, quest.gameMode};
+        },
+        [](const PlayGameMode& quest) {
+            return QuestKind{QuestCode::PlayGameMode, quest.gameMode};
+        },
+        [](const PlayWithCharacter& quest) {
+            return QuestKind{QuestCode::PlayWithCharacter, {}, quest.characterId.asString()};
+        },
+        [](const KillEnemiesWith& quest) {
+            return QuestKind{QuestCode::KillEnemiesWith, {}, quest.weaponId.asString()};
+        },
+        [](const DealDamageWith& quest) {
+            return QuestKind{QuestCode::DealDamageWith, {}, quest.weaponId.asString()};
+        });
 }
 
 const ConfigParser<QuestProgress>& QuestProgress::parser() {
@@ -92,9 +120,7 @@ DailyQuestProgress::DailyQuestProgress(const DailyQuest& quest)
       isClaimed(quest.progress.isNone()),
       type(quest.type) {}
 
-std::uint32_t DailyQuestProgress::currentAsUInt() const {
-    return std::max(saturatingCast<std::int32_t>(roundHalfEven(current)), 0);
-}
+std::uint32_t DailyQuestProgress::currentAsUInt() const { return reportedProgress(current); }
 
 std::shared_ptr<DailyQuestsProgress> DailyQuestsProgress::createEmpty() {
     const DailyQuest& none = DailyQuest::empty();

@@ -8,6 +8,7 @@
 #include "records/base.h"
 #include "sim/data/match/match_values.h"
 #include "sim/state/events/event_enums.h"
+#include "sim/state/events/quest_progress.h"
 #include "sim/values/game_mode.h"
 
 namespace qel::replays::daily_quests {
@@ -58,6 +59,9 @@ inline IConcreteDailyQuestType a(Kind kind) { return std::make_shared<const Kind
 
 /// A bare code, or a list of a code and its parameter.
 const ConfigParser<IConcreteDailyQuestType>& parser();
+
+/// The kind as the quest rules of the simulation take it.
+QuestKind kindOf(const Kind& kind);
 
 auto match(const Kind& kind, auto&& onWithoutParams, auto&& onWinGameMode, auto&& onPlayGameMode,
            auto&& onPlayWithCharacter, auto&& onKillEnemiesWith, auto&& onDealDamageWith) {

@@ -428,15 +428,8 @@ JsonNode Rewards::toJson() const {
 }
 
 std::uint32_t LevelFormula::levelOf(std::uint32_t xp) const {
-    if (xpForLevel == 0) return 0;
-    std::uint64_t spent = 0;
-    for (std::uint64_t level = 0;; ++level) {
-        const std::uint64_t cost = level < hardcodedLevelXPs.size()
-                                       ? hardcodedLevelXPs[level]
-                                       : (level - hardcodedLevelXPs.size() + 1) * std::uint64_t(xpForLevel);
-        if (xp < spent + cost) return std::uint32_t(level);
-        spent += cost;
-    }
+    const auto reached = detrix::credit::levelOf(hardcodedLevelXPs, xpForLevel, xp);
+    return reached ? reached.get().level : 0;
 }
 
 std::uint32_t LevelUpResearchTokens::forLevel(std::uint32_t levelReached) const {
@@ -446,9 +439,10 @@ std::uint32_t LevelUpResearchTokens::forLevel(std::uint32_t levelReached) const 
 std::uint64_t LevelUpResearchTokens::forXp(const LevelFormula& formula, std::uint32_t fromXp,
                                            std::uint32_t toXp) const {
     std::uint64_t tokens = 0;
-    // Levels counted from 0: reaching level k is reaching level k + 1 as the player counts them.
-    for (std::uint32_t level = formula.levelOf(fromXp) + 1; level <= formula.levelOf(toXp); ++level)
-        tokens += forLevel(level + 1);
+    // Levels counted from 0 here and from 1 by the player.
+    for (const std::uint64_t level :
+         detrix::credit::levelsReached(formula.levelOf(fromXp) + 1, formula.levelOf(toXp) + 1))
+        tokens += forLevel(std::uint32_t(level));
     return tokens;
 }
 
@@ -462,10 +456,9 @@ Rewards WheelReward::toRewards() const {
 }
 
 std::uint32_t ChestRules::maxKeys(std::uint32_t vipLevel, std::uint32_t expandedStorageLevel) const {
-    std::uint64_t keys = maxChestKeys.at(vipLevel);
-    for (std::size_t i = 0; i < storageExtensions.size() && i < expandedStorageLevel; ++i)
-        keys += storageExtensions[i].first;
-    return std::uint32_t(std::min<std::uint64_t>(keys, std::numeric_limits<std::uint32_t>::max()));
+    return detrix::credit::poolCap(
+        maxChestKeys.at(vipLevel), storageExtensions,
+        [](const std::pair<std::uint32_t, std::uint32_t>& extension) { return extension.first; }, expandedStorageLevel);
 }
 
 double ChestRules::incomePerSecond(std::uint32_t vipLevel) const {

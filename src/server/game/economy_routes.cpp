@@ -336,7 +336,7 @@ JsonNode launchCampaign(RouteContext& c) {
 }
 
 constexpr Route routes[] = {
-    {"match-finished", matchFinished},
+    {detrix::credit::reportRoute, matchFinished},
     {"use-shop-offer", useShopOffer},
     {"expand-chest-key-storage", expandChestStorage},
     {"spin-wheel-of-fortune", spinWheelOfFortune},

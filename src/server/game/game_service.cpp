@@ -12,13 +12,13 @@
 #include "server/game/match_check.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
+#include "sim/values/match_credit.h"
 #include "sim/values/qguid.h"
 
 namespace server {
 namespace {
 
 constexpr std::string_view loginRoute = "login";
-constexpr std::string_view matchFinishedRoute = "match-finished";
 constexpr std::string_view badSessionToken = R"({"error":"bad-session-token"})";
 constexpr std::string_view versionMismatch = R"({"error":"client-version-mismatch"})";
 
@@ -404,7 +404,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
         const JsonFields fields(parsed, "");
         if (found && found->readOnly) return state_->readOnly(*found, fields);
         // Played before the lock is taken, so that the other requests do not wait for it.
-        if (route == matchFinishedRoute) check = state_->checkMatch(fields);
+        if (route == detrix::credit::reportRoute) check = state_->checkMatch(fields);
         std::string changed;
         std::uint64_t batch = 0;
         HttpReply reply;

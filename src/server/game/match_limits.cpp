@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/game/rules.h"
+#include "sim/state/events/standard_quests.h"
 
 namespace server {
 namespace {
@@ -15,27 +16,30 @@ constexpr std::uint64_t framesPerMinute = 60 * framesPerSecond;
 enum class Counted { OnePerMatch, OnePerWin, Score, Amount, Kills, Events };
 
 Counted countedBy(const JsonNode& type) {
+    using enum detrix::QuestCode;
     const JsonList* pair = type.asList();
-    const JsonNode& code = pair && !pair->empty() ? pair->front() : type;
-    switch (code.asUnsigned() ? code.asUnsigned().get() : ~0ull) {
-        case 1: return Counted::Score;
-        case 3:
-        case 4: return Counted::OnePerMatch;
-        case 6:
-        case 13: return Counted::OnePerWin;
-        case 0:
-        case 7:
-        case 21:
-        case 22:
-        case 23:
-        case 24: return Counted::Kills;
-        case 2:
-        case 5:
-        case 11:
-        case 17:
-        case 18:
-        case 19:
-        case 25: return Counted::Amount;
+    const JsonNode& number = pair && !pair->empty() ? pair->front() : type;
+    const auto code = number.asUnsigned() ? detrix::questCodeOf(number.asUnsigned().get()) : None;
+    if (!code) return Counted::Events;
+    switch (code.get()) {
+        case GainScore: return Counted::Score;
+        case PlayGameMode:
+        case PlayWithCharacter: return Counted::OnePerMatch;
+        case WinGame:
+        case WinGameMode: return Counted::OnePerWin;
+        case KillEnemies:
+        case KillEnemiesWith:
+        case KillBombHolder:
+        case KillFlagHolder:
+        case KillRingHolder:
+        case KillEnemyNearPayload: return Counted::Kills;
+        case DealDamage:
+        case CollectArmor:
+        case DealDamageWith:
+        case MovePayload:
+        case DealDamageWithBMan:
+        case DealDamageWithTurret:
+        case DealDamageWithMelee: return Counted::Amount;
         default: return Counted::Events;
     }
 }

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "core/values/clamp.h"
-#include "core/values/guid.h"
 #include "server/playback/match_description.h"
 #include "sim/data/assets/character_data.h"
-#include "sim/data/assets/weapon_data.h"
-#include "sim/state/events/standard_quests.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
 #include "sim/values/game_mode_names.h"
@@ -16,113 +12,46 @@ namespace server {
 namespace {
 
 using namespace detrix;
-using Deed = QuestDeeds::Deed;
 
-/// The quest codes that stand for no simulation kind, and those with a parameter.
-enum Code : std::uint64_t {
-    GainScore = 1,
-    PlayGameMode = 3,
-    PlayWithCharacter = 4,
-    WinGame = 6,
-    KillEnemiesWith = 7,
-    DealDamageWith = 11,
-    WinGameMode = 13,
-};
-
-/// A quest kind as its JSON form gives it.
-struct QuestKind {
-    std::uint64_t code = ~0ull;
-    /// A mode's name or an asset's guid; empty for a bare code.
-    std::string parameter;
-};
-
-QuestKind kindOf(const JsonNode& type) {
-    QuestKind kind;
+/// A quest kind as its JSON form gives it: a bare code, or [code, parameter] for the codes that take one; none for
+/// any other form, a mode without teams or an unknown mode, which no quest counts.
+Option<QuestKind> kindOf(const JsonNode& type) {
     const JsonList* pair = type.asList();
-    const JsonNode& code = pair ? (pair->size() == 2 ? pair->front() : JsonNode()) : type;
-    if (const auto number = code.asUnsigned()) kind.code = number.get();
-    if (pair && pair->size() == 2 && pair->back().asText()) kind.parameter = *pair->back().asText();
-    if (pair && kind.parameter.empty()) kind.code = ~0ull;
-    return kind;
-}
-
-/// Two ids by value, however each was written; other texts as they are.
-bool sameId(const std::string& a, const std::string& b) {
-    const auto x = Guid::parse(a), y = Guid::parse(b);
-    return x && y ? x.get() == y.get() : a == b;
-}
-
-bool isWeapon(const AssetRefRangedWeaponData& weapon, const std::string& guid) {
-    const RangedWeaponData* asset = weapon.asset();
-    return asset && sameId(asset->guid, guid);
-}
-
-/// The kind of quest that such a kill serves besides killing, or such a hit besides dealing damage.
-Option<StandardQuestType> specialQuest(const Deed& deed) {
-    if (deed.kind == Deed::Kind::Kill) return detrix::specialQuest(EnemyKilledModifier(deed.detail));
-    return detrix::specialQuest(DamageType(deed.detail));
-}
-
-/// Whether a kill or a hit counts for a quest of `kind`.
-bool counts(const QuestKind& kind, const Deed& deed) {
-    const auto standard = standardQuestOfCode(kind.code);
-    const bool plain = kind.parameter.empty() && standard;
-    const auto special = specialQuest(deed);
-    if (plain && special && standard.get() == special.get()) return true;
-    if (deed.kind == Deed::Kind::Kill)
-        return (plain && standard.get() == StandardQuestType::KillEnemies) ||
-               (kind.code == KillEnemiesWith && isWeapon(deed.weapon, kind.parameter));
-    return (plain && standard.get() == StandardQuestType::DealDamage) ||
-           (kind.code == DealDamageWith && DamageType(deed.detail) == DamageType::Ranged &&
-            isWeapon(deed.weapon, kind.parameter));
-}
-
-bool playedMode(const QuestKind& kind, GameMode mode) {
-    const auto named = gameModeNamed(kind.parameter);
-    return named && named.get() == mode && GameModeExts::isTeamBased(mode);
-}
-
-/// Whether the player heads the rows that a match without teams shows at its end: by kills, then deaths, then name.
-bool headsThePlayers(const Frame& f, const QGuid& player) {
-    struct Row {
-        std::int32_t kills;
-        std::uint32_t deaths;
-        std::string name;
-        bool isPlayer;
-    };
-    std::vector<Row> rows;
-    const Character* own = f.findCharacterById(player);
-    for (const Character& character : f.GetAllCharacters()) {
-        const auto& stats = character.stats(f);
-        rows.push_back({stats.kills, stats.deaths, character.name(f), &character == own});
+    if (pair && pair->size() != 2) return None;
+    const JsonNode& number = pair ? pair->front() : type;
+    const auto code = number.asUnsigned() ? questCodeOf(number.asUnsigned().get()) : None;
+    if (!code || takesParameter(code.get()) != (pair != nullptr)) return None;
+    QuestKind kind{code.get()};
+    if (!pair) return some(kind);
+    const std::string* parameter = pair->back().asText();
+    if (!parameter || parameter->empty()) return None;
+    if (code.get() == QuestCode::PlayGameMode || code.get() == QuestCode::WinGameMode) {
+        const auto mode = gameModeNamed(*parameter);
+        const auto teamMode = mode ? GameModeExts::toTeamGameMode(mode.get()) : None;
+        if (!teamMode) return None;
+        kind.mode = teamMode.get();
+    } else {
+        kind.asset = *parameter;
     }
-    std::ranges::stable_sort(rows, [](const Row& a, const Row& b) {
-        if (a.kills != b.kills) return a.kills > b.kills;
-        if (a.deaths != b.deaths) return a.deaths < b.deaths;
-        return a.name < b.name;
-    });
-    return !rows.empty() && rows.front().isPlayer;
+    return some(kind);
 }
 
 } // namespace
 
 void QuestDeeds::heard(const EventEnemyKilled& event, const QGuid& player) {
-    if (event.playerId == player)
-        deeds.push_back({Deed::Kind::Kill, std::uint8_t(event.modifier), 1.f, event.maybeWeapon});
+    if (event.playerId == player) deeds.push_back(QuestDeed::of(event));
 }
 
 void QuestDeeds::heard(const EventEnemyDamaged& event, const QGuid& player) {
-    if (event.playerId == player)
-        deeds.push_back({Deed::Kind::Damage, std::uint8_t(event.damageType), float(event.damage), event.holdingWeapon});
+    if (event.playerId == player) deeds.push_back(QuestDeed::of(event));
 }
 
 void QuestDeeds::heard(const EventHarvestTokensHeld& event, const QGuid& player) {
-    if (event.playerId == player) deeds.push_back({Deed::Kind::TokensHeld, 0, float(event.tokens), {}});
+    if (event.playerId == player) deeds.push_back(QuestDeed::of(event));
 }
 
 void QuestDeeds::heard(const EventStandardQuest& event, const QGuid& player) {
-    if (event.playerId == player)
-        deeds.push_back({Deed::Kind::Standard, std::uint8_t(event.type), event.onSuccess.asFloat(), {}});
+    if (event.playerId == player) deeds.push_back(QuestDeed::of(event));
 }
 
 void QuestDeeds::matchEnded(const Frame& f, const EventMatchEnded& event, const QGuid& player) {
@@ -131,41 +60,22 @@ void QuestDeeds::matchEnded(const Frame& f, const EventMatchEnded& event, const 
     if (GameModeExts::isTeamBased(mode))
         won = event.matchResults.isWinner(player);
     else
-        won = FrameExts::isTutorial(f) || (!FrameExts::isDefender(f) && headsThePlayers(f, player));
+        won = FrameExts::wonWithoutTeams(f, player);
     if (const Character* own = f.findCharacterById(player); own && own->data.asset())
         character = own->data.asset()->guid;
     if (const auto stats = event.matchResults.getPlayerStats(player)) teamPoints = stats.get().teamPoints;
 }
 
 std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, const QuestDeeds& deeds) {
-    const QuestKind kind = kindOf(type);
-    if (kind.code == GainScore && kind.parameter.empty())
+    const Option<QuestKind> kind = kindOf(type);
+    if (kind && kind.get().code == QuestCode::GainScore)
         return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(stored) + deeds.teamPoints, UINT32_MAX));
     float current = float(stored);
-    const auto standard = kind.parameter.empty() ? standardQuestOfCode(kind.code) : None;
-    for (const Deed& deed : deeds.deeds) {
-        switch (deed.kind) {
-            case Deed::Kind::Kill:
-            case Deed::Kind::Damage:
-                if (counts(kind, deed)) current += deed.amount;
-                break;
-            case Deed::Kind::TokensHeld:
-                if (standard && standard.get() == StandardQuestType::HoldHarvestTokens)
-                    current = std::max(current, deed.amount);
-                break;
-            case Deed::Kind::Standard:
-                if (standard && std::uint8_t(standard.get()) == deed.detail) current += deed.amount;
-                break;
-        }
+    if (kind) {
+        for (const QuestDeed& deed : deeds.deeds) current = progressAfter(kind.get(), current, deed);
+        if (deeds.ended) current = progressAtEnd(kind.get(), current, {deeds.won, deeds.mode, deeds.character});
     }
-    if (deeds.ended) {
-        const bool counted = (kind.code == WinGame && kind.parameter.empty() && deeds.won) ||
-                             (kind.code == WinGameMode && deeds.won && playedMode(kind, deeds.mode)) ||
-                             (kind.code == PlayGameMode && playedMode(kind, deeds.mode)) ||
-                             (kind.code == PlayWithCharacter && sameId(kind.parameter, deeds.character));
-        if (counted) current += 1;
-    }
-    return std::uint32_t(std::max(saturatingCast<std::int32_t>(roundHalfEven(current)), 0));
+    return reportedProgress(current);
 }
 
 } // namespace server

@@ -5,6 +5,7 @@
 #include "core/json/json_node.h"
 #include "server/base.h"
 #include "sim/state/events/events.h"
+#include "sim/state/events/quest_progress.h"
 #include "sim/values/game_mode.h"
 
 namespace detrix {
@@ -16,18 +17,7 @@ namespace server {
 /// What one player did in a played match that daily quests count, in the order that the match told it, and how the
 /// match ended for them: what the player's client counts its quests from.
 struct QuestDeeds {
-    struct Deed {
-        enum class Kind : std::uint8_t { Kill, Damage, TokensHeld, Standard };
-        Kind kind = Kind::Kill;
-        /// The kill's `EnemyKilledModifier`, the hit's `DamageType` or the standard quest's `StandardQuestType`.
-        std::uint8_t detail = 0;
-        /// A hit's damage, the tokens held or the standard quest's progress.
-        float amount = 0;
-        /// The killing weapon, or the one held for a hit.
-        detrix::AssetRefRangedWeaponData weapon;
-    };
-
-    std::vector<Deed> deeds;
+    std::vector<detrix::QuestDeed> deeds;
     /// Whether the match reached its end, and then what follows.
     bool ended = false;
     /// As the client calls it: a draw is no win.

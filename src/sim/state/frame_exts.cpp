@@ -7,6 +7,7 @@
 #include "sim/data/map/map_extra_data.h"
 #include "sim/data/match/server_game_data.h"
 #include "sim/values/fp_exts.h"
+#include "sim/values/standings.h"
 
 namespace detrix {
 namespace {
@@ -142,6 +143,29 @@ SpawnPointWithIndex findSpawnPoint(Frame& f, NullableTeam team, Option<uint8_t> 
     const uint8_t chosen =
         lastSpawnPointIdx ? choices.after(lastSpawnPointIdx.get()) : choices.random(f.Global().rngSpawnPoints);
     return {spawnPoints[chosen], chosen};
+}
+
+bool wonWithoutTeams(const Frame& f, QGuid player) {
+    if (isTutorial(f)) return true;
+    if (isDefender(f)) return false;
+    const Character* own = f.findCharacterById(player);
+    if (!own) return false;
+    const auto figuresOf = [&f](const Character& character) {
+        const PlayerStats& stats = character.stats(f);
+        return StandingFigures{0, stats.kills, stats.deaths, character.name(f)};
+    };
+    const StandingFigures mine = figuresOf(*own);
+    // The first of the rows: none stands above it, and it stands above those that it came before.
+    bool beforeOwn = true;
+    for (const Character& character : f.GetAllCharacters()) {
+        if (&character == own) {
+            beforeOwn = false;
+            continue;
+        }
+        const StandingFigures other = figuresOf(character);
+        if (standsAbove(other, mine, false) || (beforeOwn && !standsAbove(mine, other, false))) return false;
+    }
+    return true;
 }
 
 } // namespace FrameExts

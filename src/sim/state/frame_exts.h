@@ -63,6 +63,11 @@ auto* getMovingPlatform(auto& f, int32_t index, bool checkForStaticIndex) {
     return getMapEntity(f.Entities().movingPlatforms, index, checkForStaticIndex);
 }
 
+/// Whether `player` won the match of a mode without teams that ended in `f`: a tutorial always, Defender never, and
+/// any other when the player heads the rows that its end shows (`standsAbove`). Heading them is no win for a player
+/// without a character.
+bool wonWithoutTeams(const Frame& f, QGuid player);
+
 /// An enabled spawn point of `team`, away from enemies if there is one: the next after the last one used, or a random
 /// one for a first spawn. Throws where the map has none.
 SpawnPointWithIndex findSpawnPoint(Frame& f, NullableTeam team, Option<uint8_t> lastSpawnPointIdx);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ranges>
+#include <string_view>
 
 #include "sim/base.h"
 
@@ -10,6 +12,9 @@
 /// rule, so that what the reward screen shows is what the account holds. Outside the step, so single precision is
 /// allowed here: it is the precision that the client's configuration and the match reply carry.
 namespace detrix::credit {
+
+/// The game server's route that a finished match is reported to and credited by.
+inline constexpr std::string_view reportRoute = "match-finished";
 
 /// 2 for a match that a doubler doubles, else 1.
 constexpr std::uint32_t doublingFactor(bool isDouble) { return isDouble ? 2 : 1; }
@@ -54,10 +59,56 @@ std::uint32_t keysForScore(std::uint32_t defaultKeys, const Table& table, Thresh
 /// the client's configuration reads them. A period of 0 is a pool that fills at once.
 double keysPerSecond(std::uint32_t keys, std::int64_t periodMillis);
 
+/// The cap of the chest-key pool: `base` (the VIP level's) plus the keys of the first `extensionsBought` storage
+/// extensions of `extensions` (all of them when fewer were listed), clamped to the unsigned range.
+/// `keysOf(extension)` reads one extension.
+template <class Extensions, class KeysOf>
+std::uint32_t poolCap(std::uint32_t base, const Extensions& extensions, KeysOf keysOf, std::uint64_t extensionsBought) {
+    std::uint64_t cap = base;
+    std::uint64_t counted = 0;
+    for (const auto& extension : extensions) {
+        if (counted++ == extensionsBought) break;
+        cap += std::uint32_t(keysOf(extension));
+    }
+    return std::uint32_t(std::min<std::uint64_t>(cap, std::numeric_limits<std::uint32_t>::max()));
+}
+
 /// The pool of chest keys `elapsedSeconds` after it held `storedPool`: the keys gained in that time (through single
 /// precision, halves to the even integer) added, within `cap`.
 std::uint32_t poolKeysAt(std::uint32_t storedPool, std::int64_t elapsedSeconds, double keysPerSecond,
                          std::uint32_t cap);
+
+/// Where an XP total stands on a level curve.
+struct LevelReached {
+    /// Counted from 0.
+    std::uint32_t level = 0;
+    /// Earned within `level`.
+    std::uint32_t xpInLevel = 0;
+    /// What `level` costs in all.
+    std::uint64_t levelCost = 0;
+};
+
+/// Where `xp` stands on the curve whose level L (counted from 0) costs `table[L]` while the table lasts, and
+/// (L - the table's length + 1) times `step` after it; none for a step of 0, which is no curve. Costs are summed in
+/// 64 bits, so no field width wraps them.
+template <class Table>
+Option<LevelReached> levelOf(const Table& table, std::uint32_t step, std::uint32_t xp) {
+    if (step == 0) return None;
+    const std::uint64_t listed = std::size(table);
+    std::uint64_t left = xp;
+    for (std::uint64_t level = 0;; ++level) {
+        const std::uint64_t cost =
+            level < listed ? std::uint64_t(table[level]) : (level - listed + 1) * std::uint64_t(step);
+        if (left < cost) return some(LevelReached{std::uint32_t(level), std::uint32_t(left), cost});
+        left -= cost;
+    }
+}
+
+/// The levels (counted from 1) that a climb from level `from` to level `to` reaches, lowest first: each above `from`
+/// up to `to`, none when it does not rise.
+constexpr auto levelsReached(std::uint32_t from, std::uint32_t to) {
+    return std::views::iota(std::uint64_t(from) + 1, std::uint64_t(std::max(from, to)) + 1);
+}
 
 /// The research tokens of a character's level-up to `levelReached` (counted from 1): the level times `multiplier` in
 /// single precision, rounded down, plus `addition`, clamped to the unsigned range.

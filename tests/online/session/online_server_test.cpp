@@ -220,10 +220,11 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
         progress->medium.setProgress(float(counted.find("medium")->asUnsigned().get()));
         progress->hard.setProgress(float(counted.find("hard")->asUnsigned().get()));
         const MatchFinished::Response reply =
-            right(await(api.matchFinished({.results = played.matchResults,
-                                           .questProgress = progress,
-                                           .map = MapGuid::fromString(matched.matched.map.guid),
-                                           .inputs = played.inputs})));
+            right(await(api.matchFinished(MatchFinished::Request{.results = played.matchResults,
+                                                                 .questProgress = progress,
+                                                                 .map = MapGuid::fromString(matched.matched.map.guid),
+                                                                 .inputs = played.inputs}
+                                              .toJsonObj())));
         if (completesAll(reply)) won = some(reply);
     }
     ASSERT_TRUE(won) << "no won match of the first campaign stage completed the three quests";

@@ -24,12 +24,9 @@ const std::string guid = R"("0a000000-0000-0000-0000-000000000001")";
 
 XpAndLevel at(std::uint32_t xp, std::uint32_t cost, std::uint32_t level) { return {{xp}, {cost}, Level(level)}; }
 
-TEST_F(Economy, LevelsFollowTheTableAndThenTheStep) {
+TEST_F(Economy, LevelsFollowTheCurveOfTheCredit) {
     EXPECT_EQ(LevelFormula{}.apply({299}), at(199, 200, 1));
-    EXPECT_EQ(LevelFormula{}.apply({300}), at(0, 300, 2));
     EXPECT_EQ((LevelFormula{{50, 80}}.apply({130})), at(0, 100, 2));
-    EXPECT_EQ((LevelFormula{{0, 10}}.apply({0})), at(0, 10, 1));
-    EXPECT_EQ((LevelFormula{{}, 1}.apply({UINT32_MAX}).level), Level(92681));
 
     EXPECT_EQ((LevelFormula{{}, 0}.apply({7})), at(7, 999, 0));
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Invalid level formula")));

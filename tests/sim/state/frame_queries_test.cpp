@@ -48,6 +48,27 @@ TEST_F(FrameQueries, TiesGoByKillsOrByTeamScore) {
     EXPECT_EQ(top, 32767);
 }
 
+TEST_F(FrameQueries, AModeWithoutTeamsIsWonByHeadingItsRows) {
+    const auto play = [&](GameMode mode, std::pair<int16_t, uint16_t> mine, std::pair<int16_t, uint16_t> theirs) {
+        Frame& f = start(mode);
+        for (const auto& [participant, figures] : {std::pair(1, mine), std::pair(2, theirs)}) {
+            PlayerStats& stats = spawn(participant).stats(f);
+            stats.kills = figures.first;
+            stats.deaths = figures.second;
+            stats.score = FP(participant == 2 ? 50 : 0);
+        }
+        return FrameExts::wonWithoutTeams(f, id(1));
+    };
+    EXPECT_TRUE(play(GameMode::Deathmatch, {3, 0}, {2, 0})) << "more kills, fewer points";
+    EXPECT_FALSE(play(GameMode::Deathmatch, {2, 1}, {2, 0})) << "equal kills, more deaths";
+    EXPECT_TRUE(play(GameMode::Deathmatch, {2, 0}, {2, 1}));
+    EXPECT_TRUE(play(GameMode::Deathmatch, {2, 0}, {2, 0})) << "a tie goes to the row shown first";
+    EXPECT_FALSE(FrameExts::wonWithoutTeams(*frame, id(2)));
+    EXPECT_FALSE(FrameExts::wonWithoutTeams(*frame, id(3))) << "no character";
+    EXPECT_FALSE(play(GameMode::Defender, {3, 0}, {0, 0})) << "Defender is always lost";
+    EXPECT_TRUE(play(GameMode::Tutorial, {0, 5}, {3, 0})) << "a tutorial is always won";
+}
+
 TEST_F(FrameQueries, AModeThatTheMapLacksIsLogged) {
     extras.kestrumConfigureable.gameModes.harvest = None;
     Frame& f = start(GameMode::Harvest);

@@ -66,5 +66,52 @@ TEST(MatchCredit, ALevelUpsTokensAreTheLevelTimesTheMultiplierRoundedDownPlusThe
     EXPECT_EQ(levelUpResearchTokens(-1.0f, 2, 5), 0u);
 }
 
+TEST(MatchCredit, ThePoolsCapAddsTheExtensionsBoughtWithoutWrapping) {
+    const std::vector<std::uint32_t> extensions = {10, 5, 20};
+    const auto cap = [&](std::uint32_t base, std::uint64_t bought) {
+        return poolCap(
+            base, extensions, [](std::uint32_t keys) { return keys; }, bought);
+    };
+    EXPECT_EQ(cap(10, 0), 10u);
+    EXPECT_EQ(cap(10, 2), 25u);
+    EXPECT_EQ(cap(10, 3), 45u);
+    EXPECT_EQ(cap(10, most), 45u) << "more bought than listed: all of them";
+    EXPECT_EQ(cap(most - 12, 2), most) << "clamped, where a 32-bit sum wraps to 2";
+}
+
+TEST(MatchCredit, LevelsFollowTheTableAndThenTheGrowingStep) {
+    struct Case {
+        std::vector<std::uint32_t> table;
+        std::uint32_t step, xp, level, xpInLevel;
+        std::uint64_t levelCost;
+    };
+    const Case cases[] = {
+        {{}, 100, 0, 0, 0, 100},          {{}, 100, 299, 1, 199, 200}, {{}, 100, 300, 2, 0, 300},
+        {{50, 80}, 100, 130, 2, 0, 100},  {{0, 10}, 100, 0, 1, 0, 10}, {{}, 1, most, 92681, 37074, 92682},
+        {{most}, most, most, 1, 0, most},
+    };
+    for (const Case& c : cases) {
+        const auto reached = levelOf(c.table, c.step, c.xp);
+        ASSERT_TRUE(reached) << c.xp;
+        EXPECT_EQ(reached.get().level, c.level) << c.xp;
+        EXPECT_EQ(reached.get().xpInLevel, c.xpInLevel) << c.xp;
+        EXPECT_EQ(reached.get().levelCost, c.levelCost) << c.xp;
+    }
+    EXPECT_EQ(levelOf(std::vector<std::uint16_t>{7}, most, most).get().levelCost, most) << "one step past the table";
+    EXPECT_TRUE(levelOf(std::vector<std::uint32_t>{5}, 0, 3).isNone()) << "a step of 0 is no curve";
+}
+
+TEST(MatchCredit, AClimbReachesEachLevelAboveItsStartOnce) {
+    const auto reached = [](std::uint32_t from, std::uint32_t to) {
+        std::vector<std::uint64_t> levels;
+        for (const std::uint64_t level : levelsReached(from, to)) levels.push_back(level);
+        return levels;
+    };
+    EXPECT_EQ(reached(1, 4), (std::vector<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(reached(3, 3), std::vector<std::uint64_t>{});
+    EXPECT_EQ(reached(5, 2), std::vector<std::uint64_t>{}) << "no level is reached going down";
+    EXPECT_EQ(reached(most - 1, most), std::vector<std::uint64_t>{most});
+}
+
 } // namespace
 } // namespace detrix::credit

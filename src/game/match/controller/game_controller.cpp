@@ -66,22 +66,13 @@ qel::replays::ThreadSafeGameEventsDispatcher& GameController::Init::gameEvents()
     return dispatcher;
 }
 
-MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser, bool isTutorial,
-                                          bool isDefender, bool headsThePlayers) {
+MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser,
+                                          bool wonWithoutTeams) {
     if (teamBased) {
         if (results.isWinner(localUser)) return MatchFinished::WinStatus::Won;
         return results.isDraw() ? MatchFinished::WinStatus::Draw : MatchFinished::WinStatus::Lost;
     }
-    if (isTutorial) return MatchFinished::WinStatus::Won;
-    if (isDefender) return MatchFinished::WinStatus::Lost;
-    return headsThePlayers ? MatchFinished::WinStatus::Won : MatchFinished::WinStatus::Lost;
-}
-
-bool headsThePlayers(const Frame& f, QGuid localUser) {
-    // The order of the rows that a mode without teams shows at its end: kills, then deaths, then name.
-    auto rows = victoryRows(f, localUser);
-    sortVictoryRows(rows, false);
-    return !rows.empty() && rows.front().isLocal;
+    return wonWithoutTeams ? MatchFinished::WinStatus::Won : MatchFinished::WinStatus::Lost;
 }
 
 bool showsConquestScore(GameMode mode, const detrix::GameModes& modes) {

@@ -310,12 +310,10 @@ std::string loggedEntries(const vrk::LogEventCollector* collector);
 /// The victory screen's rows, unsorted: every character of `f` with its server entry.
 std::vector<VictoryMatchPlayerData> victoryRows(const Frame& f, QGuid localUser);
 
-/// The local player's result. In a team mode that of its team, a draw for equal scores; else won in the tutorial,
-/// lost in Defender, and won by heading the players.
-MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser, bool isTutorial,
-                                          bool isDefender, bool headsThePlayers);
-/// Whether the character of `localUser` heads the others by points, then by kills, then by name.
-bool headsThePlayers(const Frame& f, QGuid localUser);
+/// The local player's result. In a team mode that of its team, a draw for equal scores; else `wonWithoutTeams`
+/// (`FrameExts::wonWithoutTeams`) decides.
+MatchFinished::WinStatus localMatchResult(bool teamBased, const MatchResults& results, QGuid localUser,
+                                          bool wonWithoutTeams);
 
 /// The index of the item spawner whose item the character of `localUser` lingers on to pick up, or -1.
 std::int32_t activeItemSpawner(const Frame& current, QGuid localUser);

@@ -210,8 +210,8 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
     } else {
         const GameMode mode = serverData_->gameMode();
         const auto result =
-            localMatchResult(GameModeExts::isTeamBased(mode), results, localPlayerId_, FrameExts::isTutorial(*current),
-                             FrameExts::isDefender(*current), headsThePlayers(*current, localPlayerId_));
+            localMatchResult(GameModeExts::isTeamBased(mode), results, localPlayerId_,
+                             !GameModeExts::isTeamBased(mode) && FrameExts::wonWithoutTeams(*current, localPlayerId_));
         if (log_.isDebug()) log_.debug(format("Local result: {0}", result));
         MatchChannel::ended(some(result));
         dailyQuestHandler_->onMatchEndQuests(result == MatchFinished::WinStatus::Won, mode,

@@ -4,6 +4,7 @@
 
 #include "progression/data/assets/character_data_asset.h"
 #include "progression/data/assets/weapon_data_asset.h"
+#include "sim/values/standings.h"
 
 namespace game {
 namespace {
@@ -58,12 +59,11 @@ std::string VictoryMatchPlayerData::ToString() const {
 }
 
 void sortVictoryRows(std::vector<VictoryMatchPlayerData>& rows, bool hasTeams) {
-    std::ranges::stable_sort(rows, [hasTeams](const VictoryMatchPlayerData& a, const VictoryMatchPlayerData& b) {
-        if (hasTeams && a.teamPoints != b.teamPoints) return a.teamPoints > b.teamPoints;
-        if (a.kills != b.kills) return a.kills > b.kills;
-        if (a.deaths != b.deaths) return a.deaths < b.deaths;
-        // Ordinal: byte by byte, as the names are stored.
-        return a.name < b.name;
+    const auto figuresOf = [](const VictoryMatchPlayerData& row) {
+        return detrix::StandingFigures{row.teamPoints, row.kills, row.deaths, row.name};
+    };
+    std::ranges::stable_sort(rows, [&](const VictoryMatchPlayerData& a, const VictoryMatchPlayerData& b) {
+        return detrix::standsAbove(figuresOf(a), figuresOf(b), hasTeams);
     });
 }
 

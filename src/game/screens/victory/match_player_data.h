@@ -40,7 +40,6 @@ inline constexpr std::uint32_t noBotDifficulty = 0xFFFF;
 /// Whether a level label has a number to show; a bot's level is its difficulty.
 constexpr bool hasShownLevel(Level level, bool isBot) { return !isBot || level.level != noBotDifficulty; }
 
-/// The order of the rows: in team modes by team points, then most kills, else by most kills; then fewest deaths, then
-/// name, ordinally.
+/// The order of the rows, `detrix::standsAbove`'s, and stable.
 void sortVictoryRows(std::vector<VictoryMatchPlayerData>& rows, bool hasTeams);
 } // namespace game

@@ -42,15 +42,9 @@ const ConfigParser<ServerChestsConfig>& ServerChestsConfig::parser() {
 }
 
 MaxChestKeys ServerChestsConfig::getMaxChestKeys(VipLevel vipLevel, ExpandedStorageLevel level) const {
-    const auto base = maxChestKeys[vipLevel];
-    const auto n = std::min<std::uint64_t>(level.level, INT32_MAX);
-    std::uint64_t extra = 0;
-    std::uint64_t counted = 0;
-    for (const auto& definition : storageExtensionLevels) {
-        if (counted++ == n) break;
-        extra += definition.amount;
-    }
-    return base.added(static_cast<std::uint32_t>(std::min<std::uint64_t>(extra, UINT32_MAX)));
+    return {detrix::credit::poolCap(
+        maxChestKeys[vipLevel], storageExtensionLevels,
+        [](const StorageExtensionLevelDefinition& extension) { return extension.amount; }, level.level)};
 }
 
 Option<ServerChestsConfig::StorageExtensionLevelDefinition> ServerChestsConfig::getStorageExpansionLevelDefinition(

@@ -18,7 +18,6 @@ struct MaxChestKeys {
     QEL_RECORD(MaxChestKeys, v)
 
     operator std::uint32_t() const { return v; }
-    MaxChestKeys added(std::uint32_t keys) const { return {v + keys}; }
 
     static const ConfigParser<MaxChestKeys>& parser();
     static const ConfigParser<DependsOnVIP<MaxChestKeys>>& vipParser();
@@ -61,7 +60,7 @@ struct ServerChestsConfig {
 
     static const ConfigParser<ServerChestsConfig>& parser();
 
-    /// The base cap of the VIP level plus the first `level` extensions, summed without wrapping.
+    /// The base cap of the VIP level plus the first `level` extensions, clamped to the unsigned range.
     MaxChestKeys getMaxChestKeys(VipLevel vipLevel, ExpandedStorageLevel level) const;
     /// Level 1 is the first extension; 0 and levels past the last give none.
     Option<StorageExtensionLevelDefinition> getStorageExpansionLevelDefinition(ExpandedStorageLevel level) const;

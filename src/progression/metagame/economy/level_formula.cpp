@@ -1,22 +1,18 @@
 #include "progression/metagame/economy/level_formula.h"
 
 #include "reactive/log/log.h"
+#include "sim/values/match_credit.h"
 
 namespace game {
 
 XpAndLevel LevelFormula::apply(XP total) const {
-    if (xpForLevel == 0) {
+    const auto reached = detrix::credit::levelOf(hardcodedLevelXPs, xpForLevel, total.value);
+    if (!reached) {
         vrk::Log::d().error("Invalid level formula");
         return {total, {999}, Level(0)};
     }
-    const size_t listed = hardcodedLevelXPs.size();
-    std::uint32_t left = total.value;
-    for (std::uint32_t level = 0;; ++level) {
-        const auto cost =
-            static_cast<std::uint32_t>(level < listed ? hardcodedLevelXPs[level] : (level - listed + 1) * xpForLevel);
-        if (left < cost) return {{left}, {cost}, Level(level)};
-        left -= cost;
-    }
+    // Costs of 16 bits keep every level's cost within 32.
+    return {{reached.get().xpInLevel}, {std::uint32_t(reached.get().levelCost)}, Level(reached.get().level)};
 }
 
 } // namespace game

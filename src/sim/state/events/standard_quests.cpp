@@ -9,20 +9,60 @@ namespace detrix {
 
 using enum StandardQuestType;
 
-Option<StandardQuestType> standardQuestOfCode(std::uint64_t code) {
-    static constexpr std::array<std::pair<std::uint64_t, StandardQuestType>, 19> kinds = {{
-        {0, KillEnemies},           {2, DealDamage},      {5, CollectArmor},
-        {8, FreezeEnemies},         {9, StunEnemies},     {10, SetEnemiesOnFire},
-        {12, PunchEnemy},           {14, DeliverBombs},   {15, DeliverFlags},
-        {16, HoldHarvestTokens},    {17, MovePayload},    {18, DealDamageWithBMan},
-        {19, DealDamageWithTurret}, {20, ReturnFlags},    {21, KillBombHolder},
-        {22, KillFlagHolder},       {23, KillRingHolder}, {24, KillEnemyNearPayload},
-        {25, DealDamageWithMelee},
-    }};
-    for (const auto& [known, kind] : kinds) {
+namespace {
+
+constexpr std::array<std::pair<QuestCode, StandardQuestType>, 19> standardQuests = {{
+    {QuestCode::KillEnemies, KillEnemies},
+    {QuestCode::DealDamage, DealDamage},
+    {QuestCode::CollectArmor, CollectArmor},
+    {QuestCode::FreezeEnemies, FreezeEnemies},
+    {QuestCode::StunEnemies, StunEnemies},
+    {QuestCode::SetEnemiesOnFire, SetEnemiesOnFire},
+    {QuestCode::PunchEnemy, PunchEnemy},
+    {QuestCode::DeliverBombs, DeliverBombs},
+    {QuestCode::DeliverFlags, DeliverFlags},
+    {QuestCode::HoldHarvestTokens, HoldHarvestTokens},
+    {QuestCode::MovePayload, MovePayload},
+    {QuestCode::DealDamageWithBMan, DealDamageWithBMan},
+    {QuestCode::DealDamageWithTurret, DealDamageWithTurret},
+    {QuestCode::ReturnFlags, ReturnFlags},
+    {QuestCode::KillBombHolder, KillBombHolder},
+    {QuestCode::KillFlagHolder, KillFlagHolder},
+    {QuestCode::KillRingHolder, KillRingHolder},
+    {QuestCode::KillEnemyNearPayload, KillEnemyNearPayload},
+    {QuestCode::DealDamageWithMelee, DealDamageWithMelee},
+}};
+
+} // namespace
+
+Option<QuestCode> questCodeOf(std::uint64_t number) {
+    if (number > std::uint64_t(QuestCode::DealDamageWithMelee)) return None;
+    return some(QuestCode(number));
+}
+
+bool takesParameter(QuestCode code) {
+    switch (code) {
+        case QuestCode::PlayGameMode:
+        case QuestCode::PlayWithCharacter:
+        case QuestCode::KillEnemiesWith:
+        case QuestCode::DealDamageWith:
+        case QuestCode::WinGameMode: return true;
+        default: return false;
+    }
+}
+
+Option<StandardQuestType> standardQuestOf(QuestCode code) {
+    for (const auto& [known, kind] : standardQuests) {
         if (known == code) return some(kind);
     }
     return None;
+}
+
+QuestCode codeOf(StandardQuestType type) {
+    for (const auto& [code, kind] : standardQuests) {
+        if (kind == type) return code;
+    }
+    fail<ArgumentOutOfRangeException>("Unknown {0} {1}", "StandardQuestType", type);
 }
 
 Option<StandardQuestType> specialQuest(EnemyKilledModifier victim) {

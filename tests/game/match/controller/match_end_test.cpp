@@ -57,17 +57,15 @@ TEST(MatchResultTest, TeamsDecideInTeamModesAndTheModeOrTheRowsElsewhere) {
     results.teamA.map.add(me, {});
     results.teamA.score = 3;
     results.teamB.score = 3;
-    EXPECT_EQ(localMatchResult(true, results, me, false, false, false), WinStatus::Draw);
+    EXPECT_EQ(localMatchResult(true, results, me, false), WinStatus::Draw);
     results.teamA.score = 4;
-    EXPECT_EQ(localMatchResult(true, results, me, false, false, false), WinStatus::Won);
+    EXPECT_EQ(localMatchResult(true, results, me, false), WinStatus::Won);
     results.teamB.score = 5;
-    EXPECT_EQ(localMatchResult(true, results, me, false, false, true), WinStatus::Lost) << "the rows count for nothing";
+    EXPECT_EQ(localMatchResult(true, results, me, true), WinStatus::Lost) << "the rows count for nothing";
 
     const MatchResults none;
-    EXPECT_EQ(localMatchResult(false, none, me, true, false, false), WinStatus::Won) << "a tutorial is always won";
-    EXPECT_EQ(localMatchResult(false, none, me, false, true, true), WinStatus::Lost) << "Defender is always lost";
-    EXPECT_EQ(localMatchResult(false, none, me, false, false, true), WinStatus::Won);
-    EXPECT_EQ(localMatchResult(false, none, me, false, false, false), WinStatus::Lost);
+    EXPECT_EQ(localMatchResult(false, none, me, true), WinStatus::Won);
+    EXPECT_EQ(localMatchResult(false, none, me, false), WinStatus::Lost);
 }
 
 } // namespace
