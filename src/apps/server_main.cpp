@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag(
         "--quiet", [&](std::int64_t) { options.logRequests = false; }, "No log line for each request");
+    int handshakeMs = 0;
+    app.add_option("--handshake-ms", handshakeMs,
+                   "Milliseconds within which a connection's TLS handshake must be done, on every listener; by "
+                   "default 5000 for the game server, 10000 for the replay sink and the friend service")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
     int witnessPort = -1;
     app.add_option("--witness-port", witnessPort,
                    "The TCP port on which relays of their own hand over what they saw of their matches, signed with "
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     options.startRelay = !noRelay;
+    if (handshakeMs > 0) options.handshakeMs = some(handshakeMs);
     options.matchmaking.botMatchWait = std::chrono::milliseconds(std::int64_t(botMatchWaitSeconds * 1000));
     if (options.dataDir.empty()) {
         std::fprintf(stderr, "--data-dir is required\nRun with --help for more information.\n");

@@ -18,17 +18,18 @@
 namespace server::testing {
 namespace {
 
-/// `stravelle-server` as its own process, on free ports.
+/// `stravelle-server` as its own process, on free ports, with `unhurriedHandshakeMs`.
 class ServerProcess {
 public:
     /// On free ports, or on those given.
     explicit ServerProcess(const std::filesystem::path& dataDir, int game = 0, int friends = 0) {
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
-        pid_ = support::startProcess({support::programBeside("stravelle-server"), "--data-dir", dataDir.string(),
-                                      "--game-port", std::to_string(game), "--replay-port", "0", "--friend-port",
-                                      std::to_string(friends), "--relay-port", "0", "--quiet"},
-                                     {}, output[1]);
+        pid_ = support::startProcess(
+            {support::programBeside("stravelle-server"), "--data-dir", dataDir.string(), "--game-port",
+             std::to_string(game), "--replay-port", "0", "--friend-port", std::to_string(friends), "--relay-port", "0",
+             "--handshake-ms", std::to_string(unhurriedHandshakeMs), "--quiet"},
+            {}, output[1]);
         ::close(output[1]);
         // Kept open while the server runs, so that its log lines never meet a closed pipe.
         output_ = ::fdopen(output[0], "r");

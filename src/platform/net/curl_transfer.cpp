@@ -65,12 +65,13 @@ CurlTransfer::CurlTransfer(HttpRequest request, const std::string& caFile) : req
     }
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeoutMillis));
     // A line that drops everything fails the request within seconds, rather than at its time-out.
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(silenceLimit.count()));
-    const curl_sockopt_callback onSocket = [](void*, curl_socket_t socket, curlsocktype) {
-        limitSilence(socket);
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.silenceLimit.count()));
+    const curl_sockopt_callback onSocket = [](void* self, curl_socket_t socket, curlsocktype) {
+        limitSilence(socket, static_cast<CurlTransfer*>(self)->request_.silenceLimit);
         return static_cast<int>(CURL_SOCKOPT_OK);
     };
     curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, onSocket);
+    curl_easy_setopt(handle_, CURLOPT_SOCKOPTDATA, this);
     curl_easy_setopt(handle_, CURLOPT_MAXAGE_CONN, static_cast<long>(quietReuseLimit.count()));
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/values/option.h"
 #include "platform/net/base.h"
+#include "platform/net/silent_line.h"
 
 namespace net {
 
@@ -40,6 +42,9 @@ struct HttpRequest {
     std::string body;
     /// For the whole transfer, redirects included. Must be positive.
     int timeoutMillis = 30'000;
+    /// How long the line may acknowledge nothing, or leave the connection request unanswered, before the request
+    /// fails; a second or more.
+    std::chrono::milliseconds silenceLimit = net::silenceLimit;
     /// Off, a redirect status is the response: a body that carries credentials must not travel on to another address.
     /// Off for `post` and `postForm`.
     bool followRedirects = true;

@@ -190,7 +190,7 @@ void NetTcpClient::threadMain() {
             const Option<ReaderLoopMain> reader = createReaderLoopMain();
             logDebug(format("Connecting to {0}", args_));
             tls = TlsStream::connect(
-                args_.hostname, args_.port, args_.caFile, [] { return exiting.load(); },
+                args_.hostname, args_.port, args_.caFile, args_.silenceLimit, [] { return exiting.load(); },
                 [this] {
                     logDebug("Connected.");
                     logDebug("Allocated SSL stream, authenticating as client");

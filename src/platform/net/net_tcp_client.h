@@ -13,6 +13,7 @@
 #include "core/record.h"
 #include "core/values/option.h"
 #include "platform/net/byte_stream.h"
+#include "platform/net/silent_line.h"
 
 namespace net {
 
@@ -39,7 +40,10 @@ public:
         Option<PingSettings> ping;
         /// The certificates to trust as a PEM file; empty for those of the system.
         std::string caFile = {};
-        QEL_RECORD(Args, hostname, port, ping, caFile)
+        /// How long the line may acknowledge nothing, or leave the connection or handshake unanswered, before the
+        /// connection fails; a second or more.
+        std::chrono::milliseconds silenceLimit = net::silenceLimit;
+        QEL_RECORD(Args, hostname, port, ping, caFile, silenceLimit)
 
         /// "host:port".
         std::string threadName() const { return hostname + ':' + std::to_string(port); }

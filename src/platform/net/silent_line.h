@@ -16,7 +16,8 @@ constexpr std::chrono::milliseconds silenceLimit(10'000);
 /// in all. Shorter than the game server's keep-alive of 5 s, after which it ends such a connection anyway.
 constexpr std::chrono::seconds quietReuseLimit(4);
 
-/// Sets the keep-alive probes of the TCP socket `socket` and its limit on unacknowledged data to `silenceLimit`.
-void limitSilence(int socket);
+/// Sets the keep-alive probes of the TCP socket `socket` and its limit on unacknowledged data to `limit`, of a second
+/// or more.
+void limitSilence(int socket, std::chrono::milliseconds limit);
 
 } // namespace net

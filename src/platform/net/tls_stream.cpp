@@ -26,7 +26,6 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds slice(100);
-constexpr milliseconds connectTimeout = silenceLimit;
 /// A peer that takes nothing for this long is gone.
 constexpr milliseconds writeStallTimeout(30'000);
 /// How long closing waits for the peer to end its side.
@@ -78,11 +77,11 @@ bool waitSocket(int socket, short events, milliseconds wait) {
     return ::poll(&entry, 1, static_cast<int>(wait.count())) > 0;
 }
 
-int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop) {
+int connectOne(const addrinfo& address, milliseconds silenceLimit, const TlsStream::ShouldStop& shouldStop) {
     const int socket = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
     if (socket < 0) failSocket(errno, "socket");
     const int on = 1;
-    limitSilence(socket);
+    limitSilence(socket, silenceLimit);
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
 
@@ -91,7 +90,7 @@ int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop)
         ::close(socket);
         failSocket(code, "connect");
     }
-    for (const auto until = Clock::now() + connectTimeout; !waitSocket(socket, POLLOUT, slice);) {
+    for (const auto until = Clock::now() + silenceLimit; !waitSocket(socket, POLLOUT, slice);) {
         if (shouldStop && shouldStop()) {
             ::close(socket);
             failSocket(ECANCELED, "connect");
@@ -111,7 +110,8 @@ int connectOne(const addrinfo& address, const TlsStream::ShouldStop& shouldStop)
     return socket;
 }
 
-int connectTcp(const std::string& host, std::uint16_t port, const TlsStream::ShouldStop& shouldStop) {
+int connectTcp(const std::string& host, std::uint16_t port, milliseconds silenceLimit,
+               const TlsStream::ShouldStop& shouldStop) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -123,7 +123,7 @@ int connectTcp(const std::string& host, std::uint16_t port, const TlsStream::Sho
     std::exception_ptr last;
     for (const addrinfo* address = found; address; address = address->ai_next) {
         try {
-            return connectOne(*address, shouldStop);
+            return connectOne(*address, silenceLimit, shouldStop);
         } catch (const SocketException&) {
             last = std::current_exception();
         }
@@ -150,9 +150,10 @@ SSL_CTX* newContext(const std::string& caFile) {
 } // namespace
 
 std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint16_t port, const std::string& caFile,
-                                              const ShouldStop& shouldStop, const std::function<void()>& onConnected) {
+                                              milliseconds silenceLimit, const ShouldStop& shouldStop,
+                                              const std::function<void()>& onConnected) {
     ignoreBrokenPipes();
-    const int socket = connectTcp(host, port, shouldStop);
+    const int socket = connectTcp(host, port, silenceLimit, shouldStop);
     if (onConnected) onConnected();
     SSL_CTX* context = nullptr;
     try {
@@ -173,7 +174,7 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
         SSL_set_tlsext_host_name(ssl, host.c_str());
         SSL_set1_host(ssl, host.c_str());
     }
-    for (const auto until = Clock::now() + connectTimeout;;) {
+    for (const auto until = Clock::now() + silenceLimit;;) {
         ERR_clear_error();
         errno = 0;
         const int result = SSL_connect(ssl);
@@ -192,7 +193,7 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
         if (stopping)
             throw SocketException(ECANCELED, "TLS handshake with " + host + " given up: the client is stopping");
         std::string reason =
-            waits ? "no answer within " + std::to_string(connectTimeout.count() / 1000) + " s" : ioFailure(error, code);
+            waits ? "no answer within " + std::to_string(silenceLimit.count() / 1000) + " s" : ioFailure(error, code);
         if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK)
             reason += " (" + std::string(X509_verify_cert_error_string(verified)) + ")";
         throw IOException("TLS handshake with " + host + " failed: " + reason);

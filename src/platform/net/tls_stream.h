@@ -24,11 +24,12 @@ public:
     /// Connects with keep-alive, then runs the handshake with `host` as the name the certificate must carry (and as
     /// the server name for a name that is no address). `caFile` is a PEM file of the certificates to trust, or empty
     /// for those of the system. Throws `SocketException` or `IOException`, and a `SocketException` of `ECANCELED`
-    /// once `shouldStop` says so. A line that acknowledges nothing for ten seconds, as one that drops every packet,
-    /// fails the reads and writes with a `SocketException`.
-    /// `onConnected` runs between the TCP connection and the handshake.
+    /// once `shouldStop` says so. A line that acknowledges nothing for `silenceLimit` (a second or more), as one that
+    /// drops every packet, fails the reads and writes with a `SocketException`; a connection request or handshake
+    /// left unanswered for as long fails the connection. `onConnected` runs between the TCP connection and the
+    /// handshake.
     static std::unique_ptr<TlsStream> connect(const std::string& host, std::uint16_t port, const std::string& caFile,
-                                              const ShouldStop& shouldStop,
+                                              std::chrono::milliseconds silenceLimit, const ShouldStop& shouldStop,
                                               const std::function<void()>& onConnected = nullptr);
     ~TlsStream() override;
 

@@ -136,11 +136,14 @@ TEST_F(HttpClientTest, TimesOutWhileTheServerIsSilent) {
 }
 
 /// Each case in a network of its own whose loopback goes down: before the request, so that it cannot connect, or
-/// while the server holds its reply, so that the connection falls silent. Either way the request fails within the
-/// silence limit, long before its own time-out.
-TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
+/// while the server holds its reply, so that the connection falls silent. Either way the request fails once the line
+/// has been silent for the limit that it was given, and not sooner, long before its own time-out; the limit is short
+/// and the wait for the failure long, so that only a hang reaches the wait.
+TEST(HttpClientOnASilentLine, FailsAfterTheSilenceLimitAndNotAtItsTimeOut) {
+    static constexpr auto limit = std::chrono::seconds(1);
     struct Case {
         bool connected = false;
+        bool done = false;
         HttpResponse response;
         std::chrono::steady_clock::duration took{};
     };
@@ -156,19 +159,19 @@ TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
             });
             HttpClient client;
             auto request = HttpRequest::get(server.url());
-            request.timeoutMillis = 100'000;
+            request.timeoutMillis = 600'000;
+            request.silenceLimit = limit;
             if (!c.connected) support::setLoopback(false);
-            bool done = false;
             client.send(request, [&](HttpResponse response) {
                 c.response = std::move(response);
-                done = true;
+                c.done = true;
             });
             auto asking = asked.get_future();
             for (; c.connected && asking.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;)
                 client.poll();
             if (c.connected) support::setLoopback(false);
             const auto cut = std::chrono::steady_clock::now();
-            while (!done && std::chrono::steady_clock::now() - cut < std::chrono::seconds(30)) {
+            while (!c.done && std::chrono::steady_clock::now() - cut < std::chrono::minutes(2)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 client.poll();
             }
@@ -179,10 +182,11 @@ TEST(HttpClientOnASilentLine, FailsWithinTheSilenceLimit) {
     }
     if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
     for (const auto& c : cases) {
+        ASSERT_TRUE(c.done) << c.connected;
         EXPECT_TRUE(c.response.isNetworkError) << c.connected;
-        const auto seconds = std::chrono::duration<double>(c.took).count();
-        EXPECT_GE(seconds, 9) << c.connected << ": " << c.response.error;
-        EXPECT_LE(seconds, 12) << c.connected << ": " << c.response.error;
+        // Not cancelled by the request's own time-out, which says "Operation timed out".
+        EXPECT_THAT(c.response.error, testing::Not(testing::HasSubstr("Operation timed out"))) << c.connected;
+        EXPECT_GE(c.took, limit) << c.connected << ": " << c.response.error;
     }
 }
 

@@ -321,11 +321,16 @@ TEST_F(NetTcpClientTest, AnIdleConnectionWaitsInsteadOfSpinning) {
 
 /// Each case in a network of its own, for one thread and the threads that it starts, whose loopback goes down once
 /// the connection is up: from then on nothing arrives at either end and nothing says so, as on a line that drops
-/// everything. The connection is idle, or has just sent something that is never acknowledged.
-TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLimit) {
+/// everything. The connection is idle, or has just sent something that is never acknowledged. Either way it fails
+/// once the line has been silent for the limit that it was given, and not sooner; without that limit the system would
+/// keep an idle one for ever and retry a send for many minutes. The limit is short and the wait for the end long,
+/// so that only a hang reaches the wait.
+TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionOnceItsSilenceLimitHasPassed) {
+    constexpr auto limit = 1s;
     struct Case {
         bool sends = false;
         bool connected = false;
+        bool ended = false;
         std::chrono::steady_clock::duration took{};
     };
     std::array<Case, 2> cases{Case{false}, Case{true}};
@@ -333,13 +338,15 @@ TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLi
     for (auto& c : cases) {
         runs.emplace_back([&, &c = c] {
             const auto server = serve([](Connection& connection) { connection.readAll(); });
-            const auto client = NetTcpClient::start<Probe>(args(server->port()), true);
+            auto silent = args(server->port());
+            silent.silenceLimit = limit;
+            const auto client = NetTcpClient::start<Probe>(silent, true);
             c.connected = eventually([&] { return server->accepted() == 1; });
             if (!c.connected) return;
             support::setLoopback(false);
             if (c.sends) client->sendThreadSafe(bytesOf("never acknowledged"));
             const auto cut = std::chrono::steady_clock::now();
-            eventually([&] { return client->closed(); }, 30s);
+            c.ended = eventually([&] { return client->closed(); }, 2min);
             c.took = std::chrono::steady_clock::now() - cut;
             // The server's end stays as silent; raised again, the loopback lets it see the client gone.
             support::setLoopback(true);
@@ -348,8 +355,8 @@ TEST_F(NetTcpClientTest, ALineThatFallsSilentEndsTheConnectionWithinItsSilenceLi
     if (!support::runInOwnNetworks(runs)) GTEST_SKIP() << "this process may not make a network of its own";
     for (const auto& c : cases) {
         ASSERT_TRUE(c.connected) << c.sends;
-        EXPECT_GE(c.took, 9s) << c.sends;
-        EXPECT_LE(c.took, 12s) << c.sends;
+        ASSERT_TRUE(c.ended) << c.sends;
+        EXPECT_GE(c.took, limit) << c.sends;
     }
 }
 

@@ -20,13 +20,23 @@ void putBigEndian(Bytes& datagram, std::size_t at, std::uint32_t value) {
 }
 
 /// However many copies of a reliable message are lost, the next follows within the longest wait between resends, a
-/// second on a quick line: the relay's patience with a connection's first message counts on that.
+/// second on a quick line: the relay's patience with a connection's first message counts on that. Without that
+/// limit the waits double, to two seconds and then four, within the five that the copies are lost.
 TEST(Connecting, AReliableMessageIsSentAgainWithinASecondHoweverManyCopiesAreLost) {
     const RelayServerThread server({.bind = freePort, .logEvents = false});
     LossyProxy proxy(server.endpoint(), 1, {});
-    Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
+    // The client sends a copy, and the proxy sees it, only when this loop runs, so a pause of the loop on a busy
+    // machine adds to a wait between copies.
+    double lastLoop = lockstep::realSeconds();
+    double longestPause = 0;
+    Crowd crowd{.alsoUpdate = [&] {
+        const double now = lockstep::realSeconds();
+        longestPause = std::max(longestPause, now - std::exchange(lastLoop, now));
+        proxy.update();
+    }};
     auto& player = crowd.connect({.nameServer = proxy.endpoint()});
     ASSERT_EQ(player.lastNews(), "lobby");
+    longestPause = 0;
 
     // Each copy of the request for a room is lost for five seconds.
     const double began = lockstep::realSeconds();
@@ -41,7 +51,8 @@ TEST(Connecting, AReliableMessageIsSentAgainWithinASecondHoweverManyCopiesAreLos
     ASSERT_GE(copies.size(), 6u);
     // A second, and the sweep that keeps the waits short runs every twentieth of one.
     for (std::size_t copy = 1; copy < copies.size(); ++copy)
-        EXPECT_LT(copies[copy] - copies[copy - 1], 1.3) << "copy " << copy;
+        EXPECT_LT(copies[copy] - copies[copy - 1], 1.3 + longestPause)
+            << "copy " << copy << "; the loop paused for " << longestPause << " s at most";
 }
 
 /// The relay's first three copies of the handshake's last step are lost, and the client's answers to the fourth for

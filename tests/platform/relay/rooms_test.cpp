@@ -16,6 +16,8 @@ using testing::IsEmpty;
 using Event = TestPlayer::Event;
 
 const Endpoint freePort{"127.0.0.1", 0};
+/// A client's silence limit that no wait of a test reaches, so that only an answer can end its connection.
+constexpr int unreachedLimitMs = 3'600'000;
 
 struct Rooms : testing::Test {
     RelayServerThread server;
@@ -410,20 +412,19 @@ TEST(Connections, TellWhyTheyEnded) {
 
     proxy.setConditions({.loss = 1});
     server.reset();
-    // Nothing listens at the port any more, and the system says so at once.
-    const double began = lockstep::realSeconds();
-    EXPECT_THAT(crowd.connect({.nameServer = endpoint}).news, ElementsAre("failed: Refused"));
-    EXPECT_LT(lockstep::realSeconds() - began, 1);
+    // Nothing listens at the port any more, and the system says so, long before the silence limit could.
+    EXPECT_THAT(crowd.connect({.nameServer = endpoint, .timeoutMs = unreachedLimitMs}).news,
+                ElementsAre("failed: Refused"));
     crowd.runUntil([&] { return !direct.client.isConnected() && !cutOff.client.isConnected(); });
     EXPECT_EQ(direct.lastNews(), "lost: ServerStopped");
     EXPECT_EQ(cutOff.lastNews(), "lost: Timeout");
     EXPECT_EQ(direct.client.room(), nullptr);
 }
 
-/// A relay gone without a word, its farewell lost on the way: a client in a room hears of it at once, long before its
-/// silence limit, from the refusals of the relay's host, or from the relay that has taken the port since, which knows
-/// nothing of the client.
-TEST(Connections, ALostRelayIsToldAtOnceByItsHostOrByTheRelayThatFollows) {
+/// A relay gone without a word, its farewell lost on the way: a client in a room hears of it from the refusals of the
+/// relay's host, or from the relay that has taken the port since, which knows nothing of the client, and not from its
+/// silence, whose limit no wait of the test reaches.
+TEST(Connections, ALostRelayIsToldByItsHostOrByTheRelayThatFollows) {
     for (const bool restarted : {false, true}) {
         SCOPED_TRACE(restarted ? "restarted" : "gone");
         auto server = std::make_unique<RelayServerThread>(ServerSettings{.bind = freePort, .logEvents = false});
@@ -431,7 +432,7 @@ TEST(Connections, ALostRelayIsToldAtOnceByItsHostOrByTheRelayThatFollows) {
         LossyProxy proxy(endpoint, 1, {});
         proxy.passRefusals = !restarted;
         Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
-        auto& player = crowd.enter(crowd.connect({proxy.endpoint()}), "a");
+        auto& player = crowd.enter(crowd.connect({.nameServer = proxy.endpoint(), .timeoutMs = unreachedLimitMs}), "a");
         ASSERT_TRUE(player.client.inRoom());
 
         proxy.dropIf = [](const Bytes&, bool toRelay) { return !toRelay; };
@@ -440,9 +441,7 @@ TEST(Connections, ALostRelayIsToldAtOnceByItsHostOrByTheRelayThatFollows) {
         proxy.dropIf = nullptr;
         if (restarted)
             server = std::make_unique<RelayServerThread>(ServerSettings{.bind = endpoint, .logEvents = false});
-        const double began = lockstep::realSeconds();
         crowd.runUntil([&] { return !player.client.isConnected(); });
-        EXPECT_LT(lockstep::realSeconds() - began, 1);
         EXPECT_EQ(player.lastNews(), restarted ? "lost: UnknownConnection" : "lost: Refused");
     }
 }
@@ -519,10 +518,9 @@ TEST(Connections, ARequestThatOvertakesTheHandshakesAcknowledgementIsKept) {
         return isHandshakeReply(datagram) && ++replies > 1;
     };
     Crowd crowd{.alsoUpdate = [&] { proxy.update(); }};
-    const double began = lockstep::realSeconds();
+    // Dropped, the request would leave the handshake undone until the silence limit ended it.
     const auto& player = crowd.connect({.nameServer = proxy.endpoint()});
     EXPECT_EQ(player.lastNews(), "lobby");
-    EXPECT_LT(lockstep::realSeconds() - began, 3);
     EXPECT_EQ(replies, 1);
 }
 
@@ -557,8 +555,8 @@ TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
 }
 
 TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
-    // Its silence alone would not make it absent for half a minute.
-    const RelayServerThread server({.bind = freePort, .logEvents = false, .arbiter = {.absentAfter = 30}});
+    // Its silence alone would not make it absent within any wait of the test.
+    const RelayServerThread server({.bind = freePort, .logEvents = false, .arbiter = {.absentAfter = 3600}});
     Crowd crowd;
     for (const auto* name : {"stays", "leaves"}) crowd.enter(crowd.connect({server.endpoint()}, name), "match");
     for (auto& player : crowd.players)
@@ -569,11 +567,9 @@ TEST(Leaving, APlayerWhoLeavesMidMatchIsAbsentAtOnce) {
     const int slot = leaves.match->session.localPlayers().at(0);
     ASSERT_TRUE(leaves.client.leaveRoom());
 
-    const double left = lockstep::realSeconds();
     crowd.runUntil([&] {
         return hasFlag(stays.match->session.verifiedFrame()->inputFlags(slot), lockstep::InputFlags::PlayerNotPresent);
     });
-    EXPECT_LT(lockstep::realSeconds() - left, 5);
     EXPECT_THAT(leaves.match->session.failure(), HasSubstr("no longer in the match's room"));
 }
 

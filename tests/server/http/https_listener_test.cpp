@@ -45,35 +45,49 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A login held up by waiting connections took the whole read time-out of 30 s or more; a busy machine under the
-// sanitizers takes a few seconds for one that is not. The figure itself is scripts/server_attacks' to measure.
-constexpr double heldUpMilliseconds = 10'000;
+/// Every deadline of the listener's connections beyond any test's length, so that none frees a place or a thread
+/// meanwhile: only the listener's own design can let another in.
+HttpsListener::Options withoutDeadlines() {
+    HttpsListener::Options options;
+    options.logRequests = false;
+    options.handshakeMs = options.headMs = options.bodyMs = options.keepAliveMs = options.writeMs = 3'600'000;
+    return options;
+}
 
+/// A login held up by waiting connections would wait for their deadlines, which never come within the test, and so
+/// would run into the guard.
 TEST(HttpsListener, SilentAndSlowConnectionsHoldNoThreadThatALoginNeeds) {
-    ServerFixture fixture;
-    const int port = fixture.server->gamePort();
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    const auto caFile = certificates.authorityCertificate;
+    HttpsListener::Options options = withoutDeadlines();
+    options.workers = 4;
+    HttpsListener listener(certificates, options, [](std::string_view route, std::string_view, std::string_view) {
+        return HttpReply{200, format(R"({{"route":"{0}"}})", route)};
+    });
     // More of each kind than there are threads to serve requests.
     std::vector<int> silent;
-    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(port, "127.0.0.2"));
+    for (int i = 0; i < 100; ++i) silent.push_back(openSilentConnection(listener.port(), "127.0.0.2"));
     std::vector<std::unique_ptr<RawTls>> slow;
     for (int i = 0; i < 40; ++i) {
-        slow.push_back(std::make_unique<RawTls>(port, fixture.server->caFile(), "127.0.0.3"));
+        slow.push_back(std::make_unique<RawTls>(listener.port(), caFile, "127.0.0.3"));
         // Half a head, and then nothing; or a whole head whose body never comes.
         EXPECT_TRUE(slow.back()->send(i % 2
                                           ? "POST /login HTTP/1.1\r\nHost: loc"
                                           : "POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 500\r\n\r\n{"));
     }
-    RawTls huge(port, fixture.server->caFile(), "127.0.0.4");
+    RawTls huge(listener.port(), caFile, "127.0.0.4");
     ASSERT_TRUE(huge.send("POST /login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10000000000\r\n\r\n"));
+    ASSERT_TRUE(eventually([&] { return listener.counts().accepted == 41; }));
 
-    const auto start = Clock::now();
-    GameClient client = fixture.client();
-    EXPECT_EQ(textAt(client.login(), "userId").size(), 36u);
-    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
-    // A body announced over the limit is refused at once, not once it would have come.
-    const std::string refused = huge.receiveReply(5000);
+    RawTls login(listener.port(), caFile);
+    ASSERT_TRUE(login.send(post("login", loginBody)));
+    const std::string reply = login.receiveReply(hangMs);
+    EXPECT_EQ(statusOf(reply), 200) << reply;
+    EXPECT_EQ(bodyOf(reply), R"({"route":"login"})");
+    // A body announced over the limit is refused at once, not once it would have come, which it never does.
+    const std::string refused = huge.receiveReply(hangMs);
     EXPECT_EQ(statusOf(refused), 413) << refused;
-    EXPECT_LT(millisecondsSince(start), heldUpMilliseconds);
     for (const int socket : silent) ::close(socket);
 }
 
@@ -337,7 +351,7 @@ TEST(HttpsListener, RequestsOfOneAddressTakeTurnsWithOthersInsteadOfGoingFirst) 
     RawTls other(listener.port(), certificates.authorityCertificate, "127.0.0.10");
     const int before = handled.load();
     ASSERT_TRUE(other.send(post("one", "{}")));
-    EXPECT_EQ(statusOf(other.receiveReply(5000)), 200);
+    EXPECT_EQ(statusOf(other.receiveReply(hangMs)), 200);
     // Its turn came after one of the crowd's, or two as it arrived, not after the crowd's every request.
     EXPECT_LE(handled.load() - before, 4) << "of " << 40 - before << " waiting";
 }
@@ -430,15 +444,14 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     };
     for (const auto& [name, sent, status] : cases) {
         RawTls connection(listener.port(), caFile);
-        const auto start = Clock::now();
         if (!sent.empty()) {
             ASSERT_TRUE(connection.send(sent)) << name;
         }
         const std::string reply = connection.receiveReply(hangMs);
         EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
-        // By its deadline of 300 ms, with room for a busy machine; nothing else would end it before the guard.
-        if (status == 0 || status == 408) {
-            EXPECT_LT(millisecondsSince(start), 5'000.0) << name;
+        // Ended by its deadline of 300 ms, as nothing else would end it before the guard.
+        if (status == 0) {
+            EXPECT_TRUE(connection.closedWithin(hangMs)) << name;
         }
     }
 }
@@ -455,7 +468,7 @@ TEST(HttpsListener, ALoginReplyIsGzippedAtMostNeverBrotli) {
         RawTls connection(fixture.server->gamePort(), fixture.server->caFile());
         const std::string header = accept.empty() ? "" : format("Accept-Encoding: {0}\r\n", accept);
         ASSERT_TRUE(connection.send(post("login", loginBody, header)));
-        const std::string reply = connection.receiveReply(5000);
+        const std::string reply = connection.receiveReply(hangMs);
         ASSERT_EQ(statusOf(reply), 200) << reply.substr(0, 200);
         EXPECT_EQ(headerOf(reply, "content-encoding"), coding) << accept;
         const std::string body = bodyOf(reply);

@@ -72,7 +72,8 @@ RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from, 
     SSL* ssl = SSL_new(context_);
     SSL_set1_host(ssl, "localhost");
     SSL_set_fd(ssl, socket_);
-    const timeval timeout{5, 0};
+    // Only a hang takes this long: a loaded machine's handshake can take seconds.
+    const timeval timeout{60, 0};
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     if (SSL_connect(ssl) == 1)
         ssl_ = ssl;
