@@ -118,7 +118,6 @@ struct DailyQuestProgress {
 
     explicit DailyQuestProgress(const DailyQuest& quest);
 
-    void addProgress(float amount) { setProgress(current + amount); }
     void setProgress(float amount) {
         if (!isClaimed) current = amount;
     }

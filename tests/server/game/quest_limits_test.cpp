@@ -78,5 +78,23 @@ TEST(LateJoinersQuests, GrowNoMoreThanTheMinutesInTheMatchAllow) {
     }
 }
 
+TEST(LateJoinersQuests, AreEachBoundByWhatTheirCodeCounts) {
+    // A drawn minute with 500 team points, so that a win counts nothing and each bound differs from the others.
+    enum : std::uint32_t { once = 1, noWin = 0, score = 500, kills = 80, events = 360, amount = 30000 };
+    const std::uint32_t most[] = {
+        kills,  score,  amount, once,  once,   amount, noWin,  kills,  events, events, // 0-9
+        events, amount, events, noWin, events, events, events, amount, amount, amount, // 10-19
+        events, kills,  kills,  kills, kills,  amount,                                 // 20-25
+        events,                                                                        // a number that names no kind
+    };
+    for (std::uint32_t code = 0; code < std::size(most); ++code) {
+        const bool withParameter = code == 3 || code == 4 || code == 7 || code == 11 || code == 13;
+        const JsonNode type =
+            withParameter ? JsonNode(JsonList{JsonNode(code), JsonNode(std::string("harvest"))}) : JsonNode(code);
+        EXPECT_TRUE(plausible({type, minute, 1, score, stored + most[code], true})) << code;
+        EXPECT_FALSE(plausible({type, minute, 1, score, stored + most[code] + 1, false})) << code;
+    }
+}
+
 } // namespace
 } // namespace server

@@ -10,6 +10,7 @@
 #include "sim/values/layers.h"
 #include "sim/values/optionals.h"
 #include "sim/values/qguid.h"
+#include "sim/values/standings.h"
 #include "sim/values/three_a.h"
 #include "sim/values/throw_range.h"
 
@@ -174,6 +175,29 @@ TEST(FPExts, NormalizeSafeReportsOnlyOverflow) {
     EXPECT_FALSE(FPVector2Exts::NormalizeSafe({50000, 0}, direction, length));
     EXPECT_EQ(direction, FPVector2::zero);
     EXPECT_TRUE(FPVector2Exts::NormalizeSafe({}, direction, length));
+}
+
+TEST(Standings, OrderByTeamPointsWithTeamsThenKillsDeathsAndTheNamesBytes) {
+    struct Case {
+        StandingFigures above, below;
+        bool hasTeams;
+    };
+    const Case cases[] = {
+        {{9, 1, 0, "b"}, {1, 5, 0, "a"}, true},
+        {{1, 5, 0, "b"}, {9, 1, 0, "a"}, false},
+        {{1, 5, 0, "b"}, {1, 4, 0, "a"}, true},
+        {{0, 5, 0, "c"}, {0, 5, 2, "a"}, false},
+        {{0, -1, 0, "b"}, {0, -2, 0, "a"}, false},
+        // Byte by byte: capitals come before small letters.
+        {{0, 5, 0, "Z"}, {0, 5, 0, "b"}, false},
+        {{0, 5, 0, "ab"}, {0, 5, 0, "b"}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(standsAbove(c.above, c.below, c.hasTeams)) << c.above.name << " over " << c.below.name;
+        EXPECT_FALSE(standsAbove(c.below, c.above, c.hasTeams)) << c.below.name << " over " << c.above.name;
+    }
+    const StandingFigures same{3, 2, 1, "ann"};
+    EXPECT_FALSE(standsAbove(same, same, true)) << "equal rows keep their order";
 }
 
 TEST(QGuid, TextForms) {
