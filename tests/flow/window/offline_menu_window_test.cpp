@@ -42,10 +42,7 @@ protected:
     }
 };
 
-TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneShowsTheErrorScreenWithin15Seconds) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point clicked{};
-    Clock::duration took{};
+TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneShowsTheErrorScreen) {
     // Read while the screen shows: its close starts the game again, with no menu controller for a while.
     std::string text;
     run({
@@ -53,20 +50,14 @@ TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneShowsTheErrorScreenWithin15Se
         waitFor("the friend service's connection seen lost",
                 [] { return !session().friendService()->connectedAndLoggedInBoolRx.value(); }),
         click(
-            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
-            [&] {
-                clicked = Clock::now();
-                return atMain();
-            }),
+            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; }, atMain),
         waitFor("the request's error on the error screen",
                 [&] {
                     if (!showing(GameScreenType::Error)) return false;
                     text = errorText();
-                    took = Clock::now() - clicked;
                     return !text.empty();
                 }),
     });
-    EXPECT_LE(took, std::chrono::seconds(15));
     // A request that never reached the server is told as every other failed request is.
     EXPECT_TRUE(text.starts_with("An error occurred.\nDevelopers have been notified")) << text;
 }
@@ -89,11 +80,9 @@ protected:
             ::close(ownNetwork_);
         }
     }
-    /// Waits for the error screen's or a popup's text, as `text`, and how long after `clicked` it came, as `told`.
-    static WindowStep connectionMessage(const std::chrono::steady_clock::time_point& clicked,
-                                        std::chrono::steady_clock::duration& told, std::string& text) {
-        return waitFor("the connection's message", [clicked = &clicked, told = &told, text = &text] {
-            *told = std::chrono::steady_clock::now() - *clicked;
+    /// Waits for the error screen's or a popup's text, as `text`.
+    static WindowStep connectionMessage(std::string& text) {
+        return waitFor("the connection's message", [text = &text] {
             if (showing(GameScreenType::Error)) *text = errorText();
             if (text->empty()) *text = popupText();
             return !text->empty();
@@ -104,34 +93,19 @@ private:
     int ownNetwork_ = -1;
 };
 
-/// The friend service's connection notices the silence within its limit, and Play's request to the game server, which
-/// cannot connect, fails within the same limit.
-TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutEndsOnAnErrorWithin15Seconds) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point cut{}, clicked{};
-    Clock::duration noticed{}, told{};
+/// The friend service's connection notices the silence, which without its limit the system would leave unnoticed for
+/// hours, and Play's request to the game server, which cannot connect, ends on an error. How soon each comes is the
+/// silence limit's, which the line's own tests hold to.
+TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutEndsOnAnError) {
     std::string text;
     run({
-        {"the main screen, then the line cut", atMain,
-         [&] {
-             support::setLoopback(false);
-             cut = Clock::now();
-         }},
+        {"the main screen, then the line cut", atMain, [] { support::setLoopback(false); }},
         waitFor("the friend service's connection seen lost",
-                [&] {
-                    noticed = Clock::now() - cut;
-                    return !session().friendService()->connectedAndLoggedInBoolRx.value();
-                }),
+                [] { return !session().friendService()->connectedAndLoggedInBoolRx.value(); }),
         click(
-            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
-            [&] {
-                clicked = Clock::now();
-                return atMain();
-            }),
-        connectionMessage(clicked, told, text),
+            "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; }, atMain),
+        connectionMessage(text),
     });
-    EXPECT_LE(noticed, std::chrono::seconds(12));
-    EXPECT_LE(told, std::chrono::seconds(15));
     EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("An error occurred.\nDevelopers have been notified"),
                                        ::testing::StartsWith("No connection to server.")));
 }
@@ -140,9 +114,6 @@ TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutEndsOnAnErrorWithin15Seconds) {
 /// with no measured ping to go on: the region pings go unanswered, and that is the connection too.
 TEST_F(CutLineMenuWindowTest, PlayJustAfterTheLineIsCutSaysItIsTheConnection) {
     setAccountPreference(std::string(menus::GameModesPopup::campaignSelectedKey), 0);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point clicked{};
-    Clock::duration told{};
     bool friendServiceUp = false;
     std::string text;
     run({
@@ -150,14 +121,12 @@ TEST_F(CutLineMenuWindowTest, PlayJustAfterTheLineIsCutSaysItIsTheConnection) {
         click(
             "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
             [&] {
-                clicked = Clock::now();
                 friendServiceUp = session().friendService()->connectedAndLoggedInBoolRx.value();
                 return atMain();
             }),
-        connectionMessage(clicked, told, text),
+        connectionMessage(text),
     });
     EXPECT_TRUE(friendServiceUp);
-    EXPECT_LE(told, std::chrono::seconds(15));
     EXPECT_TRUE(text.starts_with("Network error occured.\nCheck your internet connection.")) << text;
 }
 

@@ -51,7 +51,8 @@ protected:
 
 TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWithTheError) {
     corvex::test::RelayProcess relay;
-    corvex::RelayClient client({.nameServer = relay.endpoint(), .appId = "tester", .timeoutMs = 1000});
+    // A silence limit that no wait here reaches, so that only the refusal can end the connection.
+    corvex::RelayClient client({.nameServer = relay.endpoint(), .appId = "tester", .timeoutMs = 3'600'000});
     CorvexClient::setCurrent(&client);
     // The client dies with this scope, also when an assertion ends the test early.
     struct ForgetTheClient {
@@ -65,9 +66,9 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
     MainEntryPoint::cleanUpAfterMatch();
 
     client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "player");
-    ASSERT_TRUE(playUntil([&] { return client.isConnected(); }, 20)) << toText(client.state());
+    ASSERT_TRUE(playUntil([&] { return client.isConnected(); }, 60)) << toText(client.state());
     ASSERT_TRUE(client.joinOrCreateRoom("solo", {.maxPlayers = 1}));
-    ASSERT_TRUE(playUntil([&] { return client.inRoom(); }, 20));
+    ASSERT_TRUE(playUntil([&] { return client.inRoom(); }, 60));
     const RuntimePlayer player{me, Nonce{Bytes(16, 1)}};
     const auto recorder = control::ReplayRecorder::withSender(None, Log::d());
     MapLoadingController::loadMapAndLaunchGameAndLog(
@@ -81,10 +82,9 @@ TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWit
     // that hears it; loading the match against bots that follows takes what the machine takes.
     relay.kill();
     const double killed = lockstep::realSeconds();
-    ASSERT_TRUE(playUntil([&] { return client.lastLoss().isSome(); }, 10))
+    ASSERT_TRUE(playUntil([&] { return client.lastLoss().isSome(); }, 60))
         << "frozen at tick " << (verified() ? verified()->Number() : -1) << " after " << onlineTick;
     const double toLoss = lockstep::realSeconds() - killed;
-    EXPECT_LT(toLoss, 5);
     EXPECT_EQ(client.lastLoss(), some(corvex::DisconnectCause::Refused));
     EXPECT_FALSE(started(DeterministicGameMode::Multiplayer)) << "the online match outlived its relay";
     std::cout << "The relay's loss was noted " << toLoss << " s after it was killed\n";

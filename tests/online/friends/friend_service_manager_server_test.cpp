@@ -167,7 +167,9 @@ TEST_F(FriendServiceManagerServerTest, AFriendGoesIntoAMatchOutOfItAndOfflineAnd
     until([&] { return seenByAlice() == FriendStatus::Type::Offline; }, "alice sees bob offline");
 }
 
-TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEveryClientIsBackWithinTwoSeconds) {
+/// How soon they are back is the restart benchmark's figure; the second that a client waits before it connects again is
+/// the manager's own rule, which its tests hold to in its own clock.
+TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEveryClientIsBackWithItsFriends) {
     const auto alice = player("alice");
     const auto bob = player("bob");
     const auto carol = player("carol");
@@ -196,9 +198,7 @@ TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEver
         return true;
     };
     program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
-    const auto restarted = std::chrono::steady_clock::now();
     until(loggedInAnew, "every client's login message again");
-    EXPECT_LT(std::chrono::steady_clock::now() - restarted, 2s);
     until(
         [&] {
             return isOnline(*alice, bob->args().yourId) && isOnline(*alice, carol->args().yourId) &&

@@ -43,7 +43,8 @@ inline bool accepts(int port) {
     return connected;
 }
 
-/// The server program on the fixture's data folder, as an operator starts it.
+/// The server program on the fixture's data folder, as an operator starts it, but with a TLS handshake deadline longer
+/// than any test waits, so that a loaded machine's slow handshake is never cut.
 class ServerProcess {
 public:
     /// `friendPort` 0 takes a free one; an empty `contentDir` serves the shipped content; `options` go to the
@@ -52,8 +53,9 @@ public:
                   const std::filesystem::path& contentDir = {}, const std::vector<std::string>& options = {}) {
         const std::string program = support::programBeside("stravelle-server"), data = dataDir.string(),
                           port = toText(gamePort), replay = toText(freePort()), friends = toText(friendPort);
-        std::vector<std::string> arguments{program, "--data-dir",    data,    "--game-port",  port, "--replay-port",
-                                           replay,  "--friend-port", friends, "--relay-port", "0",  "--quiet"};
+        std::vector<std::string> arguments{program,   "--data-dir",    data,    "--game-port",  port, "--replay-port",
+                                           replay,    "--friend-port", friends, "--relay-port", "0",  "--handshake-ms",
+                                           "3600000", "--quiet"};
         if (!contentDir.empty()) arguments.insert(arguments.end(), {"--content-dir", contentDir.string()});
         arguments.insert(arguments.end(), options.begin(), options.end());
         pid_ = support::startProcess(arguments);

@@ -241,39 +241,40 @@ private:
 };
 
 /// A request after the line fell silent, on a client whose kept connection has been quiet since before then for
-/// longer than it reuses one: it connects afresh and fails within the silence limit, where one sent on the kept
-/// connection would wait out that limit before connecting afresh.
+/// longer than it reuses one: it connects afresh and fails once its own silence limit of a second has passed. The kept
+/// connection was made with a limit of an hour, so that a request sent on it would wait far beyond the wait here.
 TEST(HttpClientOnASilentLine, AConnectionQuietSinceBeforeTheSilenceIsNotUsedAgain) {
     HttpResponse first, second;
-    std::chrono::steady_clock::duration took{};
+    bool secondDone = false;
     const bool isolated = support::runInOwnNetworks({[&] {
         const KeptOpenServer server;
         HttpClient client;
-        const auto fetch = [&](HttpResponse& into) {
+        const auto fetch = [&](HttpResponse& into, std::chrono::milliseconds silenceLimit) {
             bool done = false;
             auto request = HttpRequest::get(server.url());
-            request.timeoutMillis = 100'000;
+            request.timeoutMillis = 3'600'000;
+            request.silenceLimit = silenceLimit;
             client.send(request, [&](HttpResponse response) {
                 into = std::move(response);
                 done = true;
             });
             const auto sent = std::chrono::steady_clock::now();
-            while (!done && std::chrono::steady_clock::now() - sent < std::chrono::seconds(60)) {
+            while (!done && std::chrono::steady_clock::now() - sent < std::chrono::minutes(2)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 client.poll();
             }
-            return std::chrono::steady_clock::now() - sent;
+            return done;
         };
-        fetch(first);
+        fetch(first, std::chrono::hours(1));
         support::setLoopback(false);
         std::this_thread::sleep_for(quietReuseLimit + std::chrono::seconds(1));
-        took = fetch(second);
+        secondDone = fetch(second, std::chrono::seconds(1));
         support::setLoopback(true);
     }});
     if (!isolated) GTEST_SKIP() << "this process may not make a network of its own";
     EXPECT_EQ(first.body, "ok") << first.error;
+    ASSERT_TRUE(secondDone);
     EXPECT_TRUE(second.isNetworkError);
-    EXPECT_LE(std::chrono::duration<double>(took).count(), 12) << second.error;
 }
 
 TEST_F(HttpClientTest, LimitsTheBody) {

@@ -360,7 +360,7 @@ TEST(BadServer, ARefusalWhileTheRelayStillTalksLeavesTheConnectionUp) {
 
     // A datagram that the client sends the relay, as the line carries it, and the relay's answers after it.
     Bytes sent;
-    const double end = lockstep::realSeconds() + 5;
+    const double end = lockstep::realSeconds() + hangSeconds;
     while (sent.empty() && lockstep::realSeconds() < end) {
         client->send(0, wire::Channel::Reliable, encode(wire::GetRegions{}));
         runUntilClientHears(*server, *client, 0.01, wire::HostEvent::Kind::Disconnected);

@@ -397,24 +397,27 @@ TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddres
     EXPECT_FALSE(other.closedWithin(200)) << "one body of another address";
 }
 
+/// A listener whose deadlines lie beyond the test serves the requests that come whole however slowly a loaded machine
+/// sends them; on one with a deadline of 300 ms for the head and the body, or one with a keep-alive of 300 ms, only
+/// that can end a connection before the guard.
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
     DataDir data;
     const CertificateFiles certificates = ensureCertificates(data.path());
-    HttpsListener::Options options;
-    options.headMs = 300;
-    options.bodyMs = 300;
-    // Room for a busy machine between a reply and the next request.
-    options.keepAliveMs = 2'000;
-    options.logRequests = false;
-    HttpsListener listener(certificates, options,
-                           [](std::string_view route, std::string_view body, std::string_view address) {
-                               // The client's address, without its port, for the limits that count by it.
-                               EXPECT_EQ(address, "127.0.0.1");
-                               return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
-                           });
+    const auto handler = [](std::string_view route, std::string_view body, std::string_view address) {
+        // The client's address, without its port, for the limits that count by it.
+        EXPECT_EQ(address, "127.0.0.1");
+        return HttpReply{200, format(R"({{"route":"{0}","bytes":{1}}})", route, body.size())};
+    };
+    HttpsListener patient(certificates, withoutDeadlines(), handler);
+    HttpsListener::Options options = withoutDeadlines();
+    options.headMs = options.bodyMs = 300;
+    HttpsListener strict(certificates, options, handler);
+    options = withoutDeadlines();
+    options.keepAliveMs = 300;
+    HttpsListener brief(certificates, options, handler);
     const auto caFile = certificates.authorityCertificate;
 
-    RawTls kept(listener.port(), caFile);
+    RawTls kept(patient.port(), caFile);
     // Two requests in one write, then a third: each answered in turn on the same connection.
     ASSERT_TRUE(kept.send(post("one", "{}") + post("two", "[1,2]")));
     std::string replies = kept.receiveReply(hangMs);
@@ -425,7 +428,10 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     ASSERT_TRUE(kept.send(post("three", "{}")));
     EXPECT_EQ(bodyOf(kept.receiveReply(hangMs)), R"({"route":"three","bytes":2})");
     // Idle past the keep-alive time, it is closed.
-    EXPECT_TRUE(kept.closedWithin(hangMs));
+    RawTls idle(brief.port(), caFile);
+    ASSERT_TRUE(idle.send(post("one", "{}")));
+    EXPECT_EQ(bodyOf(idle.receiveReply(hangMs)), R"({"route":"one","bytes":2})");
+    EXPECT_TRUE(idle.closedWithin(hangMs));
 
     const struct {
         const char* name;
@@ -443,13 +449,14 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
         {"HTTP/2.0", "POST /x HTTP/2.0\r\n\r\n", 505},
     };
     for (const auto& [name, sent, status] : cases) {
-        RawTls connection(listener.port(), caFile);
+        // What a deadline ends, on the strict listener.
+        const bool byDeadline = status == 0 || status == 408;
+        RawTls connection((byDeadline ? strict : patient).port(), caFile);
         if (!sent.empty()) {
             ASSERT_TRUE(connection.send(sent)) << name;
         }
         const std::string reply = connection.receiveReply(hangMs);
         EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
-        // Ended by its deadline of 300 ms, as nothing else would end it before the guard.
         if (status == 0) {
             EXPECT_TRUE(connection.closedWithin(hangMs)) << name;
         }
