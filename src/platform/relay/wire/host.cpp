@@ -49,6 +49,8 @@ struct Slot {
     enet_uint32 lastKeptAlive = 0;
     enet_uint32 busySince = 0;
     bool busy = false;
+    /// The handshake's number of the connection that the times are of.
+    enet_uint32 occupant = 0;
 };
 
 /// The checksums of the last datagrams that a connecting host sent, as they went on the wire, and when.
@@ -334,6 +336,19 @@ struct Host::State {
         enet_peer_timeout(&peer, 0, limit, limit);
     }
 
+    /// Starts the times of the slot afresh when a connection that it has not held before is in it, and returns whether
+    /// it did. A new handshake may take the slot of a connection that ended since the last sweep: the times of one
+    /// lost to silence lie a silence limit back, and would end the handshake at once, unheard.
+    bool track(std::size_t index, enet_uint32 now) {
+        const auto& peer = host->peers[index];
+        auto& slot = slots[index];
+        if (slot.busy && slot.occupant == peer.connectID) return false;
+        slot.busy = true;
+        slot.occupant = peer.connectID;
+        slot.busySince = slot.lastHeard = now;
+        return true;
+    }
+
     void lose(ConnectionId connection, DisconnectCause cause) {
         slots[connection].open = false;
         enet_peer_reset(&host->peers[connection]);
@@ -435,7 +450,9 @@ std::size_t Host::dropHandshakesOlderThan(double seconds) {
     for (std::size_t index = 0; index < state_->slots.size(); ++index) {
         auto& peer = state_->host->peers[index];
         const auto& slot = state_->slots[index];
-        if (slot.open || !slot.busy || peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+        // One that the sweep has not seen yet is new.
+        if (slot.open || !slot.busy || slot.occupant != peer.connectID || peer.state == ENET_PEER_STATE_DISCONNECTED)
+            continue;
         if (now - slot.busySince < static_cast<enet_uint32>(seconds * 1000)) continue;
         enet_peer_reset(&peer);
         ++dropped;
@@ -530,8 +547,7 @@ void Host::State::sweep() {
         }
         // Ended, with the cause that the library has yet to hand on.
         if (peer.state == ENET_PEER_STATE_ZOMBIE) continue;
-        if (!std::exchange(slot.busy, true)) {
-            slot.busySince = slot.lastHeard = now;
+        if (track(index, now)) {
             // An incoming handshake has the library's own time limits until it opens, and those end it silently once
             // its last step has gone unacknowledged for five seconds, while the other side, through its part already,
             // waits on it.
