@@ -121,11 +121,6 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    app.add_option("--timeout-ms", settings.timeoutMs,
-                   "Milliseconds that a client may send nothing before it is dropped")
-        ->type_name("N")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
     app.add_option("--max-waiting-per-address", settings.maxWaitingPerAddress,
                    "Connections from one address that may wait at once without having said hello")
         ->type_name("N")

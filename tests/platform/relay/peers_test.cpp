@@ -121,9 +121,6 @@ TEST(PeerProcess, PlaysOneSlot) {
 
 /// The relay, a fault proxy and a peer process for each player.
 struct PeerProcesses : testing::Test {
-    /// `relayArguments` follow the relay program's own.
-    explicit PeerProcesses(std::vector<std::string> relayArguments = {}) : relay(0, std::move(relayArguments)) {}
-
     RelayProcess relay;
     std::string folder = std::filesystem::temp_directory_path() / format("relay-peers-{0}", getpid());
     std::vector<pid_t> peers;
@@ -315,23 +312,16 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_OnAHarshLine, LostRelay, testing::Values(Relay
                          relayEndName);
 
 /// Every line cut for the seconds given, as a train in a tunnel cuts a phone's: within the silence limits of the
-/// peers and the relay the match holds; past them it ends as lost to the silence, after the cut. An outage within the
-/// game's limits runs with limits of a minute on both sides, and the peers of one that ends the match have a limit of
-/// half of it, so that a loaded machine's late proxy or peer still meets the limit that the case is about.
-struct LineOutage : PeerProcesses, testing::WithParamInterface<int> {
-    static constexpr int heldLimitMs = 60'000;
-
-    static bool held() { return GetParam() < ClientSettings{}.timeoutMs / 1000.0; }
-    LineOutage()
-        : PeerProcesses(held() ? std::vector<std::string>{"--timeout-ms", std::to_string(heldLimitMs)}
-                               : std::vector<std::string>{}) {}
-};
+/// peers and the relay the match holds; past them it ends as lost to the silence, after the cut. The peers of an
+/// outage that ends the match have a limit of half of it, so that a loaded machine's late peer still meets the silence
+/// before the line is back.
+struct LineOutage : PeerProcesses, testing::WithParamInterface<int> {};
 
 TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItAfter) {
     const int seconds = GetParam();
-    const bool held = LineOutage::held();
+    const bool held = seconds < ClientSettings{}.timeoutMs / 1000.0;
     FaultProxy proxy(relay.endpoint(), 4, lossyLine);
-    start(proxy, 4, held ? matchTicks : 100'000, held ? heldLimitMs : seconds * 1000 / 2);
+    start(proxy, 4, held ? matchTicks : 100'000, held ? ClientSettings{}.timeoutMs : seconds * 1000 / 2);
     ASSERT_TRUE(relay.waitForCount("joins", 4));
     ASSERT_TRUE(allPlay());
     std::this_thread::sleep_for(std::chrono::seconds(4));

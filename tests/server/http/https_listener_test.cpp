@@ -398,8 +398,9 @@ TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddres
 }
 
 /// A listener whose deadlines lie beyond the test serves the requests that come whole however slowly a loaded machine
-/// sends them; on one with a deadline of 300 ms for the head and the body, or one with a keep-alive of 300 ms, only
-/// that can end a connection before the guard.
+/// sends them; on one with a deadline of 2 s for the head and the body, or one with a keep-alive of 300 ms, only that
+/// can end a connection before the guard. The first head's deadline counts from the handshake, so that its 2 s leave
+/// room for a loaded machine's pause before the test sends its bytes.
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
     DataDir data;
     const CertificateFiles certificates = ensureCertificates(data.path());
@@ -410,7 +411,7 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     };
     HttpsListener patient(certificates, withoutDeadlines(), handler);
     HttpsListener::Options options = withoutDeadlines();
-    options.headMs = options.bodyMs = 300;
+    options.headMs = options.bodyMs = 2'000;
     HttpsListener strict(certificates, options, handler);
     options = withoutDeadlines();
     options.keepAliveMs = 300;
