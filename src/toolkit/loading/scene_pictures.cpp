@@ -1,0 +1,70 @@
+#include "toolkit/loading/scene_pictures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/graphics/image.h"
+
+namespace vrk::ScenePictures {
+namespace {
+
+/// Screen pixels to each of the sprite's own that the image is likely to be shown with: a guess for one not laid out
+/// yet, as a hidden one is not.
+float likelyDensity(Image& image, const Sprite& sprite) {
+    const auto canvas = image.canvas();
+    const float scale = canvas ? canvas->scaleFactor() : 1;
+    // A sliced picture's corners keep their size; its middle stretches and needs no detail.
+    if (sprite.hasBorder()) return scale / std::max(image.pixelsPerUnit(), 1e-3f);
+    const auto shown = image.rectTransform().rect().size();
+    const auto own = sprite.rect().size();
+    if (own.x <= 0 || own.y <= 0 || shown.x <= 0 || shown.y <= 0) return scale;
+    const float across = shown.x / own.x, up = shown.y / own.y;
+    return scale * (image.preserveAspect() ? std::min(across, up) : std::max(across, up));
+}
+
+/// Whether the node and all above it are active, so that it shows once its scene is: a scene not activated yet has
+/// worked out no node's activity in its hierarchy.
+bool activeUpward(const SceneNode& node) {
+    for (const SceneNode* at = &node; at; at = at->parent().get()) {
+        if (!at->activeSelf()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void prepare(const Handle<Scene>& scene) {
+    if (!scene) return;
+    for (const auto& image : scene->findComponents<Image>(true)) {
+        const auto sprite = image->sprite();
+        if (!sprite) continue;
+        sprite->remakeReleasedLevels();
+        sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
+    }
+}
+
+SceneManager::Finishing shownInSteps(double budget) {
+    auto queued = std::make_shared<std::vector<Handle<Sprite>>>();
+    auto started = std::make_shared<bool>(false);
+    return [queued, started, budget](Scene& scene) {
+        if (!std::exchange(*started, true)) {
+            for (const auto& image : scene.findComponents<Image>(true)) {
+                const auto sprite = image->sprite();
+                if (!sprite || !image->enabled() || !activeUpward(image->node())) continue;
+                sprite->remakeReleasedLevels();
+                sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
+                if (sprite->isWaiting()) queued->push_back(sprite);
+            }
+        }
+        const auto waiting = [](const Handle<Sprite>& sprite) { return sprite.get() && sprite->isWaiting(); };
+        if (std::ranges::none_of(*queued, waiting)) return true;
+        Sprite::makeWaitingLevels(budget);
+        return std::ranges::none_of(*queued, waiting);
+    };
+}
+
+} // namespace vrk::ScenePictures
