@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/graphics/canvas_group.h"
 #include "platform/engine/ui/graphics/image.h"
 
 namespace vrk::ScenePictures {
@@ -23,14 +25,19 @@ float likelyDensity(Image& image, const Sprite& sprite) {
     const auto own = sprite.rect().size();
     if (own.x <= 0 || own.y <= 0 || shown.x <= 0 || shown.y <= 0) return scale;
     const float across = shown.x / own.x, up = shown.y / own.y;
-    return scale * (image.preserveAspect() ? std::min(across, up) : std::max(across, up));
+    // As the painter takes it from the areas: guessed otherwise, a stretched picture was made again as it showed.
+    return scale * (image.preserveAspect() ? std::min(across, up) : std::sqrt(across * up));
 }
 
-/// Whether the node and all above it are active, so that it shows once its scene is: a scene not activated yet has
-/// worked out no node's activity in its hierarchy.
-bool activeUpward(const SceneNode& node) {
-    for (const SceneNode* at = &node; at; at = at->parent().get()) {
+/// Whether the image shows once its scene is activated: enabled and seen, with each node above it active and none
+/// faded out. A scene not activated yet has worked out no node's activity in its hierarchy. Made for one that did not
+/// show, a picture took room on the pages that those shown then lacked.
+bool showsOnceActive(const Image& image) {
+    if (!image.enabled() || image.color().a <= 0) return false;
+    for (const SceneNode* at = &image.node(); at; at = at->parent().get()) {
         if (!at->activeSelf()) return false;
+        const auto group = at->getComponent<CanvasGroup>();
+        if (group && group->enabled() && group->alpha() <= 0) return false;
     }
     return true;
 }
@@ -54,7 +61,7 @@ SceneManager::Finishing shownInSteps(double budget) {
         if (!std::exchange(*started, true)) {
             for (const auto& image : scene.findComponents<Image>(true)) {
                 const auto sprite = image->sprite();
-                if (!sprite || !image->enabled() || !activeUpward(image->node())) continue;
+                if (!sprite || !showsOnceActive(*image)) continue;
                 sprite->remakeReleasedLevels();
                 sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
                 if (sprite->isWaiting()) queued->push_back(sprite);

@@ -28,11 +28,11 @@ bool unmade(Sprite& sprite) {
     return queued;
 }
 
-// A scene loaded with its shown pictures finished has the pictures of its shown images made before it is activated,
-// so that its first frame rasterises none; a hidden image, or one under a hidden node, waits for the scene's own
-// preparation after its start.
+// A scene loaded with its shown pictures finished has the pictures of its shown images made before it is activated, so
+// that its first frame rasterises none; an image hidden, under a hidden or faded node, or clear, waits for the scene's
+// own preparation after its start.
 TEST_F(ScenePicturesTest, ABuiltSceneHasThePicturesThatItShowsMadeBeforeItIsActivated) {
-    for (const char* name : {"shown", "hidden", "under", "disabled"}) {
+    for (const char* name : {"shown", "hidden", "under", "disabled", "faded", "clear"}) {
         Resources::addFile(format("art/{0}.svg", name),
                            R"(<svg width="40" height="40"><path d="M0 0H40V40H0z" fill="#0f0"/></svg>)");
     }
@@ -45,6 +45,8 @@ children:
       Hidden: {active: false, size: [40, 40], Image: {sprite: art/hidden}}
       Folded: {active: false, children: {Under: {size: [40, 40], Image: {sprite: art/under}}}}
       Off: {size: [40, 40], Image: {enabled: false, sprite: art/disabled}}
+      Faded: {CanvasGroup: {alpha: 0}, children: {InFaded: {size: [40, 40], Image: {sprite: art/faded}}}}
+      Clear: {size: [40, 40], Image: {color: [1, 1, 1, 0], sprite: art/clear}}
 )");
     // The pictures that the scenes gone before let go first, and an empty atlas.
     step(3);
@@ -58,7 +60,8 @@ children:
     ASSERT_FLOAT_EQ(loading->progress(), 0.9f);
     EXPECT_TRUE(old) << "activated before it was asked to";
     EXPECT_FALSE(unmade(pictureOn("Shown")));
-    for (const char* name : {"Hidden", "Under", "Off"}) EXPECT_TRUE(unmade(pictureOn(name))) << name;
+    for (const char* name : {"Hidden", "Under", "Off", "InFaded", "Clear"})
+        EXPECT_TRUE(unmade(pictureOn(name))) << name;
     loading->allowSceneActivation = true;
     step();
     EXPECT_TRUE(loading->isDone() && !old);
