@@ -6,7 +6,6 @@
 #include <map>
 
 #include <GLES3/gl32.h>
-#include <malloc.h>
 
 #include "platform/engine/render/device/sprite_program.h"
 
@@ -14,12 +13,6 @@ namespace kestrum {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// Bytes from which a block is mapped on its own and given back to the system once freed. A software driver takes
-/// each texture's storage from the heap, as the game takes its sounds and rasterised pictures: freed after a match,
-/// with the allocator's own bar raised as they went, they left some 18 MB of holes in the heap that the menu kept
-/// resident.
-constexpr int mappedBlockBytes = 1 << 20;
 
 GraphicsDevice* currentDevice = nullptr;
 /// Tells a texture's copy on this device from one on a device that is gone.
@@ -142,7 +135,6 @@ struct GraphicsDevice::State {
 GraphicsDevice* GraphicsDevice::current() { return currentDevice; }
 
 GraphicsDevice::GraphicsDevice() : state_(std::make_unique<State>()) {
-    ::mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
     for (auto& stream : state_->streams) {
         glGenVertexArrays(1, &stream.vertexArray);
         glGenBuffers(1, &stream.vertexBuffer);
