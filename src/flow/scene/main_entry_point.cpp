@@ -11,12 +11,9 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
-#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
-#include "platform/engine/ui/graphics/canvas.h"
-#include "platform/engine/ui/graphics/image.h"
 #include "progression/data/database/kestrum_db.h"
 #include "progression/metagame/client_identity.h"
 #include "reactive/futures/future_combinators.h"
@@ -24,6 +21,7 @@
 #include "reactive/log/loggers.h"
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
+#include "toolkit/loading/scene_pictures.h"
 #include "toolkit/nodes/ui_exts.h"
 
 namespace flow {
@@ -70,12 +68,14 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
 constexpr double loadStepBudget = 0.03;
 
 /// Loads the main scene in steps: what it names that is not made (yet or again) a share a frame, then its build in a
-/// frame of its own, while the match still shows under its finish screen's shade, and then it replaces the match in
-/// the next, which also starts it and draws its first picture. In one frame the two took the main thread for over
-/// 50 ms while the menu's first requests travelled.
+/// frame of its own, while the match still shows under its finish screen's shade, then the pictures that it shows at
+/// once a share a frame, and then it replaces the match in the next, which also starts it and draws its first picture.
+/// In one frame the two took the main thread for over 50 ms while the menu's first requests travelled, and the
+/// pictures made as the first picture drew them some 50 ms more.
 void loadMainSceneInSteps() {
     const auto loading = SceneManager::loadSceneAsync(
-        MainEntryPoint::SCENE_NAME.name, Resources::referencesInSteps(MainEntryPoint::SCENE_NAME.name, loadStepBudget));
+        MainEntryPoint::SCENE_NAME.name, Resources::referencesInSteps(MainEntryPoint::SCENE_NAME.name, loadStepBudget),
+        ScenePictures::shownInSteps(ScenePictures::stepBudget));
     loading->allowSceneActivation = false;
     (void)AsyncOperation::run([loading](AsyncOperation&) {
         // The build holds at 0.9 until it may wake.
@@ -85,36 +85,11 @@ void loadMainSceneInSteps() {
     });
 }
 
-/// Frames after the scene's start by which the pictures that the scene before left alone have been let go.
+/// Frames after the scene's start by which the pictures that the scene before left alone have been let go. The
+/// scene's hidden ones (the main screen under a match's rewards or behind the login) are made ahead from then on:
+/// made all in the frame that shows them first, they took the main thread for up to 60 ms as the rewards gave way to
+/// the menu, and 60 to 110 ms as the login's answer showed the main screen.
 constexpr int framesToRelease = 3;
-
-/// Screen pixels to each of the sprite's own that the image is likely to be shown with: a guess for one not laid out
-/// yet, as a hidden one is not.
-float likelyDensity(Image& image, const Sprite& sprite) {
-    const auto canvas = image.canvas();
-    const float scale = canvas ? canvas->scaleFactor() : 1;
-    // A sliced picture's corners keep their size; its middle stretches and needs no detail.
-    if (sprite.hasBorder()) return scale / std::max(image.pixelsPerUnit(), 1e-3f);
-    const auto shown = image.rectTransform().rect().size();
-    const auto own = sprite.rect().size();
-    if (own.x <= 0 || own.y <= 0 || shown.x <= 0 || shown.y <= 0) return scale;
-    const float across = shown.x / own.x, up = shown.y / own.y;
-    return scale * (image.preserveAspect() ? std::min(across, up) : std::max(across, up));
-}
-
-/// The pictures of the scene's images, the hidden ones too (the main screen under a match's rewards or behind the
-/// login), are made ahead, a little each frame: those that the atlas let go while a match ran, and those never shown
-/// yet. Made all in the frame that shows them first, they took the main thread for up to 60 ms as the rewards gave way
-/// to the menu, and 60 to 110 ms as the login's answer showed the main screen.
-void remakeScenePictures(const Handle<Scene>& scene) {
-    if (!scene) return;
-    for (const auto& image : scene->findComponents<Image>(true)) {
-        const auto sprite = image->sprite();
-        if (!sprite) continue;
-        sprite->remakeReleasedLevels();
-        sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
-    }
-}
 
 } // namespace
 
@@ -184,7 +159,7 @@ void MainEntryPoint::start() {
 
     startPauseWatcher();
     (void)ASync::AfterXFrames(framesToRelease,
-                              [scene = Handle<Scene>(&node().scene())] { remakeScenePictures(scene); });
+                              [scene = Handle<Scene>(&node().scene())] { ScenePictures::prepare(scene); });
     if (connectButton.get()) {
         UIExts::uiClick(connectButton).subscribe(tracker(), [this](Unit) { connectingStep(true); });
     }

@@ -25,6 +25,7 @@
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
 #include "toolkit/diagnostics/test_channel.h"
+#include "toolkit/loading/scene_pictures.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
@@ -295,9 +296,11 @@ void PrivacyPolicy::startMainSceneLoad() {
     loadStart_ = std::chrono::steady_clock::now();
     policyLog().info("Main Scene loading started.");
     // The templates and pictures that the scene names are made a frame's share at a time behind the bar: built in
-    // one frame with the scene, they took the main thread for some 80 ms while the login travelled.
+    // one frame with the scene, they took the main thread for some 80 ms while the login travelled. So are the
+    // pictures that the built scene shows at once, which its first frame made, some 50 ms of it.
     loadOperation_ =
-        SceneManager::loadSceneAsync(mainSceneName, Resources::referencesInSteps(mainSceneName, loadStepBudget));
+        SceneManager::loadSceneAsync(mainSceneName, Resources::referencesInSteps(mainSceneName, loadStepBudget),
+                                     ScenePictures::shownInSteps(ScenePictures::stepBudget));
     loadOperation_->allowSceneActivation = false;
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include <malloc.h>
+
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/engine.h"
@@ -28,6 +30,11 @@ constexpr float fixedFrameSeconds = 1 / 60.f;
 /// After a longer stall the game goes on from where it was, without catching up.
 constexpr float longestFrameSeconds = 1 / 3.f;
 constexpr Seconds pausedPollInterval(0.05);
+/// Bytes from which a block is mapped on its own and given back to the system once freed. A software driver takes
+/// each texture's storage from the heap, as the game takes its sounds and rasterised pictures: freed after a match,
+/// with the allocator's own bar raised as they went, they left some 18 MB of holes in the heap that the menu kept
+/// resident.
+constexpr int mappedBlockBytes = 1 << 20;
 
 bool isSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -42,6 +49,7 @@ InputScript readScript(const std::string& file) {
 }
 
 void prepare(const LaunchOptions& options) {
+    ::mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
     registerEngineTypes();
     Application::flags() = options.flags;
     Resources::mount(Resources::findAssetsFolder());

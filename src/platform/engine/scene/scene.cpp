@@ -137,20 +137,28 @@ void SceneManager::loadScene(std::string_view scene, LoadSceneMode mode) { loadS
 void SceneManager::loadScene(int buildIndex, LoadSceneMode mode) { loadSceneAsync(buildIndex, mode); }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view scene, LoadSceneMode mode) {
-    return loadSceneAsync(scene, Preparation(), mode);
+    return loadSceneAsync(scene, Preparation(), Finishing(), mode);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view scene, Preparation prepare,
-                                                             LoadSceneMode mode) {
+                                                             Finishing finish, LoadSceneMode mode) {
     return AsyncOperation::run([path = definitionOf(scene).path, mode, prepare = std::move(prepare),
-                                built = Handle<Scene>()](AsyncOperation& op) mutable {
+                                finish = std::move(finish), built = Handle<Scene>()](AsyncOperation& op) mutable {
         if (prepare) {
             if (!prepare(op)) return false;
             // The build takes a frame of its own.
             prepare = nullptr;
             return false;
         }
-        if (!built) built = build(path);
+        if (!built) {
+            built = build(path);
+            // As does each step of the work on it, and the activation after them.
+            if (finish) return false;
+        }
+        if (finish) {
+            if (finish(*built)) finish = nullptr;
+            return false;
+        }
         op.setProgress(progressWhileHeld);
         if (!op.allowSceneActivation) return false;
         activate(*built, mode);

@@ -65,8 +65,13 @@ public:
     /// A step of the work before a scene's build, once a frame until it says true; it may set the operation's
     /// progress below 0.9.
     using Preparation = std::function<bool(AsyncOperation&)>;
-    /// As `loadSceneAsync`, with `prepare` run to its end first, a step a frame, and the build in the frame after.
+    /// A step of the work on a scene built and not yet activated, once a frame until it says true.
+    using Finishing = std::function<bool(Scene&)>;
+    /// As `loadSceneAsync`, with `prepare` run to its end first, a step a frame, and the build in the frame after;
+    /// then `finish`, if given, on the built scene, a step a frame from the frame after its build, and the scene holds
+    /// or is activated in the frame after its last step.
     static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view scene, Preparation prepare,
+                                                          Finishing finish = {},
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     /// The file of a defined scene, with its extension; an unknown scene throws.
     static const std::string& pathOf(std::string_view scene);

@@ -176,5 +176,21 @@ TEST_F(PreparedDrawingTest, APagePreparedForRenewingTakesItsSecondStorageAtOnceA
     addAPictureAFrame("renewed", 4);
 }
 
+// Once it renews no more, a page lets its second storage go at its next draw, though nothing is written to it: a page
+// drawn on and on at the menu after a fight kept its 16 MB again.
+TEST_F(PreparedDrawingTest, APageThatRenewsNoMoreLetsItsSecondStorageGoAtItsNextDraw) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    drawFrame();
+    Atlas::setRenewing(true);
+    ASSERT_TRUE(Atlas::prepareRenewal());
+    addAPictureAFrame("renewed", 4);
+    Atlas::setRenewing(false);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    // Another is made only where the page has none besides its own.
+    Atlas::setRenewing(true);
+    EXPECT_TRUE(Atlas::prepareRenewal()) << "the page kept its second storage";
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+}
+
 } // namespace
 } // namespace kestrum

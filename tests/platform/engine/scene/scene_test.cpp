@@ -212,5 +212,33 @@ TEST_F(SceneTest, ScenesLoadHoldAndUnload) {
     EXPECT_THROW(SceneManager::loadScene("nowhere"), ArgumentException);
 }
 
+TEST_F(SceneTest, ABuiltSceneIsFinishedAStepAFrameBeforeItIsActivated) {
+    SceneManager::define("scenes/level.yaml", [](Scene&) { probed("level"); });
+    const auto old = SceneNode::create();
+    std::vector<std::string> steps;
+    int left = 2;
+    const auto loading = SceneManager::loadSceneAsync(
+        "level",
+        [&](AsyncOperation&) {
+            steps.push_back("prepared");
+            return true;
+        },
+        [&](Scene& scene) {
+            // Built, not live yet: the old scene still runs.
+            steps.push_back(format("finished {0}{1}", scene.name(), scene.isLoaded() ? " loaded" : ""));
+            return --left == 0;
+        });
+    for (int frame = 0; frame < 4; ++frame) {
+        step();
+        EXPECT_FALSE(loading->isDone()) << "frame " << frame;
+        EXPECT_TRUE(old) << "frame " << frame;
+    }
+    // The preparation, the build in a frame of its own, the two steps, the frame that holds after them.
+    EXPECT_THAT(steps, testing::ElementsAre("prepared", "finished level", "finished level"));
+    step();
+    EXPECT_TRUE(loading->isDone() && !old);
+    EXPECT_EQ(findObjectOfType<Probe>()->node().id(), findNode("level"));
+}
+
 } // namespace
 } // namespace kestrum

@@ -198,6 +198,11 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     const bool writes = !resident.outdated.isEmpty() || !texture.pieces_.empty();
     const bool isCurrent =
         !isNew && resident.wrapMode == texture.wrapMode && resident.filterMode == texture.filterMode && !writes;
+    // One that renews no more lets its other storage go at its next draw, written or not: a page drawn on and on at
+    // the menu after a fight kept its 16 MB again.
+    if (!isNew && !texture.renews_ && !resident.spares.empty()) {
+        for (const auto& spare : std::exchange(resident.spares, {})) glDeleteTextures(1, &spare.name);
+    }
     if (isCurrent && state_->bound[unit] == resident.name) {
         resident.usedInFrame = state_->frame;
         return;
@@ -210,8 +215,6 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         resident.name = makeStorage(texture);
         resident.wrapMode = texture.wrapMode;
         resident.filterMode = texture.filterMode;
-    } else if (!texture.renews_ && !resident.spares.empty()) {
-        for (const auto& spare : std::exchange(resident.spares, {})) glDeleteTextures(1, &spare.name);
     }
     const bool renewed = writes && texture.renews_ && renew(texture);
     glBindTexture(GL_TEXTURE_2D, resident.name);

@@ -1,0 +1,72 @@
+#include "toolkit/loading/scene_pictures.h"
+
+#include <stdexcept>
+
+#include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/ui/graphics/image.h"
+#include "toolkit/support/toolkit_test.h"
+
+namespace vrk {
+namespace {
+
+using ScenePicturesTest = ToolkitTest;
+
+/// The picture of the image on the node `name`, in whichever scene, built or live.
+Sprite& pictureOn(const std::string& name) {
+    for (const auto& image : findAllObjects<Image>()) {
+        if (image->node().name() == name) return *image->sprite();
+    }
+    throw std::runtime_error("no image on " + name);
+}
+
+/// Whether the picture has no level made yet: only then does a prepare queue it.
+bool unmade(Sprite& sprite) {
+    sprite.prepare(1);
+    const bool queued = sprite.isWaiting();
+    Sprite::makeWaitingLevels(0);
+    return queued;
+}
+
+// A scene loaded with its shown pictures finished has the pictures of its shown images made before it is activated, so
+// that its first frame rasterises none; an image hidden, under a hidden or faded node, or clear, waits for the scene's
+// own preparation after its start.
+TEST_F(ScenePicturesTest, ABuiltSceneHasThePicturesThatItShowsMadeBeforeItIsActivated) {
+    for (const char* name : {"shown", "hidden", "under", "disabled", "faded", "clear"}) {
+        Resources::addFile(format("art/{0}.svg", name),
+                           R"(<svg width="40" height="40"><path d="M0 0H40V40H0z" fill="#0f0"/></svg>)");
+    }
+    Resources::addFile("scenes/pictured", R"(
+children:
+  Canvas:
+    Canvas:
+    children:
+      Shown: {size: [40, 40], Image: {sprite: art/shown}}
+      Hidden: {active: false, size: [40, 40], Image: {sprite: art/hidden}}
+      Folded: {active: false, children: {Under: {size: [40, 40], Image: {sprite: art/under}}}}
+      Off: {size: [40, 40], Image: {enabled: false, sprite: art/disabled}}
+      Faded: {CanvasGroup: {alpha: 0}, children: {InFaded: {size: [40, 40], Image: {sprite: art/faded}}}}
+      Clear: {size: [40, 40], Image: {color: [1, 1, 1, 0], sprite: art/clear}}
+)");
+    // The pictures that the scenes gone before let go first, and an empty atlas.
+    step(3);
+    Atlas::clear();
+    const auto old = SceneNode::create();
+    // With no time to spare, a picture a step, after those that loads before left waiting.
+    const auto loading =
+        SceneManager::loadSceneAsync("pictured", SceneManager::Preparation(), ScenePictures::shownInSteps(0));
+    loading->allowSceneActivation = false;
+    for (int frame = 0; frame < 50 && loading->progress() < 0.9f; ++frame) step();
+    ASSERT_FLOAT_EQ(loading->progress(), 0.9f);
+    EXPECT_TRUE(old) << "activated before it was asked to";
+    EXPECT_FALSE(unmade(pictureOn("Shown")));
+    for (const char* name : {"Hidden", "Under", "Off", "InFaded", "Clear"})
+        EXPECT_TRUE(unmade(pictureOn(name))) << name;
+    loading->allowSceneActivation = true;
+    step();
+    EXPECT_TRUE(loading->isDone() && !old);
+    EXPECT_THAT(takeErrors(), testing::IsEmpty());
+}
+
+} // namespace
+} // namespace vrk
