@@ -101,16 +101,17 @@ int Sprite::levelFor(float density) const {
     return std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
 }
 
-const SpriteRegion& Sprite::region(float density, bool repeating) {
+const SpriteRegion& Sprite::region(float density, bool repeating, bool mayWait) {
+    static const SpriteRegion waiting{.waits = true};
     if (!isPicture()) return textureRegion_;
     const int level = levelFor(density);
     auto& raster = levels_[level - lowestLevel];
     const auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
     const auto* stand = standIn(level, repeating);
-    if (!stand) return make(level, repeating);
+    if (!stand && !(mayWait && Covered::active())) return make(level, repeating);
     if (!std::exchange(raster.waiting[repeating], true)) waitingLevels().push_back({this, level, repeating});
-    return *stand;
+    return stand ? *stand : waiting;
 }
 
 const SpriteRegion* Sprite::standIn(int level, bool repeating) const {
@@ -139,6 +140,8 @@ void Sprite::makeWaitingLevels(double budget) {
         }
     }
 }
+
+std::size_t Sprite::waitingLevelCount() { return waitingLevels().size(); }
 
 void Sprite::prepare(float density, bool repeating) {
     if (!isPicture()) return;

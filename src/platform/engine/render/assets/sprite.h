@@ -14,6 +14,8 @@ struct SpriteRegion {
     Rect uv{0, 0, 1, 1};
     bool isOpaque = false;
     bool isPlainWhite = false;
+    /// Not made yet, and left out of the drawing under a `Sprite::Covered`.
+    bool waits = false;
     std::span<const Patch> patches;
 };
 
@@ -56,14 +58,32 @@ public:
     /// Coordinates beyond 0..1 tile it.
     bool repeats() const { return repeats_; }
 
+    /// While one lives, the screen is covered, as by a match's loading screen, and what a camera draws under it is not
+    /// seen: a picture that a camera draws with no level of its kind made yet is left out and waits for
+    /// `makeWaitingLevels`, rather than being made at once in the frame that first draws it.
+    class Covered {
+    public:
+        Covered() { ++depth_; }
+        ~Covered() { --depth_; }
+        Covered(const Covered&) = delete;
+        Covered& operator=(const Covered&) = delete;
+
+        static bool active() { return depth_ > 0; }
+
+    private:
+        static inline int depth_ = 0;
+    };
+
     /// The pixels for showing it with `density` screen pixels to each nominal one. A level not made yet is made at
-    /// once when the picture has none of its kind; otherwise the nearest one made stands in for it, and the wanted
-    /// one waits for `makeWaitingLevels`, so that a picture growing or shrinking on screen costs no frame its whole
-    /// rasterising.
-    const SpriteRegion& region(float density, bool repeating);
+    /// once when the picture has none of its kind, unless it `mayWait` (see `Covered`); otherwise the nearest one made
+    /// stands in for it, and the wanted one waits for `makeWaitingLevels`, so that a picture growing or shrinking on
+    /// screen costs no frame its whole rasterising.
+    const SpriteRegion& region(float density, bool repeating, bool mayWait = false);
     /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one; those of pictures
     /// gone since are left. Between frames.
     static void makeWaitingLevels(double budget);
+    /// How many levels wait for `makeWaitingLevels`.
+    static std::size_t waitingLevelCount();
     /// Queues for `makeWaitingLevels` the level for `density` of a picture that has no level of that kind made yet, as
     /// for one about to be shown for the first time, so that the frame that shows it finds one to draw with. Where
     /// `density` was a guess, the level made stands in until the one wanted is made.
