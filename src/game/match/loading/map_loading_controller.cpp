@@ -37,6 +37,9 @@ const std::string& sceneNameOf(const IDetrixSessionConfig& cfg) { return cfg.map
 
 std::string sceneText(std::string_view name) { return format("SceneName({0})", name); }
 
+/// The share of the map's load shown while its sounds are made after its scene.
+constexpr float soundsShare = 0.95f;
+
 /// Seconds rounded to whole milliseconds, as the waits count them.
 vrk::Duration roundedToMillis(double seconds) {
     return vrk::Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
@@ -274,6 +277,13 @@ void MapLoadingController::Init::start() {
         if (const auto self = weak.lock()) self->update();
     });
     loadingStartedAt_ = Time::realtimeSinceStartup();
+    soundsAside_.emplace();
+    if (backing_->dependencies) soundsMade_ = MatchPreparation::prepareSounds(*backing_->dependencies);
+    covered_.emplace();
+    MatchPreparation::preparePictures([weak] {
+        const auto self = weak.lock();
+        return !self || self->gameStartedFuture_.isCompleted() || !self->covered_;
+    });
     config_ = GetKestrumAsset(&*MapExts::extras(map).kestrumConfigureable.gameConfig);
     GameMapData::launchLocalSessionUponMapLoad() = false;
 
@@ -353,6 +363,8 @@ GameLoadProgress MapLoadingController::Init::getProgress() const {
     if (!mapLoadingFuture_) return GameLoadProgress::mapLoading(0);
     const auto& operation = *mapLoadingFuture_.get();
     if (!operation.isDone()) return GameLoadProgress::mapLoading(operation.progress());
+    // The match's first frame plays its sounds, and reads the match view's template with its music.
+    if (soundsMade_ && !soundsMade_()) return GameLoadProgress::mapLoading(soundsShare);
     if (!detrixSessionFuture_.isCompleted()) return GameLoadProgress::creatingDetrixSession();
     if (!gameControllerFuture_.isCompleted()) return GameLoadProgress::initializingGameController();
     const auto& stabilization = performanceStabilizationRx_.value();
@@ -510,6 +522,9 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
+    soundsAside_.reset();
+    // The match shows through as the screen goes out.
+    covered_.reset();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

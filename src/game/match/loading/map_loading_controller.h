@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/loading/loading_screen.h"
@@ -8,9 +10,11 @@
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
 #include "platform/engine/animation/timeline.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/async_operation.h"
 #include "platform/engine/loop/signal.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
@@ -169,6 +173,13 @@ private:
     Promise<Unit> gameStartedP_;
     Future<Unit> gameStartedFuture_;
     Handle<GameConfigAsset> config_;
+    /// From the start until the game starts, every sound read is made on a worker; the map is loaded only once the
+    /// sounds that the match can play are made.
+    std::optional<AudioClip::MadeAside> soundsAside_;
+    std::function<bool()> soundsMade_;
+    /// From the start until the game starts, what the match's cameras draw is hidden, so their new pictures are made a
+    /// share of each frame instead of all in the frame that first draws them.
+    std::optional<Sprite::Covered> covered_;
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     bool useSinglePlayerUI_ = false;

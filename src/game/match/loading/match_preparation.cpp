@@ -1,5 +1,6 @@
 #include "game/match/loading/match_preparation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -11,11 +12,14 @@
 #include "game/input/local_input.h"
 #include "game/input/touch_input.h"
 #include "game/match/camera/crosshair.h"
+#include "game/match/controller/game_controller.h"
 #include "game/match/world/baked_entities.h"
 #include "game/sounds/gameplay_sound.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/text/font.h"
 #include "platform/engine/text/font_face.h"
@@ -36,6 +40,10 @@ constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
 constexpr int glyphsPerFrame = 24;
 /// Seconds of a loading frame that go in loading assets, beyond the first one of each frame.
 constexpr double assetsBudget = 0.004;
+/// Seconds of a loading frame that go in making the pictures drawn under it.
+constexpr double picturesBudget = 0.010;
+/// Where the sounds of the fight are, and the match view's music.
+constexpr std::string_view soundsFolder = "sounds";
 
 /// Each loads one asset or template, unless its owner is gone.
 using Loads = std::deque<std::function<void()>>;
@@ -58,7 +66,53 @@ void loadSoundsLater(Loads& loads, Handle<T> owner, Sounds sounds) {
     }
 }
 
+/// Runs the loads, the first one and then more until `budget` seconds have gone or `done` answers true; true while some
+/// are left.
+bool loadSome(Loads& loads, double budget, const Done& done) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration<double>(budget);
+    for (bool loaded = false; !loads.empty() && !done() && (!loaded || Clock::now() < until); loaded = true) {
+        const auto load = std::move(loads.front());
+        loads.pop_front();
+        load();
+    }
+    return !loads.empty() && !done();
+}
+
 } // namespace
+
+Made prepareSounds(const DetrixSessionDependenciesSO& dependencies) {
+    struct Work {
+        Loads loads;
+        std::vector<Handle<GameplaySound>> sounds;
+    };
+    const auto work = std::make_shared<Work>();
+    loadLater(work->loads, Handle<DetrixSessionDependenciesSO>(&dependencies),
+              &DetrixSessionDependenciesSO::gameController);
+    for (auto& path : Resources::list(soundsFolder)) {
+        work->loads.emplace_back([weak = std::weak_ptr<Work>(work), path = std::move(path)] {
+            if (const auto alive = weak.lock()) alive->sounds.push_back(Resources::load<GameplaySound>(path));
+        });
+    }
+    vrk::ASync::EveryFrame([work] {
+        const AudioClip::MadeAside aside;
+        return loadSome(work->loads, assetsBudget, [] { return false; });
+    });
+    // The music and the map's bed start by themselves once made, so only the fight's sounds are waited for.
+    return [work] {
+        return work->loads.empty() && std::ranges::all_of(work->sounds, [](const Handle<GameplaySound>& sound) {
+                   return !sound || sound->settle();
+               });
+    };
+}
+
+void preparePictures(Done done) {
+    vrk::ASync::EveryFrame([done = std::move(done)] {
+        if (done()) return false;
+        if (kestrum::Sprite::waitingLevelCount() > 0) kestrum::Sprite::makeWaitingLevels(picturesBudget);
+        return true;
+    });
+}
 
 // Made the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph
 // page, and the larger one that follows holds them all, so a second round puts back those of the first page.
@@ -167,16 +221,7 @@ void prepareAssets(Handle<GameConfigAsset> config, Done done) {
             return owner.weapons.defaultSounds;
         });
     }
-    vrk::ASync::EveryFrame([loads, done = std::move(done)] {
-        using Clock = std::chrono::steady_clock;
-        const auto until = Clock::now() + std::chrono::duration<double>(assetsBudget);
-        for (bool loaded = false; !loads->empty() && !done() && (!loaded || Clock::now() < until); loaded = true) {
-            const auto load = std::move(loads->front());
-            loads->pop_front();
-            load();
-        }
-        return !loads->empty() && !done();
-    });
+    vrk::ASync::EveryFrame([loads, done = std::move(done)] { return loadSome(*loads, assetsBudget, done); });
 }
 
 } // namespace game::MatchPreparation

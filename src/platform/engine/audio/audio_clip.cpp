@@ -41,8 +41,8 @@ void AudioClip::afterRead() {
     // A worker still making the recipe before is waited for as its result is let go.
     making_ = {};
     take({});
-    if (MadeAside::depth_ > 0) {
-        making_ = std::async(std::launch::async, [recipe = SoundRecipe(*this)] { return make(recipe); });
+    if (MadeAside::active()) {
+        making_ = MadeAside::run([recipe = SoundRecipe(*this)] { return make(recipe); });
     } else {
         take(make(*this));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -21,14 +22,40 @@ public:
         MadeAside(const MadeAside&) = delete;
         MadeAside& operator=(const MadeAside&) = delete;
 
+        /// Whether one lives on the calling thread.
+        static bool active() { return depth_ > 0; }
+        /// How many workers are making sounds now, in the whole process.
+        static int working() { return working_.load(); }
+        /// Runs `make` on a worker of its own, counted by `working` until it ends.
+        template <class Make>
+        static auto run(Make make) {
+            ++working_;
+            return std::async(std::launch::async, [make = std::move(make)] {
+                const Counted counted;
+                return make();
+            });
+        }
+
     private:
         friend AudioClip;
+        struct Counted {
+            ~Counted() { --working_; }
+        };
         static thread_local int depth_;
+        static inline std::atomic<int> working_ = 0;
+    };
+
+    /// What a recipe makes: its sides when panned, else its mono samples; a panned one may hold its mono samples too.
+    struct Made {
+        std::shared_ptr<const Samples> samples, sides;
+        std::size_t frames = 0;
     };
 
     AudioClip() = default;
     explicit AudioClip(Samples samples)
         : frames_(samples.size()), samples_(std::make_shared<const Samples>(std::move(samples))) {}
+    /// A clip of `recipe` with what was made of it elsewhere, as on a worker, by `make`.
+    AudioClip(const SoundRecipe& recipe, Made made) : SoundRecipe(recipe) { take(std::move(made)); }
     /// False while a worker makes it; everything below waits for the worker, and throws what it threw.
     bool ready() const;
 
@@ -56,13 +83,10 @@ public:
     /// Makes its samples from the recipe, on a worker under a `MadeAside`.
     void afterRead();
 
-private:
-    /// What a recipe makes: its sides when panned, else its mono samples.
-    struct Made {
-        std::shared_ptr<const Samples> samples, sides;
-        std::size_t frames = 0;
-    };
+    /// What `recipe` makes; on any thread.
     static Made make(const SoundRecipe& recipe);
+
+private:
     void take(Made made) const;
     /// Takes what the worker made, once it has.
     void settle() const;

@@ -4,6 +4,11 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
+#include "game/sounds/ambience.h"
+#include "game/sounds/gameplay_sound.h"
+#include "game/sounds/sound_system.h"
+#include "platform/engine/audio/sound_recipe.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
@@ -116,6 +121,38 @@ TEST_F(MapLoadingTest, TheLoadingScreenLoadsTheSoundsAndTemplatesThatTheFightLoa
     const auto config = GetKestrumAsset(&*MapExts::extras(map->Settings()).kestrumConfigureable.gameConfig);
     EXPECT_TRUE(config->weapons.defaultSounds.pickedUp.isLoaded());
     EXPECT_EQ(config->indicatorsData.healthLost.isLoaded(), bool(config->indicatorsData.healthLost));
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoadingScreenGoes) {
+    // Synthesised on the main thread as the match's view read its music, or as the fight first played a sound, they
+    // held the match's first frame hundreds of milliseconds.
+    const std::size_t before = synthesisedHere();
+    const auto launched = launch();
+    bool readyAtStart = false;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            if (!readyAtStart && verified() && verified()->gameStarted()) {
+                readyAtStart = true;
+                for (const auto& path : Resources::list("sounds"))
+                    EXPECT_TRUE(Resources::require<GameplaySound>(path)->settle()) << path;
+            }
+            return launched.isCompleted();
+        },
+        5000));
+    EXPECT_TRUE(readyAtStart);
+    EXPECT_EQ(synthesisedHere(), before) << "the launch synthesised on the main thread";
+
+    // Every sound asked for in the match's first frames, and what the fight plays, is made already.
+    for (const auto& path : Resources::list("sounds")) {
+        if (const auto simple = Resources::load<GameplaySoundSimple>(path)) SoundSystem::instance().play(simple, {});
+    }
+    step(300, tick);
+    // The music, made on workers, starts once made.
+    const auto music = findObjectOfType<BackgroundMusic>();
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(stepUntil([&] { return music->player().exists(); }));
+    EXPECT_EQ(synthesisedHere(), before) << "the fight synthesised on the main thread";
     MapLoadingController::disposeLastSession();
 }
 

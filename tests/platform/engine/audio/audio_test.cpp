@@ -434,6 +434,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
                        "pitch: [330], lowPass: [1500], pan: 0.5}], echo: 0.3}");
     Resources::addFile("sounds/middle", "{layers: [{duration: 20, wave: Square, pitch: [110], lowPass: [900]}]}");
     Handle<AudioClip> wide, middle;
+    const std::size_t synthesised = synthesisedHere();
     {
         const AudioClip::MadeAside aside;
         wide = Resources::require<AudioClip>("sounds/wide");
@@ -441,6 +442,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     }
     EXPECT_FALSE(wide->ready());
     EXPECT_FALSE(middle->ready());
+    EXPECT_EQ(AudioClip::MadeAside::working(), 2);
     // The frames go on meanwhile.
     ASSERT_TRUE(AudioDevice::openLoopback(2));
     const auto before = Time::frameCount();
@@ -449,6 +451,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
         return wide->ready();
     }));
     EXPECT_GT(Time::frameCount(), before + 5);
+    EXPECT_EQ(synthesisedHere(), synthesised) << "nothing made on this thread";
     // Sample for sample what it makes in place; one not yet made is waited for when it is asked.
     EXPECT_EQ(*wide->sides(), synthesiseSides(*wide));
     EXPECT_EQ(wide->frames(), wide->sides()->size() / 2);
