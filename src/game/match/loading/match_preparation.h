@@ -21,7 +21,7 @@ using Made = std::function<bool()>;
 /// fight's sounds are made, with their variants among their clips.
 Made prepareSounds(const DetrixSessionDependenciesSO& dependencies);
 /// Makes the pictures that wait while the loading screen covers the match (`Sprite::Covered`), a share of each frame,
-/// until `done`: made in the frame that first drew them, the map's cost that frame 100 to 180 ms and the players' 30 to
+/// until `done`: made in the frame that first drew them, the map's held that frame some 150 ms and the players' 30 to
 /// 60 ms.
 void preparePictures(Done done);
 /// The glyphs of every printable ASCII character in the match's fonts.
