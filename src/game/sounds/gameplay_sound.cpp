@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <numeric>
+#include <utility>
 
 #include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
@@ -81,6 +82,12 @@ bool GameplaySoundSimple::isCrowdedAt(Vector2 position) const {
 }
 
 void GameplaySoundSimple::afterRead() {
+    ownClips_ = clips.size();
+    variantsLetGone_ = false;
+    makeVariants();
+}
+
+void GameplaySoundSimple::makeVariants() {
     // A worker still making the variants of before is waited for as its result is let go.
     variantsMaking_ = {};
     if (variants <= 1) return;
@@ -118,16 +125,35 @@ GameplaySoundSimple::Variants GameplaySoundSimple::makeVariants(const std::vecto
     return made;
 }
 
+void GameplaySoundSimple::remakeVariants() {
+    if (std::exchange(variantsLetGone_, false)) makeVariants();
+}
+
 void GameplaySoundSimple::takeVariants() {
+    remakeVariants();
     if (!variantsMaking_.valid()) return;
     for (auto& [recipe, made] : variantsMaking_.get()) clips.push_back(create<AudioClip>(recipe, std::move(made)));
 }
 
 bool GameplaySoundSimple::settle() {
+    remakeVariants();
+    // Each clip is asked, as one let go starts anew when asked.
+    const bool made = std::ranges::count_if(clips, [](const auto& clip) { return clip && !clip->ready(); }) == 0;
     if (variantsMaking_.valid() && variantsMaking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
+    // What is taken is made.
     takeVariants();
-    return std::ranges::all_of(clips, [](const auto& clip) { return !clip || clip->ready(); });
+    return made;
+}
+
+void GameplaySoundSimple::letGo() {
+    variantsMaking_ = {};
+    for (std::size_t i = ownClips_; i < clips.size(); ++i) destroy(clips[i]);
+    clips.resize(std::min(ownClips_, clips.size()));
+    for (const auto& clip : clips) {
+        if (clip) clip->letGo();
+    }
+    variantsLetGone_ = true;
 }
 
 void GameplaySoundSimple::play(float volume, Vector2 position, float pan, Handle<AudioMixerGroup> group) {
@@ -138,7 +164,15 @@ void GameplaySoundSimple::play(float volume, Vector2 position, float pan, Handle
 }
 
 bool GameplaySoundContinuous::settle() {
-    return std::ranges::all_of(std::array{preloop, loop}, [](const auto& clip) { return !clip || clip->ready(); });
+    // Both are asked, as one let go starts anew when asked.
+    return std::ranges::count_if(std::array{preloop, loop}, [](const auto& clip) { return clip && !clip->ready(); }) ==
+           0;
+}
+
+void GameplaySoundContinuous::letGo() {
+    for (const auto& clip : {preloop, loop}) {
+        if (clip) clip->letGo();
+    }
 }
 
 void GameplaySoundContinuous::play(float) {

@@ -45,6 +45,9 @@ public:
     /// Takes what workers have made for it, and answers whether all of it is made, so that playing it makes nothing:
     /// see `AudioClip::MadeAside`.
     virtual bool settle() { return true; }
+    /// Lets its samples go (`AudioClip::letGo`), for a sound that only a match plays once it has gone; `settle`, or
+    /// playing it, makes them again.
+    virtual void letGo() {}
     static void playIfSet(Handle<GameplaySound> sound, float volume = 1);
 };
 
@@ -69,6 +72,8 @@ public:
     void afterRead();
     /// Its clips and their variants, which join `clips` once made.
     bool settle() override;
+    /// Its variants go with their clips, and are made again with them.
+    void letGo() override;
 
     void play(float volume) override { play(volume, {}); }
     void play(float volume, Vector2 position) { play(volume, position, 0); }
@@ -80,12 +85,19 @@ private:
     using Variants = std::vector<std::pair<SoundRecipe, AudioClip::Made>>;
     /// The variants of `recipes` in the order of the clips they vary; on any thread.
     static Variants makeVariants(const std::vector<SoundRecipe>& recipes, int variants);
+    /// Makes the variants of the file's clips, on a worker under an `AudioClip::MadeAside`.
+    void makeVariants();
+    /// Makes the variants again once they were let go.
+    void remakeVariants();
     /// Adds the variants to the clips once the worker has made them.
     void takeVariants();
     bool isCrowdedAt(Vector2 position) const;
 
     /// The worker's variants until they are taken.
     std::future<Variants> variantsMaking_;
+    /// How many of `clips` are the file's own, before their variants.
+    std::size_t ownClips_ = 0;
+    bool variantsLetGone_ = false;
 
     /// Kept only for a limited sound.
     std::vector<Handle<SimpleSoundPlayer>> activeSounds_;
@@ -103,6 +115,7 @@ public:
 
     void play(float volume) override;
     bool settle() override;
+    void letGo() override;
     /// With an end point, it sounds along the line between the two.
     void play(Handle<Transform> position, Vector2 viewportPosition, Handle<Transform> endPoint);
 };

@@ -71,6 +71,12 @@ const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     return nullptr;
 }
 
+/// The sounds that the match of the last session made ahead.
+std::shared_ptr<MatchPreparation::Sounds>& matchSounds() {
+    static auto& sounds = *new std::shared_ptr<MatchPreparation::Sounds>();
+    return sounds;
+}
+
 } // namespace
 
 std::string MapLoadingController::PerformanceStabilizationProgress::ToString() const {
@@ -179,6 +185,7 @@ void MapLoadingController::disposeLastSession() {
         }
     }
     lastSession() = None;
+    matchSounds() = nullptr;
 }
 
 Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameController(
@@ -278,7 +285,7 @@ void MapLoadingController::Init::start() {
     });
     loadingStartedAt_ = Time::realtimeSinceStartup();
     soundsAside_.emplace();
-    if (backing_->dependencies) soundsMade_ = MatchPreparation::prepareSounds(*backing_->dependencies);
+    if (backing_->dependencies) sounds_ = MatchPreparation::prepareSounds(*backing_->dependencies);
     covered_.emplace();
     MatchPreparation::preparePictures([weak] {
         const auto self = weak.lock();
@@ -364,7 +371,7 @@ GameLoadProgress MapLoadingController::Init::getProgress() const {
     const auto& operation = *mapLoadingFuture_.get();
     if (!operation.isDone()) return GameLoadProgress::mapLoading(operation.progress());
     // The match's first frame plays its sounds, and reads the match view's template with its music.
-    if (soundsMade_ && !soundsMade_()) return GameLoadProgress::mapLoading(soundsShare);
+    if (sounds_ && !sounds_->made()) return GameLoadProgress::mapLoading(soundsShare);
     if (!detrixSessionFuture_.isCompleted()) return GameLoadProgress::creatingDetrixSession();
     if (!gameControllerFuture_.isCompleted()) return GameLoadProgress::initializingGameController();
     const auto& stabilization = performanceStabilizationRx_.value();
@@ -523,6 +530,7 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 
 void MapLoadingController::Init::unloadLoadingScreen() {
     soundsAside_.reset();
+    matchSounds() = std::move(sounds_);
     // The match shows through as the screen goes out.
     covered_.reset();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();

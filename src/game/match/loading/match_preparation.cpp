@@ -14,6 +14,7 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/world/baked_entities.h"
+#include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/content/resources.h"
@@ -42,8 +43,8 @@ constexpr int glyphsPerFrame = 24;
 constexpr double assetsBudget = 0.004;
 /// Seconds of a loading frame that go in making the pictures drawn under it.
 constexpr double picturesBudget = 0.010;
-/// Where the sounds of the fight are, and the match view's music.
-constexpr std::string_view soundsFolder = "sounds";
+/// Where the sounds of the fight are, and among them those of the interface, which the menus play too.
+constexpr std::string_view soundsFolder = "sounds", interfaceSoundsFolder = "sounds/interface/";
 
 /// Each loads one asset or template, unless its owner is gone.
 using Loads = std::deque<std::function<void()>>;
@@ -81,29 +82,73 @@ bool loadSome(Loads& loads, double budget, const Done& done) {
 
 } // namespace
 
-Made prepareSounds(const DetrixSessionDependenciesSO& dependencies) {
-    struct Work {
-        Loads loads;
-        std::vector<Handle<GameplaySound>> sounds;
-    };
-    const auto work = std::make_shared<Work>();
-    loadLater(work->loads, Handle<DetrixSessionDependenciesSO>(&dependencies),
-              &DetrixSessionDependenciesSO::gameController);
+struct Sounds::Work {
+    Loads loads;
+    std::vector<Handle<GameplaySound>> sounds;
+    /// Those of `sounds` that only a match plays.
+    std::vector<Handle<GameplaySound>> matchOnly;
+    std::vector<Handle<ChainBackgroundAudio>> music;
+};
+
+Sounds::Sounds(std::shared_ptr<Work> work) : work_(std::move(work)) {}
+
+Sounds::~Sounds() {
+    for (const auto& sound : work_->matchOnly) {
+        if (sound) sound->letGo();
+    }
+    for (const auto& music : work_->music) {
+        for (const auto& clip : music ? music->chain : std::vector<Handle<AudioClip>>{}) {
+            if (clip) clip->letGo();
+        }
+    }
+    // Only maps have beds; their templates outlast the match.
+    for (const auto& bed : findAllObjects<AmbientBed>()) {
+        if (bed->clip) bed->clip->letGo();
+    }
+}
+
+bool Sounds::made() const {
+    return work_->loads.empty() && std::ranges::count_if(work_->sounds, [](const Handle<GameplaySound>& sound) {
+                                       return sound && !sound->settle();
+                                   }) == 0;
+}
+
+std::shared_ptr<Sounds> prepareSounds(const DetrixSessionDependenciesSO& dependencies) {
+    const auto work = std::make_shared<Sounds::Work>();
+    const Handle<DetrixSessionDependenciesSO> owner(&dependencies);
+    work->loads.emplace_back([weak = std::weak_ptr<Sounds::Work>(work), owner] {
+        const auto alive = weak.lock();
+        if (!alive || !owner) return;
+        const Handle<GameController> view = owner->gameController.get();
+        for (const auto& player :
+             view ? view->getComponentsInChildren<BackgroundMusic>(true) : std::vector<Handle<BackgroundMusic>>{}) {
+            alive->music.push_back(player->music);
+            // Let go by a match before, its clips start anew as they are asked.
+            for (const auto& clip : player->music ? player->music->chain : std::vector<Handle<AudioClip>>{}) {
+                if (clip) clip->ready();
+            }
+        }
+    });
     for (auto& path : Resources::list(soundsFolder)) {
-        work->loads.emplace_back([weak = std::weak_ptr<Work>(work), path = std::move(path)] {
-            if (const auto alive = weak.lock()) alive->sounds.push_back(Resources::load<GameplaySound>(path));
+        work->loads.emplace_back([weak = std::weak_ptr<Sounds::Work>(work), path = std::move(path)] {
+            const auto alive = weak.lock();
+            if (!alive) return;
+            const auto sound = Resources::load<GameplaySound>(path);
+            if (!sound) return;
+            // Let go by a match before, it starts anew.
+            sound->settle();
+            alive->sounds.push_back(sound);
+            if (!path.starts_with(interfaceSoundsFolder)) alive->matchOnly.push_back(sound);
         });
     }
-    vrk::ASync::EveryFrame([work] {
+    vrk::ASync::EveryFrame([weak = std::weak_ptr<Sounds::Work>(work)] {
+        const auto alive = weak.lock();
+        if (!alive) return false;
         const AudioClip::MadeAside aside;
-        return loadSome(work->loads, assetsBudget, [] { return false; });
+        return loadSome(alive->loads, assetsBudget, [] { return false; });
     });
     // The music and the map's bed start by themselves once made, so only the fight's sounds are waited for.
-    return [work] {
-        return work->loads.empty() && std::ranges::all_of(work->sounds, [](const Handle<GameplaySound>& sound) {
-                   return !sound || sound->settle();
-               });
-    };
+    return std::make_shared<Sounds>(work);
 }
 
 void preparePictures(Done done) {

@@ -56,7 +56,8 @@ public:
         : frames_(samples.size()), samples_(std::make_shared<const Samples>(std::move(samples))) {}
     /// A clip of `recipe` with what was made of it elsewhere, as on a worker, by `make`.
     AudioClip(const SoundRecipe& recipe, Made made) : SoundRecipe(recipe) { take(std::move(made)); }
-    /// False while a worker makes it; everything below waits for the worker, and throws what it threw.
+    /// False while a worker makes it; everything below waits for the worker, and throws what it threw. A clip let go
+    /// starts anew here, or below, as `afterRead` makes it.
     bool ready() const;
 
     /// Seconds at pitch 1.
@@ -82,14 +83,22 @@ public:
 
     /// Makes its samples from the recipe, on a worker under a `MadeAside`.
     void afterRead();
+    /// Lets its samples go, for the sounds that only a match plays once it has gone: they are made again from the
+    /// recipe when next asked for, with the same samples. One of samples and no recipe keeps them.
+    void letGo();
+    /// Whether it was let go and not asked for since.
+    bool letGone() const { return letGone_; }
 
     /// What `recipe` makes; on any thread.
     static Made make(const SoundRecipe& recipe);
 
 private:
     void take(Made made) const;
+    /// Makes it, or starts a worker making it under a `MadeAside`.
+    void makeFromRecipe() const;
     /// Takes what the worker made, once it has.
     void settle() const;
+    void remakeIfLetGone() const;
 
     mutable std::size_t frames_ = 0;
     mutable std::shared_ptr<const Samples> samples_;
@@ -98,6 +107,7 @@ private:
     /// worker makes from a copy of the recipe and writes nothing of the clip. Letting it go (the clip going) waits for
     /// the worker, so that none outlives its clip.
     mutable std::future<Made> making_;
+    mutable bool letGone_ = false;
 };
 
 } // namespace kestrum

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
@@ -7,6 +10,7 @@
 #include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
 #include "game/sounds/sound_system.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/sound_recipe.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
@@ -154,6 +158,47 @@ TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoad
     EXPECT_TRUE(stepUntil([&] { return music->player().exists(); }));
     EXPECT_EQ(synthesisedHere(), before) << "the fight synthesised on the main thread";
     MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOnWorkers) {
+    const auto launched = launch();
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    const auto shot = Resources::require<GameplaySoundSimple>("sounds/weapons/crack");
+    const auto click = Resources::require<GameplaySoundSimple>("sounds/interface/click");
+    const auto playing = findObjectOfType<BackgroundMusic>();
+    ASSERT_TRUE(playing && playing->music);
+    const auto music = playing->music;
+    ASSERT_GT(shot->variants, 1);
+    ASSERT_TRUE(shot->settle());
+    const auto clips = shot->clips.size();
+    const Samples heard = *shot->clips.front()->samplesFor(2);
+
+    // Kept at the menu, the match's sounds held it some 18 MB; the interface's are the menus' too.
+    MainEntryPoint::cleanUpAfterMatch();
+    SceneManager::loadScene("scenes/empty");
+    step();
+    EXPECT_TRUE(std::ranges::all_of(shot->clips, [](const auto& clip) { return clip->letGone(); }));
+    EXPECT_LT(shot->clips.size(), clips) << "its variants went";
+    EXPECT_TRUE(std::ranges::all_of(music->chain, [](const auto& clip) { return clip->letGone(); }));
+    EXPECT_FALSE(click->clips.front()->letGone());
+
+    // The next match's loading screen asks for them under its `MadeAside`.
+    const std::size_t before = synthesisedHere();
+    {
+        const AudioClip::MadeAside aside;
+        EXPECT_FALSE(shot->settle());
+        EXPECT_FALSE(music->chain.front()->ready());
+    }
+    EXPECT_TRUE(stepUntil(
+        [&] {
+            // Workers take real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return shot->settle() && music->chain.front()->ready();
+        },
+        10'000));
+    EXPECT_EQ(synthesisedHere(), before) << "made again on the main thread";
+    EXPECT_EQ(shot->clips.size(), clips);
+    EXPECT_EQ(*shot->clips.front()->samplesFor(2), heard) << "the same sound";
 }
 
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {

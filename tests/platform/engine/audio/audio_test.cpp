@@ -475,6 +475,39 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     EXPECT_FALSE(wide);
 }
 
+TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
+    registerEngineTypes();
+    Resources::addFile("sounds/long", "{layers: [{duration: 20, pitch: [220], pan: -0.5}]}");
+    const auto clip = Resources::require<AudioClip>("sounds/long");
+    const Samples made = *clip->sides();
+    const double bytes = static_cast<double>(made.size() * sizeof(made.front()));
+    const double before = heapBytes();
+    clip->letGo();
+    EXPECT_TRUE(clip->letGone());
+    EXPECT_LT(heapBytes(), before - 0.9 * bytes);
+
+    // Asked under a `MadeAside`, it is made on a worker; else in place; the same samples either way.
+    const std::size_t synthesised = synthesisedHere();
+    {
+        const AudioClip::MadeAside aside;
+        EXPECT_FALSE(clip->ready());
+    }
+    EXPECT_FALSE(clip->letGone());
+    EXPECT_EQ(*clip->sides(), made);
+    EXPECT_EQ(synthesisedHere(), synthesised);
+    clip->letGo();
+    EXPECT_EQ(clip->frames(), made.size() / 2);
+    EXPECT_EQ(*clip->sides(), made);
+    EXPECT_EQ(synthesisedHere(), synthesised + 1);
+
+    // One of samples alone has nothing to make them again from.
+    const auto held = create<AudioClip>(Samples(100, 5));
+    held->letGo();
+    EXPECT_FALSE(held->letGone());
+    EXPECT_EQ(held->samples()->size(), 100u);
+    destroyImmediate(held.get());
+}
+
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     ASSERT_TRUE(AudioDevice::openLoopback());
     const auto hum = sourceOf(Samples(3000, 8000));
