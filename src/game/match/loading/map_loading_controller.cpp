@@ -1,6 +1,7 @@
 #include "game/match/loading/map_loading_controller.h"
 
 #include <cmath>
+#include <deque>
 
 #include "game/binding/conversions.h"
 #include "game/input/local_input.h"
@@ -435,19 +436,32 @@ void MapLoadingController::Init::update() {
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
-    MatchPreparation::prepareGlyphs();
-    MatchPreparation::prepareDrawing();
+    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
+    disableUI(*session, true);
+    const auto promise = detrixSessionP_;
+    vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
     const MatchPreparation::Done gone = [weak = weak_from_this()] {
         const auto self = weak.lock();
         return !self || self->gameStartedFuture_.isCompleted();
     };
-    MatchPreparation::prepareRenewal(gone);
-    MatchPreparation::prepareAssets(config_, gone);
-    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
-    disableUI(*session, true);
-    MatchPreparation::prepareControls(*session);
-    const auto promise = detrixSessionP_;
-    vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
+    // Each starts in a frame of its own after the session's: their first steps and the session took one frame 25 ms.
+    auto starts = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
+        [weak = std::weak_ptr<DetrixSession>(session)] {
+            if (const auto alive = weak.lock()) MatchPreparation::prepareControls(*alive);
+        },
+        [] { MatchPreparation::prepareGlyphs(); },
+        [] { MatchPreparation::prepareDrawing(); },
+        [gone] { MatchPreparation::prepareRenewal(gone); },
+        [gone, config = config_] { MatchPreparation::prepareAssets(config, gone); },
+    });
+    vrk::ASync::NextFrame([starts] {
+        vrk::ASync::EveryFrame([starts] {
+            const auto start = std::move(starts->front());
+            starts->pop_front();
+            start();
+            return !starts->empty();
+        });
+    });
 }
 
 void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSession>& session) {
