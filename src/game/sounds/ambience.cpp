@@ -6,6 +6,7 @@
 
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/scene/node.h"
 #include "platform/engine/scene/scene.h"
 #include "progression/metagame/game_settings.h"
@@ -84,13 +85,19 @@ void AmbientBed::awake() {
     right_ = node().addComponent<AudioSource>();
 }
 
-void AmbientBed::begin() {
+bool AmbientBed::begin() {
     if (variantOf_ != clip) {
         variant_ = create<AudioClip>();
         static_cast<SoundRecipe&>(*variant_) = clip->variant(1);
+        // Under a match's loading screen, on a worker.
         variant_->afterRead();
         variantOf_ = clip;
     }
+    if (!askedAt_) askedAt_ = some(Time::unscaledTime());
+    if (!clip->ready() || !variant_->ready()) return false;
+    // Where it would be had it started when asked, so that what is heard does not hang on how soon a worker made it.
+    const float late = Time::unscaledTime() - askedAt_.get();
+    askedAt_ = None;
     for (const auto& source : {left_, right_}) {
         source->clip = source == left_ ? clip : variant_;
         source->loop = true;
@@ -98,15 +105,16 @@ void AmbientBed::begin() {
     }
     left_->panStereo = -width;
     right_->panStereo = width;
-    left_->setTime(0);
-    right_->setTime(variant_->length() / 2);
+    left_->setTime(std::fmod(late, clip->length()));
+    right_->setTime(std::fmod(late + variant_->length() / 2, variant_->length()));
     left_->play();
     right_->play();
+    return true;
 }
 
 void AmbientBed::update() {
     if (!clip || !left_ || !right_) return;
-    if (!left_->isPlaying()) begin();
+    if (!left_->isPlaying() && !begin()) return;
     // The two together are as loud as one at `volume`.
     const float each = AudioSettings::soundsEnabled().value() ? volume / std::numbers::sqrt2_v<float> : 0.f;
     left_->volume = right_->volume = each;

@@ -59,15 +59,18 @@ public:
 
 private:
     void awake() override;
-    /// Starts whenever it is not playing: after it is set up and after each enable.
+    /// Starts whenever it is not playing: after it is set up and after each enable, once both clips are made.
     void update() override;
-    void begin();
+    /// False while a worker makes a clip.
+    bool begin();
 
     Handle<AudioSource> left_, right_;
-    /// The variant, made once and gone with the bed (a map's bed is made anew for each match), and the clip it was
-    /// made of.
+    /// The variant, made once on a worker and gone with the bed (a map's bed is made anew for each match, under its
+    /// loading screen), and the clip it was made of.
     Owned<AudioClip> variant_;
     Handle<AudioClip> variantOf_;
+    /// Seconds of the game's clock at which it was to start, while its clips are being made.
+    Option<float> askedAt_;
 };
 
 } // namespace game

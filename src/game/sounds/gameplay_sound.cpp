@@ -1,6 +1,10 @@
 #include "game/sounds/gameplay_sound.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <numeric>
+#include <utility>
 
 #include "game/sounds/ambience.h"
 #include "game/sounds/continuous_sound_player.h"
@@ -78,30 +82,97 @@ bool GameplaySoundSimple::isCrowdedAt(Vector2 position) const {
 }
 
 void GameplaySoundSimple::afterRead() {
+    ownClips_ = clips.size();
+    variantsLetGone_ = false;
+    makeVariants();
+}
+
+void GameplaySoundSimple::makeVariants() {
+    // A worker still making the variants of before is waited for as its result is let go.
+    variantsMaking_ = {};
     if (variants <= 1) return;
-    const std::size_t written = clips.size();
-    for (std::size_t i = 0; i < written; ++i) {
-        if (!clips[i]) continue;
-        // A variant whose noise leans to one side would thump as it starts and stops: the next one is taken instead.
-        constexpr double leaning = 0.004 * INT16_MAX;
-        for (int made = 1, variant = 1; made < variants && variant < 8 * variants; ++variant) {
-            const auto clip = create<AudioClip>();
-            static_cast<SoundRecipe&>(*clip) = clips[i]->variant(variant);
-            clip->afterRead();
-            const auto& samples = *clip->samples();
-            const double mean =
-                std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
-            if (std::abs(mean) > leaning) continue;
-            clips.push_back(clip);
-            ++made;
-        }
+    std::vector<SoundRecipe> recipes;
+    for (const auto& clip : clips) {
+        if (clip) recipes.push_back(*clip);
+    }
+    if (AudioClip::MadeAside::active()) {
+        variantsMaking_ = AudioClip::MadeAside::run(
+            [recipes = std::move(recipes), variants = variants] { return makeVariants(recipes, variants); });
+    } else {
+        for (auto& [recipe, made] : makeVariants(recipes, variants))
+            clips.push_back(create<AudioClip>(recipe, std::move(made)));
     }
 }
 
+GameplaySoundSimple::Variants GameplaySoundSimple::makeVariants(const std::vector<SoundRecipe>& recipes, int variants) {
+    // A variant whose noise leans to one side would thump as it starts and stops: the next one is taken instead.
+    constexpr double leaning = 0.004 * INT16_MAX;
+    Variants made;
+    for (const auto& recipe : recipes) {
+        for (int kept = 1, index = 1; kept < variants && index < 8 * variants; ++index) {
+            SoundRecipe variant = recipe.variant(index);
+            AudioClip::Made clip = AudioClip::make(variant);
+            // The lean is that of the mono samples, which a panned clip keeps beside its sides.
+            if (!clip.samples) clip.samples = std::make_shared<const Samples>(synthesise(variant));
+            const auto& samples = *clip.samples;
+            const double mean =
+                std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+            if (std::abs(mean) > leaning) continue;
+            made.emplace_back(std::move(variant), std::move(clip));
+            ++kept;
+        }
+    }
+    return made;
+}
+
+void GameplaySoundSimple::remakeVariants() {
+    if (std::exchange(variantsLetGone_, false)) makeVariants();
+}
+
+void GameplaySoundSimple::takeVariants() {
+    remakeVariants();
+    if (!variantsMaking_.valid()) return;
+    for (auto& [recipe, made] : variantsMaking_.get()) clips.push_back(create<AudioClip>(recipe, std::move(made)));
+}
+
+bool GameplaySoundSimple::settle() {
+    remakeVariants();
+    // Each clip is asked, as one let go starts anew when asked.
+    const bool made = std::ranges::count_if(clips, [](const auto& clip) { return clip && !clip->ready(); }) == 0;
+    if (variantsMaking_.valid() && variantsMaking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    // What is taken is made.
+    takeVariants();
+    return made;
+}
+
+void GameplaySoundSimple::letGo() {
+    variantsMaking_ = {};
+    for (std::size_t i = ownClips_; i < clips.size(); ++i) destroy(clips[i]);
+    clips.resize(std::min(ownClips_, clips.size()));
+    for (const auto& clip : clips) {
+        if (clip) clip->letGo();
+    }
+    variantsLetGone_ = true;
+}
+
 void GameplaySoundSimple::play(float volume, Vector2 position, float pan, Handle<AudioMixerGroup> group) {
+    takeVariants();
     if (clips.empty() || isCrowdedAt(position)) return;
     const auto clip = clips[Random::range(0, static_cast<int>(clips.size()))];
     SimpleSoundPlayer::pool().borrow()->wakeUp(*this, clip, volume, position, pan, group);
+}
+
+bool GameplaySoundContinuous::settle() {
+    // Both are asked, as one let go starts anew when asked.
+    return std::ranges::count_if(std::array{preloop, loop}, [](const auto& clip) { return clip && !clip->ready(); }) ==
+           0;
+}
+
+void GameplaySoundContinuous::letGo() {
+    for (const auto& clip : {preloop, loop}) {
+        if (clip) clip->letGo();
+    }
 }
 
 void GameplaySoundContinuous::play(float) {

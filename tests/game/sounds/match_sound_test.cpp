@@ -12,7 +12,9 @@
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/master_limiter.h"
+#include "platform/engine/content/resources.h"
 #include "progression/data/assets/game_config_asset.h"
+#include "toolkit/sounds/continuous_sound.h"
 
 namespace game {
 namespace {
@@ -129,6 +131,9 @@ protected:
 };
 
 TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) {
+    // Made here, the music plays from the match's first frame, as it does once the loading screen has made it aside,
+    // rather than whenever a worker of this slow build is done with it.
+    (void)Resources::require<ChainBackgroundAudio>("audio/themes/match");
     const auto launched = MapLoadingController::loadMapAndLaunchGame(localMatch(None, 7), MatchSettings::empty(),
                                                                      KestrumDB::AllOf<GameConfigAsset>().front());
     ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));

@@ -1,6 +1,7 @@
 #include "game/match/loading/map_loading_controller.h"
 
 #include <cmath>
+#include <deque>
 
 #include "game/binding/conversions.h"
 #include "game/input/local_input.h"
@@ -37,6 +38,9 @@ const std::string& sceneNameOf(const IDetrixSessionConfig& cfg) { return cfg.map
 
 std::string sceneText(std::string_view name) { return format("SceneName({0})", name); }
 
+/// The share of the map's load shown while its sounds are made after its scene.
+constexpr float soundsShare = 0.95f;
+
 /// Seconds rounded to whole milliseconds, as the waits count them.
 vrk::Duration roundedToMillis(double seconds) {
     return vrk::Duration(static_cast<std::int32_t>(std::lround(seconds * 1000)));
@@ -66,6 +70,12 @@ void reportLoadFailure(const MatchSettings& settings, const std::shared_ptr<Detr
 const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     if (const auto* teams = data.asTeamBased()) return team == Team::A ? &teams->teamA() : &teams->teamB();
     return nullptr;
+}
+
+/// The sounds that the match of the last session made ahead.
+std::shared_ptr<MatchPreparation::Sounds>& matchSounds() {
+    static auto& sounds = *new std::shared_ptr<MatchPreparation::Sounds>();
+    return sounds;
 }
 
 } // namespace
@@ -176,6 +186,7 @@ void MapLoadingController::disposeLastSession() {
         }
     }
     lastSession() = None;
+    matchSounds() = nullptr;
 }
 
 Future<std::shared_ptr<GameController::Init>> MapLoadingController::initGameController(
@@ -274,6 +285,13 @@ void MapLoadingController::Init::start() {
         if (const auto self = weak.lock()) self->update();
     });
     loadingStartedAt_ = Time::realtimeSinceStartup();
+    soundsAside_.emplace();
+    if (backing_->dependencies) sounds_ = MatchPreparation::prepareSounds(*backing_->dependencies);
+    covered_.emplace();
+    MatchPreparation::preparePictures([weak] {
+        const auto self = weak.lock();
+        return !self || self->gameStartedFuture_.isCompleted() || !self->covered_;
+    });
     config_ = GetKestrumAsset(&*MapExts::extras(map).kestrumConfigureable.gameConfig);
     GameMapData::launchLocalSessionUponMapLoad() = false;
 
@@ -353,6 +371,8 @@ GameLoadProgress MapLoadingController::Init::getProgress() const {
     if (!mapLoadingFuture_) return GameLoadProgress::mapLoading(0);
     const auto& operation = *mapLoadingFuture_.get();
     if (!operation.isDone()) return GameLoadProgress::mapLoading(operation.progress());
+    // The match's first frame plays its sounds, and reads the match view's template with its music.
+    if (sounds_ && !sounds_->made()) return GameLoadProgress::mapLoading(soundsShare);
     if (!detrixSessionFuture_.isCompleted()) return GameLoadProgress::creatingDetrixSession();
     if (!gameControllerFuture_.isCompleted()) return GameLoadProgress::initializingGameController();
     const auto& stabilization = performanceStabilizationRx_.value();
@@ -416,19 +436,32 @@ void MapLoadingController::Init::update() {
 
 void MapLoadingController::Init::onEveryoneLoadedMap() {
     if (log_.isDebug()) log_.debug(format("Everyone loaded map '{0}'.", sceneText(sceneNameOf(*cfg_))));
-    MatchPreparation::prepareGlyphs();
-    MatchPreparation::prepareDrawing();
+    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
+    disableUI(*session, true);
+    const auto promise = detrixSessionP_;
+    vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
     const MatchPreparation::Done gone = [weak = weak_from_this()] {
         const auto self = weak.lock();
         return !self || self->gameStartedFuture_.isCompleted();
     };
-    MatchPreparation::prepareRenewal(gone);
-    MatchPreparation::prepareAssets(config_, gone);
-    const auto session = createSession(cfg_, localInputFactory(*backing_->dependencies, settings_.localInputArgs));
-    disableUI(*session, true);
-    MatchPreparation::prepareControls(*session);
-    const auto promise = detrixSessionP_;
-    vrk::ASync::NextFrame([promise, session] { promise.complete(session); });
+    // Each starts in a frame of its own after the session's: their first steps and the session took one frame 25 ms.
+    auto starts = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
+        [weak = std::weak_ptr<DetrixSession>(session)] {
+            if (const auto alive = weak.lock()) MatchPreparation::prepareControls(*alive);
+        },
+        [] { MatchPreparation::prepareGlyphs(); },
+        [] { MatchPreparation::prepareDrawing(); },
+        [gone] { MatchPreparation::prepareRenewal(gone); },
+        [gone, config = config_] { MatchPreparation::prepareAssets(config, gone); },
+    });
+    vrk::ASync::NextFrame([starts] {
+        vrk::ASync::EveryFrame([starts] {
+            const auto start = std::move(starts->front());
+            starts->pop_front();
+            start();
+            return !starts->empty();
+        });
+    });
 }
 
 void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSession>& session) {
@@ -510,6 +543,10 @@ void MapLoadingController::Init::waitForGameStart(DetrixGame& game) {
 }
 
 void MapLoadingController::Init::unloadLoadingScreen() {
+    soundsAside_.reset();
+    matchSounds() = std::move(sounds_);
+    // The match shows through as the screen goes out.
+    covered_.reset();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <optional>
+
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/hud_widgets.h"
 #include "game/match/loading/loading_screen.h"
+#include "game/match/loading/match_preparation.h"
 #include "game/match/session/detrix_session.h"
 #include "game/match/session/game_load_progress.h"
 #include "game/match/session/match_settings.h"
 #include "game/match/session/session_config.h"
 #include "platform/engine/animation/timeline.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/async_operation.h"
 #include "platform/engine/loop/signal.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
@@ -90,6 +95,7 @@ public:
     static LocalInputFactory localInputFactory(const DetrixSessionDependenciesSO& dependencies,
                                                const LocalInputArgs& args);
     /// Disposes the last session's game controller, while it lives, and then the session.
+    /// Lets go of the last session, and of the sounds its match made ahead.
     static void disposeLastSession();
     static Option<std::shared_ptr<DetrixSession>>& lastSession();
 
@@ -169,6 +175,14 @@ private:
     Promise<Unit> gameStartedP_;
     Future<Unit> gameStartedFuture_;
     Handle<GameConfigAsset> config_;
+    /// From the start until the game starts, every sound read is made on a worker; the map is loaded only once the
+    /// sounds that the match can play are made.
+    std::optional<AudioClip::MadeAside> soundsAside_;
+    /// Kept by the match once it starts, until its session goes.
+    std::shared_ptr<MatchPreparation::Sounds> sounds_;
+    /// From the start until the game starts, what the match's cameras draw is hidden, so their new pictures are made a
+    /// share of each frame instead of all in the frame that first draws them.
+    std::optional<Sprite::Covered> covered_;
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     bool useSinglePlayerUI_ = false;

@@ -1,5 +1,6 @@
 #include "game/match/loading/match_preparation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -11,11 +12,15 @@
 #include "game/input/local_input.h"
 #include "game/input/touch_input.h"
 #include "game/match/camera/crosshair.h"
+#include "game/match/controller/game_controller.h"
 #include "game/match/world/baked_entities.h"
+#include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
+#include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/text/font.h"
 #include "platform/engine/text/font_face.h"
@@ -36,6 +41,10 @@ constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
 constexpr int glyphsPerFrame = 24;
 /// Seconds of a loading frame that go in loading assets, beyond the first one of each frame.
 constexpr double assetsBudget = 0.004;
+/// Seconds of a loading frame that go in making the pictures drawn under it.
+constexpr double picturesBudget = 0.010;
+/// Where the sounds of the fight are, and among them those of the interface, which the menus play too.
+constexpr std::string_view soundsFolder = "sounds", interfaceSoundsFolder = "sounds/interface/";
 
 /// Each loads one asset or template, unless its owner is gone.
 using Loads = std::deque<std::function<void()>>;
@@ -58,7 +67,97 @@ void loadSoundsLater(Loads& loads, Handle<T> owner, Sounds sounds) {
     }
 }
 
+/// Runs the loads, the first one and then more until `budget` seconds have gone or `done` answers true; true while some
+/// are left.
+bool loadSome(Loads& loads, double budget, const Done& done) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration<double>(budget);
+    for (bool loaded = false; !loads.empty() && !done() && (!loaded || Clock::now() < until); loaded = true) {
+        const auto load = std::move(loads.front());
+        loads.pop_front();
+        load();
+    }
+    return !loads.empty() && !done();
+}
+
 } // namespace
+
+struct Sounds::Work {
+    Loads loads;
+    std::vector<Handle<GameplaySound>> sounds;
+    /// Those of `sounds` that only a match plays.
+    std::vector<Handle<GameplaySound>> matchOnly;
+    std::vector<Handle<ChainBackgroundAudio>> music;
+};
+
+Sounds::Sounds(std::shared_ptr<Work> work) : work_(std::move(work)) {}
+
+Sounds::~Sounds() {
+    for (const auto& sound : work_->matchOnly) {
+        if (sound) sound->letGo();
+    }
+    for (const auto& music : work_->music) {
+        for (const auto& clip : music ? music->chain : std::vector<Handle<AudioClip>>{}) {
+            if (clip) clip->letGo();
+        }
+    }
+    // Only maps have beds; their templates outlast the match.
+    for (const auto& bed : findAllObjects<AmbientBed>()) {
+        if (bed->clip) bed->clip->letGo();
+    }
+}
+
+bool Sounds::made() const {
+    return work_->loads.empty() && std::ranges::count_if(work_->sounds, [](const Handle<GameplaySound>& sound) {
+                                       return sound && !sound->settle();
+                                   }) == 0;
+}
+
+std::shared_ptr<Sounds> prepareSounds(const DetrixSessionDependenciesSO& dependencies) {
+    const auto work = std::make_shared<Sounds::Work>();
+    const Handle<DetrixSessionDependenciesSO> owner(&dependencies);
+    work->loads.emplace_back([weak = std::weak_ptr<Sounds::Work>(work), owner] {
+        const auto alive = weak.lock();
+        if (!alive || !owner) return;
+        const Handle<GameController> view = owner->gameController.get();
+        for (const auto& player :
+             view ? view->getComponentsInChildren<BackgroundMusic>(true) : std::vector<Handle<BackgroundMusic>>{}) {
+            alive->music.push_back(player->music);
+            // Let go by a match before, its clips start anew as they are asked.
+            for (const auto& clip : player->music ? player->music->chain : std::vector<Handle<AudioClip>>{}) {
+                if (clip) clip->ready();
+            }
+        }
+    });
+    for (auto& path : Resources::list(soundsFolder)) {
+        work->loads.emplace_back([weak = std::weak_ptr<Sounds::Work>(work), path = std::move(path)] {
+            const auto alive = weak.lock();
+            if (!alive) return;
+            const auto sound = Resources::load<GameplaySound>(path);
+            if (!sound) return;
+            // Let go by a match before, it starts anew.
+            sound->settle();
+            alive->sounds.push_back(sound);
+            if (!path.starts_with(interfaceSoundsFolder)) alive->matchOnly.push_back(sound);
+        });
+    }
+    vrk::ASync::EveryFrame([weak = std::weak_ptr<Sounds::Work>(work)] {
+        const auto alive = weak.lock();
+        if (!alive) return false;
+        const AudioClip::MadeAside aside;
+        return loadSome(alive->loads, assetsBudget, [] { return false; });
+    });
+    // The music and the map's bed start by themselves once made, so only the fight's sounds are waited for.
+    return std::make_shared<Sounds>(work);
+}
+
+void preparePictures(Done done) {
+    vrk::ASync::EveryFrame([done = std::move(done)] {
+        if (done()) return false;
+        if (kestrum::Sprite::waitingLevelCount() > 0) kestrum::Sprite::makeWaitingLevels(picturesBudget);
+        return true;
+    });
+}
 
 // Made the first time a message needs them, they cost a frame of the fight 5 to 10 ms. They outgrow the first glyph
 // page, and the larger one that follows holds them all, so a second round puts back those of the first page.
@@ -167,16 +266,7 @@ void prepareAssets(Handle<GameConfigAsset> config, Done done) {
             return owner.weapons.defaultSounds;
         });
     }
-    vrk::ASync::EveryFrame([loads, done = std::move(done)] {
-        using Clock = std::chrono::steady_clock;
-        const auto until = Clock::now() + std::chrono::duration<double>(assetsBudget);
-        for (bool loaded = false; !loads->empty() && !done() && (!loaded || Clock::now() < until); loaded = true) {
-            const auto load = std::move(loads->front());
-            loads->pop_front();
-            load();
-        }
-        return !loads->empty() && !done();
-    });
+    vrk::ASync::EveryFrame([loads, done = std::move(done)] { return loadSome(*loads, assetsBudget, done); });
 }
 
 } // namespace game::MatchPreparation

@@ -4,6 +4,7 @@
 
 #include "game/match/session/detrix_session.h"
 #include "progression/data/assets/game_config_asset.h"
+#include "progression/data/match_assets.h"
 
 /// What a match's loading screen makes ahead of the fight, a little each frame, where the fight's frame that first
 /// needed each made it whole.
@@ -11,7 +12,34 @@ namespace game::MatchPreparation {
 
 /// Answers true once the loading screen has gone, when the preparing that is left stops.
 using Done = std::function<bool()>;
+/// The sounds that a match made ahead, which it lets go as it goes (`GameplaySound::letGo`) with the match's music and
+/// the maps' beds: the menus after a match play none of them but the interface's, and kept, they held the menu some
+/// 18 MB. A clip let go is made again when next asked for, so a match whose loading the last one's going overlaps
+/// makes them again under its screen, on workers, as the first did.
+class Sounds {
+public:
+    struct Work;
+    explicit Sounds(std::shared_ptr<Work> work);
+    ~Sounds();
+    Sounds(const Sounds&) = delete;
+    Sounds& operator=(const Sounds&) = delete;
 
+    /// Whether the fight's sounds are made, with their variants among their clips.
+    bool made() const;
+
+private:
+    std::shared_ptr<Work> work_;
+};
+
+/// Loads every sound that a match can play and the match view's template, with its music, a few milliseconds of each
+/// frame, each sound made on a worker (`AudioClip::MadeAside`): made as the fight first played it, or as the template
+/// was read in the match's first frame, they took that frame hundreds of milliseconds. The loading stops when the
+/// answer goes.
+std::shared_ptr<Sounds> prepareSounds(const DetrixSessionDependenciesSO& dependencies);
+/// Makes the pictures that wait while the loading screen covers the match (`Sprite::Covered`), a share of each frame,
+/// until `done`: made in the frame that first drew them, the map's held that frame some 150 ms and the players' 30 to
+/// 60 ms.
+void preparePictures(Done done);
 /// The glyphs of every printable ASCII character in the match's fonts.
 void prepareGlyphs();
 /// The programs of tinted, dissolving and text drawing, one a frame.

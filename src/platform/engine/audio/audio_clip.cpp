@@ -1,12 +1,14 @@
 #include "platform/engine/audio/audio_clip.h"
 
 #include <chrono>
+#include <utility>
 
 namespace kestrum {
 
 thread_local int AudioClip::MadeAside::depth_ = 0;
 
 bool AudioClip::ready() const {
+    remakeIfLetGone();
     return !making_.valid() || making_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
@@ -34,18 +36,35 @@ void AudioClip::take(Made made) const {
 }
 
 void AudioClip::settle() const {
+    remakeIfLetGone();
     if (making_.valid()) take(making_.get());
+}
+
+void AudioClip::remakeIfLetGone() const {
+    if (std::exchange(letGone_, false)) makeFromRecipe();
+}
+
+void AudioClip::makeFromRecipe() const {
+    if (MadeAside::active()) {
+        making_ = MadeAside::run([recipe = SoundRecipe(*this)] { return make(recipe); });
+    } else {
+        take(make(*this));
+    }
 }
 
 void AudioClip::afterRead() {
     // A worker still making the recipe before is waited for as its result is let go.
     making_ = {};
     take({});
-    if (MadeAside::depth_ > 0) {
-        making_ = std::async(std::launch::async, [recipe = SoundRecipe(*this)] { return make(recipe); });
-    } else {
-        take(make(*this));
-    }
+    letGone_ = false;
+    makeFromRecipe();
+}
+
+void AudioClip::letGo() {
+    if (layers.empty() && !score) return;
+    making_ = {};
+    take({});
+    letGone_ = true;
 }
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -21,15 +22,42 @@ public:
         MadeAside(const MadeAside&) = delete;
         MadeAside& operator=(const MadeAside&) = delete;
 
+        /// Whether one lives on the calling thread.
+        static bool active() { return depth_ > 0; }
+        /// How many workers are making sounds now, in the whole process.
+        static int working() { return working_.load(); }
+        /// Runs `make` on a worker of its own, counted by `working` until it ends.
+        template <class Make>
+        static auto run(Make make) {
+            ++working_;
+            return std::async(std::launch::async, [make = std::move(make)] {
+                const Counted counted;
+                return make();
+            });
+        }
+
     private:
         friend AudioClip;
+        struct Counted {
+            ~Counted() { --working_; }
+        };
         static thread_local int depth_;
+        static inline std::atomic<int> working_ = 0;
+    };
+
+    /// What a recipe makes: its sides when panned, else its mono samples; a panned one may hold its mono samples too.
+    struct Made {
+        std::shared_ptr<const Samples> samples, sides;
+        std::size_t frames = 0;
     };
 
     AudioClip() = default;
     explicit AudioClip(Samples samples)
         : frames_(samples.size()), samples_(std::make_shared<const Samples>(std::move(samples))) {}
-    /// False while a worker makes it; everything below waits for the worker, and throws what it threw.
+    /// A clip of `recipe` with what was made of it elsewhere, as on a worker, by `make`.
+    AudioClip(const SoundRecipe& recipe, Made made) : SoundRecipe(recipe) { take(std::move(made)); }
+    /// False while a worker makes it; everything below waits for the worker, and throws what it threw. A clip let go
+    /// starts anew here, or below, as `afterRead` makes it.
     bool ready() const;
 
     /// Seconds at pitch 1.
@@ -55,17 +83,22 @@ public:
 
     /// Makes its samples from the recipe, on a worker under a `MadeAside`.
     void afterRead();
+    /// Lets its samples go, for the sounds that only a match plays once it has gone: they are made again from the
+    /// recipe when next asked for, with the same samples. One of samples and no recipe keeps them.
+    void letGo();
+    /// Whether it was let go and not asked for since.
+    bool letGone() const { return letGone_; }
+
+    /// What `recipe` makes; on any thread.
+    static Made make(const SoundRecipe& recipe);
 
 private:
-    /// What a recipe makes: its sides when panned, else its mono samples.
-    struct Made {
-        std::shared_ptr<const Samples> samples, sides;
-        std::size_t frames = 0;
-    };
-    static Made make(const SoundRecipe& recipe);
     void take(Made made) const;
+    /// Makes it, or starts a worker making it under a `MadeAside`.
+    void makeFromRecipe() const;
     /// Takes what the worker made, once it has.
     void settle() const;
+    void remakeIfLetGone() const;
 
     mutable std::size_t frames_ = 0;
     mutable std::shared_ptr<const Samples> samples_;
@@ -74,6 +107,7 @@ private:
     /// worker makes from a copy of the recipe and writes nothing of the clip. Letting it go (the clip going) waits for
     /// the worker, so that none outlives its clip.
     mutable std::future<Made> making_;
+    mutable bool letGone_ = false;
 };
 
 } // namespace kestrum

@@ -515,9 +515,17 @@ Samples convert(Signal mix, float scale) {
     return out;
 }
 
+std::size_t& synthesisedOnThisThread() {
+    thread_local std::size_t count = 0;
+    return count;
+}
+
 } // namespace
 
+std::size_t synthesisedHere() { return synthesisedOnThisThread(); }
+
 Samples synthesise(const SoundRecipe& recipe) {
+    ++synthesisedOnThisThread();
     Signal mix = mixOf(recipe, 0);
     const float scale = scaleOf(loudestOf(mix), recipe.peak);
     Samples samples = convert(std::move(mix), scale);
@@ -527,6 +535,7 @@ Samples synthesise(const SoundRecipe& recipe) {
 
 Samples synthesiseSides(const SoundRecipe& recipe) {
     if (!recipe.panned()) return {};
+    ++synthesisedOnThisThread();
     // The level of both sides is the summed mix's, whose loudest sample is all that is kept of it.
     Mix summed(recipe, 0);
     float loudest = 0;

@@ -106,5 +106,7 @@ Samples synthesise(const SoundRecipe& recipe);
 /// Left and right interleaved, each layer at its pan with its power kept and at `synthesise`'s level: a layer in the
 /// middle sounds 3 dB down on each side. Empty for a recipe that is not `panned`.
 Samples synthesiseSides(const SoundRecipe& recipe);
+/// How many times the calling thread has synthesised a recipe, in either form: what a frame that must not checks.
+std::size_t synthesisedHere();
 
 } // namespace kestrum

@@ -219,6 +219,8 @@ void Painter::paint(const DrawItem& item, const Material& material, Color tint, 
 
     auto state = stateFor(item, material);
     auto region = chooseRegion(item, material, projected);
+    // Under a cover, until it is made.
+    if (region.waits) return list_->vertices.resize(first);
     if (region.texture) region.texture->drawnInFrame_ = Time::frameCount();
     state.texture = region.isPlainWhite && !state.material ? nullptr : region.texture.get();
     // A small one in plain colours takes the white pixels of the page drawn just before, as it would join its call.
@@ -321,7 +323,9 @@ SpriteRegion Painter::chooseRegion(const DrawItem& item, const Material& materia
     auto* sprite = item.sprite ? item.sprite : texture->picture_.get();
     if (!sprite) return {texture};
     const bool repeating = item.sprite ? sprite->repeats() : texture->wrapMode == WrapMode::Repeat;
-    return sprite->region(densityOf(item, *sprite, projected, material.mainTextureScale), repeating);
+    // What a camera draws is covered by a loading screen while one is up; the screen's own overlay is not.
+    return sprite->region(densityOf(item, *sprite, projected, material.mainTextureScale), repeating,
+                          camera_ != nullptr);
 }
 
 DrawState Painter::stateFor(const DrawItem& item, const Material& material) const {

@@ -1,9 +1,18 @@
+#include <chrono>
+#include <thread>
+
 #include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
 #include "game/match/session/session_fixture.h"
+#include "game/sounds/ambience.h"
+#include "game/sounds/gameplay_sound.h"
+#include "game/sounds/sound_system.h"
+#include "platform/engine/audio/audio_clip.h"
+#include "platform/engine/audio/sound_recipe.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
@@ -117,6 +126,79 @@ TEST_F(MapLoadingTest, TheLoadingScreenLoadsTheSoundsAndTemplatesThatTheFightLoa
     EXPECT_TRUE(config->weapons.defaultSounds.pickedUp.isLoaded());
     EXPECT_EQ(config->indicatorsData.healthLost.isLoaded(), bool(config->indicatorsData.healthLost));
     MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoadingScreenGoes) {
+    // Synthesised on the main thread as the match's view read its music, or as the fight first played a sound, they
+    // held the match's first frame hundreds of milliseconds.
+    const std::size_t before = synthesisedHere();
+    const auto launched = launch();
+    bool readyAtStart = false;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            if (!readyAtStart && verified() && verified()->gameStarted()) {
+                readyAtStart = true;
+                for (const auto& path : Resources::list("sounds"))
+                    EXPECT_TRUE(Resources::require<GameplaySound>(path)->settle()) << path;
+            }
+            return launched.isCompleted();
+        },
+        5000));
+    EXPECT_TRUE(readyAtStart);
+    EXPECT_EQ(synthesisedHere(), before) << "the launch synthesised on the main thread";
+
+    // Every sound asked for in the match's first frames, and what the fight plays, is made already.
+    for (const auto& path : Resources::list("sounds")) {
+        if (const auto simple = Resources::load<GameplaySoundSimple>(path)) SoundSystem::instance().play(simple, {});
+    }
+    step(300, tick);
+    // The music, made on workers, starts once made.
+    const auto music = findObjectOfType<BackgroundMusic>();
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(stepUntil([&] { return music->player().exists(); }));
+    EXPECT_EQ(synthesisedHere(), before) << "the fight synthesised on the main thread";
+    MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOnWorkers) {
+    const auto launched = launch();
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    const auto shot = Resources::require<GameplaySoundSimple>("sounds/weapons/crack");
+    const auto click = Resources::require<GameplaySoundSimple>("sounds/interface/click");
+    const auto playing = findObjectOfType<BackgroundMusic>();
+    ASSERT_TRUE(playing && playing->music);
+    const auto music = playing->music;
+    ASSERT_GT(shot->variants, 1);
+    ASSERT_TRUE(shot->settle());
+    const auto clips = shot->clips.size();
+    const Samples heard = *shot->clips.front()->samplesFor(2);
+
+    // Kept at the menu, the match's sounds held it some 18 MB; the interface's are the menus' too.
+    MainEntryPoint::cleanUpAfterMatch();
+    SceneManager::loadScene("scenes/empty");
+    step();
+    EXPECT_TRUE(std::ranges::all_of(shot->clips, [](const auto& clip) { return clip->letGone(); }));
+    EXPECT_LT(shot->clips.size(), clips) << "its variants went";
+    EXPECT_TRUE(std::ranges::all_of(music->chain, [](const auto& clip) { return clip->letGone(); }));
+    EXPECT_FALSE(click->clips.front()->letGone());
+
+    // The next match's loading screen asks for them under its `MadeAside`.
+    const std::size_t before = synthesisedHere();
+    {
+        const AudioClip::MadeAside aside;
+        EXPECT_FALSE(shot->settle());
+        EXPECT_FALSE(music->chain.front()->ready());
+    }
+    EXPECT_TRUE(stepUntil(
+        [&] {
+            // Workers take real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return shot->settle() && music->chain.front()->ready();
+        },
+        10'000));
+    EXPECT_EQ(synthesisedHere(), before) << "made again on the main thread";
+    EXPECT_EQ(shot->clips.size(), clips);
+    EXPECT_EQ(*shot->clips.front()->samplesFor(2), heard) << "the same sound";
 }
 
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {

@@ -434,6 +434,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
                        "pitch: [330], lowPass: [1500], pan: 0.5}], echo: 0.3}");
     Resources::addFile("sounds/middle", "{layers: [{duration: 20, wave: Square, pitch: [110], lowPass: [900]}]}");
     Handle<AudioClip> wide, middle;
+    const std::size_t synthesised = synthesisedHere();
     {
         const AudioClip::MadeAside aside;
         wide = Resources::require<AudioClip>("sounds/wide");
@@ -441,6 +442,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     }
     EXPECT_FALSE(wide->ready());
     EXPECT_FALSE(middle->ready());
+    EXPECT_EQ(AudioClip::MadeAside::working(), 2);
     // The frames go on meanwhile.
     ASSERT_TRUE(AudioDevice::openLoopback(2));
     const auto before = Time::frameCount();
@@ -449,6 +451,7 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
         return wide->ready();
     }));
     EXPECT_GT(Time::frameCount(), before + 5);
+    EXPECT_EQ(synthesisedHere(), synthesised) << "nothing made on this thread";
     // Sample for sample what it makes in place; one not yet made is waited for when it is asked.
     EXPECT_EQ(*wide->sides(), synthesiseSides(*wide));
     EXPECT_EQ(wide->frames(), wide->sides()->size() / 2);
@@ -470,6 +473,39 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     EXPECT_EQ(*middle->samples(), synthesise(*middle));
     destroyImmediate(wide.get());
     EXPECT_FALSE(wide);
+}
+
+TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
+    registerEngineTypes();
+    Resources::addFile("sounds/long", "{layers: [{duration: 20, pitch: [220], pan: -0.5}]}");
+    const auto clip = Resources::require<AudioClip>("sounds/long");
+    const Samples made = *clip->sides();
+    const double bytes = static_cast<double>(made.size() * sizeof(made.front()));
+    const double before = heapBytes();
+    clip->letGo();
+    EXPECT_TRUE(clip->letGone());
+    EXPECT_LT(heapBytes(), before - 0.9 * bytes);
+
+    // Asked under a `MadeAside`, it is made on a worker; else in place; the same samples either way.
+    const std::size_t synthesised = synthesisedHere();
+    {
+        const AudioClip::MadeAside aside;
+        EXPECT_FALSE(clip->ready());
+    }
+    EXPECT_FALSE(clip->letGone());
+    EXPECT_EQ(*clip->sides(), made);
+    EXPECT_EQ(synthesisedHere(), synthesised);
+    clip->letGo();
+    EXPECT_EQ(clip->frames(), made.size() / 2);
+    EXPECT_EQ(*clip->sides(), made);
+    EXPECT_EQ(synthesisedHere(), synthesised + 1);
+
+    // One of samples alone has nothing to make them again from.
+    const auto held = create<AudioClip>(Samples(100, 5));
+    held->letGo();
+    EXPECT_FALSE(held->letGone());
+    EXPECT_EQ(held->samples()->size(), 100u);
+    destroyImmediate(held.get());
 }
 
 TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {

@@ -5,6 +5,7 @@
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/support/drawing_test.h"
+#include "support/eventually.h"
 
 namespace kestrum {
 namespace {
@@ -128,6 +129,37 @@ TEST_F(PreparedDrawingTest, LevelsThatTheAtlasLetGoAreMadeAgainBetweenFramesWhen
     EXPECT_EQ(sprite.region(1, false).texture, page);
     // The nominal level stands in for one never made.
     EXPECT_EQ(sprite.region(4, false).uv.size(), nominal);
+}
+
+// Under a cover a drawing that a camera draws is rasterised on a worker: the frames only start it, and hand its pixels
+// to the atlas once it is done. One whose worker is still at it when the cover goes is made for the frame that shows
+// it.
+TEST_F(PreparedDrawingTest, UnderACoverADrawingIsRasterisedOnAWorkerAndLeftOutUntilItIsDone) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    const auto& green = *Resources::require<Sprite>("art/green");
+    {
+        const Sprite::Covered covered;
+        EXPECT_THAT(drawFrame().at(100, 100), testing::Not(LooksLike(Color::green)));
+        EXPECT_TRUE(green.isWaiting());
+        // Made in place, it would show in this frame: its worker starts only now.
+        EXPECT_THAT(drawFrame().at(100, 100), testing::Not(LooksLike(Color::green)));
+        ASSERT_TRUE(support::eventually([&] {
+            Sprite::makeWaitingLevels(0);
+            return !green.isWaiting();
+        }));
+        EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    }
+
+    Resources::addFile("art/red.svg", R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#f00"/></svg>)");
+    spawn("{position: [5, 0, 0], SpriteRenderer: {sprite: art/red}}");
+    {
+        const Sprite::Covered covered;
+        drawFrame();
+        Sprite::makeWaitingLevels(0);
+    }
+    const auto picture = drawFrame();
+    EXPECT_THAT(picture.at(150, 100), LooksLike(Color::red));
+    EXPECT_THAT(picture.at(100, 100), LooksLike(Color::green));
 }
 
 TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOneAfter) {

@@ -1,8 +1,10 @@
 #include "platform/engine/render/assets/sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 
 #include "core/fields/asset_node.h"
 #include "platform/engine/content/resources.h"
@@ -17,10 +19,25 @@ namespace {
 constexpr float toleratedMagnification = 1.1f;
 constexpr int largestRasterSide = 2048;
 
+/// Workers rasterising pictures at once: enough to keep ahead of the loading screen's frames, few enough to leave its
+/// own work its cores.
+constexpr int rasterizingWorkers = 3;
+
 struct WaitingLevel {
     Handle<Sprite> sprite;
     int level;
     bool repeating;
+    /// Rasterised on a worker.
+    bool apart = false;
+};
+
+/// Workers rasterising now.
+std::atomic<int> rasterizingNow = 0;
+struct Counted {
+    Counted() { ++rasterizingNow; }
+    ~Counted() { --rasterizingNow; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
 };
 
 std::deque<WaitingLevel>& waitingLevels() {
@@ -89,11 +106,15 @@ Vector4 Sprite::innerUv() const {
 
 Bitmap Sprite::rasterize(int level) const {
     if (svg_.empty()) return level < 0 ? rasterize(level + 1).halved() : bitmap_;
-    const auto size = rect_.size() * std::ldexp(1.f, level);
+    return rasterizeDrawing(svg_, rect_.size(), level);
+}
+
+Bitmap Sprite::rasterizeDrawing(const std::string& svg, Vector2 nominal, int level) {
+    const auto size = nominal * std::ldexp(1.f, level);
     // A fraction of a pixel would leave a faint edge; shrinking a larger one does not.
     if (level < 0 && (size.x != std::floor(size.x) || size.y != std::floor(size.y)))
-        return rasterize(level + 1).halved();
-    return Bitmap::rasterizeSvg(svg_, math::ceilToInt(size.x), math::ceilToInt(size.y));
+        return rasterizeDrawing(svg, nominal, level + 1).halved();
+    return Bitmap::rasterizeSvg(svg, math::ceilToInt(size.x), math::ceilToInt(size.y));
 }
 
 int Sprite::levelFor(float density) const {
@@ -101,16 +122,18 @@ int Sprite::levelFor(float density) const {
     return std::clamp(std::ilogb(wanted) + 1, lowestLevel, topLevel_);
 }
 
-const SpriteRegion& Sprite::region(float density, bool repeating) {
+const SpriteRegion& Sprite::region(float density, bool repeating, bool mayWait) {
+    static const SpriteRegion waiting{.waits = true};
     if (!isPicture()) return textureRegion_;
     const int level = levelFor(density);
     auto& raster = levels_[level - lowestLevel];
     const auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
     const auto* stand = standIn(level, repeating);
-    if (!stand) return make(level, repeating);
-    if (!std::exchange(raster.waiting[repeating], true)) waitingLevels().push_back({this, level, repeating});
-    return *stand;
+    if (!stand && !(mayWait && Covered::active())) return make(level, repeating);
+    if (!std::exchange(raster.waiting[repeating], true))
+        waitingLevels().push_back({this, level, repeating, !svg_.empty() && Covered::active()});
+    return stand ? *stand : waiting;
 }
 
 const SpriteRegion* Sprite::standIn(int level, bool repeating) const {
@@ -129,16 +152,41 @@ void Sprite::makeWaitingLevels(double budget) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::duration<double>(budget);
     auto& waiting = waitingLevels();
-    for (bool made = false; !waiting.empty() && (!made || Clock::now() < until);) {
-        const auto [sprite, level, repeating] = waiting.front();
-        waiting.pop_front();
-        if (Sprite* alive = sprite.get()) {
-            alive->levels_[level - lowestLevel].waiting[repeating] = false;
-            alive->make(level, repeating);
-            made = true;
+    // By index: making one may queue more.
+    bool made = false;
+    for (std::size_t i = 0; i < waiting.size() && (!made || Clock::now() < until);) {
+        const auto [sprite, level, repeating, apart] = waiting[i];
+        Sprite* alive = sprite.get();
+        if (alive && apart) {
+            auto& rasterizing = alive->levels_[level - lowestLevel].rasterizing[repeating];
+            if (!rasterizing.valid() && rasterizingNow < rasterizingWorkers) alive->startRasterizing(level, repeating);
+            if (!rasterizing.valid() || rasterizing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++i;
+                continue;
+            }
         }
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!alive) continue;
+        alive->levels_[level - lowestLevel].waiting[repeating] = false;
+        alive->make(level, repeating);
+        made = true;
     }
 }
+
+void Sprite::startRasterizing(int level, bool repeating) {
+    auto& rasterizing = levels_[level - lowestLevel].rasterizing[repeating];
+    // Counted from here, so that the next one looked at sees this one.
+    auto counted = std::make_shared<Counted>();
+    rasterizing = std::async(std::launch::async, [svg = svg_, nominal = rect_.size(), level, inner = innerUv(),
+                                                  patched = !repeating, counted = std::move(counted)]() mutable {
+        Raster raster{rasterizeDrawing(svg, nominal, level), {}};
+        if (patched) raster.patches = findPatches(raster.picture, inner);
+        counted.reset();
+        return raster;
+    });
+}
+
+std::size_t Sprite::waitingLevelCount() { return waitingLevels().size(); }
 
 void Sprite::prepare(float density, bool repeating) {
     if (!isPicture()) return;
@@ -169,10 +217,20 @@ const SpriteRegion& Sprite::make(int level, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
+    // Waits for the worker where one rasterises it.
+    if (auto& rasterizing = raster.rasterizing[repeating]; rasterizing.valid())
+        return place(level, repeating, rasterizing.get());
+    Raster made{rasterize(level), {}};
+    if (!repeating) made.patches = findPatches(made.picture, innerUv());
+    return place(level, repeating, std::move(made));
+}
+
+const SpriteRegion& Sprite::place(int level, bool repeating, Raster made) {
+    auto& raster = levels_[level - lowestLevel];
+    auto& region = repeating ? raster.repeating : raster.clamped;
     raster.made[repeating] = true;
-    auto picture = rasterize(level);
-    if (!repeating) raster.patches = findPatches(picture, innerUv());
-    region = Atlas::add(std::move(picture), repeating);
+    if (!repeating) raster.patches = std::move(made.patches);
+    region = Atlas::add(std::move(made.picture), repeating);
     if (!repeating) region.patches = raster.patches;
     return region;
 }

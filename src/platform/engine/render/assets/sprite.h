@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <future>
 
 #include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/assets/texture.h"
@@ -14,6 +15,8 @@ struct SpriteRegion {
     Rect uv{0, 0, 1, 1};
     bool isOpaque = false;
     bool isPlainWhite = false;
+    /// Not made yet, and left out of the drawing under a `Sprite::Covered`.
+    bool waits = false;
     std::span<const Patch> patches;
 };
 
@@ -56,14 +59,34 @@ public:
     /// Coordinates beyond 0..1 tile it.
     bool repeats() const { return repeats_; }
 
+    /// While one lives, the screen is covered, as by a match's loading screen, and what a camera draws under it is not
+    /// seen: a picture that a camera draws with no level of its kind made yet is left out and waits for
+    /// `makeWaitingLevels`, rather than being made at once in the frame that first draws it. A drawing's level that
+    /// waits meanwhile is rasterised on a worker, and `makeWaitingLevels` only hands its pixels to the atlas: one
+    /// large picture rasterised on the main thread held a frame 100 ms, whatever its budget.
+    class Covered {
+    public:
+        Covered() { ++depth_; }
+        ~Covered() { --depth_; }
+        Covered(const Covered&) = delete;
+        Covered& operator=(const Covered&) = delete;
+
+        static bool active() { return depth_ > 0; }
+
+    private:
+        static inline int depth_ = 0;
+    };
+
     /// The pixels for showing it with `density` screen pixels to each nominal one. A level not made yet is made at
-    /// once when the picture has none of its kind; otherwise the nearest one made stands in for it, and the wanted
-    /// one waits for `makeWaitingLevels`, so that a picture growing or shrinking on screen costs no frame its whole
-    /// rasterising.
-    const SpriteRegion& region(float density, bool repeating);
-    /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one; those of pictures
-    /// gone since are left. Between frames.
+    /// once when the picture has none of its kind, unless it `mayWait` (see `Covered`); otherwise the nearest one made
+    /// stands in for it, and the wanted one waits for `makeWaitingLevels`, so that a picture growing or shrinking on
+    /// screen costs no frame its whole rasterising.
+    const SpriteRegion& region(float density, bool repeating, bool mayWait = false);
+    /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one of those not
+    /// rasterised on a worker; those of pictures gone since are left. Between frames.
     static void makeWaitingLevels(double budget);
+    /// How many levels wait for `makeWaitingLevels`.
+    static std::size_t waitingLevelCount();
     /// Queues for `makeWaitingLevels` the level for `density` of a picture that has no level of that kind made yet, as
     /// for one about to be shown for the first time, so that the frame that shows it finds one to draw with. Where
     /// `density` was a guess, the level made stands in until the one wanted is made.
@@ -81,19 +104,32 @@ public:
 
 private:
     friend class Texture;
+    /// A level's pixels and, for the clamped kind, its patches.
+    struct Raster {
+        Bitmap picture;
+        std::vector<Patch> patches;
+    };
     struct Level {
         SpriteRegion clamped, repeating;
         std::vector<Patch> patches;
         /// For the clamped and the repeating kind: wanted, and waiting for `makeWaitingLevels`; made once.
         std::array<bool, 2> waiting{};
         std::array<bool, 2> made{};
+        /// For each kind, what a worker rasterises until it is taken. Letting it go waits for the worker, which reads
+        /// nothing of the sprite.
+        std::array<std::future<Raster>, 2> rasterizing;
     };
 
     bool isPicture() const { return !svg_.empty() || !bitmap_.pixels.empty(); }
     void readSvg(const std::string& file);
     Bitmap rasterize(int level) const;
+    /// The drawing `svg` of `nominal` size at `level`; on any thread.
+    static Bitmap rasterizeDrawing(const std::string& svg, Vector2 nominal, int level);
     int levelFor(float density) const;
+    /// Makes the level, with what its worker rasterised where one did.
     const SpriteRegion& make(int level, bool repeating);
+    void startRasterizing(int level, bool repeating);
+    const SpriteRegion& place(int level, bool repeating, Raster raster);
 
     /// The made level of that kind nearest to `level`, the sharper of two as near; null when there is none.
     const SpriteRegion* standIn(int level, bool repeating) const;
