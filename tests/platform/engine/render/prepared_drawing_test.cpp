@@ -162,6 +162,22 @@ TEST_F(PreparedDrawingTest, UnderACoverADrawingIsRasterisedOnAWorkerAndLeftOutUn
     EXPECT_THAT(picture.at(100, 100), LooksLike(Color::green));
 }
 
+// The first frame after the cover cannot wait, and makes a drawing still waiting for its worker in place; the worker
+// that a later step would start for it again rasterised it twice and kept its pixels as long as the sprite.
+TEST_F(PreparedDrawingTest, ADrawingMadeInPlaceAsTheCoverGoesIsNotRasterisedAgainOnAWorker) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    const auto& green = *Resources::require<Sprite>("art/green");
+    {
+        const Sprite::Covered covered;
+        drawFrame();
+        ASSERT_TRUE(green.isWaiting());
+    }
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    Sprite::makeWaitingLevels(0);
+    EXPECT_FALSE(green.isWaiting());
+    EXPECT_EQ(Sprite::waitingLevelCount(), 0u);
+}
+
 TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOneAfter) {
     spawn("SpriteRenderer: {sprite: art/green}");
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));

@@ -157,7 +157,10 @@ void Sprite::makeWaitingLevels(double budget) {
     for (std::size_t i = 0; i < waiting.size() && (!made || Clock::now() < until);) {
         const auto [sprite, level, repeating, apart] = waiting[i];
         Sprite* alive = sprite.get();
-        if (alive && apart) {
+        // A frame that could not wait made it meanwhile: no worker makes it again.
+        const Level* raster = alive ? &alive->levels_[level - lowestLevel] : nullptr;
+        const bool madeMeanwhile = raster && (repeating ? raster->repeating : raster->clamped).texture;
+        if (alive && apart && !madeMeanwhile) {
             auto& rasterizing = alive->levels_[level - lowestLevel].rasterizing[repeating];
             if (!rasterizing.valid() && rasterizingNow < rasterizingWorkers) alive->startRasterizing(level, repeating);
             if (!rasterizing.valid() || rasterizing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
