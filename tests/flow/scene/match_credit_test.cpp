@@ -210,9 +210,10 @@ protected:
         auto matched = await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
         const std::string user = session->userId().asString();
         // A launch draws the match's own seed: one that no seed of the player's moves ends in `wanted` is launched
-        // again, a few times.
+        // again. A draw is rare enough that four launches missed it now and then.
+        constexpr std::uint32_t seedsALaunch = 12, seedsAtMost = 240;
         for (std::uint32_t seed = 1;; ++seed) {
-            if (seed % 12 == 0 && seed < 48)
+            if (seed % seedsALaunch == 0 && seed < seedsAtMost)
                 matched = await(session->serverApi()->launchCampaign({CampaignStage{0}})).rightOrThrow();
             Played played{matched, game::control::ReplayRecorder::withSender(None, Log::d()), {}};
             const auto recorded =
@@ -222,7 +223,7 @@ protected:
             const QGuid id = session->userId().id;
             played.outcome = played.results.isDraw() ? drawn : played.results.isWinner(id) ? won : lost;
             const bool scored = played.results.getPlayerStats(id).get().teamPoints > 0;
-            if ((played.outcome == wanted && (wanted != won || scored)) || seed == 48) {
+            if ((played.outcome == wanted && (wanted != won || scored)) || seed == seedsAtMost) {
                 now += recorded.seconds();
                 server->setNow(now);
                 return played;
