@@ -72,6 +72,7 @@ public:
         float percentage() const { return static_cast<float>(frame) / static_cast<float>(outOf); }
 
         bool operator==(const PerformanceStabilizationProgress&) const = default;
+        bool Equals(const PerformanceStabilizationProgress& other) const { return *this == other; }
         std::int32_t GetHashCode() const { return frame * 397 ^ outOf; }
         std::string ToString() const;
     };

@@ -23,6 +23,8 @@ struct DisplaySettings {
     CursorLockMode cursorLock = CursorLockMode::None;
 
     bool operator==(const DisplaySettings&) const = default;
+    /// Every wish equal.
+    bool Equals(const DisplaySettings& other) const { return *this == other; }
 };
 
 /// Kept for those who set and report them; drawing does not depend on them.

@@ -48,6 +48,7 @@ struct FP {
     /// The shortest decimal text that parses back to this value.
     std::string ToString() const;
     constexpr int32_t GetHashCode() const { return static_cast<int32_t>(raw ^ (raw >> 32)); }
+    constexpr bool Equals(FP other) const { return raw == other.raw; }
 
     static const FP epsilon, pi, piOver2, piTimes2, deg2Rad, rad2Deg, minValue, maxValue;
     /// The extremes that can still be squared after a position on a map is subtracted (32,768 either way).
