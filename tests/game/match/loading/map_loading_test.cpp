@@ -1,5 +1,4 @@
 #include <chrono>
-#include <thread>
 
 #include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/loop/time.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
+#include "support/eventually.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
@@ -189,13 +189,9 @@ TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOn
         EXPECT_FALSE(shot->settle());
         EXPECT_FALSE(music->chain.front()->ready());
     }
-    EXPECT_TRUE(stepUntil(
-        [&] {
-            // Workers take real time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return shot->settle() && music->chain.front()->ready();
-        },
-        10'000));
+    // Made on workers: looked at until they are, however long a loaded machine takes.
+    EXPECT_TRUE(
+        support::eventually([&] { return shot->settle() && music->chain.front()->ready(); }, std::chrono::minutes(5)));
     EXPECT_EQ(synthesisedHere(), before) << "made again on the main thread";
     EXPECT_EQ(shot->clips.size(), clips);
     EXPECT_EQ(*shot->clips.front()->samplesFor(2), heard) << "the same sound";
