@@ -31,20 +31,7 @@ private:
             stream.read(bytes);
         }));
     }
-    std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<Passing>(tls); }
-
-    class Passing : public ByteStream {
-    public:
-        explicit Passing(ByteStream& inner) : inner_(inner) {}
-        void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
-        std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
-        bool canRead() const override { return inner_.canRead(); }
-        bool canWrite() const override { return inner_.canWrite(); }
-        void close() override {}
-
-    private:
-        ByteStream& inner_;
-    };
+    std::unique_ptr<ByteStream> modifyStream(ByteStream& tls) override { return std::make_unique<PassingStream>(tls); }
 };
 
 /// Seconds from the loopback going down to the failure of a request that cannot connect, and of one whose server

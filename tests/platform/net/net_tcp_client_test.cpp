@@ -22,19 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using Connection = LoopbackTlsServer::Connection;
 
-/// Passes everything through to the TLS stream.
-class Passing : public ByteStream {
-public:
-    explicit Passing(ByteStream& inner) : inner_(inner) {}
-    void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
-    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
-    bool canRead() const override { return inner_.canRead(); }
-    bool canWrite() const override { return inner_.canWrite(); }
-    void close() override {}
-
-private:
-    ByteStream& inner_;
-};
+using Passing = PassingStream;
 
 /// A client that reads, when asked to, one byte per step into `received`.
 class Probe final : public NetTcpClient {
