@@ -219,7 +219,8 @@ bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const 
     if (drawnOn >= start.startedOn) return false;
     if (c.check->cameBack) return false;
     if (c.check->joinedLate) {
-        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
+        const JsonFields teams = JsonFields(start.matched, "matched").object("gameModeWithTeams");
+        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state, teams.text("type") == "teamBased");
         return true;
     }
     for (std::size_t i = 0; i < questNames.size(); ++i) {

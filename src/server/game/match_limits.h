@@ -35,7 +35,9 @@ MatchClaim readMatchClaim(const JsonFields& body, const std::string& userId);
 void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim);
 
 /// Refuses with "implausible-result" quest progress beyond what the claim's minutes allow, for a report whose match
-/// the server could not play again: a quest of winning moves only on a win.
-void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state);
+/// the server could not play again: a quest of winning moves only on a win. In a mode without teams (`teamBased`
+/// false) the winner is the first of the standings, which the claim's team scores do not tell: one win at most.
+void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state,
+                            bool teamBased);
 
 } // namespace server
