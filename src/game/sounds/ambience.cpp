@@ -64,9 +64,15 @@ void BackgroundMusic::start() {
     update();
 }
 
+void BackgroundMusic::playOut() {
+    playingOut_ = true;
+    if (player_) player_->playOut();
+}
+
 void BackgroundMusic::update() {
     if (!player_) {
-        if (!music || !std::ranges::all_of(music->chain, [](const auto& clip) { return !clip || clip->ready(); }))
+        if (playingOut_ || !music ||
+            !std::ranges::all_of(music->chain, [](const auto& clip) { return !clip || clip->ready(); }))
             return;
         player_ = node().addComponent<ChainBackgroundPlayer>();
         player_->init(music);

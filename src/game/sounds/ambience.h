@@ -33,12 +33,16 @@ public:
 
     /// Null before it starts, and while its clips are being made.
     Handle<ChainBackgroundPlayer> player() const { return player_; }
+    /// Plays out the clips it has queued and asks for none of its music again (`ChainBackgroundPlayer::playOut`), as a
+    /// match's music does once the match lets its clips go while its view still lasts; one not started never starts.
+    void playOut();
 
 private:
     void start() override;
     void update() override;
 
     Handle<ChainBackgroundPlayer> player_;
+    bool playingOut_ = false;
 };
 
 /// The quiet bed of a place under everything else (wind, machinery, water): one loop and a variant of it (other noise,

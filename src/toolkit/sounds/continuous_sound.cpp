@@ -155,11 +155,11 @@ void ChainBackgroundPlayer::swap() {
 }
 
 void ChainBackgroundPlayer::start() {
-    if (chainSO && !currentSource) init(chainSO);
+    if (chainSO && !currentSource && !playingOut_) init(chainSO);
 }
 
 void ChainBackgroundPlayer::update() {
-    if (!currentSource || currentSource->isPlaying()) return;
+    if (playingOut_ || !currentSource || currentSource->isPlaying()) return;
     // The clip now sounding, on the other source, ends where the following must begin.
     playNext(*currentSource, nextStart_ + nextSource->clip->length() - AudioDevice::dspTime());
     swap();

@@ -113,6 +113,9 @@ public:
     /// Queues the next clip of the chain on `source`, `delay` seconds from now.
     void playNext(AudioSource& source, double delay);
     void swap();
+    /// Plays out the clips already queued and asks for no other clip of the chain, not even its length: a chain whose
+    /// clips are let go (`AudioClip::letGo`) would make the next one again in that frame. One not started never starts.
+    void playOut() { playingOut_ = true; }
 
     std::int32_t chainIndex = 0;
     Handle<AudioSource> currentSource, nextSource;
@@ -124,6 +127,7 @@ private:
 
     /// When each source's clip starts, on the audio clock: sources give no playback position.
     double currentStart_ = 0, nextStart_ = 0;
+    bool playingOut_ = false;
 };
 
 } // namespace vrk

@@ -93,6 +93,12 @@ struct Sounds::Work {
 Sounds::Sounds(std::shared_ptr<Work> work) : work_(std::move(work)) {}
 
 Sounds::~Sounds() {
+    // The match's view, and its music, last until the menu replaces them: the music plays out what it has queued but
+    // asks for no further track, which would be made again in that frame.
+    for (const auto& music : findAllObjects<BackgroundMusic>()) {
+        if (!music->node().isTemplate() && std::ranges::find(work_->music, music->music) != work_->music.end())
+            music->playOut();
+    }
     for (const auto& sound : work_->matchOnly) {
         if (sound) sound->letGo();
     }

@@ -197,6 +197,31 @@ TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOn
     EXPECT_EQ(*shot->clips.front()->samplesFor(2), heard) << "the same sound";
 }
 
+TEST_F(MapLoadingTest, TheMusicOfAMatchLeftPlaysOutWhatItQueuedAndMakesNoClipInAFrame) {
+    const auto launched = launch();
+    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    const auto music = findObjectOfType<BackgroundMusic>();
+    ASSERT_TRUE(music);
+    ASSERT_TRUE(stepUntil([&] { return music->player().exists(); }));
+    const auto player = music->player();
+    const auto theme = music->music;
+    const float first = player->currentSource->clip->length();
+
+    // Left, the match lets its music go while its view lasts until the menu replaces it: the first track ends then.
+    MainEntryPoint::cleanUpAfterMatch();
+    ASSERT_TRUE(std::ranges::all_of(theme->chain, [](const auto& clip) { return clip->letGone(); }));
+    const std::size_t before = synthesisedHere();
+    step(1, first);
+    step(3, tick);
+    EXPECT_EQ(synthesisedHere(), before) << "the next track was made again in a frame";
+    EXPECT_FALSE(player->currentSource->isPlaying() && player->nextSource->isPlaying()) << "a third track was queued";
+    EXPECT_TRUE(player->currentSource->isPlaying() || player->nextSource->isPlaying()) << "the second track goes on";
+    SceneManager::loadScene("scenes/empty");
+    step();
+    EXPECT_FALSE(music);
+    EXPECT_TRUE(std::ranges::all_of(theme->chain, [](const auto& clip) { return clip->letGone(); }));
+}
+
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
     step(2);
