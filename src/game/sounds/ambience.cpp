@@ -24,6 +24,9 @@ struct Playing {
     Handle<BackgroundMusic> music;
 };
 
+/// Seconds into a loop `length` long; 0 in one of no samples (a recipe that makes none), where the remainder is NaN.
+float within(float seconds, float length) { return length > 0 ? std::fmod(seconds, length) : 0.f; }
+
 } // namespace
 
 float levelDecibels(float level) { return level > 0.0001f ? 20 * std::log10(std::min(level, 1.f)) : -80; }
@@ -111,8 +114,8 @@ bool AmbientBed::begin() {
     }
     left_->panStereo = -width;
     right_->panStereo = width;
-    left_->setTime(std::fmod(late, clip->length()));
-    right_->setTime(std::fmod(late + variant_->length() / 2, variant_->length()));
+    left_->setTime(within(late, clip->length()));
+    right_->setTime(within(late + variant_->length() / 2, variant_->length()));
     left_->play();
     right_->play();
     return true;
