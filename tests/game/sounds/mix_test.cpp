@@ -288,39 +288,56 @@ protected:
     }
 };
 
-TEST_F(Music, ThemesLastAMinuteLoopWithoutASeamAndSitUnderTheFight) {
+/// One track of a theme, of `tracks` in its chain, and the loudness that it holds: the menu has the room to itself; a
+/// match's theme stays 8 to 14 LU under the fight's -16. The menu's pad, pluck and bell stand apart; a match's themes
+/// stay in the middle, under the fight.
+struct ThemeTrack {
+    const char* theme;
+    std::size_t track, tracks;
+    double quietest, loudest;
+    bool stereo;
+
+    friend void PrintTo(const ThemeTrack& track, std::ostream* out) { *out << track.theme << " #" << track.track; }
+};
+
+/// Each track a case of its own: making a minute of music and measuring it took each a good part of a minute under the
+/// sanitizers on a busy machine, and all three in one test most of its time.
+class MusicTrack : public Music, public testing::WithParamInterface<ThemeTrack> {};
+
+TEST_P(MusicTrack, LastsAMinuteLoopsWithoutASeamAndSitsUnderTheFight) {
+    const auto& [name, index, tracks, quietest, loudest, stereo] = GetParam();
     const double group = Resources::require<AudioMixerGroup>("audio/music")->levels().gain();
-    for (const auto& [name, tracks, quietest, loudest, stereo] :
-         {std::tuple{"menu", 1u, -18.0, -14.0, true}, {"match", 2u, -30.0, -24.0, false}}) {
-        const auto chain = theme(name);
-        ASSERT_EQ(chain->chain.size(), tracks) << name;
-        for (const auto& track : chain->chain) {
-            const auto where = format("{0}: {1}", name, track->assetPath());
-            const auto clip = measure(*track->samples(), true);
-            EXPECT_GE(clip.seconds, 60) << where;
-            EXPECT_LE(clip.seamStep, 1.2) << where << " clicks where it loops";
-            EXPECT_LE(clip.seamBend, 1.5) << where << " clicks where it loops";
-            EXPECT_GE(clip.onSmallSpeaker, -10) << where << " is lost on a phone";
-            // The menu has the room to itself; a match's theme stays 8 to 14 LU under the fight's -16.
-            const double loudness = measureProgramme(centred(*track->samples(), group), 2).integrated;
-            std::printf("%s: %.1f s, %.1f LUFS\n", where.c_str(), clip.seconds, loudness);
-            EXPECT_GE(loudness, quietest) << where;
-            EXPECT_LE(loudness, loudest) << where;
-            // The menu's pad, pluck and bell stand apart; a match's themes stay in the middle, under the fight.
-            ASSERT_EQ(track->sides() != nullptr, stereo) << where;
-            if (stereo) {
-                const auto& sides = *track->sides();
-                const double apart = correlationOf(sides);
-                std::printf("%s: left against right %.2f\n", where.c_str(), apart);
-                EXPECT_LT(apart, 0.95) << where;
-                EXPECT_GT(apart, 0.3) << where << " falls apart in mono";
-                EXPECT_NEAR(measureProgramme(sides, 2).integrated,
-                            measureProgramme(centred(*track->samples(), 1), 2).integrated, 1)
-                    << where << " is as loud in stereo as in the middle";
-            }
-        }
-    }
+    const auto chain = theme(name);
+    ASSERT_EQ(chain->chain.size(), tracks) << name;
+    const auto& track = chain->chain.at(index);
+    const auto where = format("{0}: {1}", name, track->assetPath());
+    const auto clip = measure(*track->samples(), true);
+    EXPECT_GE(clip.seconds, 60) << where;
+    EXPECT_LE(clip.seamStep, 1.2) << where << " clicks where it loops";
+    EXPECT_LE(clip.seamBend, 1.5) << where << " clicks where it loops";
+    EXPECT_GE(clip.onSmallSpeaker, -10) << where << " is lost on a phone";
+    const double loudness = measureProgramme(centred(*track->samples(), group), 2).integrated;
+    std::printf("%s: %.1f s, %.1f LUFS\n", where.c_str(), clip.seconds, loudness);
+    EXPECT_GE(loudness, quietest) << where;
+    EXPECT_LE(loudness, loudest) << where;
+    ASSERT_EQ(track->sides() != nullptr, stereo) << where;
+    if (!stereo) return;
+    const auto& sides = *track->sides();
+    const double apart = correlationOf(sides);
+    std::printf("%s: left against right %.2f\n", where.c_str(), apart);
+    EXPECT_LT(apart, 0.95) << where;
+    EXPECT_GT(apart, 0.3) << where << " falls apart in mono";
+    EXPECT_NEAR(measureProgramme(sides, 2).integrated, measureProgramme(centred(*track->samples(), 1), 2).integrated, 1)
+        << where << " is as loud in stereo as in the middle";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTheme, MusicTrack,
+                         testing::Values(ThemeTrack{"menu", 0, 1, -18.0, -14.0, true},
+                                         ThemeTrack{"match", 0, 2, -30.0, -24.0, false},
+                                         ThemeTrack{"match", 1, 2, -30.0, -24.0, false}),
+                         [](const testing::TestParamInfo<ThemeTrack>& track) {
+                             return format("{0}{1}", track.param.theme, track.param.track);
+                         });
 
 TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
     ASSERT_TRUE(AudioDevice::openLoopback(2));
