@@ -88,7 +88,7 @@ void GameplaySoundSimple::afterRead() {
 }
 
 void GameplaySoundSimple::makeVariants() {
-    // A worker still making the variants of before is waited for as its result is let go.
+    // What a worker still makes of the variants before is dropped: it makes from copies.
     variantsMaking_ = {};
     if (variants <= 1) return;
     std::vector<SoundRecipe> recipes;

@@ -1,11 +1,82 @@
 #include "platform/engine/audio/audio_clip.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
+#include "platform/engine/loop/frame_loop.h"
+
 namespace kestrum {
+namespace {
+
+/// The workers of `AudioClip::MadeAside` and what waits for them.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
+    int started = 0, idle = 0, busy = 0;
+};
+
+Workers& workerPool() {
+    static auto& instance = []() -> Workers& {
+        // What one test asked aside is not left running into the next, nor counted by its `working`.
+        FrameLoop::onReset().add([] {
+            auto& pool = workerPool();
+            std::unique_lock lock(pool.mutex);
+            pool.jobs.clear();
+            pool.changed.wait(lock, [&] { return pool.busy == 0; });
+        });
+        return *new Workers;
+    }();
+    return instance;
+}
+
+} // namespace
 
 thread_local int AudioClip::MadeAside::depth_ = 0;
+
+int AudioClip::MadeAside::started() {
+    auto& pool = workerPool();
+    const std::lock_guard lock(pool.mutex);
+    return pool.started;
+}
+
+void AudioClip::MadeAside::post(std::function<void()> job) {
+    // Counted until it has run, or until a reset drops it unrun.
+    struct Counted {
+        Counted() { ++working_; }
+        ~Counted() { --working_; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
+    auto& pool = workerPool();
+    const std::lock_guard lock(pool.mutex);
+    pool.jobs.emplace_back([job = std::move(job), counted = std::make_shared<const Counted>()] { job(); });
+    pool.changed.notify_all();
+    if (static_cast<int>(pool.jobs.size()) <= pool.idle || pool.started == workers) return;
+    ++pool.started;
+    // The workers, like the pool, last as long as the process.
+    std::thread([&pool] {
+        std::unique_lock lock(pool.mutex);
+        for (;;) {
+            ++pool.idle;
+            pool.changed.wait(lock, [&] { return !pool.jobs.empty(); });
+            --pool.idle;
+            auto next = std::move(pool.jobs.front());
+            pool.jobs.pop_front();
+            ++pool.busy;
+            lock.unlock();
+            next();
+            next = nullptr;
+            lock.lock();
+            --pool.busy;
+            pool.changed.notify_all();
+        }
+    }).detach();
+}
 
 bool AudioClip::ready() const {
     remakeIfLetGone();
@@ -53,7 +124,7 @@ void AudioClip::makeFromRecipe() const {
 }
 
 void AudioClip::afterRead() {
-    // A worker still making the recipe before is waited for as its result is let go.
+    // What a worker still makes of the recipe before is dropped: it makes from a copy.
     making_ = {};
     take({});
     letGone_ = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -13,10 +14,14 @@ namespace kestrum {
 /// A sound asset; its file holds the recipe.
 class AudioClip : public Asset, public SoundRecipe {
 public:
-    /// While one lives, the clips read on its thread are made on a worker thread of their own rather than as they are
-    /// read, so that a long piece of music (a second to make) does not hold up the frames: see `ready`.
+    /// While one lives, the clips read on its thread are made on a worker rather than as they are read, so that a long
+    /// piece of music (a second to make) does not hold up the frames: see `ready`.
     class MadeAside {
     public:
+        /// Workers that make sounds at once, started as they are first needed and kept: as many as rasterise pictures.
+        /// A match's first loading asks for some 230 clips and sets of variants, and a thread for each took the cores.
+        static constexpr int workers = 3;
+
         MadeAside() { ++depth_; }
         ~MadeAside() { --depth_; }
         MadeAside(const MadeAside&) = delete;
@@ -24,23 +29,24 @@ public:
 
         /// Whether one lives on the calling thread.
         static bool active() { return depth_ > 0; }
-        /// How many workers are making sounds now, in the whole process.
+        /// How many sounds are being made or wait for a worker, in the whole process.
         static int working() { return working_.load(); }
-        /// Runs `make` on a worker of its own, counted by `working` until it ends.
+        /// How many workers have been started in the whole process; never more than `workers`.
+        static int started();
+        /// Runs `make` on a worker, in the order asked, counted by `working` until it has ended; the answer holds what
+        /// it made or threw. Dropping the answer waits for nothing, so `make` owns everything that it reads.
         template <class Make>
         static auto run(Make make) {
-            ++working_;
-            return std::async(std::launch::async, [make = std::move(make)] {
-                const Counted counted;
-                return make();
-            });
+            auto task = std::make_shared<std::packaged_task<std::invoke_result_t<Make&>()>>(std::move(make));
+            auto made = task->get_future();
+            post([task = std::move(task)] { (*task)(); });
+            return made;
         }
 
     private:
-        friend AudioClip;
-        struct Counted {
-            ~Counted() { --working_; }
-        };
+        /// Queues `job` for the next free worker, starting one while fewer than `workers` are busy or waiting.
+        static void post(std::function<void()> job);
+
         static thread_local int depth_;
         static inline std::atomic<int> working_ = 0;
     };
@@ -104,8 +110,8 @@ private:
     mutable std::shared_ptr<const Samples> samples_;
     mutable std::shared_ptr<const Samples> sides_;
     /// The worker's result until it is taken. Only the main thread reads the clip, so only it takes the result; the
-    /// worker makes from a copy of the recipe and writes nothing of the clip. Letting it go (the clip going) waits for
-    /// the worker, so that none outlives its clip.
+    /// worker makes from a copy of the recipe and writes nothing of the clip, so that letting the result go (the clip
+    /// read again, let go or gone) waits for no worker.
     mutable std::future<Made> making_;
     mutable bool letGone_ = false;
 };

@@ -303,12 +303,12 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     const auto vision = assets->vision;
     assets->vision = Deferred<VisionBinding>();
     std::vector<std::string> errors;
-    ASSERT_TRUE(stepUntil(
-        [&] {
-            errors = takeErrors();
-            return !errors.empty() || launched.isCompleted();
-        },
-        600));
+    // However many frames the loading takes on this machine, as its sounds are made on a few workers: only a hang
+    // reaches the bound.
+    ASSERT_TRUE(stepUntil([&] {
+        errors = takeErrors();
+        return !errors.empty() || launched.isCompleted();
+    }));
     step();
     assets->vision = vision;
     ASSERT_THAT(errors, testing::Not(IsEmpty()));
@@ -341,7 +341,7 @@ TEST_F(MapLoadingTest, AMatchLeftInTheFrameItsControllerFailedToBuildIsNotReport
     ASSERT_TRUE(assets);
     const auto vision = assets->vision;
     assets->vision = Deferred<VisionBinding>();
-    ASSERT_TRUE(stepUntil([&] { return !takeErrors().empty() || launched.isCompleted(); }, 600));
+    ASSERT_TRUE(stepUntil([&] { return !takeErrors().empty() || launched.isCompleted(); }));
     assets->vision = vision;
     ASSERT_FALSE(launched.isCompleted());
     ASSERT_THAT(loadFailures, IsEmpty()) << "told a frame later";

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <ranges>
 #include <thread>
@@ -473,6 +474,40 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     EXPECT_EQ(*middle->samples(), synthesise(*middle));
     destroyImmediate(wide.get());
     EXPECT_FALSE(wide);
+}
+
+/// The threads of the process now.
+std::ptrdiff_t threadsNow() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
+TEST_F(Audio, ManyClipsReadAsideAreMadeByAFewWorkersInTurn) {
+    registerEngineTypes();
+    constexpr int clips = 12;
+    std::vector<Handle<AudioClip>> asked;
+    const auto threads = threadsNow();
+    const std::size_t synthesised = synthesisedHere();
+    {
+        const AudioClip::MadeAside aside;
+        for (int i = 0; i < clips; ++i) {
+            const auto path = "sounds/long" + std::to_string(i);
+            Resources::addFile(path, "{layers: [{duration: 5, wave: Saw, pitch: [" + std::to_string(110 + 20 * i) +
+                                         "], lowPass: [1200]}]}");
+            asked.push_back(Resources::require<AudioClip>(path));
+        }
+    }
+    // A match's first loading asks for some 230: a thread for each took all the cores at once.
+    EXPECT_LE(threadsNow() - threads, AudioClip::MadeAside::workers);
+    EXPECT_EQ(AudioClip::MadeAside::working(), clips);
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            FrameLoop::step();
+            return std::ranges::all_of(asked, [](const auto& clip) { return clip->ready(); });
+        },
+        std::chrono::minutes(5)));
+    EXPECT_LE(AudioClip::MadeAside::started(), AudioClip::MadeAside::workers);
+    EXPECT_EQ(synthesisedHere(), synthesised) << "made on this thread";
+    for (const auto& clip : asked) EXPECT_EQ(*clip->samples(), synthesise(*clip)) << clip->assetPath();
 }
 
 TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
