@@ -326,7 +326,7 @@ void HttpsListener::State::adopt(std::unique_ptr<AcceptedTls> accepted) {
     epoll_event event{EPOLLIN, {.u64 = key}};
     epoll_ctl(poller, EPOLL_CTL_ADD, connection.tls->descriptor(), &event);
     connection.events = EPOLLIN;
-    setDeadline(key, connection, Clock::now() + std::chrono::milliseconds(options.headMs));
+    setDeadline(key, connection, options.clock() + std::chrono::milliseconds(options.headMs));
     // The request often came with the end of the handshake, so it may be waiting in the TLS buffer already.
     readable(key);
 }
@@ -398,7 +398,7 @@ void HttpsListener::State::countHeld(std::uint64_t key) {
 }
 
 void HttpsListener::State::advance(std::uint64_t key, Connection& connection) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = options.clock();
     switch (connection.reader.stage()) {
         case HttpRequestReader::Stage::Idle: return;
         case HttpRequestReader::Stage::Head:
@@ -435,7 +435,7 @@ void HttpsListener::State::advance(std::uint64_t key, Connection& connection) {
 bool HttpsListener::State::readEnough(std::uint64_t key, Connection& connection) {
     const std::size_t unread = queuedBytes(connection.tls->descriptor());
     if (unread <= options.maxUnreadBytes) return true;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = options.clock();
     if (connection.phase != Phase::Waiting) {
         // Nothing more is read from it meanwhile, so that its requests wait in its socket, not here.
         connection.phase = Phase::Waiting;
@@ -509,7 +509,7 @@ void HttpsListener::State::answer(std::uint64_t key, Connection& connection, int
     connection.written = 0;
     connection.closeAfterWrite = !keepAlive;
     connection.phase = Phase::Writing;
-    setDeadline(key, connection, Clock::now() + std::chrono::milliseconds(options.writeMs));
+    setDeadline(key, connection, options.clock() + std::chrono::milliseconds(options.writeMs));
     writable(key);
 }
 
@@ -546,7 +546,7 @@ void HttpsListener::State::wrote(std::uint64_t key, Connection& connection) {
     log(connection);
     connection.output = {};
     connection.written = 0;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = options.clock();
     if (connection.closeAfterWrite || stopping) {
         if (connection.reader.stage() != HttpRequestReader::Stage::Failed && !stopping) return close(key);
         // The client may still be sending a body that was refused: it is read and dropped for a while.
@@ -605,7 +605,7 @@ void HttpsListener::State::expire(Clock::time_point now) {
 
 void HttpsListener::State::log(const Connection& connection) const {
     if (!options.logRequests) return;
-    const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - connection.started);
+    const auto elapsed = std::chrono::duration<double, std::milli>(options.clock() - connection.started);
     logLine(LogSeverity::Info,
             format("{0} {1} {2} {3:F1} ms", connection.method, connection.route, connection.status, elapsed.count()));
 }
@@ -614,11 +614,12 @@ void HttpsListener::State::runLoop() {
     std::array<epoll_event, 256> events{};
     Clock::time_point stopBy{};
     for (;;) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = options.clock();
         expire(now);
         if (stopping) {
+            // The grace runs on the steady clock whatever clock the deadlines take, so that a stop always ends.
             if (stopBy == Clock::time_point{}) {
-                stopBy = now + stopGrace;
+                stopBy = Clock::now() + stopGrace;
                 std::vector<std::uint64_t> idle;
                 for (const auto& [key, connection] : connections) {
                     if (connection.phase != Phase::Running && connection.phase != Phase::Writing) idle.push_back(key);
@@ -627,7 +628,7 @@ void HttpsListener::State::runLoop() {
             }
             bool busy = running > 0;
             for (const auto& [key, connection] : connections) busy = busy || connection.phase == Phase::Writing;
-            if (!busy || now >= stopBy) break;
+            if (!busy || Clock::now() >= stopBy) break;
         }
         auto until = std::chrono::milliseconds(1000);
         if (!deadlines.empty())

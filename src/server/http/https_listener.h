@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ public:
         /// Requests handled at once. The requests waiting for them take turns by address, so that many from a few
         /// addresses do not go before another's one.
         std::size_t workers = 32;
+        /// The time of the deadlines above that come after the handshake, read on the listener's loop; the handshake's
+        /// is the steady clock's. For tests, whose time passes only as their clients go, so that a pause of the whole
+        /// process is no client's silence.
+        std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
     };
 
     /// Listens from now on. Throws `InvalidOperationException` when it cannot.

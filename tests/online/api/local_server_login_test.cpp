@@ -18,10 +18,21 @@ std::atomic<int> folders = 0;
 struct LocalServerLoginTest : OnlineTest {
     LocalServerLoginTest() {
         std::filesystem::remove_all(dataDir);
+        start(options());
+    }
+
+    server::LocalServerOptions options() const {
         server::LocalServerOptions options;
         options.dataDir = dataDir;
         options.logRequests = false;
         options.handshakeMs = some(server::testing::unhurriedHandshakeMs);
+        return options;
+    }
+
+    /// In place of the server running, if one is.
+    void start(const server::LocalServerOptions& options) {
+        api.reset();
+        local.reset();
         local = std::make_unique<server::LocalServer>(options);
         ServerAPI::Options trusting;
         trusting.caFile = local->caFile().string();
@@ -42,11 +53,13 @@ struct LocalServerLoginTest : OnlineTest {
 };
 
 TEST_F(LocalServerLoginTest, StopsAtOnceWhileTheClientKeepsItsConnectionAlive) {
+    // The client's connection waits for its next request for an hour, which no stop that waited for it would end
+    // before the test's guard against a hang: the stop comes back while the connection is still kept alive.
+    auto keeping = options();
+    keeping.keepAliveMs = some(3'600'000);
+    start(keeping);
     ASSERT_TRUE(await(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None})).isC());
-    const auto start = std::chrono::steady_clock::now();
     local.reset();
-    // The client's idle connection would hold the stop for the keep-alive time of 5 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
 TEST_F(LocalServerLoginTest, TheLocalServersReplyReadsWholeAndItsRoutesAnswer) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,9 +42,16 @@ std::string bodyOf(std::string_view reply) {
     return head == std::string_view::npos ? std::string() : std::string(reply.substr(head + 4));
 }
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+/// The clock of a listener's deadlines, which stands still but when the test moves it: a stall of the process holds
+/// the test's client, while a listener on the steady clock would count it as the client's.
+struct HeldClock {
+    const Clock::time_point began = Clock::now();
+    std::atomic<std::int64_t> passedMs = 0;
+
+    std::function<Clock::time_point()> reader() {
+        return [this] { return began + std::chrono::milliseconds(passedMs.load()); };
+    }
+};
 
 /// Every deadline of the listener's connections beyond any test's length, so that none frees a place or a thread
 /// meanwhile: only the listener's own design can let another in.
@@ -234,14 +242,16 @@ TEST(HttpsListener, AConnectionThatAsksOnWithoutReadingItsRepliesGoesOnceTheyPil
 }
 
 /// The statuses of the replies that came whole on `connection`, until `count` did, the server ended the connection
-/// or `waitMs` passed; `pauseMs` between its reads of a record each.
-std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitMs, int pauseMs = 0) {
+/// or `waitMs` passed; `pauseMs` between its reads of a record each, or its looks for one, after which `paused` hears
+/// of it. A reader that pauses looks again after each pause, as the listener may hold its next reply till then.
+std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitMs, int pauseMs = 0,
+                                const std::function<void()>& paused = {}) {
     std::vector<int> statuses;
     std::string received;
     const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
     while (statuses.size() < count && Clock::now() < until) {
-        const std::string more = connection.receiveSome(waitMs);
-        if (more.empty()) break;
+        const std::string more = connection.receiveSome(pauseMs > 0 ? pauseMs : waitMs);
+        if (more.empty() && pauseMs == 0) break;
         received += more;
         for (auto head = received.find("\r\n\r\n"); head != std::string::npos; head = received.find("\r\n\r\n")) {
             const std::size_t end = head + 4 + std::stoul(headerOf(received, "content-length"));
@@ -250,6 +260,7 @@ std::vector<int> receiveReplies(RawTls& connection, std::size_t count, int waitM
             received.erase(0, end);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (paused) paused();
     }
     return statuses;
 }
@@ -280,17 +291,19 @@ TEST(HttpsListener, AClientThatReadsItsRepliesSlowlyIsServedWhileItTakesThemIn) 
     HttpsListener::Options options;
     options.logRequests = false;
     options.unreadMs = 1'000;
-    // Each takes the client more than twice that to read, a record every 10 ms, while a pause of the reader as long
-    // as a loaded machine may make is far shorter.
+    // The listener's time passes by the client's pauses alone, 10 ms between its reads of a record each, so that a
+    // stall of the process, which holds the reader, is none of the reader's pauses. Each reply then takes the client
+    // more than twice the listener's second to read.
+    HeldClock clock;
+    options.clock = clock.reader();
     const std::string reply = "\"" + std::string(4 << 20, 'x') + "\"";
     HttpsListener listener(certificates, options, [&](std::string_view, std::string_view, std::string_view) {
         return HttpReply{200, reply};
     });
     RawTls client(listener.port(), certificates.authorityCertificate);
     ASSERT_TRUE(client.send(post("one", "{}") + post("two", "{}") + post("three", "{}")));
-    const auto start = Clock::now();
-    EXPECT_EQ(receiveReplies(client, 3, hangMs, 10), std::vector<int>(3, 200))
-        << "after " << millisecondsSince(start) << " ms";
+    EXPECT_EQ(receiveReplies(client, 3, hangMs, 10, [&] { clock.passedMs += 10; }), std::vector<int>(3, 200))
+        << "after " << clock.passedMs.load() << " ms of the listener's";
 }
 
 TEST(HttpsListener, RequestsWaitingForTheirClientsToReadGiveUpTheirPlacesWhenTheyHoldTooMuch) {
@@ -399,8 +412,8 @@ TEST(HttpsListener, BodiesThatStopShortHoldNoMoreThanTheBudgetAndOnlyTheirAddres
 
 /// A listener whose deadlines lie beyond the test serves the requests that come whole however slowly a loaded machine
 /// sends them; on one with a deadline of 2 s for the head and the body, or one with a keep-alive of 300 ms, only that
-/// can end a connection before the guard. The first head's deadline counts from the handshake, so that its 2 s leave
-/// room for a loaded machine's pause before the test sends its bytes.
+/// can end a connection before the guard. The strict listener's time passes only once it has what the test sent, so
+/// that a pause of the process before the bytes go is no silence of the client's.
 TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany) {
     DataDir data;
     const CertificateFiles certificates = ensureCertificates(data.path());
@@ -411,7 +424,10 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     };
     HttpsListener patient(certificates, withoutDeadlines(), handler);
     HttpsListener::Options options = withoutDeadlines();
-    options.headMs = options.bodyMs = 2'000;
+    constexpr int strictMs = 2'000;
+    options.headMs = options.bodyMs = strictMs;
+    HeldClock strictClock;
+    options.clock = strictClock.reader();
     HttpsListener strict(certificates, options, handler);
     options = withoutDeadlines();
     options.keepAliveMs = 300;
@@ -452,9 +468,18 @@ TEST(HttpsListener, EachPartOfARequestHasItsDeadlineAndAKeptConnectionServesMany
     for (const auto& [name, sent, status] : cases) {
         // What a deadline ends, on the strict listener.
         const bool byDeadline = status == 0 || status == 408;
+        const HttpsListener::Counts before = strict.counts();
         RawTls connection((byDeadline ? strict : patient).port(), caFile);
         if (!sent.empty()) {
             ASSERT_TRUE(connection.send(sent)) << name;
+        }
+        if (byDeadline) {
+            ASSERT_TRUE(eventually([&] {
+                const auto counts = strict.counts();
+                return counts.accepted > before.accepted && counts.received == before.received + sent.size();
+            })) << name;
+            // The head's deadline and the body's after it.
+            strictClock.passedMs += 2 * strictMs;
         }
         const std::string reply = connection.receiveReply(hangMs);
         EXPECT_EQ(statusOf(reply), status) << name << ": " << reply;
