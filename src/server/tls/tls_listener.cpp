@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -27,15 +28,20 @@ public:
 
     std::size_t read(std::span<std::uint8_t> buffer) override {
         if (buffer.empty()) return 0;
-        const int count = SSL_read(ssl_, buffer.data(), int(std::min<std::size_t>(buffer.size(), 1 << 20)));
-        if (count <= 0) return 0;
-        *lastRead_ = Clock::now().time_since_epoch().count();
-        return std::size_t(count);
+        for (;;) {
+            const int count = SSL_read(ssl_, buffer.data(), int(std::min<std::size_t>(buffer.size(), 1 << 20)));
+            if (count > 0) {
+                *lastRead_ = Clock::now().time_since_epoch().count();
+                return std::size_t(count);
+            }
+            if (!interrupted(count)) return 0;
+        }
     }
 
     bool write(std::span<const std::uint8_t> bytes) override {
         while (!bytes.empty()) {
             const int count = SSL_write(ssl_, bytes.data(), int(std::min<std::size_t>(bytes.size(), 1 << 20)));
+            if (count <= 0 && interrupted(count)) continue;
             if (count <= 0) return false;
             bytes = bytes.subspan(std::size_t(count));
         }
@@ -47,6 +53,15 @@ public:
     bool hasBuffered() const override { return SSL_pending(ssl_) > 0; }
 
 private:
+    /// A wait of the socket's, which has a time limit, broken off as the process was stopped and continued: the
+    /// connection goes on, its wait counted afresh, where the time limit alone ends it.
+    bool interrupted(int result) const {
+        const int error = errno;
+        const int kind = SSL_get_error(ssl_, result);
+        ERR_clear_error();
+        return (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) && error == EINTR;
+    }
+
     SSL* ssl_;
     std::string peer_;
     LastRead lastRead_;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 
@@ -24,6 +25,15 @@ namespace server::testing {
 namespace {
 
 std::atomic<int> folders = 0;
+
+/// Whether a TLS call that failed was only broken off by a stop and continue of the process, which a wait with a time
+/// limit does not outlast, and may be made again.
+bool interrupted(SSL* ssl, int result) {
+    const int error = errno;
+    const int kind = SSL_get_error(ssl, result);
+    ERR_clear_error();
+    return (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) && error == EINTR;
+}
 
 } // namespace
 
@@ -75,7 +85,9 @@ RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from, 
     // Only a hang takes this long: a loaded machine's handshake can take seconds.
     const timeval timeout{60, 0};
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (SSL_connect(ssl) == 1)
+    int connected = SSL_connect(ssl);
+    while (connected != 1 && interrupted(ssl, connected)) connected = SSL_connect(ssl);
+    if (connected == 1)
         ssl_ = ssl;
     else
         SSL_free(ssl);
@@ -111,6 +123,7 @@ std::string RawTls::receiveReply(int waitMs) {
         }
         char buffer[16384];
         const int count = SSL_read(ssl_, buffer, sizeof buffer);
+        if (count <= 0 && interrupted(ssl_, count)) continue;
         if (count <= 0) return received;
         received.append(buffer, std::size_t(count));
     }
@@ -121,7 +134,8 @@ std::string RawTls::receiveSome(int waitMs) {
     pollfd waiting{socket_, POLLIN, 0};
     if (SSL_pending(ssl_) == 0 && ::poll(&waiting, 1, waitMs) <= 0) return {};
     char buffer[16384];
-    const int count = SSL_read(ssl_, buffer, sizeof buffer);
+    int count = SSL_read(ssl_, buffer, sizeof buffer);
+    while (count <= 0 && interrupted(ssl_, count)) count = SSL_read(ssl_, buffer, sizeof buffer);
     return count > 0 ? std::string(buffer, std::size_t(count)) : std::string();
 }
 
