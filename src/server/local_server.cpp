@@ -161,6 +161,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
         if (options.handshakeMs) https.handshakeMs = options.handshakeMs.get();
         if (options.keepAliveMs) https.keepAliveMs = options.keepAliveMs.get();
+        if (options.stopGraceMs) https.stopGraceMs = options.stopGraceMs.get();
         state.https = std::make_unique<HttpsListener>(
             state.certificates, https,
             [game = state.game.get()](std::string_view route, std::string_view body, std::string_view address) {

@@ -31,8 +31,10 @@ struct LocalServerOptions {
     /// A TLS handshake not done this long after its connection came is closed, on every listener; none keeps each
     /// listener's own (5 s for the game server, 10 s for the replay sink and the friend service).
     Option<int> handshakeMs = None;
-    /// A game-server connection waits this long for its next request; none keeps the listener's 5 s.
+    /// A game-server connection waits this long for its next request, and a stop this long for the replies of the
+    /// requests that run; none keeps the listener's 5 s for each.
     Option<int> keepAliveMs = None;
+    Option<int> stopGraceMs = None;
     /// A friend-service client whose unsent lines exceed this many bytes is disconnected.
     std::size_t friendQueueBytes = 4 << 20;
     /// A friend-service connection that has not logged in this long after its handshake is closed.

@@ -42,8 +42,6 @@ constexpr unsigned maxRequestsPerConnection = 1000;
 constexpr auto lingerTime = std::chrono::seconds(2);
 /// Bytes read from one connection before the others get their turn.
 constexpr std::size_t readTurnBytes = 256 << 10;
-/// How long `stop` lets the running requests' replies be written.
-constexpr auto stopGrace = std::chrono::seconds(5);
 constexpr std::uint64_t wakeKey = 0;
 /// How often a request waiting for its client to read is looked at: at first soon, as a client that reads takes its
 /// replies in within a round trip, then at growing steps up to the last, so that many that never read cost little.
@@ -619,7 +617,7 @@ void HttpsListener::State::runLoop() {
         if (stopping) {
             // The grace runs on the steady clock whatever clock the deadlines take, so that a stop always ends.
             if (stopBy == Clock::time_point{}) {
-                stopBy = Clock::now() + stopGrace;
+                stopBy = Clock::now() + std::chrono::milliseconds(options.stopGraceMs);
                 std::vector<std::uint64_t> idle;
                 for (const auto& [key, connection] : connections) {
                     if (connection.phase != Phase::Running && connection.phase != Phase::Writing) idle.push_back(key);

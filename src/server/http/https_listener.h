@@ -40,6 +40,8 @@ public:
         int keepAliveMs = 5'000;
         /// A reply that the client does not read within this ends the connection.
         int writeMs = 30'000;
+        /// How long `stop` lets the running requests' replies be written.
+        int stopGraceMs = 5'000;
         /// Connections open at once, after their handshake. One more takes the place of one whose client does not
         /// read its reply, else of one that is still reading a request, else it is closed at once.
         std::size_t maxConnections = 4096;

@@ -53,10 +53,11 @@ struct LocalServerLoginTest : OnlineTest {
 };
 
 TEST_F(LocalServerLoginTest, StopsAtOnceWhileTheClientKeepsItsConnectionAlive) {
-    // The client's connection waits for its next request for an hour, which no stop that waited for it would end
-    // before the test's guard against a hang: the stop comes back while the connection is still kept alive.
+    // The client's connection waits for its next request for an hour, and a stop as long for the requests that run:
+    // a stop that waited for the idle connection, or took it for a running one, would end no sooner than the test's
+    // guard against a hang. The stop comes back while the connection is still kept alive.
     auto keeping = options();
-    keeping.keepAliveMs = some(3'600'000);
+    keeping.keepAliveMs = keeping.stopGraceMs = some(3'600'000);
     start(keeping);
     ASSERT_TRUE(await(login(*api, LoginRequest{{"1.0"}, ClientPlatform::devel, None, None, None})).isC());
     local.reset();
