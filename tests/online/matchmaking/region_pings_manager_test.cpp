@@ -5,7 +5,7 @@
 #include "core/json/json.h"
 #include "online/support/online_test.h"
 #include "platform/engine/loop/time.h"
-#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/relay_process.h"
 #include "progression/support/parsed.h"
 
 namespace online {
@@ -142,9 +142,11 @@ TEST_F(RegionPingsManagerTest, LogsToTheDefaultLoggerOfTheMomentAlsoFromAMeasure
 class BusyMainLoop : public OnlineTest {};
 
 /// Each frame of the menus holds the main loop for half a second, as on a busy machine, while the relay on this
-/// machine answers at once: the pings measure the line, shorter than one of those frames, and none runs out.
+/// machine answers at once: the pings measure the line, shorter than one of those frames, and none runs out. The relay
+/// is a process of its own, so that a stall of this one while a ping is on its way, which its frames do not measure
+/// either, is not the line's.
 TEST_F(BusyMainLoop, RegionPingsMeasureTheLineAndNotTheFrames) {
-    const corvex::RelayServerThread relay;
+    const corvex::test::RelayProcess relay;
     RegionPingsManager manager(corvex::ClientSettings{relay.endpoint()});
     const auto pings = manager.getOrUpdateRegionPings();
     constexpr float frameSeconds = 0.5f;

@@ -526,8 +526,9 @@ TEST(Connections, ARequestThatOvertakesTheHandshakesAcknowledgementIsKept) {
 
 /// The relay sends ticks only once a match runs; before that, a lossy line must not look like a dead one.
 TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
-    const RelayServerThread server({.bind = freePort, .logEvents = false});
-    LossyProxy proxy(server.endpoint(), 5, {.delaySeconds = 0.3, .loss = 0.25});
+    // Polled by the test's loop rather than a thread of its own, so that every pause of the relay is one of the loop's.
+    RelayServer server({.bind = freePort, .logEvents = false});
+    LossyProxy proxy({"127.0.0.1", server.port()}, 5, {.delaySeconds = 0.3, .loss = 0.25});
     double lastHeard = lockstep::realSeconds();
     double longestSilence = 0;
     proxy.dropIf = [&](const Bytes&, bool toRelay) {
@@ -536,12 +537,14 @@ TEST(Connections, AQuietLobbyOnALossyLineIsNeverSilentForLong) {
         longestSilence = std::max(longestSilence, now - std::exchange(lastHeard, now));
         return false;
     };
-    // The proxy sees a datagram only when this loop runs, so a pause of the loop on a busy machine adds to a silence.
+    // The relay sends and the proxy sees a datagram only when this loop runs, so a pause of the loop on a busy machine
+    // adds to a silence.
     double lastLoop = lockstep::realSeconds();
     double longestPause = 0;
     Crowd crowd{.alsoUpdate = [&] {
         const double now = lockstep::realSeconds();
         longestPause = std::max(longestPause, now - std::exchange(lastLoop, now));
+        server.poll();
         proxy.update();
     }};
     auto& player = crowd.connect({.nameServer = proxy.endpoint()});
