@@ -23,27 +23,28 @@ using LastRead = std::shared_ptr<std::atomic<Clock::rep>>;
 
 class Connection final : public TlsConnection {
 public:
-    Connection(const AcceptedTls& accepted, LastRead lastRead)
-        : ssl_(accepted.ssl()), peer_(accepted.peer()), lastRead_(std::move(lastRead)) {}
+    Connection(const AcceptedTls& accepted, LastRead lastRead, int idleSeconds)
+        : ssl_(accepted.ssl()), peer_(accepted.peer()), lastRead_(std::move(lastRead)), idle_(idleSeconds) {}
 
     std::size_t read(std::span<std::uint8_t> buffer) override {
         if (buffer.empty()) return 0;
-        for (;;) {
+        for (const Clock::time_point since = Clock::now();;) {
             const int count = SSL_read(ssl_, buffer.data(), int(std::min<std::size_t>(buffer.size(), 1 << 20)));
             if (count > 0) {
                 *lastRead_ = Clock::now().time_since_epoch().count();
                 return std::size_t(count);
             }
-            if (!interrupted(count)) return 0;
+            if (!interrupted(count, since)) return 0;
         }
     }
 
     bool write(std::span<const std::uint8_t> bytes) override {
-        while (!bytes.empty()) {
+        for (Clock::time_point since = Clock::now(); !bytes.empty();) {
             const int count = SSL_write(ssl_, bytes.data(), int(std::min<std::size_t>(bytes.size(), 1 << 20)));
-            if (count <= 0 && interrupted(count)) continue;
+            if (count <= 0 && interrupted(count, since)) continue;
             if (count <= 0) return false;
             bytes = bytes.subspan(std::size_t(count));
+            since = Clock::now();
         }
         return true;
     }
@@ -53,18 +54,21 @@ public:
     bool hasBuffered() const override { return SSL_pending(ssl_) > 0; }
 
 private:
-    /// A wait of the socket's, which has a time limit, broken off as the process was stopped and continued: the
-    /// connection goes on, its wait counted afresh, where the time limit alone ends it.
-    bool interrupted(int result) const {
+    /// Whether a wait of the socket's that began `since`, whose time limit is the idle time, was broken off short of
+    /// that limit as the process was stopped and continued: the connection then goes on, where the limit alone ends
+    /// it.
+    bool interrupted(int result, Clock::time_point since) const {
         const int error = errno;
         const int kind = SSL_get_error(ssl_, result);
         ERR_clear_error();
-        return (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) && error == EINTR;
+        return (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) && error == EINTR &&
+               Clock::now() - since < idle_;
     }
 
     SSL* ssl_;
     std::string peer_;
     LastRead lastRead_;
+    std::chrono::seconds idle_;
 };
 
 } // namespace
@@ -139,7 +143,7 @@ void TlsListener::State::start(std::unique_ptr<AcceptedTls> accepted) {
 
 void TlsListener::State::serve(const std::shared_ptr<AcceptedTls>& accepted, const LastRead& lastRead) {
     {
-        Connection connection(*accepted, lastRead);
+        Connection connection(*accepted, lastRead, options.idleSeconds);
         try {
             handler(connection);
         } catch (const std::exception& error) {

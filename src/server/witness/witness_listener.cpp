@@ -50,13 +50,20 @@ void setTimeout(int socket, double seconds) {
 
 enum class Received { All, Closed, Silent, Failed };
 
-Received receiveAll(int socket, std::uint8_t* into, std::size_t size) {
+/// Each wait for bytes is as long as the socket's time limit, `idle`, at most: a stop and continue of the process
+/// breaks off the socket's own wait, which would begin afresh.
+Received receiveAll(int socket, std::uint8_t* into, std::size_t size, Clock::duration idle) {
+    auto since = Clock::now();
     for (std::size_t got = 0; got < size;) {
         const ssize_t now = ::recv(socket, into + got, size - got, 0);
-        if (now < 0 && errno == EINTR) continue;
+        if (now < 0 && errno == EINTR) {
+            if (Clock::now() - since >= idle) return Received::Silent;
+            continue;
+        }
         if (now == 0) return Received::Closed;
         if (now < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Received::Silent : Received::Failed;
         got += std::size_t(now);
+        since = Clock::now();
     }
     return Received::All;
 }
@@ -278,10 +285,11 @@ void WitnessListener::State::signIn(const Waiting& connection, const std::shared
 }
 
 std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& challenge) {
+    const auto idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.idleSeconds));
     lockstep::Bytes record, mac(channel::macBytes);
     for (std::uint64_t number = 1; !stopping; ++number) {
         std::uint8_t length[4];
-        const Received heard = receiveAll(socket, length, sizeof length);
+        const Received heard = receiveAll(socket, length, sizeof length, idle);
         if (heard == Received::Closed || stopping) return {};
         if (heard == Received::Silent)
             return format("it sent nothing, not even a keep-alive, for {0} s", limits.idleSeconds);
@@ -291,8 +299,8 @@ std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& cha
         // Checked before anything is allocated.
         if (size > channel::maxRecordBytes) return format("a record of {0} bytes is too long", size);
         record.resize(size);
-        if (receiveAll(socket, record.data(), record.size()) != Received::All ||
-            receiveAll(socket, mac.data(), mac.size()) != Received::All)
+        if (receiveAll(socket, record.data(), record.size(), idle) != Received::All ||
+            receiveAll(socket, mac.data(), mac.size(), idle) != Received::All)
             return "it ended a record early";
         if (!channel::sameMac(mac, channel::macOf(secret, challenge, number, record)))
             return "a record is not signed with the shared secret";

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -327,14 +328,18 @@ TEST_P(LineOutage, HoldsTheMatchWithinTheSilenceLimitAndEndsItAfter) {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     proxy.setConditions(cutLine, cutLine);
     const double cutAt = lockstep::realSeconds();
+    const double stalledBefore = proxy.stalledSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     proxy.setConditions(lossyLine, lossyLine);
 
     const auto all = outcomes();
     if (held) {
         // Through the first two seconds of the outage nobody counts as absent yet; then the match waits. Without the
-        // wait, every slot would be absent for the rest of the outage.
-        expectAgreement(all, 30);
+        // wait, every slot would be absent for the rest of the outage. A second that the proxy stood still since the
+        // cut, which held every line as an outage does, may add its second.
+        const double stalled = proxy.stalledSeconds() - stalledBefore;
+        std::cout << format("The proxy stood still {0:F2} s since the cut.\n", stalled);
+        expectAgreement(all, 30 + int(std::ceil(stalled * 30)));
         EXPECT_EQ(relay.count("dropped"), 0) << relay.log();
         return;
     }
@@ -378,18 +383,26 @@ TEST_P(HeldPeer, IsPresentAgainWithinASecondOfResuming) {
     ASSERT_TRUE(relay.waitForCount("joins", 4));
     ASSERT_TRUE(allPlay());
     std::this_thread::sleep_for(std::chrono::seconds(4));
+    const double heldAt = lockstep::realSeconds();
     ::kill(peers[3], SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     ::kill(peers[3], SIGCONT);
+    // As long as it was held, which a stall of this process makes longer than asked.
+    const double held = lockstep::realSeconds() - heldAt;
+    const double stalledBefore = proxy.stalledSeconds();
 
-    // Its slot turns absent two seconds into the pause and must be back a second after it.
+    // Its slot turns absent two seconds into the pause and must be back a second after it, or as much later as the
+    // proxy stood still since, holding its inputs on the way.
     const auto all = outcomes();
-    std::cout << format("Held {0} s, a slot was absent {1:F2} s in a row at most.\n", seconds,
-                        all[0].longestAbsenceOnceThere / 30.0);
+    const double stalled = proxy.stalledSeconds() - stalledBefore;
+    std::cout << format(
+        "Held {0:F2} s, a slot was absent {1:F2} s in a row at most; the proxy stood still {2:F2} s "
+        "since.\n",
+        held, all[0].longestAbsenceOnceThere / 30.0, stalled);
     for (const auto& outcome : all) {
         ASSERT_TRUE(outcome.finished) << outcome.failure;
         EXPECT_EQ(outcome.checksum, all[0].checksum);
-        EXPECT_LE(outcome.longestAbsenceOnceThere, (seconds - 2 + 1) * 30) << outcome.report;
+        EXPECT_LE(outcome.longestAbsenceOnceThere, (held - 2 + 1 + stalled) * 30) << outcome.report;
     }
 }
 

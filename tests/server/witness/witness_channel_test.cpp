@@ -74,6 +74,8 @@ struct RawConnection {
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         for (std::size_t got = 0; got < challenge.size();) {
             const ssize_t now = ::recv(socket, challenge.data() + got, challenge.size() - got, 0);
+            // Broken off by a stop and continue of this process, as a stall makes it.
+            if (now < 0 && errno == EINTR) continue;
             if (now <= 0) break;
             got += std::size_t(now);
         }
@@ -98,6 +100,7 @@ struct RawConnection {
         std::uint8_t bytes[8];
         for (std::size_t got = 0; got < sizeof bytes;) {
             const ssize_t now = ::recv(socket, bytes + got, sizeof bytes - got, 0);
+            if (now < 0 && errno == EINTR) continue;
             if (now <= 0) {
                 ended_ = true;
                 return 0;
@@ -276,8 +279,10 @@ TEST(WitnessChannel, ARelayThatSignedInKeepsItsPlaceWithoutARecordForLongerThanT
 TEST(WitnessChannel, KeepAlivesHoldARelaysPlacePastTheIdleLimitWhileASilentOneIsLetGoWithTheReasonLogged) {
     support::LogCapture log;
     Heard heard;
+    // An idle limit beyond a stall of this process, which holds the relay's keep-alives too: a relay whose process
+    // stood still that long is let go as a silent one, as it should be.
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear(),
-                                   {.helloSeconds = 5, .idleSeconds = 1});
+                                   {.helloSeconds = 5, .idleSeconds = 5});
     corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret), 0.05);
     sender.send(sample("first", 95));
     ASSERT_TRUE(eventually([&] { return heard.count() == 1; }));
@@ -299,7 +304,7 @@ TEST(WitnessChannel, KeepAlivesHoldARelaysPlacePastTheIdleLimitWhileASilentOneIs
     ASSERT_TRUE(eventually([&] { return log.warnings().size() >= 2; }));
     EXPECT_THAT(log.warnings(),
                 IsSupersetOf({HasSubstr("Closed the witness connection from 127.0.0.1: it sent nothing, not even a "
-                                        "keep-alive, for 1 s"),
+                                        "keep-alive, for 5 s"),
                               HasSubstr("Closed the witness connection from 127.0.0.1: its hello is not signed with "
                                         "the shared secret")}));
 }

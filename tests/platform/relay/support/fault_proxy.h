@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -18,7 +20,11 @@ public:
             lines_.emplace_back(relay, static_cast<std::uint32_t>(client * 7919 + 1), conditions,
                                 UdpSocket::Address::of({format("127.0.1.{0}", client + 1), 0}));
         thread_ = std::jthread([this](const std::stop_token& stop) {
-            while (!stop.stop_requested()) {
+            for (auto last = std::chrono::steady_clock::now(); !stop.stop_requested();) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last > stallAfter)
+                    stalledMicros_ += std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+                last = now;
                 {
                     const std::scoped_lock lock(mutex_);
                     for (auto& line : lines_) line.update();
@@ -42,6 +48,10 @@ public:
         for (auto& line : lines_) line.setConditions(up, down);
     }
 
+    /// Seconds in all that the proxy stood still, in pauses of its loop longer than `stallAfter`, as a busy machine or
+    /// a stalled process makes them: each was an outage of every line that no test asked for.
+    double stalledSeconds() const { return double(stalledMicros_.load()) / 1e6; }
+
     /// In both directions, over all clients.
     std::int64_t totalBytes() {
         const std::scoped_lock lock(mutex_);
@@ -51,6 +61,10 @@ public:
     }
 
 private:
+    /// Far beyond a round of the loop, far below what a line's faults make of a datagram's way.
+    static constexpr auto stallAfter = std::chrono::milliseconds(20);
+
+    std::atomic<std::int64_t> stalledMicros_ = 0;
     std::mutex mutex_;
     std::deque<LossyProxy> lines_;
     std::jthread thread_;
