@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include "../support/error_log.h"
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/startup/launch_arguments.h"
@@ -153,5 +157,23 @@ private:
     Option<Future<bool>> named_, passed_;
     bool ready_ = false;
 };
+
+/// Each iteration of the benchmark runs the game with `options` in a data folder of its own below the system's
+/// temporary one, named for `name` and this process and removed after the runs, and the driver that `makeDriver()`
+/// gives sees its frames (`onFrame()`) and then tells what it saw (`report(state)`).
+template <class MakeDriver>
+void runGames(benchmark::State& state, std::string_view name, InProcessGame::Options options, MakeDriver makeDriver) {
+    vrk::Log::setDefault(bench::StandardErrorLog::instance());
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / format("{0}_{1}", name, getpid());
+    options.dataFolder = (data / "player").string();
+    for (auto _ : state) {
+        InProcessGame game(options);
+        auto driver = makeDriver();
+        const int status = game.run([&driver] { driver.onFrame(); });
+        if (status != 0) state.SkipWithError("The game ended with an error.");
+        driver.report(state);
+    }
+    std::filesystem::remove_all(data);
+}
 
 } // namespace flow

@@ -11,13 +11,10 @@
 // the window (default 1280x720); the engine starts once a process, so each size is a run of its own.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include "../support/error_log.h"
 #include "../support/frame_hook.h"
 #include "../support/process_stats.h"
 #include "in_process_game.h"
@@ -139,20 +136,11 @@ private:
 };
 
 void menuBuild(benchmark::State& state) {
-    vrk::Log::setDefault(bench::StandardErrorLog::instance());
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench_build", getpid());
-    for (auto _ : state) {
-        int width = 1280, height = 720;
-        if (const char* size = std::getenv("MENU_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
-        state.SetLabel(format("{0}x{1}", width, height));
-        InProcessGame game({.width = width, .height = height, .dataFolder = (data / "player").string()});
-        MenuBuild build(bench::settingFromEnvironment("MENU_VISITS", 3));
-        const int status = game.run([&build] { build.onFrame(); });
-        if (status != 0) state.SkipWithError("The game ended with an error.");
-        build.report(state);
-    }
-    std::filesystem::remove_all(data);
+    int width = 1280, height = 720;
+    if (const char* size = std::getenv("MENU_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
+    state.SetLabel(format("{0}x{1}", width, height));
+    runGames(state, "stravelle_flow_bench_build", {.width = width, .height = height},
+             [] { return MenuBuild(bench::settingFromEnvironment("MENU_VISITS", 3)); });
 }
 
 BENCHMARK(menuBuild)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -7,12 +7,9 @@
 // scene is then loaded and left a second time, which tells what its first visit started for good from what each visit
 // leaves. The main screen's last frame is kept in /tmp/stravelle_flow_bench_menu.png.
 #include <cstdio>
-#include <filesystem>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include "../support/error_log.h"
 #include "in_process_game.h"
 #include "platform/engine/render/graphics.h"
 
@@ -142,17 +139,7 @@ private:
 };
 
 void menuSceneMemory(benchmark::State& state) {
-    vrk::Log::setDefault(bench::StandardErrorLog::instance());
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench_memory", getpid());
-    for (auto _ : state) {
-        InProcessGame game({.width = 1920, .height = 1080, .dataFolder = (data / "player").string()});
-        MenuSceneMemory memory;
-        const int status = game.run([&memory] { memory.onFrame(); });
-        if (status != 0) state.SkipWithError("The game ended with an error.");
-        memory.report(state);
-    }
-    std::filesystem::remove_all(data);
+    runGames(state, "stravelle_flow_bench_memory", {.width = 1920, .height = 1080}, [] { return MenuSceneMemory(); });
 }
 
 BENCHMARK(menuSceneMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

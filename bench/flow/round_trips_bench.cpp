@@ -10,14 +10,11 @@
 // after it are kept in /tmp/stravelle_flow_bench_trip_match.png and /tmp/stravelle_flow_bench_trip_menu.png.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include "../support/error_log.h"
+#include "../support/process_stats.h"
 #include "game/match/hud/match_windows.h"
 #include "in_process_game.h"
 #include "menus/framework/screen_events.h"
@@ -25,11 +22,6 @@
 
 namespace flow {
 namespace {
-
-int wantedNumber(const char* variable, int byDefault) {
-    const char* text = std::getenv(variable);
-    return text && std::atoi(text) > 0 ? std::atoi(text) : byDefault;
-}
 
 /// Frames on the main screen before its memory is read, so that what its entry started has settled.
 constexpr int settleFrames = 120;
@@ -164,20 +156,11 @@ private:
 };
 
 void roundTrips(benchmark::State& state) {
-    vrk::Log::setDefault(bench::StandardErrorLog::instance());
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / format("{0}_{1}", "stravelle_flow_bench", getpid());
-    for (auto _ : state) {
-        server::MatchmakingOptions matchmaking;
-        matchmaking.botMatchWait = std::chrono::milliseconds(300);
-        matchmaking.timeLimitFrames = 60 * wantedNumber("MATCH_SECONDS", 10);
-        InProcessGame game({.dataFolder = (data / "player").string(), .matchmaking = matchmaking});
-        RoundTrips trips(wantedNumber("ROUND_TRIPS", 10));
-        const int status = game.run([&trips] { trips.onFrame(); });
-        if (status != 0) state.SkipWithError("The game ended with an error.");
-        trips.report(state);
-    }
-    std::filesystem::remove_all(data);
+    server::MatchmakingOptions matchmaking;
+    matchmaking.botMatchWait = std::chrono::milliseconds(300);
+    matchmaking.timeLimitFrames = 60 * bench::settingFromEnvironment("MATCH_SECONDS", 10);
+    runGames(state, "stravelle_flow_bench", {.matchmaking = matchmaking},
+             [] { return RoundTrips(bench::settingFromEnvironment("ROUND_TRIPS", 10)); });
 }
 
 BENCHMARK(roundTrips)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
