@@ -17,9 +17,8 @@
 
 #include "../support/frame_hook.h"
 #include "../support/process_stats.h"
+#include "flow/startup/main_scene_load.h"
 #include "in_process_game.h"
-#include "platform/engine/content/resources.h"
-#include "toolkit/loading/scene_pictures.h"
 
 namespace flow {
 namespace {
@@ -27,8 +26,6 @@ namespace {
 /// Frames on a settled main screen, and on the empty scene, before the next step.
 constexpr int settleFrames = 120;
 constexpr double timeoutSeconds = 90;
-/// As the first scene gives the main scene's steps.
-constexpr double loadStepBudget = 0.03;
 
 /// Main-thread processor seconds of a frame above which the visit lists it.
 constexpr double overBudget = 0.025;
@@ -61,10 +58,7 @@ public:
                     kestrum::Application::quit();
                     break;
                 }
-                SceneManager::loadSceneAsync(
-                    MainEntryPoint::SCENE_NAME.name,
-                    Resources::referencesInSteps(MainEntryPoint::SCENE_NAME.name, loadStepBudget),
-                    ScenePictures::shownInSteps(ScenePictures::stepBudget));
+                loadMainSceneHeld()->allowSceneActivation = true;
                 visit_ = {};
                 frames_ = 0;
                 next(Step::Menu);

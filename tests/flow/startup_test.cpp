@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "flow/registration.h"
+#include "flow/startup/main_scene_load.h"
 #include "flow/startup/privacy_policy.h"
 #include "flow/startup/test_mode.h"
 #include "game/support/game_test.h"
@@ -8,6 +9,8 @@
 #include "online/matchmaking/corvex_room.h"
 #include "online/session/initializer.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/text/glyph_atlas.h"
+#include "platform/engine/text/text.h"
 #include "platform/engine/window/screen.h"
 #include "platform/phone/stand_in_runtime.h"
 #include "progression/metagame/game_settings.h"
@@ -145,6 +148,56 @@ TEST(StartupRulesTest, SmallOrWeakDevicesGetHalfSizeTextures) {
     EXPECT_TRUE(PrivacyPolicy::halveTextures(true, 4000, 719, 1280));
     EXPECT_TRUE(PrivacyPolicy::halveTextures(true, 999, 1080, 1920));
     EXPECT_TRUE(PrivacyPolicy::halveTextures(false, 4000, 1080, 1920));
+}
+
+/// Where the glyphs of the text are in the atlas, made now where they were not yet.
+std::vector<float> glyphsAcross(Text& text) {
+    std::vector<float> across;
+    for (const auto& placed : text.layout().chars())
+        if (placed.face) across.push_back(GlyphAtlas::find(*placed.face, placed.glyph).uv.x);
+    return across;
+}
+
+// The main scene's load makes the glyphs of every text of the built scene, hidden ones too, before it is activated, and
+// only then the programs that draw them, so that its first frame rasterises no glyph: with no time to spare, a text a
+// step.
+TEST_F(StartupTest, ASceneLoadedInTurnHasTheGlyphsOfAllItsTextsMadeBeforeItIsActivated) {
+    Resources::addFile("scenes/lettered", R"(
+children:
+  Canvas:
+    Canvas:
+    children:
+      Shown: {size: [200, 40], Text: {text: Ab}}
+      Hidden: {active: false, children: {Under: {size: [200, 40], Text: {text: cd}}}}
+)");
+    // What the tests before left to start the atlas over first, and an empty atlas.
+    step(3);
+    GlyphAtlas::clear();
+    const auto old = SceneNode::create();
+    const auto loading = SceneManager::loadSceneAsync("lettered", SceneManager::Preparation(),
+                                                      inTurn({glyphsInSteps(0), drawingInSteps()}));
+    loading->allowSceneActivation = false;
+    // The build, a step for each text and one for each program.
+    int frames = 0;
+    for (; frames < 50 && loading->progress() < 0.9f; ++frames) step();
+    ASSERT_FLOAT_EQ(loading->progress(), 0.9f);
+    EXPECT_GE(frames, 1 + 2 + 1);
+    EXPECT_TRUE(old) << "activated before it was asked to";
+
+    // A glyph that no text of the scene has goes after all of theirs: they were made first.
+    const auto later = spawn("{size: [200, 40], Text: {text: Z}}");
+    const float newcomer = glyphsAcross(*later->getComponent<Text>()).front();
+    int texts = 0;
+    for (const auto& text : findAllObjects<Text>()) {
+        if (text->node().name() != "Shown" && text->node().name() != "Under") continue;
+        ++texts;
+        for (const float across : glyphsAcross(*text)) EXPECT_LT(across, newcomer) << text->node().name();
+    }
+    EXPECT_EQ(texts, 2);
+    loading->allowSceneActivation = true;
+    step();
+    EXPECT_TRUE(loading->isDone() && !old);
+    EXPECT_THAT(takeErrors(), testing::IsEmpty());
 }
 
 TEST(StartupRulesTest, ThePolicyShowsForAnyOtherAcceptedVersion) {

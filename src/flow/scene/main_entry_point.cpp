@@ -1,6 +1,7 @@
 #include "flow/scene/main_entry_point.h"
 
 #include "flow/scene/menu_controller.h"
+#include "flow/startup/main_scene_load.h"
 #include "flow/startup/main_scene_name.h"
 #include "flow/startup/test_mode.h"
 #include "game/match/loading/map_loading_controller.h"
@@ -8,7 +9,6 @@
 #include "game/sounds/gameplay_sound.h"
 #include "online/session/match_reports.h"
 #include "online/session/session_matchmaking.h"
-#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
@@ -63,20 +63,12 @@ double elapsedSeconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-/// Seconds of a frame that the templates and pictures of the scene, not made yet, may take before its build: room
-/// under the 50 ms that a frame may take while a request travels for the frame's own work.
-constexpr double loadStepBudget = 0.03;
-
-/// Loads the main scene in steps: what it names that is not made (yet or again) a share a frame, then its build in a
-/// frame of its own, while the match still shows under its finish screen's shade, then the pictures that it shows at
-/// once a share a frame, and then it replaces the match in the next, which also starts it and draws its first picture.
-/// In one frame the two took the main thread for over 50 ms while the menu's first requests travelled, and the
-/// pictures made as the first picture drew them some 50 ms more.
+/// Loads the main scene in steps, while the match still shows under its finish screen's shade, and then it replaces
+/// the match in the next frame, which also starts it and draws its first picture. In one frame the build and the
+/// activation took the main thread for over 50 ms while the menu's first requests travelled, and the pictures made as
+/// the first picture drew them some 50 ms more.
 void loadMainSceneInSteps() {
-    const auto loading = SceneManager::loadSceneAsync(
-        MainEntryPoint::SCENE_NAME.name, Resources::referencesInSteps(MainEntryPoint::SCENE_NAME.name, loadStepBudget),
-        ScenePictures::shownInSteps(ScenePictures::stepBudget));
-    loading->allowSceneActivation = false;
+    const auto loading = loadMainSceneHeld();
     (void)AsyncOperation::run([loading](AsyncOperation&) {
         // The build holds at 0.9 until it may wake.
         if (!loading->isDone() && loading->progress() < 0.9f) return false;

@@ -3,13 +3,13 @@
 #include <future>
 
 #include "core/exts/number_exts.h"
+#include "flow/startup/main_scene_load.h"
 #include "flow/startup/main_scene_name.h"
 #include "flow/startup/test_mode.h"
 #include "game/analytics/game_event.h"
 #include "game/tester/bot_tests.h"
 #include "game/tester/replay_runner.h"
 #include "online/session/initializer.h"
-#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/system_info.h"
@@ -25,7 +25,6 @@
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
 #include "toolkit/diagnostics/test_channel.h"
-#include "toolkit/loading/scene_pictures.h"
 #include "toolkit/nodes/ui_exts.h"
 #include "toolkit/prefs/pref_val_storage.h"
 
@@ -297,11 +296,8 @@ void PrivacyPolicy::startMainSceneLoad() {
     policyLog().info("Main Scene loading started.");
     // The templates and pictures that the scene names are made a frame's share at a time behind the bar: built in
     // one frame with the scene, they took the main thread for some 80 ms while the login travelled. So are the
-    // pictures that the built scene shows at once, which its first frame made, some 50 ms of it.
-    loadOperation_ =
-        SceneManager::loadSceneAsync(mainSceneName, Resources::referencesInSteps(mainSceneName, loadStepBudget),
-                                     ScenePictures::shownInSteps(ScenePictures::stepBudget));
-    loadOperation_->allowSceneActivation = false;
+    // pictures, glyphs and programs that the built scene's first frame made, some 150 ms of it.
+    loadOperation_ = loadMainSceneHeld();
 }
 
 void PrivacyPolicy::update() {

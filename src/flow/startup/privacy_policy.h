@@ -23,9 +23,6 @@ public:
     static constexpr float loadDoneProgress = 0.9f;
     /// The bar's step a frame once the load is done.
     static constexpr float doneStep = 0.25f;
-    /// Seconds of each frame that the main scene's load may take before its build: room under the 50 ms that a frame
-    /// may take while a request travels for the frame's own work and the template that ends the step.
-    static constexpr double loadStepBudget = 0.03;
     /// A benchmark result above this turns the heavier effects on.
     static constexpr float benchmarkThreshold = 1900;
 

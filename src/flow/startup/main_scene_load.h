@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "flow/base.h"
+#include "platform/engine/scene/scene.h"
+
+namespace flow {
+
+/// Seconds of each frame that the main scene's load may take before its build: room under the 50 ms that a frame may
+/// take while a request travels for the frame's own work and the template that ends the step.
+inline constexpr double mainSceneLoadStepBudget = 0.03;
+
+/// Starts the load of the main scene, held before its activation until the caller sets `allowSceneActivation`: what
+/// its file names that is not made (yet or again) a share a frame, its build in a frame of its own, then a share a
+/// frame of the pictures that it shows at once, of the glyphs of all its texts and of the programs that draw pictures
+/// and text, so that the frame that shows it makes none of them. Made in that frame, the glyphs and programs took the
+/// main thread for some 100 ms.
+std::shared_ptr<AsyncOperation> loadMainSceneHeld();
+
+/// For `SceneManager::loadSceneAsync`: the steps of `finishing`, each until it says it is done, one after the other.
+SceneManager::Finishing inTurn(std::vector<SceneManager::Finishing> finishing);
+/// For `SceneManager::loadSceneAsync`: makes the glyphs of every text of the built scene, hidden ones too, `budget`
+/// seconds a step and at least one text.
+SceneManager::Finishing glyphsInSteps(double budget);
+/// For `SceneManager::loadSceneAsync`: makes one of the programs that pictures and text are drawn with a step.
+SceneManager::Finishing drawingInSteps();
+
+} // namespace flow
