@@ -50,6 +50,7 @@ void GameController::OnChecksumError(DetrixGame& game, const ChecksumError& erro
 
 void GameController::onDestroy() {
     onDestroy_.emit();
+    fighting_.reset();
     if (instance() != Handle<GameController>(this)) return;
     instance() = nullptr;
     // Set as the match started.

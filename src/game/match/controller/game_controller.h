@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "game/components/effects/kill_effects.h"
 #include "game/input/controls/tutorial_controls.h"
 #include "game/input/local_input.h"
@@ -19,6 +21,7 @@
 #include "game/screens/victory/victory_screen.h"
 #include "game/sounds/gameplay_sound.h"
 #include "platform/engine/loop/signal.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "progression/data/match_assets.h"
@@ -100,6 +103,10 @@ public:
     void own(std::shared_ptr<Init> init) { init_ = std::move(init); }
     const std::shared_ptr<Init>& runtimePart() const { return init_; }
 
+    /// From the match's start until the view goes, what its cameras first draw holds no frame for its pictures
+    /// (`Sprite::Fighting`).
+    void startFight() { fighting_.emplace(); }
+
     /// Appends the full text dump of `f`.
     static void dumpFullFrame(std::string& builder, const Frame& f);
 
@@ -116,6 +123,7 @@ private:
     Signal<> onUpdate_, onDestroy_;
     Signal<DetrixGame&, const ChecksumError&, std::span<const Frame* const>> onDesync_;
     std::shared_ptr<Init> init_;
+    std::optional<kestrum::Sprite::Fighting> fighting_;
 };
 QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial)
 

@@ -547,6 +547,7 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     matchSounds() = std::move(sounds_);
     // The match shows through as the screen goes out.
     covered_.reset();
+    if (const auto view = GameController::instance()) view->startFight();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

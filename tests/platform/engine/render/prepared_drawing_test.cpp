@@ -178,6 +178,37 @@ TEST_F(PreparedDrawingTest, ADrawingMadeInPlaceAsTheCoverGoesIsNotRasterisedAgai
     EXPECT_EQ(Sprite::waitingLevelCount(), 0u);
 }
 
+// In a fight a large drawing that a camera first draws is made at once at a small level, which shows in that frame and
+// stands in while a worker rasterises the one wanted; a small one, or one that no camera draws, is made whole at once.
+TEST_F(PreparedDrawingTest, InAFightALargeDrawingShowsASmallLevelAtOnceUntilAWorkerHasMadeItsOwn) {
+    const auto pixelsAcross = [](const SpriteRegion& region) {
+        return math::roundToInt(region.uv.width * static_cast<float>(region.texture->width()));
+    };
+    for (const std::string_view name : {"blue", "navy"}) {
+        Resources::addFile(format("art/{0}.svg", name),
+                           R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#00f"/></svg>)");
+    }
+    auto& green = *Resources::require<Sprite>("art/green");
+    auto& blue = *Resources::require<Sprite>("art/blue");
+    auto& navy = *Resources::require<Sprite>("art/navy");
+    const Sprite::Fighting fighting;
+    // Eight screen pixels to each of its 100 makes 800 a side, above the 256 made at once.
+    spawn("{scale: 80, SpriteRenderer: {sprite: art/green}}");
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    EXPECT_TRUE(green.isWaiting());
+    EXPECT_EQ(pixelsAcross(green.region(8, false, true)), 200);
+    ASSERT_TRUE(support::eventually([&] {
+        Sprite::makeWaitingLevels(0);
+        return !green.isWaiting();
+    }));
+    EXPECT_EQ(pixelsAcross(green.region(8, false, true)), 800);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+
+    EXPECT_EQ(pixelsAcross(blue.region(8, false, false)), 800);
+    EXPECT_EQ(pixelsAcross(navy.region(2, false, true)), 200);
+    EXPECT_FALSE(blue.isWaiting() || navy.isWaiting());
+}
+
 TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOneAfter) {
     spawn("SpriteRenderer: {sprite: art/green}");
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));

@@ -88,6 +88,7 @@ void Sprite::readSvg(const std::string& file) {
     repeats_ = header.repeats;
     const float side = std::max(header.size.x, header.size.y);
     topLevel_ = std::clamp(std::ilogb(largestRasterSide / side), 0, highestLevel);
+    quickLevel_ = std::clamp(std::ilogb(quickSide / side), lowestLevel, topLevel_);
 }
 
 Handle<Texture> Sprite::texture() {
@@ -130,9 +131,13 @@ const SpriteRegion& Sprite::region(float density, bool repeating, bool mayWait) 
     const auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture) return region;
     const auto* stand = standIn(level, repeating);
-    if (!stand && !(mayWait && Covered::active())) return make(level, repeating);
-    if (!std::exchange(raster.waiting[repeating], true))
-        waitingLevels().push_back({this, level, repeating, !svg_.empty() && Covered::active()});
+    const bool fighting = mayWait && Fighting::active() && !svg_.empty();
+    if (!stand && !(mayWait && Covered::active())) {
+        if (!fighting || level <= quickLevel_) return make(level, repeating);
+        stand = &make(quickLevel_, repeating);
+    }
+    const bool apart = fighting || (!svg_.empty() && Covered::active());
+    if (!std::exchange(raster.waiting[repeating], true)) waitingLevels().push_back({this, level, repeating, apart});
     return stand ? *stand : waiting;
 }
 

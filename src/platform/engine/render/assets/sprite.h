@@ -77,10 +77,30 @@ public:
         static inline int depth_ = 0;
     };
 
+    /// While one lives, a match is fought and its frames must not wait for what a camera draws: a drawing's level that
+    /// waits is rasterised on a worker, and a drawing first drawn larger than `quickSide` pixels a side is made at once
+    /// at a level within it, which stands in until the worker has made the one wanted. An effect's ring of 1,600 pixels
+    /// a side, first drawn some frames into a fight, held its frame 40 to 90 ms.
+    class Fighting {
+    public:
+        Fighting() { ++depth_; }
+        ~Fighting() { --depth_; }
+        Fighting(const Fighting&) = delete;
+        Fighting& operator=(const Fighting&) = delete;
+
+        static bool active() { return depth_ > 0; }
+
+    private:
+        static inline int depth_ = 0;
+    };
+    /// Pixels along the longer side of the largest level that a drawing first drawn in a fight is made with at once.
+    static constexpr int quickSide = 256;
+
     /// The pixels for showing it with `density` screen pixels to each nominal one. A level not made yet is made at
-    /// once when the picture has none of its kind, unless it `mayWait` (see `Covered`); otherwise the nearest one made
-    /// stands in for it, and the wanted one waits for `makeWaitingLevels`, so that a picture growing or shrinking on
-    /// screen costs no frame its whole rasterising.
+    /// once when the picture has none of its kind, unless it `mayWait`, being drawn by a camera, under a cover or as a
+    /// large drawing in a fight (see `Covered` and `Fighting`); otherwise the nearest one made stands in for it, and
+    /// the wanted one waits for `makeWaitingLevels`, so that a picture growing or shrinking on screen costs no frame
+    /// its whole rasterising.
     const SpriteRegion& region(float density, bool repeating, bool mayWait = false);
     /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one of those not
     /// rasterised on a worker; those of pictures gone since are left. Between frames.
@@ -144,6 +164,8 @@ private:
     Bitmap bitmap_;
     bool repeats_ = false;
     int topLevel_ = 0;
+    /// The highest level within `quickSide`.
+    int quickLevel_ = 0;
     std::vector<Level> levels_;
     SpriteRegion textureRegion_;
 };
