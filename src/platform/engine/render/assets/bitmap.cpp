@@ -6,8 +6,24 @@
 
 #include <SDL_image.h>
 
+#include "core/lifetime/disposable_interface.h"
+#include "core/pools/disposal_queue.h"
+
 namespace kestrum {
 namespace {
+
+/// As the allocator maps blocks of their own from (see `launch`).
+constexpr size_t freedAsideBytes = size_t{1} << 20;
+
+/// Pixels that the background thread frees as it lets go of them.
+class FreedPixels final : public qel::lib::IDisposable<> {
+public:
+    explicit FreedPixels(std::vector<Color32> pixels) : pixels_(std::move(pixels)) {}
+    void Dispose() override {}
+
+private:
+    std::vector<Color32> pixels_;
+};
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -165,6 +181,13 @@ Bitmap Bitmap::halved() const {
         }
     }
     return half;
+}
+
+void Bitmap::letGo() {
+    auto gone = std::exchange(*this, {});
+    if (gone.pixels.capacity() * sizeof(Color32) < freedAsideBytes) return;
+    qel::lib::DisposalQueue::Enqueue(std::make_shared<FreedPixels>(std::move(gone.pixels)));
+    qel::lib::DisposalQueue::Pulse();
 }
 
 } // namespace kestrum

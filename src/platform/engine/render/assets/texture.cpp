@@ -36,6 +36,8 @@ Texture::Texture(int width, int height, Handle<Sprite> picture) : Texture(width,
 
 Texture::~Texture() {
     if (auto* device = GraphicsDevice::current()) device->release(*this);
+    bitmap_.letGo();
+    for (auto& piece : pieces_) piece.pixels.letGo();
 }
 
 int Texture::mipmapCount() const { return mipmaps_ ? std::bit_width<unsigned>(std::max(width_, height_)) : 1; }

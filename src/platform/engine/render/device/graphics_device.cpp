@@ -240,13 +240,14 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
         }
         written(area);
     }
-    for (const auto& piece : std::exchange(texture.pieces_, {})) {
+    for (auto& piece : std::exchange(texture.pieces_, {})) {
         upload(piece.pixels, {0, 0, piece.pixels.width, piece.pixels.height}, piece.x, piece.y, alphaOnly);
         const PixelRect area{piece.x, piece.y, piece.pixels.width, piece.pixels.height};
         resident.content.push_back(area);
         written(area);
+        piece.pixels.letGo();
     }
-    if (texture.deviceOnly_) texture.bitmap_ = {};
+    if (texture.deviceOnly_) texture.bitmap_.letGo();
     if (writes || isNew) state_->uploadSeconds += std::chrono::duration<double>(Clock::now() - started).count();
 }
 
