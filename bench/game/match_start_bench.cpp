@@ -29,6 +29,7 @@
 #include "game/start_up.h"
 #include "game/tester/match_choice.h"
 #include "platform/engine/launch.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "sim/maps/game_content.h"
@@ -52,6 +53,8 @@ class MatchStartRecorder {
 public:
     /// Empty when the match started and its seconds were seen; else what went wrong.
     const std::string& error() const { return error_; }
+    /// Whether a frame showed the match.
+    bool started() const { return start_ >= 1; }
 
     void report(benchmark::State& state) const {
         if (start_ < 1) return;
@@ -155,8 +158,11 @@ void matchStart(benchmark::State& state) {
             startUp();
             applyMatchChoice(match.unsafeGetRight());
         });
+        // A fresh engine for the next case in this process: the last one's quit ended the next one's first frame.
+        kestrum::FrameLoop::reset();
         if (status != 0) state.SkipWithError("The game ended with an error.");
         if (!recorder.error().empty()) state.SkipWithError(recorder.error().c_str());
+        if (!recorder.started()) state.SkipWithError("The match did not start.");
         recorder.report(state);
     }
 }
