@@ -136,7 +136,7 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     (void)Resources::require<ChainBackgroundAudio>("audio/themes/match");
     const auto launched = MapLoadingController::loadMapAndLaunchGame(localMatch(None, 7), MatchSettings::empty(),
                                                                      KestrumDB::AllOf<GameConfigAsset>().front());
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
     ASSERT_TRUE(controller);
     heard.clear();

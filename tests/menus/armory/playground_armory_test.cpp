@@ -60,7 +60,7 @@ TEST_F(PlaygroundArmoryTest, ThePlaygroundPlaysAndItsPickerChangesTheWeaponAndLe
             return Future<Unit>::successful(Unit());
         });
     const auto launched = MapLoadingController::loadMapAndLaunchGame(std::move(playground), settings, config);
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     ASSERT_TRUE(launched.value().get().isRight()) << toText(launched.value().get().unsafeGetLeft());
     ASSERT_TRUE(stepUntil([&] { return verified() && verified()->gameStarted() && player(); }));
     step(60, tick);

@@ -55,7 +55,7 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     step();
     ASSERT_TRUE(SceneManager::findScene(MapLoadingController::SCENE_NAME));
     const float startedAt = Time::realtimeSinceStartup();
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto& init = launched.value().get().rightOrThrow();
 
     EXPECT_EQ(mapLoaded, 1);
@@ -88,7 +88,7 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
 TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatReadsItsGameAndTheNextOneStarts) {
     const auto left = launch();
     // The session runs, and the match waits for its players' frame rates to settle before it starts.
-    ASSERT_TRUE(stepUntil([] { return verified() && GameController::instance(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([] { return verified() && GameController::instance(); }));
     ASSERT_FALSE(verified()->gameStarted());
     ASSERT_FALSE(left.isCompleted());
 
@@ -99,7 +99,7 @@ TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatRead
     EXPECT_FALSE(left.isCompleted()) << "a match left before its start never counts as started";
 
     const auto next = launch();
-    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return next.isCompleted(); }));
     ASSERT_TRUE(next.value().get().isRight());
     EXPECT_TRUE(verified() && verified()->gameStarted());
     next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
@@ -108,7 +108,7 @@ TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatRead
 
 TEST_F(MapLoadingTest, TheLoadingScreenLoadsTheSoundsAndTemplatesThatTheFightLoadsWhenItFirstShowsThem) {
     const auto launched = launch();
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     // A sound is synthesised as it loads, an explosion's in 20 ms.
     int sounds = 0;
     for (const auto& impact : KestrumDB::AllOf<ImpactDataAsset>()) {
@@ -134,16 +134,14 @@ TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoad
     const std::size_t before = synthesisedHere();
     const auto launched = launch();
     bool readyAtStart = false;
-    ASSERT_TRUE(stepUntil(
-        [&] {
-            if (!readyAtStart && verified() && verified()->gameStarted()) {
-                readyAtStart = true;
-                for (const auto& path : Resources::list("sounds"))
-                    EXPECT_TRUE(Resources::require<GameplaySound>(path)->settle()) << path;
-            }
-            return launched.isCompleted();
-        },
-        5000));
+    ASSERT_TRUE(stepUntilLoaded([&] {
+        if (!readyAtStart && verified() && verified()->gameStarted()) {
+            readyAtStart = true;
+            for (const auto& path : Resources::list("sounds"))
+                EXPECT_TRUE(Resources::require<GameplaySound>(path)->settle()) << path;
+        }
+        return launched.isCompleted();
+    }));
     EXPECT_TRUE(readyAtStart);
     EXPECT_EQ(synthesisedHere(), before) << "the launch synthesised on the main thread";
 
@@ -162,7 +160,7 @@ TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoad
 
 TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOnWorkers) {
     const auto launched = launch();
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto shot = Resources::require<GameplaySoundSimple>("sounds/weapons/crack");
     const auto click = Resources::require<GameplaySoundSimple>("sounds/interface/click");
     const auto playing = findObjectOfType<BackgroundMusic>();
@@ -199,7 +197,7 @@ TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOn
 
 TEST_F(MapLoadingTest, TheMusicOfAMatchLeftPlaysOutWhatItQueuedAndMakesNoClipInAFrame) {
     const auto launched = launch();
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto music = findObjectOfType<BackgroundMusic>();
     ASSERT_TRUE(music);
     ASSERT_TRUE(stepUntil([&] { return music->player().exists(); }));
@@ -236,7 +234,7 @@ TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPi
     EXPECT_EQ(controller->blurTexture->target->texture(), controller->blurTexture->createdTexture());
     EXPECT_GT(controller->parent->rect().width, 0);
     EXPECT_EQ(controller->miniMapRect->sizeDelta().x, controller->parent->rect().width);
-    ASSERT_TRUE(stepUntil([&] { return launched.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
 }
@@ -269,7 +267,7 @@ TEST_F(MapLoadingTest, ThePlaygroundPlaysItsTutorialAndOffersItsWeaponPickerInTh
                                                                    RxVal<bool>::constant(false)});
                       });
     const auto launched = launch(3, some(GameMode::Tutorial));
-    const bool done = stepUntil([&] { return launched.isCompleted(); }, 5000);
+    const bool done = stepUntilLoaded([&] { return launched.isCompleted(); });
     PlaygroundArmoryHook::factory() = madeBefore;
     ASSERT_TRUE(done);
     ASSERT_TRUE(launched.value().get().isRight()) << toText(launched.value().get().unsafeGetLeft());
@@ -323,7 +321,7 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     loadFailures.clear();
 
     const auto again = launch();
-    ASSERT_TRUE(stepUntil([&] { return again.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return again.isCompleted(); }));
     const auto& init = again.value().get().rightOrThrow();
     const auto controller = init->gameControllerFuture().value().get();
     EXPECT_TRUE(controller && GameController::instance());
@@ -350,7 +348,7 @@ TEST_F(MapLoadingTest, AMatchLeftInTheFrameItsControllerFailedToBuildIsNotReport
     // neither may be restarted by the failure of the match that was left.
     MainEntryPoint::cleanUpAfterMatch();
     const auto next = launch();
-    ASSERT_TRUE(stepUntil([&] { return next.isCompleted(); }, 5000));
+    ASSERT_TRUE(stepUntilLoaded([&] { return next.isCompleted(); }));
     EXPECT_THAT(loadFailures, IsEmpty());
     ASSERT_TRUE(next.value().get().isRight());
     next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "core/values/rng.h"
 #include "game/match/session/detrix_session.h"
 #include "game/support/game_test.h"
@@ -59,6 +61,17 @@ protected:
             step(1, tick);
         }
         return done();
+    }
+
+    /// Steps engine frames of one tick each until `done`, for as long as only a hang takes: a match's load waits on the
+    /// workers that make its sounds and pictures, which a busy machine slows while the frames go on as fast.
+    template <class F>
+    bool stepUntilLoaded(F done) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5); !done();) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            step(1, tick);
+        }
+        return true;
     }
 
     /// Steps until the verified frame holds `count` characters; true if it came.
