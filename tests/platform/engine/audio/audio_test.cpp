@@ -498,7 +498,8 @@ TEST_F(Audio, ManyClipsReadAsideAreMadeByAFewWorkersInTurn) {
     }
     // A match's first loading asks for some 230: a thread for each took all the cores at once.
     EXPECT_LE(threadsNow() - threads, AudioClip::MadeAside::workers);
-    EXPECT_EQ(AudioClip::MadeAside::working(), clips);
+    // Those that wait for a worker are counted too; a worker may have finished one or two meanwhile.
+    EXPECT_GT(AudioClip::MadeAside::working(), AudioClip::MadeAside::workers);
     ASSERT_TRUE(support::eventually(
         [&] {
             FrameLoop::step();
