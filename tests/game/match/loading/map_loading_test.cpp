@@ -153,7 +153,7 @@ TEST_F(MapLoadingTest, EverySoundThatTheMatchCanPlayIsMadeOnWorkersBeforeTheLoad
     // The music, made on workers, starts once made.
     const auto music = findObjectOfType<BackgroundMusic>();
     ASSERT_TRUE(music);
-    EXPECT_TRUE(stepUntil([&] { return music->player().exists(); }));
+    EXPECT_TRUE(stepUntilLoaded([&] { return music->player().exists(); }));
     EXPECT_EQ(synthesisedHere(), before) << "the fight synthesised on the main thread";
     MapLoadingController::disposeLastSession();
 }
@@ -200,7 +200,7 @@ TEST_F(MapLoadingTest, TheMusicOfAMatchLeftPlaysOutWhatItQueuedAndMakesNoClipInA
     ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto music = findObjectOfType<BackgroundMusic>();
     ASSERT_TRUE(music);
-    ASSERT_TRUE(stepUntil([&] { return music->player().exists(); }));
+    ASSERT_TRUE(stepUntilLoaded([&] { return music->player().exists(); }));
     const auto player = music->player();
     const auto theme = music->music;
     const float first = player->currentSource->clip->length();
@@ -301,9 +301,7 @@ TEST_F(MapLoadingTest, AControllerThatFailsToBuildSaysWhyAndGoesSoTheNextMatchHa
     const auto vision = assets->vision;
     assets->vision = Deferred<VisionBinding>();
     std::vector<std::string> errors;
-    // However many frames the loading takes on this machine, as its sounds are made on a few workers: only a hang
-    // reaches the bound.
-    ASSERT_TRUE(stepUntil([&] {
+    ASSERT_TRUE(stepUntilLoaded([&] {
         errors = takeErrors();
         return !errors.empty() || launched.isCompleted();
     }));
@@ -339,7 +337,7 @@ TEST_F(MapLoadingTest, AMatchLeftInTheFrameItsControllerFailedToBuildIsNotReport
     ASSERT_TRUE(assets);
     const auto vision = assets->vision;
     assets->vision = Deferred<VisionBinding>();
-    ASSERT_TRUE(stepUntil([&] { return !takeErrors().empty() || launched.isCompleted(); }));
+    ASSERT_TRUE(stepUntilLoaded([&] { return !takeErrors().empty() || launched.isCompleted(); }));
     assets->vision = vision;
     ASSERT_FALSE(launched.isCompleted());
     ASSERT_THAT(loadFailures, IsEmpty()) << "told a frame later";
