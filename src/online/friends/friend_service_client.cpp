@@ -13,20 +13,6 @@ namespace online {
 
 namespace {
 
-/// The TLS stream itself, for the reader and writer.
-class SameStream final : public net::ByteStream {
-public:
-    explicit SameStream(net::ByteStream& stream) : stream_(stream) {}
-    void write(std::span<const std::uint8_t> bytes) override { stream_.write(bytes); }
-    std::size_t read(std::span<std::uint8_t> into) override { return stream_.read(into); }
-    bool canRead() const override { return stream_.canRead(); }
-    bool canWrite() const override { return stream_.canWrite(); }
-    void close() override {}
-
-private:
-    net::ByteStream& stream_;
-};
-
 /// A matched message holds the nonce that admits the player to the match: it never goes into a log line.
 std::string masked(std::string_view text) { return wire::maskCredentials(text); }
 
@@ -72,7 +58,8 @@ Option<IInMsg> FriendServiceClient::tryPopMessage() {
 }
 
 std::unique_ptr<net::ByteStream> FriendServiceClient::modifyStream(net::ByteStream& tls) {
-    return std::make_unique<SameStream>(tls);
+    // The TLS stream itself, for the reader and writer.
+    return std::make_unique<net::PassingStream>(tls);
 }
 
 Option<net::NetTcpClient::ReaderLoopMain> FriendServiceClient::createReaderLoopMain() {

@@ -35,4 +35,19 @@ public:
     virtual void close() = 0;
 };
 
+/// Passes everything through to the stream it wraps and closes nothing of it: the stream itself as a layer of its own,
+/// and a base for a layer that alters part of it.
+class PassingStream : public ByteStream {
+public:
+    explicit PassingStream(ByteStream& inner) : inner_(inner) {}
+    void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
+    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
+    bool canRead() const override { return inner_.canRead(); }
+    bool canWrite() const override { return inner_.canWrite(); }
+    void close() override {}
+
+private:
+    ByteStream& inner_;
+};
+
 } // namespace net

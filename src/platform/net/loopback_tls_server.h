@@ -9,20 +9,6 @@
 
 namespace net {
 
-/// Passes everything through to the stream it wraps: a base for tests that alter part of a TLS stream.
-class PassingStream : public ByteStream {
-public:
-    explicit PassingStream(ByteStream& inner) : inner_(inner) {}
-    void write(std::span<const std::uint8_t> bytes) override { inner_.write(bytes); }
-    std::size_t read(std::span<std::uint8_t> into) override { return inner_.read(into); }
-    bool canRead() const override { return inner_.canRead(); }
-    bool canWrite() const override { return inner_.canWrite(); }
-    void close() override {}
-
-private:
-    ByteStream& inner_;
-};
-
 /// A TLS server over TCP that only this machine can reach, for tests of the clients: each connection runs `Handler`
 /// on a thread of its own, which reads and writes with blocking calls.
 class LoopbackTlsServer {

@@ -20,6 +20,22 @@ struct SpriteRegion {
     std::span<const Patch> patches;
 };
 
+/// While one of `Tag` lives, `active` says so: the scopes of `Sprite::Covered` and `Sprite::Fighting`, on the main
+/// thread.
+template <class Tag>
+class ScopeCount {
+public:
+    ScopeCount() { ++depth_; }
+    ~ScopeCount() { --depth_; }
+    ScopeCount(const ScopeCount&) = delete;
+    ScopeCount& operator=(const ScopeCount&) = delete;
+
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline int depth_ = 0;
+};
+
 /// A picture with a pivot and a size in units: a picture file, or a rectangle of a texture.
 ///
 /// A picture file is rasterised on demand at about the size at which it is seen, and packed into an atlas. So meshes
@@ -64,35 +80,13 @@ public:
     /// `makeWaitingLevels`, rather than being made at once in the frame that first draws it. A drawing's level that
     /// waits meanwhile is rasterised on a worker, and `makeWaitingLevels` only hands its pixels to the atlas: one
     /// large picture rasterised on the main thread held a frame 100 ms, whatever its budget.
-    class Covered {
-    public:
-        Covered() { ++depth_; }
-        ~Covered() { --depth_; }
-        Covered(const Covered&) = delete;
-        Covered& operator=(const Covered&) = delete;
-
-        static bool active() { return depth_ > 0; }
-
-    private:
-        static inline int depth_ = 0;
-    };
+    class Covered : public ScopeCount<Covered> {};
 
     /// While one lives, a match is fought and its frames must not wait for what a camera draws: a drawing's level that
     /// waits is rasterised on a worker, and a drawing first drawn larger than `quickSide` pixels a side is made at once
     /// at a level within it, which stands in until the worker has made the one wanted. An effect's ring of 1,600 pixels
     /// a side, first drawn some frames into a fight, held its frame 40 to 90 ms.
-    class Fighting {
-    public:
-        Fighting() { ++depth_; }
-        ~Fighting() { --depth_; }
-        Fighting(const Fighting&) = delete;
-        Fighting& operator=(const Fighting&) = delete;
-
-        static bool active() { return depth_ > 0; }
-
-    private:
-        static inline int depth_ = 0;
-    };
+    class Fighting : public ScopeCount<Fighting> {};
     /// Pixels along the longer side of the largest level that a drawing first drawn in a fight is made with at once.
     static constexpr int quickSide = 256;
 
