@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "server/content/game_content.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
+#include "server/playback/match_playback.h"
 #include "server/support/played_stage.h"
 #include "server/support/relayed_match.h"
 #include "server/support/server_fixture.h"
@@ -225,23 +227,33 @@ TEST(MatchCheck, APlayerWhoJoinedLateIsCreditedWhatTheMatchGaveOnceAPlayerFromIt
 
 /// A player there from the start and one who joined at `joinedAt`, whose recording begins there.
 struct JoinedLate {
-    ServerFixture fixture{shortMatches(quiet())};
+    ServerFixture fixture;
     std::unique_ptr<Queued> first, late;
     JsonNode firstMatched, lateMatched;
     static constexpr std::int32_t joinedAt = 60;
     RecordedMatch played;
 
-    /// Both log in `loggedInBefore` seconds before the match is made, so that their quests were drawn before it.
-    explicit JoinedLate(std::int64_t loggedInBefore = 0) {
+    /// Both log in `loggedInBefore` seconds before a match of `mode` is made, so that their quests were drawn before
+    /// it; the late one under `lateNickname` when one is given.
+    explicit JoinedLate(std::int64_t loggedInBefore = 0, std::string_view mode = "payload",
+                        LocalServerOptions options = shortMatches(quiet()), std::string_view lateNickname = {})
+        : fixture(std::move(options)) {
         fixture.server->setNow(launchedAt - loggedInBefore);
         first = std::make_unique<Queued>(fixture);
         late = std::make_unique<Queued>(fixture);
+        if (!lateNickname.empty()) {
+            EXPECT_EQ(late->game.action("set-nickname", {{"nickname", std::string(lateNickname)}}).status, 200);
+        }
         fixture.server->setNow(launchedAt);
-        first->queue("payload");
-        late->queue("payload");
+        first->queue(mode);
+        late->queue(mode);
         firstMatched = first->matched();
         lateMatched = late->matched();
-        played = recordMatch({{first->userId, firstMatched}, {late->userId, lateMatched, joinedAt}});
+        played = recording(1);
+    }
+    /// The match with the players' moves chosen by `seed`.
+    RecordedMatch recording(std::uint32_t seed) const {
+        return recordMatch({{first->userId, firstMatched}, {late->userId, lateMatched, joinedAt}}, seed);
     }
     /// What the relay saw, the late player taking its slot at `seatedAt`.
     corvex::WitnessedMatch witness(std::int32_t seatedAt) const {
@@ -313,6 +325,77 @@ TEST(MatchCheck, ALateJoinersQuestClaimsBeyondItsMinutesAreRefusedAndItsHonestOn
     EXPECT_EQ(refused.body, R"({"error":"implausible-result"})");
     const Reply credited = match.late->game.action("match-finished", honest);
     EXPECT_EQ(credited.status, 200) << credited.body;
+}
+
+/// Whether `userId` won `played`, as its client counts a win: its team's, or without teams the first of the standings.
+bool wins(const RecordedMatch& played, const JsonNode& matched, const std::string& userId) {
+    const ReportedInputs inputs = readReportedInputs(played.inputs, played.ticks.size());
+    return playMatch(describeMatch(matched), inputs, detrix::QGuid::fromStringAllocatingThrowing(userId)).deeds.won;
+}
+
+TEST(MatchCheck, AWinQuestGainsOneForAWinOfAPlayerFromTheStartOrOfALateJoinerWithOrWithoutTeams) {
+    // Quests known in advance, "win three games" the easy one, and a mode without teams that the matchmaker makes.
+    DataDir content;
+    const LocalServerOptions options = servedContent(shortMatches(quiet()), content.path(), {});
+    std::ofstream(content.path() / "quests.yaml")
+        << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\neasy: [[3, 6]]\nmedium: [[2000, 2]]\nhard: [[25, 0]]\n";
+    {
+        std::ifstream in(content.path() / "progress.yaml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string stages = "\ncampaign:\n";
+        text.insert(text.find(stages) + stages.size(),
+                    "  - {map: $maps/foundry, mode: deathmatch, allies: [rookie], enemies: [rookie]}\n");
+        std::ofstream(content.path() / "progress.yaml") << text;
+    }
+    // Without teams, one seat each so that no bot takes the first place: without kills that place goes by name, and
+    // the late joiner's comes first.
+    const struct {
+        std::string_view mode;
+        std::size_t seats;
+        bool lateJoinerWins;
+    } cases[] = {{"deathmatch", 1, true}, {"payload", 3, true}, {"payload", 3, false}};
+    for (const auto& [mode, seats, lateJoinerWins] : cases) {
+        LocalServerOptions seated = options;
+        seated.matchmaking.teamSize = seats;
+        // Another match, of another random seed, where none of the players' moves give the outcome.
+        std::unique_ptr<JoinedLate> found;
+        for (int made = 0; !found && made < 5; ++made) {
+            // Logged in before the match, so that their quests were not drawn anew while it was played.
+            auto match = std::make_unique<JoinedLate>(60, mode, seated, "Ace");
+            for (std::uint32_t seed = 1; !found && seed <= 20; ++seed) {
+                match->played = match->recording(seed);
+                if (wins(match->played, match->lateMatched, match->late->userId) == lateJoinerWins)
+                    found = std::move(match);
+            }
+        }
+        ASSERT_TRUE(found) << mode << ": no match in which the late joiner "
+                           << (lateJoinerWins ? "wins" : "does not win");
+        JoinedLate& match = *found;
+        match.fixture.server->witness(match.witness(JoinedLate::joinedAt));
+        match.fixture.server->setNow(launchedAt + match.played.seconds());
+        // Each claims one win; a player there from the start is held to what the match gave it when played again, a
+        // late joiner to what the checked results tell.
+        for (const bool late : {false, true}) {
+            Queued& player = late ? *match.late : *match.first;
+            const JsonNode& matched = late ? match.lateMatched : match.firstMatched;
+            const bool won = wins(match.played, matched, player.userId);
+            JsonObject claimed = late ? match.lateReport() : match.played.report(matched);
+            claimed.set("questProgress", JsonObject{{"easy", 1u}, {"medium", 0u}, {"hard", 0u}});
+            const Reply reply = player.game.action("match-finished", claimed);
+            const std::string what = format("{0}, {1} that {2}", mode, late ? "the late joiner" : "the first player",
+                                            won ? "won" : "did not win");
+            if (won) {
+                EXPECT_EQ(reply.status, 200) << what << ": " << reply.body;
+                EXPECT_EQ(Json::Serialize(at(player.game.login(), "state.user.dailyQuests.e")), "[1,3,6]") << what;
+                continue;
+            }
+            EXPECT_EQ(reply.body, late ? R"({"error":"implausible-result"})" : R"({"error":"quests-differ"})") << what;
+            if (!late) {
+                // Credited without the claim, so that the late joiner's report has results to be held to.
+                ASSERT_EQ(player.game.action("match-finished", match.played.report(matched)).status, 200) << what;
+            }
+        }
+    }
 }
 
 /// Two players matched from its start: each one's report holds both players' inputs.
