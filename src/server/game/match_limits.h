@@ -36,7 +36,8 @@ void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, c
 
 /// Refuses with "implausible-result" quest progress beyond what the claim's minutes allow, for a report whose match
 /// the server could not play again: a quest of winning moves only on a win. In a mode without teams (`teamBased`
-/// false) the winner is the first of the standings, which the claim's team scores do not tell: one win at most.
+/// false) the winner is the first of the standings, by kills, deaths and name, which no results hold (their teams are
+/// empty and their scores even): one win at most.
 void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state,
                             bool teamBased);
 
