@@ -24,7 +24,11 @@ using LastRead = std::shared_ptr<std::atomic<Clock::rep>>;
 class Connection final : public TlsConnection {
 public:
     Connection(const AcceptedTls& accepted, LastRead lastRead, int idleSeconds)
-        : ssl_(accepted.ssl()), peer_(accepted.peer()), lastRead_(std::move(lastRead)), idle_(idleSeconds) {}
+        : ssl_(accepted.ssl()),
+          peer_(accepted.peer()),
+          lastRead_(std::move(lastRead)),
+          readLimit_(idleSeconds),
+          writeLimit_(idleSeconds) {}
 
     std::size_t read(std::span<std::uint8_t> buffer) override {
         if (buffer.empty()) return 0;
@@ -34,14 +38,14 @@ public:
                 *lastRead_ = Clock::now().time_since_epoch().count();
                 return std::size_t(count);
             }
-            if (!interrupted(count, since)) return 0;
+            if (!interrupted(count, since, readLimit_)) return 0;
         }
     }
 
     bool write(std::span<const std::uint8_t> bytes) override {
         for (Clock::time_point since = Clock::now(); !bytes.empty();) {
             const int count = SSL_write(ssl_, bytes.data(), int(std::min<std::size_t>(bytes.size(), 1 << 20)));
-            if (count <= 0 && interrupted(count, since)) continue;
+            if (count <= 0 && interrupted(count, since, writeLimit_)) continue;
             if (count <= 0) return false;
             bytes = bytes.subspan(std::size_t(count));
             since = Clock::now();
@@ -53,22 +57,29 @@ public:
     int descriptor() const override { return SSL_get_fd(ssl_); }
     bool hasBuffered() const override { return SSL_pending(ssl_) > 0; }
 
+    void setReadTimeout(int seconds) override {
+        const timeval timeout{seconds, 0};
+        setsockopt(descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        readLimit_ = std::chrono::seconds(seconds);
+    }
+
 private:
-    /// Whether a wait of the socket's that began `since`, whose time limit is the idle time, was broken off short of
-    /// that limit as the process was stopped and continued: the connection then goes on, where the limit alone ends
-    /// it.
-    bool interrupted(int result, Clock::time_point since) const {
+    /// Whether a wait of the socket's that began `since`, whose time limit is `limit`, was broken off short of that
+    /// limit by a signal, as a stop and continue of the process sends: the connection then goes on, where the limit
+    /// alone ends it.
+    bool interrupted(int result, Clock::time_point since, std::chrono::seconds limit) const {
         const int error = errno;
         const int kind = SSL_get_error(ssl_, result);
         ERR_clear_error();
         return (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) && error == EINTR &&
-               Clock::now() - since < idle_;
+               Clock::now() - since < limit;
     }
 
     SSL* ssl_;
     std::string peer_;
     LastRead lastRead_;
-    std::chrono::seconds idle_;
+    /// The socket's time limits: the idle time, and for reads the one its handler set since.
+    std::chrono::seconds readLimit_, writeLimit_;
 };
 
 } // namespace
@@ -80,11 +91,6 @@ bool TlsConnection::readExactly(std::span<std::uint8_t> buffer) {
         buffer = buffer.subspan(count);
     }
     return true;
-}
-
-void TlsConnection::setReadTimeout(int seconds) {
-    const timeval timeout{seconds, 0};
-    setsockopt(descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
 struct TlsListener::State {

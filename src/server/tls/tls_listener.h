@@ -27,8 +27,9 @@ public:
     virtual int descriptor() const = 0;
     /// Whether decrypted bytes wait to be read, which the socket alone does not show.
     virtual bool hasBuffered() const = 0;
-    /// From now on a read that waits longer than `seconds` ends the connection.
-    void setReadTimeout(int seconds);
+    /// From now on a read that waits longer than `seconds` ends the connection, however often a signal breaks off
+    /// its wait.
+    virtual void setReadTimeout(int seconds) = 0;
 };
 
 /// A TLS-over-TCP listener: a `TlsAcceptor` runs the handshakes, then each connection gets its own thread. It is the

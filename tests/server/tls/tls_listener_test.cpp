@@ -3,12 +3,14 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,6 +181,42 @@ TEST(TlsListener, BusyConnectionsOfAFewAddressesCannotPushOutAnotherAddresssQuie
     for (const auto& connection : busy) closed.push_back(connection->closedWithin(300));
     EXPECT_EQ(std::count(closed.begin(), closed.begin() + 3, true), 2);
     EXPECT_EQ(std::count(closed.begin() + 3, closed.end(), true), 0);
+}
+
+TEST(TlsListener, AReadBrokenOffBySignalsEndsAtTheTimeoutItsHandlerSetNotAtTheIdleTime) {
+    // A signal caught by a handler breaks off every wait of a socket with a time limit, SA_RESTART or not.
+    struct sigaction caught {
+    }, before{};
+    caught.sa_handler = [](int) {};
+    caught.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &caught, &before);
+    DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    TlsListener::Options options;
+    options.idleSeconds = 3600;
+    std::promise<pthread_t> reading;
+    std::promise<void> ended;
+    // As the replay sink's header: a limit of its own, far below the idle time.
+    TlsListener listener(certificates, options, [&](TlsConnection& connection) {
+        connection.setReadTimeout(1);
+        reading.set_value(pthread_self());
+        std::uint8_t byte = 0;
+        EXPECT_EQ(connection.read({&byte, 1}), 0u);
+        ended.set_value();
+    });
+    RawTls silent(listener.port(), certificates.authorityCertificate);
+    ASSERT_TRUE(silent.connected());
+    auto reader = reading.get_future();
+    ASSERT_EQ(reader.wait_for(std::chrono::milliseconds(hangGuardMs)), std::future_status::ready);
+    const pthread_t thread = reader.get();
+    // Signalled more often than its limit, the read still ends by it; its thread is joined only after it ends.
+    const auto done = ended.get_future();
+    const auto until = Clock::now() + std::chrono::milliseconds(hangGuardMs);
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && Clock::now() < until)
+        pthread_kill(thread, SIGUSR1);
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the read outlasted its limit";
+    listener.stop();
+    sigaction(SIGUSR1, &before, nullptr);
 }
 
 TEST(TlsListener, KeyExchangeIsACheapOneWhateverShareTheClientSendsFirst) {
