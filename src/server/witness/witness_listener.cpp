@@ -48,6 +48,10 @@ void setTimeout(int socket, double seconds) {
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
+Clock::duration lasting(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 enum class Received { All, Closed, Silent, Failed };
 
 /// Each wait for bytes is as long as the socket's time limit, `idle`, at most: a stop and continue of the process
@@ -68,12 +72,15 @@ Received receiveAll(int socket, std::uint8_t* into, std::size_t size, Clock::dur
     return Received::All;
 }
 
-bool sendAll(int socket, const std::uint8_t* bytes, std::size_t size) {
+/// As `receiveAll`, each wait for the peer to take bytes is as long as `idle` at most.
+bool sendAll(int socket, const std::uint8_t* bytes, std::size_t size, Clock::duration idle) {
+    auto since = Clock::now();
     for (std::size_t sent = 0; sent < size;) {
         const ssize_t now = ::send(socket, bytes + sent, size - sent, MSG_NOSIGNAL);
-        if (now < 0 && errno == EINTR) continue;
+        if (now < 0 && errno == EINTR && Clock::now() - since < idle) continue;
         if (now <= 0) return false;
         sent += std::size_t(now);
+        since = Clock::now();
     }
     return true;
 }
@@ -166,8 +173,7 @@ struct WitnessListener::State {
 };
 
 void WitnessListener::State::listen(const std::shared_ptr<State>& self) {
-    const auto helloTime =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.helloSeconds));
+    const auto helloTime = lasting(limits.helloSeconds);
     std::vector<pollfd> polled;
     while (!stopping) {
         auto now = Clock::now();
@@ -269,8 +275,9 @@ void WitnessListener::State::signIn(const Waiting& connection, const std::shared
     logLine(LogSeverity::Info, format("A relay signed in to the witness channel from {0}", connection.address));
     std::thread([self, socket, peer = connection.address, challenge = connection.challenge] {
         const auto answer = answerOf(0);
-        const std::string why = sendAll(socket, answer.data(), answer.size()) ? self->serve(socket, challenge)
-                                                                              : "it took no answer to its hello";
+        const std::string why = sendAll(socket, answer.data(), answer.size(), lasting(self->limits.idleSeconds))
+                                    ? self->serve(socket, challenge)
+                                    : "it took no answer to its hello";
         if (!self->stopping) {
             if (why.empty())
                 logLine(LogSeverity::Info, format("The relay at {0} closed its witness connection", peer));
@@ -285,7 +292,7 @@ void WitnessListener::State::signIn(const Waiting& connection, const std::shared
 }
 
 std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& challenge) {
-    const auto idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.idleSeconds));
+    const auto idle = lasting(limits.idleSeconds);
     lockstep::Bytes record, mac(channel::macBytes);
     for (std::uint64_t number = 1; !stopping; ++number) {
         std::uint8_t length[4];
@@ -313,7 +320,7 @@ std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& cha
             }
         }
         const auto answer = answerOf(number);
-        if (!sendAll(socket, answer.data(), answer.size())) return "it took no acknowledgement";
+        if (!sendAll(socket, answer.data(), answer.size(), idle)) return "it took no acknowledgement";
     }
     return {};
 }

@@ -8,10 +8,12 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "server/witness/witness_listener.h"
@@ -62,8 +64,10 @@ struct RawConnection {
     int socket = -1;
     lockstep::Bytes challenge = lockstep::Bytes(corvex::witness_channel::challengeBytes);
 
-    explicit RawConnection(int port) {
+    /// `receiveBuffer` bytes, where not 0, hold what the server sends it until it is read.
+    explicit RawConnection(int port, int receiveBuffer = 0) {
         socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(std::uint16_t(port));
@@ -307,6 +311,58 @@ TEST(WitnessChannel, KeepAlivesHoldARelaysPlacePastTheIdleLimitWhileASilentOneIs
                                         "keep-alive, for 5 s"),
                               HasSubstr("Closed the witness connection from 127.0.0.1: its hello is not signed with "
                                         "the shared secret")}));
+}
+
+TEST(WitnessChannel, ARelayThatReadsNoAcknowledgementIsLetGoAtTheIdleLimitThoughThisProcessIsStoppedOften) {
+    Heard heard;
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear(),
+                                   {.helloSeconds = 5, .idleSeconds = 1});
+    RawConnection relay(listener.port(), 4096);
+    ASSERT_TRUE(relay.signIn());
+    // A stop and continue of this process, ten times a second, breaks off each wait of the server's socket.
+    int ending[2];
+    ASSERT_EQ(::pipe(ending), 0);
+    const pid_t tested = ::getpid();
+    const pid_t stopper = ::fork();
+    if (stopper == 0) {
+        ::close(ending[1]);
+        ::fcntl(ending[0], F_SETFL, O_NONBLOCK);
+        char byte = 0;
+        while (::read(ending[0], &byte, 1) < 0 && errno == EAGAIN) {
+            const timespec stopped{0, 1'000'000}, running{0, 100'000'000};
+            ::kill(tested, SIGSTOP);
+            ::nanosleep(&stopped, nullptr);
+            ::kill(tested, SIGCONT);
+            ::nanosleep(&running, nullptr);
+        }
+        ::_exit(0);
+    }
+    ::close(ending[0]);
+    // Keep-alives whose acknowledgements it never reads, until the server, its send held, has taken no more of them
+    // for three times its idle limit.
+    std::uint64_t sent = 0;
+    auto frame = RawConnection::frame({}, relay.challenge, 1);
+    std::size_t left = frame.size();
+    for (auto takenAt = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - takenAt < 3s;) {
+        const ssize_t now = ::send(relay.socket, frame.data() + frame.size() - left, left, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (now <= 0) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        takenAt = std::chrono::steady_clock::now();
+        left -= std::size_t(now);
+        if (left > 0) continue;
+        frame = RawConnection::frame({}, relay.challenge, ++sent + 1);
+        left = frame.size();
+    }
+    ::close(ending[1]);
+    while (::waitpid(stopper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // It gave up on the relay meanwhile and left keep-alives unanswered; one still waiting to send would answer every
+    // one now that they are read.
+    std::uint64_t answered = 0;
+    while (relay.answer() != 0) ++answered;
+    EXPECT_LT(answered, sent) << "the server waited to send while stops broke off its wait";
 }
 
 } // namespace
