@@ -96,21 +96,46 @@ TEST_F(PreparedDrawingTest, WaitingLevelsOfAGonePictureAreLeftAndTheBudgetKeepsT
 // or standing in until the one drawn is made. A picture that has a level of its kind already is not queued.
 TEST_F(PreparedDrawingTest, APreparedPictureIsMadeBetweenFramesAndItsFirstDrawMakesNothingAtOnce) {
     auto& sprite = *Resources::require<Sprite>("art/green");
-    sprite.prepare(4);
-    sprite.prepare(4);
+    sprite.prepare(2);
+    sprite.prepare(2);
     EXPECT_TRUE(sprite.isWaiting());
     EXPECT_EQ(Atlas::firstPage(), nullptr) << "made inside the call";
     Sprite::makeWaitingLevels(0);
     EXPECT_FALSE(sprite.isWaiting()) << "queued twice";
-    const Vector2 large = sprite.region(4, false).uv.size();
+    const Vector2 large = sprite.region(2, false).uv.size();
     EXPECT_GT(large.x, 0);
     // A guess off by a level: the one made stands in and the right one waits.
     EXPECT_EQ(sprite.region(1, false).uv.size(), large);
     EXPECT_TRUE(sprite.isWaiting());
     Sprite::makeWaitingLevels(0);
-    EXPECT_EQ(sprite.region(1, false).uv.size() * 4, large);
-    sprite.prepare(2);
+    EXPECT_EQ(sprite.region(1, false).uv.size() * 2, large);
+    sprite.prepare(4);
     EXPECT_FALSE(sprite.isWaiting());
+}
+
+// A drawing prepared, or made again, at a level larger than is made at once in a fight is rasterised on a worker: the
+// steps between frames start it and only hand its pixels to the atlas once it is done. In place, the main screen's
+// glow of 1,024 pixels a side held a loading frame 26 ms.
+TEST_F(PreparedDrawingTest, APreparedLargeDrawingIsRasterisedOnAWorkerAndOnlyPlacedBetweenFrames) {
+    auto& sprite = *Resources::require<Sprite>("art/green");
+    const auto madeOnAWorker = [&](const char* how) {
+        EXPECT_TRUE(sprite.isWaiting()) << how;
+        Sprite::makeWaitingLevels(0);
+        EXPECT_EQ(Atlas::firstPage(), nullptr) << how << ": rasterised in place";
+        ASSERT_TRUE(support::eventually([&] {
+            Sprite::makeWaitingLevels(0);
+            return !sprite.isWaiting();
+        })) << how;
+        const auto& region = sprite.region(4, false);
+        ASSERT_TRUE(region.texture) << how;
+        // Four screen pixels to each of its 100 make 400 a side, above the 256 made at once.
+        EXPECT_EQ(math::roundToInt(region.uv.width * static_cast<float>(region.texture->width())), 400) << how;
+    };
+    sprite.prepare(4);
+    madeOnAWorker("prepared");
+    Atlas::clear();
+    sprite.remakeReleasedLevels();
+    madeOnAWorker("made again");
 }
 
 // A picture that a scene coming back will show has the levels that it had before the atlas let them go made again

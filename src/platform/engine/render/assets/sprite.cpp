@@ -194,6 +194,8 @@ void Sprite::startRasterizing(int level, bool repeating) {
     });
 }
 
+bool Sprite::madeAheadApart(int level) const { return !svg_.empty() && level > quickLevel_; }
+
 std::size_t Sprite::waitingLevelCount() { return waitingLevels().size(); }
 
 void Sprite::prepare(float density, bool repeating) {
@@ -202,7 +204,7 @@ void Sprite::prepare(float density, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     const auto& region = repeating ? raster.repeating : raster.clamped;
     if (region.texture || standIn(level, repeating) || std::exchange(raster.waiting[repeating], true)) return;
-    waitingLevels().push_back({this, level, repeating});
+    waitingLevels().push_back({this, level, repeating, madeAheadApart(level)});
 }
 
 bool Sprite::isWaiting() const {
@@ -216,7 +218,7 @@ void Sprite::remakeReleasedLevels() {
         for (const bool repeating : {false, true}) {
             const auto& region = repeating ? raster.repeating : raster.clamped;
             if (!raster.made[repeating] || region.texture || std::exchange(raster.waiting[repeating], true)) continue;
-            waitingLevels().push_back({this, level, repeating});
+            waitingLevels().push_back({this, level, repeating, madeAheadApart(level)});
         }
     }
 }

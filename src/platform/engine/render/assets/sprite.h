@@ -103,13 +103,14 @@ public:
     static std::size_t waitingLevelCount();
     /// Queues for `makeWaitingLevels` the level for `density` of a picture that has no level of that kind made yet, as
     /// for one about to be shown for the first time, so that the frame that shows it finds one to draw with. Where
-    /// `density` was a guess, the level made stands in until the one wanted is made.
+    /// `density` was a guess, the level made stands in until the one wanted is made. A drawing's level larger than
+    /// `quickSide` is rasterised on a worker, and `makeWaitingLevels` only hands its pixels to the atlas.
     void prepare(float density, bool repeating = false);
     /// Whether a level of it waits for `makeWaitingLevels`.
     bool isWaiting() const;
     /// Queues for `makeWaitingLevels` the levels that were made once and whose pixels the atlas has let go since (as
     /// when a scene went), for a picture that is about to be shown again: made a little each frame rather than all in
-    /// the frame that shows it first.
+    /// the frame that shows it first; a large drawing's on a worker, as for `prepare`.
     void remakeReleasedLevels();
 
     Handle<Asset> companion() override { return texture(); }
@@ -140,6 +141,9 @@ private:
     /// The drawing `svg` of `nominal` size at `level`; on any thread.
     static Bitmap rasterizeDrawing(const std::string& svg, Vector2 nominal, int level);
     int levelFor(float density) const;
+    /// Whether the level, queued ahead of the frames that show it, is rasterised on a worker: a drawing's above
+    /// `quickSide`. A glow of the main screen, 1,024 pixels a side, rasterised in place held a loading frame 26 ms.
+    bool madeAheadApart(int level) const;
     /// Makes the level, with what its worker rasterised where one did.
     const SpriteRegion& make(int level, bool repeating);
     void startRasterizing(int level, bool repeating);
