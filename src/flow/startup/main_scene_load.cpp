@@ -12,9 +12,10 @@
 namespace flow {
 
 std::shared_ptr<AsyncOperation> loadMainSceneHeld() {
-    // The glyphs take the pictures' share of a frame, under the 25 ms that a loading frame may take.
+    // Each step, the load's before the build too, takes the pictures' share of a frame, under the 25 ms that a loading
+    // frame may take: the load's steps of 30 ms held the first frames of a start-up 26 to 33 ms.
     const auto loading = SceneManager::loadSceneAsync(
-        mainSceneName, Resources::referencesInSteps(mainSceneName, mainSceneLoadStepBudget),
+        mainSceneName, Resources::referencesInSteps(mainSceneName, ScenePictures::stepBudget),
         inTurn({ScenePictures::shownInSteps(ScenePictures::stepBudget), glyphsInSteps(ScenePictures::stepBudget),
                 drawingInSteps()}));
     loading->allowSceneActivation = false;

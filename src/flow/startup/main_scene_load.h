@@ -8,10 +8,6 @@
 
 namespace flow {
 
-/// Seconds of each frame that the main scene's load may take before its build: room under the 50 ms that a frame may
-/// take while a request travels for the frame's own work and the template that ends the step.
-inline constexpr double mainSceneLoadStepBudget = 0.03;
-
 /// Starts the load of the main scene, held before its activation until the caller sets `allowSceneActivation`: what
 /// its file names that is not made (yet or again) a share a frame, its build in a frame of its own, then a share a
 /// frame of the pictures that it shows at once, of the glyphs of all its texts and of the programs that draw pictures

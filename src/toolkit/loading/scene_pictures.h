@@ -7,8 +7,8 @@
 /// rasterises them all at once.
 namespace vrk::ScenePictures {
 
-/// Seconds of a frame for the pictures' steps: with the rest of the frame and the one picture that may outlast them,
-/// under the 25 ms that a loading frame may take of the main thread.
+/// Seconds of a frame for the pictures' steps, and for the other steps of the main scene's load: with the rest of the
+/// frame and the one picture that may outlast them, under the 25 ms that a loading frame may take of the main thread.
 inline constexpr double stepBudget = 0.012;
 
 /// Queues the pictures of every image of `scene`, hidden ones too, at the size they are likely shown with, for the
