@@ -160,19 +160,21 @@ void Graphics::trimMemoryBeforeNextUnload() {
 }
 
 bool Graphics::prepareDrawing(int step) {
-    // Pictures: graded, dissolving, both and neither; text: graded or not.
-    constexpr int pictureSteps = 4, steps = pictureSteps + 2;
+    // Text first, graded or not, so that the first link of the driver's programs comes apart from the upload of the
+    // first page of pictures; then pictures: neither, graded, dissolving and both; then untextured shapes.
+    constexpr int textSteps = 2, pictureSteps = 4, steps = textSteps + pictureSteps + 1;
     if (step < 0 || step >= steps) return false;
     auto* device = GraphicsDevice::current();
-    Texture* texture = step < pictureSteps ? Atlas::firstPage() : GlyphAtlas::texture().get();
-    if (device && texture) {
+    const bool text = step < textSteps, plain = step == steps - 1;
+    Texture* texture = plain ? nullptr : text ? GlyphAtlas::texture().get() : Atlas::firstPage();
+    if (device && (texture || plain)) {
         DrawState state;
         state.texture = texture;
         state.clip = {0, 0, Screen::width(), Screen::height()};
         state.grades = step % 2 == 1;
-        state.disintegrates = step < pictureSteps && step >= 2;
+        state.disintegrates = !text && !plain && step - textSteps >= 2;
         state.disintegration = {0.5f, 1};
-        state.distanceField = step >= pictureSteps;
+        state.distanceField = text;
         device->prepare(state);
     }
     return step + 1 < steps;

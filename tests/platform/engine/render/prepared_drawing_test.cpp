@@ -242,11 +242,11 @@ TEST_F(PreparedDrawingTest, PreparedProgramsOutlastTheNextSceneChangeButNotTheOn
     const size_t drawn = device.programCount();
     int steps = 0;
     while (Graphics::prepareDrawing(steps)) ++steps;
-    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(steps, 6);
     EXPECT_FALSE(Graphics::prepareDrawing(-1));
     const size_t prepared = device.programCount();
-    // Graded, dissolving, both, and text graded or not, beside the plain picture that was drawn.
-    EXPECT_GE(prepared, drawn + 4);
+    // Graded, dissolving, both, text graded or not, and untextured shapes, beside the plain picture that was drawn.
+    EXPECT_GE(prepared, drawn + 5);
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
     sceneGoes();
     EXPECT_EQ(device.programCount(), prepared);
