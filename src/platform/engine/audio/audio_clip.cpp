@@ -85,24 +85,48 @@ bool AudioClip::ready() const {
 
 const std::shared_ptr<const Samples>& AudioClip::samples() const {
     settle();
-    if (!samples_ && sides_) samples_ = std::make_shared<const Samples>(synthesise(*this));
+    if (!samples_ && (sides_ || asPlayed_)) samples_ = std::make_shared<const Samples>(synthesise(*this));
     return samples_;
 }
 
+const std::shared_ptr<const Samples>& AudioClip::sides() const {
+    settle();
+    if (!sides_ && asPlayed_) sides_ = std::make_shared<const Samples>(synthesiseSides(*this));
+    return sides_;
+}
+
+VoiceClip AudioClip::voiceFor(int channels) const {
+    if (asPlayed() && channels != 1) return {.asPlayed = asPlayed_, .channels = 2};
+    const auto& played = samplesFor(channels);
+    return {.samples = played, .channels = played && played == sides_ ? 2 : 1};
+}
+
+bool AudioClip::resumesOn(const VoiceClip& voice, int channels) const {
+    settle();
+    if (voice.channels == 2 && (voice.asPlayed ? voice.asPlayed == asPlayed_ : voice.samples == sides_)) return true;
+    return voice == voiceFor(channels);
+}
+
 AudioClip::Made AudioClip::make(const SoundRecipe& recipe) {
+    if (recipe.score && recipe.panned()) {
+        auto asPlayed = std::make_shared<const SidesAsPlayed>(recipe);
+        const std::size_t frames = asPlayed->frames();
+        return {.asPlayed = std::move(asPlayed), .frames = frames};
+    }
     if (recipe.panned()) {
         auto sides = std::make_shared<const Samples>(synthesiseSides(recipe));
         const std::size_t frames = sides->size() / 2;
-        return {nullptr, std::move(sides), frames};
+        return {.sides = std::move(sides), .frames = frames};
     }
     auto samples = std::make_shared<const Samples>(synthesise(recipe));
     const std::size_t frames = samples->size();
-    return {std::move(samples), nullptr, frames};
+    return {.samples = std::move(samples), .frames = frames};
 }
 
 void AudioClip::take(Made made) const {
     samples_ = std::move(made.samples);
     sides_ = std::move(made.sides);
+    asPlayed_ = std::move(made.asPlayed);
     frames_ = made.frames;
 }
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 
+#include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/sound_recipe.h"
 #include "platform/engine/content/asset.h"
 
@@ -52,8 +53,10 @@ public:
     };
 
     /// What a recipe makes: its sides when panned, else its mono samples; a panned one may hold its mono samples too.
+    /// Music's sides are made as they play.
     struct Made {
         std::shared_ptr<const Samples> samples, sides;
+        std::shared_ptr<const SidesAsPlayed> asPlayed;
         std::size_t frames = 0;
     };
 
@@ -76,16 +79,24 @@ public:
     /// Its mono samples. A panned clip makes them from its recipe when first asked, as only a mono output plays them:
     /// held beside its sides from the start, they took half as much again as the sides (5.7 MB for a minute).
     const std::shared_ptr<const Samples>& samples() const;
-    /// Its left and right interleaved, for a panned recipe; null for one that is mono alone.
-    const std::shared_ptr<const Samples>& sides() const {
+    /// Its left and right interleaved, for a panned recipe; null for one that is mono alone. Music plays its sides as
+    /// they are made (`asPlayed`), and makes them whole only when first asked here.
+    const std::shared_ptr<const Samples>& sides() const;
+    /// The sides of a panned score, music, made as they play; null for every other clip.
+    const std::shared_ptr<const SidesAsPlayed>& asPlayed() const {
         settle();
-        return sides_;
+        return asPlayed_;
     }
-    /// What a voice plays on an output of `channels`, 0 where none is open: a panned clip's sides but on a mono
+    /// Its samples whole for an output of `channels`, 0 where none is open: a panned clip's sides but on a mono
     /// output, else its mono samples.
     const std::shared_ptr<const Samples>& samplesFor(int channels) const {
         return sides() && channels != 1 ? sides_ : samples();
     }
+    /// What a voice plays on an output of `channels`: as `samplesFor`, but music's sides as they are made.
+    VoiceClip voiceFor(int channels) const;
+    /// Whether a source paused on `voice` resumes on it on an output of `channels`: on its sides whatever the output (a
+    /// mono one hears them summed), else on what it plays there.
+    bool resumesOn(const VoiceClip& voice, int channels) const;
 
     /// Makes its samples from the recipe, on a worker under a `MadeAside`.
     void afterRead();
@@ -109,6 +120,7 @@ private:
     mutable std::size_t frames_ = 0;
     mutable std::shared_ptr<const Samples> samples_;
     mutable std::shared_ptr<const Samples> sides_;
+    mutable std::shared_ptr<const SidesAsPlayed> asPlayed_;
     /// The worker's result until it is taken. Only the main thread reads the clip, so only it takes the result; the
     /// worker makes from a copy of the recipe and writes nothing of the clip, so that letting the result go (the clip
     /// read again, let go or gone) waits for no worker.

@@ -4,10 +4,13 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <thread>
 
 #include <SDL.h>
 
@@ -43,11 +46,85 @@ constexpr int queuedPieces = 4;
 /// that reads one piece, and three stay queued.
 constexpr int longestStepFrames = 1024;
 
+/// Music's sides are made this far ahead of where its stream reads: 2 s.
+constexpr std::size_t madeAheadFrames = 2 * audioSampleRate;
+
 ALenum formatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+/// Makes music's sides on a thread of its own ahead of where its stream reads, so that the mixer's side only copies
+/// them: a second of a piece takes some 15 ms to make. The thread ends soon after its maker.
+class SidesMaker {
+public:
+    SidesMaker(std::shared_ptr<const SidesAsPlayed> sides, std::size_t from)
+        : shared_(std::make_shared<Shared>(SidesAsPlayed::Reader(std::move(sides), from))) {
+        std::thread([shared = shared_] { shared->run(); }).detach();
+    }
+    SidesMaker(const SidesMaker&) = delete;
+    SidesMaker& operator=(const SidesMaker&) = delete;
+    ~SidesMaker() {
+        const std::scoped_lock lock(shared_->mutex);
+        shared_->stopped = true;
+        shared_->changed.notify_all();
+    }
+
+    /// The next frames, interleaved; waits while the thread is behind, as a rendering faster than time makes it.
+    void take(std::span<std::int16_t> out) {
+        auto& shared = *shared_;
+        std::unique_lock lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.made.size() >= out.size() || shared.failed; });
+        // A piece that could not be made is silent.
+        const std::size_t count = std::min(out.size(), shared.made.size());
+        std::copy_n(shared.made.begin(), count, out.begin());
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::int16_t{0});
+        shared.made.erase(shared.made.begin(), shared.made.begin() + static_cast<std::ptrdiff_t>(count));
+        shared.changed.notify_all();
+    }
+
+private:
+    struct Shared {
+        explicit Shared(SidesAsPlayed::Reader reader) : reader(std::move(reader)) {}
+
+        void run() {
+            Samples piece(2 * pieceSamples);
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] { return stopped || made.size() < 2 * madeAheadFrames; });
+                if (stopped) return;
+                lock.unlock();
+                try {
+                    reader.read(piece);
+                } catch (const std::exception& error) {
+                    Debug::log(format("The music stopped: {0}", error.what()));
+                    lock.lock();
+                    failed = true;
+                    changed.notify_all();
+                    return;
+                }
+                lock.lock();
+                made.insert(made.end(), piece.begin(), piece.end());
+                changed.notify_all();
+            }
+        }
+
+        /// Touched by the thread alone.
+        SidesAsPlayed::Reader reader;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::int16_t> made;
+        bool stopped = false, failed = false;
+    };
+
+    std::shared_ptr<Shared> shared_;
+};
 
 /// A long clip being played: its queue of pieces, which the mixer's side tops up before each step of the mix.
 struct Stream {
+    /// Whole, or made as it plays by `maker`.
     std::shared_ptr<const Samples> samples;
+    std::unique_ptr<SidesMaker> maker;
+    /// A piece that `maker` made.
+    Samples made;
+    std::size_t frames = 0;
     /// 2 for a stereo clip, whose samples interleave left and right and which one source plays.
     int channels = 1;
     /// Both sides of a stereo voice of a mono clip queue the same pieces, and play them in step.
@@ -61,15 +138,21 @@ struct Stream {
 
     /// Fills `buffer` with the next piece and queues it; false at the end of a clip that does not loop.
     bool queue(ALuint buffer) {
-        const Samples& clip = *samples;
-        const std::size_t frames = clip.size() / static_cast<std::size_t>(channels);
         if (next == frames) {
             if (!loop.load()) return false;
             next = 0;
         }
         const std::size_t count = std::min(pieceSamples, frames - next) * static_cast<std::size_t>(channels);
-        alBufferData(buffer, formatOf(channels), clip.data() + next * static_cast<std::size_t>(channels),
-                     static_cast<ALsizei>(count * sizeof(std::int16_t)), audioSampleRate);
+        const std::int16_t* piece = nullptr;
+        if (maker) {
+            made.resize(count);
+            maker->take(made);
+            piece = made.data();
+        } else {
+            piece = samples->data() + next * static_cast<std::size_t>(channels);
+        }
+        alBufferData(buffer, formatOf(channels), piece, static_cast<ALsizei>(count * sizeof(std::int16_t)),
+                     audioSampleRate);
         for (const ALuint source : sources) alSourceQueueBuffers(source, 1, &buffer);
         next += count / static_cast<std::size_t>(channels);
         return true;
@@ -459,9 +542,11 @@ Voice::~Voice() {
     }
 }
 
-std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& samples, int channels,
-                                    const VoiceSettings& settings, int offset, double delay) {
+std::unique_ptr<Voice> Voice::start(const VoiceClip& clip, const VoiceSettings& settings, int offset, double delay) {
     if (!output()) return nullptr;
+    const auto& samples = clip.samples;
+    const int channels = clip.channels;
+    if (clip.asPlayed && channels != 2) fail<ArgumentException>("Sides made as they play have two channels.");
     if (channels != 1 && channels != 2) fail<ArgumentException>("A clip has one or two channels, not {0}.", channels);
     const bool stereo = output()->channels() == 2;
     // A stereo clip plays on one source, each side to its own speaker; a mono one on one source for each speaker.
@@ -473,8 +558,8 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
     auto state = std::make_unique<State>(State{output(), samples, sources});
     state->channels = channels;
     const int lead = std::max(saturatingCast<int>(roundHalfEven(delay * settings.pitch * audioSampleRate)), 0);
-    const std::size_t frames = samples->size() / static_cast<std::size_t>(channels);
-    const bool streamed = frames > streamedSamples;
+    const std::size_t frames = clip.frames();
+    const bool streamed = clip.asPlayed || frames > streamedSamples;
     // The offset is counted from the queue's start, as for a whole clip, so one past the lead-in skips it; a stream's
     // queue holds too few pieces to reach that far.
     if (lead > 0 && !(streamed && offset >= lead))
@@ -483,6 +568,7 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
     if (streamed) {
         auto& stream = *(state->stream = std::make_shared<Stream>());
         stream.samples = samples;
+        stream.frames = frames;
         stream.channels = channels;
         stream.sources = sources;
         stream.silence = std::exchange(state->silence, 0);
@@ -493,6 +579,7 @@ std::unique_ptr<Voice> Voice::start(const std::shared_ptr<const Samples>& sample
             stream.next = start - std::min(start, pieceSamples / 2);
             queueOffset = static_cast<int>(start - stream.next);
         }
+        if (clip.asPlayed) stream.maker = std::make_unique<SidesMaker>(clip.asPlayed, stream.next);
         alGenBuffers(queuedPieces, stream.pieces.data());
         for (const ALuint source : sources) {
             if (stream.silence != 0) alSourceQueueBuffers(source, 1, &stream.silence);

@@ -61,14 +61,28 @@ struct VoiceSettings {
 /// The left and right gains of a voice panned to `pan` (-1 to 1), whose squares sum to 1.
 std::pair<float, float> panGains(float pan);
 
+/// What a voice plays: samples held whole, with `channels` interleaved (2 for a clip's left and right), or the sides
+/// of a piece of music made as they play.
+struct VoiceClip {
+    std::shared_ptr<const Samples> samples;
+    std::shared_ptr<const SidesAsPlayed> asPlayed;
+    int channels = 1;
+
+    /// Its length in frames.
+    std::size_t frames() const {
+        return asPlayed ? asPlayed->frames() : samples ? samples->size() / static_cast<std::size_t>(channels) : 0;
+    }
+    explicit operator bool() const { return samples || asPlayed; }
+    bool operator==(const VoiceClip&) const = default;
+};
+
 /// One clip sounding on the device, for `AudioSource`. It falls silent when it is destroyed.
 class Voice {
 public:
-    /// Starts at frame `offset` after `delay` seconds. `samples` has `channels` interleaved: 2 for a clip's left and
-    /// right, each heard on its own side of a stereo output and the pan ignored (a mono output hears them summed).
-    /// Null when no output is open or all its voices are busy.
-    static std::unique_ptr<Voice> start(const std::shared_ptr<const Samples>& samples, int channels,
-                                        const VoiceSettings& settings, int offset, double delay);
+    /// Starts at frame `offset` after `delay` seconds. A clip's left and right are each heard on their own side of a
+    /// stereo output and the pan ignored (a mono output hears them summed). Null when no output is open or all its
+    /// voices are busy.
+    static std::unique_ptr<Voice> start(const VoiceClip& clip, const VoiceSettings& settings, int offset, double delay);
     ~Voice();
 
     /// Applies `settings` and tells whether the voice still sounds.

@@ -16,8 +16,7 @@ float within(float value, float low, float high) { return value > low ? std::min
 
 void AudioSource::playScheduled(double dspTime) {
     // Paused on the sides, it resumes on them whatever the output: a mono one hears them summed.
-    const bool resumes = !playing_ && clip && samples_ &&
-                         (samples_ == clip->sides() || samples_ == clip->samplesFor(AudioDevice::channels()));
+    const bool resumes = !playing_ && clip && played_ && clip->resumesOn(played_, AudioDevice::channels());
     if (!resumes) stop();
     if (!isActiveAndEnabled() || !clip || clip->length() == 0) return;
     if (!resumes) take(*clip);
@@ -34,19 +33,17 @@ void AudioSource::pause() {
 
 void AudioSource::setTime(float seconds) {
     stop();
-    if (!clip || !clip->samplesFor(AudioDevice::channels())) return;
+    if (!clip) return;
     take(*clip);
+    if (!played_) return;
     position_ = std::clamp(double{seconds} * audioSampleRate, 0.0, static_cast<double>(clip->frames()));
 }
 
-void AudioSource::take(const AudioClip& played) {
-    samples_ = played.samplesFor(AudioDevice::channels());
-    channels_ = samples_ && samples_ == played.sides() ? 2 : 1;
-}
+void AudioSource::take(const AudioClip& played) { played_ = played.voiceFor(AudioDevice::channels()); }
 
 void AudioSource::stop() {
     voice_.reset();
-    samples_.reset();
+    played_ = {};
     position_ = 0;
     playing_ = false;
 }
@@ -68,7 +65,7 @@ void AudioSource::advance() {
         position_ += (now - positionTime_) * current.pitch * audioSampleRate;
         positionTime_ = now;
     }
-    const auto length = static_cast<double>(samples_->size() / static_cast<std::size_t>(channels_));
+    const auto length = static_cast<double>(played_.frames());
     if (loop) position_ = std::fmod(position_, length);
 
     if (voice_) {
@@ -82,7 +79,7 @@ void AudioSource::advance() {
     }
     if (position_ >= length) return stop();
     if (const double delay = positionTime_ - now; delay <= lookAhead) {
-        voice_ = Voice::start(samples_, channels_, current, static_cast<int>(position_), delay);
+        voice_ = Voice::start(played_, current, static_cast<int>(position_), delay);
     }
 }
 

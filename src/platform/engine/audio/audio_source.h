@@ -48,9 +48,7 @@ private:
     /// What plays: the clip's samples for the output, picked as it starts.
     void take(const AudioClip& played);
 
-    std::shared_ptr<const Samples> samples_;
-    /// Of `samples_`: 2 for a panned clip's sides.
-    int channels_ = 1;
+    VoiceClip played_;
     std::unique_ptr<Voice> voice_;
     /// The sample that sounds at `positionTime_`, which lies ahead while a start is scheduled.
     double position_ = 0;

@@ -27,6 +27,8 @@ constexpr float defaultPitch = 440;
 constexpr int controlBlock = 16;
 /// Samples that a mix is made, and converted, at a time: about 1.5 s.
 constexpr std::size_t piece = std::size_t{1} << 16;
+/// Samples that a mix read as it plays is made at a time: about 0.37 s.
+constexpr std::size_t playedWindow = std::size_t{1} << 14;
 
 using Signal = std::vector<float>;
 
@@ -419,44 +421,61 @@ public:
 
     /// Samples in the finished mix: the loop's length for a loop, which what sounds past its end wraps onto.
     std::size_t length() const { return loop_ > 0 ? loop_ : size_; }
+    /// The samples at the start of a loop that what rings past its end is added to; none for a sound that is no loop.
+    std::size_t head() const { return loop_ > 0 && size_ > loop_ ? std::min(loop_, size_ - loop_) : 0; }
+    /// Where what sounds ends in the finished mix: a loop longer than it ends in silence.
+    std::size_t sounding() const { return loop_ > 0 ? std::min(loop_, size_) : size_; }
+
+    /// Has `next` leave the loop's head unfinished, for a mix read in order whose head is known.
+    void leaveHead() { keepsHead_ = false; }
 
     /// Makes the mix `window` samples at a time and gives every stretch of the finished mix once to
     /// `take(from, values)`, in no set order.
     template <class Take>
     void make(std::size_t window, Take&& take) {
-        // The loop's start, which what rings past its end is added to, is given last.
-        const std::size_t head = loop_ > 0 && size_ > loop_ ? std::min(loop_, size_ - loop_) : 0;
-        Signal start(head), values(std::min(window, std::max(size_, length()))), scratch(values.size());
-        // The last `delay_` samples with their echoes, each read once more as the next echo is added.
-        Signal echoes(delay_);
-        for (std::size_t from = 0; from < size_; from += window) {
-            const std::span stretch(values.data(), std::min(window, size_ - from));
-            std::ranges::fill(stretch, 0.f);
-            for (Voicing& voicing : voicings_) {
-                if (voicing.begin < from + stretch.size() && voicing.end > from) voicing.addTo(stretch, from, scratch);
-                if (voicing.end <= from + stretch.size()) voicing.rendered.clear();
-            }
-            if (echo_ > 0) addEchoes(stretch, from, echoes);
-            if (loop_ == 0) {
-                take(from, std::span<const float>(stretch));
-                continue;
-            }
-            for (std::size_t i = 0; i < stretch.size(); ++i) {
-                const std::size_t at = from + i;
-                if (at < head) {
-                    start[at] = stretch[i];
-                } else if (at >= loop_) {
-                    start[at % loop_] += stretch[i];
-                }
-            }
-            const std::size_t first = std::max(from, head), last = std::min(from + stretch.size(), loop_);
-            if (first < last) take(first, std::span<const float>(stretch).subspan(first - from, last - first));
-        }
+        while (next(window, take)) continue;
         // A loop longer than what sounds ends in silence.
-        std::ranges::fill(values, 0.f);
-        for (std::size_t from = size_; from < loop_; from += values.size())
-            take(from, std::span<const float>(values).first(std::min(values.size(), loop_ - from)));
-        if (head > 0) take(0, std::span<const float>(start));
+        std::ranges::fill(values_, 0.f);
+        for (std::size_t from = size_; from < loop_; from += values_.size())
+            take(from, std::span<const float>(values_).first(std::min(values_.size(), loop_ - from)));
+        if (!start_.empty()) take(0, std::span<const float>(start_));
+    }
+
+    /// Makes the next `window` samples of the mix, the same at every call, and gives what is finished of them to
+    /// `take(from, values)`: from its start on but for a loop's head, which is finished last; false once all is made.
+    template <class Take>
+    bool next(std::size_t window, Take&& take) {
+        const std::size_t head = this->head();
+        if (made_ == 0) {
+            if (keepsHead_) start_.assign(head, 0.f);
+            values_.assign(std::min(window, std::max(size_, length())), 0.f);
+            scratch_.assign(values_.size(), 0.f);
+            echoes_.assign(delay_, 0.f);
+        }
+        if (made_ >= size_) return false;
+        const std::size_t from = std::exchange(made_, made_ + window);
+        const std::span stretch(values_.data(), std::min(window, size_ - from));
+        std::ranges::fill(stretch, 0.f);
+        for (Voicing& voicing : voicings_) {
+            if (voicing.begin < from + stretch.size() && voicing.end > from) voicing.addTo(stretch, from, scratch_);
+            if (voicing.end <= from + stretch.size()) voicing.rendered.clear();
+        }
+        if (echo_ > 0) addEchoes(stretch, from, echoes_);
+        if (loop_ == 0) {
+            take(from, std::span<const float>(stretch));
+            return true;
+        }
+        for (std::size_t i = 0; keepsHead_ && i < stretch.size(); ++i) {
+            const std::size_t at = from + i;
+            if (at < head) {
+                start_[at] = stretch[i];
+            } else if (at >= loop_) {
+                start_[at % loop_] += stretch[i];
+            }
+        }
+        const std::size_t first = std::max(from, head), last = std::min(from + stretch.size(), loop_);
+        if (first < last) take(first, std::span<const float>(stretch).subspan(first - from, last - first));
+        return true;
     }
 
 private:
@@ -478,6 +497,12 @@ private:
     std::uint32_t seed_ = 0;
     float echo_;
     std::size_t delay_ = 0, size_ = 0, loop_ = 0;
+    /// Where the next window starts.
+    std::size_t made_ = 0;
+    bool keepsHead_ = true;
+    /// The loop's start, which what rings past its end is added to; the window; a long note's part; the last `delay_`
+    /// samples with their echoes, each read once more as the next echo is added.
+    Signal start_, values_, scratch_, echoes_;
 };
 
 /// The mix whole: music's is 11.5 MB.
@@ -533,17 +558,25 @@ Samples synthesise(const SoundRecipe& recipe) {
     return samples;
 }
 
-Samples synthesiseSides(const SoundRecipe& recipe) {
-    if (!recipe.panned()) return {};
-    ++synthesisedOnThisThread();
-    // The level of both sides is the summed mix's, whose loudest sample is all that is kept of it.
+namespace {
+
+/// The scale of both sides of `recipe`: the summed mix's, whose loudest sample is all that is kept of it.
+float scaleOfSides(const SoundRecipe& recipe) {
     Mix summed(recipe, 0);
     float loudest = 0;
     summed.make(piece,
                 [&](std::size_t, std::span<const float> values) { loudest = std::max(loudest, loudestOf(values)); });
-    const float scale = scaleOf(loudest, recipe.peak);
-    // What the process let go of before goes back first, so that the sides' pages do not come on top of it.
+    // What the process let go of goes back, so that what is made next does not come on top of it.
     giveBackFreedMemory(summed.length());
+    return scaleOf(loudest, recipe.peak);
+}
+
+} // namespace
+
+Samples synthesiseSides(const SoundRecipe& recipe) {
+    if (!recipe.panned()) return {};
+    ++synthesisedOnThisThread();
+    const float scale = scaleOfSides(recipe);
     Samples sides;
     for (const int side : {-1, 1}) {
         Mix mix(recipe, side);
@@ -556,6 +589,92 @@ Samples synthesiseSides(const SoundRecipe& recipe) {
     }
     giveBackFreedMemory(sides.size() / 2);
     return sides;
+}
+
+SidesAsPlayed::SidesAsPlayed(const SoundRecipe& recipe) : recipe_(recipe) {
+    require(recipe.panned(), "Only a panned recipe has sides.");
+    ++synthesisedOnThisThread();
+    scale_ = scaleOfSides(recipe);
+    for (const int side : {-1, 1}) {
+        Mix mix(recipe, side);
+        frames_ = mix.length();
+        sounding_ = mix.sounding();
+        const std::size_t kept = std::min(frames_, std::max(mix.head(), keptFrames)), channel = side > 0;
+        start_.resize(2 * kept);
+        mix.make(piece, [&](std::size_t from, std::span<const float> values) {
+            for (std::size_t i = 0; i < values.size() && from + i < kept; ++i)
+                start_[2 * (from + i) + channel] = sampleOf(values[i], scale_);
+        });
+    }
+    giveBackFreedMemory(frames_);
+}
+
+struct SidesAsPlayed::Reader::Pass {
+    Mix left, right;
+    /// The last window's finished frames, interleaved, and the frame that they start at.
+    Samples made;
+    std::size_t madeFrom = 0;
+
+    explicit Pass(const SoundRecipe& recipe) : left(recipe, -1), right(recipe, 1) {
+        left.leaveHead();
+        right.leaveHead();
+    }
+
+    /// Makes windows until one gives finished frames: those in a loop's head come finished from the start.
+    void makeNext(float scale) {
+        made.clear();
+        while (made.empty()) {
+            for (const int side : {-1, 1}) {
+                const std::size_t channel = side > 0;
+                const bool more = (side < 0 ? left : right).next(playedWindow, [&](std::size_t from, auto values) {
+                    madeFrom = from;
+                    made.resize(2 * values.size());
+                    for (std::size_t i = 0; i < values.size(); ++i) made[2 * i + channel] = sampleOf(values[i], scale);
+                });
+                // The reader asks only for what sounds, which a pass makes before it ends.
+                if (!more) throwUnreachable();
+            }
+        }
+    }
+};
+
+SidesAsPlayed::Reader::Reader(std::shared_ptr<const SidesAsPlayed> sides, std::size_t from)
+    : sides_(std::move(sides)), next_(from) {
+    if (from >= sides_->frames_) fail<ArgumentException>("Frame {0} lies past the sides' {1}.", from, sides_->frames_);
+}
+
+SidesAsPlayed::Reader::Reader(Reader&&) noexcept = default;
+SidesAsPlayed::Reader::~Reader() = default;
+
+void SidesAsPlayed::Reader::read(std::span<std::int16_t> out) {
+    if (out.size() % 2 != 0) fail<ArgumentException>("Sides come in pairs of samples, not {0}.", out.size());
+    const SidesAsPlayed& sides = *sides_;
+    const std::size_t kept = sides.start_.size() / 2;
+    for (std::size_t done = 0; done < out.size();) {
+        if (next_ == sides.frames_) {
+            next_ = 0;
+            pass_.reset();
+        }
+        const std::size_t wanted = (out.size() - done) / 2;
+        std::int16_t* to = out.data() + done;
+        std::size_t count = 0;
+        if (next_ < kept) {
+            count = std::min(wanted, kept - next_);
+            std::copy_n(sides.start_.begin() + static_cast<std::ptrdiff_t>(2 * next_), 2 * count, to);
+        } else if (next_ >= sides.sounding_) {
+            // A loop longer than what sounds ends in silence.
+            count = std::min(wanted, sides.frames_ - next_);
+            std::fill_n(to, 2 * count, std::int16_t{0});
+        } else {
+            if (!pass_) pass_ = std::make_unique<Pass>(sides.recipe_);
+            while (pass_->madeFrom + pass_->made.size() / 2 <= next_) pass_->makeNext(sides.scale_);
+            const std::size_t at = next_ - pass_->madeFrom;
+            count = std::min(wanted, pass_->made.size() / 2 - at);
+            std::copy_n(pass_->made.begin() + static_cast<std::ptrdiff_t>(2 * at), 2 * count, to);
+        }
+        next_ += count;
+        done += 2 * count;
+    }
 }
 
 bool SoundRecipe::panned() const {

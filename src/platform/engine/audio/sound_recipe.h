@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,5 +110,47 @@ Samples synthesise(const SoundRecipe& recipe);
 Samples synthesiseSides(const SoundRecipe& recipe);
 /// How many times the calling thread has synthesised a recipe, in either form: what a frame that must not checks.
 std::size_t synthesisedHere();
+
+/// The sides of a panned recipe made in order as they are read, sample for sample those of `synthesiseSides`, so that
+/// a piece of music is not held whole (a minute is 10.6 MB): its level and its first frames, which what rings past the
+/// end of its loop sounds over, are made once, and each `Reader` makes the mix again from there as it reads.
+class SidesAsPlayed {
+public:
+    /// Frames kept from the start, at least: more than a voice takes at once as it starts (1.5 s).
+    static constexpr std::size_t keptFrames = std::size_t{1} << 16;
+
+    /// Makes the whole once, as `synthesiseSides` would, and counts as a synthesis. Throws as it does, and
+    /// `ArgumentException` for a recipe that is not `panned`.
+    explicit SidesAsPlayed(const SoundRecipe& recipe);
+
+    std::size_t frames() const { return frames_; }
+
+    /// Reads the sides from a frame on, in order, and from the start again after the end. One thread at a time.
+    class Reader {
+    public:
+        /// From frame `from`, which must lie within the sides.
+        Reader(std::shared_ptr<const SidesAsPlayed> sides, std::size_t from);
+        Reader(Reader&&) noexcept;
+        ~Reader();
+
+        /// The next `out.size() / 2` frames, left and right interleaved; `out.size()` must be even.
+        void read(std::span<std::int16_t> out);
+
+    private:
+        struct Pass;
+
+        std::shared_ptr<const SidesAsPlayed> sides_;
+        std::size_t next_;
+        /// The mix being made again, from the start to where it is read.
+        std::unique_ptr<Pass> pass_;
+    };
+
+private:
+    SoundRecipe recipe_;
+    float scale_ = 0;
+    std::size_t frames_ = 0, sounding_ = 0;
+    /// The first frames, left and right interleaved.
+    Samples start_;
+};
 
 } // namespace kestrum

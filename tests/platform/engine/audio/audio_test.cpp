@@ -145,6 +145,56 @@ TEST(SoundRecipe, APannedRecipeIsMadeWithLittleHeldBesideItsSides) {
     EXPECT_LT(most - before, 1.3 * static_cast<double>(std::span(sides).size_bytes()));
 }
 
+/// A piece of music of `seconds`, panned, with echoes, whose last note rings past its end onto its start.
+SoundRecipe musicOf(float seconds, float loopLength = 0) {
+    const SoundLayer pluck{.wave = Waveform::Saw, .duration = 0.6f, .pitch = {220}, .lowPass = {1800}, .pan = -0.6f};
+    const SoundLayer hat{.wave = Waveform::Noise, .duration = 0.05f, .volume = 0.3f, .highPass = {6000}, .pan = 0.4f};
+    MusicScore score{.tempo = 120, .stepsPerBeat = 2, .instruments = {{"pluck", {pluck}}, {"hat", {hat}}}};
+    // A step of a quarter of a second: a bar is two seconds.
+    score.patterns = {{"bar", {{"pluck", "A3 C4 E4 . G3 - A3 E4"}, {"hat", "x x x x x x x x"}}}};
+    score.sequence.assign(static_cast<std::size_t>(seconds / 2), "bar");
+    return {.score = some(score), .echo = 0.35f, .echoDelay = 0.2f, .loopLength = loopLength};
+}
+
+TEST(SoundRecipe, MusicReadAsItPlaysIsItsSidesSampleForSample) {
+    // A loop onto whose start its end rings, one longer than what sounds, and a sound that is no loop; each longer
+    // than what is kept of its start.
+    SoundRecipe single = musicOf(4);
+    single.layers = {{.wave = Waveform::Triangle, .duration = 4.5f, .pitch = {330}, .pan = 0.2f}};
+    single.score = None;
+    for (const SoundRecipe& recipe : {musicOf(6), musicOf(4, 5), single}) {
+        const Samples whole = synthesiseSides(recipe);
+        const auto sides = std::make_shared<const SidesAsPlayed>(recipe);
+        ASSERT_EQ(sides->frames(), whole.size() / 2);
+        ASSERT_GT(sides->frames(), 2 * SidesAsPlayed::keptFrames);
+        // Read in uneven pieces, twice round and into a third.
+        SidesAsPlayed::Reader reader(sides, 0);
+        Samples heard;
+        for (std::size_t i = 0; heard.size() < 2 * whole.size() + 5000; ++i) {
+            Samples piece(2 * (1 + i * 7919 % 30011));
+            reader.read(piece);
+            heard.insert(heard.end(), piece.begin(), piece.end());
+        }
+        for (std::size_t round = 0; round < 2; ++round) {
+            EXPECT_TRUE(std::equal(whole.begin(), whole.end(),
+                                   heard.begin() + static_cast<std::ptrdiff_t>(round * whole.size())))
+                << recipe.loopLength << " s, round " << round;
+        }
+        EXPECT_TRUE(
+            std::equal(heard.begin() + static_cast<std::ptrdiff_t>(2 * whole.size()), heard.end(), whole.begin()));
+        // From a frame past what is kept: the mix is made again up to there.
+        const std::size_t from = sides->frames() / 2 + 3;
+        SidesAsPlayed::Reader later(sides, from);
+        Samples rest(whole.size() - 2 * from);
+        later.read(rest);
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + static_cast<std::ptrdiff_t>(2 * from)));
+        Samples odd(3);
+        EXPECT_THROW(later.read(odd), ArgumentException);
+        EXPECT_THROW(SidesAsPlayed::Reader(sides, sides->frames()), ArgumentException);
+    }
+    EXPECT_THROW(SidesAsPlayed(tone(400, 1)), ArgumentException);
+}
+
 TEST(SoundRecipe, EachVariantIsALittleDifferent) {
     const SoundRecipe shot{.layers = {{.wave = Waveform::Square, .duration = 0.1f, .pitch = {500, 200}},
                                       {.wave = Waveform::Noise, .duration = 0.08f, .volume = 0.6f, .lowPass = {4000}}},
@@ -425,6 +475,48 @@ TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
     EXPECT_GT(levelOf(listen(30), 0, 1), 0.05 * INT16_MAX);
     EXPECT_GT(heapBytes() - before, 1.4 * sides);
     EXPECT_EQ(*clip->samples(), synthesise(*clip));
+}
+
+TEST_F(Audio, MusicHoldsLittleOfItsSidesAndIsHeardAsThemWhole) {
+    // Thirty seconds of sides are 5.3 MB.
+    const auto clip = create<AudioClip>();
+    static_cast<SoundRecipe&>(*clip) = musicOf(30);
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+    source->clip = clip;
+    listen(2);
+    const double before = heapBytes();
+    clip->afterRead();
+    ASSERT_EQ(clip->frames(), std::size_t{30 * audioSampleRate});
+    source->play();
+    EXPECT_GT(levelOf(listen(120), 0, 2), 0.02 * INT16_MAX);
+    // Its first frames, what is made ahead of the voice and the window being mixed, not its two sides whole (4 bytes
+    // a frame).
+    const double sides = 4.0 * static_cast<double>(clip->frames());
+    EXPECT_LT(heapBytes() - before, 0.25 * sides);
+    source->stop();
+    AudioDevice::close();
+
+    // Heard as the sides whole, from the start and from an offset, after a wait, at a pitch, and round again.
+    const auto recipe = musicOf(6);
+    const VoiceClip whole{.samples = std::make_shared<const Samples>(synthesiseSides(recipe)), .channels = 2};
+    const VoiceClip asPlayed{.asPlayed = std::make_shared<const SidesAsPlayed>(recipe), .channels = 2};
+    const auto heard = [](const VoiceClip& played, int offset, double delay) {
+        EXPECT_TRUE(AudioDevice::openLoopback(2));
+        const auto voice = Voice::start(played, {.gain = 0.8f, .pitch = 1.37f, .loop = true}, offset, delay);
+        EXPECT_TRUE(voice);
+        // Ten seconds: the six at that pitch and round again.
+        const Samples mixed = AudioDevice::render(10 * audioSampleRate);
+        AudioDevice::close();
+        return mixed;
+    };
+    for (const auto& [offset, delay] : {std::pair{0, 0.0}, {0, 0.1}, {3 * audioSampleRate, 0.0}}) {
+        const Samples expected = heard(whole, offset, delay);
+        EXPECT_GT(levelOf(expected, 1, 2), 0.02 * INT16_MAX);
+        EXPECT_EQ(heard(asPlayed, offset, delay), expected) << offset << " frames in, after " << delay << " s";
+    }
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    EXPECT_THROW(Voice::start({.asPlayed = asPlayed.asPlayed}, {}, 0, 0), ArgumentException);
 }
 
 TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
