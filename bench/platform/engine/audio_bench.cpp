@@ -63,5 +63,26 @@ void synthesiseMenuMusic(benchmark::State& state) {
 }
 BENCHMARK(synthesiseMenuMusic)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// The menu's music read once round as a voice's thread reads it while it plays, a piece of 186 ms at a time: both
+/// sides made again in order. The counter `core%` is the share of one core that the thread takes while it plays.
+void readMenuMusicAsPlayed(benchmark::State& state) {
+    registerEngineTypes();
+    Resources::mount(Resources::findAssetsFolder());
+    const SoundRecipe recipe = *Resources::require<AudioClip>("audio/tracks/menu");
+    const auto sides = std::make_shared<const SidesAsPlayed>(recipe);
+    constexpr std::size_t pieceFrames = 8192;
+    Samples piece(2 * pieceFrames);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SidesAsPlayed::Reader reader(sides, 0);
+        for (std::size_t done = 0; done < sides->frames(); done += pieceFrames) reader.read(piece);
+        benchmark::DoNotOptimize(piece.data());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double heard = static_cast<double>(state.iterations() * sides->frames()) / audioSampleRate;
+    state.counters["core%"] = 100 * spent.count() / heard;
+}
+BENCHMARK(readMenuMusicAsPlayed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 } // namespace kestrum
