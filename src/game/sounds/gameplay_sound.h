@@ -94,7 +94,7 @@ private:
     bool isCrowdedAt(Vector2 position) const;
 
     /// The worker's variants until they are taken.
-    std::future<Variants> variantsMaking_;
+    AudioClip::MadeAside::Answer<Variants> variantsMaking_;
     /// How many of `clips` are the file's own, before their variants.
     std::size_t ownClips_ = 0;
     bool variantsLetGone_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -34,14 +35,53 @@ public:
         static int working() { return working_.load(); }
         /// How many workers have been started in the whole process; never more than `workers`.
         static int started();
-        /// Runs `make` on a worker, in the order asked, counted by `working` until it has ended; the answer holds what
-        /// it made or threw. Dropping the answer waits for nothing, so `make` owns everything that it reads.
+
+        /// What is made once, by a worker or by the thread that asks for it first.
+        class Job {
+        public:
+            explicit Job(std::function<void()> make) : make_(std::move(make)) {}
+            void runOnce() {
+                if (!begun_.exchange(true)) make_();
+            }
+
+        private:
+            std::atomic<bool> begun_ = false;
+            std::function<void()> make_;
+        };
+
+        /// What `run` made or threw, as a `std::future`'s; `get` makes it on the calling thread when no worker has
+        /// begun it yet, so that a sound asked for waits for no queue of others asked before it.
+        template <class T>
+        class Answer {
+        public:
+            Answer() = default;
+            Answer(std::future<T> made, std::shared_ptr<Job> job) : made_(std::move(made)), job_(std::move(job)) {}
+
+            bool valid() const { return made_.valid(); }
+            template <class Rep, class Period>
+            std::future_status wait_for(const std::chrono::duration<Rep, Period>& wait) const {
+                return made_.wait_for(wait);
+            }
+            T get() {
+                if (const auto job = std::exchange(job_, nullptr)) job->runOnce();
+                return made_.get();
+            }
+
+        private:
+            std::future<T> made_;
+            std::shared_ptr<Job> job_;
+        };
+
+        /// Runs `make` on a worker, in the order asked, counted by `working` until a worker has passed it; the answer
+        /// holds what it made or threw. Dropping the answer waits for nothing, so `make` owns everything that it reads.
         template <class Make>
         static auto run(Make make) {
-            auto task = std::make_shared<std::packaged_task<std::invoke_result_t<Make&>()>>(std::move(make));
+            using Made = std::invoke_result_t<Make&>;
+            auto task = std::make_shared<std::packaged_task<Made()>>(std::move(make));
             auto made = task->get_future();
-            post([task = std::move(task)] { (*task)(); });
-            return made;
+            auto job = std::make_shared<Job>([task = std::move(task)] { (*task)(); });
+            post([job] { job->runOnce(); });
+            return Answer<Made>(std::move(made), std::move(job));
         }
 
     private:
@@ -124,7 +164,7 @@ private:
     /// The worker's result until it is taken. Only the main thread reads the clip, so only it takes the result; the
     /// worker makes from a copy of the recipe and writes nothing of the clip, so that letting the result go (the clip
     /// read again, let go or gone) waits for no worker.
-    mutable std::future<Made> making_;
+    mutable MadeAside::Answer<Made> making_;
     mutable bool letGone_ = false;
 };
 

@@ -603,6 +603,29 @@ TEST_F(Audio, ManyClipsReadAsideAreMadeByAFewWorkersInTurn) {
     for (const auto& clip : asked) EXPECT_EQ(*clip->samples(), synthesise(*clip)) << clip->assetPath();
 }
 
+TEST_F(Audio, AClipAskedForWhileOthersWaitForAWorkerIsMadeWithoutWaitingForThem) {
+    registerEngineTypes();
+    constexpr int clips = 12;
+    std::vector<Handle<AudioClip>> queued;
+    Handle<AudioClip> asked;
+    {
+        const AudioClip::MadeAside aside;
+        for (int i = 0; i < clips; ++i) {
+            const auto path = "sounds/queued" + std::to_string(i);
+            Resources::addFile(path, "{layers: [{duration: 20, wave: Saw, pitch: [" + std::to_string(110 + 20 * i) +
+                                         "], lowPass: [1200]}]}");
+            queued.push_back(Resources::require<AudioClip>(path));
+        }
+        Resources::addFile("sounds/shot", "{layers: [{duration: 0.1, pitch: [880]}]}");
+        asked = Resources::require<AudioClip>("sounds/shot");
+    }
+    // As a fight's first shot whose clip is still queued: the frame waits for that one, not for those asked before.
+    EXPECT_EQ(*asked->samples(), synthesise(*asked));
+    EXPECT_LT(std::ranges::count_if(queued, [](const auto& clip) { return clip->ready(); }),
+              clips - AudioClip::MadeAside::workers)
+        << "made after the whole queue";
+}
+
 TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
     registerEngineTypes();
     Resources::addFile("sounds/long", "{layers: [{duration: 20, pitch: [220], pan: -0.5}]}");
@@ -621,6 +644,7 @@ TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
         EXPECT_FALSE(clip->ready());
     }
     EXPECT_FALSE(clip->letGone());
+    ASSERT_TRUE(support::eventually([&] { return clip->ready(); }));
     EXPECT_EQ(*clip->sides(), made);
     EXPECT_EQ(synthesisedHere(), synthesised);
     clip->letGo();
