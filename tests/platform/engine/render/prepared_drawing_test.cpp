@@ -1,8 +1,12 @@
+#include <cstdlib>
+
 #include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/mesh.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/render/device/graphics_device.h"
 #include "platform/engine/render/graphics.h"
+#include "platform/engine/render/painter.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/support/drawing_test.h"
 #include "support/eventually.h"
@@ -294,6 +298,56 @@ TEST_F(PreparedDrawingTest, APageThatRenewsNoMoreLetsItsSecondStorageGoAtItsNext
     Atlas::setRenewing(true);
     EXPECT_TRUE(Atlas::prepareRenewal()) << "the page kept its second storage";
     EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+}
+
+/// Drivers may hand a deleted texture's name to the next one made; this one only when asked before its context is made.
+struct NamesReused {
+    NamesReused() { setenv("force_gl_names_reuse", "true", 0); }
+};
+
+class ReusedNamesTest : private NamesReused, public PreparedDrawingTest {};
+
+// A storage that a page let go may have been on the mask unit when the page last drew as a mask; the driver took it
+// off, and the texture given its name next, drawn as a mask, was taken for bound there and sampled nothing.
+TEST_F(ReusedNamesTest, ATextureGivenTheNameOfAPagesGoneStorageMasksWhatIsDrawn) {
+    spawn("SpriteRenderer: {sprite: art/green}");
+    drawFrame();
+    Atlas::setRenewing(true);
+    ASSERT_TRUE(Atlas::prepareRenewal());
+    addAPictureAFrame("renewed", 4);
+    // Both storages idle, so that the write below renews the page once.
+    drawFrame();
+    drawFrame();
+    const auto byPage = create<RenderTexture>(100, 100), byTexture = create<RenderTexture>(100, 100);
+    std::vector<Vertex> quad;
+    appendQuad(quad, {0, 0, 100, 100}, Color::red);
+    const auto maskedBy = [&](Sprite& mask, const Handle<RenderTexture>& target) {
+        Graphics::paint(target, Projection::pixels({100, 100}), [&](Painter& painter) {
+            painter.maskWith(mask, {0, 0, 100, 100}, {});
+            painter.draw({.vertices = quad});
+        });
+        return Graphics::readPixels(target);
+    };
+    EXPECT_THAT(maskedBy(*Resources::require<Sprite>("art/green"), byPage).at(50, 50), LooksLike(Color::red));
+    // Written while drawn, the page takes its other storage; renewing no more, it lets go the one on the mask unit.
+    Resources::addFile("art/last.svg",
+                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#f00"/></svg>)");
+    spawn("{position: [4, -4, 0], SpriteRenderer: {sprite: art/last}}");
+    EXPECT_THAT(drawFrame().at(140, 60), LooksLike(Color::red));
+    Atlas::setRenewing(false);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::green));
+    // Opaque on the left alone, and made on the main unit.
+    Bitmap left(100, 100);
+    for (int y = 0; y < left.height; ++y) {
+        for (int x = 0; x < left.width / 2; ++x) left.at(x, y) = Color32(255, 255, 255, 255);
+    }
+    const auto texture = create<Texture>(left);
+    // Into a target that has its storage already, so that the texture takes the name let go.
+    Graphics::blit(*texture, byPage);
+    Sprite mask(texture, {0, 0, 100, 100});
+    const auto picture = maskedBy(mask, byTexture);
+    EXPECT_THAT(picture.at(25, 50), LooksLike(Color::red));
+    EXPECT_THAT(picture.at(75, 50), LooksLike(Color::clear));
 }
 
 } // namespace

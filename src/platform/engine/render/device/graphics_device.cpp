@@ -201,7 +201,7 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     // One that renews no more lets its other storage go at its next draw, written or not: a page drawn on and on at
     // the menu after a fight kept its 16 MB again.
     if (!isNew && !texture.renews_ && !resident.spares.empty()) {
-        for (const auto& spare : std::exchange(resident.spares, {})) glDeleteTextures(1, &spare.name);
+        for (const auto& spare : std::exchange(resident.spares, {})) deleteStorage(spare.name);
     }
     if (isCurrent && state_->bound[unit] == resident.name) {
         resident.usedInFrame = state_->frame;
@@ -376,13 +376,17 @@ void GraphicsDevice::clearBound(PixelRect area, bool alphaOnly) {
 void GraphicsDevice::release(Texture& texture) {
     const auto resident = std::exchange(texture.resident_, {});
     if (resident.device != deviceNumber) return;
-    // The name may be handed out again.
-    for (auto& bound : state_->bound) {
-        if (bound == resident.name) bound = 0;
-    }
     glDeleteFramebuffers(1, &resident.framebuffer);
-    glDeleteTextures(1, &resident.name);
-    for (const auto& spare : resident.spares) glDeleteTextures(1, &spare.name);
+    deleteStorage(resident.name);
+    for (const auto& spare : resident.spares) deleteStorage(spare.name);
+}
+
+void GraphicsDevice::deleteStorage(unsigned name) {
+    // The driver may hand the name out again, to a texture that no unit holds.
+    for (auto& bound : state_->bound) {
+        if (bound == name) bound = 0;
+    }
+    glDeleteTextures(1, &name);
 }
 
 void GraphicsDevice::noteProgramsInUse() {

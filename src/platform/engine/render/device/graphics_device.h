@@ -65,6 +65,8 @@ private:
     void bindTexture(Texture& texture, int unit);
     /// A texture's storage, bound to the active unit, with its sampling.
     unsigned makeStorage(const Texture& texture);
+    /// Deletes a texture's storage and forgets it on the units that held it.
+    void deleteStorage(unsigned name);
     /// The wrapping and filtering of the bound texture.
     void setSampling(const Texture& texture);
     /// For a texture that renews while drawn and that the frames in flight draw from: puts in use a storage that they
