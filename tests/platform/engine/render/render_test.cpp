@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "core/fields/asset_node.h"
+#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
 #include "platform/engine/render/components/sprite_renderer.h"
@@ -470,6 +471,47 @@ TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs
     EXPECT_NE(GlyphAtlas::texture(), glyphs);
     // What went comes back when it is drawn again.
     EXPECT_TRUE(wide.region(1, false).texture);
+}
+
+// The pictures of a screen shown for a while, such as the rewards after a match, kept a page of 16 MB each at the menu
+// until the next scene went.
+TEST_F(RenderTest, OutsideAFightATextureUndrawnForSomeSecondsGoesAndComesBackWhenDrawnAgain) {
+    Resources::addFile("art/green.svg",
+                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+    Resources::addFile("art/wide.svg",
+                       R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
+    spawn("SpriteRenderer: {sprite: art/green}");
+    const std::string wideNode = "{position: [0, -8, -1], scale: 10, SpriteRenderer: {sprite: art/wide}}";
+    auto shown = spawn(wideNode);
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto page = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    auto& wide = *Resources::require<Sprite>("art/wide");
+    const auto wideTexture = wide.region(1, false).texture;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(wideTexture);
+
+    destroy(shown);
+    // In a fight it stays, where making it again would cost a frame.
+    Atlas::setRenewing(true);
+    step(400);
+    EXPECT_TRUE(wideTexture);
+    Atlas::setRenewing(false);
+    step();
+    EXPECT_FALSE(wideTexture);
+    EXPECT_EQ(Resources::require<Sprite>("art/green")->region(0.1f, false).texture, page);
+
+    // Outside one, some seconds undrawn.
+    shown = spawn(wideNode);
+    step();
+    const auto again = wide.region(1, false).texture;
+    ASSERT_TRUE(again);
+    destroy(shown);
+    step(200);
+    EXPECT_TRUE(again) << "went after 200 frames";
+    step(200);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(page);
+    EXPECT_THAT(center(), LooksLike(Color::green));
 }
 
 TEST_F(RenderTest, AGoneSceneTakesTheProgramsOnlyItDrewWithAlong) {

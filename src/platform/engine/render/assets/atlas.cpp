@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/render/device/graphics_device.h"
 
 namespace kestrum {
@@ -14,6 +15,10 @@ constexpr int largestPackedSide = 640;
 constexpr int shelfStep = 16;
 constexpr int whiteSide = 4;
 constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
+/// Engine frames that a texture may go undrawn outside a fight before it goes: the pictures of a screen shown for a
+/// while, such as the rewards after a match or the first scene, kept a page of 16 MB each at the menu until the next
+/// scene went.
+constexpr int idleFrames = 300;
 
 struct Page {
     struct Shelf {
@@ -36,9 +41,18 @@ struct Page {
     }
 };
 
+/// A texture and the engine frame in which a picture was last put on it.
+struct Kept {
+    Handle<Texture> texture;
+    int packedInFrame = 0;
+
+    /// Whether a painter drew with it, or a picture was put on it, since `frame`.
+    bool usedSince(int frame) const { return texture && std::max(texture->lastDrawnFrame(), packedInFrame) >= frame; }
+};
+
 struct Store {
     std::vector<Page> pages;
-    std::vector<Handle<Texture>> textures;
+    std::vector<Kept> textures;
     int64_t pixels = 0;
 };
 
@@ -63,7 +77,14 @@ Store& store() {
 Handle<Texture> keep(Handle<Texture> texture) {
     texture->keepPixelsOnDeviceOnly();
     store().pixels += int64_t{texture->width()} * texture->height();
-    return store().textures.emplace_back(texture);
+    return store().textures.emplace_back(texture, Time::frameCount()).texture;
+}
+
+/// Notes that a picture was put on `texture` now.
+void touch(const Handle<Texture>& texture) {
+    auto& textures = store().textures;
+    const auto kept = std::ranges::find(textures, texture, &Kept::texture);
+    if (kept != textures.end()) kept->packedInFrame = Time::frameCount();
 }
 
 /// Repeats the outermost pixels, so that filtering never reaches a neighbour on the page.
@@ -91,6 +112,7 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
         if (place.isNone()) continue;
         region.texture = pages[i].texture;
         region.texture->paste(framed, place.get().x, place.get().y);
+        touch(region.texture);
         region.uv = {Vector2(place.get().x + 1, place.get().y + 1) / pageSide,
                      Vector2(picture.width, picture.height) / pageSide};
         return;
@@ -134,28 +156,32 @@ bool Atlas::isPage(const Texture* texture) {
 }
 
 void Atlas::trim() {
-    if (store().pixels > pixelBudget) clear();
+    if (store().pixels > pixelBudget) return clear();
+    const int since = Time::frameCount() - idleFrames;
+    if (!renewing() &&
+        std::ranges::any_of(store().textures, [since](const Kept& kept) { return !kept.usedSince(since); }))
+        releaseUndrawnSince(since);
 }
 
 void Atlas::releaseUndrawnSince(int frame) {
-    const auto drawn = [frame](const Handle<Texture>& texture) {
-        return texture && texture->lastDrawnFrame() >= frame;
-    };
     auto& kept = store();
-    std::erase_if(kept.pages, [&](const Page& page) { return !drawn(page.texture); });
+    std::erase_if(kept.pages, [&](const Page& page) {
+        const auto own = std::ranges::find(kept.textures, page.texture, &Kept::texture);
+        return own == kept.textures.end() || !own->usedSince(frame);
+    });
     kept.pixels = 0;
-    for (auto& texture : kept.textures) {
-        if (drawn(texture)) {
-            kept.pixels += int64_t{texture->width()} * texture->height();
+    for (auto& entry : kept.textures) {
+        if (entry.usedSince(frame)) {
+            kept.pixels += int64_t{entry.texture->width()} * entry.texture->height();
         } else {
-            destroyImmediate(std::exchange(texture, nullptr));
+            destroyImmediate(std::exchange(entry.texture, nullptr));
         }
     }
-    std::erase_if(kept.textures, [](const Handle<Texture>& texture) { return !texture; });
+    std::erase_if(kept.textures, [](const Kept& entry) { return !entry.texture; });
 }
 
 void Atlas::clear() {
-    for (const auto texture : std::exchange(store(), Store()).textures) destroyImmediate(texture);
+    for (const auto& kept : std::exchange(store(), Store()).textures) destroyImmediate(kept.texture);
 }
 
 } // namespace kestrum

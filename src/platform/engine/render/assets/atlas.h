@@ -21,14 +21,15 @@ bool prepareRenewal();
 Texture* firstPage();
 /// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.
 bool isPage(const Texture* texture);
-/// Once the textures exceed their budget, destroys them all; the sprites still in use come back on demand.
+/// Once the textures exceed their budget, destroys them all; outside a fight (while pages do not renew), destroys those
+/// that no painter drew with and that took no picture for some seconds. The sprites still in use come back on demand.
 /// Only between frames.
 void trim();
 /// Destroys the textures whatever their size, as when a scene has gone with most of what they held.
 /// Only between frames.
 void clear();
-/// Destroys the textures that no painter drew with since the engine frame `frame`, as when a scene has gone and took
-/// what only it showed along; the rest stays packed where it is. Only between frames.
+/// Destroys the textures that no painter drew with and that took no picture since the engine frame `frame`, as when a
+/// scene has gone and took what only it showed along; the rest stays packed where it is. Only between frames.
 void releaseUndrawnSince(int frame);
 
 } // namespace kestrum::Atlas
