@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
@@ -42,10 +43,21 @@ bool showsOnceActive(const Image& image) {
     return true;
 }
 
+/// The textures of the pictures of the images in the loaded scenes, hidden ones too: those of a screen whose view went
+/// are not among them.
+std::vector<const Texture*> heldByImages() {
+    std::vector<const Texture*> held;
+    for (const auto& image : findObjectsOfType<Image>(true)) {
+        if (const auto sprite = image->sprite()) sprite->addMadeTextures(held);
+    }
+    return held;
+}
+
 } // namespace
 
 void prepare(const Handle<Scene>& scene) {
     if (!scene) return;
+    Atlas::setHeld(heldByImages);
     for (const auto& image : scene->findComponents<Image>(true)) {
         const auto sprite = image->sprite();
         if (!sprite) continue;

@@ -5,6 +5,7 @@
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "support/eventually.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace vrk {
@@ -66,6 +67,42 @@ children:
     step();
     EXPECT_TRUE(loading->isDone() && !old);
     EXPECT_THAT(takeErrors(), testing::IsEmpty());
+}
+
+// The main scene has the pictures of its hidden screens made ahead, so that opening one rasterises none: a texture
+// that holds only theirs goes undrawn at the menu, and went after some seconds there, to be made again in the frame
+// that opened the screen. Once the screen's view is gone, it goes.
+TEST_F(ScenePicturesTest, APicturePreparedForAHiddenImageStaysWhileTheImageLives) {
+    Resources::addFile("art/wide.svg",
+                       R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
+    Resources::addFile("scenes/menu", R"(
+children:
+  Canvas:
+    Canvas:
+    children:
+      Rewards: {active: false, size: [1400, 100], Image: {sprite: art/wide}}
+)");
+    const auto scene = SceneManager::loadSceneNow("menu");
+    step(3);
+    ScenePictures::prepare(scene);
+    auto& wide = pictureOn("Rewards");
+    ASSERT_TRUE(support::eventually([&] {
+        step();
+        return !wide.isWaiting();
+    }));
+    const auto made = wide.region(1, false).texture;
+    ASSERT_TRUE(made);
+
+    step(400);
+    EXPECT_TRUE(made) << "let go while its image may still show";
+    const auto rewards = Handle<SceneNode>(&findObjectOfType<Image>(true)->node());
+    rewards->setActive(true);
+    step();
+    EXPECT_EQ(wide.region(1, false).texture, made);
+
+    destroy(rewards);
+    step(400);
+    EXPECT_FALSE(made);
 }
 
 } // namespace

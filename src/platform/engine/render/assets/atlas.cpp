@@ -41,13 +41,16 @@ struct Page {
     }
 };
 
-/// A texture and the engine frame in which a picture was last put on it.
+/// A texture and the engine frames in which a picture was last put on it and in which `setHeld` last named it.
 struct Kept {
     Handle<Texture> texture;
     int packedInFrame = 0;
+    int heldInFrame = 0;
 
-    /// Whether a painter drew with it, or a picture was put on it, since `frame`.
-    bool usedSince(int frame) const { return texture && std::max(texture->lastDrawnFrame(), packedInFrame) >= frame; }
+    /// Whether a painter drew with it, a picture was put on it or it was named held since `frame`.
+    bool usedSince(int frame) const {
+        return texture && std::max({texture->lastDrawnFrame(), packedInFrame, heldInFrame}) >= frame;
+    }
 };
 
 struct Store {
@@ -62,11 +65,18 @@ bool& renewing() {
     return renews;
 }
 
+/// As `renewing`.
+std::function<std::vector<const Texture*>()>& held() {
+    static auto& instance = *new std::function<std::vector<const Texture*>()>;
+    return instance;
+}
+
 Store& store() {
     static auto& instance = []() -> Store& {
         FrameLoop::onReset().add([] {
             store() = Store();
             renewing() = false;
+            held() = {};
         });
         return *new Store;
     }();
@@ -158,10 +168,20 @@ bool Atlas::isPage(const Texture* texture) {
 void Atlas::trim() {
     if (store().pixels > pixelBudget) return clear();
     const int since = Time::frameCount() - idleFrames;
-    if (!renewing() &&
-        std::ranges::any_of(store().textures, [since](const Kept& kept) { return !kept.usedSince(since); }))
-        releaseUndrawnSince(since);
+    const auto idle = [since](const Kept& kept) { return !kept.usedSince(since); };
+    auto& textures = store().textures;
+    if (renewing() || std::ranges::none_of(textures, idle)) return;
+    if (const auto& naming = held()) {
+        for (const Texture* texture : naming()) {
+            const auto kept =
+                std::ranges::find(textures, texture, [](const Kept& entry) { return entry.texture.get(); });
+            if (kept != textures.end()) kept->heldInFrame = Time::frameCount();
+        }
+    }
+    if (std::ranges::any_of(textures, idle)) releaseUndrawnSince(since);
 }
+
+void Atlas::setHeld(std::function<std::vector<const Texture*>()> naming) { held() = std::move(naming); }
 
 void Atlas::releaseUndrawnSince(int frame) {
     auto& kept = store();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/engine/render/assets/sprite.h"
 
 /// Packs rasterised pictures into shared textures, so that different sprites are drawn in one call.
@@ -22,14 +25,19 @@ Texture* firstPage();
 /// Whether `texture` is one of the shared pages, which all hold white pixels at `whitePixel()`.
 bool isPage(const Texture* texture);
 /// Once the textures exceed their budget, destroys them all; outside a fight (while pages do not renew), destroys those
-/// that no painter drew with and that took no picture for some seconds. The sprites still in use come back on demand.
-/// Only between frames.
+/// that no painter drew with, that took no picture and that `setHeld` did not name for some seconds. The sprites still
+/// in use come back on demand. Only between frames.
 void trim();
+/// Names the textures that a picture may still be shown from, as one prepared for a hidden screen: those stay however
+/// long they go undrawn. Asked by `trim` only as a texture has gone undrawn for its seconds, and what it names is not
+/// asked about again for as many.
+void setHeld(std::function<std::vector<const Texture*>()> naming);
 /// Destroys the textures whatever their size, as when a scene has gone with most of what they held.
 /// Only between frames.
 void clear();
-/// Destroys the textures that no painter drew with and that took no picture since the engine frame `frame`, as when a
-/// scene has gone and took what only it showed along; the rest stays packed where it is. Only between frames.
+/// Destroys the textures that no painter drew with, that took no picture and that `setHeld` did not name since the
+/// engine frame `frame`, as when a scene has gone and took what only it showed along; the rest stays packed where it
+/// is. Only between frames.
 void releaseUndrawnSince(int frame);
 
 } // namespace kestrum::Atlas

@@ -223,6 +223,14 @@ void Sprite::remakeReleasedLevels() {
     }
 }
 
+void Sprite::addMadeTextures(std::vector<const Texture*>& textures) const {
+    for (const auto& level : levels_) {
+        for (const auto* region : {&level.clamped, &level.repeating}) {
+            if (region->texture) textures.push_back(region->texture.get());
+        }
+    }
+}
+
 const SpriteRegion& Sprite::make(int level, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     auto& region = repeating ? raster.repeating : raster.clamped;

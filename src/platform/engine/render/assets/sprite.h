@@ -112,6 +112,8 @@ public:
     /// when a scene went), for a picture that is about to be shown again: made a little each frame rather than all in
     /// the frame that shows it first; a large drawing's on a worker, as for `prepare`.
     void remakeReleasedLevels();
+    /// Adds to `textures` those that its made levels are on.
+    void addMadeTextures(std::vector<const Texture*>& textures) const;
 
     Handle<Asset> companion() override { return texture(); }
     void onLoaded() override;
