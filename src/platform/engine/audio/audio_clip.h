@@ -130,7 +130,7 @@ public:
     /// Its samples whole for an output of `channels`, 0 where none is open: a panned clip's sides but on a mono
     /// output, else its mono samples.
     const std::shared_ptr<const Samples>& samplesFor(int channels) const {
-        return sides() && channels != 1 ? sides_ : samples();
+        return channels != 1 && sides() ? sides_ : samples();
     }
     /// What a voice plays on an output of `channels`: as `samplesFor`, but music's sides as they are made.
     VoiceClip voiceFor(int channels) const;

@@ -477,6 +477,26 @@ TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
     EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
+TEST_F(Audio, MusicOnAMonoOutputMakesItsSumAlone) {
+    // Thirty seconds of the sum are 2.6 MB, of the sides 5.3 MB.
+    const auto clip = create<AudioClip>();
+    static_cast<SoundRecipe&>(*clip) = musicOf(30);
+    ASSERT_TRUE(AudioDevice::openLoopback(1));
+    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+    source->clip = clip;
+    listen(2);
+    const double before = heapBytes();
+    const std::size_t synthesised = synthesisedHere();
+    clip->afterRead();
+    ASSERT_EQ(clip->frames(), std::size_t{30 * audioSampleRate});
+    source->play();
+    EXPECT_GT(levelOf(listen(30), 0, 1), 0.02 * INT16_MAX);
+    // Its mono samples, 2 bytes a frame, made here once, and not its sides beside them (4 bytes a frame more).
+    EXPECT_LT(heapBytes() - before, 3.0 * static_cast<double>(clip->frames()));
+    EXPECT_LE(synthesisedHere() - synthesised, 2);
+    EXPECT_EQ(*clip->samples(), synthesise(*clip));
+}
+
 TEST_F(Audio, MusicHoldsLittleOfItsSidesAndIsHeardAsThemWhole) {
     // Thirty seconds of sides are 5.3 MB.
     const auto clip = create<AudioClip>();
