@@ -366,4 +366,9 @@ WitnessListener::~WitnessListener() {
 
 int WitnessListener::port() const { return state_->port; }
 
+std::size_t WitnessListener::relays() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->relays.size();
+}
+
 } // namespace server

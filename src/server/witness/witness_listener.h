@@ -39,6 +39,8 @@ public:
     ~WitnessListener();
 
     int port() const;
+    /// Relays signed in now; for tests, which wait on it.
+    std::size_t relays() const;
 
 private:
     struct State;

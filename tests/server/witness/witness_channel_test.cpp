@@ -338,31 +338,29 @@ TEST(WitnessChannel, ARelayThatReadsNoAcknowledgementIsLetGoAtTheIdleLimitThough
         ::_exit(0);
     }
     ::close(ending[0]);
-    // Keep-alives whose acknowledgements it never reads, until the server, its send held, has taken no more of them
-    // for three times its idle limit.
+    // Keep-alives whose acknowledgements it never reads, as many as its socket takes, until the server, its send of
+    // an answer held, lets it go.
     std::uint64_t sent = 0;
     auto frame = RawConnection::frame({}, relay.challenge, 1);
     std::size_t left = frame.size();
-    for (auto takenAt = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - takenAt < 3s;) {
-        const ssize_t now = ::send(relay.socket, frame.data() + frame.size() - left, left, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (now <= 0) {
-            std::this_thread::sleep_for(10ms);
-            continue;
+    const bool letGo = eventually([&] {
+        for (ssize_t now;
+             (now = ::send(relay.socket, frame.data() + frame.size() - left, left, MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;) {
+            left -= std::size_t(now);
+            if (left > 0) continue;
+            frame = RawConnection::frame({}, relay.challenge, ++sent + 1);
+            left = frame.size();
         }
-        takenAt = std::chrono::steady_clock::now();
-        left -= std::size_t(now);
-        if (left > 0) continue;
-        frame = RawConnection::frame({}, relay.challenge, ++sent + 1);
-        left = frame.size();
-    }
+        return listener.relays() == 0;
+    });
     ::close(ending[1]);
     while (::waitpid(stopper, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // It gave up on the relay meanwhile and left keep-alives unanswered; one still waiting to send would answer every
-    // one now that they are read.
+    ASSERT_TRUE(letGo) << "the server waited to send while stops broke off its wait";
+    // It left keep-alives unanswered; one still waiting to send would answer every one now that they are read.
     std::uint64_t answered = 0;
     while (relay.answer() != 0) ++answered;
-    EXPECT_LT(answered, sent) << "the server waited to send while stops broke off its wait";
+    EXPECT_LT(answered, sent);
 }
 
 } // namespace
