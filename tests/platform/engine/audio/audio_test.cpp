@@ -451,69 +451,72 @@ TEST_F(Audio, APannedRecipePlaysItsSidesInStereoAndItsSumInMono) {
     EXPECT_THROW(synthesiseSides({.layers = {{.pan = 1.5f}}}), ArgumentException);
 }
 
-TEST_F(Audio, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
-    const auto clip = create<AudioClip>();
-    clip->layers = {{.duration = 20, .pitch = {400}, .pan = -0.5f}};
-    ASSERT_TRUE(AudioDevice::openLoopback(2));
-    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
-    source->clip = clip;
-    listen(2);
-    const double before = heapBytes();
-    clip->afterRead();
+/// A clip that a speaker holds, read as loading reads it once the output has run a while, so that a test sees what
+/// it holds and makes from then on.
+class ReadClip : public Audio {
+protected:
+    /// Opens an output of `channels`, gives a speaker a clip of `recipe` and reads it.
+    void read(SoundRecipe recipe, int channels) {
+        clip = create<AudioClip>();
+        static_cast<SoundRecipe&>(*clip) = std::move(recipe);
+        ASSERT_TRUE(AudioDevice::openLoopback(channels));
+        source = SceneNode::create("Speaker")->addComponent<AudioSource>();
+        source->clip = clip;
+        listen(2);
+        heapBefore = heapBytes();
+        synthesisedBefore = synthesisedHere();
+        clip->afterRead();
+    }
+    /// What the heap holds more than just before the clip was read.
+    double heapGrowth() const { return heapBytes() - heapBefore; }
+
+    Handle<AudioClip> clip;
+    Handle<AudioSource> source;
+    double heapBefore = 0;
+    std::size_t synthesisedBefore = 0;
+};
+
+TEST_F(ReadClip, APannedClipHoldsItsSidesAloneUntilAMonoOutputPlaysIt) {
+    ASSERT_NO_FATAL_FAILURE(read({.layers = {{.duration = 20, .pitch = {400}, .pan = -0.5f}}}, 2));
     ASSERT_EQ(clip->frames(), std::size_t{20 * audioSampleRate});
     EXPECT_FLOAT_EQ(clip->length(), 20);
     source->play();
     EXPECT_GT(levelOf(listen(30), 0, 2), 0.05 * INT16_MAX);
     // Its two sides, 4 bytes a frame, and no mono copy beside them (2 bytes a frame more).
     const double sides = 4.0 * static_cast<double>(clip->frames());
-    EXPECT_LT(heapBytes() - before, 1.2 * sides);
-    EXPECT_GT(heapBytes() - before, 0.9 * sides);
+    EXPECT_LT(heapGrowth(), 1.2 * sides);
+    EXPECT_GT(heapGrowth(), 0.9 * sides);
 
     // A mono output plays the mono samples, made then.
     ASSERT_TRUE(AudioDevice::openLoopback(1));
     source->play();
     EXPECT_GT(levelOf(listen(30), 0, 1), 0.05 * INT16_MAX);
-    EXPECT_GT(heapBytes() - before, 1.4 * sides);
+    EXPECT_GT(heapGrowth(), 1.4 * sides);
     EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
-TEST_F(Audio, MusicOnAMonoOutputMakesItsSumAlone) {
+TEST_F(ReadClip, MusicOnAMonoOutputMakesItsSumAlone) {
     // Thirty seconds of the sum are 2.6 MB, of the sides 5.3 MB.
-    const auto clip = create<AudioClip>();
-    static_cast<SoundRecipe&>(*clip) = musicOf(30);
-    ASSERT_TRUE(AudioDevice::openLoopback(1));
-    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
-    source->clip = clip;
-    listen(2);
-    const double before = heapBytes();
-    const std::size_t synthesised = synthesisedHere();
-    clip->afterRead();
+    ASSERT_NO_FATAL_FAILURE(read(musicOf(30), 1));
     ASSERT_EQ(clip->frames(), std::size_t{30 * audioSampleRate});
     source->play();
     EXPECT_GT(levelOf(listen(30), 0, 1), 0.02 * INT16_MAX);
     // Its mono samples, 2 bytes a frame, made here once, and not its sides beside them (4 bytes a frame more).
-    EXPECT_LT(heapBytes() - before, 3.0 * static_cast<double>(clip->frames()));
-    EXPECT_LE(synthesisedHere() - synthesised, 2);
+    EXPECT_LT(heapGrowth(), 3.0 * static_cast<double>(clip->frames()));
+    EXPECT_LE(synthesisedHere() - synthesisedBefore, 2);
     EXPECT_EQ(*clip->samples(), synthesise(*clip));
 }
 
-TEST_F(Audio, MusicHoldsLittleOfItsSidesAndIsHeardAsThemWhole) {
+TEST_F(ReadClip, MusicHoldsLittleOfItsSidesAndIsHeardAsThemWhole) {
     // Thirty seconds of sides are 5.3 MB.
-    const auto clip = create<AudioClip>();
-    static_cast<SoundRecipe&>(*clip) = musicOf(30);
-    ASSERT_TRUE(AudioDevice::openLoopback(2));
-    const Handle<AudioSource> source = SceneNode::create("Speaker")->addComponent<AudioSource>();
-    source->clip = clip;
-    listen(2);
-    const double before = heapBytes();
-    clip->afterRead();
+    ASSERT_NO_FATAL_FAILURE(read(musicOf(30), 2));
     ASSERT_EQ(clip->frames(), std::size_t{30 * audioSampleRate});
     source->play();
     EXPECT_GT(levelOf(listen(120), 0, 2), 0.02 * INT16_MAX);
     // Its first frames, what is made ahead of the voice and the window being mixed, not its two sides whole (4 bytes
     // a frame).
     const double sides = 4.0 * static_cast<double>(clip->frames());
-    EXPECT_LT(heapBytes() - before, 0.25 * sides);
+    EXPECT_LT(heapGrowth(), 0.25 * sides);
     source->stop();
     AudioDevice::close();
 
