@@ -620,7 +620,7 @@ const std::vector<ControlRow> controls{
     {"boards/leaderboards", "", "", "", "Content/List/Content/Row#1/Player/Find", "SearchForUser(query: p2)"},
     {"boards/replays", "", "", "", "Panel/List/Content/Replay#1",
      "PlayReplay(replayId: ReplayId(id: 00000000-0000-0003-0000-000000000001))"},
-    {"levels/level_rewards_screen", "", "", "", "Track/Scroll/Content/Card#0/Collect",
+    {"levels/level_rewards_screen", "", "", "", "Track/Scroll/Content/Level2/Collect",
      "CollectLevelReward(levelReward: LevelReward(level: Level(2), id: 1, reward: SoftCurrency(amount: 100)))"},
     {"social/social_screen", "", "", "", "Content/Body/List/Rows/Content/Row#0/Body/Actions/Accept",
      R"(sent accept-friend-req {"from":"00000000-0000-5a17-0000-0000000003e8"})"},

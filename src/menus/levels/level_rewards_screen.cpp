@@ -150,6 +150,8 @@ LevelRewardsScreen::Init::Init(Handle<LevelRewardsScreen> backing, IDisposableTr
         label->setText(toText(k));
 
         const auto cardView = instantiate(screen.levelRewardsItem, parent);
+        // Named by its level, as the label under it reads: a press by name then tells the cards apart.
+        cardView->node().setName("Level" + toText(k));
         cardView->node().setActive(true);
         const auto card =
             std::make_shared<LevelRewardsItem::Init>(cardView, tracker_, reward->second, levelAndClaimed, gameConfig);

@@ -2,7 +2,9 @@
 
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
+#include "../support/real_click.h"
 #include "core/json/config.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "progression/data/database/kestrum_db.h"
 
 namespace menus {
@@ -188,6 +190,54 @@ TEST_F(LevelRewardsScreenTest, TheFirstRewardTutorialPointsAtTheFirstCardAndStop
     EXPECT_EQ(screenEventText(*handled[0]), screenEventText(ScreenEvents::CollectLevelReward(soft(2, 3))));
     EXPECT_EQ(activeTutorial.value(),
               some(UiTutorial(LevelRewardCharacterTutorial{LevelRewardCharacterTutorial::State::Finished})));
+}
+
+TEST_F(LevelRewardsScreenTest, WhileTheTutorialShowsThePressItAsksForReachesTheGlowingCard) {
+    // Two cards to collect, at the screen's own spacing, so that they lie apart as they do in the game.
+    screen->spacingPerLevel = 200;
+    screen->margin = 120;
+    setStage(3);
+    const auto shown = make({soft(1, 1), soft(2, 2)});
+    tutorial.setValue(some(LevelRewardCharacterTutorial{LevelRewardCharacterTutorial::State::ClaimLevelReward}));
+    step(2);
+    // As the test channel tells a tutorial's highlight.
+    const auto controls = shownControls([](const SceneNode& node) {
+        const auto highlight = node.getComponent<UiTutorialClickButton>();
+        return highlight && highlight->isActiveAndEnabled();
+    });
+    std::vector<std::string> highlighted, claims;
+    for (const auto& control : controls) {
+        if (control.highlighted) highlighted.push_back(control.path);
+        if (control.node->name() == "Collect") claims.push_back(control.path);
+    }
+    ASSERT_EQ(highlighted.size(), 1u);
+    ASSERT_EQ(claims.size(), 2u) << "both cards can be collected";
+    EXPECT_NE(claims[0], claims[1]) << "each card's claim has a name of its own";
+    const auto claimOf = [&](std::size_t card) {
+        return shown->cards()[card]->rt->node().getComponent<LevelRewardsItem>()->collectButton;
+    };
+
+    // The card that does not glow is held back and the hint says what to do; the card stays to be collected.
+    nextFrame();
+    testing::pressAndRelease(claimOf(1));
+    EXPECT_TRUE(handled.empty());
+    EXPECT_TRUE(screen->claimCharacterRewardTutorial->refusedHintShows());
+
+    // Pressed by its name, as a tool presses what the tutorial highlights: the topmost control of that name.
+    Handle<SceneNode> named;
+    for (const auto& control : controls)
+        if (control.path == highlighted[0]) named = control.node;
+    EXPECT_EQ(named, claimOf(0));
+    nextFrame();
+    testing::pressAndRelease(named);
+    ASSERT_EQ(handled.size(), 1u) << "the glowing card's press is taken";
+    EXPECT_EQ(screenEventText(*handled[0]), screenEventText(ScreenEvents::CollectLevelReward(soft(1, 1))));
+    EXPECT_EQ(activeTutorial.value(),
+              some(UiTutorial(LevelRewardCharacterTutorial{LevelRewardCharacterTutorial::State::Finished})));
+    nextFrame();
+    testing::pressAndRelease(claimOf(1));
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(screenEventText(*handled[1]), screenEventText(ScreenEvents::CollectLevelReward(soft(2, 2))));
 }
 
 TEST_F(LevelRewardsScreenTest, LevelIndicatorOnlyGrows) {
