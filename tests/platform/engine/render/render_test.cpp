@@ -442,6 +442,40 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
     EXPECT_FALSE(page->holdsPixels());
 }
 
+// Shelves of one height each left a page full at half its pixels, and the main menu at 1920x1080 took a second page of
+// 16 MB for its last seven pictures.
+TEST_F(RenderTest, PicturesOfManySizesShareAPageWithoutTouching) {
+    // The main menu's packed pictures at 1920x1080, in the order that it first draws them.
+    const std::vector<std::pair<int, int>> sizes{
+        {64, 64},   {4, 64},    {64, 64},   {32, 32},   {64, 56},   {50, 50},   {128, 128}, {128, 160}, {128, 128},
+        {128, 128}, {128, 128}, {128, 128}, {128, 128}, {128, 128}, {96, 96},   {48, 48},   {48, 48},   {48, 48},
+        {48, 48},   {48, 48},   {50, 50},   {4, 128},   {48, 27},   {80, 20},   {128, 128}, {120, 24},  {120, 20},
+        {200, 200}, {512, 512}, {94, 123},  {52, 30},   {32, 52},   {28, 38},   {55, 32},   {46, 42},   {110, 102},
+        {91, 92},   {48, 26},   {87, 60},   {80, 70},   {64, 56},   {48, 48},   {48, 48},   {32, 512},  {25, 25},
+        {32, 28},   {16, 16},   {32, 32},   {384, 216}, {640, 160}, {100, 100}, {48, 48},   {256, 256}, {256, 256},
+        {256, 256}, {512, 512}, {512, 512}, {512, 512}, {256, 256}, {512, 512}, {96, 96},   {8, 8},     {64, 80},
+        {4, 4},     {32, 40},   {256, 256}, {8, 10},    {8, 8},     {2, 2},     {24, 13},   {12, 7}};
+    std::vector<PixelRect> taken;
+    for (const auto& [width, height] : sizes) {
+        const auto region = Atlas::add(Bitmap(width, height, Color::red), false);
+        ASSERT_EQ(region.texture.get(), Atlas::firstPage()) << width << "x" << height << " after " << taken.size();
+        const auto side = static_cast<float>(region.texture->width());
+        if (taken.empty()) {
+            // The white pixels, a square about `whitePixel`.
+            const int white = math::roundToInt(2 * Atlas::whitePixel().x * side);
+            taken.push_back({0, 0, white, white});
+        }
+        const PixelRect picture{math::roundToInt(region.uv.x * side), math::roundToInt(region.uv.y * side), width,
+                                height};
+        // With the rim that repeats its outermost pixels.
+        const PixelRect framed{picture.x - 1, picture.y - 1, width + 2, height + 2};
+        EXPECT_TRUE(framed.x >= 0 && framed.y >= 0 && framed.x + framed.width <= side &&
+                    framed.y + framed.height <= side);
+        for (const auto& other : taken) ASSERT_TRUE(framed.intersection(other).isEmpty()) << taken.size();
+        taken.push_back(framed);
+    }
+}
+
 TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs) {
     Resources::addFile("art/green.svg",
                        R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");

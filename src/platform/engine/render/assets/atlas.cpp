@@ -11,8 +11,6 @@ namespace {
 
 constexpr int pageSide = 2048;
 constexpr int largestPackedSide = 640;
-/// Shelves come in multiples of this height, so that pictures of similar heights share them.
-constexpr int shelfStep = 16;
 constexpr int whiteSide = 4;
 constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
 /// Engine frames that a texture may go undrawn outside a fight before it goes: the pictures of a screen shown for a
@@ -20,24 +18,48 @@ constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
 /// scene went.
 constexpr int idleFrames = 300;
 
+/// Each picture goes where its bottom lies lowest, the leftmost of those as low, on top of what is packed: pictures
+/// of any height fill in beside each other. Shelves of one height each (a multiple of 16 pixels) left a page full at
+/// half its pixels, and the main menu at 1920x1080 took a second page of 16 MB for seven pictures.
 struct Page {
-    struct Shelf {
-        int y, height, used;
+    /// Columns from `x` on, `width` wide, packed up to row `top`.
+    struct Span {
+        int x, width, top;
     };
     Handle<Texture> texture;
-    /// The first begins with the white pixels.
-    std::vector<Shelf> shelves{{0, shelfStep, whiteSide}};
+    /// From left to right across the page; the first begins with the white pixels.
+    std::vector<Span> skyline{{0, whiteSide, whiteSide}, {whiteSide, pageSide - whiteSide, 0}};
 
     Option<PixelRect> claim(int width, int height) {
-        const int shelfHeight = (height + shelfStep - 1) / shelfStep * shelfStep;
-        auto shelf = std::ranges::find_if(
-            shelves, [&](const Shelf& known) { return known.height == shelfHeight && known.used + width <= pageSide; });
-        if (shelf == shelves.end()) {
-            const int top = shelves.back().y + shelves.back().height;
-            if (top + shelfHeight > pageSide) return None;
-            shelf = shelves.insert(shelves.end(), {top, shelfHeight, 0});
+        auto lowest = skyline.end();
+        int bottom = pageSide;
+        for (auto span = skyline.begin(); span != skyline.end() && span->x + width <= pageSide; ++span) {
+            int top = 0;
+            for (auto under = span; under != skyline.end() && under->x < span->x + width; ++under)
+                top = std::max(top, under->top);
+            if (top < bottom && top + height <= pageSide) {
+                lowest = span;
+                bottom = top;
+            }
         }
-        return some(PixelRect{std::exchange(shelf->used, shelf->used + width), shelf->y, width, height});
+        if (lowest == skyline.end()) return None;
+        const int x = lowest->x, right = x + width;
+        auto covered = lowest;
+        while (covered != skyline.end() && covered->x + covered->width <= right) ++covered;
+        if (covered != skyline.end() && covered->x < right) {
+            covered->width -= right - covered->x;
+            covered->x = right;
+        }
+        auto placed = skyline.insert(skyline.erase(lowest, covered), {x, width, bottom + height});
+        if (const auto next = placed + 1; next != skyline.end() && next->top == placed->top) {
+            placed->width += next->width;
+            skyline.erase(next);
+        }
+        if (placed != skyline.begin() && (placed - 1)->top == placed->top) {
+            (placed - 1)->width += placed->width;
+            skyline.erase(placed);
+        }
+        return some(PixelRect{x, bottom, width, height});
     }
 };
 
