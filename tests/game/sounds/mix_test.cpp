@@ -246,14 +246,17 @@ TEST_F(RenderedFight, IsLoudEnoughInStereoAndNeverDeadAir) {
     const double correlation = correlationOf(offCentre);
     std::printf(
         "integrated %.1f LUFS, true peak %.1f dBTP, correlation %.2f (%.2f while sources are off centre, %.0f "
-        "s), silence %.1f%%, the limiter at work in %d of %zu ticks\n",
+        "s), silence %.1f%%, the limiter at work in %d of %zu ticks, at most %d sources held\n",
         measures.integrated, measures.truePeak, measures.correlation, correlation,
-        static_cast<double>(offCentre.size()) / 2 / rate, 100 * measures.silence, limiterTicks, centred.size());
+        static_cast<double>(offCentre.size()) / 2 / rate, 100 * measures.silence, limiterTicks, centred.size(),
+        AudioDevice::mostSourcesHeld());
     EXPECT_NEAR(measures.integrated, -16, 2);
     EXPECT_LE(measures.truePeak, -1);
     EXPECT_GT(offCentre.size(), 20u * 2 * rate) << "the script has too little off centre";
     EXPECT_LT(correlation, 0.9);
     EXPECT_LT(measures.silence, 0.05);
+    // The mixer's sources hold the fight twice over, so that none of its voices is left out.
+    EXPECT_LE(2 * AudioDevice::mostSourcesHeld(), AudioDevice::sources);
 }
 
 /// A mono clip as the stereo output plays it in the middle, at `gain`.

@@ -32,8 +32,6 @@ constexpr int deviceBufferFrames = 512;
 constexpr int deviceChannels = 2;
 /// While voices fade, the mix is made this many frames at a time and their gains stepped between: 1.5 ms.
 constexpr int fadeStepFrames = 64;
-/// Enough for every voice of a crowded fight twice over, as a stereo voice takes two.
-constexpr ALCint mixerSources = 1024;
 /// A source's gain may pass 1 by this much, for groups that lift the level: +24 dB.
 constexpr float largestGain = 16;
 /// A clip longer than this (about 3 s), such as music, reaches the mixer in pieces as it plays, so that the library
@@ -225,7 +223,7 @@ public:
             SDL_CloseAudioDevice(speakers_);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        for (const Fading& voice : fading_) voice.release();
+        for (const Fading& voice : fading_) release(voice);
         for (const auto& [samples, buffer] : buffers_) alDeleteBuffers(1, &buffer);
         alDeleteFilters(1, &lowPass);
         alDeleteAuxiliaryEffectSlots(1, &reverbSlot);
@@ -268,13 +266,25 @@ public:
         int framesLeft = 0;
         /// A streamed voice's pieces, which it plays out without more.
         std::vector<ALuint> pieces;
-
-        void release() const {
-            alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
-            if (silence != 0) alDeleteBuffers(1, &silence);
-            alDeleteBuffers(static_cast<ALsizei>(pieces.size()), pieces.data());
-        }
     };
+
+    /// From any thread, as a voice starts with `sources`.
+    void hold(std::size_t sources) {
+        const int now = held_ += static_cast<int>(sources);
+        for (int most = mostHeld_.load(); now > most;) {
+            if (mostHeld_.compare_exchange_weak(most, now)) break;
+        }
+    }
+
+    /// Deletes the sources and buffers of a voice that has gone; from any thread.
+    void release(const Fading& voice) {
+        alDeleteSources(static_cast<ALsizei>(voice.sources.size()), voice.sources.data());
+        if (voice.silence != 0) alDeleteBuffers(1, &voice.silence);
+        alDeleteBuffers(static_cast<ALsizei>(voice.pieces.size()), voice.pieces.data());
+        held_ -= static_cast<int>(voice.sources.size());
+    }
+
+    int mostHeld() const { return mostHeld_; }
 
     /// From any thread.
     void fade(Fading voice) {
@@ -307,10 +317,10 @@ public:
     bool stepFades() {
         const std::scoped_lock lock(fadingMutex_);
         constexpr auto fadeFrames = static_cast<int>(AudioDevice::releaseSeconds * audioSampleRate);
-        std::erase_if(fading_, [](Fading& voice) {
+        std::erase_if(fading_, [this](Fading& voice) {
             voice.framesLeft -= fadeStepFrames;
             if (voice.framesLeft <= 0) {
-                voice.release();
+                release(voice);
                 return true;
             }
             const float left = static_cast<float>(voice.framesLeft) / fadeFrames;
@@ -375,6 +385,8 @@ private:
     std::mutex streamsMutex_;
     std::vector<std::shared_ptr<Stream>> streams_;
     std::map<std::weak_ptr<const Samples>, ALuint, std::owner_less<>> buffers_;
+    /// Sources that voices hold now, fading ones included, and the most they held at once.
+    std::atomic<int> held_ = 0, mostHeld_ = 0;
 };
 
 std::shared_ptr<Output>& output() {
@@ -394,7 +406,9 @@ bool adopt(int channels) {
                                  ALC_OUTPUT_LIMITER_SOFT,
                                  ALC_FALSE,
                                  ALC_MONO_SOURCES,
-                                 mixerSources,
+                                 AudioDevice::sources - 1,
+                                 ALC_STEREO_SOURCES,
+                                 1,
                                  0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
@@ -468,6 +482,8 @@ Samples AudioDevice::render(int frames) {
     return samples;
 }
 
+int AudioDevice::mostSourcesHeld() { return output() ? output()->mostHeld() : 0; }
+
 float AudioDevice::takeLowestMasterGain() { return output() ? output()->takeLowestGain() : 1; }
 
 double AudioDevice::dspTime() { return output() ? output()->seconds() : Time::realtimeAsDouble(); }
@@ -538,7 +554,7 @@ Voice::~Voice() {
     if (sounds) {
         open->fade(std::move(voice));
     } else {
-        voice.release();
+        open->release(voice);
     }
 }
 
@@ -554,6 +570,7 @@ std::unique_ptr<Voice> Voice::start(const VoiceClip& clip, const VoiceSettings& 
     alGetError();
     alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
     if (alGetError() != AL_NO_ERROR || sources.front() == 0) return nullptr;
+    output()->hold(sources.size());
 
     auto state = std::make_unique<State>(State{output(), samples, sources});
     state->channels = channels;

@@ -26,6 +26,10 @@ public:
     /// The system's output holds the programme at or under -16 LUFS before its limiter, whatever plays; the loopback
     /// renders the groups' own mix unlevelled, so that what measures them sees their levels.
     static constexpr ProgrammeLeveler::Settings leveling{};
+    /// Sources that voices may hold at once (a mono voice holds two on a stereo output, one for each side); a voice
+    /// that finds none free does not start. An 8-player match held at most 33. As many as the mixer makes room for as
+    /// it opens: one more sounding at once makes it take twice the room, 8 MB more, and keep it until it closes.
+    static constexpr int sources = 256;
 
     /// Opens the system's output, in stereo (a mono device hears the two channels summed); false when there is none.
     static bool open();
@@ -38,6 +42,9 @@ public:
     /// The next `frames` frames of the loopback output, limited as the system's output would be: `frames` samples in
     /// mono, twice as many interleaved left and right in stereo.
     static Samples render(int frames);
+
+    /// The most sources that voices held at once since the output opened, fading ones included; 0 without one.
+    static int mostSourcesHeld();
 
     /// The lowest gain that the master limiter applied since the last call, 0 to 1; 1 while nothing was loud enough.
     static float takeLowestMasterGain();

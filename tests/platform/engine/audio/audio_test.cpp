@@ -703,6 +703,33 @@ TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     EXPECT_EQ(peakOf(afterStop.subspan(65 * millisecond)), 0);
 }
 
+// With 1,024 sources allowed, more than 256 sounding at once made the mixer take twice the room it opened with, 8 MB
+// more, and four times with more than 512, which it kept until it closed: at the menu after a crowded fight.
+TEST_F(Audio, AVoiceBeyondTheSourcesDoesNotStartAndTheMixerKeepsItsRoom) {
+    ASSERT_TRUE(AudioDevice::openLoopback(2));
+    const auto hum = std::make_shared<const Samples>(audioSampleRate, std::int16_t{100});
+    // A mono clip holds a source on each side of a stereo output.
+    const VoiceClip clip{.samples = hum};
+    std::vector<std::unique_ptr<Voice>> crowd;
+    crowd.push_back(Voice::start(clip, {}, 0, 0));
+    AudioDevice::render(256);
+    const double opened = heapBytes();
+    for (int i = 1; i < 2 * AudioDevice::sources; ++i) {
+        if (auto voice = Voice::start(clip, {}, 0, 0)) crowd.push_back(std::move(voice));
+    }
+    AudioDevice::render(256);
+    EXPECT_EQ(crowd.size(), std::size_t{AudioDevice::sources / 2});
+    EXPECT_EQ(AudioDevice::mostSourcesHeld(), AudioDevice::sources);
+    EXPECT_LT(heapBytes() - opened, 1 << 20);
+
+    // One that has gone, once it has faded, leaves its sources to the next.
+    crowd.pop_back();
+    EXPECT_FALSE(Voice::start(clip, {}, 0, 0));
+    AudioDevice::render(audioSampleRate / 10);
+    EXPECT_TRUE(Voice::start(clip, {}, 0, 0));
+    EXPECT_EQ(AudioDevice::mostSourcesHeld(), AudioDevice::sources);
+}
+
 TEST_F(Audio, AGroupStepsAsideWhileTheGroupThatDucksItSounds) {
     ASSERT_TRUE(AudioDevice::openLoopback());
     const auto mixer = create<AudioMixer>();
