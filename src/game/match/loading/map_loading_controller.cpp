@@ -72,6 +72,19 @@ const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     return nullptr;
 }
 
+/// Runs each of `steps` in a frame of its own from the next frame on; those not run yet stay in `steps`.
+void inFramesOfTheirOwn(std::shared_ptr<std::deque<std::function<void()>>> steps) {
+    vrk::ASync::NextFrame([steps] {
+        vrk::ASync::EveryFrame([steps] {
+            if (steps->empty()) return false;
+            const auto step = std::move(steps->front());
+            steps->pop_front();
+            step();
+            return !steps->empty();
+        });
+    });
+}
+
 /// The sounds that the match of the last session made ahead.
 std::shared_ptr<MatchPreparation::Sounds>& matchSounds() {
     static auto& sounds = *new std::shared_ptr<MatchPreparation::Sounds>();
@@ -286,7 +299,6 @@ void MapLoadingController::Init::start() {
     });
     loadingStartedAt_ = Time::realtimeSinceStartup();
     soundsAside_.emplace();
-    if (backing_->dependencies) sounds_ = MatchPreparation::prepareSounds(*backing_->dependencies);
     covered_.emplace();
     MatchPreparation::preparePictures([weak] {
         const auto self = weak.lock();
@@ -300,8 +312,89 @@ void MapLoadingController::Init::start() {
         myTeam_ = teams->teamB().users.find(localUser) ? Team::B : Team::A;
     useSinglePlayerUI_ = serverData.useSinglePlayerUI();
     showBotIcons_ = ServerGameDataExts::showBotIcons(serverData);
-    const auto& configs = CharacterAnimationConfig::db();
 
+    // The held frame covers the whole screen in this frame, so the parts under it are not seen yet.
+    backing_->setActive(false);
+    if (backing_->backdrop) backing_->backdrop->setActive(false);
+    if (backing_->playerDisplayOnePlayer) backing_->playerDisplayOnePlayer->node().setActive(false);
+    const auto intro = useSinglePlayerUI_ ? backing_->animationInOnePlayer : backing_->animationIn;
+    if (backing_->fade) HeldFrame::showOn(*backing_->fade);
+    if (backing_->director && intro) backing_->director->play(intro);
+    partsLeft_ = std::make_shared<std::deque<std::function<void()>>>(showParts());
+    inFramesOfTheirOwn(partsLeft_);
+
+    const double introSeconds = intro ? intro->duration() : 0;
+    const std::string sceneName = map.scene;
+    vrk::ASync::WithDelay(roundedToMillis(introSeconds), [weak, sceneName] {
+        const auto self = weak.lock();
+        if (!self) return;
+        // Faded out with the intro.
+        if (self->backing_->fade) self->backing_->fade->setTexture(nullptr);
+        HeldFrame::release();
+        // The parts' steps start the making of the sounds that the map waits for; only frames slower than the intro
+        // outlast them.
+        vrk::ASync::EveryFrame([weak, sceneName] {
+            const auto alive = weak.lock();
+            if (!alive) return false;
+            if (!alive->partsShown()) return true;
+            alive->loadMap(sceneName);
+            return false;
+        });
+    });
+
+    everyoneLoadedMap_.onComplete([weak](const Unit&) {
+        if (const auto self = weak.lock()) self->onEveryoneLoadedMap();
+    });
+    detrixSessionFuture_.onComplete([weak](const std::shared_ptr<DetrixSession>& session) {
+        if (const auto self = weak.lock()) self->onSessionCreated(session);
+    });
+}
+
+std::deque<std::function<void()>> MapLoadingController::Init::showParts() {
+    const std::weak_ptr<Init> weak = weak_from_this();
+    const auto part = [weak](void (*take)(Init&)) -> std::function<void()> {
+        return [weak, take] {
+            const auto self = weak.lock();
+            if (self && self->backing_) take(*self);
+        };
+    };
+    return {
+        // With the first page of the atlas that its pictures take.
+        part([](Init& self) {
+            if (self.backing_->backdrop) self.backing_->backdrop->setActive(true);
+        }),
+        // The characters' animations are read in this step, 14 ms.
+        part([](Init& self) { self.buildCards(); }),
+        // The match view's template is read in this step, 12 ms.
+        part([](Init& self) {
+            if (self.backing_->dependencies)
+                self.sounds_ = MatchPreparation::prepareSounds(*self.backing_->dependencies);
+        }),
+        part([](Init& self) {
+            self.showMiniMap(*self.cfg_->serverData());
+            if (self.backing_->miniMapRect) self.backing_->miniMapRect->node().setActive(true);
+        }),
+        part([](Init& self) {
+            for (const auto& label : {self.backing_->mapNameLabel, self.backing_->gameModeLabel}) {
+                if (label) label->node().setActive(true);
+            }
+        }),
+        // The lists slide in from beyond the screen's sides, so they are not seen before this step.
+        part([](Init& self) {
+            if (!self.listsHidden_) {
+                for (const auto& list : {self.backing_->enemyTeam, self.backing_->yourTeam}) {
+                    if (list) list->node().setActive(true);
+                }
+            }
+            if (self.backing_->playerDisplayOnePlayer) self.backing_->playerDisplayOnePlayer->node().setActive(true);
+        }),
+    };
+}
+
+void MapLoadingController::Init::buildCards() {
+    const IServerGameData& serverData = *cfg_->serverData();
+    const QGuid localUser = cfg_->localPlayer().userId;
+    const auto& configs = CharacterAnimationConfig::db();
     const bool teamBased = serverData.isTeamBased();
     if (useSinglePlayerUI_) {
         const auto card = backing_->playerDisplayOnePlayer;
@@ -315,55 +408,34 @@ void MapLoadingController::Init::start() {
                            settings_.showBotIcons || showBotIcons_);
             }
             // The card shows the one player, so the lists would only repeat it.
-            for (const auto& list : {backing_->enemyTeam, backing_->yourTeam}) {
-                if (list) list->node().setActive(false);
-            }
+            listsHidden_ = true;
         } else if (card) {
             for (const auto& child : card->node().children()) child->setActive(false);
             if (backing_->yourTeam) {
                 backing_->yourTeam->node().setParent(Handle<SceneNode>(card->node()), false);
                 // It keeps its place among the lists otherwise, beside the card.
                 RectTransform::ensureOn(backing_->yourTeam->node()).setAnchoredPosition({0, 0});
-                backing_->yourTeam->node().setActive(true);
             }
         }
     }
-    const auto intro = useSinglePlayerUI_ ? backing_->animationInOnePlayer : backing_->animationIn;
     enemyTeam_ =
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->enemyTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
     yourTeam_ =
         std::make_unique<MapLoadingTeam::Init>(cardsConfig_, backing_->yourTeam, configs, settings_.getIconForRank,
                                                settings_.showLevels, settings_.showBotIcons);
-    showMiniMap(serverData);
-    if (backing_->fade) HeldFrame::showOn(*backing_->fade);
-    if (backing_->director && intro) backing_->director->play(intro);
+}
 
-    const double introSeconds = intro ? intro->duration() : 0;
-    const std::string sceneName = map.scene;
-    vrk::ASync::WithDelay(roundedToMillis(introSeconds), [weak, sceneName] {
-        const auto self = weak.lock();
-        if (!self) return;
-        // Faded out with the intro.
-        if (self->backing_->fade) self->backing_->fade->setTexture(nullptr);
-        HeldFrame::release();
-        const auto operation = SceneManager::loadSceneAsync(sceneName, LoadSceneMode::Additive);
-        self->mapLoadingFuture_ = some(operation);
-        vrk::ASync::EveryFrame([weak, operation, sceneName] {
-            if (!operation->isDone()) return true;
-            const auto alive = weak.lock();
-            if (alive && alive->log_.isDebug())
-                alive->log_.debug(format("Map scene '{0}' loaded.", sceneText(sceneName)));
-            if (const auto scene = SceneManager::findScene(sceneName)) SceneManager::setActiveScene(scene);
-            return false;
-        });
-    });
-
-    everyoneLoadedMap_.onComplete([weak](const Unit&) {
-        if (const auto self = weak.lock()) self->onEveryoneLoadedMap();
-    });
-    detrixSessionFuture_.onComplete([weak](const std::shared_ptr<DetrixSession>& session) {
-        if (const auto self = weak.lock()) self->onSessionCreated(session);
+void MapLoadingController::Init::loadMap(const std::string& sceneName) {
+    const auto operation = SceneManager::loadSceneAsync(sceneName, LoadSceneMode::Additive);
+    mapLoadingFuture_ = some(operation);
+    const std::weak_ptr<Init> weak = weak_from_this();
+    vrk::ASync::EveryFrame([weak, operation, sceneName] {
+        if (!operation->isDone()) return true;
+        const auto alive = weak.lock();
+        if (alive && alive->log_.isDebug()) alive->log_.debug(format("Map scene '{0}' loaded.", sceneText(sceneName)));
+        if (const auto scene = SceneManager::findScene(sceneName)) SceneManager::setActiveScene(scene);
+        return false;
     });
 }
 
@@ -425,6 +497,8 @@ void MapLoadingController::Init::update() {
     cfg_->loadingProgress()->setLocalProgress(progress);
     const float elapsed = Time::realtimeSinceStartup() - loadingStartedAt_;
     const auto& bounds = config_->mapLoading.durationInSec;
+    // The cards are built in a frame after the first.
+    if (!yourTeam_) return;
     refreshLoadingScreen(progress, elapsed);
     if (elapsed < bounds.from()) return;
     if (progress.stage == GameLoadProgress::Stage::LoadingMap || everyoneLoadedMap_.isCompleted()) return;
@@ -445,7 +519,7 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
         return !self || self->gameStartedFuture_.isCompleted();
     };
     // Each starts in a frame of its own after the session's: their first steps and the session took one frame 25 ms.
-    auto starts = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
+    inFramesOfTheirOwn(std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
         [weak = std::weak_ptr<DetrixSession>(session)] {
             if (const auto alive = weak.lock()) MatchPreparation::prepareControls(*alive);
         },
@@ -453,15 +527,7 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
         [] { MatchPreparation::prepareDrawing(); },
         [gone] { MatchPreparation::prepareRenewal(gone); },
         [gone, config = config_] { MatchPreparation::prepareAssets(config, gone); },
-    });
-    vrk::ASync::NextFrame([starts] {
-        vrk::ASync::EveryFrame([starts] {
-            const auto start = std::move(starts->front());
-            starts->pop_front();
-            start();
-            return !starts->empty();
-        });
-    });
+    }));
 }
 
 void MapLoadingController::Init::onSessionCreated(const std::shared_ptr<DetrixSession>& session) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 #include "game/match/controller/game_controller.h"
@@ -52,9 +54,12 @@ public:
     Handle<MapLoadingPlayer> playerDisplayOnePlayer;
     /// Over the whole screen as it comes in, fading: the frame left before the launch (`HeldFrame`).
     Handle<RawImage> fade;
+    /// Behind everything else that the screen shows.
+    Handle<SceneNode> backdrop;
     QEL_FIELDS(enemyTeam, yourTeam, gradientFull, gradientTop, gradientBottom, parent, miniMapRect, mapNameLabel,
                gameModeLabel, blurTexture, dependencies, director, onePlayerProgressBar, audioListener, animationIn,
-               animationOut, animationInOnePlayer, animationOutOnePlayer, canvasCamera, playerDisplayOnePlayer, fade)
+               animationOut, animationInOnePlayer, animationOutOnePlayer, canvasCamera, playerDisplayOnePlayer, fade,
+               backdrop)
 
     /// Raised every engine frame.
     Signal<>& onUpdate() { return onUpdate_; }
@@ -133,6 +138,11 @@ public:
 
     /// The local stage, from how far the launch has come.
     GameLoadProgress getProgress() const;
+    /// Whether every part of the screen shows: the first frame shows only the held frame, over the parts hidden under
+    /// it, and each part is made and shown in a later frame of its own (`partSteps`).
+    bool partsShown() const { return partsLeft_ && partsLeft_->empty(); }
+    /// How many frames after the first the parts take to show.
+    static constexpr std::int32_t partSteps = 6;
     /// How far the simulation's longest wait for steady players has run, 0 to 1; 0 without a running game.
     static float getSimulationTimeoutProgress();
     /// The share shown on every card's time-out bar, 0 to 1: up to 0.3 over the longest wait for the map, and the rest
@@ -151,6 +161,11 @@ public:
 private:
     void update();
     void refreshLoadingScreen(const GameLoadProgress& progress, float elapsed);
+    /// The parts' steps, one a frame in the order in which they show: made all in the screen's first frame, which the
+    /// last picture of the screen left covers, they held that picture 60 to 80 ms.
+    std::deque<std::function<void()>> showParts();
+    void buildCards();
+    void loadMap(const std::string& sceneName);
     void onEveryoneLoadedMap();
     void onSessionCreated(const std::shared_ptr<DetrixSession>& session);
     void startStabilization(DetrixGame& game, const std::shared_ptr<GameController::Init>& controller);
@@ -186,6 +201,10 @@ private:
     std::optional<Sprite::Covered> covered_;
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
+    /// The parts' steps not taken yet.
+    std::shared_ptr<std::deque<std::function<void()>>> partsLeft_;
+    /// Whether the one player's setup hid the lists for good.
+    bool listsHidden_ = false;
     bool useSinglePlayerUI_ = false;
     bool showBotIcons_ = false;
     ScopedLog log_;

@@ -220,9 +220,44 @@ TEST_F(MapLoadingTest, TheMusicOfAMatchLeftPlaysOutWhatItQueuedAndMakesNoClipInA
     EXPECT_TRUE(std::ranges::all_of(theme->chain, [](const auto& clip) { return clip->letGone(); }));
 }
 
+TEST_F(MapLoadingTest, TheScreensFirstFrameShowsTheHeldFrameAloneAndEachPartShowsInALaterFrameOfItsOwn) {
+    const auto launched = launch(3, some(GameMode::TeamDeathmatch));
+    step();
+    const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
+    ASSERT_TRUE(scene);
+    const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    const std::vector<Handle<SceneNode>> parts{controller->backdrop,
+                                               Handle<SceneNode>(controller->gradientFull),
+                                               Handle<SceneNode>(controller->mapNameLabel->node()),
+                                               Handle<SceneNode>(controller->gameModeLabel->node()),
+                                               Handle<SceneNode>(controller->yourTeam->node()),
+                                               Handle<SceneNode>(controller->enemyTeam->node())};
+    const auto shownParts = [&] {
+        return std::ranges::count_if(parts, [](const auto& part) { return part->activeSelf(); });
+    };
+    const auto cards = [&] { return controller->yourTeam->node().children().size(); };
+    EXPECT_TRUE(controller->fade->node().activeSelf()) << "the held frame covers the screen";
+    EXPECT_EQ(shownParts(), 0);
+    EXPECT_EQ(cards(), 1u) << "only the template: the characters' animations are read in a later frame";
+
+    std::vector<std::int64_t> shownEachFrame;
+    for (int frame = 0; frame < MapLoadingController::Init::partSteps; ++frame) {
+        step();
+        shownEachFrame.push_back(shownParts());
+    }
+    EXPECT_EQ(shownEachFrame.back(), std::ssize(parts)) << "every part shows once its steps are taken";
+    for (size_t frame = 1; frame < shownEachFrame.size(); ++frame)
+        EXPECT_LE(shownEachFrame[frame] - shownEachFrame[frame - 1], 2) << "frame " << frame << " showed too much";
+    EXPECT_EQ(cards(), 1u + 2) << "the template and this side's two players";
+    EXPECT_TRUE(controller->fade->node().activeSelf()) << "the parts show while the intro still dissolves the frame";
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
+    launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
+    MapLoadingController::disposeLastSession();
+}
+
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
-    step(2);
+    step(1 + MapLoadingController::Init::partSteps);
     const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
     ASSERT_TRUE(scene);
     const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
