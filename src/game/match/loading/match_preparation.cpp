@@ -37,8 +37,9 @@ namespace {
 /// Fonts that the match's texts use.
 constexpr std::string_view matchFonts[] = {"fonts/default", "fonts/title"};
 constexpr char32_t firstPrintable = U' ', lastPrintable = U'~';
-/// Enough to be done within the loading screen, few enough to keep its frames short.
-constexpr int glyphsPerFrame = 24;
+/// Seconds of a loading frame that go in making glyphs, beyond the first one of each frame: 24 a frame took 6 to 9 ms
+/// of frames that also took the textures of the map's first pictures.
+constexpr double glyphsBudget = 0.003;
 /// Seconds of a loading frame that go in loading assets, beyond the first one of each frame.
 constexpr double assetsBudget = 0.004;
 /// Seconds of a loading frame that go in making the pictures drawn under it.
@@ -181,7 +182,9 @@ void prepareGlyphs() {
         }
     }
     vrk::ASync::EveryFrame([work] {
-        for (int made = 0; made < glyphsPerFrame && work->face < work->faces.size(); ++made) {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::duration<double>(glyphsBudget);
+        for (bool made = false; work->face < work->faces.size() && (!made || Clock::now() < until); made = true) {
             kestrum::FontFace& face = *work->faces[work->face];
             if (const auto glyph = face.glyph(work->code); glyph.index != 0)
                 kestrum::GlyphAtlas::find(face, glyph.index);

@@ -40,7 +40,7 @@ std::shared_ptr<Sounds> prepareSounds(const DetrixSessionDependenciesSO& depende
 /// until `done`: made in the frame that first drew them, the map's held that frame some 150 ms and the players' 30 to
 /// 60 ms.
 void preparePictures(Done done);
-/// The glyphs of every printable ASCII character in the match's fonts.
+/// The glyphs of every printable ASCII character in the match's fonts, a few milliseconds of each frame.
 void prepareGlyphs();
 /// The programs of tinted, dissolving and text drawing, one a frame.
 void prepareDrawing();
