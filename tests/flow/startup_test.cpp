@@ -15,6 +15,7 @@
 #include "platform/phone/stand_in_runtime.h"
 #include "progression/metagame/game_settings.h"
 #include "sim/data/map/map_extra_data.h"
+#include "toolkit/loading/scene_steps.h"
 
 namespace flow {
 namespace {
@@ -174,8 +175,8 @@ children:
     step(3);
     GlyphAtlas::clear();
     const auto old = SceneNode::create();
-    const auto loading = SceneManager::loadSceneAsync("lettered", SceneManager::Preparation(),
-                                                      inTurn({glyphsInSteps(0), drawingInSteps()}));
+    const auto loading = SceneManager::loadSceneAsync(
+        "lettered", SceneManager::Preparation(), SceneSteps::inTurn({SceneSteps::glyphs(0), SceneSteps::drawing()}));
     loading->allowSceneActivation = false;
     // The build, a step for each text and one for each program.
     int frames = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "flow/base.h"
 #include "platform/engine/scene/scene.h"
@@ -14,13 +13,5 @@ namespace flow {
 /// and text, so that the frame that shows it makes none of them. Made in that frame, the glyphs and programs took the
 /// main thread for some 100 ms.
 std::shared_ptr<AsyncOperation> loadMainSceneHeld();
-
-/// For `SceneManager::loadSceneAsync`: the steps of `finishing`, each until it says it is done, one after the other.
-SceneManager::Finishing inTurn(std::vector<SceneManager::Finishing> finishing);
-/// For `SceneManager::loadSceneAsync`: makes the glyphs of every text of the built scene, hidden ones too, `budget`
-/// seconds a step and at least one text.
-SceneManager::Finishing glyphsInSteps(double budget);
-/// For `SceneManager::loadSceneAsync`: makes one of the programs that pictures and text are drawn with a step.
-SceneManager::Finishing drawingInSteps();
 
 } // namespace flow

@@ -27,6 +27,8 @@
 #include "sim/systems/detrix_game.h"
 #include "toolkit/async/async.h"
 #include "toolkit/input/flash_window.h"
+#include "toolkit/loading/scene_pictures.h"
+#include "toolkit/loading/scene_steps.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
@@ -72,14 +74,13 @@ const ServerTeamComposition* sideOf(const IServerGameData& data, Team team) {
     return nullptr;
 }
 
-/// Runs each of `steps` in a frame of its own from the next frame on; those not run yet stay in `steps`.
-void inFramesOfTheirOwn(std::shared_ptr<std::deque<std::function<void()>>> steps) {
+/// From the next frame on, takes the first of `steps` once a frame until it says it is done, and then the next; those
+/// not done yet stay in `steps`.
+void inFramesOfTheirOwn(std::shared_ptr<std::deque<std::function<bool()>>> steps) {
     vrk::ASync::NextFrame([steps] {
         vrk::ASync::EveryFrame([steps] {
             if (steps->empty()) return false;
-            const auto step = std::move(steps->front());
-            steps->pop_front();
-            step();
+            if (steps->front()()) steps->pop_front();
             return !steps->empty();
         });
     });
@@ -320,7 +321,7 @@ void MapLoadingController::Init::start() {
     const auto intro = useSinglePlayerUI_ ? backing_->animationInOnePlayer : backing_->animationIn;
     if (backing_->fade) HeldFrame::showOn(*backing_->fade);
     if (backing_->director && intro) backing_->director->play(intro);
-    partsLeft_ = std::make_shared<std::deque<std::function<void()>>>(showParts());
+    partsLeft_ = std::make_shared<std::deque<std::function<bool()>>>(showParts());
     inFramesOfTheirOwn(partsLeft_);
 
     const double introSeconds = intro ? intro->duration() : 0;
@@ -350,13 +351,19 @@ void MapLoadingController::Init::start() {
     });
 }
 
-std::deque<std::function<void()>> MapLoadingController::Init::showParts() {
+std::deque<std::function<bool()>> MapLoadingController::Init::showParts() {
     const std::weak_ptr<Init> weak = weak_from_this();
-    const auto part = [weak](void (*take)(Init&)) -> std::function<void()> {
+    const auto part = [weak](void (*take)(Init&)) -> std::function<bool()> {
         return [weak, take] {
             const auto self = weak.lock();
             if (self && self->backing_) take(*self);
+            return true;
         };
+    };
+    // The cards' texts too, which the screen's update builds in the frame after their step.
+    const auto glyphs = [weak, make = vrk::SceneSteps::glyphs(vrk::ScenePictures::stepBudget)] {
+        const auto self = weak.lock();
+        return !self || !self->backing_ || make(self->backing_->node().scene());
     };
     return {
         // With the first page of the atlas that its pictures take.
@@ -374,6 +381,8 @@ std::deque<std::function<void()>> MapLoadingController::Init::showParts() {
             self.showMiniMap(*self.cfg_->serverData());
             if (self.backing_->miniMapRect) self.backing_->miniMapRect->node().setActive(true);
         }),
+        // The title's and the cards' glyphs took 4 to 9 ms of the frames that showed them.
+        glyphs,
         part([](Init& self) {
             for (const auto& label : {self.backing_->mapNameLabel, self.backing_->gameModeLabel}) {
                 if (label) label->node().setActive(true);
@@ -519,14 +528,20 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
         return !self || self->gameStartedFuture_.isCompleted();
     };
     // Each starts in a frame of its own after the session's: their first steps and the session took one frame 25 ms.
-    inFramesOfTheirOwn(std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
-        [weak = std::weak_ptr<DetrixSession>(session)] {
+    const auto once = [](std::function<void()> start) -> std::function<bool()> {
+        return [start = std::move(start)] {
+            start();
+            return true;
+        };
+    };
+    inFramesOfTheirOwn(std::make_shared<std::deque<std::function<bool()>>>(std::deque<std::function<bool()>>{
+        once([weak = std::weak_ptr<DetrixSession>(session)] {
             if (const auto alive = weak.lock()) MatchPreparation::prepareControls(*alive);
-        },
-        [] { MatchPreparation::prepareGlyphs(); },
-        [] { MatchPreparation::prepareDrawing(); },
-        [gone] { MatchPreparation::prepareRenewal(gone); },
-        [gone, config = config_] { MatchPreparation::prepareAssets(config, gone); },
+        }),
+        once([] { MatchPreparation::prepareGlyphs(); }),
+        once([] { MatchPreparation::prepareDrawing(); }),
+        once([gone] { MatchPreparation::prepareRenewal(gone); }),
+        once([gone, config = config_] { MatchPreparation::prepareAssets(config, gone); }),
     }));
 }
 

@@ -139,10 +139,8 @@ public:
     /// The local stage, from how far the launch has come.
     GameLoadProgress getProgress() const;
     /// Whether every part of the screen shows: the first frame shows only the held frame, over the parts hidden under
-    /// it, and each part is made and shown in a later frame of its own (`partSteps`).
+    /// it, and each part is made and shown in a later frame of its own.
     bool partsShown() const { return partsLeft_ && partsLeft_->empty(); }
-    /// How many frames after the first the parts take to show.
-    static constexpr std::int32_t partSteps = 6;
     /// How far the simulation's longest wait for steady players has run, 0 to 1; 0 without a running game.
     static float getSimulationTimeoutProgress();
     /// The share shown on every card's time-out bar, 0 to 1: up to 0.3 over the longest wait for the map, and the rest
@@ -163,7 +161,7 @@ private:
     void refreshLoadingScreen(const GameLoadProgress& progress, float elapsed);
     /// The parts' steps, one a frame in the order in which they show: made all in the screen's first frame, which the
     /// last picture of the screen left covers, they held that picture 60 to 80 ms.
-    std::deque<std::function<void()>> showParts();
+    std::deque<std::function<bool()>> showParts();
     void buildCards();
     void loadMap(const std::string& sceneName);
     void onEveryoneLoadedMap();
@@ -202,7 +200,7 @@ private:
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     /// The parts' steps not taken yet.
-    std::shared_ptr<std::deque<std::function<void()>>> partsLeft_;
+    std::shared_ptr<std::deque<std::function<bool()>>> partsLeft_;
     /// Whether the one player's setup hid the lists for good.
     bool listsHidden_ = false;
     bool useSinglePlayerUI_ = false;

@@ -240,12 +240,13 @@ TEST_F(MapLoadingTest, TheScreensFirstFrameShowsTheHeldFrameAloneAndEachPartShow
     EXPECT_EQ(shownParts(), 0);
     EXPECT_EQ(cards(), 1u) << "only the template: the characters' animations are read in a later frame";
 
-    std::vector<std::int64_t> shownEachFrame;
-    for (int frame = 0; frame < MapLoadingController::Init::partSteps; ++frame) {
+    // Only a hang takes this many frames.
+    std::vector<std::int64_t> shownEachFrame{0};
+    while (shownEachFrame.back() < std::ssize(parts) && shownEachFrame.size() < 100) {
         step();
         shownEachFrame.push_back(shownParts());
     }
-    EXPECT_EQ(shownEachFrame.back(), std::ssize(parts)) << "every part shows once its steps are taken";
+    ASSERT_EQ(shownEachFrame.back(), std::ssize(parts)) << "every part shows once its steps are taken";
     for (size_t frame = 1; frame < shownEachFrame.size(); ++frame)
         EXPECT_LE(shownEachFrame[frame] - shownEachFrame[frame - 1], 2) << "frame " << frame << " showed too much";
     EXPECT_EQ(cards(), 1u + 2) << "the template and this side's two players";
@@ -257,10 +258,12 @@ TEST_F(MapLoadingTest, TheScreensFirstFrameShowsTheHeldFrameAloneAndEachPartShow
 
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
-    step(1 + MapLoadingController::Init::partSteps);
+    step();
     const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
     ASSERT_TRUE(scene);
     const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    // The mini-map shows a few frames after the screen's first; only a hang takes this many.
+    for (int frame = 0; frame < 100 && !controller->gradientFull->activeSelf(); ++frame) step();
     EXPECT_EQ(controller->gameModeLabel->text(), "Team Deathmatch");
     EXPECT_EQ(controller->mapNameLabel->text(), map->extrasAsset()->mapName);
     // The map has no pictures of its own, so one is drawn from its colliders.
