@@ -161,7 +161,10 @@ std::shared_ptr<Sounds> prepareSounds(const DetrixSessionDependenciesSO& depende
 void preparePictures(Done done) {
     vrk::ASync::EveryFrame([done = std::move(done)] {
         if (done()) return false;
-        if (kestrum::Sprite::waitingLevelCount() > 0) kestrum::Sprite::makeWaitingLevels(picturesBudget);
+        // The large levels that workers rasterised are handed over by the frame's own call, one a frame: with this
+        // one, two of the map's drawings of 3,200 by 900 pixels took their storage and upload in one frame, 21 to 29
+        // ms.
+        if (kestrum::Sprite::waitingLevelCount() > 0) kestrum::Sprite::makeWaitingLevels(picturesBudget, false);
         return true;
     });
 }

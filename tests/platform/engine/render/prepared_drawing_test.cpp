@@ -144,6 +144,51 @@ TEST_F(PreparedDrawingTest, APreparedLargeDrawingIsRasterisedOnAWorkerAndOnlyPla
 
 // A picture that a scene coming back will show has the levels that it had before the atlas let them go made again
 // between frames, not inside the call, and no level that it never had.
+// A large level's storage and upload come in the frame that first draws it, whatever the time that its hand-over took:
+// two of the map's drawings, 3,200 by 900 pixels, handed over together held a loading frame 26 to 35 ms.
+TEST_F(PreparedDrawingTest, OfTheLargeDrawingsThatWorkersRasterisedOneIsHandedToTheAtlasACall) {
+    Resources::addFile("art/lime.svg",
+                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
+    const std::array<Handle<Sprite>, 2> drawings{Resources::require<Sprite>("art/green"),
+                                                 Resources::require<Sprite>("art/lime")};
+    for (const auto& drawing : drawings) drawing->prepare(4);
+    const auto waiting = [&] { return std::ranges::count_if(drawings, [](const auto& d) { return d->isWaiting(); }); };
+    ASSERT_EQ(waiting(), 2);
+    // Started together and looked at 10 ms apart, the two workers are most often both done by the same call.
+    std::vector<std::int64_t> handed;
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            const auto before = waiting();
+            Sprite::makeWaitingLevels(1);
+            if (waiting() < before) handed.push_back(before - waiting());
+            return waiting() == 0;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(10)));
+    EXPECT_THAT(handed, testing::ElementsAre(1, 1));
+}
+
+// Steps between frames that leave the large ones to the frame's own call, as a match's loading screen takes, hand none
+// of them over: with both calls handing one over, two such drawings took their storage in one frame.
+TEST_F(PreparedDrawingTest, StepsThatLeaveTheLargeDrawingsToTheFrameHandOverOneAFrame) {
+    Resources::addFile("art/lime.svg",
+                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
+    const std::array<Handle<Sprite>, 2> drawings{Resources::require<Sprite>("art/green"),
+                                                 Resources::require<Sprite>("art/lime")};
+    for (const auto& drawing : drawings) drawing->prepare(4);
+    const auto waiting = [&] { return std::ranges::count_if(drawings, [](const auto& d) { return d->isWaiting(); }); };
+    std::vector<std::int64_t> handed;
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            const auto before = waiting();
+            Sprite::makeWaitingLevels(1, false);
+            drawFrame();
+            if (waiting() < before) handed.push_back(before - waiting());
+            return waiting() == 0;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(10)));
+    EXPECT_THAT(handed, testing::ElementsAre(1, 1));
+}
+
 TEST_F(PreparedDrawingTest, LevelsThatTheAtlasLetGoAreMadeAgainBetweenFramesWhenAsked) {
     auto& sprite = *Resources::require<Sprite>("art/green");
     const Vector2 nominal = sprite.region(1, false).uv.size();

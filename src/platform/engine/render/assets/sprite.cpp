@@ -153,12 +153,12 @@ const SpriteRegion* Sprite::standIn(int level, bool repeating) const {
     return nullptr;
 }
 
-void Sprite::makeWaitingLevels(double budget) {
+void Sprite::makeWaitingLevels(double budget, bool takesLarge) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::duration<double>(budget);
     auto& waiting = waitingLevels();
     // By index: making one may queue more.
-    bool made = false;
+    bool made = false, tookLarge = !takesLarge;
     for (std::size_t i = 0; i < waiting.size() && (!made || Clock::now() < until);) {
         const auto [sprite, level, repeating, apart] = waiting[i];
         Sprite* alive = sprite.get();
@@ -168,10 +168,15 @@ void Sprite::makeWaitingLevels(double budget) {
         if (alive && apart && !madeMeanwhile) {
             auto& rasterizing = alive->levels_[level - lowestLevel].rasterizing[repeating];
             if (!rasterizing.valid() && rasterizingNow < rasterizingWorkers) alive->startRasterizing(level, repeating);
-            if (!rasterizing.valid() || rasterizing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // A large one's storage and upload come in the frame that first draws it, however quick its hand-over:
+            // two of 3,200 by 900 pixels took that frame 20 ms.
+            const bool large = alive->madeAheadApart(level);
+            if ((large && tookLarge) || !rasterizing.valid() ||
+                rasterizing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 ++i;
                 continue;
             }
+            tookLarge = tookLarge || large;
         }
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
         if (!alive) continue;

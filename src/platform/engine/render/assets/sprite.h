@@ -97,8 +97,11 @@ public:
     /// its whole rasterising.
     const SpriteRegion& region(float density, bool repeating, bool mayWait = false);
     /// Makes the levels that wait, oldest first, until `budget` seconds have gone, and at least one of those not
-    /// rasterised on a worker; those of pictures gone since are left. Between frames.
-    static void makeWaitingLevels(double budget);
+    /// rasterised on a worker; those of pictures gone since are left. Of the levels larger than `quickSide` that
+    /// workers have rasterised, it hands one to the atlas a call, since each takes its storage and upload in the frame
+    /// that first draws it, and none without `takesLarge`, which leaves them to the frame's own call as it draws.
+    /// Between frames.
+    static void makeWaitingLevels(double budget, bool takesLarge = true);
     /// How many levels wait for `makeWaitingLevels`.
     static std::size_t waitingLevelCount();
     /// Queues for `makeWaitingLevels` the level for `density` of a picture that has no level of that kind made yet, as
