@@ -53,9 +53,9 @@ bool clearsScreen(Handle<Camera> camera) {
 
 /// After a scene has gone and the scenes that stay have drawn a frame, lets go of the pictures and glyphs that they did
 /// not draw with, of what the device and the painter keep from the frames before and of the programs that only the
-/// gone scene drew with, and gives the memory that the process no longer uses back to the system, unless that was done
-/// just before the scene went, when nothing waits for the driver. What is shown again later is made again as it is
-/// drawn.
+/// gone scene drew with, and gives the memory that the process no longer uses back to the system in the frame after,
+/// once the driver has let go of it, unless that was done just before the scene went. What is shown again later is made
+/// again as it is drawn.
 void releaseWhatScenesLeft() {
     auto& state = frame();
     if (state.unloadedInFrame >= 0 && Time::frameCount() > state.unloadedInFrame) {
@@ -67,11 +67,9 @@ void releaseWhatScenesLeft() {
     // A frame after the release, as the two in one frame took up to 30 ms after a match.
     if (std::exchange(state.trimPending, false)) malloc_trim(0);
     if (std::exchange(state.releasePending, false)) {
-        // Only memory given back now needs the driver to have let go of it first, which waits for a frame's drawing.
-        const bool trims = !std::exchange(state.trimmed, false);
-        if (auto* device = GraphicsDevice::current()) device->releaseDrawn(trims);
+        if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
         state.spareList = {};
-        state.trimPending = trims;
+        state.trimPending = !std::exchange(state.trimmed, false);
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();

@@ -75,6 +75,11 @@ constexpr int bandPixels = 256 * 1024;
 
 int rowsPerBand(int width) { return std::max(1, bandPixels / std::max(1, width)); }
 
+/// What a storage of `texture` of that many pixels takes.
+int64_t storageBytes(const Texture& texture, int width, int height) {
+    return int64_t{width} * height * (texture.format() == TextureFormat::Alpha8 ? 1 : 4);
+}
+
 } // namespace
 
 /// The buffers of one pass. Refilling a buffer that a frame still being drawn reads makes the driver wait for that
@@ -90,9 +95,18 @@ constexpr int framesInFlight = 2;
 /// The storages of a texture that renews while drawn. Written before the first draw of a frame with it, it takes
 /// turns over two; written after that draw as well, in the frame after, it waits.
 constexpr size_t maxStorages = 2;
-/// What `releaseDrawn` draws: tiles of 64 pixels across, one for each drawing thread that a software driver may have,
-/// and frames, one for each that it may keep.
-constexpr int scratchTiles = 16, scratchFrames = 8;
+/// What `letGoOfDeleted` draws. A software driver draws each stretch of a frame that goes to one target in a slot of
+/// its own, which keeps the textures that it drew with until the driver takes it again: it takes the first slot whose
+/// drawing is done, and makes another only when none is. A fight's frames, many stretches each, fill slots that the
+/// menu's light frames never take again, so what they drew with stays in memory after it is deleted. So a round that
+/// the drawing threads take a while over comes first, that many layers over a target of 4 by 4 tiles of 64 pixels, a
+/// tile for each thread, and each light round after it finds the slots before still drawing and takes the next; if the
+/// layers were drawn before the light rounds were all asked, it goes again with twice as many, up to that many times.
+/// The light rounds reach that many slots, well short of the most that the driver makes, past which it takes the first
+/// slot alone and keeps the others as they are.
+constexpr int scratchSide = 4 * 64, scratchLayers = 64, scratchAttempts = 2, scratchRounds = 24;
+/// Storage of at least so many bytes is mapped on its own, and the system has it back as soon as the driver lets go.
+constexpr int64_t mappedStorageBytes = 1 << 20;
 
 /// A compiled program and whether a pass drew with it since `noteProgramsInUse`.
 struct KeptProgram {
@@ -114,8 +128,12 @@ struct GraphicsDevice::State {
     PixelRect shown{0, 0, 1, 1};
     /// Stands in for the window's buffer while the sizes differ.
     Handle<Texture> scaledScreen;
-    /// One pixel that `releaseDrawn` draws into.
+    /// What `letGoOfDeleted` draws into.
     Handle<Texture> scratch;
+    /// Set when a scene went or storage of `mappedStorageBytes` or more was deleted, until `present`.
+    bool storageWent = false;
+    /// Set as the driver was asked to let go, until the next drawing waits for that.
+    GLsync letGo = nullptr;
     /// One band of an upload, premultiplied.
     std::vector<Color32> staging;
     /// The same for a texture held as alpha alone.
@@ -155,6 +173,7 @@ GraphicsDevice::GraphicsDevice() : state_(std::make_unique<State>()) {
 
 GraphicsDevice::~GraphicsDevice() {
     if (state_->lastFrame) glDeleteSync(state_->lastFrame);
+    if (state_->letGo) glDeleteSync(state_->letGo);
     for (const auto& stream : state_->streams) {
         glDeleteVertexArrays(1, &stream.vertexArray);
         glDeleteBuffers(1, &stream.vertexBuffer);
@@ -176,6 +195,11 @@ void GraphicsDevice::setScreenSize(int width, int height, int windowWidth, int w
 }
 
 Vector2 GraphicsDevice::bindTarget(Texture* target) {
+    // After the rounds of `letGoOfDeleted`, so that what is drawn next takes the first slots again and not those past.
+    if (const GLsync rounds = std::exchange(state_->letGo, nullptr)) {
+        glClientWaitSync(rounds, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(rounds);
+    }
     if (!target) target = state_->scaledScreen.get();
     if (target) bindTexture(*target, SpriteProgram::mainUnit);
     if (target && target->resident_.framebuffer == 0) {
@@ -201,7 +225,8 @@ void GraphicsDevice::bindTexture(Texture& texture, int unit) {
     // One that renews no more lets its other storage go at its next draw, written or not: a page drawn on and on at
     // the menu after a fight kept its 16 MB again.
     if (!isNew && !texture.renews_ && !resident.spares.empty()) {
-        for (const auto& spare : std::exchange(resident.spares, {})) deleteStorage(spare.name);
+        const auto bytes = storageBytes(texture, resident.width, resident.height);
+        for (const auto& spare : std::exchange(resident.spares, {})) deleteStorage(spare.name, bytes);
     }
     if (isCurrent && state_->bound[unit] == resident.name) {
         resident.usedInFrame = state_->frame;
@@ -377,16 +402,18 @@ void GraphicsDevice::release(Texture& texture) {
     const auto resident = std::exchange(texture.resident_, {});
     if (resident.device != deviceNumber) return;
     glDeleteFramebuffers(1, &resident.framebuffer);
-    deleteStorage(resident.name);
-    for (const auto& spare : resident.spares) deleteStorage(spare.name);
+    const auto bytes = storageBytes(texture, resident.width, resident.height);
+    deleteStorage(resident.name, bytes);
+    for (const auto& spare : resident.spares) deleteStorage(spare.name, bytes);
 }
 
-void GraphicsDevice::deleteStorage(unsigned name) {
+void GraphicsDevice::deleteStorage(unsigned name, int64_t bytes) {
     // The driver may hand the name out again, to a texture that no unit holds.
     for (auto& bound : state_->bound) {
         if (bound == name) bound = 0;
     }
     glDeleteTextures(1, &name);
+    if (bytes >= mappedStorageBytes) state_->storageWent = true;
 }
 
 void GraphicsDevice::noteProgramsInUse() {
@@ -426,7 +453,7 @@ size_t GraphicsDevice::programCount() const {
     return count;
 }
 
-void GraphicsDevice::releaseDrawn(bool waits) {
+void GraphicsDevice::releaseDrawn() {
     auto& state = *state_;
     for (const auto& stream : state.streams) {
         glBindVertexArray(stream.vertexArray);
@@ -435,29 +462,8 @@ void GraphicsDevice::releaseDrawn(bool waits) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
     }
     std::vector<Color32>().swap(state.staging);
-    // A software driver keeps the textures of the last frames it drew until it draws as many more, so a plain triangle
-    // covers a row of a target of its own, as many tiles wide as there may be drawing threads, that many times.
-    if (!state.scratch) state.scratch = create<RenderTexture>(scratchTiles * 64, 1);
-    static const std::string noShader;
-    const DrawState plain;
-    auto& kept = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
-    kept.used = true;
-    const auto& program = kept.program;
-    for (int round = 0; round < scratchFrames; ++round) {
-        const auto size = bindTarget(state.scratch.get());
-        if (!program.use(plain, size, false)) break;
-        const auto& stream = state.streams[state.nextStream];
-        state.nextStream = (state.nextStream + 1) % streamCount;
-        std::array<DeviceVertex, 3> cover{};
-        cover[1].pixel = {2 * size.x, 0};
-        cover[2].pixel = {0, 2 * size.y};
-        glBindVertexArray(stream.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(cover), cover.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glFlush();
-    }
-    if (waits) glFinish();
+    // What the gone scene drew with is deleted by the end of the frame.
+    state.storageWent = true;
     // The programs that no pass used since the scene changed can go with the driver's code for them, which keeps any
     // that a frame still being drawn uses until it is drawn.
     if (!std::exchange(state.notingUse, false)) return;
@@ -465,6 +471,48 @@ void GraphicsDevice::releaseDrawn(bool waits) {
         std::erase_if(variant->second, [](const auto& entry) { return !entry.second.used; });
         variant = variant->second.empty() ? state.programs.erase(variant) : std::next(variant);
     }
+}
+
+void GraphicsDevice::letGoOfDeleted() {
+    auto& state = *state_;
+    if (!state.scratch) state.scratch = create<RenderTexture>(scratchSide, scratchSide);
+    static const std::string noShader;
+    const DrawState plain;
+    auto& kept = state.programs[SpriteProgram::variantOf(plain)].try_emplace(noShader, plain).first->second;
+    kept.used = true;
+    const auto size = bindTarget(state.scratch.get());
+    if (!kept.program.use(plain, size, false)) return;
+    setBlend(DrawState::Blend::Over);
+    const auto& stream = state.streams[state.nextStream];
+    state.nextStream = (state.nextStream + 1) % streamCount;
+    glBindVertexArray(stream.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertexBuffer);
+    int layers = scratchLayers;
+    for (int attempt = 0; attempt < scratchAttempts; ++attempt, layers *= 2) {
+        // Translucent, so that each layer reads what the one before wrote; then one pixel alone.
+        std::vector<DeviceVertex> vertices(3 * (layers + 1));
+        for (int layer = 0; layer <= layers; ++layer) {
+            const float reach = layer < layers ? 2 * size.x : 2;
+            vertices[3 * layer + 1].pixel = {reach, 0};
+            vertices[3 * layer + 2].pixel = {0, reach};
+            for (int corner = 0; corner < 3; ++corner) vertices[3 * layer + corner].color = Color32(0, 0, 0, 64);
+        }
+        glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(DeviceVertex), vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3 * layers);
+        const GLsync layered = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        for (int round = 0; round < scratchRounds; ++round) {
+            glDrawArrays(GL_TRIANGLES, 3 * layers, 3);
+            glFlush();
+        }
+        // Each light round took the next slot only while the drawing threads were still on the layers.
+        const bool reached = glClientWaitSync(layered, 0, 0) == GL_TIMEOUT_EXPIRED;
+        glDeleteSync(layered);
+        if (reached) break;
+    }
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    state.letGo = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 void GraphicsDevice::clear(Texture* target, Color color) {
@@ -529,17 +577,19 @@ Bitmap GraphicsDevice::read(Texture* target, PixelRect area) {
 void GraphicsDevice::present() {
     auto& state = *state_;
     ++state.frame;
-    if (!state.scaledScreen) return;
-    bindTarget(nullptr);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const auto& shown = state.shown;
-    if (shown != PixelRect{0, 0, state.windowWidth, state.windowHeight}) {
-        glViewport(0, 0, state.windowWidth, state.windowHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    if (state.scaledScreen) {
+        bindTarget(nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const auto& shown = state.shown;
+        if (shown != PixelRect{0, 0, state.windowWidth, state.windowHeight}) {
+            glViewport(0, 0, state.windowWidth, state.windowHeight);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBlitFramebuffer(0, 0, state.screenWidth, state.screenHeight, shown.x, shown.y, shown.x + shown.width,
+                          shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBlitFramebuffer(0, 0, state.screenWidth, state.screenHeight, shown.x, shown.y, shown.x + shown.width,
-                      shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (std::exchange(state.storageWent, false)) letGoOfDeleted();
 }
 
 void GraphicsDevice::finish() { glFinish(); }

@@ -22,7 +22,7 @@ public:
     void clear(Texture* target, Color color);
     void draw(Texture* target, const DrawList& list);
     Bitmap read(Texture* target, PixelRect area);
-    /// Brings the screen's picture into the window's buffer.
+    /// Brings the screen's picture into the window's buffer; ends the frame.
     void present();
     /// Waits until everything asked for has been drawn.
     void finish();
@@ -30,12 +30,11 @@ public:
     /// one frame while the next is made and no more than one waits.
     void finishPreviousFrame();
     void release(Texture& texture);
-    /// Lets go of the memory that the last frames' vertices took, and lets the driver free the textures that they drew
-    /// with and that are deleted since; the next draw fills the buffers again. After `noteProgramsInUse`, also deletes
-    /// the compiled programs that were not drawn with since; a later draw that needs one compiles it again. With
-    /// `waits`, waits until the driver has drawn all that was asked, so that what it lets go is free on return, as
-    /// giving memory back to the system then needs; otherwise the driver lets go as it catches up. Between frames.
-    void releaseDrawn(bool waits);
+    /// Lets go of the memory that the last frames' vertices took; the next draw fills the buffers again. After
+    /// `noteProgramsInUse`, also deletes the compiled programs that were not drawn with since; a later draw that needs
+    /// one compiles it again. The textures that earlier frames drew with are let go as this frame is presented, as
+    /// after any frame that deleted storage of a megabyte or more, and those deleted are freed then. Between frames.
+    void releaseDrawn();
     /// Starts noting which compiled programs are drawn with, for `releaseDrawn`.
     void noteProgramsInUse();
     /// Compiles the program of `state`, and has the driver make its code for drawing with it on the screen, by drawing
@@ -65,8 +64,11 @@ private:
     void bindTexture(Texture& texture, int unit);
     /// A texture's storage, bound to the active unit, with its sampling.
     unsigned makeStorage(const Texture& texture);
-    /// Deletes a texture's storage and forgets it on the units that held it.
-    void deleteStorage(unsigned name);
+    /// Deletes a texture's storage of that many bytes and forgets it on the units that held it.
+    void deleteStorage(unsigned name, int64_t bytes);
+    /// Has the driver let go of the textures that earlier frames drew with, so that those deleted are freed now and
+    /// those deleted later at once.
+    void letGoOfDeleted();
     /// The wrapping and filtering of the bound texture.
     void setSampling(const Texture& texture);
     /// For a texture that renews while drawn and that the frames in flight draw from: puts in use a storage that they
