@@ -172,14 +172,21 @@ TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutc
     EXPECT_TRUE(levelled) << "no match of eight reached a level";
 }
 
+/// Whether the medium quest, of damage dealt to enemies, stands above `medium` once the client has counted `match`: a
+/// player who shot may have hit nobody but itself, burnt by its own fire.
+bool countsDamageBeyond(const RecordedMatch& match, std::int64_t medium) {
+    return integerAt(match.questProgress.front(), "medium") > medium;
+}
+
 TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothing) {
     // Won, with shots that hit.
-    const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
+    const PlayedStage played = playStage(fixture, client, now, 0, [&](const RecordedMatch& match) {
+        return wonAndShot(match, client.userId) && countsDamageBeyond(match, 0);
+    });
     // As the client counted them: the wins, the damage dealt, the kills.
     const JsonNode& counted = played.played.questProgress.front();
     const auto easy = std::uint32_t(integerAt(counted, "easy")), medium = std::uint32_t(integerAt(counted, "medium")),
                hard = std::uint32_t(integerAt(counted, "hard"));
-    ASSERT_GT(medium, 0u) << "the player dealt no damage";
     const struct {
         std::string_view what;
         std::uint32_t easy, medium, hard;
@@ -202,10 +209,10 @@ TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothi
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), format("[{0},3,6]", easy));
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.m")), format("[{0},2000,2]", medium));
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.h")), format("[{0},25,0]", hard));
-    // A match that deals damage, whichever map its launch draws.
-    const PlayedStage next = playStage(fixture, client, now, 0, 1, true);
+    // A match that deals damage, whichever match its launch draws.
+    const PlayedStage next = playStage(fixture, client, now, 0,
+                                       [&](const RecordedMatch& match) { return countsDamageBeyond(match, medium); });
     const JsonNode& countedOn = next.played.questProgress.front();
-    EXPECT_GT(integerAt(countedOn, "medium"), medium);
     const JsonNode again = json("match-finished", next.report());
     EXPECT_EQ(Json::Serialize(at(again, "dailyQuests.m")), format("[{0},2000,2]", integerAt(countedOn, "medium")));
 

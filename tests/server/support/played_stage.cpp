@@ -19,30 +19,45 @@ std::size_t PlayedStage::outcome(const std::string& userId) const {
     return 2;
 }
 
-PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
-                      std::uint32_t seed, bool won) {
+namespace {
+
+/// The moves of `seed`, or with `wanted` those of the first seed whose recording it takes.
+PlayedStage playStageWith(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
+                          std::uint32_t seed, const std::function<bool(const RecordedMatch&)>& wanted) {
     const std::string& user = client.userId;
-    // Each launch draws its map, and on some no seed of the player's moves wins: a won stage is launched again.
-    for (int launch = 0; launch < (won ? 8 : 1); ++launch) {
+    // Each launch draws its match, and in some no seed of the player's moves gives what is wanted: the stage is
+    // launched again.
+    for (int launch = 0; launch < (wanted ? 8 : 1); ++launch) {
         fixture.server->setNow(now);
         const Reply launched = client.action("launch-campaign", {{"stage", stage}});
         if (launched.status != 200) throw std::runtime_error("launch-campaign: " + launched.body);
         // The quests that the client counts from, as its state holds them.
         const std::vector<DailyQuests> quests = {questsOf(client.login())};
         try {
-            PlayedStage played{launched.json(),
-                               won ? recordMatchThat(
-                                         user, launched.json(),
-                                         [&](const RecordedMatch& match) { return wonAndShot(match, user); }, quests)
-                                   : recordMatch(user, launched.json(), seed, quests)};
+            PlayedStage played{launched.json(), wanted ? recordMatchThat(user, launched.json(), wanted, quests)
+                                                       : recordMatch(user, launched.json(), seed, quests)};
             now += played.played.seconds();
             fixture.server->setNow(now);
             return played;
         } catch (const std::runtime_error&) {
-            if (!won) throw;
+            if (!wanted) throw;
         }
     }
-    throw std::runtime_error("no launch of the stage was won");
+    throw std::runtime_error("no launch of the stage gave the match wanted");
+}
+
+} // namespace
+
+PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
+                      std::uint32_t seed, bool won) {
+    if (!won) return playStageWith(fixture, client, now, stage, seed, {});
+    const std::string& user = client.userId;
+    return playStage(fixture, client, now, stage, [&](const RecordedMatch& match) { return wonAndShot(match, user); });
+}
+
+PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
+                      const std::function<bool(const RecordedMatch&)>& wanted) {
+    return playStageWith(fixture, client, now, stage, 1, wanted);
 }
 
 } // namespace server::testing

@@ -22,9 +22,13 @@ struct PlayedStage {
 };
 
 /// Launches `stage` at the server's time `now`, plays it, and moves `now` and the server's clock on to when the match
-/// could have ended, so that its report is due. With `won`, the player's moves are those of the first seed that win.
-/// Its report holds the quests' progress as the client counts it from the stored quests.
+/// could have ended, so that its report is due. With `won`, the player's moves are those of the first seed that win
+/// and shoot (`wonAndShot`). Its report holds the quests' progress as the client counts it from the stored quests.
 PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage = 0,
                       std::uint32_t seed = 1, bool won = false);
+/// The same with the player's moves those of the first seed whose recording `wanted` takes (`recordMatchThat`), the
+/// stage launched again, a few times at most, while none of a launch is.
+PlayedStage playStage(ServerFixture& fixture, GameClient& client, std::int64_t& now, std::uint32_t stage,
+                      const std::function<bool(const RecordedMatch&)>& wanted);
 
 } // namespace server::testing

@@ -93,7 +93,8 @@ DailyQuests questsOfJson(std::string_view json);
 RecordedMatch recordMatchThat(const std::string& userId, const JsonNode& matched,
                               const std::function<bool(const RecordedMatch&)>& wanted,
                               const std::vector<DailyQuests>& quests = {});
-/// Whether `userId` won the match and shot something, as a test of the rewards wants.
+/// Whether `userId` won the match and shot something, as a test of the rewards wants: a weapon of the player's gained
+/// experience, which a player burnt by its own fire gains too, so that no enemy need have been hit.
 bool wonAndShot(const RecordedMatch& match, const std::string& userId);
 
 /// What the relay saw of `played` in `room`, as its own recorder keeps it: the client of each of `clients` took the
