@@ -132,8 +132,8 @@ std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
 }
 
 /// Each character level that a match reaches gives its tokens, floor(1.5 n) + 2 for level n counted from 1, on top of
-/// the outcome's, as the reward card counts them. The server draws each launch's map, so matches of the first stage are
-/// played until one reaches a level.
+/// the outcome's, as the reward card counts them. The server draws each launch's match, so matches of the first stage
+/// are played until one reaches a level.
 TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
     DataDir folder;
     ServerFixture fixture{servedContent(shortMatches(quiet()), folder.path(), {})};
@@ -142,10 +142,15 @@ TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutc
     std::int64_t now = 1'800'000'000;
     bool levelled = false;
     for (int match = 0; match < 8 && !levelled; ++match) {
-        // A won match where the player shot, where the map allows one.
+        // A won match where the player shot and scored, where a launch allows one: the character's experience comes
+        // from its team points, and eight matches of 5 at least reach the first level. A player who shot may score
+        // none, its team winning by the other's own kills.
         const PlayedStage played = [&] {
             try {
-                return playStage(fixture, client, now, 0, 1, true);
+                return playStage(fixture, client, now, 0, [&](const RecordedMatch& match) {
+                    return wonAndShot(match, client.userId) &&
+                           integerAt(match.results, "teamA.map." + client.userId + ".teamPoints") > 0;
+                });
             } catch (const std::runtime_error&) {
                 return playStage(fixture, client, now);
             }
