@@ -184,6 +184,9 @@ TEST(TlsListener, BusyConnectionsOfAFewAddressesCannotPushOutAnotherAddresssQuie
 }
 
 TEST(TlsListener, AReadBrokenOffBySignalsEndsAtTheTimeoutItsHandlerSetNotAtTheIdleTime) {
+    // As in the server: a stop that comes while the connection's thread closes it has that thread write to a socket
+    // shut already.
+    std::signal(SIGPIPE, SIG_IGN);
     // A signal caught by a handler breaks off every wait of a socket with a time limit, SA_RESTART or not.
     struct sigaction caught {
     }, before{};
