@@ -85,7 +85,8 @@ TEST_F(Corvex, ASilenceIsUnansweredOnlyWhereNothingAnswered) {
 }
 
 /// The serial of a ping is the next of the one before: whoever sees one can send the answer to the next ahead of it,
-/// from the relay's address. An answer that came before its ping left is not its answer, and takes no round trip.
+/// from the relay's address. An answer that came before its ping left is not its answer, and takes no round trip, even
+/// one that came so soon after the pinger's socket opened that the system stamped it only as it was read.
 TEST_F(Corvex, APongSentAheadOfItsPingIsNotItsAnswer) {
     corvex::UdpSocket relay(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
     const corvex::Endpoint at{"127.0.0.1", relay.port()};

@@ -7,6 +7,9 @@
 namespace corvex {
 namespace {
 
+/// Datagrams that a ping's start reads and drops: far more than a relay's answers to earlier pings.
+constexpr int drainedAtMost = 256;
+
 wire::PingDatagram datagramOf(const wire::PingTag& tag, std::uint32_t serial) {
     wire::PingDatagram datagram;
     std::ranges::copy(tag, datagram.begin());
@@ -26,6 +29,12 @@ void UdpPinger::startPing(const Endpoint& relay) {
     target_ = UdpSocket::Address::of(relay);
     // What was kept of an earlier ping is not this one's.
     (void)socket_.refused(target_);
+    // Nor is what waits already: it came before this ping left, whatever its stamp says, as the system stamps at
+    // the read a datagram that arrived before its stamps were switched on. A bounded number, so that a flood cannot
+    // hold the caller; what is left still meets the stamp's check.
+    UdpSocket::Address from;
+    Bytes waiting;
+    for (int left = drainedAtMost; left > 0 && socket_.receive(from, waiting); --left) continue;
     roundTrip_ = {};
     const auto datagram = datagramOf(wire::pingTag, ++serial_);
     sentAt_ = std::chrono::system_clock::now();

@@ -11,7 +11,7 @@ class UdpPinger {
 public:
     UdpPinger();
 
-    /// Gives up on any earlier ping. Throws `Exception` for a host that cannot be found.
+    /// Gives up on any earlier ping and what waits at the socket. Throws `Exception` for a host that cannot be found.
     void startPing(const Endpoint& relay);
     /// True once the answer is in, or at once when the ping could not be sent or was refused.
     bool done();
