@@ -6,13 +6,13 @@
 // Under the loading screen the map is built, the match's session and views made and its players' frame rates settled,
 // so a long frame there holds the screen's picture still. `busiestMs` is the most processor time that the main thread
 // spent on one frame from the loading screen's second frame (its first is built under the menu's last picture,
-// `screenBuildMs`) through the match's first two seconds; `busiestFromStartMs` the same from the loading screen's
-// last frame before the match starts; `busiestToSteady` is `busiestMs` over the mean of the match's frames two to four
-// seconds after its start (`steadyMs`), measured in the same run, so that the machine's load cancels. `over25Ms`
-// counts the frames over 25 ms, `loadingS` the seconds from the loading screen to the start. The goal: `busiestMs`
-// under 25 in every case. With FRAME_LOG=FILE, every frame from the loading screen's start: when it began, in seconds
-// of the steady clock, its processor milliseconds, and L, S or M for the loading screen, its last frame before the
-// start or the match.
+// `screenBuildMs`, which the frame before it holds, `pressFrameMs`) through the match's first two seconds;
+// `busiestFromStartMs` the same from the loading screen's last frame before the match starts; `busiestToSteady` is
+// `busiestMs` over the mean of the match's frames two to four seconds after its start (`steadyMs`), measured in the
+// same run, so that the machine's load cancels. `over25Ms` counts the frames over 25 ms, `loadingS` the seconds from
+// the loading screen to the start. The goal: `busiestMs` under 25 in every case. With FRAME_LOG=FILE, every frame from
+// the loading screen's start: when it began, in seconds of the steady clock, its processor milliseconds, and L, S or M
+// for the loading screen, its last frame before the start or the match.
 #include <algorithm>
 #include <fstream>
 #include <iomanip>
@@ -75,6 +75,7 @@ public:
         state.counters["busiestFromStartMs"] = percentile(fromStart, 1) * 1e3;
         state.counters["steadyMs"] = mean(steady) * 1e3;
         state.counters["screenBuildMs"] = frames_.front().cpu * 1e3;
+        state.counters["pressFrameMs"] = pressCpu_ * 1e3;
         state.counters["over25Ms"] =
             static_cast<double>(std::ranges::count_if(measured, [](double cpu) { return cpu > 0.025; }));
         state.counters["loadingS"] = frames_[static_cast<size_t>(start_)].clock - frames_.front().clock;
@@ -106,8 +107,11 @@ private:
             return;
         }
         const bool loading = kestrum::SceneManager::findScene(MapLoadingController::SCENE_NAME).get() != nullptr;
-        // The loading screen's first frame is the first measured.
-        if (!loading && frames_.empty()) return;
+        // The loading screen's first frame is the first measured; the one before it holds the screen.
+        if (!loading && frames_.empty()) {
+            pressCpu_ = ended.cpu;
+            return;
+        }
         Frame frame{Seconds(ended.began.time_since_epoch()).count(), ended.cpu, -1, loading};
         if (start_ < 0) {
             const detrix::Frame* current = QELDetrixGame::currentFrame();
@@ -126,6 +130,8 @@ private:
     /// The game's own clock, which a fixed step runs at 1/60 s a frame.
     double startedAt_ = 0;
     std::vector<Frame> frames_;
+    /// The processor seconds of the last frame before the loading screen's.
+    double pressCpu_ = 0;
     int start_ = -1;
     std::string error_;
     /// Last: made after what it fills, and gone before it.
