@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <thread>
@@ -302,6 +303,9 @@ void TlsAcceptor::State::expire(Clock::time_point now) {
 
 TlsAcceptor::TlsAcceptor(std::shared_ptr<SSL_CTX> context, const Options& options, Ready ready)
     : state_(std::make_unique<State>()) {
+    // A close or an alert that a connection's thread writes on a socket that a stop shut, or to a peer that has gone,
+    // must fail as that write, not end the process, whoever made this listener.
+    std::signal(SIGPIPE, SIG_IGN);
     State& state = *state_;
     state.context = std::move(context);
     state.options = options;

@@ -66,6 +66,24 @@ struct EchoListener {
           }) {}
 };
 
+TEST(TlsListener, AStopClosesAConnectionWhoseSocketItShutWithoutABrokenPipeSignal) {
+    // In a process of its own that keeps SIGPIPE's default, which ends it: a listener may run without the server's
+    // process setup, which ignores the signal.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGPIPE, SIG_DFL);
+            EchoListener echo({});
+            RawTls client(echo.listener.port(), echo.certificates.authorityCertificate);
+            if (!client.connected() || !support::eventually([&] { return echo.listener.placesHeld() == 1; }))
+                ::_exit(1);
+            // The stop shuts the socket; the connection's thread then ends its TLS session on it.
+            echo.listener.stop();
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(TlsListener, SilentConnectionsNeitherTakeThePlacesNorStayPastTheHandshakeDeadline) {
     const auto openSilent = [](const EchoListener& echo) {
         std::vector<int> silent;
