@@ -149,6 +149,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         friends.maxOnlinePerAddress = options.friendCapacityPerAddress;
         friends.maxConnections = options.friendPlaces;
         friends.chatLinesPerSecond = options.chatLinesPerSecond;
+        friends.chatClock = options.chatClock;
         friends.matchmaking = options.matchmaking;
         friends.regions = {options.relayRegion};
         if (options.handshakeMs) friends.handshakeMs = options.handshakeMs.get();

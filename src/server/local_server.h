@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ struct LocalServerOptions {
     std::size_t friendPlaces = 13'000;
     /// Global chat lines that one player may send a second, after a burst of ten; 0 limits nothing.
     double chatLinesPerSecond = 1;
+    /// The time by which a player's allowance of global chat lines grows; for tests, as the friend service's.
+    std::function<std::chrono::steady_clock::time_point()> chatClock = std::chrono::steady_clock::now;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
     bool startRelay = true;
     /// The relay's UDP port; 0 takes a free one.

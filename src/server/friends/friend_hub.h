@@ -80,12 +80,11 @@ struct Peer : LineOutbox {
     bool ranked = false;
     std::string partyId;
 
-    /// Whether a global chat line may go now, `perSecond` after a burst of `burst`; 0 limits nothing.
-    bool takeChatTurn(double perSecond, std::size_t burst) {
+    /// Whether a global chat line may go at `now`, `perSecond` after a burst of `burst`; 0 limits nothing.
+    bool takeChatTurn(Clock::time_point now, double perSecond, std::size_t burst) {
         if (perSecond <= 0) return true;
-        const auto now = std::chrono::steady_clock::now();
         const double elapsed = std::chrono::duration<double>(now - chatCounted).count();
-        chatAllowance = chatCounted == std::chrono::steady_clock::time_point{}
+        chatAllowance = chatCounted == Clock::time_point{}
                             ? double(burst)
                             : std::min(double(burst), chatAllowance + elapsed * perSecond);
         chatCounted = now;
@@ -96,7 +95,7 @@ struct Peer : LineOutbox {
     }
     /// Lines of the global chat it may still send at once, as last counted.
     double chatAllowance = 0;
-    std::chrono::steady_clock::time_point chatCounted{};
+    Clock::time_point chatCounted{};
     /// Its lines are being dropped, and the log has said so.
     bool chatDropping = false;
 };

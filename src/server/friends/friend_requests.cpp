@@ -263,7 +263,7 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
             if (party) sendToParty(*party, message);
             return;
         }
-        if (!peer.takeChatTurn(options.chatLinesPerSecond, options.chatBurstLines)) {
+        if (!peer.takeChatTurn(options.chatClock(), options.chatLinesPerSecond, options.chatBurstLines)) {
             if (!std::exchange(peer.chatDropping, true))
                 logLine(LogSeverity::Warn, format("friend service {0}: more than {1} global chat lines a second, "
                                                   "dropping them",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ struct FriendServiceOptions {
     /// dropped, so that one player cannot flood everyone's chat and its stored history. 0 limits nothing.
     double chatLinesPerSecond = 1;
     std::size_t chatBurstLines = 10;
+    /// The time by which that allowance grows. For tests, whose time passes only as they move it, so that a stall of
+    /// the process within a burst lets no more lines through.
+    std::function<std::chrono::steady_clock::time_point()> chatClock = std::chrono::steady_clock::now;
     /// A client of another version is told so and disconnected; empty accepts every version.
     std::string requiredVersion = {};
     MatchmakingOptions matchmaking = {};

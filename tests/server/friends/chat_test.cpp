@@ -7,13 +7,18 @@
 #include "core/json/json.h"
 #include "friend_players.h"
 #include "server/friends/friend_store.h"
+#include "server/support/held_clock.h"
 #include "support/eventually.h"
 
 namespace server::testing {
 namespace {
 
 TEST(FriendService, OnePlayersGlobalChatFloodIsCutToItsRate) {
-    ServerFixture fixture(friendOptions());
+    LocalServerOptions options = friendOptions();
+    // Its time passes only as the test moves it, however long the burst takes.
+    HeldClock clock;
+    options.chatClock = clock.reader();
+    ServerFixture fixture(options);
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
     alpha.connect();
     bravo.connect();
@@ -27,7 +32,7 @@ TEST(FriendService, OnePlayersGlobalChatFloodIsCutToItsRate) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "flood " + std::to_string(i));
     bravo.expectQuiet();
     // A second later one more may go.
-    std::this_thread::sleep_for(1100ms);
+    clock.passedMs = 1000;
     alpha.send("chat-msg", {{"text", "later"}, {"chat", 0}});
     EXPECT_EQ(textAt(bravo.expect("chat-msg"), "text"), "later");
     // The stored history kept only what went out.

@@ -14,6 +14,7 @@
 #include "core/binary/gzip.h"
 #include "server/game/game_service.h"
 #include "server/http/http_request.h"
+#include "server/support/held_clock.h"
 #include "server/support/server_fixture.h"
 #include "support/eventually.h"
 
@@ -41,17 +42,6 @@ std::string bodyOf(std::string_view reply) {
     const auto head = reply.find("\r\n\r\n");
     return head == std::string_view::npos ? std::string() : std::string(reply.substr(head + 4));
 }
-
-/// The clock of a listener's deadlines, which stands still but when the test moves it: a stall of the process holds
-/// the test's client, while a listener on the steady clock would count it as the client's.
-struct HeldClock {
-    const Clock::time_point began = Clock::now();
-    std::atomic<std::int64_t> passedMs = 0;
-
-    std::function<Clock::time_point()> reader() {
-        return [this] { return began + std::chrono::milliseconds(passedMs.load()); };
-    }
-};
 
 /// Every deadline of the listener's connections beyond any test's length, so that none frees a place or a thread
 /// meanwhile: only the listener's own design can let another in.
