@@ -28,6 +28,14 @@ class MapLoadingTest : public SessionTest {
 protected:
     MapLoadingTest() { defineMapScenes(); }
 
+    /// The loading screen's controller, in the frame after a launch.
+    auto loadingScreen() {
+        step();
+        const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
+        if (!scene) throw std::runtime_error("the launch shows no loading screen");
+        return vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    }
+
     using Launched = Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>;
     Future<Launched> launch(std::int32_t bots = 3, Option<GameMode> mode = None) {
         auto descriptor = mode ? Local::createRandomLocal(me, map, mode.get(), bots, None, None, None,
@@ -222,10 +230,7 @@ TEST_F(MapLoadingTest, TheMusicOfAMatchLeftPlaysOutWhatItQueuedAndMakesNoClipInA
 
 TEST_F(MapLoadingTest, TheScreensFirstFrameShowsTheHeldFrameAloneAndEachPartShowsInALaterFrameOfItsOwn) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
-    step();
-    const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
-    ASSERT_TRUE(scene);
-    const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    const auto controller = loadingScreen();
     const std::vector<Handle<SceneNode>> parts{controller->backdrop,
                                                Handle<SceneNode>(controller->gradientFull),
                                                Handle<SceneNode>(controller->mapNameLabel->node()),
@@ -258,10 +263,7 @@ TEST_F(MapLoadingTest, TheScreensFirstFrameShowsTheHeldFrameAloneAndEachPartShow
 
 TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPicture) {
     const auto launched = launch(3, some(GameMode::TeamDeathmatch));
-    step();
-    const auto scene = SceneManager::findScene(MapLoadingController::SCENE_NAME);
-    ASSERT_TRUE(scene);
-    const auto controller = vrk::SceneExts::findComponentOnRootSceneNodes<MapLoadingController>(*scene).rightOrThrow();
+    const auto controller = loadingScreen();
     // The mini-map shows a few frames after the screen's first; only a hang takes this many.
     for (int frame = 0; frame < 100 && !controller->gradientFull->activeSelf(); ++frame) step();
     EXPECT_EQ(controller->gameModeLabel->text(), "Team Deathmatch");

@@ -23,6 +23,31 @@ protected:
         spawn("{position: [0, 0, -10], Camera: {fieldOfView: 90}}");
     }
 
+    /// Prepares two large drawings, which two workers rasterise at once, and takes `step` every 10 ms until both are
+    /// handed to the atlas: the workers are most often both done by the same step. Answers how many each step that
+    /// handed any over handed.
+    std::vector<std::int64_t> largeDrawingsHandedOverBy(const std::function<void()>& step) {
+        Resources::addFile("art/lime.svg",
+                           R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
+        const std::array<Handle<Sprite>, 2> drawings{Resources::require<Sprite>("art/green"),
+                                                     Resources::require<Sprite>("art/lime")};
+        for (const auto& drawing : drawings) drawing->prepare(4);
+        const auto waiting = [&] {
+            return std::ranges::count_if(drawings, [](const auto& d) { return d->isWaiting(); });
+        };
+        EXPECT_EQ(waiting(), 2);
+        std::vector<std::int64_t> handed;
+        EXPECT_TRUE(support::eventually(
+            [&] {
+                const auto before = waiting();
+                step();
+                if (waiting() < before) handed.push_back(before - waiting());
+                return waiting() == 0;
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(10)));
+        return handed;
+    }
+
     /// Packs a picture a frame, each while the frame before drew from the page, above or below the green square at
     /// the middle, and checks that each frame shows them all and the square; answers their textures.
     std::vector<Handle<Texture>> addAPictureAFrame(const std::string& prefix, float y) {
@@ -142,53 +167,24 @@ TEST_F(PreparedDrawingTest, APreparedLargeDrawingIsRasterisedOnAWorkerAndOnlyPla
     madeOnAWorker("made again");
 }
 
-// A picture that a scene coming back will show has the levels that it had before the atlas let them go made again
-// between frames, not inside the call, and no level that it never had.
 // A large level's storage and upload come in the frame that first draws it, whatever the time that its hand-over took:
 // two of the map's drawings, 3,200 by 900 pixels, handed over together held a loading frame 26 to 35 ms.
 TEST_F(PreparedDrawingTest, OfTheLargeDrawingsThatWorkersRasterisedOneIsHandedToTheAtlasACall) {
-    Resources::addFile("art/lime.svg",
-                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
-    const std::array<Handle<Sprite>, 2> drawings{Resources::require<Sprite>("art/green"),
-                                                 Resources::require<Sprite>("art/lime")};
-    for (const auto& drawing : drawings) drawing->prepare(4);
-    const auto waiting = [&] { return std::ranges::count_if(drawings, [](const auto& d) { return d->isWaiting(); }); };
-    ASSERT_EQ(waiting(), 2);
-    // Started together and looked at 10 ms apart, the two workers are most often both done by the same call.
-    std::vector<std::int64_t> handed;
-    ASSERT_TRUE(support::eventually(
-        [&] {
-            const auto before = waiting();
-            Sprite::makeWaitingLevels(1);
-            if (waiting() < before) handed.push_back(before - waiting());
-            return waiting() == 0;
-        },
-        std::chrono::minutes(1), std::chrono::milliseconds(10)));
-    EXPECT_THAT(handed, testing::ElementsAre(1, 1));
+    EXPECT_THAT(largeDrawingsHandedOverBy([] { Sprite::makeWaitingLevels(1); }), testing::ElementsAre(1, 1));
 }
 
 // Steps between frames that leave the large ones to the frame's own call, as a match's loading screen takes, hand none
 // of them over: with both calls handing one over, two such drawings took their storage in one frame.
 TEST_F(PreparedDrawingTest, StepsThatLeaveTheLargeDrawingsToTheFrameHandOverOneAFrame) {
-    Resources::addFile("art/lime.svg",
-                       R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#0f0"/></svg>)");
-    const std::array<Handle<Sprite>, 2> drawings{Resources::require<Sprite>("art/green"),
-                                                 Resources::require<Sprite>("art/lime")};
-    for (const auto& drawing : drawings) drawing->prepare(4);
-    const auto waiting = [&] { return std::ranges::count_if(drawings, [](const auto& d) { return d->isWaiting(); }); };
-    std::vector<std::int64_t> handed;
-    ASSERT_TRUE(support::eventually(
-        [&] {
-            const auto before = waiting();
-            Sprite::makeWaitingLevels(1, false);
-            drawFrame();
-            if (waiting() < before) handed.push_back(before - waiting());
-            return waiting() == 0;
-        },
-        std::chrono::minutes(1), std::chrono::milliseconds(10)));
-    EXPECT_THAT(handed, testing::ElementsAre(1, 1));
+    EXPECT_THAT(largeDrawingsHandedOverBy([this] {
+                    Sprite::makeWaitingLevels(1, false);
+                    drawFrame();
+                }),
+                testing::ElementsAre(1, 1));
 }
 
+// A picture that a scene coming back will show has the levels that it had before the atlas let them go made again
+// between frames, not inside the call, and no level that it never had.
 TEST_F(PreparedDrawingTest, LevelsThatTheAtlasLetGoAreMadeAgainBetweenFramesWhenAsked) {
     auto& sprite = *Resources::require<Sprite>("art/green");
     const Vector2 nominal = sprite.region(1, false).uv.size();

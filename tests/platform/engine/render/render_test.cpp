@@ -21,6 +21,14 @@ namespace {
 /// Looks at the square from -10 to 10, with ten pixels to the unit.
 class RenderTest : public DrawingTest {
 protected:
+    /// A green square that a page packs, and a red picture larger than a page packs, which has a texture of its own.
+    static void addGreenAndWide() {
+        Resources::addFile("art/green.svg",
+                           R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
+        Resources::addFile("art/wide.svg",
+                           R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
+    }
+
     RenderTest() {
         Resources::addFile("art/box.svg",
                            R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#fff"/></svg>)");
@@ -477,11 +485,7 @@ TEST_F(RenderTest, PicturesOfManySizesShareAPageWithoutTouching) {
 }
 
 TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs) {
-    Resources::addFile("art/green.svg",
-                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
-    // Larger than a page packs, so it has a texture of its own.
-    Resources::addFile("art/wide.svg",
-                       R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
+    addGreenAndWide();
     spawn("SpriteRenderer: {sprite: art/green}");
     auto gone = spawn("{position: [0, -8, -1], scale: 10, SpriteRenderer: {sprite: art/wide}}");
     EXPECT_THAT(center(), LooksLike(Color::green));
@@ -510,10 +514,7 @@ TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs
 // The pictures of a screen shown for a while, such as the rewards after a match, kept a page of 16 MB each at the menu
 // until the next scene went.
 TEST_F(RenderTest, OutsideAFightATextureUndrawnForSomeSecondsGoesAndComesBackWhenDrawnAgain) {
-    Resources::addFile("art/green.svg",
-                       R"(<svg width="200" height="200"><path d="M0 0H200V200H0z" fill="#0f0"/></svg>)");
-    Resources::addFile("art/wide.svg",
-                       R"(<svg width="1400" height="100"><path d="M0 0H1400V100H0z" fill="#f00"/></svg>)");
+    addGreenAndWide();
     spawn("SpriteRenderer: {sprite: art/green}");
     const std::string wideNode = "{position: [0, -8, -1], scale: 10, SpriteRenderer: {sprite: art/wide}}";
     auto shown = spawn(wideNode);
