@@ -62,7 +62,12 @@ void releaseWhatScenesLeft() {
         // What the scenes that stay drew in the frame after is theirs too: made again, it would cost their next frame.
         const int since = std::exchange(state.unloadedInFrame, -1);
         Atlas::releaseUndrawnSince(since);
-        if (GlyphAtlas::texture()->lastDrawnFrame() < since) GlyphAtlas::clear();
+        // One grown for the gone scene's texts starts over too, though not as a fight starts, whose loading put its
+        // texts' glyphs there: the fonts keep their glyphs' fields, so the texts that stay only put theirs on it again.
+        // After a match the menu kept one of 2,048 pixels a side, 4 MB.
+        const auto glyphs = GlyphAtlas::texture();
+        const bool grown = glyphs->width() > GlyphAtlas::firstSide && !Atlas::isRenewing();
+        if (glyphs->lastDrawnFrame() < since || grown) GlyphAtlas::clear();
     }
     // A frame after the release, as the two in one frame took up to 30 ms after a match.
     if (std::exchange(state.trimPending, false)) malloc_trim(0);

@@ -8,8 +8,6 @@
 namespace kestrum {
 namespace {
 
-constexpr int firstSide = 1024;
-
 struct Page {
     Handle<Texture> texture;
     std::map<std::pair<const FontFace*, unsigned>, GlyphAtlas::Glyph> glyphs;

@@ -18,6 +18,9 @@ struct Glyph {
     Rect uv;
 };
 
+/// The side of the first texture, in pixels.
+constexpr int firstSide = 1024;
+
 Glyph find(FontFace& face, unsigned glyph);
 Handle<Texture> texture();
 /// Starts over at the first size; texts find their glyphs again as when it is full.

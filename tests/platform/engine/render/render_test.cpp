@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "core/fields/asset_node.h"
+#include "core/text/utf8.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/patches.h"
 #include "platform/engine/render/components/line_renderer.h"
@@ -509,6 +510,31 @@ TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs
     EXPECT_NE(GlyphAtlas::texture(), glyphs);
     // What went comes back when it is drawn again.
     EXPECT_TRUE(wide.region(1, false).texture);
+}
+
+// A match's texts grew the glyphs' texture to 2,048 pixels a side, and the menu, which drew its own few, kept it.
+TEST_F(RenderTest, AGlyphTextureGrownForAGoneSceneStartsOverAtItsFirstSideAndWhatStaysShowsAsBefore) {
+    spawn("Canvas:\nchildren: {It: {scale: 30, Text: {text: I, size: 20}}}");
+    const auto shown = drawFrame();
+    std::string many;
+    for (char32_t code = 0x100; code < 0x250; ++code) utf8::append(many, code);
+    const auto gone = spawn("Canvas:\nchildren: {It: {size: [100, 50], Text: {text: '" + many + "', size: 20}}}");
+    drawFrame();
+    ASSERT_GT(GlyphAtlas::texture()->width(), GlyphAtlas::firstSide);
+
+    destroy(gone);
+    const auto sceneGoes = [] {
+        SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
+        for (int frame = 0; frame < 3; ++frame) drawFrame();
+    };
+    // Not as a fight starts, whose loading put its texts' glyphs there.
+    Atlas::setRenewing(true);
+    sceneGoes();
+    EXPECT_GT(GlyphAtlas::texture()->width(), GlyphAtlas::firstSide);
+    Atlas::setRenewing(false);
+    sceneGoes();
+    EXPECT_EQ(GlyphAtlas::texture()->width(), GlyphAtlas::firstSide);
+    EXPECT_EQ(drawFrame().pixels, shown.pixels);
 }
 
 // The pictures of a screen shown for a while, such as the rewards after a match, kept a page of 16 MB each at the menu

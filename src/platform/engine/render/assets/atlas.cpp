@@ -174,6 +174,8 @@ void Atlas::setRenewing(bool renews) {
     for (const auto& page : store().pages) page.texture->setRenewsWhileDrawn(renews);
 }
 
+bool Atlas::isRenewing() { return renewing(); }
+
 bool Atlas::prepareRenewal() {
     auto* device = GraphicsDevice::current();
     return device && std::ranges::any_of(store().pages,

@@ -16,6 +16,8 @@ Vector2 whitePixel();
 /// wait for them, which takes the page's memory again on the device: for a fight, whose frames must not wait for the
 /// pictures that it shows for the first time.
 void setRenewing(bool renewing);
+/// Whether it is set, as through a fight.
+bool isRenewing();
 /// Makes on the device the second storage of one page that renews while drawn and has none, so that the page's first
 /// renewal costs no frame of a fight: as a loading screen shows, a call a frame, until it answers false. Each storage
 /// holds the page's memory again, 16 MB. Between frames.
