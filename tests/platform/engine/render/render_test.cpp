@@ -537,6 +537,24 @@ TEST_F(RenderTest, AGlyphTextureGrownForAGoneSceneStartsOverAtItsFirstSideAndWha
     EXPECT_EQ(drawFrame().pixels, shown.pixels);
 }
 
+// Drawn mostly with no texture, a white panel too large for a page kept its 800 by 800 pixels at the menu.
+TEST_F(RenderTest, APlainWhitePictureOfItsOwnTakesAFewPixelsAndDrawsAsAllOfThem) {
+    Resources::addFile("art/panel.svg", R"(<svg width="800" height="800" data-pixels-per-unit="10">
+        <rect x="-1" y="-1" width="802" height="802" fill="#fff"/></svg>)");
+    // With a material, the device reads the texture.
+    for (const char* fields : {"color: red", "color: red, material: {blend: Normal}"}) {
+        const auto panel = spawn(format("SpriteRenderer: {{sprite: art/panel, {0}}}", fields));
+        const auto picture = drawFrame();
+        for (const auto& [x, y] : {std::pair{100, 100}, {0, 0}, {199, 199}})
+            EXPECT_THAT(picture.at(x, y), LooksLike(Color::red)) << fields << " at " << x << ", " << y;
+        destroy(panel);
+    }
+    const auto region = Resources::require<Sprite>("art/panel")->region(1, false);
+    ASSERT_TRUE(region.texture);
+    EXPECT_TRUE(region.isPlainWhite);
+    EXPECT_LE(region.texture->width() * region.texture->height(), 16);
+}
+
 // The pictures of a screen shown for a while, such as the rewards after a match, kept a page of 16 MB each at the menu
 // until the next scene went.
 TEST_F(RenderTest, OutsideAFightATextureUndrawnForSomeSecondsGoesAndComesBackWhenDrawnAgain) {

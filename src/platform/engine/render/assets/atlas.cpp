@@ -159,6 +159,9 @@ SpriteRegion Atlas::add(Bitmap picture, bool repeating) {
     region.isPlainWhite =
         std::ranges::all_of(picture.pixels, [](Color32 pixel) { return pixel == Color32(Color::white); });
     if (repeating || std::max(picture.width, picture.height) > largestPackedSide) {
+        // Plain white samples the same from a few pixels as from all; mostly drawn with none, the white panel's 800 by
+        // 800 pixels stayed in memory at the menu, never sent to the device.
+        if (region.isPlainWhite) picture = Bitmap(whiteSide, whiteSide, Color::white);
         region.texture = keep(create<Texture>(std::move(picture)));
         region.texture->wrapMode = repeating ? WrapMode::Repeat : WrapMode::Clamp;
     } else {

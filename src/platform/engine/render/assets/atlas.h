@@ -8,7 +8,7 @@
 /// Packs rasterised pictures into shared textures, so that different sprites are drawn in one call.
 namespace kestrum::Atlas {
 
-/// A large or repeating picture gets a texture of its own.
+/// A large or repeating picture gets a texture of its own, of a few pixels where it is plain white.
 SpriteRegion add(Bitmap picture, bool repeating);
 /// The coordinates of white pixels, the same on every page.
 Vector2 whitePixel();
