@@ -62,7 +62,7 @@ void releaseWhatScenesLeft() {
         // What the scenes that stay drew in the frame after is theirs too: made again, it would cost their next frame.
         const int since = std::exchange(state.unloadedInFrame, -1);
         Atlas::releaseUndrawnSince(since);
-        // One grown for the gone scene's texts starts over too, though not as a fight starts, whose loading put its
+        // A page grown for the gone scene's texts starts over too, though not as a fight starts, whose loading put its
         // texts' glyphs there: the fonts keep their glyphs' fields, so the texts that stay only put theirs on it again.
         // After a match the menu kept one of 2,048 pixels a side, 4 MB.
         const auto glyphs = GlyphAtlas::texture();
