@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/fields/asset_node.h"
 #include "core/text/utf8.h"
@@ -45,6 +46,17 @@ protected:
             ->getComponent<SpriteRenderer>();
     }
     static Color32 center() { return drawFrame().at(100, 100); }
+    /// Where a picture of that size packed on a page lies there, with the rim that repeats its outermost pixels.
+    static PixelRect framedOnPage(const SpriteRegion& region, int width, int height) {
+        const auto side = static_cast<float>(region.texture->width());
+        return {math::roundToInt(region.uv.x * side) - 1, math::roundToInt(region.uv.y * side) - 1, width + 2,
+                height + 2};
+    }
+    /// The white pixels that every page begins with, a square about `whitePixel` on the first.
+    static PixelRect whitePixels() {
+        const int white = math::roundToInt(2 * Atlas::whitePixel().x * Atlas::firstPage()->width());
+        return {0, 0, white, white};
+    }
 
     Handle<Camera> camera;
 };
@@ -468,21 +480,59 @@ TEST_F(RenderTest, PicturesOfManySizesShareAPageWithoutTouching) {
     for (const auto& [width, height] : sizes) {
         const auto region = Atlas::add(Bitmap(width, height, Color::red), false);
         ASSERT_EQ(region.texture.get(), Atlas::firstPage()) << width << "x" << height << " after " << taken.size();
-        const auto side = static_cast<float>(region.texture->width());
-        if (taken.empty()) {
-            // The white pixels, a square about `whitePixel`.
-            const int white = math::roundToInt(2 * Atlas::whitePixel().x * side);
-            taken.push_back({0, 0, white, white});
-        }
-        const PixelRect picture{math::roundToInt(region.uv.x * side), math::roundToInt(region.uv.y * side), width,
-                                height};
-        // With the rim that repeats its outermost pixels.
-        const PixelRect framed{picture.x - 1, picture.y - 1, width + 2, height + 2};
+        const auto side = region.texture->width();
+        if (taken.empty()) taken.push_back(whitePixels());
+        const auto framed = framedOnPage(region, width, height);
         EXPECT_TRUE(framed.x >= 0 && framed.y >= 0 && framed.x + framed.width <= side &&
                     framed.y + framed.height <= side);
         for (const auto& other : taken) ASSERT_TRUE(framed.intersection(other).isEmpty()) << taken.size();
         taken.push_back(framed);
     }
+}
+
+// A few pictures of hidden screens that the first page lacked room for, 2 MB of them at the menu, kept a second page of
+// 16 MB there.
+TEST_F(RenderTest, PicturesTheFirstPageLacksRoomForTakeASmallerPageWithoutTouchingAndLookTheSame) {
+    // Turned and filtered, and a plain one drawn after it that takes the white pixels of its page in the same call.
+    spawn("{rotation: [0, 0, 30], scale: 1.3, SpriteRenderer: {sprite: art/flag}}");
+    box("color: white", "position: [5, 0, -1]");
+    const auto fromFirstPage = drawFrame();
+    auto& flag = *Resources::require<Sprite>("art/flag");
+    ASSERT_EQ(flag.region(0.13f, false).texture.get(), Atlas::firstPage());
+
+    // Pictures of the size that both are made at fill the first page.
+    Atlas::clear();
+    SpriteRegion region;
+    do {
+        region = Atlas::add(Bitmap(25, 25, Color::red), false);
+    } while (region.texture.get() == Atlas::firstPage());
+    std::map<const Texture*, std::vector<PixelRect>> taken;
+    const auto isTaken = [&](const SpriteRegion& region, int width, int height) {
+        ASSERT_TRUE(Atlas::isPage(region.texture.get())) << width << "x" << height;
+        ASSERT_NE(region.texture.get(), Atlas::firstPage()) << width << "x" << height;
+        const int side = region.texture->width();
+        EXPECT_LE(side * 2, Atlas::firstPage()->width()) << width << "x" << height;
+        auto& onPage = taken[region.texture.get()];
+        if (onPage.empty()) onPage.push_back(whitePixels());
+        const auto framed = framedOnPage(region, width, height);
+        EXPECT_TRUE(framed.x >= 0 && framed.y >= 0 && framed.x + framed.width <= side &&
+                    framed.y + framed.height <= side)
+            << width << "x" << height;
+        for (const auto& other : onPage) EXPECT_TRUE(framed.intersection(other).isEmpty()) << width << "x" << height;
+        onPage.push_back(framed);
+    };
+    isTaken(region, 25, 25);
+    // The largest packed, twice, which one smaller page cannot take.
+    for (const auto& [width, height] : {std::pair{640, 640}, {640, 640}, {300, 200}, {100, 500}, {25, 25}})
+        isTaken(Atlas::add(Bitmap(width, height, Color::red), false), width, height);
+    EXPECT_GE(taken.size(), 2u);
+
+    const auto fromLaterPage = drawFrame();
+    EXPECT_EQ(Graphics::stats().drawCalls, 1);
+    const auto page = flag.region(0.13f, false).texture;
+    EXPECT_TRUE(Atlas::isPage(page.get()));
+    EXPECT_NE(page.get(), Atlas::firstPage());
+    EXPECT_EQ(fromLaterPage.pixels, fromFirstPage.pixels);
 }
 
 TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs) {

@@ -10,8 +10,16 @@ namespace kestrum {
 namespace {
 
 constexpr int pageSide = 2048;
+/// The side of a page opened while one of `pageSide` is kept, for the pictures that it lacks room for: at the menu, a
+/// few of the hidden screens' at a new size, 2 MB of them, kept a page of 16 MB. A quarter of that still takes the
+/// largest packed picture, and the first page's white pixels are at the same coordinates on it.
+constexpr int laterPageSide = 1024;
 constexpr int largestPackedSide = 640;
 constexpr int whiteSide = 4;
+static_assert(largestPackedSide + 2 <= laterPageSide - whiteSide);
+/// In pixels of a later page: filtering there reads only white ones.
+constexpr double whiteMiddleOnLaterPage = whiteSide / 2.0 * laterPageSide / pageSide;
+static_assert(whiteMiddleOnLaterPage >= 0.5 && whiteMiddleOnLaterPage <= whiteSide - 0.5);
 constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
 /// Engine frames that a texture may go undrawn outside a fight before it goes: the pictures of a screen shown for a
 /// while, such as the rewards after a match or the first scene, kept a page of 16 MB each at the menu until the next
@@ -27,17 +35,18 @@ struct Page {
         int x, width, top;
     };
     Handle<Texture> texture;
+    int side = pageSide;
     /// From left to right across the page; the first begins with the white pixels.
-    std::vector<Span> skyline{{0, whiteSide, whiteSide}, {whiteSide, pageSide - whiteSide, 0}};
+    std::vector<Span> skyline{{0, whiteSide, whiteSide}, {whiteSide, side - whiteSide, 0}};
 
     Option<PixelRect> claim(int width, int height) {
         auto lowest = skyline.end();
-        int bottom = pageSide;
-        for (auto span = skyline.begin(); span != skyline.end() && span->x + width <= pageSide; ++span) {
+        int bottom = side;
+        for (auto span = skyline.begin(); span != skyline.end() && span->x + width <= side; ++span) {
             int top = 0;
             for (auto under = span; under != skyline.end() && under->x < span->x + width; ++under)
                 top = std::max(top, under->top);
-            if (top < bottom && top + height <= pageSide) {
+            if (top < bottom && top + height <= side) {
                 lowest = span;
                 bottom = top;
             }
@@ -135,8 +144,10 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
     auto& pages = store().pages;
     for (size_t i = 0;; ++i) {
         if (i == pages.size()) {
-            // Sixteen megabytes, never held here: what is packed waits for the device as pieces.
-            pages.push_back({keep(create<Texture>(pageSide, pageSide))});
+            // Sixteen megabytes, or four, never held here: what is packed waits for the device as pieces.
+            const bool later = std::ranges::any_of(pages, [](const Page& page) { return page.side == pageSide; });
+            const int side = later ? laterPageSide : pageSide;
+            pages.push_back({keep(create<Texture>(side, side)), side});
             pages.back().texture->setRenewsWhileDrawn(renewing());
             pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
         }
@@ -145,8 +156,9 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
         region.texture = pages[i].texture;
         region.texture->paste(framed, place.get().x, place.get().y);
         touch(region.texture);
-        region.uv = {Vector2(place.get().x + 1, place.get().y + 1) / pageSide,
-                     Vector2(picture.width, picture.height) / pageSide};
+        const auto side = static_cast<float>(pages[i].side);
+        region.uv = {Vector2(place.get().x + 1, place.get().y + 1) / side,
+                     Vector2(picture.width, picture.height) / side};
         return;
     }
 }
