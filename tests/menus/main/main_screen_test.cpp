@@ -1,16 +1,25 @@
 #include "menus/main/main_screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "../../online/records/login_reply.h"
 #include "../support/layout_faults.h"
 #include "../support/main_screen_values.h"
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
 #include "online/friends/out_msg.h"
+#include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/text/rich_text.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/database/kestrum_db.h"
+#include "support/eventually.h"
+#include "toolkit/loading/scene_pictures.h"
 #include "toolkit/prefs/pref_backend.h"
 
 namespace menus {
@@ -18,6 +27,7 @@ namespace {
 
 using testing::FakeFriends;
 using Type = ScreenEvents::SimpleButton::Type;
+using MenuLightsTest = testing::MenuTest;
 
 class MainScreenTest : public testing::MenuTest, protected testing::MainScreenValues {
 protected:
@@ -386,6 +396,64 @@ TEST_F(MainScreenTest, TheGameModeTextsAndThePlayTutorial) {
     click(Handle<SceneNode>(&screen->playButtonTutorial->clickReceiver->node()));
     EXPECT_EQ(handledTexts(), std::vector<std::string>{"StartGame(campaignStage: Some(CampaignStage(s: 2)))"});
     EXPECT_EQ(activeTutorial.value(), some(UiTutorial(FirstTimePlayTutorial{FirstTimePlayTutorial::State::Finished})));
+}
+
+// A picture is made at one scale for both its sides, at about the area it shows, and the main scene's load makes those
+// that it shows before it is activated, at a guess of their size. The round light stretched behind the party was made
+// 1024 by 1024, a texture of 4 MB, for a light of 1000 by 600 pixels at 1280x720, and the lit popups' lights hidden in
+// the scene were guessed that large too. The soft lights of a screen's middle and of a lit panel share one picture of
+// their shape.
+TEST_F(MenuLightsTest, TheMenusSoftLightsLoadedInStepsShareOnePictureMadeAtTheSizeItShows) {
+    Screen::setWindowSize(1280, 720);
+    Resources::addFile("scenes/lit", R"(
+children:
+  Menu:
+    Canvas:
+    CanvasScaler: {referenceResolution: [1920, 1080]}
+    children:
+      Main: {extends: templates/menus/main/main_screen}
+      Popup: {extends: templates/menus/shared/panel_lit, size: [1100, 560]}
+  Login: {extends: templates/flow/login}
+)");
+    // The pictures that the scenes gone before let go first, and an empty atlas.
+    step(3);
+    Atlas::clear();
+    const auto loading =
+        SceneManager::loadSceneAsync("lit", SceneManager::Preparation(), ScenePictures::shownInSteps(0));
+    loading->allowSceneActivation = false;
+    // Its large pictures are rasterised on workers.
+    ASSERT_TRUE(support::eventually([&] {
+        step();
+        return loading->progress() >= 0.9f;
+    }));
+    std::vector<const Texture*> made;
+    for (const auto& image : findAllObjects<Image>()) {
+        if (const auto sprite = image->sprite(); sprite && sprite->name().starts_with("glow"))
+            sprite->addMadeTextures(made);
+    }
+    std::ranges::sort(made);
+    made.erase(std::ranges::unique(made).begin(), made.end());
+    std::int64_t ownPixels = 0;
+    for (const auto* texture : made) {
+        if (!Atlas::isPage(texture)) ownPixels += std::int64_t{texture->width()} * texture->height();
+    }
+    EXPECT_EQ(ownPixels, 1000 * 600);
+    loading->allowSceneActivation = true;
+    step();
+}
+
+// What the player sees stays: the wide light is the round one stretched to 5:3, to within the rounding of a level.
+TEST_F(MenuLightsTest, TheWideLightIsTheRoundOneStretchedToItsShape) {
+    const Texture round(Bitmap::rasterizeSvg(Resources::readFile("art/ui/glow.svg"), 1024, 1024));
+    const Texture wide(Bitmap::rasterizeSvg(Resources::readFile("art/ui/glow_wide.svg"), 1000, 600));
+    float most = 0;
+    for (int y = 0; y < 600; y += 3) {
+        for (int x = 0; x < 1000; x += 3) {
+            const float u = (x + 0.5f) / 1000, v = (y + 0.5f) / 600;
+            most = std::max(most, std::abs(round.getPixelBilinear(u, v).a - wide.getPixelBilinear(u, v).a));
+        }
+    }
+    EXPECT_LE(most, 2.5f / 255);
 }
 
 } // namespace
