@@ -1,6 +1,11 @@
 #include "platform/engine/render/graphics.h"
 
+#include <array>
+#include <charconv>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include "platform/engine/content/registration.h"
 #include "platform/engine/content/resources.h"
@@ -21,6 +26,14 @@
 namespace kestrum {
 namespace {
 
+/// Bytes freed and resident since the memory was last given back for which it is given back again outside a fight: what
+/// a menu lets go of after a scene's release (the reward screens, the pictures that the atlas lets go of once idle,
+/// pixels freed aside) stayed resident, some 4 MB after a match.
+constexpr std::int64_t worthGivingBack = 2 << 20;
+/// Frames between looks at the memory, and that pass after a scene went before the first, while what takes its place is
+/// built.
+constexpr int freedLookFrames = 120;
+
 struct Frame {
     Signal<Painter&> overlayPass;
     /// Taken for the length of a pass, so that passes may nest.
@@ -37,6 +50,14 @@ struct Frame {
     bool trimmed = false;
     /// Set when the memory is to be given back in the next frame, once the driver has let go of what it drew with.
     bool trimPending = false;
+    /// The bytes of anonymous resident memory that the allocator did not lend as the memory was last given back: what
+    /// they grew by since was freed, or given back, taken again and freed, which the allocator does not count as free.
+    /// Unset until the first look.
+    Option<std::int64_t> unlentAfterTrim;
+    /// Frames until the memory is looked at again.
+    int framesToLook = freedLookFrames;
+    /// Times the memory was given back.
+    int trims = 0;
 };
 
 Frame& frame() {
@@ -47,6 +68,44 @@ Frame& frame() {
 /// Seconds of a frame that may go in making the levels of pictures that others stand in for.
 constexpr double waitingLevelsBudget = 0.0015;
 
+/// The bytes of the process's anonymous resident memory that the allocator does not lend: what it holds free, and what
+/// the driver maps itself. It allocates nothing.
+std::int64_t residentUnlent() {
+    static const auto page = static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
+    // Pages of the whole, resident and of files resident.
+    std::array<char, 256> text{};
+    std::ptrdiff_t length = 0;
+    if (const int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); file >= 0) {
+        length = std::max<std::ptrdiff_t>(::read(file, text.data(), text.size() - 1), 0);
+        ::close(file);
+    }
+    std::array<std::int64_t, 3> pages{};
+    const char *at = text.data(), *end = text.data() + length;
+    for (auto& count : pages) {
+        while (at < end && *at == ' ') ++at;
+        at = std::from_chars(at, end, count).ptr;
+    }
+    const auto lent = ::mallinfo2();
+    return (pages[1] - pages[2]) * page - static_cast<std::int64_t>(lent.uordblks + lent.hblkhd);
+}
+
+/// Gives the memory that the process has freed back to the system, whole free pages in the middle of its heap too.
+void giveBackMemory() {
+    malloc_trim(0);
+    auto& state = frame();
+    ++state.trims;
+    state.unlentAfterTrim = some(residentUnlent());
+}
+
+/// Whether enough was freed and stayed resident since the memory was last given back for it to go back again. What was
+/// taken and freed again between two looks counts for nothing. The first look only counts.
+bool freedEnough() {
+    auto& state = frame();
+    const auto now = residentUnlent();
+    if (state.unlentAfterTrim.isNone()) state.unlentAfterTrim = some(now);
+    return now - state.unlentAfterTrim.get() >= worthGivingBack;
+}
+
 bool clearsScreen(Handle<Camera> camera) {
     return !camera->targetTexture && camera->clearFlags <= CameraClearFlags::SolidColor;
 }
@@ -55,7 +114,7 @@ bool clearsScreen(Handle<Camera> camera) {
 /// not draw with, of what the device and the painter keep from the frames before and of the programs that only the
 /// gone scene drew with, and gives the memory that the process no longer uses back to the system in the frame after,
 /// once the driver has let go of it, unless that was done just before the scene went. What is shown again later is made
-/// again as it is drawn.
+/// again as it is drawn. Outside a fight, what is freed later goes back too, once it comes to `worthGivingBack`.
 void releaseWhatScenesLeft() {
     auto& state = frame();
     if (state.unloadedInFrame >= 0 && Time::frameCount() > state.unloadedInFrame) {
@@ -70,14 +129,20 @@ void releaseWhatScenesLeft() {
         if (glyphs->lastDrawnFrame() < since || grown) GlyphAtlas::clear();
     }
     // A frame after the release, as the two in one frame took up to 30 ms after a match.
-    if (std::exchange(state.trimPending, false)) malloc_trim(0);
+    if (std::exchange(state.trimPending, false)) giveBackMemory();
     if (std::exchange(state.releasePending, false)) {
         if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
         state.spareList = {};
         state.trimPending = !std::exchange(state.trimmed, false);
     }
+    if (--state.framesToLook <= 0) {
+        state.framesToLook = freedLookFrames;
+        // A fight's frames reuse what the last freed, and have no time for a trim.
+        if (!Atlas::isRenewing() && freedEnough()) state.trimPending = true;
+    }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();
+    state.framesToLook = freedLookFrames;
     // The programs that the scene's first frame draws with stay; the gone scene's own go.
     if (auto* device = GraphicsDevice::current()) device->noteProgramsInUse();
     state.releasePending = true;
@@ -158,9 +223,11 @@ void Graphics::captureScreenshot(std::string file) { frame().screenshots.push_ba
 RenderStats Graphics::stats() { return frame().stats; }
 
 void Graphics::trimMemoryBeforeNextUnload() {
-    malloc_trim(0);
+    giveBackMemory();
     frame().trimmed = true;
 }
+
+int Graphics::timesMemoryGivenBack() { return frame().trims; }
 
 bool Graphics::prepareDrawing(int step) {
     // Text first, graded or not, so that the first link of the driver's programs comes apart from the upload of the
@@ -193,6 +260,8 @@ void registerRendering() {
         frame().screenshots.clear();
         frame().trimmed = false;
         frame().trimPending = false;
+        frame().unlentAfterTrim = None;
+        frame().framesToLook = freedLookFrames;
         renderSettings = {};
     });
 }

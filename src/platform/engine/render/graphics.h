@@ -44,6 +44,9 @@ RenderStats stats();
 /// wait for the driver to let go of the gone scene's textures first, would take milliseconds of that frame; what its
 /// going frees is kept for the match to reuse. Between frames.
 void trimMemoryBeforeNextUnload();
+/// How often the memory was given back to the system: after a scene went, before one goes, and outside a fight as a
+/// few megabytes more were freed since the last time.
+int timesMemoryGivenBack();
 
 /// Makes one of the programs, with the driver's code for each, that pictures of the atlas and text are drawn with,
 /// graded or not and pictures dissolving or not, ahead of their first draw: `step` from 0 names which, and the answer
