@@ -18,8 +18,11 @@ namespace {
 /// Screen pixels to each of the sprite's own that the image is likely to be shown with: a guess for one not laid out
 /// yet, as a hidden one is not.
 float likelyDensity(Image& image, const Sprite& sprite) {
-    const auto canvas = image.canvas();
-    const float scale = canvas ? canvas->scaleFactor() : 1;
+    // The outermost canvas scales those inside it. Found by its components: a canvas whose node was never active, as in
+    // a scene not activated yet, is not known as one, and a guess at the screen's scale made a picture at 1280x720 1.5
+    // times as large a side as it showed.
+    const auto canvases = image.getComponentsInParent<Canvas>();
+    const float scale = canvases.empty() ? 1 : canvases.back()->scaleFactor();
     // A sliced picture's corners keep their size; its middle stretches and needs no detail.
     if (sprite.hasBorder()) return scale / std::max(image.pixelsPerUnit(), 1e-3f);
     const auto shown = image.rectTransform().rect().size();

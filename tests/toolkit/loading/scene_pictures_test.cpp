@@ -4,7 +4,9 @@
 
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "platform/engine/window/screen.h"
 #include "support/eventually.h"
 #include "toolkit/support/toolkit_test.h"
 
@@ -103,6 +105,68 @@ children:
     destroy(rewards);
     step(400);
     EXPECT_FALSE(made);
+}
+
+// A hidden image has its picture made at the level that it shows at once its scene is live, with the scale of the
+// outermost canvas around it: in a scene not activated yet, or under a canvas whose node was never active, no canvas
+// was known there, and the picture was made for the screen's size, 1.5 times as large a side at 1280x720 as it showed,
+// until the level that it showed at was made beside it.
+TEST_F(ScenePicturesTest, AHiddenImageHasItsPictureMadeAtTheLevelItShowsAtOnceItsSceneIsLive) {
+    Screen::setResolution(1280, 720);
+    for (const char* name : {"menu_face", "slide_face"}) {
+        Resources::addFile(format("art/{0}.svg", name),
+                           R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#00f"/></svg>)");
+    }
+    Resources::addFile("scenes/slides", R"(
+children:
+  Menu:
+    Canvas:
+    CanvasScaler: {referenceResolution: [1920, 1080], match: 1}
+    children:
+      MenuFace: {active: false, size: [300, 300], Image: {sprite: art/menu_face, preserveAspect: true}}
+  Slides:
+    active: false
+    Canvas:
+    CanvasScaler: {referenceResolution: [1920, 1080], match: 1}
+    children:
+      SlideFace: {size: [300, 300], Image: {sprite: art/slide_face, preserveAspect: true}}
+)");
+    struct Case {
+        const char *canvas, *shown, *image;
+        bool inItsLoad;
+    };
+    for (const auto& [canvas, shown, image, inItsLoad] :
+         {Case{"Menu", "Menu/MenuFace", "MenuFace", true}, Case{"Slides", "Slides", "SlideFace", false}}) {
+        SCOPED_TRACE(image);
+        step(3);
+        Atlas::clear();
+        const auto prepared = [](Scene& scene) {
+            ScenePictures::prepare(Handle<Scene>(&scene));
+            return true;
+        };
+        const auto loading = SceneManager::loadSceneAsync("slides", SceneManager::Preparation(),
+                                                          inItsLoad ? prepared : SceneManager::Finishing());
+        ASSERT_TRUE(support::eventually([&] {
+            step();
+            return loading->isDone();
+        }));
+        if (!inItsLoad) ScenePictures::prepare(SceneManager::activeScene());
+        auto& picture = pictureOn(image);
+        ASSERT_TRUE(support::eventually([&] {
+            step();
+            return !picture.isWaiting();
+        }));
+
+        findNode(shown)->setActive(true);
+        // Drawn as the frame would, once its layout is done.
+        step();
+        findNode(canvas)->getComponent<Canvas>()->preparePictures();
+        Sprite::makeWaitingLevels(1);
+        std::vector<const Texture*> made;
+        picture.addMadeTextures(made);
+        EXPECT_EQ(made.size(), 1u) << "another level made as it showed";
+        EXPECT_FALSE(picture.isWaiting());
+    }
 }
 
 } // namespace
