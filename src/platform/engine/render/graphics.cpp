@@ -50,9 +50,12 @@ struct Frame {
     bool trimmed = false;
     /// Set when the memory is to be given back in the next frame, once the driver has let go of what it drew with.
     bool trimPending = false;
+    /// Set with `trimPending` by a look rather than by a scene's going.
+    bool trimPendingFromLook = false;
     /// The bytes of anonymous resident memory that the allocator did not lend as the memory was last given back: what
     /// they grew by since was freed, or given back, taken again and freed, which the allocator does not count as free.
-    /// Unset until the first look.
+    /// After a look gave it back, taken at the next look: what each frame takes and frees again is resident only once a
+    /// frame has run, and measured at the trim it counted as freed at every look. Unset until the first look.
     Option<std::int64_t> unlentAfterTrim;
     /// Frames until the memory is looked at again.
     int framesToLook = freedLookFrames;
@@ -90,11 +93,11 @@ std::int64_t residentUnlent() {
 }
 
 /// Gives the memory that the process has freed back to the system, whole free pages in the middle of its heap too.
-void giveBackMemory() {
+void giveBackMemory(bool afterLook = false) {
     malloc_trim(0);
     auto& state = frame();
     ++state.trims;
-    state.unlentAfterTrim = some(residentUnlent());
+    state.unlentAfterTrim = afterLook ? None : some(residentUnlent());
 }
 
 /// Whether enough was freed and stayed resident since the memory was last given back for it to go back again. What was
@@ -129,16 +132,17 @@ void releaseWhatScenesLeft() {
         if (glyphs->lastDrawnFrame() < since || grown) GlyphAtlas::clear();
     }
     // A frame after the release, as the two in one frame took up to 30 ms after a match.
-    if (std::exchange(state.trimPending, false)) giveBackMemory();
+    if (std::exchange(state.trimPending, false)) giveBackMemory(std::exchange(state.trimPendingFromLook, false));
     if (std::exchange(state.releasePending, false)) {
         if (auto* device = GraphicsDevice::current()) device->releaseDrawn();
         state.spareList = {};
         state.trimPending = !std::exchange(state.trimmed, false);
+        state.trimPendingFromLook = false;
     }
     if (--state.framesToLook <= 0) {
         state.framesToLook = freedLookFrames;
         // A fight's frames reuse what the last freed, and have no time for a trim.
-        if (!Atlas::isRenewing() && freedEnough()) state.trimPending = true;
+        if (!Atlas::isRenewing() && freedEnough()) state.trimPending = state.trimPendingFromLook = true;
     }
     if (std::exchange(state.unloadsSeen, scenesUnloaded()) == scenesUnloaded()) return;
     state.unloadedInFrame = Time::frameCount();
@@ -260,6 +264,7 @@ void registerRendering() {
         frame().screenshots.clear();
         frame().trimmed = false;
         frame().trimPending = false;
+        frame().trimPendingFromLook = false;
         frame().unlentAfterTrim = None;
         frame().framesToLook = freedLookFrames;
         renderSettings = {};

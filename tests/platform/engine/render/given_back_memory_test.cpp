@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/support/engine_test.h"
@@ -80,6 +81,32 @@ TEST_F(GivenBackMemoryTest, WhatIsFreedOutsideAFightIsGivenBackOnceWhenItComesTo
         EXPECT_EQ(givenBackIn(twoLooks), givenBack) << what;
         EXPECT_EQ(givenBackIn(twoLooks), 0) << what << ", again with nothing more freed";
     }
+}
+
+// A buffer taken and freed again in every frame, as a window's pictures are at 1920x1080, is resident after each frame
+// and gone right after a trim: measured just after giving back, the next look found it freed anew, and the idle menu
+// gave back its memory every four seconds.
+TEST_F(GivenBackMemoryTest, WhatEachFrameTakesAndFreesAgainIsNotGivenBackAtEveryLook) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps counts of its own";
+#endif
+    constexpr std::size_t blockBytes = 64 << 10, blocks = 64;
+    std::vector<Block> churned;
+    const auto churn = [&churned] {
+        for (std::size_t i = 0; i < blocks; ++i) {
+            churned.emplace_back(std::malloc(blockBytes));
+            std::memset(churned.back().get(), 1, blockBytes);
+        }
+        churned.clear();
+    };
+    // Below one that stays, so that the heap cannot shrink past it.
+    churn();
+    const Block kept(std::malloc(blockBytes));
+    std::memset(kept.get(), 1, blockBytes);
+    const auto hook = FrameLoop::hooks(Phase::Input).add(churn);
+    step(twoLooks);
+    EXPECT_LE(givenBackIn(4 * twoLooks), 1);
+    FrameLoop::hooks(Phase::Input).remove(hook);
 }
 
 // A fight's frames reuse what they free and have no time for a trim; what it left goes back once it is over.
