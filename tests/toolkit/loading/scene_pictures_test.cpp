@@ -1,5 +1,6 @@
 #include "toolkit/loading/scene_pictures.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "platform/engine/render/assets/atlas.h"
@@ -31,14 +32,20 @@ bool unmade(Sprite& sprite) {
     return queued;
 }
 
+/// Adds art/NAME.svg for each name: a square of `side` pixels filled with `fill`.
+void addSquares(std::initializer_list<const char*> names, int side, const char* fill) {
+    for (const char* name : names) {
+        Resources::addFile(
+            format("art/{0}.svg", name),
+            format(R"(<svg width="{0}" height="{0}"><path d="M0 0H{0}V{0}H0z" fill="{1}"/></svg>)", side, fill));
+    }
+}
+
 // A scene loaded with its shown pictures finished has the pictures of its shown images made before it is activated, so
 // that its first frame rasterises none; an image hidden, under a hidden or faded node, or clear, waits for the scene's
 // own preparation after its start.
 TEST_F(ScenePicturesTest, ABuiltSceneHasThePicturesThatItShowsMadeBeforeItIsActivated) {
-    for (const char* name : {"shown", "hidden", "under", "disabled", "faded", "clear"}) {
-        Resources::addFile(format("art/{0}.svg", name),
-                           R"(<svg width="40" height="40"><path d="M0 0H40V40H0z" fill="#0f0"/></svg>)");
-    }
+    addSquares({"shown", "hidden", "under", "disabled", "faded", "clear"}, 40, "#0f0");
     Resources::addFile("scenes/pictured", R"(
 children:
   Canvas:
@@ -113,10 +120,7 @@ children:
 // until the level that it showed at was made beside it.
 TEST_F(ScenePicturesTest, AHiddenImageHasItsPictureMadeAtTheLevelItShowsAtOnceItsSceneIsLive) {
     Screen::setResolution(1280, 720);
-    for (const char* name : {"menu_face", "slide_face"}) {
-        Resources::addFile(format("art/{0}.svg", name),
-                           R"(<svg width="100" height="100"><path d="M0 0H100V100H0z" fill="#00f"/></svg>)");
-    }
+    addSquares({"menu_face", "slide_face"}, 100, "#00f");
     Resources::addFile("scenes/slides", R"(
 children:
   Menu:
