@@ -6,7 +6,6 @@
 #include "game/match/loading/game_map_data.h"
 #include "game/sounds/sound_system.h"
 #include "platform/engine/content/engine_settings.h"
-#include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/system/application.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/baked_particles.h"
@@ -51,10 +50,9 @@ void GameController::OnChecksumError(DetrixGame& game, const ChecksumError& erro
 void GameController::onDestroy() {
     onDestroy_.emit();
     fighting_.reset();
+    renewing_.reset();
     if (instance() != Handle<GameController>(this)) return;
     instance() = nullptr;
-    // Set as the match started.
-    kestrum::Atlas::setRenewing(false);
 }
 
 bool& GameController::Init::runProjectilesController() {

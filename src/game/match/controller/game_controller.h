@@ -9,6 +9,7 @@
 #include "game/match/camera/vision_system.h"
 #include "game/match/hud/exit_shade.h"
 #include "game/match/hud/match_windows.h"
+#include "game/match/loading/match_preparation.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
 #include "game/match/player/player_controller.h"
@@ -104,8 +105,11 @@ public:
     const std::shared_ptr<Init>& runtimePart() const { return init_; }
 
     /// From the match's start until the view goes, what its cameras first draw holds no frame for its pictures
-    /// (`Sprite::Fighting`).
-    void startFight() { fighting_.emplace(); }
+    /// (`Sprite::Fighting`), and the atlas's pages renew while drawn (`MatchPreparation::Renewing`).
+    void startFight() {
+        fighting_.emplace();
+        renewing_.emplace();
+    }
 
     /// Appends the full text dump of `f`.
     static void dumpFullFrame(std::string& builder, const Frame& f);
@@ -124,6 +128,7 @@ private:
     Signal<DetrixGame&, const ChecksumError&, std::span<const Frame* const>> onDesync_;
     std::shared_ptr<Init> init_;
     std::optional<kestrum::Sprite::Fighting> fighting_;
+    std::optional<MatchPreparation::Renewing> renewing_;
 };
 QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial)
 

@@ -540,7 +540,13 @@ void MapLoadingController::Init::onEveryoneLoadedMap() {
         }),
         once([] { MatchPreparation::prepareGlyphs(); }),
         once([] { MatchPreparation::prepareDrawing(); }),
-        once([gone] { MatchPreparation::prepareRenewal(gone); }),
+        // A launch left before this step renews nothing.
+        once([weak = weak_from_this(), gone] {
+            if (const auto self = weak.lock()) {
+                self->renewing_.emplace();
+                MatchPreparation::prepareRenewal(gone);
+            }
+        }),
         once([gone, config = config_] { MatchPreparation::prepareAssets(config, gone); }),
     }));
 }
@@ -629,6 +635,7 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     // The match shows through as the screen goes out.
     covered_.reset();
     if (const auto view = GameController::instance()) view->startFight();
+    renewing_.reset();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

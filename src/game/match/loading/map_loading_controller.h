@@ -197,6 +197,8 @@ private:
     /// From the start until the game starts, what the match's cameras draw is hidden, so their new pictures are made a
     /// share of each frame instead of all in the frame that first draws them.
     std::optional<Sprite::Covered> covered_;
+    /// From the loading's renewal step until the screen goes, when the match's controller holds its own.
+    std::optional<MatchPreparation::Renewing> renewing_;
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     /// The parts' steps not taken yet.

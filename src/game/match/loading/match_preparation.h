@@ -44,7 +44,22 @@ void preparePictures(Done done);
 void prepareGlyphs();
 /// The programs of tinted, dissolving and text drawing, one a frame.
 void prepareDrawing();
-/// Turns on the atlas's renewing and makes each page's second storage, a page a frame.
+/// While one lives, the atlas's pages renew while drawn (`Atlas::setRenewing`), as a fight needs. The loading holds one
+/// from its renewal step until its screen goes and the match's controller from the fight's start until it goes, so that
+/// a loading that fails or is left before its fight leaves none: renewing at the menu, the idle memory was never given
+/// back and the atlas kept every page, with a second storage of 16 MB for each. On the main thread.
+class Renewing {
+public:
+    Renewing();
+    ~Renewing();
+    Renewing(const Renewing&) = delete;
+    Renewing& operator=(const Renewing&) = delete;
+
+private:
+    static inline int held_ = 0;
+};
+
+/// Makes the second storage of each page that renews while drawn, a page a frame, until `done`.
 void prepareRenewal(Done done);
 /// The pictures of the on-screen controls, which stay off while the loading screen is up, at the sizes at which they
 /// show. At once.

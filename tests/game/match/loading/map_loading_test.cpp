@@ -13,6 +13,7 @@
 #include "platform/engine/audio/sound_recipe.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/assets/atlas.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
 #include "support/eventually.h"
@@ -112,6 +113,55 @@ TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatRead
     EXPECT_TRUE(verified() && verified()->gameStarted());
     next.value().get().unsafeGetRight()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, TheAtlasRenewsFromTheLoadingThroughTheFightAndNoLongerOnceTheMatchGoes) {
+    const auto launched = launch();
+    ASSERT_TRUE(stepUntilLoaded([] { return kestrum::Atlas::isRenewing(); }));
+    EXPECT_FALSE(GameController::instance() && verified() && verified()->gameStarted()) << "set by the loading";
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
+    step(30, tick);
+    EXPECT_TRUE(kestrum::Atlas::isRenewing()) << "the fight's frames wait for no page";
+
+    MainEntryPoint::cleanUpAfterMatch();
+    SceneManager::loadScene("scenes/empty");
+    step();
+    EXPECT_FALSE(kestrum::Atlas::isRenewing());
+}
+
+// Each leaves the loading screen for the menu before the match's controller is built or becomes the match's, as the
+// game leaves it: renewing at the menu, the idle memory was never given back and the atlas kept every page, with a
+// second storage of each.
+TEST_F(MapLoadingTest, ALoadingLeftOrFailedBeforeItsFightLeavesTheAtlasRenewingNoLonger) {
+    enum class Road { Left, MapWithoutData, ControllerFails };
+    const std::string mapScene = SceneManager::pathOf(map->Settings().scene);
+    for (const auto& [road, name] : {std::pair{Road::Left, "left as its session is made, as a lost relay leaves it"},
+                                     std::pair{Road::MapWithoutData, "failed as its map's scene holds no map data"},
+                                     std::pair{Road::ControllerFails, "failed as its controller is built"}}) {
+        SCOPED_TRACE(name);
+        if (road == Road::MapWithoutData) SceneManager::define(mapScene, [](Scene&) {});
+        const auto launched = launch();
+        step();
+        const auto loading = findObjectOfType<MapLoadingController>();
+        ASSERT_TRUE(loading && loading->dependencies);
+        const auto assets = loading->dependencies->gameController->assets;
+        const auto vision = assets->vision;
+        if (road == Road::ControllerFails) assets->vision = Deferred<VisionBinding>();
+        ASSERT_TRUE(stepUntilLoaded(
+            [&] { return road == Road::Left ? bool(MapLoadingController::lastSession()) : !loadFailures.empty(); }));
+        assets->vision = vision;
+        defineMapScenes();
+        (void)takeErrors();
+        loadFailures.clear();
+        ASSERT_FALSE(GameController::instance());
+
+        MainEntryPoint::cleanUpAfterMatch();
+        SceneManager::loadScene("scenes/empty");
+        // Longer than the loading's steps, a frame each, take to come to the atlas.
+        step(30, tick);
+        EXPECT_FALSE(launched.isCompleted());
+        EXPECT_FALSE(kestrum::Atlas::isRenewing());
+    }
 }
 
 TEST_F(MapLoadingTest, TheLoadingScreenLoadsTheSoundsAndTemplatesThatTheFightLoadsWhenItFirstShowsThem) {
