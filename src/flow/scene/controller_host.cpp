@@ -3,7 +3,6 @@
 #include "flow/scene/menu_controller.h"
 #include "game/character/animations/game_config_init.h"
 #include "game/match/loading/map_loading_controller.h"
-#include "menus/widgets/slideshow.h"
 #include "online/session/session.h"
 #include "platform/engine/system/application.h"
 
@@ -131,10 +130,7 @@ public:
             None, some(MainEntryPoint::gameFinished(reportNothing)), some(rankIcons(*o_.session)));
         MapLoadingController::loadMapAndLaunchGame(replay, settings, o_.session->gameConfig());
     }
-    Future<Unit> playIntroSlideshow() override {
-        if (!o_.backing->introSlideshow) return Future<Unit>::successful(Unit());
-        return o_.backing->introSlideshow->play().map([](const TweenCallback::Event&) { return Unit(); });
-    }
+    Future<Unit> playIntroSlideshow() override { return o_.backing->playIntroSlideshow(); }
     Option<Future<GoogleSignInAPI::Outcome>> signInWithGoogle() override {
         return GoogleSignInAPI::signInWithGoogle(o_.backing->googleSignInSpinner, o_.tracker, o_.session->analytics(),
                                                  true, false);

@@ -11,9 +11,11 @@
 #include "online/session/session_matchmaking.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/debug.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "progression/data/database/kestrum_db.h"
 #include "progression/metagame/client_identity.h"
 #include "reactive/futures/future_combinators.h"
@@ -22,6 +24,7 @@
 #include "toolkit/async/async.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/loading/scene_pictures.h"
+#include "toolkit/loading/scene_steps.h"
 #include "toolkit/nodes/ui_exts.h"
 
 namespace flow {
@@ -252,6 +255,35 @@ void MainEntryPoint::liftMatchShade() {
     const auto* image = screenTransitions->transitionImage.get();
     if (screenTransitions->inTransition() || !image || image->color().a <= 0) return;
     (void)screenTransitions->doTransition({}, ScreenTransitions::TransitionType::ShadeOut);
+}
+
+Future<Unit> MainEntryPoint::playIntroSlideshow() {
+    if (!introSlideshow) return Future<Unit>::successful(Unit());
+    const Handle<Slideshow> slides = introSlideshow.instantiate();
+    const Handle<Scene> scene(&node().scene());
+    std::vector<Handle<Sprite>> pictures;
+    for (const auto& image : slides->getComponentsInChildren<Image>(true)) {
+        if (const auto sprite = image->sprite()) pictures.push_back(sprite);
+    }
+    const auto glyphs = SceneSteps::glyphs(ScenePictures::stepBudget);
+    const Handle<MainEntryPoint> host(this);
+    return Future<Unit>::async([host, slides, scene, pictures, glyphs](const Promise<Unit>& done) {
+        auto frames = std::make_shared<int>(0);
+        (void)ASync::EveryFrame(host, [slides, scene, pictures, glyphs, frames, done] {
+            if (!slides || !scene) return false;
+            // Nothing in the frame that asks for them, which may be the login's and has enough to do.
+            if (++*frames == 1) return true;
+            if (*frames == 2) ScenePictures::prepare(scene);
+            const auto waiting = [](const Handle<Sprite>& sprite) { return sprite.get() && sprite->isWaiting(); };
+            if (std::ranges::any_of(pictures, waiting)) Sprite::makeWaitingLevels(ScenePictures::stepBudget);
+            if (!glyphs(*scene) || std::ranges::any_of(pictures, waiting)) return true;
+            slides->play().onComplete([node = Handle<SceneNode>(&slides->node()), done](const TweenCallback::Event&) {
+                destroy(node);
+                done.tryComplete(Unit());
+            });
+            return false;
+        });
+    });
 }
 
 void MainEntryPoint::buildController(const LoggedInSessionPtr& session) {

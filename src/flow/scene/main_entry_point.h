@@ -62,7 +62,9 @@ public:
     /// The developer console's local match.
     Handle<MapAsset> mapForTesting;
     GameMode gameModeForTesting = GameMode::TeamDeathmatch;
-    Handle<Slideshow> introSlideshow;
+    /// Made only for the run that shows it: held in the scene for every player, its pictures took some 1 MB at every
+    /// menu.
+    SlideshowTemplate introSlideshow;
     QEL_FIELDS(storedAs(connecting, "_connecting"), storedAs(connectionFailed, "_connectionFailed"),
                storedAs(versionMismatch, "_versionMismatch"), storedAs(versionMismatchSteam, "_versionMismatchSteam"),
                storedAs(connected, "_connected"), storedAs(connectButton, "_connectButton"),
@@ -92,6 +94,10 @@ public:
     /// transition (an error, a failed login, a match's rewards that were not shown); later changes of screen shade in
     /// and out as usual.
     void liftMatchShade();
+    /// Makes the slides before the very first tutorial match from their template and plays them once the pictures and
+    /// glyphs that they show are made, a share a frame from the next frame on, so that the frame that shows them makes
+    /// none; they go at their end, as the future completes. At once without a template.
+    Future<Unit> playIntroSlideshow();
     /// A pause longer than this restarts the game.
     static constexpr double longPauseMinutes = 15;
 

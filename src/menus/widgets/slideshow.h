@@ -3,6 +3,7 @@
 #include "menus/base.h"
 #include "platform/engine/animation/timeline.h"
 #include "reactive/futures/future.h"
+#include "toolkit/references/tag_template.h"
 #include "toolkit/tweens/timeline.h"
 
 namespace menus {
@@ -16,5 +17,7 @@ public:
     /// Shows and plays the slides once; the future completes, and the slideshow hides, at their end.
     Future<TweenCallback::Event> play();
 };
+
+using SlideshowTemplate = TagTemplate<Slideshow>;
 
 } // namespace menus

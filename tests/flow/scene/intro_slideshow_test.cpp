@@ -1,0 +1,106 @@
+#include <set>
+
+#include <gmock/gmock.h>
+
+#include "flow/registration.h"
+#include "flow/support/main_scene.h"
+#include "online/records/state/game_state.h"
+#include "online/session/session_fixture.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/assets/sprite.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/graphics/image.h"
+
+namespace flow {
+namespace {
+
+namespace GlobalSession = online::GlobalSession;
+
+/// The slides before the very first tutorial match, over the main scene of a player of a local server.
+class IntroSlideshowTest : public online::SessionFixture {
+protected:
+    IntroSlideshowTest() {
+        registerFlowTypes();
+        startServer();
+        GlobalSession::maybeSession() = makeSession();
+        PendingActionSlot::maybePendingAction() = None;
+        MainEntryPoint::shouldStartNewSession() = false;
+    }
+    ~IntroSlideshowTest() override {
+        GlobalSession::maybeSession().reset();
+        PendingActionSlot::maybePendingAction() = None;
+    }
+
+    static std::vector<Handle<Slideshow>> slideshows() { return findObjectsOfType<Slideshow>(true); }
+    /// The sprites of the images of the slides' template.
+    static std::vector<Handle<Sprite>> slidePictures() {
+        const auto slides = Resources::require<SceneNode>("templates/menus/widgets/intro_slideshow");
+        std::vector<Handle<Sprite>> pictures;
+        for (const auto& image : slides->transform().getComponentsInChildren<Image>(true)) {
+            if (const auto sprite = image->sprite()) pictures.push_back(sprite);
+        }
+        return pictures;
+    }
+    static bool made(const Sprite& sprite) {
+        std::vector<const Texture*> textures;
+        sprite.addMadeTextures(textures);
+        return !textures.empty();
+    }
+};
+
+// Held in the main scene for every player, the slides' pictures were made ahead by its load and kept by the atlas at
+// every menu, some 1 MB.
+TEST_F(IntroSlideshowTest, APlayerPastTheIntroHoldsNoSlidesAtTheMenuNorTheirOwnPictures) {
+    const auto session = loggedIn(*GlobalSession::maybeSession());
+    session->editState([](online::GameState& state) {
+        state.user()->tutorialsPassed = TutorialsPassed::Intro;
+        state.user()->nickname = some(std::string("Tester"));
+    });
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    stepUntil(testing::menuStarted);
+    // The scene's hidden pictures are queued some frames after its start, and made a share a frame.
+    step(10);
+    stepUntil([] { return Sprite::waitingLevelCount() == 0; });
+    EXPECT_THAT(slideshows(), ::testing::IsEmpty());
+    std::set<const Sprite*> shown;
+    for (const auto& image : findObjectsOfType<Image>(true)) shown.insert(image->sprite().get());
+    int own = 0;
+    for (const auto& sprite : slidePictures()) {
+        if (shown.contains(sprite.get())) continue;
+        ++own;
+        EXPECT_FALSE(made(*sprite)) << sprite->name();
+    }
+    EXPECT_GT(own, 0) << "the portraits are the slides' own";
+}
+
+// Made only for the first run, the slides still show with every picture made before their first frame, play to their
+// end, go, and hand over to the intro tutorial.
+TEST_F(IntroSlideshowTest, AFirstRunShowsTheSlidesWithTheirPicturesMadeAndGoesOnToTheIntroAtTheirEnd) {
+    (void)loggedIn(*GlobalSession::maybeSession());
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    const auto showing = [] {
+        const auto found = slideshows();
+        return found.size() == 1 && found.front()->node().activeInHierarchy();
+    };
+    // Without a window nothing is drawn, so no frame makes a picture as it draws it: one step at a time, the first
+    // that shows the slides finds what was made before it.
+    stepUntil(showing);
+    ASSERT_TRUE(showing());
+    const Handle<Slideshow> slides = slideshows().front();
+    int images = 0;
+    for (const auto& image : slides->getComponentsInChildren<Image>(true)) {
+        if (!image->sprite()) continue;
+        ++images;
+        EXPECT_TRUE(made(*image->sprite())) << image->node().path();
+    }
+    EXPECT_GE(images, 6);
+    stepUntil([&] { return !slides.get(); });
+    EXPECT_TRUE(slideshows().empty());
+    // The tutorial's map replaces the main scene.
+    stepUntil([] { return !testing::mainSceneObject().get(); });
+    EXPECT_FALSE(testing::mainSceneObject().get());
+    (void)takeErrors();
+}
+
+} // namespace
+} // namespace flow
