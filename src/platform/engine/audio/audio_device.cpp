@@ -409,6 +409,10 @@ bool adopt(int channels) {
                                  AudioDevice::sources - 1,
                                  ALC_STEREO_SOURCES,
                                  1,
+                                 // A source sends only to the reverb's slot: each send more takes room in every voice
+                                 // that the mixer makes, 0.4 MB.
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 1,
                                  0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
