@@ -51,6 +51,7 @@ void GameController::onDestroy() {
     onDestroy_.emit();
     fighting_.reset();
     renewing_.reset();
+    apart_.reset();
     if (instance() != Handle<GameController>(this)) return;
     instance() = nullptr;
 }

@@ -105,11 +105,15 @@ public:
     const std::shared_ptr<Init>& runtimePart() const { return init_; }
 
     /// From the match's start until the view goes, what its cameras first draw holds no frame for its pictures
-    /// (`Sprite::Fighting`), and the atlas's pages renew while drawn (`MatchPreparation::Renewing`).
+    /// (`Sprite::Fighting`), and the atlas's pages renew while drawn (`MatchPreparation::Renewing`); until the finish
+    /// screen closes, its pictures go on pages of their own (`MatchPreparation::PagesApart`).
     void startFight() {
         fighting_.emplace();
         renewing_.emplace();
+        apart_.emplace();
     }
+    /// As the finish screen closes.
+    void closeFight() { apart_.reset(); }
 
     /// Appends the full text dump of `f`.
     static void dumpFullFrame(std::string& builder, const Frame& f);
@@ -129,6 +133,7 @@ private:
     std::shared_ptr<Init> init_;
     std::optional<kestrum::Sprite::Fighting> fighting_;
     std::optional<MatchPreparation::Renewing> renewing_;
+    std::optional<MatchPreparation::PagesApart> apart_;
 };
 QEL_ENUM_NAMES(GameController::Screen, Game, Scoreboard, Victory, PlaygroundArmory, ExitTutorial)
 

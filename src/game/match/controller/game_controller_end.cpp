@@ -282,6 +282,10 @@ void GameController::Init::onMatchEnd(const EventMatchEnded& event, DetrixGame& 
         exitClickedFuture.onComplete([](const Unit&) { vrk::Log::d().debug("exitGameClicked"); });
     }
     const auto closed = finishScreenClosed(shutdownDetrixSubject_, exitClickedFuture, matchEndTracker);
+    // Before the listeners that it is handed to, which make the menu's pictures.
+    closed.onComplete([backing = backing_](const Unit&) {
+        if (backing) backing->closeFight();
+    });
     if (replayType_.isC()) replayType_.unsafeGetC()->onMatchEnd(game);
     if (matchSettings_.onGameFinished) *mayLeave = (*matchSettings_.onGameFinished)(results, closed);
 }

@@ -301,6 +301,7 @@ void MapLoadingController::Init::start() {
     loadingStartedAt_ = Time::realtimeSinceStartup();
     soundsAside_.emplace();
     covered_.emplace();
+    apart_.emplace();
     MatchPreparation::preparePictures([weak] {
         const auto self = weak.lock();
         return !self || self->gameStartedFuture_.isCompleted() || !self->covered_;
@@ -636,6 +637,7 @@ void MapLoadingController::Init::unloadLoadingScreen() {
     covered_.reset();
     if (const auto view = GameController::instance()) view->startFight();
     renewing_.reset();
+    apart_.reset();
     if (settings_.onMapLoaded) (*settings_.onMapLoaded)();
     if (log_.isDebug()) log_.debug("Game started, unloading map loader scene.");
     const auto scene = SceneManager::findScene(SCENE_NAME);

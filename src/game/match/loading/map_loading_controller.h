@@ -199,6 +199,8 @@ private:
     std::optional<Sprite::Covered> covered_;
     /// From the loading's renewal step until the screen goes, when the match's controller holds its own.
     std::optional<MatchPreparation::Renewing> renewing_;
+    /// From the start until the screen goes, as `renewing_`.
+    std::optional<MatchPreparation::PagesApart> apart_;
     Team myTeam_ = Team::A;
     std::unique_ptr<MapLoadingTeam::Init> enemyTeam_, yourTeam_;
     /// The parts' steps not taken yet.

@@ -59,6 +59,21 @@ private:
     static inline int held_ = 0;
 };
 
+/// While one lives, the atlas packs pictures on pages of their own (`Atlas::setApart`), so that the match's go whole
+/// with its scenes and the menu's keep their room: the loading holds one from its start, before it makes the match's
+/// pictures, until its screen goes, and the match's controller from the fight's start until the finish screen closes,
+/// before the menu's pictures are made under its shade, or until the controller goes. On the main thread.
+class PagesApart {
+public:
+    PagesApart();
+    ~PagesApart();
+    PagesApart(const PagesApart&) = delete;
+    PagesApart& operator=(const PagesApart&) = delete;
+
+private:
+    static inline int held_ = 0;
+};
+
 /// Makes the second storage of each page that renews while drawn, a page a frame, until `done`.
 void prepareRenewal(Done done);
 /// The pictures of the on-screen controls, which stay off while the loading screen is up, at the sizes at which they

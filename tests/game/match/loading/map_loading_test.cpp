@@ -115,24 +115,29 @@ TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatRead
     MapLoadingController::disposeLastSession();
 }
 
+// The match's pictures go on pages of their own from the loading's start, before its map's are made.
 TEST_F(MapLoadingTest, TheAtlasRenewsFromTheLoadingThroughTheFightAndNoLongerOnceTheMatchGoes) {
     const auto launched = launch();
+    ASSERT_TRUE(stepUntilLoaded([] { return kestrum::Atlas::isApart(); }));
+    EXPECT_FALSE(kestrum::Atlas::isRenewing()) << "before the renewal step";
     ASSERT_TRUE(stepUntilLoaded([] { return kestrum::Atlas::isRenewing(); }));
     EXPECT_FALSE(GameController::instance() && verified() && verified()->gameStarted()) << "set by the loading";
     ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     step(30, tick);
     EXPECT_TRUE(kestrum::Atlas::isRenewing()) << "the fight's frames wait for no page";
+    EXPECT_TRUE(kestrum::Atlas::isApart());
 
     MainEntryPoint::cleanUpAfterMatch();
     SceneManager::loadScene("scenes/empty");
     step();
     EXPECT_FALSE(kestrum::Atlas::isRenewing());
+    EXPECT_FALSE(kestrum::Atlas::isApart());
 }
 
 // Each leaves the loading screen for the menu before the match's controller is built or becomes the match's, as the
 // game leaves it: renewing at the menu, the idle memory was never given back and the atlas kept every page, with a
 // second storage of each.
-TEST_F(MapLoadingTest, ALoadingLeftOrFailedBeforeItsFightLeavesTheAtlasRenewingNoLonger) {
+TEST_F(MapLoadingTest, ALoadingLeftOrFailedBeforeItsFightLeavesTheAtlasRenewingOrApartNoLonger) {
     enum class Road { Left, MapWithoutData, ControllerFails };
     const std::string mapScene = SceneManager::pathOf(map->Settings().scene);
     for (const auto& [road, name] : {std::pair{Road::Left, "left as its session is made, as a lost relay leaves it"},
@@ -161,6 +166,7 @@ TEST_F(MapLoadingTest, ALoadingLeftOrFailedBeforeItsFightLeavesTheAtlasRenewingN
         step(30, tick);
         EXPECT_FALSE(launched.isCompleted());
         EXPECT_FALSE(kestrum::Atlas::isRenewing());
+        EXPECT_FALSE(kestrum::Atlas::isApart());
     }
 }
 

@@ -464,8 +464,8 @@ TEST_F(RenderTest, AtlasPagesKeepTheirPixelsOnTheDeviceOnly) {
 }
 
 // Shelves of one height each left a page full at half its pixels, and the main menu at 1920x1080 took a second page of
-// 16 MB for its last seven pictures.
-TEST_F(RenderTest, PicturesOfManySizesShareAPageWithoutTouching) {
+// 16 MB for its last seven pictures; pages of 1,024 pixels a side held one picture of 512 each, and it took five.
+TEST_F(RenderTest, PicturesOfManySizesSharePagesWithoutTouching) {
     // The main menu's packed pictures at 1920x1080, in the order that it first draws them.
     const std::vector<std::pair<int, int>> sizes{
         {64, 64},   {4, 64},    {64, 64},   {32, 32},   {64, 56},   {50, 50},   {128, 128}, {128, 160}, {128, 128},
@@ -476,23 +476,28 @@ TEST_F(RenderTest, PicturesOfManySizesShareAPageWithoutTouching) {
         {32, 28},   {16, 16},   {32, 32},   {384, 216}, {640, 160}, {100, 100}, {48, 48},   {256, 256}, {256, 256},
         {256, 256}, {512, 512}, {512, 512}, {512, 512}, {256, 256}, {512, 512}, {96, 96},   {8, 8},     {64, 80},
         {4, 4},     {32, 40},   {256, 256}, {8, 10},    {8, 8},     {2, 2},     {24, 13},   {12, 7}};
-    std::vector<PixelRect> taken;
+    std::map<const Texture*, std::vector<PixelRect>> taken;
     for (const auto& [width, height] : sizes) {
         const auto region = Atlas::add(Bitmap(width, height, Color::red), false);
-        ASSERT_EQ(region.texture.get(), Atlas::firstPage()) << width << "x" << height << " after " << taken.size();
+        ASSERT_TRUE(Atlas::isPage(region.texture.get())) << width << "x" << height;
         const auto side = region.texture->width();
-        if (taken.empty()) taken.push_back(whitePixels());
+        ASSERT_EQ(side, Atlas::firstPage()->width());
+        auto& onPage = taken[region.texture.get()];
+        if (onPage.empty()) onPage.push_back(whitePixels());
         const auto framed = framedOnPage(region, width, height);
         EXPECT_TRUE(framed.x >= 0 && framed.y >= 0 && framed.x + framed.width <= side &&
                     framed.y + framed.height <= side);
-        for (const auto& other : taken) ASSERT_TRUE(framed.intersection(other).isEmpty()) << taken.size();
-        taken.push_back(framed);
+        for (const auto& other : onPage) ASSERT_TRUE(framed.intersection(other).isEmpty()) << width << "x" << height;
+        onPage.push_back(framed);
     }
+    // Fewer pixels than the page of 2,048 a side that they kept, 16 MB.
+    const int64_t side = Atlas::firstPage()->width();
+    EXPECT_LT(static_cast<int64_t>(taken.size()) * side * side, int64_t{2048} * 2048) << taken.size() << " pages";
 }
 
 // A few pictures of hidden screens that the first page lacked room for, 2 MB of them at the menu, kept a second page of
 // 16 MB there.
-TEST_F(RenderTest, PicturesTheFirstPageLacksRoomForTakeASmallerPageWithoutTouchingAndLookTheSame) {
+TEST_F(RenderTest, PicturesTheFirstPageLacksRoomForTakeAnotherPageWithoutTouchingAndLookTheSame) {
     // Turned and filtered, and a plain one drawn after it that takes the white pixels of its page in the same call.
     spawn("{rotation: [0, 0, 30], scale: 1.3, SpriteRenderer: {sprite: art/flag}}");
     box("color: white", "position: [5, 0, -1]");
@@ -511,7 +516,7 @@ TEST_F(RenderTest, PicturesTheFirstPageLacksRoomForTakeASmallerPageWithoutTouchi
         ASSERT_TRUE(Atlas::isPage(region.texture.get())) << width << "x" << height;
         ASSERT_NE(region.texture.get(), Atlas::firstPage()) << width << "x" << height;
         const int side = region.texture->width();
-        EXPECT_LE(side * 2, Atlas::firstPage()->width()) << width << "x" << height;
+        EXPECT_EQ(side, Atlas::firstPage()->width()) << width << "x" << height;
         auto& onPage = taken[region.texture.get()];
         if (onPage.empty()) onPage.push_back(whitePixels());
         const auto framed = framedOnPage(region, width, height);
@@ -533,6 +538,42 @@ TEST_F(RenderTest, PicturesTheFirstPageLacksRoomForTakeASmallerPageWithoutTouchi
     EXPECT_TRUE(Atlas::isPage(page.get()));
     EXPECT_NE(page.get(), Atlas::firstPage());
     EXPECT_EQ(fromLaterPage.pixels, fromFirstPage.pixels);
+}
+
+// A match's pictures, packed among the menu's, kept the menu's page at the menu once the match went, where they filled
+// it, so that its next screens opened another.
+TEST_F(RenderTest, PicturesPackedApartGoOnPagesOfTheirOwnWhichGoWholeWithTheirScene) {
+    addGreenAndWide();
+    spawn("SpriteRenderer: {sprite: art/green}");
+    EXPECT_THAT(center(), LooksLike(Color::green));
+    const auto menuPage = Resources::require<Sprite>("art/green")->region(0.1f, false).texture;
+    ASSERT_TRUE(Atlas::isPage(menuPage.get()));
+
+    Atlas::setApart(true);
+    const auto flag = spawn("{position: [0, 0, -1], scale: 1.3, SpriteRenderer: {sprite: art/flag}}");
+    drawFrame();
+    const auto fightPage = Resources::require<Sprite>("art/flag")->region(0.13f, false).texture;
+    ASSERT_TRUE(Atlas::isPage(fightPage.get()));
+    EXPECT_NE(fightPage, menuPage) << "the menu's page had room";
+    const auto red = Bitmap(25, 25, Color::red);
+    EXPECT_EQ(Atlas::add(red, false).texture, fightPage);
+    Atlas::setApart(false);
+    EXPECT_EQ(Atlas::add(red, false).texture, menuPage);
+    // The next match's go on pages of its own too.
+    Atlas::setApart(true);
+    const auto nextFightPage = Atlas::add(red, false).texture;
+    EXPECT_NE(nextFightPage, fightPage);
+    EXPECT_NE(nextFightPage, menuPage);
+    Atlas::setApart(false);
+    drawFrame();
+
+    destroy(flag);
+    SceneManager::unloadSceneAsync(SceneManager::createScene("Gone"));
+    for (int frame = 0; frame < 3; ++frame) EXPECT_THAT(center(), LooksLike(Color::green));
+    EXPECT_FALSE(fightPage);
+    EXPECT_FALSE(nextFightPage);
+    EXPECT_EQ(Resources::require<Sprite>("art/green")->region(0.1f, false).texture, menuPage);
+    EXPECT_EQ(Atlas::add(red, false).texture, menuPage) << "it kept its room";
 }
 
 TEST_F(RenderTest, AGoneSceneTakesAlongWhatOnlyItDrewAndLeavesWhatStaysWhereItIs) {

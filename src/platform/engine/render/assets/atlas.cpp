@@ -9,18 +9,16 @@
 namespace kestrum {
 namespace {
 
-constexpr int pageSide = 2048;
-/// The side of a page opened while one of `pageSide` is kept, for the pictures that it lacks room for: at the menu, a
-/// few of the hidden screens' at a new size, 2 MB of them, kept a page of 16 MB. A quarter of that still takes the
-/// largest packed picture, and the first page's white pixels are at the same coordinates on it.
-constexpr int laterPageSide = 1024;
-constexpr int largestPackedSide = 640;
 constexpr int whiteSide = 4;
-static_assert(largestPackedSide + 2 <= laterPageSide - whiteSide);
-/// In pixels of a later page: filtering there reads only white ones.
-constexpr double whiteMiddleOnLaterPage = whiteSide / 2.0 * laterPageSide / pageSide;
-static_assert(whiteMiddleOnLaterPage >= 0.5 && whiteMiddleOnLaterPage <= whiteSide - 0.5);
-constexpr int64_t pixelBudget = int64_t{10} * pageSide * pageSide;
+/// Every page is of one side: the device holds a page's whole storage from its making, however little is packed on it,
+/// and at 1920x1080 the menu's pictures kept one of 2,048 pixels a side, 16 MB, where two of these hold them, 8 MB.
+/// Four pictures of 512 pixels a side with their rims fit beside the white pixels, where a page of 1,024 held one: the
+/// 71 that the main menu packed took five of those, 20 MB, and take three of these.
+constexpr int pageSide = whiteSide + 2 * (512 + 2);
+constexpr int largestPackedSide = 640;
+static_assert(largestPackedSide + 2 <= pageSide - whiteSide);
+/// As many pixels as ten pages of 2,048 a side.
+constexpr int64_t pixelBudget = int64_t{10} * 2048 * 2048;
 /// Engine frames that a texture may go undrawn outside a fight before it goes: the pictures of a screen shown for a
 /// while, such as the rewards after a match or the first scene, kept a page of 16 MB each at the menu until the next
 /// scene went.
@@ -35,18 +33,19 @@ struct Page {
         int x, width, top;
     };
     Handle<Texture> texture;
-    int side = pageSide;
+    /// The phase that it was opened in, the only one whose pictures it takes (`Atlas::setApart`).
+    int phase = 0;
     /// From left to right across the page; the first begins with the white pixels.
-    std::vector<Span> skyline{{0, whiteSide, whiteSide}, {whiteSide, side - whiteSide, 0}};
+    std::vector<Span> skyline{{0, whiteSide, whiteSide}, {whiteSide, pageSide - whiteSide, 0}};
 
     Option<PixelRect> claim(int width, int height) {
         auto lowest = skyline.end();
-        int bottom = side;
-        for (auto span = skyline.begin(); span != skyline.end() && span->x + width <= side; ++span) {
+        int bottom = pageSide;
+        for (auto span = skyline.begin(); span != skyline.end() && span->x + width <= pageSide; ++span) {
             int top = 0;
             for (auto under = span; under != skyline.end() && under->x < span->x + width; ++under)
                 top = std::max(top, under->top);
-            if (top < bottom && top + height <= side) {
+            if (top < bottom && top + height <= pageSide) {
                 lowest = span;
                 bottom = top;
             }
@@ -96,6 +95,12 @@ bool& renewing() {
     return renews;
 }
 
+/// As `renewing`: 0 outside `setApart`, and while set a number of its own for each time that it was set.
+int& phase() {
+    static int current = 0;
+    return current;
+}
+
 /// As `renewing`.
 std::function<std::vector<const Texture*>()>& held() {
     static auto& instance = *new std::function<std::vector<const Texture*>()>;
@@ -107,6 +112,7 @@ Store& store() {
         FrameLoop::onReset().add([] {
             store() = Store();
             renewing() = false;
+            phase() = 0;
             held() = {};
         });
         return *new Store;
@@ -144,19 +150,18 @@ void pack(const Bitmap& picture, SpriteRegion& region) {
     auto& pages = store().pages;
     for (size_t i = 0;; ++i) {
         if (i == pages.size()) {
-            // Sixteen megabytes, or four, never held here: what is packed waits for the device as pieces.
-            const bool later = std::ranges::any_of(pages, [](const Page& page) { return page.side == pageSide; });
-            const int side = later ? laterPageSide : pageSide;
-            pages.push_back({keep(create<Texture>(side, side)), side});
+            // Four megabytes, never held here: what is packed waits for the device as pieces.
+            pages.push_back({keep(create<Texture>(pageSide, pageSide)), phase()});
             pages.back().texture->setRenewsWhileDrawn(renewing());
             pages.back().texture->paste(Bitmap(whiteSide, whiteSide, Color::white), 0, 0);
         }
+        if (pages[i].phase != phase()) continue;
         const auto place = pages[i].claim(framed.width, framed.height);
         if (place.isNone()) continue;
         region.texture = pages[i].texture;
         region.texture->paste(framed, place.get().x, place.get().y);
         touch(region.texture);
-        const auto side = static_cast<float>(pages[i].side);
+        constexpr auto side = static_cast<float>(pageSide);
         region.uv = {Vector2(place.get().x + 1, place.get().y + 1) / side,
                      Vector2(picture.width, picture.height) / side};
         return;
@@ -190,6 +195,17 @@ void Atlas::setRenewing(bool renews) {
 }
 
 bool Atlas::isRenewing() { return renewing(); }
+
+void Atlas::setApart(bool apart) {
+    static int opened = 0;
+    if (!apart) {
+        phase() = 0;
+    } else if (phase() == 0) {
+        phase() = ++opened;
+    }
+}
+
+bool Atlas::isApart() { return phase() != 0; }
 
 bool Atlas::prepareRenewal() {
     auto* device = GraphicsDevice::current();

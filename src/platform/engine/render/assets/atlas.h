@@ -18,9 +18,16 @@ Vector2 whitePixel();
 void setRenewing(bool renewing);
 /// Whether it is set, as through a fight.
 bool isRenewing();
+/// While set, as from a match's loading to its fight's end, pictures go only on pages opened since it was set, and
+/// while not only on pages opened while it was not: a page goes only once none of its pictures is drawn, and each
+/// match's, packed among the menu's, kept that page at the menu, where they filled it, so that its next screens opened
+/// another.
+void setApart(bool apart);
+/// Whether it is set, as through a match.
+bool isApart();
 /// Makes on the device the second storage of one page that renews while drawn and has none, so that the page's first
 /// renewal costs no frame of a fight: as a loading screen shows, a call a frame, until it answers false. Each storage
-/// holds the page's memory again, 16 MB. Between frames.
+/// holds the page's memory again, 4 MB. Between frames.
 bool prepareRenewal();
 /// The first of the shared pages; null before a picture is packed.
 Texture* firstPage();
