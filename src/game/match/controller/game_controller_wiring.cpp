@@ -119,6 +119,8 @@ void GameController::Init::wireReplayAndMouse() {
             .subscribe(tracker_, [this](const Unit&) {
                 const auto finished = matchSettings_.onGameFinished;
                 shutdownSimulation();
+                // Handed over at once, with no finish screen to close: the menu's pictures made next go on its pages.
+                backing_->closeFight();
                 if (finished) (void)(*finished)(MatchResults(), Future<Unit>::successful(Unit()));
             });
     }

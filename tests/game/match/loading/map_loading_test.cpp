@@ -1,10 +1,14 @@
 #include <chrono>
 
+#include "core/binary/gzip.h"
 #include "game/entry/main_entry_point.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/match_stand_ins.h"
+#include "game/match/session/replay_controls.h"
+#include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
 #include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
@@ -14,8 +18,11 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/ui/events/pointer_event.h"
+#include "toolkit/components/pointer_forwarders.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
+#include "records/replays/replay_parser.h"
 #include "support/eventually.h"
 #include "toolkit/nodes/node_exts.h"
 
@@ -39,15 +46,18 @@ protected:
 
     using Launched = Either<ErrorMsg, std::shared_ptr<MapLoadingController::Init>>;
     Future<Launched> launch(std::int32_t bots = 3, Option<GameMode> mode = None) {
-        auto descriptor = mode ? Local::createRandomLocal(me, map, mode.get(), bots, None, None, None,
-                                                          Rng(Rng::Seed(7)), false, false)
-                               : localMatch(None, bots);
+        return launch(mode ? Local::createRandomLocal(me, map, mode.get(), bots, None, None, None, Rng(Rng::Seed(7)),
+                                                      false, false)
+                           : localMatch(None, bots));
+    }
+    Future<Launched> launch(IDetrixSessionConfig::Ptr descriptor) {
         auto settings = MatchSettings::empty();
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
         settings.onLoadFailed =
             MatchSettings::loadFailed([this](const std::string& why) { loadFailures.push_back(why); });
         settings.onGameFinished = MatchSettings::gameFinished([this](const MatchResults&, const Future<Unit>& closed) {
             finished = some(closed);
+            if (onFinished) onFinished();
             return Future<Unit>::successful(Unit());
         });
         return MapLoadingController::loadMapAndLaunchGame(std::move(descriptor), settings,
@@ -57,6 +67,8 @@ protected:
     int mapLoaded = 0;
     std::vector<std::string> loadFailures;
     Option<Future<Unit>> finished;
+    /// Called as the game is handed the match's end.
+    std::function<void()> onFinished;
 };
 
 TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheScreen) {
@@ -132,6 +144,35 @@ TEST_F(MapLoadingTest, TheAtlasRenewsFromTheLoadingThroughTheFightAndNoLongerOnc
     step();
     EXPECT_FALSE(kestrum::Atlas::isRenewing());
     EXPECT_FALSE(kestrum::Atlas::isApart());
+}
+
+// Left by its button, a replay hands its end to the game at once, with no finish screen, and the menu's pictures, made
+// under the shade while its controller lives, went on its pages and kept them at the menu.
+TEST_F(MapLoadingTest, AReplayLeftByItsButtonHandsOverItsEndWithItsPicturesApartNoLonger) {
+    const auto sender = std::make_shared<MemorySender>();
+    const auto recorder = control::ReplayRecorder::withSender(some<std::shared_ptr<IReplaySender>>(sender), Log::d());
+    const auto recorded = launch(localMatch(some(recorder), 1));
+    ASSERT_TRUE(stepUntilLoaded([&] { return recorded.isCompleted(); }));
+    step(60, tick);
+    MainEntryPoint::cleanUpAfterMatch();
+    SceneManager::loadScene("scenes/empty");
+    step();
+    const auto parsed = qel::replays::ReplayParser::parseReplay(GZip::compress(sender->bytes));
+    ASSERT_TRUE(parsed.isRight()) << toText(parsed.leftValue());
+
+    const auto played = launch(std::make_shared<Replay>(parsed.unsafeGetRight()));
+    ASSERT_TRUE(stepUntilLoaded([&] { return played.isCompleted(); }));
+    step(30, tick);
+    ASSERT_TRUE(kestrum::Atlas::isApart());
+    const auto view = GameController::instance();
+    ASSERT_TRUE(view && view->replayControls && view->replayControls->shutDownButton);
+    bool apartAsHanded = true;
+    onFinished = [&] { apartAsHanded = kestrum::Atlas::isApart(); };
+    PointerEventData press;
+    view->replayControls->shutDownButton->getComponent<vrk::UIClickForwarder>()->handlePointerClick(press);
+    ASSERT_TRUE(finished.isSome());
+    EXPECT_FALSE(apartAsHanded);
+    (void)takeErrors();
 }
 
 // Each leaves the loading screen for the menu before the match's controller is built or becomes the match's, as the
