@@ -703,6 +703,32 @@ TEST_F(Audio, AVoiceStoppedWhileItSoundsFadesOutInsteadOfClicking) {
     EXPECT_EQ(peakOf(afterStop.subspan(65 * millisecond)), 0);
 }
 
+// The mixer gives each voice one effect send, the reverb's: a room's tail goes on after the dry sound has ended, in
+// mono and on both sides in stereo.
+TEST_F(Audio, AVoiceIsHeardThroughTheRoomsReverbAfterItEnds) {
+    constexpr int millisecond = audioSampleRate / 1000;
+    const auto burst = std::make_shared<const Samples>(50 * millisecond, std::int16_t{8000});
+    for (const int channels : {1, 2}) {
+        for (const auto preset : {AudioReverbPreset::Off, AudioReverbPreset::Hangar}) {
+            ASSERT_TRUE(AudioDevice::openLoopback(channels));
+            AudioDevice::setReverb(preset);
+            const auto voice = Voice::start({.samples = burst}, {}, 0, 0);
+            ASSERT_TRUE(voice);
+            const Samples heard = AudioDevice::render(600 * millisecond);
+            const auto after = std::span(heard).subspan(static_cast<std::size_t>(100 * millisecond * channels));
+            for (int side = 0; side < channels; ++side) {
+                const double level = levelOf(after, side, channels);
+                if (preset == AudioReverbPreset::Off) {
+                    EXPECT_EQ(level, 0) << channels << " channels, side " << side << ": the dry sound has ended";
+                } else {
+                    EXPECT_GT(level, 20) << channels << " channels, side " << side;
+                }
+            }
+            AudioDevice::close();
+        }
+    }
+}
+
 // With 1,024 sources allowed, more than 256 sounding at once made the mixer take twice the room it opened with, 8 MB
 // more, and four times with more than 512, which it kept until it closed: at the menu after a crowded fight.
 TEST_F(Audio, AVoiceBeyondTheSourcesDoesNotStartAndTheMixerKeepsItsRoom) {
