@@ -397,6 +397,7 @@ std::shared_ptr<Output>& output() {
 bool adopt(int channels) {
     ALCdevice* device = openMixer(channels);
     if (!device) return false;
+    // A source sends only to the reverb's slot: each send more takes room in every voice that the mixer makes, 0.4 MB.
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                                  channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
                                  ALC_FORMAT_TYPE_SOFT,
@@ -409,8 +410,6 @@ bool adopt(int channels) {
                                  AudioDevice::sources - 1,
                                  ALC_STEREO_SOURCES,
                                  1,
-                                 // A source sends only to the reverb's slot: each send more takes room in every voice
-                                 // that the mixer makes, 0.4 MB.
                                  ALC_MAX_AUXILIARY_SENDS,
                                  1,
                                  0};

@@ -19,11 +19,11 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/ui/events/pointer_event.h"
-#include "toolkit/components/pointer_forwarders.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
 #include "records/replays/replay_parser.h"
 #include "support/eventually.h"
+#include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/nodes/node_exts.h"
 
 namespace game {
