@@ -2,10 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "flow/registration.h"
 #include "flow/support/main_scene.h"
-#include "online/records/state/game_state.h"
-#include "online/session/session_fixture.h"
+#include "flow/support/main_screen_test.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/assets/sprite.h"
 #include "platform/engine/scene/scene.h"
@@ -14,23 +12,9 @@
 namespace flow {
 namespace {
 
-namespace GlobalSession = online::GlobalSession;
-
 /// The slides before the very first tutorial match, over the main scene of a player of a local server.
-class IntroSlideshowTest : public online::SessionFixture {
+class IntroSlideshowTest : public testing::MainScreenTest {
 protected:
-    IntroSlideshowTest() {
-        registerFlowTypes();
-        startServer();
-        GlobalSession::maybeSession() = makeSession();
-        PendingActionSlot::maybePendingAction() = None;
-        MainEntryPoint::shouldStartNewSession() = false;
-    }
-    ~IntroSlideshowTest() override {
-        GlobalSession::maybeSession().reset();
-        PendingActionSlot::maybePendingAction() = None;
-    }
-
     static std::vector<Handle<Slideshow>> slideshows() { return findObjectsOfType<Slideshow>(true); }
     /// The sprites of the images of the slides' template.
     static std::vector<Handle<Sprite>> slidePictures() {
@@ -51,13 +35,7 @@ protected:
 // Held in the main scene for every player, the slides' pictures were made ahead by its load and kept by the atlas at
 // every menu, some 1 MB.
 TEST_F(IntroSlideshowTest, APlayerPastTheIntroHoldsNoSlidesAtTheMenuNorTheirOwnPictures) {
-    const auto session = loggedIn(*GlobalSession::maybeSession());
-    session->editState([](online::GameState& state) {
-        state.user()->tutorialsPassed = TutorialsPassed::Intro;
-        state.user()->nickname = some(std::string("Tester"));
-    });
-    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-    stepUntil(testing::menuStarted);
+    (void)loadAsReturningPlayer();
     // The scene's hidden pictures are queued some frames after its start, and made a share a frame.
     step(10);
     stepUntil([] { return Sprite::waitingLevelCount() == 0; });
@@ -76,7 +54,7 @@ TEST_F(IntroSlideshowTest, APlayerPastTheIntroHoldsNoSlidesAtTheMenuNorTheirOwnP
 // Made only for the first run, the slides still show with every picture made before their first frame, play to their
 // end, go, and hand over to the intro tutorial.
 TEST_F(IntroSlideshowTest, AFirstRunShowsTheSlidesWithTheirPicturesMadeAndGoesOnToTheIntroAtTheirEnd) {
-    (void)loggedIn(*GlobalSession::maybeSession());
+    (void)loggedIn(*online::GlobalSession::maybeSession());
     SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
     const auto showing = [] {
         const auto found = slideshows();

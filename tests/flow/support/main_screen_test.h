@@ -23,9 +23,8 @@ protected:
         PendingActionSlot::maybePendingAction() = None;
     }
 
-    /// Loads the scene at its main screen for a player past the intro with a nickname, and closes the invitation to
-    /// the community that a first start shows.
-    MainEntryPoint::Init& loadMainScreen() {
+    /// Loads the scene for a player past the intro with a nickname, until the menu has started at its main screen.
+    MainEntryPoint::Init& loadAsReturningPlayer() {
         const auto session = loggedIn(*online::GlobalSession::maybeSession());
         session->editState([](online::GameState& state) {
             state.user()->tutorialsPassed = TutorialsPassed::Intro;
@@ -33,7 +32,11 @@ protected:
         });
         SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
         stepUntil(menuStarted);
-        auto& controller = *menuControllerOrNull();
+        return *menuControllerOrNull();
+    }
+    /// As `loadAsReturningPlayer`, and closes the invitation to the community that a first start shows.
+    MainEntryPoint::Init& loadMainScreen() {
+        auto& controller = loadAsReturningPlayer();
         EXPECT_EQ(activeScreenType(controller), GameScreenType::Main);
         (void)controller.closePopup();
         step(30);

@@ -207,22 +207,6 @@ void prepareDrawing() {
     vrk::ASync::EveryFrame([step] { return kestrum::Graphics::prepareDrawing((*step)++); });
 }
 
-Renewing::Renewing() {
-    if (held_++ == 0) kestrum::Atlas::setRenewing(true);
-}
-
-Renewing::~Renewing() {
-    if (--held_ == 0) kestrum::Atlas::setRenewing(false);
-}
-
-PagesApart::PagesApart() {
-    if (held_++ == 0) kestrum::Atlas::setApart(true);
-}
-
-PagesApart::~PagesApart() {
-    if (--held_ == 0) kestrum::Atlas::setApart(false);
-}
-
 // A picture that the fight shows for the first time then makes none of its frames wait for the driver, and each page's
 // second storage is made here, where the fight's first write into the page made it: 16 MB cleared by the software
 // driver, 20 ms. Pages made later in the loading take theirs in a later frame.

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/match/session/detrix_session.h"
+#include "platform/engine/render/assets/atlas.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/match_assets.h"
 
@@ -44,35 +45,34 @@ void preparePictures(Done done);
 void prepareGlyphs();
 /// The programs of tinted, dissolving and text drawing, one a frame.
 void prepareDrawing();
-/// While one lives, the atlas's pages renew while drawn (`Atlas::setRenewing`), as a fight needs. The loading holds one
-/// from its renewal step until its screen goes and the match's controller from the fight's start until it goes, so that
-/// a loading that fails or is left before its fight leaves none: renewing at the menu, the idle memory was never given
-/// back and the atlas kept every page, with a second storage of 16 MB for each. On the main thread.
-class Renewing {
+/// While one of them lives, the atlas's switch `set` is on; on the main thread.
+template <void (*set)(bool)>
+class AtlasSwitch {
 public:
-    Renewing();
-    ~Renewing();
-    Renewing(const Renewing&) = delete;
-    Renewing& operator=(const Renewing&) = delete;
+    AtlasSwitch() {
+        if (held_++ == 0) set(true);
+    }
+    ~AtlasSwitch() {
+        if (--held_ == 0) set(false);
+    }
+    AtlasSwitch(const AtlasSwitch&) = delete;
+    AtlasSwitch& operator=(const AtlasSwitch&) = delete;
 
 private:
     static inline int held_ = 0;
 };
 
-/// While one lives, the atlas packs pictures on pages of their own (`Atlas::setApart`), so that the match's go whole
-/// with its scenes and the menu's keep their room: the loading holds one from its start, before it makes the match's
-/// pictures, until its screen goes, and the match's controller from the fight's start until the finish screen closes,
-/// before the menu's pictures are made under its shade, or until the controller goes. On the main thread.
-class PagesApart {
-public:
-    PagesApart();
-    ~PagesApart();
-    PagesApart(const PagesApart&) = delete;
-    PagesApart& operator=(const PagesApart&) = delete;
+/// The atlas's pages renew while drawn (`Atlas::setRenewing`), as a fight needs. The loading holds one from its renewal
+/// step until its screen goes and the match's controller from the fight's start until it goes, so that a loading that
+/// fails or is left before its fight leaves none: renewing at the menu, the idle memory was never given back and the
+/// atlas kept every page, with a second storage of 16 MB for each.
+using Renewing = AtlasSwitch<&kestrum::Atlas::setRenewing>;
 
-private:
-    static inline int held_ = 0;
-};
+/// The atlas packs pictures on pages of their own (`Atlas::setApart`), so that the match's go whole with its scenes and
+/// the menu's keep their room: the loading holds one from its start, before it makes the match's pictures, until its
+/// screen goes, and the match's controller from the fight's start until the finish screen closes, before the menu's
+/// pictures are made under its shade, or until the controller goes.
+using PagesApart = AtlasSwitch<&kestrum::Atlas::setApart>;
 
 /// Makes the second storage of each page that renews while drawn, a page a frame, until `done`.
 void prepareRenewal(Done done);
