@@ -22,6 +22,7 @@
 #include "server/store/database.h"
 #include "server/store/standings.h"
 #include "server/store/started_matches.h"
+#include "server/store/witness_records.h"
 #include "server/tls/certificates.h"
 #include "server/witness/witness_listener.h"
 
@@ -98,8 +99,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         state.certificates = ensureCertificates(dataDir, options.host);
         state.database = std::make_unique<Database>(dataDir / databaseName);
         // Each part is checked before any changes, so that a file this server must refuse is left as it was.
-        state.database->migrate(
-            std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(), StartedMatches::schema()});
+        state.database->migrate(std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(),
+                                           StartedMatches::schema(), WitnessRecords::schema()});
 
         // The relays of their own that share the witness secret check the same tickets as the relay of this process.
         const auto seatTickets = std::make_shared<const corvex::SeatTickets>(
@@ -126,8 +127,11 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
             relay.regions = {{code.get(), "default", ""}};
             relay.logEvents = options.logRequests;
-            // In this process the record needs no channel: it goes to the game server directly.
-            relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); };
+            // In this process the record needs no channel: it goes to the game server directly, and the relay's
+            // thread does not wait for the disk.
+            relay.witness = [game = state.game.get()](const corvex::WitnessedMatch& match) {
+                game->witnessSoon(match);
+            };
             relay.seatTickets = seatTickets;
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }

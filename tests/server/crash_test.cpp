@@ -12,56 +12,12 @@
 #include "core/json/json.h"
 #include "server/friends/line_client.h"
 #include "server/support/server_fixture.h"
+#include "server/support/server_process.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 
 namespace server::testing {
 namespace {
-
-/// `stravelle-server` as its own process, on free ports, with `unhurriedHandshakeMs`.
-class ServerProcess {
-public:
-    /// On free ports, or on those given.
-    explicit ServerProcess(const std::filesystem::path& dataDir, int game = 0, int friends = 0) {
-        int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0) throw InvalidOperationException("pipe");
-        pid_ = support::startProcess(
-            {support::programBeside("stravelle-server"), "--data-dir", dataDir.string(), "--game-port",
-             std::to_string(game), "--replay-port", "0", "--friend-port", std::to_string(friends), "--relay-port", "0",
-             "--handshake-ms", std::to_string(unhurriedHandshakeMs), "--quiet"},
-            {}, output[1]);
-        ::close(output[1]);
-        // Kept open while the server runs, so that its log lines never meet a closed pipe.
-        output_ = ::fdopen(output[0], "r");
-        char line[4096] = {};
-        char ca[4096] = {};
-        while (std::fgets(line, sizeof line, output_)) {
-            if (std::sscanf(line, "listening game=%d replay=%*d ca=%4095s friends=%d", &gamePort, ca, &friendPort) == 3)
-                break;
-        }
-        if (gamePort == 0) throw InvalidOperationException("The server did not say where it listens");
-        caFile = ca;
-    }
-
-    ~ServerProcess() {
-        if (pid_ > 0) kill9();
-        std::fclose(output_);
-    }
-
-    void kill9() {
-        ::kill(pid_, SIGKILL);
-        support::waitForProcess(pid_, 10);
-        pid_ = 0;
-    }
-
-    int gamePort = 0;
-    int friendPort = 0;
-    std::filesystem::path caFile;
-
-private:
-    pid_t pid_ = 0;
-    FILE* output_ = nullptr;
-};
 
 /// Every action the killed server acknowledged is found after a restart.
 TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
@@ -69,7 +25,7 @@ TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
     std::signal(SIGPIPE, SIG_IGN);
     DataDir data;
     ServerProcess process(data.path());
-    GameClient first("localhost", process.gamePort, process.caFile);
+    GameClient first("localhost", process.ports.game, process.caFile);
     const JsonNode login = first.login();
     const std::int64_t doublers = integerAt(login, "state.user.doublers");
 
@@ -82,7 +38,7 @@ TEST(ServerCrash, KillDuringABurstLosesNothingAcknowledged) {
     std::vector<std::thread> threads;
     for (int writer = 0; writer < writers; ++writer) {
         threads.emplace_back([&, writer] {
-            GameClient client("localhost", process.gamePort, process.caFile);
+            GameClient client("localhost", process.ports.game, process.caFile);
             client.sessionToken = first.sessionToken;
             for (int i = 0; i < perWriter; ++i) {
                 const bool purchase = i % 2 == 0;
@@ -141,8 +97,8 @@ TEST(ServerCrash, FriendsOutliveAKillAndClientsAreBackOnTheSamePorts) {
     std::signal(SIGPIPE, SIG_IGN);
     DataDir data;
     auto process = std::make_unique<ServerProcess>(data.path());
-    const int gamePort = process->gamePort;
-    const int friendPort = process->friendPort;
+    const int gamePort = process->ports.game;
+    const int friendPort = process->ports.friends;
     GameClient alpha("localhost", gamePort, process->caFile), bravo("localhost", gamePort, process->caFile);
     alpha.login();
     bravo.login();
@@ -168,9 +124,9 @@ TEST(ServerCrash, FriendsOutliveAKillAndClientsAreBackOnTheSamePorts) {
     while (alphaLine->readLine(60s)) {
     }
     EXPECT_TRUE(alphaLine->ended());
-    process = std::make_unique<ServerProcess>(data.path(), gamePort, friendPort);
-    ASSERT_EQ(process->gamePort, gamePort);
-    ASSERT_EQ(process->friendPort, friendPort);
+    process = std::make_unique<ServerProcess>(data.path(), ServerPorts{.game = gamePort, .friends = friendPort});
+    ASSERT_EQ(process->ports.game, gamePort);
+    ASSERT_EQ(process->ports.friends, friendPort);
     alphaLine = connect(alpha);
     const JsonNode login = alphaLine->waitFor("login", 60s);
     ASSERT_FALSE(login.isNull());

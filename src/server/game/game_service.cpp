@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <semaphore>
+#include <thread>
 
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
@@ -114,6 +115,7 @@ struct GameService::State {
     Accounts accounts;
     StartedMatches matches;
     Standings standings;
+    WitnessRecords witnessRecords;
     BoardIndex boards;
     std::shared_ptr<const GameContent> content;
     GameServiceSettings settings;
@@ -162,6 +164,7 @@ struct GameService::State {
           accounts(database),
           matches(database),
           standings(database),
+          witnessRecords(database),
           content(std::move(content)),
           settings(std::move(settings)),
           matchChecks(std::ptrdiff_t(std::max<std::size_t>(this->settings.matchChecksAtOnce, 1))) {}
@@ -196,7 +199,32 @@ struct GameService::State {
     /// boards.
     void rankUnranked();
     std::function<void(const std::string&)> changeListener;
+
+    /// Stores what `witnessed` keeps of `rooms` now, or forgets those it no longer keeps, and waits for the commit.
+    void storeWitnessed(const std::set<std::string>& rooms);
+    /// Rooms whose records wait for the writer, which stores them until it is stopped with none left.
+    std::mutex unstoredMutex;
+    std::condition_variable_any unstoredCame;
+    std::set<std::string> unstored;
+    /// Last, so that it stops first.
+    std::jthread witnessWriter;
 };
+
+void GameService::State::storeWitnessed(const std::set<std::string>& rooms) {
+    std::uint64_t batch = 0;
+    {
+        const ChangeLock lock(database);
+        Transaction transaction(database);
+        for (const std::string& room : rooms) {
+            if (const auto record = witnessed.stored(room))
+                witnessRecords.keep(record.unsafeGet());
+            else
+                witnessRecords.forget(room);
+        }
+        batch = transaction.commitGrouped();
+    }
+    database.awaitCommit(batch);
+}
 
 HttpReply GameService::State::login(const JsonFields& body, std::string_view address, std::uint64_t& batch) {
     const std::string& version = body.text("gameVersion");
@@ -353,6 +381,10 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     PlayerState state = accounts.load(userId);
     RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random, &matches, check};
     HttpReply reply{200, Json::Serialize(route.handler(context))};
+    // The record that the report was credited by commits with it, however soon the relay's own write comes.
+    if (check && !check->room.empty()) {
+        if (const auto record = witnessed.stored(check->room)) witnessRecords.keep(record.unsafeGet());
+    }
     accounts.save(userId, state);
     const Standing standing = standingOf(*content, userId, state);
     standings.record(standing);
@@ -388,8 +420,31 @@ GameService::GameService(Database& database, std::shared_ptr<const GameContent> 
         throw ContentException(error.message());
     }
     state_->rankUnranked();
+    {
+        const std::lock_guard lock(database.mutex());
+        state_->witnessed.restore(state_->witnessRecords.all());
+    }
     const std::filesystem::path file = database.file();
     for (std::size_t i = 0; i < readerCount; ++i) state_->readers.push_back(std::make_unique<State::Reader>(file));
+    state_->witnessWriter = std::jthread([state = state_.get()](const std::stop_token& stop) {
+        for (;;) {
+            std::set<std::string> rooms;
+            {
+                std::unique_lock lock(state->unstoredMutex);
+                if (!state->unstoredCame.wait(lock, stop, [state] { return !state->unstored.empty(); })) return;
+                rooms.swap(state->unstored);
+            }
+            try {
+                state->storeWitnessed(rooms);
+            } catch (const DatabaseException& error) {
+                logLine(LogSeverity::Error,
+                        format("Could not store {0} witness records: {1}", rooms.size(), error.message()));
+                // Tried again with the next that come.
+                const std::lock_guard lock(state->unstoredMutex);
+                state->unstored.merge(rooms);
+            }
+        }
+    });
 }
 
 GameService::~GameService() = default;
@@ -445,7 +500,19 @@ Option<std::string> GameService::userOfSession(std::string_view sessionToken) {
     return some(found.unsafeGet().userId);
 }
 
-void GameService::witness(const corvex::WitnessedMatch& match) { state_->witnessed.record(match); }
+void GameService::witness(const corvex::WitnessedMatch& match) {
+    const std::vector<std::string> changed = state_->witnessed.record(match);
+    state_->storeWitnessed({changed.begin(), changed.end()});
+}
+
+void GameService::witnessSoon(const corvex::WitnessedMatch& match) {
+    const std::vector<std::string> changed = state_->witnessed.record(match);
+    {
+        const std::lock_guard lock(state_->unstoredMutex);
+        state_->unstored.insert(changed.begin(), changed.end());
+    }
+    state_->unstoredCame.notify_one();
+}
 
 void GameService::recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies) {
     std::uint64_t batch = 0;

@@ -92,8 +92,12 @@ public:
     void setNow(std::int64_t seconds);
 
     /// Keeps what a relay saw of an online match, in place of what it told before of the same room, for the checks of
-    /// the match's reports. Safe on any thread.
+    /// the match's reports; committed to the file before it returns, so that a relay that it acknowledges may forget
+    /// it. Safe on any thread; throws `DatabaseException` when it cannot be stored.
     void witness(const corvex::WitnessedMatch& match);
+    /// The same for a relay in this process, which waits for no disk: the checks see the record at once, and a thread
+    /// of the service's own stores it a few milliseconds later, every record that came meanwhile in one commit.
+    void witnessSoon(const corvex::WitnessedMatch& match);
 
 private:
     struct State;

@@ -293,6 +293,7 @@ MatchCheck checkReportedMatch(
         if (const auto refusal = witnessRefusal(inputs, user, witnessed.get(), rate))
             return refused(refusal.get().first, refusal.get().second, userId, nonceHash);
         check.cameBack = cameBack(witnessed.get().match, user, firstTick);
+        check.room = room.get();
     }
     check.slots = slotInputsOf(inputs);
     if (check.slots.size() < 2) check.slots.clear();

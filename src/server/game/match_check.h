@@ -40,6 +40,8 @@ struct MatchCheck {
     bool cameBack = false;
     /// The inputs of each slot that a player joined, when two or more did.
     std::vector<SlotInputs> slots;
+    /// The relay room whose record the report was held to; empty for a match played on the device.
+    std::string room;
 };
 
 /// The match reports of each account that were refused once they were read and played: each takes one of `allowed`,

@@ -27,7 +27,7 @@ std::size_t bytesOf(const corvex::WitnessedMatch& match, const std::set<std::str
 
 } // namespace
 
-void WitnessedMatches::record(const corvex::WitnessedMatch& match) {
+std::vector<std::string> WitnessedMatches::record(const corvex::WitnessedMatch& match) {
     const std::lock_guard lock(mutex_);
     auto known = byRoom_.find(match.room);
     if (known == byRoom_.end()) {
@@ -54,12 +54,49 @@ void WitnessedMatches::record(const corvex::WitnessedMatch& match) {
     Kept& kept = known->second;
     kept.bytes = bytesOf(kept.found.match, kept.gaveWay);
     bytes_ += kept.bytes;
+    std::vector<std::string> changed = keepBounds();
+    changed.push_back(match.room);
+    return changed;
+}
+
+std::vector<std::string> WitnessedMatches::keepBounds() {
+    std::vector<std::string> forgotten;
     while (!order_.empty() && (bytes_ > keptBytes || byRoom_.size() > keptMatches)) {
         const auto oldest = byRoom_.find(order_.front());
         bytes_ -= oldest->second.bytes;
+        forgotten.push_back(oldest->first);
         byRoom_.erase(oldest);
         order_.pop_front();
     }
+    return forgotten;
+}
+
+Option<WitnessRecord> WitnessedMatches::stored(const std::string& room) const {
+    const std::lock_guard lock(mutex_);
+    const auto known = byRoom_.find(room);
+    if (known == byRoom_.end()) return None;
+    const Kept& kept = known->second;
+    return some(WitnessRecord{kept.found.match, kept.found.contested, {kept.gaveWay.begin(), kept.gaveWay.end()}});
+}
+
+void WitnessedMatches::restore(const std::vector<WitnessRecord>& records) {
+    const std::lock_guard lock(mutex_);
+    for (const WitnessRecord& record : records) {
+        if (const auto known = byRoom_.find(record.match.room); known != byRoom_.end()) {
+            bytes_ -= known->second.bytes;
+            order_.erase(known->second.age);
+            byRoom_.erase(known);
+        }
+        order_.push_back(record.match.room);
+        Kept kept{{record.match, record.contested},
+                  {record.gaveWay.begin(), record.gaveWay.end()},
+                  0,
+                  std::prev(order_.end())};
+        kept.bytes = bytesOf(kept.found.match, kept.gaveWay);
+        bytes_ += kept.bytes;
+        byRoom_.emplace(record.match.room, std::move(kept));
+    }
+    keepBounds();
 }
 
 Option<WitnessedMatches::Found> WitnessedMatches::find(const std::string& room) const {

@@ -7,6 +7,7 @@
 
 #include "platform/relay/server/match_witness.h"
 #include "server/base.h"
+#include "server/store/witness_records.h"
 
 namespace server {
 
@@ -29,10 +30,18 @@ public:
         bool contested = false;
     };
 
-    void record(const corvex::WitnessedMatch& match);
+    /// Gives the rooms whose records changed: that of `match`, and those that gave way to the bounds.
+    std::vector<std::string> record(const corvex::WitnessedMatch& match);
     Option<Found> find(const std::string& room) const;
+    /// What is kept of `room`, to be stored; none once it is forgotten.
+    Option<WitnessRecord> stored(const std::string& room) const;
+    /// Takes back what was stored, the least recently handed over first, as though it had been handed over again.
+    void restore(const std::vector<WitnessRecord>& records);
 
 private:
+    /// Forgets the least recently handed over while the bounds are passed, and gives their rooms.
+    std::vector<std::string> keepBounds();
+
     struct Kept {
         Found found;
         /// The clients who took a seat in the rooms that gave way to this one.

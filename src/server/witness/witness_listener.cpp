@@ -317,6 +317,9 @@ std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& cha
                 witness(corvex::WitnessedMatch::decode(record));
             } catch (const FormatException& error) {
                 return format("a signed record is unreadable: {0}", error.message());
+            } catch (const std::exception& error) {
+                // Unacknowledged, so that the relay keeps it and sends it again.
+                return format("its record could not be stored: {0}", error.what());
             }
         }
         const auto answer = answerOf(number);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/relay/server/match_witness.h"
+#include "server/store/database.h"
+
+namespace server {
+
+/// What the server keeps of one relay room: the record it counts, whether another room contests its name, and the
+/// clients who took a seat in the rooms that gave way to it.
+struct WitnessRecord {
+    corvex::WitnessedMatch match;
+    bool contested = false;
+    std::vector<std::string> gaveWay;
+
+    friend bool operator==(const WitnessRecord&, const WitnessRecord&) = default;
+};
+
+/// The witness records of the relays' rooms, one a room name, so that a match that a relay told of and forgot once it
+/// was acknowledged is still known after a restart. The caller holds the database's mutex and a transaction.
+class WitnessRecords {
+public:
+    /// Its table's part of the database, for migrating every part at once.
+    static SchemaPart schema();
+
+    /// Creates the table when missing.
+    explicit WitnessRecords(Database& database);
+
+    /// Keeps `record` in place of the one of its room, as the newest.
+    void keep(const WitnessRecord& record);
+    /// Forgets the record of `room`; nothing when there is none.
+    void forget(std::string_view room);
+    /// Every record, the least recently kept first. A row that no longer reads is skipped, with a log line.
+    std::vector<WitnessRecord> all();
+
+private:
+    Database& database_;
+};
+
+} // namespace server
