@@ -57,6 +57,42 @@ void frameChecksum(benchmark::State& state) {
 }
 BENCHMARK(frameChecksum)->Unit(benchmark::kMicrosecond);
 
+/// A snapshot's writing against a plain copy of the frame's state. `allocations`, per snapshot, is to stay at 7 (each
+/// block's writer and its bytes, and the whole): writers that grew from nothing made 33 and took twice as long.
+void frameSnapshotAgainstMemcpy(benchmark::State& state) {
+    const auto source = fullFrame();
+    const auto plain = std::make_unique<FrameState>();
+    benchmark::DoNotOptimize(plain.get());
+    double serializing = 0, baseline = 0;
+    int64_t allocated = 0;
+    for (auto _ : state) {
+        const support::AllocationCounter allocations;
+        const double seconds = secondsOf([&] { benchmark::DoNotOptimize(source->Serialize()); });
+        allocated += allocations.count();
+        state.SetIterationTime(seconds);
+        serializing += seconds;
+        baseline += secondsOf([&] { std::memcpy(plain.get(), &source->state(), sizeof(FrameState)); });
+    }
+    state.counters["ratio"] = serializing / baseline;
+    state.counters["allocations"] = static_cast<double>(allocated) / static_cast<double>(state.iterations() * 50);
+}
+BENCHMARK(frameSnapshotAgainstMemcpy)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+/// The allocations of one desynchronisation dump, whose text is written into room made for it at once.
+void frameDump(benchmark::State& state) {
+    const auto frame = fullFrame();
+    int64_t allocated = 0;
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        const support::AllocationCounter allocations;
+        characters = frame->DumpFrame().size();
+        allocated += allocations.count();
+    }
+    state.counters["allocations"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    state.counters["characters"] = static_cast<double>(characters);
+}
+BENCHMARK(frameDump)->Unit(benchmark::kMillisecond);
+
 void frameSnapshotRoundTrip(benchmark::State& state) {
     const auto source = fullFrame(), target = fullFrame();
     for (auto _ : state) target->Deserialize(source->Serialize());

@@ -13,9 +13,14 @@
 namespace detrix {
 namespace {
 
+/// The room that each block's writer starts with, in bytes.
+constexpr std::size_t runtimePlayersRoom = 10'240;
+constexpr std::size_t globalsRoom = 27'824;
+constexpr std::size_t entitiesRoom = 218'424;
+
 template <class Block>
-Bytes writeBlock(const Block& block) {
-    BitStream stream = BitStream::writer();
+Bytes writeBlock(const Block& block, std::size_t room) {
+    BitStream stream = BitStream::writerWithRoom(room);
     writeRecord(stream, block);
     return stream.toBytes();
 }
@@ -76,15 +81,15 @@ void checkTutorialFlags(const TutorialState& tutorial) {
 } // namespace
 
 Bytes Frame::Serialize() const {
+    const Bytes blocks[] = {SerializeRuntimePlayers(), SerializeGlobals(), SerializeEntities()};
     Bytes bytes;
-    appendBlock(bytes, SerializeRuntimePlayers());
-    appendBlock(bytes, SerializeGlobals());
-    appendBlock(bytes, SerializeEntities());
+    bytes.reserve(std::size(blocks) * sizeof(uint32_t) + blocks[0].size() + blocks[1].size() + blocks[2].size());
+    for (const Bytes& block : blocks) appendBlock(bytes, block);
     return bytes;
 }
 
 Bytes Frame::SerializeRuntimePlayers() const {
-    BitStream stream = BitStream::writer();
+    BitStream stream = BitStream::writerWithRoom(runtimePlayersRoom);
     int32_t count = 0;
     for (const Option<RuntimePlayerData>& data : players_->bySlot) count += data ? 1 : 0;
     stream.write(count);
@@ -100,9 +105,9 @@ Bytes Frame::SerializeRuntimePlayers() const {
     return stream.toBytes();
 }
 
-Bytes Frame::SerializeGlobals() const { return writeBlock(Global()); }
+Bytes Frame::SerializeGlobals() const { return writeBlock(Global(), globalsRoom); }
 
-Bytes Frame::SerializeEntities() const { return writeBlock(Entities()); }
+Bytes Frame::SerializeEntities() const { return writeBlock(Entities(), entitiesRoom); }
 
 void Frame::Deserialize(ByteView bytes) {
     std::shared_ptr<const PlayerDataMap> players = readPlayers(takeBlock(bytes));

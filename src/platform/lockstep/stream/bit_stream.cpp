@@ -24,6 +24,13 @@ BitStream::BitStream(bool writing, const std::uint8_t* source, std::size_t limit
 
 BitStream BitStream::writer(std::size_t maxBytes) { return {true, nullptr, maxBytes * 8}; }
 
+BitStream BitStream::writerWithRoom(std::size_t roomBytes, std::size_t maxBytes) {
+    BitStream stream = writer(maxBytes);
+    // The last value's word may reach past the last byte written.
+    stream.buffer_.resize(roomBytes + sizeof(std::uint64_t));
+    return stream;
+}
+
 BitStream BitStream::reader(ByteView bytes) { return {false, bytes.data(), bytes.size() * 8}; }
 
 ByteView BitStream::written() const { return {buffer_.data(), writing_ ? (position_ + 7) / 8 : 0}; }

@@ -25,6 +25,8 @@ public:
 
     /// A writing stream that grows as needed, up to `maxBytes`.
     static BitStream writer(std::size_t maxBytes = unlimited);
+    /// A writing stream that holds `roomBytes` before it first grows, for a form whose usual size is known.
+    static BitStream writerWithRoom(std::size_t roomBytes, std::size_t maxBytes = unlimited);
     /// A reading stream over `bytes`, which must outlive it.
     static BitStream reader(ByteView bytes);
     static BitStream reader(Bytes&&) = delete;

@@ -41,6 +41,8 @@ void Calculate(std::string& text, std::string_view name, const Value& value, int
 template <class Value>
 std::string Dump(std::string_view name, const Value& value) {
     std::string text;
+    // Room for either block of a frame at once: the entities take some 600,000 characters.
+    text.reserve(1'048'576);
     Calculate(text, name, value, 0);
     return text;
 }

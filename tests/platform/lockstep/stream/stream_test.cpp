@@ -5,6 +5,7 @@
 #include "platform/lockstep/stream/bit_stream.h"
 #include "platform/lockstep/stream/blocks.h"
 #include "platform/lockstep/stream/crc64.h"
+#include "support/allocations.h"
 
 namespace lockstep {
 namespace {
@@ -81,6 +82,22 @@ TEST(BitStream, RefusesToPassItsEnds) {
     EXPECT_THROW(BitStream::reader(announcesTooMuch).readRaw(SIZE_MAX), FormatException);
     EXPECT_THROW(BitStream::writer(3).write<std::int32_t>(0), OverflowException);
     EXPECT_THROW(BitStream::writer().writeBytes(Bytes(0x10000)), OverflowException);
+}
+
+TEST(BitStream, AWriterWithRoomWritesThatMuchWithoutGrowingAndAsAnyWriterDoes) {
+    BitStream roomy = BitStream::writerWithRoom(16), plain = BitStream::writer();
+    const support::AllocationCounter allocations;
+    for (BitStream* stream : {&roomy, &plain}) {
+        stream->write(true);
+        stream->write(std::uint64_t{0x0102030405060708});
+        stream->writeBits(0xAABBCCDDEEFF11, 56);
+        stream->writeBits(0x55, 7);
+    }
+    EXPECT_EQ(allocations.count(), 1) << "the plain writer's first room";
+    EXPECT_EQ(roomy.position(), 8u * 16);
+    EXPECT_TRUE(std::ranges::equal(roomy.written(), plain.written()));
+    roomy.write<std::uint8_t>(9);
+    EXPECT_EQ(roomy.toBytes().back(), 9) << "and grows past it";
 }
 
 TEST(Blocks, CarryALittleEndianLengthThatIsChecked) {
