@@ -65,11 +65,14 @@ JsonNode creditMatch(RouteContext& c) {
                                                                       std::numeric_limits<std::uint32_t>::max()));
     c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
 
-    // The client counts on from the stored progress; a claimed quest stays claimed.
+    // The client counts on from the stored progress, but for the score, which the server adds from the results that
+    // the match gave; a claimed quest stays claimed.
     for (std::size_t i = 0; i < claim.questProgress.size(); ++i) {
         DailyQuest& quest = c.state.dailyQuests[i];
-        if (quest.progress && questsCounted)
-            quest.progress = some(std::min(quest.needed, std::max(quest.progress.unsafeGet(), claim.questProgress[i])));
+        if (!quest.progress || !questsCounted) continue;
+        const std::uint32_t stored = quest.progress.unsafeGet();
+        const std::uint32_t counted = countsScore(quest.type) ? addClamped(stored, teamPoints) : claim.questProgress[i];
+        quest.progress = some(std::min(quest.needed, std::max(stored, counted)));
     }
 
     // In the precision of the reply, which the client multiplies by.

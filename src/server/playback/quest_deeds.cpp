@@ -66,6 +66,11 @@ void QuestDeeds::matchEnded(const Frame& f, const EventMatchEnded& event, const 
     if (const auto stats = event.matchResults.getPlayerStats(player)) teamPoints = stats.get().teamPoints;
 }
 
+bool countsScore(const JsonNode& type) {
+    const Option<QuestKind> kind = kindOf(type);
+    return kind && kind.get().code == QuestCode::GainScore;
+}
+
 std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, const QuestDeeds& deeds) {
     const Option<QuestKind> kind = kindOf(type);
     if (kind && kind.get().code == QuestCode::GainScore)

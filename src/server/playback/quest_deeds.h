@@ -41,5 +41,8 @@ struct QuestDeeds {
 /// rounded half to even at the end. A kind that the client does not count stays as it was, except that one of score
 /// may have gained the player's team points. Unknown kinds are never counted.
 std::uint32_t questProgressAfter(const JsonNode& type, std::uint32_t stored, const QuestDeeds& deeds);
+/// Whether a quest of `type` counts the player's score, its team points, which its client does not count: the server
+/// adds them from the results that the match gave.
+bool countsScore(const JsonNode& type);
 
 } // namespace server

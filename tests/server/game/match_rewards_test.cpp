@@ -227,6 +227,40 @@ TEST_F(MatchRewards, QuestProgressBeyondWhatItsMatchGaveIsRefusedAndChangesNothi
     EXPECT_EQ(Json::Serialize(at(kept, "dailyQuests")), Json::Serialize(at(again, "dailyQuests")));
 }
 
+/// A quest of score, which the client does not count, beside those of `knownQuests`.
+LocalServerOptions withScoreQuest(const std::filesystem::path& folder) {
+    LocalServerOptions options = withKnownQuests(folder);
+    std::ofstream(folder / "quests.yaml") << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\neasy: [[500, 1]]\n"
+                                             "medium: [[2000, 2]]\nhard: [[25, 0]]\n";
+    return options;
+}
+
+using ScoreQuest = ServedPlayer<withScoreQuest>;
+
+TEST_F(ScoreQuest, GainsTheTeamPointsOfEachMatchAsTheServerPlayedIt) {
+    std::int64_t now = 1'800'000'000;
+    const auto teamPointsOf = [&](const RecordedMatch& match) {
+        return integerAt(match.results, "teamA.map." + client.userId + ".teamPoints");
+    };
+    std::int64_t gained = 0;
+    for (int match = 0; match < 2; ++match) {
+        const PlayedStage played =
+            playStage(fixture, client, now, 0, [&](const RecordedMatch& match) { return teamPointsOf(match) > 0; });
+        // The client counts nothing of this kind: it claims what is stored.
+        ASSERT_EQ(integerAt(played.played.questProgress.front(), "easy"), gained);
+        // More than the match's team points on top is refused.
+        const std::int64_t most = gained + teamPointsOf(played.played);
+        const Reply beyond =
+            client.action("match-finished", withProgress(played.report(), std::uint32_t(most + 1), 0, 0));
+        EXPECT_EQ(beyond.body, R"({"error":"quests-differ"})");
+
+        const JsonNode paid = json("match-finished", played.report());
+        gained = std::min<std::int64_t>(most, 500);
+        EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests.e")), format("[{0},500,1]", gained)) << "match " << match;
+    }
+    EXPECT_EQ(Json::Serialize(at(client.login(), "state.user.dailyQuests.e")), format("[{0},500,1]", gained));
+}
+
 TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReport) {
     const PlayedStage played = playStage(fixture, client, now, 0, 1, true);
     ASSERT_EQ(integerAt(played.played.questProgress.front(), "easy"), 1) << "the won match counts for the easy quest";
