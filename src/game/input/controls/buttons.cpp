@@ -56,18 +56,17 @@ void TouchButton::handlePointerExit(PointerEventData& event) { std::erase(pointe
 
 void AbilityButton::awake() {
     abilityGuid_.subscribe(tracker_, [this](const std::string& guid) {
+        // Empty until the first update.
         if (guid.empty()) return;
-        if (const auto asset = KestrumDB::FindAsset<CharacterAbilityAsset>(std::string_view(guid))) {
+        // An ability that no icon asset describes is logged, and the icon shown before stays.
+        if (const auto asset = KestrumDB2::FindAssetOrLog<CharacterAbilityAsset>(guid)) {
             if (_icon) _icon->setSprite(asset->abilityIcon);
             if (_iconBackground) _iconBackground->setSprite(asset->abilityIcon);
         }
     });
     active_.subscribe(tracker_, [this](bool active) { setActive(active); });
     active_.subscribeWithoutEmit(tracker_, [this](bool active) {
-        if (active && _onBecameActive) {
-            _onBecameActive->setTime(0);
-            _onBecameActive->play();
-        }
+        if (active && _onBecameActive) _onBecameActive->playForwards();
     });
 }
 

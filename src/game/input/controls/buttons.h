@@ -1,12 +1,12 @@
 #pragma once
 
 #include "game/base.h"
-#include "platform/engine/animation/timeline.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "reactive/trackers/disposable_tracker.h"
 #include "reactive/values/rx_ref.h"
 #include "sim/state/fwd.h"
 #include "toolkit/components/pointer_forwarders.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace game {
 
@@ -64,7 +64,7 @@ public:
     Color _activeColor = Color::white, _inactiveColor = Color::gray, _activeColorBackground = Color::white,
           _inactiveColorBackground = Color::gray;
     /// Played from its start each time the ability becomes ready.
-    Handle<TimelinePlayer> _onBecameActive;
+    Handle<FunTweenManager> _onBecameActive;
     QEL_FIELDS(_fill, _icon, _iconBackground, _activeColor, _inactiveColor, _activeColorBackground,
                _inactiveColorBackground, _onBecameActive)
 

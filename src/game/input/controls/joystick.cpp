@@ -38,7 +38,7 @@ void Joystick::onEnable() { stick->setSizeDelta(bounds->rect().size()); }
 Option<Vector2> Joystick::calculatePosition(Option<Vector2> touchPoint, bool fixY, bool fixX) {
     if (!touchPoint) {
         if (!fixPosition && bounds->node().activeSelf()) {
-            const float now = Time::unscaledTime();
+            const float now = Time::time();
             if (_timeForReset.millis() == 0) {
                 bounds->node().setActive(false);
             } else if (!disabledAtOpt_) {

@@ -18,7 +18,7 @@ public:
     /// The nearest the bounds come to the left and bottom of `halfScreen`.
     float marginLeft = 0, marginBottom = 0;
     Handle<RectTransform> halfScreen, bounds, stick;
-    /// How long the bounds stay after the finger lifts.
+    /// How long the bounds stay after the finger lifts, in the game's scaled time.
     qel::lib::Duration _timeForReset{200};
     QEL_FIELDS(fixPosition, circular, followFingerDistance, marginLeft, marginBottom, required(halfScreen),
                required(bounds), required(stick), _timeForReset)
@@ -39,7 +39,7 @@ private:
     void followFinger(Vector2 localPoint, bool fixY, bool fixX) const;
 
     Option<Vector2> currentPosition_;
-    /// Unscaled seconds.
+    /// Scaled seconds.
     Option<float> disabledAtOpt_;
 };
 

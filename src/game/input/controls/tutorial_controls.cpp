@@ -13,14 +13,11 @@ void rewind(TimelinePlayer& director) {
 
 void KeyboardTutorialKey::setHighlight(bool active) const {
     if (active) {
-        SceneNodeStateExts::apply(_enable);
-        if (_highlight) {
-            _highlight->setTime(0);
-            _highlight->play();
-        }
+        CodeEventExts::invoke(_enable);
+        if (_highlight) _highlight->playForwards();
     } else {
         if (_highlight) _highlight->stop();
-        SceneNodeStateExts::apply(_disable);
+        CodeEventExts::invoke(_disable);
     }
 }
 

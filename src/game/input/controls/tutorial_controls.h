@@ -5,7 +5,8 @@
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/controls/slider.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
-#include "toolkit/references/scene_node_state.h"
+#include "toolkit/code_events/code_event.h"
+#include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 // What tutorials show over the controls.
 
@@ -14,9 +15,9 @@ namespace game {
 /// A key of the keyboard's hints that can be highlighted.
 class KeyboardTutorialKey final : public SceneComponent {
 public:
-    Handle<TimelinePlayer> _highlight;
-    /// Applied when the highlight starts, and when it ends.
-    std::vector<SceneNodeState> _enable, _disable;
+    Handle<FunTweenManager> _highlight;
+    /// Fired when the highlight starts, and when it ends.
+    CodeEvents _enable, _disable;
     QEL_FIELDS(_highlight, _enable, _disable)
 
     void setHighlight(bool active) const;
