@@ -174,6 +174,55 @@ TEST_F(MatchRewardScreenTest, SkippingIsRefusedDuringTheRankAndTheCharactersBarO
     EXPECT_TRUE(std::dynamic_pointer_cast<MatchScoreStep::Init>(screen->currentStep()));
 }
 
+TEST_F(MatchRewardScreenTest, ADoubledCharactersCardShowsItsMarkAndTheDoublerOnceItCounts) {
+    for (const bool doubled : {true, false}) {
+        auto data = bareMatch();
+        data.charStats.characterXPtoGive = 40;
+        data.characterXp = 40;
+        const auto screen = build({data}, doubled);
+        const auto& card = *screen->backing->fillCharacterBarStep;
+        screen->onEnter();
+        bool entered = false, hiddenAtFirst = false, markShown = false, doublerShown = false;
+        for (int frame = 0; frame < 60 * 60 && !screen->onFinish().isCompleted(); ++frame) {
+            step();
+            if (!card.container->activeInHierarchy()) continue;
+            const bool mark = card.x2Text->node().activeInHierarchy();
+            const bool doubler = card.doubler().node().activeInHierarchy();
+            if (!entered) hiddenAtFirst = !mark && !doubler;
+            entered = true;
+            markShown = markShown || mark;
+            doublerShown = doublerShown || doubler;
+        }
+        ASSERT_TRUE(screen->onFinish().isCompleted()) << doubled;
+        EXPECT_TRUE(entered) << doubled;
+        EXPECT_TRUE(hiddenAtFirst) << doubled;
+        EXPECT_EQ(markShown, doubled) << "the x2 mark";
+        EXPECT_EQ(doublerShown, doubled) << "the doubler";
+        screen->onLeave();
+    }
+}
+
+TEST_F(MatchRewardScreenTest, SevenWeaponsAreShownFiveThenTwo) {
+    auto data = bareMatch();
+    for (const auto name : {"pistol", "shotgun", "frost_gun", "smg", "sniper", "ricochet", "arc_gun"}) {
+        const auto asset = game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
+        data.charStats.weaponsWithXps.push_back({asset->link(), 10, 20});
+    }
+    const auto screen = build({data});
+    screen->onEnter();
+    std::vector<std::size_t> steps;
+    std::shared_ptr<game::RewardStep::Init> last;
+    for (int frame = 0; frame < 120 * 60 && !screen->onFinish().isCompleted(); ++frame) {
+        step();
+        const auto weapons = std::dynamic_pointer_cast<WeaponsXPStep::Init>(screen->currentStep());
+        if (!weapons || weapons == last || weapons->weapons().empty()) continue;
+        last = weapons;
+        steps.push_back(weapons->weapons().size());
+    }
+    ASSERT_TRUE(screen->onFinish().isCompleted());
+    EXPECT_EQ(steps, (std::vector<std::size_t>{5, 2}));
+}
+
 // The preview's held flight stops the game time with the whole limit of tokens in the air, and keeps them there.
 TEST_F(MatchRewardScreenTest, TheHeldFlightStopsWithEveryTokenInTheAir) {
     const auto screen = build(RewardScreenSamples::data("held"));

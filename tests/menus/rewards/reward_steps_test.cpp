@@ -186,6 +186,32 @@ TEST_F(RewardStepsTest, AWeaponStepShowsOnlyWeaponsThatGainedInItsFirstSlots) {
     EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/Bar/Progress"), "35/100");
 }
 
+TEST_F(RewardStepsTest, AWeaponStepGivenMoreWeaponsThanSlotsFillsEverySlotWithTheFirstThatGained) {
+    const auto weapon = [](std::string_view name, std::uint32_t give) {
+        const auto asset = game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
+        return WeaponsXPStep::WeaponWithXP{asset->link(), 10, give};
+    };
+    const auto title = [](std::string_view name) {
+        return game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>()->displayName;
+    };
+    const auto backing = find<WeaponsXPStep>("Steps/Weapons");
+    ASSERT_EQ(backing->weaponSlotsCount(), 5u);
+    WeaponsXPStep::Init step(backing,
+                             {weapon("pistol", 40), weapon("shotgun", 0), weapon("frost_gun", 25), weapon("smg", 5),
+                              weapon("sniper", 15), weapon("ricochet", 30), weapon("arc_gun", 20)},
+                             false, sequence);
+    ASSERT_TRUE(run(step.updateFrameRoutine()));
+    EXPECT_EQ(step.weapons().size(), 5u);
+    std::vector<std::string> shown;
+    for (const auto slot : {"W1", "W2", "W3", "W4", "W5"}) {
+        EXPECT_TRUE(root->find(format("Steps/Weapons/Content/Row/{0}", slot))->activeSelf()) << slot;
+        shown.push_back(text(format("Steps/Weapons/Content/Row/{0}/Content/Title", slot)));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{title("pistol"), title("frost_gun"), title("smg"), title("sniper"),
+                                               title("ricochet")}));
+    EXPECT_EQ(text("Steps/Weapons/Content/Row/W5/Content/PlusXP"), "+30");
+}
+
 /// No tiers; minor thresholds at 100 and 200, the maximum at 300.
 MatchRewards levelsOnly() {
     return MatchRewards({{MatchScore{100}, MatchReward{ChestKeys{1}, false}},

@@ -294,5 +294,43 @@ TEST_F(GameStateAssetsTest, PlayerLevelSumsTheCharactersAndWeaponsLockByLevel) {
     EXPECT_EQ(active.character, first->technologies.defaultTechs().values());
 }
 
+TEST_F(GameStateAssetsTest, WearingAPartTakesOffTheWornOneOfItsTypeAndNoOther) {
+    auto state = fixtureState();
+    const Handle<CharacterDataAsset> asset = GameConfigAsset::instance()->charactersData.characters.front();
+    const auto* animations = game::CharacterAnimationConfig::db().find(asset);
+    ASSERT_NE(animations, nullptr);
+    const CharacterDataAsset::Init character{asset, animations};
+    const auto& hats = animations->byType.at(SkinItemType::Hat).otherItems;
+    const auto& torsos = animations->byType.at(SkinItemType::Torso).otherItems;
+    ASSERT_GE(hats.size(), 2u);
+    ASSERT_GE(torsos.size(), 1u);
+    const QGuid hat1 = hats[0].guid, hat2 = hats[1].guid, torso = torsos[0].guid;
+    // A part that the character's configuration does not know is never taken for a worn hat.
+    const QGuid unknown = QGuid::fromStringAllocatingThrowing("5e000000-0000-4000-8000-000000000001");
+    const auto parts = state->getSkinParts(*asset);
+    ASSERT_TRUE(parts->active.empty());
+    const auto unlocked = parts->all;
+    struct Case {
+        QGuid part;
+        SkinItemType type;
+        std::vector<QGuid> worn;
+    };
+    for (const auto& [part, type, worn] : {Case{hat1, SkinItemType::Hat, {hat1}},
+                                           Case{torso, SkinItemType::Torso, {hat1, torso}},
+                                           Case{hat2, SkinItemType::Hat, {torso, hat2}},
+                                           Case{unknown, SkinItemType::Hat, {torso, unknown}},
+                                           Case{hat1, SkinItemType::Hat, {torso, unknown, hat1}}}) {
+        parts->activate(part, type, character);
+        const auto sorted = [](const auto& ids) {
+            std::vector<std::string> texts;
+            for (const QGuid& id : ids) texts.push_back(id.asString());
+            std::ranges::sort(texts);
+            return texts;
+        };
+        EXPECT_EQ(sorted(parts->active), sorted(worn)) << "after wearing " << part.asString();
+    }
+    EXPECT_EQ(parts->all, unlocked) << "wearing unlocks nothing";
+}
+
 } // namespace
 } // namespace online
