@@ -7,6 +7,7 @@
 #include "progression/data/names.h"
 #include "toolkit/console/dconsole.h"
 #include "toolkit/console/dconsole_registrar.h"
+#include "toolkit/screens/screen_exts.h"
 
 namespace flow {
 namespace {
@@ -205,7 +206,7 @@ Screens::Init::Init(Args args)
     characterCustomizationScreen_ = backing->characterCustomization.lazyMap(
         container, [](Handle<CharacterCustomizationScreen> screen) { return screen; });
     // The reward screen stays hidden until a sequence shows it; its currencies fly from its own markers.
-    matchRewardScreen_ =
+    matchRewardScreen_ = ScreenExts::disableOnInitC(
         backing->matchRewardScreen.lazyMap(container, [this, safeArea](Handle<MatchRewardScreen> screen) {
             keepInSafeAreaOnAllSides(safeArea, *screen);
             const auto& from = screen->particleStartPositions();
@@ -216,9 +217,8 @@ Screens::Init::Init(Args args)
             aimParticle(data.addSkinTokensParticle_, from.skinTokensPosition(), texts.skinTokens);
             aimParticle(data.addResearchTokensParticle_, from.researchTokensPosition(), texts.researchTokens);
             aimParticle(data.addDoublersParticle_, from.doublersPosition(), texts.doublers);
-            screen->node().setActive(false);
             return screen;
-        });
+        }));
 }
 
 std::shared_ptr<SkillTreeScreen::Init> Screens::Init::weaponSkillTree(Handle<RangedWeaponDataAsset> weapon,

@@ -1,7 +1,9 @@
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 #include "reactive/support/recording_log.h"
 #include "toolkit/screens/screen_controller.h"
+#include "toolkit/screens/screen_exts.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace vrk {
@@ -74,6 +76,32 @@ TEST_F(Screens, NamesComeFromTheScreenType) {
     const std::vector<Kind> kinds{Kind::Shop, Kind::Settings};
     EXPECT_TRUE(IScreenExts::isScreenNameInList<Kind>(*screen(Kind::Shop), kinds));
     EXPECT_FALSE(IScreenExts::isScreenNameInList<Kind>(*screen(Kind::MainScreen), kinds));
+}
+
+TEST_F(Screens, ALazyScreenIsHiddenOnceWhenItIsMadeAndNotBefore) {
+    Handle<SceneNode> made;
+    const auto component = ScreenExts::disableOnInitC(Lazy::a([&] {
+        made = SceneNode::create("Rewards");
+        return made->addComponent<RectTransform>();
+    }));
+    EXPECT_FALSE(made) << "nothing is made before its first use";
+    EXPECT_FALSE(component->strict()->node().activeSelf());
+    made->setActive(true);
+    (void)component->strict();
+    EXPECT_TRUE(made->activeSelf()) << "shown by its owner since";
+
+    const auto shop = ScreenExts::disableOnInit(Lazy::a([&] {
+        auto made = screen(Kind::Shop);
+        made->sceneNode()->setActive(true);
+        return made;
+    }));
+    EXPECT_EQ(heard(), "");
+    EXPECT_FALSE(shop->strict()->sceneNode()->activeSelf());
+    EXPECT_EQ(heard(), "leave:Shop") << "through its own leave hook";
+    shop->strict()->sceneNode()->setActive(true);
+    (void)shop->strict();
+    EXPECT_EQ(heard(), "");
+    EXPECT_TRUE(shop->strict()->sceneNode()->activeSelf());
 }
 
 TEST_F(Screens, AForwardedScreenHasItsOwnEnterings) {
