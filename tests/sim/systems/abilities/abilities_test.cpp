@@ -1,4 +1,5 @@
 #include "sim/data/assets.h"
+#include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/combat/duel.h"
 #include "sim/systems/effects/fire_system.h"
 
@@ -133,6 +134,109 @@ TEST_F(Abilities, ATeleportNeedsAWeakTargetLandsBehindItAndAKillShortensTheCoold
     ASSERT_TRUE(stepUntil([&] { return !active(); }, 5));
     EXPECT_THAT(FP(cooldownLeft()), IsAbout(50, 2));
 }
+
+/// Player 0 may teleport to player 1 at 10, player 2 at 5, player 3 at -11 and a mob at -3, all within its reach.
+class TeleportTargets : public Abilities {
+protected:
+    struct Case {
+        int32_t hp1, hp2, hp3, mobHp;
+        const char* target;
+    };
+
+    void start(GameMode mode) {
+        give("Teleport",
+             "range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3], _meleeWeapon: fist");
+        addPlayer({5, 0}, Team::B);
+        addPlayer({-11, 0}, Team::B);
+        addMobAsset();
+        Abilities::start(mode);
+        addMob({-3, 0.5_fp}, 60);
+    }
+
+    void expectTargets(std::initializer_list<Case> cases) {
+        for (const Case& each : cases) {
+            character(1).health.hp = each.hp1;
+            character(2).health.hp = each.hp2;
+            character(3).health.hp = each.hp3;
+            f().Entities().mobs[0].health.hp = each.mobHp;
+            EXPECT_EQ(target(), each.target) << each.hp1 << " " << each.hp2 << " " << each.hp3 << " " << each.mobHp;
+        }
+    }
+
+    std::string target() {
+        const auto target = CharacterAbilitySystem::leastHealthEnemyTargetForTeleportAbility(
+            f(), character(), asset<CharacterAbilityTeleport>("power"));
+        if (!target) return "none";
+        if (target.get().mobOut(f())) return "mob";
+        for (int who = 1; who <= 3; ++who) {
+            if (target.get().characterOut(f()) == &character(who)) return format("player {0}", who);
+        }
+        return "another";
+    }
+};
+
+TEST_F(TeleportTargets, TheLeastHealthWinsAndTheLowerSlotAmongEqualsAndMobsNotOffDefenderMaps) {
+    start(GameMode::Deathmatch);
+    expectTargets({
+        {40, 40, 100, 10, "player 1"},
+        {40, 40, 39, 10, "player 3"},
+        {100, 41, 40, 10, "player 3"},
+        {100, 40, 41, 10, "player 2"},
+    });
+}
+
+TEST_F(TeleportTargets, OnADefenderMapAMobWinsOnlyWithLessHealthThanEveryCharacter) {
+    start(GameMode::Defender);
+    expectTargets({
+        {40, 60, 60, 40, "player 1"},
+        {60, 60, 40, 40, "player 3"},
+        {40, 60, 60, 39, "mob"},
+    });
+}
+
+TEST_F(Abilities, ATeleportMeleesInItsStepAfterAnEarlierSwing) {
+    give("Teleport", "range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3], _meleeWeapon: fist");
+    start();
+    tap(0, &Controls::melee);
+    ASSERT_TRUE(character().waitStateMelee.isSome()) << "the swing at nobody waits";
+    use();
+    EXPECT_EQ(hp(1), 60);
+}
+
+TEST_F(Abilities, ATeleportMakesViewsJumpOnlyWhenItIsInstant) {
+    give("Teleport",
+         "_duration: 4, _cooldown: 4, range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3], "
+         "_meleeWeapon: fist");
+    start();
+    auto& teleport = const_cast<CharacterAbilityTeleport&>(asset<CharacterAbilityTeleport>("power"));
+    for (const bool instantly : {false, true}) {
+        teleport.teleportInstantly = instantly;
+        const int32_t incarnation = character().incarnationNumber.number;
+        use();
+        ASSERT_TRUE(active());
+        EXPECT_EQ(character().incarnationNumber.number, incarnation + (instantly ? 1 : 0)) << instantly;
+        ASSERT_TRUE(stepUntil([&] { return character().ability.canBeActivated(f()); }));
+    }
+}
+
+/// The steps between the teleport and a kill of its target.
+using TeleportKills = testing::WithParamInterface<int>;
+class ATeleportsKill : public Abilities, public TeleportKills {};
+
+TEST_P(ATeleportsKill, ShortensTheCooldownOnlyInItsStartStep) {
+    give("Teleport",
+         "_duration: 30, _cooldown: 100, range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3],"
+         "_meleeWeapon: fist, reduceCooldownOnKill: 0.5");
+    start();
+    use();
+    ASSERT_EQ(hp(1), 60) << "the teleport's punch leaves its target alive";
+    step(GetParam());
+    hit(character(1), shotBy(0), 100);
+    ASSERT_TRUE(character(1).isDead());
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 40));
+    EXPECT_THAT(FP(cooldownLeft()), IsAbout(GetParam() == 0 ? 50 : 100, 2));
+}
+INSTANTIATE_TEST_SUITE_P(StepsLater, ATeleportsKill, testing::Values(0, 1, 9));
 
 TEST_F(Abilities, AGhostRidesAndHealsATeammateUntilItDies) {
     give("Ghost",
