@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/fields/assets_folder.h"
+#include "platform/lockstep/stream/crc64.h"
 #include "sim/data/assets.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/data/match/server_game_data.h"
@@ -41,7 +42,29 @@ TEST_F(RealMaps, AFixedMatchEndsInAPinnedState) {
     const BotMatchResult result = match.result();
     EXPECT_EQ(result.ticks, 400);
     EXPECT_EQ(result.checksum, 0x34B53338D4499239u) << std::hex << result.checksum;
+    // Its snapshot, as a late joiner reads it: each field's value from play, so that fields that trade places show.
+    const uint64_t snapshot = lockstep::crc64(match.frame().Serialize());
+    EXPECT_EQ(snapshot, 0xdaddc81b0e5bc819u) << std::hex << snapshot;
     EXPECT_THAT(log.warnings(), testing::IsEmpty());
+}
+
+// Whole matches as scripts/check_matches plays them, which holds the first two to these numbers in every build too.
+TEST_F(RealMaps, WholeMatchesEndInPinnedStates) {
+    struct Pinned {
+        const char* map;
+        GameMode mode;
+        uint64_t checksum;
+    };
+    for (const auto& [map, mode, checksum] : {
+             Pinned{"test_range", GameMode::Defender, 0x8fc5a672e3860a8b},
+             Pinned{"test_range", GameMode::Payload, 0xb45b9cda716fd592},
+             Pinned{"foundry", GameMode::Conquest, 0xe37fb9db5ca13e97},
+             Pinned{"canopy", GameMode::CaptureTheFlag, 0xc7d32254ae7be60d},
+         }) {
+        const BotMatchResult result = BotMatch(content, {map, mode, 1}).play();
+        EXPECT_TRUE(result.ended) << map << " " << toText(mode);
+        EXPECT_EQ(result.checksum, checksum) << map << " " << toText(mode) << ": " << std::hex << result.checksum;
+    }
 }
 
 TEST_F(RealMaps, BotsFightAndScoreByTheObjective) {

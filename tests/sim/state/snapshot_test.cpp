@@ -1,6 +1,7 @@
 #include <random>
 
 #include "platform/lockstep/stream/blocks.h"
+#include "platform/lockstep/stream/crc64.h"
 #include "sim/state/fields/field_stream.h"
 #include "sim/state/signals/physics_system_base.h"
 #include "sim/state/state_test.h"
@@ -118,6 +119,39 @@ TEST_F(Snapshot, AnyStateOfAnyModeSurvivesCopyAndSnapshotWithBothChecksums) {
         }
         EXPECT_EQ(restored.PlayerToActorId(1), some(5));
     }
+}
+
+// Peers of other builds and the late joiners' snapshots read this order: first the numbers and the two arrays of
+// numbers, then each record.
+TEST_F(Snapshot, TheGlobalsAreWrittenInTheirOrder) {
+    Frame& f = startSmallMatch(GameMode::Conquest);
+    Scrambler(7).fill(f, GameMode::Conquest);
+    const Globals& g = f.Global();
+    BitStream expected = BitStream::writer();
+    const auto write = [&](const auto&... fields) { (writeRecord(expected, fields), ...); };
+    write(g.deltaTime, g.shotsFiredByEnvironment, g.activeProjectilesFromMobs, g.delayedEffectState,
+          g.entityConnectionsCount, g.firstFrameNumber, g.preGameStarted, g.gameStarted, g.runningGameFrameNumber,
+          g.teamAScore, g.teamBScore, g.characterDestroyedFrame, g.matchEnded, g.timescale, g.staticTriggerState,
+          g.oneWayContactsCount, g.DOTContactsCount);
+    write(g.input, g.physicsSettings, g.rngSession, g.map, g.systems, g.rngItems, g.rngFire, g.spawnPointEnabled,
+          g.staticColliderEnabled, g.itemSpawnerState, g.entityConnections, g.runtimePlayerDataValidated,
+          g.performanceStabilized, g.gameModeState, g.frameMatchEnded, g.teamAFlagOwner, g.teamBFlagOwner,
+          g.systemFirstOnEnabledRan, g.stepChecksums, g.playerStats, g.characterDead, g.rngSpawnPoints, g.rngGameMode,
+          g.staticTriggerTriggered, g.playArea, g.emptyInput, g.oneWayContacts, g.DOTContacts, g.lootBoxExists,
+          g.lootBoxOpened);
+    EXPECT_TRUE(std::ranges::equal(f.SerializeGlobals(), expected.written()));
+}
+
+// A change of the wire's form must change this number on purpose: peers of other versions and stored snapshots would
+// no longer read it.
+TEST_F(Snapshot, AKnownFrameHasAPinnedForm) {
+    Frame& f = startSmallMatch(GameMode::Conquest);
+    Scrambler(7).fill(f, GameMode::Conquest);
+    const Bytes snapshot = f.Serialize();
+    EXPECT_EQ(snapshot.size(), 113'927u);
+    EXPECT_EQ(crc64(snapshot), 0x309bf938108cfadeu) << std::hex << crc64(snapshot);
+    context->sessionConfig.crossPlatformChecksum = true;
+    EXPECT_EQ(f.CalculateChecksum(), crc64(snapshot));
 }
 
 TEST(GameModeStateStream, ANumberUnderAnotherViewsFlagKeepsItsValue) {
