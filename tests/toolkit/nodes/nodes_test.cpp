@@ -75,6 +75,73 @@ TEST_F(Nodes, ABoundListShowsItsElementsInOrderAndLetsGoWithItsTracker) {
     EXPECT_EQ(heard(), "a b c x y");
 }
 
+// Without `orderMatters` the views keep their places among their siblings, and the pool hands out the newest first.
+TEST_F(Nodes, ABoundListOrdersItsViewsOnlyWhenAskedAndReportsEachListShown) {
+    using Pool = SceneNodePool<Handle<SpriteRenderer>>;
+    for (const bool orderMatters : {true, false}) {
+        const Handle<SceneNode> list = spawn("children: {Row: {active: false, SpriteRenderer: }}");
+        const auto row = list->getComponentInChildren<SpriteRenderer>(true);
+        const auto pool = Pool::a(Pool::Init::noReparenting(
+            "rows", [row] { return ComponentExts::clone(row, {.parent = row->node().parent()}); }));
+        const auto names = [](const auto& rows) {
+            std::string all;
+            for (const auto& each : rows) all += each->name();
+            return all;
+        };
+        std::vector<std::string> updates;
+        DisposableTracker binding;
+        const RxRef<std::string> letters("abc");
+        KestrumBind::bindEnumerable<SpriteRenderer>(
+            pool, letters, binding,
+            [](Handle<SpriteRenderer> view, char letter) {
+                view->setName({letter});
+                return Subscription::empty();
+            },
+            orderMatters,
+            [&](const KestrumBind::Entries<SpriteRenderer>& entries) {
+                std::string shown;
+                for (const auto& entry : entries) shown += entry.instance->name();
+                updates.push_back(shown);
+            });
+        letters.setValue("xy");
+        EXPECT_EQ(names(list->getComponentsInChildren<SpriteRenderer>()), orderMatters ? "xy" : "yx") << orderMatters;
+        letters.setValue("");
+        EXPECT_THAT(updates, ElementsAre("abc", "xy", "")) << orderMatters;
+        binding.Dispose();
+    }
+}
+
+// A view destroyed by someone else is not handed back, but what its setup gave is still disposed. A setup that fails
+// ends its list there and the binding's listening, and leaves the view that it was given out of the binding.
+TEST_F(Nodes, ABoundListSkipsADestroyedViewAndStopsAtAFailingSetup) {
+    const Handle<SceneNode> list = spawn("children: {Row: {SpriteRenderer: }}");
+    const auto shown = [&] {
+        std::string names;
+        for (const auto row : list->getComponentsInChildren<SpriteRenderer>()) names += row->name();
+        return names;
+    };
+    const RxRef<std::string> letters("ab");
+    KestrumBind::bindEnumerable("rows", list->getComponentInChildren<SpriteRenderer>(), letters, tracker,
+                                [&](Handle<SpriteRenderer> row, char letter) {
+                                    row->setName({letter});
+                                    if (letter == '!') throw std::runtime_error("no row for it");
+                                    return Subscription::a([this, letter] { note(std::string{letter}); });
+                                });
+    destroy(list->getComponentsInChildren<SpriteRenderer>()[0]);
+    step();
+    ASSERT_EQ(shown(), "b");
+
+    letters.setValue("cd!e");
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Exception on event")));
+    EXPECT_EQ(heard(), "a b");
+    EXPECT_EQ(shown(), "cd!");
+    letters.setValue("f");
+    EXPECT_EQ(shown(), "cd!") << "it listens no more";
+    tracker.Dispose();
+    EXPECT_EQ(heard(), "c d");
+    EXPECT_EQ(shown(), "!");
+}
+
 TEST_F(Nodes, PooledAndBoundViewsFollowTheirScenes) {
     Resources::addFile("scenes/shop", R"(
 children:

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "core/fields/asset_node.h"
 #include "core/text/utf8.h"
@@ -493,6 +494,20 @@ TEST_F(RenderTest, PicturesOfManySizesSharePagesWithoutTouching) {
     // Fewer pixels than the page of 2,048 a side that they kept, 16 MB.
     const int64_t side = Atlas::firstPage()->width();
     EXPECT_LT(static_cast<int64_t>(taken.size()) * side * side, int64_t{2048} * 2048) << taken.size() << " pages";
+}
+
+// A picture that reaches just to a page's right edge fits there, so that four of 512 pixels share one page of 4 MB.
+TEST_F(RenderTest, FourPicturesOf512PixelsFillOnePageToItsRightEdge) {
+    std::set<const Texture*> pages;
+    int right = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto region = Atlas::add(Bitmap(512, 512, Color::red), false);
+        pages.insert(region.texture.get());
+        const auto framed = framedOnPage(region, 512, 512);
+        right = std::max(right, framed.x + framed.width);
+    }
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(right, Atlas::firstPage()->width());
 }
 
 // A few pictures of hidden screens that the first page lacked room for, 2 MB of them at the menu, kept a second page of
