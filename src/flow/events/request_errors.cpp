@@ -7,8 +7,8 @@ void EventStreamHandling::handleRequestError(const ServerAPI::RequestError& erro
         handleExpectedRequestError(expected.get().value);
         return;
     }
-    // Whatever the cause, even a server that was never reached: the technical text under the explanation tells which.
-    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), false);
+    // A server out of reach is the connection's, not a fault for the developers; the technical text tells which.
+    showErrorScreenForUnhandledErrorAndRestartGame(error.ToString(), error.isOutage());
 }
 
 void EventStreamHandling::handleExpectedRequestError(ServerAPI::ExpectedErrorType type) {

@@ -100,6 +100,11 @@ bool& MainEntryPoint::entersFromMatch() {
     return value;
 }
 
+bool& MainEntryPoint::matchResultHandedOver() {
+    static bool value = false;
+    return value;
+}
+
 MainEntryPoint::MainEntryPoint() = default;
 MainEntryPoint::~MainEntryPoint() = default;
 
@@ -183,6 +188,7 @@ void MainEntryPoint::connectingStep(bool forceReconnect) {
                 const std::string text = toText(error);
                 setText(devErrorLabel, text);
                 log.error(text);
+                forgetRelayErrorTold();
             },
             [&](const VersionMismatch& mismatch) {
                 resetViews();
@@ -200,6 +206,15 @@ void MainEntryPoint::connectingStep(bool forceReconnect) {
             },
             [&](const LoggedInSessionPtr& session) { afterLogin(session); });
     });
+}
+
+void MainEntryPoint::forgetRelayErrorTold() {
+    auto& pending = PendingActionSlot::maybePendingAction();
+    if (!pending || !dynamic_cast<const PendingAction::CorvexConnectionError*>(pending.get().get())) return;
+    // The failed login's view has told the player that the connection is gone, relay and server alike: its retry,
+    // once the server is back, leads to the menu rather than to a second telling of it.
+    sceneLog().info(format("The failed login tells of the lost connection: {0} is dropped", pending.get()->ToString()));
+    pending = None;
 }
 
 void MainEntryPoint::afterLogin(const LoggedInSessionPtr& session) {
@@ -370,11 +385,13 @@ RunServerMatchFinished MainEntryPoint::runServerMatchFinished(const LoggedInSess
 
 MatchSettings::GameFinished MainEntryPoint::gameFinished(RunServerMatchFinished report) {
     return MatchSettings::gameFinished([report](const MatchResults& results, const Future<Unit>& finishScreenClosed) {
+        matchResultHandedOver() = true;
         const Future<Unit> reported = report ? report(results) : Future<Unit>::successful(Unit());
         Futures::sequence(std::vector<Future<Unit>>{reported, finishScreenClosed}).onComplete([](const auto&) {
             sceneLog().debug("game finished future completed");
             if (corvex::RelayClient* relay = game::CorvexClient::current(); relay && relay->isConnected())
                 relay->disconnect();
+            matchResultHandedOver() = false;
             entersFromMatch() = true;
             loadMainSceneInSteps();
         });

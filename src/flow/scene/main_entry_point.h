@@ -90,6 +90,9 @@ public:
     /// Set as a finished match gives way to the main scene: its finish screen faded its own shade in over itself, so
     /// the scene that follows starts under its shade at the fullest and fades it out over what it shows first.
     static bool& entersFromMatch();
+    /// Set from the moment a match hands its result over until its main scene loads or the game restarts: the relay's
+    /// room has served its match, and the relay may end it, as it does once its players have all been gone a while.
+    static bool& matchResultHandedOver();
     /// Fades out the shade that a finished match left, where the scene shows something of its own without a
     /// transition (an error, a failed login, a match's rewards that were not shown); later changes of screen shade in
     /// and out as usual.
@@ -145,6 +148,8 @@ private:
     void connectingStep(bool forceReconnect);
     void resetViews();
     void afterLogin(const LoggedInSessionPtr& session);
+    /// Drops a pending relay error once a failed login has shown its own view; other pending actions stay.
+    static void forgetRelayErrorTold();
     void buildController(const LoggedInSessionPtr& session);
     void startPauseWatcher();
     void startReplayShortcutWatcher();

@@ -67,15 +67,21 @@ void MainEntryPoint::Init::initCorvexCallbacks() {
     // For the rest of the process, as the relay is.
     static auto* const callbacks = new CorvexCallbacks(SessionMatchmaking::processRelay());
     auto& tracker = NeverDisposeDisposableTracker::instance();
-    const auto restart = [](corvex::DisconnectCause cause) {
-        auto& session = GlobalSession::maybeSession();
-        if (!session) return;
-        restartGame(session.get(),
-                    some<PendingActionPtr>(std::make_shared<PendingAction::CorvexConnectionError>(cause)));
-    };
-    callbacks->onConnectionFail().subscribe(tracker, restart);
+    callbacks->onConnectionFail().subscribe(tracker, relayFailed);
     callbacks->onCorvexMaxCccuReached().subscribe(tracker,
-                                                  [restart](Unit) { restart(corvex::DisconnectCause::MaxCcuReached); });
+                                                  [](Unit) { relayFailed(corvex::DisconnectCause::MaxCcuReached); });
+}
+
+void MainEntryPoint::Init::relayFailed(corvex::DisconnectCause cause) {
+    // The result is in and the way back to the menu needs no relay: a restart now would only drop the rewards that
+    // the reply brings.
+    if (MainEntryPoint::matchResultHandedOver()) {
+        controllerLog().info(format("The relay ended its connection after the match: {0}", cause));
+        return;
+    }
+    auto& session = GlobalSession::maybeSession();
+    if (!session) return;
+    restartGame(session.get(), some<PendingActionPtr>(std::make_shared<PendingAction::CorvexConnectionError>(cause)));
 }
 
 MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr session_, RxVal<bool> appPaused_,
@@ -504,8 +510,12 @@ void MainEntryPoint::Init::restartGame(Session* session, Option<PendingActionPtr
     } catch (...) {
         Log::d().error(std::current_exception());
     }
+    // A match's end slows its time down to a stop, and only its finish screen's close sets it going again: the menu
+    // that a restart from there brings runs at the usual pace.
+    Time::setTimeScale(1);
     PendingActionSlot::maybePendingAction() = std::move(pendingAction);
     MainEntryPoint::shouldStartNewSession() = false;
+    MainEntryPoint::matchResultHandedOver() = false;
     SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
 }
 

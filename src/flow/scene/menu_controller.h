@@ -11,6 +11,7 @@
 #include "online/session/initializer.h"
 #include "online/session/logged_in_session.h"
 #include "online/session/session_matchmaking.h"
+#include "platform/relay/disconnect_cause.h"
 #include "progression/data/assets/character_data_asset.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/metagame/at_least_one.h"
@@ -68,6 +69,9 @@ public:
     /// Subscribes once a process to the relay's connection failures and its limit of users, which restart the game
     /// with a pending relay error.
     static void initCorvexCallbacks();
+    /// What the relay's failure or its limit of users does: restarts the game with a pending relay error, unless the
+    /// match has handed its result over, when the relay's end of a room that has served its match changes nothing.
+    static void relayFailed(corvex::DisconnectCause cause);
 
     /// The menu's page of quick local matches against bots, which lives as long as this controller.
     void initConsole();

@@ -63,8 +63,9 @@ std::string ServerAPI::RequestError::ToString() const {
     return "RequestError(" + held + ")";
 }
 
-bool ServerAPI::RequestError::mayBeSentAgain() const {
-    if (value.isE()) return true;
+bool ServerAPI::RequestError::mayBeSentAgain() const { return value.isE() || isOutage(); }
+
+bool ServerAPI::RequestError::isOutage() const {
     if (!value.isA()) return false;
     const WebRequestError web = value.aValue().get();
     if (web.message.isRight()) return true;

@@ -55,6 +55,9 @@ public:
         /// The server was not reached, did not answer in time, or said that it is away for now (a gateway's 502 to
         /// 504, a named error): what was sent may be sent again. Any other failure is an answer that refused it.
         bool mayBeSentAgain() const;
+        /// The server was not reached, did not answer in time, or a gateway said that it is away (502 to 504): the
+        /// server is out of reach for now, whatever the request. Not a named error, which the server answered.
+        bool isOutage() const;
     };
 
     struct Options {

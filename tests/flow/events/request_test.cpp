@@ -119,25 +119,40 @@ TEST_F(RequestTest, TheLoginTokenNeverReachesTheScreenOrTheLog) {
     EXPECT_TRUE(logged("a ##### b ##### c"));
 }
 
-TEST_F(RequestTest, EveryUnexpectedRequestErrorIsToldAsTheDevelopersFaultWithItsCause) {
+TEST_F(RequestTest, AServerOutOfReachIsToldAsTheConnectionAndAnyOtherFailureAsTheDevelopersWithItsCause) {
+    const std::string network = "Network error occured.\nCheck your internet connection.";
     const std::string developers =
         "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.";
-    // A server that was never reached, one that answered badly, and a reply that did not read.
-    for (const RequestError& error :
-         {RequestError{
-              WebRequestError{Url("https://localhost:8080/launch-campaign"),
-                              Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
-                                  "TaskFailed(Couldn't connect to server (Send failure: Broken pipe))", true))}},
-          RequestError{WebRequestError{
-              Url("https://localhost:8080/launch-campaign"),
-              Either<LogEntry, NoInternetError>::Left(LogEntry::simple(
-                  "Error retrieving url: 'https://localhost:8080/launch-campaign' (500: Internal Server Error)",
-                  true))}},
-          RequestError{std::string("unreadable reply")}}) {
-        handling->handleRequestError(error);
-        EXPECT_EQ(host->errorMessages.back(), developers) << error.ToString();
-        EXPECT_EQ(host->errorDetails.back(), error.ToString());
-        EXPECT_TRUE(logged(error.ToString()));
+    const Url url("https://localhost:8080/launch-campaign");
+    const auto web = [&](std::string message) {
+        return RequestError{
+            WebRequestError{url, Either<LogEntry, NoInternetError>::Left(LogEntry::simple(std::move(message), true))}};
+    };
+    const auto status = [&](std::string code) {
+        return web(format("Error retrieving url: '{0}' ({1})\n\nResponse:\n", url.url(), code));
+    };
+    struct Case {
+        RequestError error;
+        const std::string& message;
+    };
+    for (const Case& c : {
+             // A server that went away between two requests, one that takes no connection, one that never answered,
+             // no line at all, and a gateway in front of a server that is down.
+             Case{web("TaskFailed(Couldn't connect to server (Send failure: Broken pipe))"), network},
+             Case{web("TaskFailed(Couldn't connect to server (Connection refused))"), network},
+             Case{web(TaskFailed{}.ToString()), network},
+             Case{RequestError{WebRequestError{url, Either<LogEntry, NoInternetError>::Right(NoInternetError{})}},
+                  network},
+             Case{status("503: Service Unavailable"), network},
+             // A server that answered, badly or unreadably.
+             Case{status("500: Internal Server Error"), developers},
+             Case{status("400: Bad Request"), developers},
+             Case{RequestError{std::string("unreadable reply")}, developers},
+         }) {
+        handling->handleRequestError(c.error);
+        EXPECT_EQ(host->errorMessages.back(), c.message) << c.error.ToString();
+        EXPECT_EQ(host->errorDetails.back(), c.error.ToString());
+        EXPECT_TRUE(logged(c.error.ToString()));
     }
 }
 

@@ -39,6 +39,7 @@ protected:
         GlobalSession::maybeSession().reset();
         PendingActionSlot::maybePendingAction() = None;
         MatchReports::timing() = {};
+        MainEntryPoint::matchResultHandedOver() = false;
     }
 
     /// A player past the intro with a nickname: the menu starts at the main screen.
@@ -73,15 +74,16 @@ protected:
         return played;
     }
 
-    /// The match ends as the match client reports it, its finish screen already closed; what the finish screen waits
-    /// for before its shade comes over it.
-    static Future<Unit> finishMatch(MainEntryPoint::Init& controller, const Played& played) {
+    /// The match ends as the match client reports it, its finish screen closed already or once `closed` completes;
+    /// what the finish screen waits for before its shade comes over it.
+    static Future<Unit> finishMatch(MainEntryPoint::Init& controller, const Played& played,
+                                    Future<Unit> closed = Future<Unit>::successful(Unit())) {
         const auto& session = controller.session;
         const ServerMatchFinishedArgs args{
             played.matched.matched.map.guid, played.matched.matched.gameMode(), false, nullptr, played.recorder,
             some(CampaignStage{0})};
-        return (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(
-            played.results, Future<Unit>::successful(Unit()));
+        return (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(played.results,
+                                                                                                      closed);
     }
 
     /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A reward sequence runs
@@ -191,6 +193,26 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
     EXPECT_EQ(activeType(), GameScreenType::MatchRewards) << "the reloaded menu read the rewards the reply left";
     EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone()) << "taken once";
     EXPECT_FALSE(testing::menuControllerOrNull()->session->matchReports().anyWaiting());
+}
+
+// The relay ends a room once all its players have been gone from its match a while, which players still on the finish
+// screen are: the connection's end then takes nothing from them, and their exit leads to the match's rewards.
+TEST_F(MatchEndTest, ARelayThatEndsItsConnectionWhileTheFinishScreenShowsLeavesTheRewardsToTheExit) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+    const Played played = playMatch(controller);
+    Promise<Unit> exitPressed;
+    const Future<Unit> mayLeave = finishMatch(controller, played, Future<Unit>::async(exitPressed));
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return mayLeave.isCompleted(); })) << "the server has the result";
+    for (const auto cause : {corvex::DisconnectCause::Timeout, corvex::DisconnectCause::MaxCcuReached}) {
+        MainEntryPoint::Init::relayFailed(cause);
+        step(5);
+        EXPECT_TRUE(menu.get()) << "no restart for " << toText(cause);
+    }
+    exitPressed.complete(Unit());
+    ASSERT_TRUE(stepUntilWithin(60, [&] { return reloaded(menu); }));
+    EXPECT_EQ(activeType(), GameScreenType::MatchRewards);
+    EXPECT_FALSE(MainEntryPoint::matchResultHandedOver()) << "the next match's relay counts again";
 }
 
 TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAndTheRewardsWhenItAnswers) {

@@ -5,11 +5,13 @@
 #include "flow/support/main_scene.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "menus/framework/simple_screens.h"
 #include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "progression/data/match_assets.h"
@@ -33,6 +35,7 @@ protected:
         MainEntryPoint::shouldStartNewSession() = false;
     }
     ~MenuFlowTest() override {
+        Time::setTimeScale(1);
         GlobalSession::maybeSession().reset();
         PendingActionSlot::maybePendingAction() = None;
     }
@@ -340,6 +343,50 @@ TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack
     });
     EXPECT_NE(global().loggedIn(), nullptr);
     EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
+    (void)takeErrors();
+}
+
+// A server killed during an online match takes its relay along: the game restarts with the relay's error pending, and
+// the login after it fails while the server is down. That failure has told of the lost connection, so the retry that
+// logs in once the server is back leads to the menu, not to the relay's error as well.
+TEST_F(MenuFlowTest, ARetryAfterTheServerWentDownInAMatchLeadsToTheMenu) {
+    logInPastTheIntro()->editState(
+        [](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });
+    stopServer();
+    MainEntryPoint::Init::restartGame(
+        &global(), some<PendingActionPtr>(
+                       std::make_shared<PendingAction::CorvexConnectionError>(corvex::DisconnectCause::ServerStopped)));
+    stepUntil([&] {
+        const auto found = component();
+        return found.get() && found->connectionFailed.states.back().sceneNode->activeSelf();
+    });
+    startServer(gamePort, replayPort);
+    menus::testing::pressAndRelease(component()->connectButton);
+    stepUntil(testing::menuStarted);
+    EXPECT_EQ(activeType(*controllerOrNull()), GameScreenType::Main);
+    EXPECT_TRUE(PendingActionSlot::maybePendingAction().isNone());
+    (void)takeErrors();
+}
+
+// A match's end slows its time down to a stop. A relay lost meanwhile restarts the game from the match to the relay's
+// error screen, whose RESTART must bring the menu at its usual pace: in stopped time its first transition never ran,
+// and the login's CONNECTING stayed for good.
+TEST_F(MenuFlowTest, TheRestartOfARelayLostAsTheMatchEndedLeadsToTheMenu) {
+    logInPastTheIntro()->editState(
+        [](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });
+    Time::setTimeScale(0);
+    MainEntryPoint::Init::relayFailed(corvex::DisconnectCause::Timeout);
+    stepUntil([&] {
+        const auto* controller = controllerOrNull();
+        return controller && testing::menuStarted() && activeType(*controller) == GameScreenType::Error;
+    });
+    const auto errorScreen = findObjectOfType<menus::ErrorScreen>();
+    ASSERT_TRUE(errorScreen);
+    const Handle<MainEntryPoint> before = component();
+    menus::testing::pressAndRelease(errorScreen->closeButton);
+    stepUntil([&] { return !before.get() && testing::menuStarted(); });
+    EXPECT_EQ(activeType(*controllerOrNull()), GameScreenType::Main);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     (void)takeErrors();
 }
 

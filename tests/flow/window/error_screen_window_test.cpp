@@ -38,9 +38,8 @@ TEST_F(ErrorScreenWindowTest, PlayWithTheServerGoneShowsTheExplanationAndTheCaus
                     return true;
                 }),
     });
-    // A server that cannot be reached is told as every other failed request is; the cause under it says which.
-    EXPECT_EQ(message,
-              "An error occurred.\nDevelopers have been notified and are working on a fix.\nPlease restart the game.");
+    // A server that cannot be reached is told as the connection's failure; the cause under it says which.
+    EXPECT_EQ(message, "Network error occured.\nCheck your internet connection.");
     EXPECT_TRUE(technicalShows);
     EXPECT_THAT(technical, ::testing::StartsWith("RequestError(WebRequestError(url: "));
 }

@@ -58,8 +58,8 @@ TEST_F(OfflineMenuWindowTest, PlayWithTheServerGoneShowsTheErrorScreen) {
                     return !text.empty();
                 }),
     });
-    // A request that never reached the server is told as every other failed request is.
-    EXPECT_TRUE(text.starts_with("An error occurred.\nDevelopers have been notified")) << text;
+    // A server out of reach is the connection's, not the developers' fault.
+    EXPECT_TRUE(text.starts_with("Network error occured.\nCheck your internet connection.")) << text;
 }
 
 /// The game and its server in a network of their own, whose loopback the test lowers: from then on nothing arrives
@@ -106,7 +106,7 @@ TEST_F(CutLineMenuWindowTest, PlayWithTheLineCutEndsOnAnError) {
             "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; }, atMain),
         connectionMessage(text),
     });
-    EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("An error occurred.\nDevelopers have been notified"),
+    EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("Network error occured.\nCheck your internet connection."),
                                        ::testing::StartsWith("No connection to server.")));
 }
 
