@@ -1,3 +1,5 @@
+#include "reactive/streams/subject.h"
+#include "toolkit/async/async.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/graphic_exts.h"
 #include "toolkit/nodes/kestrum_bind.h"
@@ -140,6 +142,25 @@ TEST_F(Nodes, ABoundListSkipsADestroyedViewAndStopsAtAFailingSetup) {
     tracker.Dispose();
     EXPECT_EQ(heard(), "c d");
     EXPECT_EQ(shown(), "!");
+}
+
+// Each event's routine runs until the next event starts another, or until the binding ends.
+TEST_F(Nodes, ABoundRoutineRunsUntilTheNextEventOrTheEndOfItsBinding) {
+    const Subject<std::string> events;
+    const SubscriptionPtr binding = KestrumBind::bind(events, tracker, [this](const std::string& name) {
+        return ASync::EveryFrame([this, name] {
+            note(name);
+            return true;
+        });
+    });
+    events.push("a");
+    step();
+    events.push("b");
+    step(2);
+    EXPECT_EQ(heard(), "a a b b b");
+    binding->unsubscribe();
+    step();
+    EXPECT_EQ(heard(), "");
 }
 
 TEST_F(Nodes, PooledAndBoundViewsFollowTheirScenes) {
