@@ -108,6 +108,7 @@ void PlaygroundArmoryScreen::registerHook() {
                 },
             .isActive = init->isActive(),
             .exitTutorialPopupActive = init->exitTutorialPopupActive(),
+            .askToLeave = [init] { init->askToLeave(); },
         });
     };
 }

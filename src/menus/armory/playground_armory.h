@@ -66,6 +66,8 @@ public:
 
     RxVal<bool> isActive() const { return isActive_; }
     RxVal<bool> exitTutorialPopupActive() const { return exitTutorialPopupActive_; }
+    /// Shows the question whether to leave, as Escape does.
+    void askToLeave() const { exitTutorialPopupActive_.setValue(true); }
 
 private:
     RxVal<bool> isActive_;

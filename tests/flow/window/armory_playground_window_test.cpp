@@ -26,6 +26,21 @@ using menus::PlaygroundArmoryScreen;
 
 class PlaygroundArmoryWindowTest : public MenuWindowTest {
 protected:
+    /// From the main screen through the game modes' playground tab into the playground.
+    static std::vector<WindowStep> toThePlayground() {
+        const auto screens = [] { return controller().screens->backing; };
+        const auto gameModes = [screens] { return screens()->gameModesPopup; };
+        return {
+            waitFor("the main screen", [] { return showing(GameScreenType::Main); }),
+            click("the game modes", [screens] { return screens()->mainScreen->buttonGameModes; }),
+            click(
+                "the playground's tab", [gameModes] { return nodeOf(gameModes()->tabPlayground); },
+                [gameModes] { return gameModes()->node().activeInHierarchy(); }),
+            click(
+                "the playground's start", [gameModes] { return nodeOf(gameModes()->startPlayground); },
+                [gameModes] { return gameModes()->node().activeInHierarchy(); }),
+        };
+    }
     /// A step that presses the control once, in the first frame that it shows in.
     static WindowStep pressOnce(std::string what, std::function<Handle<SceneNode>()> control) {
         auto target = std::make_shared<Handle<SceneNode>>();
@@ -56,6 +71,13 @@ std::int32_t matchIdOf(const RangedWeaponDataAsset& weapon) {
 }
 
 Handle<game::MatchHudParts> hud() { return findObjectOfType<game::MatchHudParts>(); }
+bool inMatch() { return hud() && localCharacter(); }
+bool settingsShown() { return hud() && hud()->settingsUI->node().activeInHierarchy(); }
+/// The question whether to leave, while it shows.
+Handle<menus::ExitTutorialPopup> exitPopup() {
+    const auto popup = findObjectOfType<menus::ExitTutorialPopup>();
+    return popup && popup->node().activeInHierarchy() ? popup : Handle<menus::ExitTutorialPopup>();
+}
 
 /// The picker's button of the weapon, while the picker shows.
 Handle<SceneNode> pickerButton(const RangedWeaponDataAsset& weapon) {
@@ -69,10 +91,6 @@ Handle<SceneNode> pickerButton(const RangedWeaponDataAsset& weapon) {
 
 TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesTheWeapon) {
     Handle<RangedWeaponDataAsset> starting, normal;
-    const auto screens = [] { return controller().screens->backing; };
-    const auto gameModes = [&] { return screens()->gameModesPopup; };
-    const auto inMatch = [] { return hud() && localCharacter(); };
-    const auto settingsShown = [] { return hud() && hud()->settingsUI->node().activeInHierarchy(); };
     const auto pickerShown = [] {
         const auto picker = findObjectOfType<PlaygroundArmoryScreen>();
         return picker && picker->node().activeInHierarchy();
@@ -88,26 +106,17 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
         };
     };
 
-    std::vector<WindowStep> steps{
-        waitFor("the main screen",
-                [&] {
-                    if (!showing(GameScreenType::Main)) return false;
-                    const auto& weapons = GameConfigAsset::instance()->weapons;
-                    // Weapons that the player has not got: the picker lists them all the same.
-                    for (const auto& w : weapons.startingWeapons)
-                        if (!session().gameState()->upgradableState(w->guid).unlocked) starting = w;
-                    normal = weapons.normalWeapons.back();
-                    EXPECT_TRUE(starting);
-                    return true;
-                }),
-        click("the game modes", [&] { return screens()->mainScreen->buttonGameModes; }),
-        click(
-            "the playground's tab", [&] { return nodeOf(gameModes()->tabPlayground); },
-            [&] { return gameModes()->node().activeInHierarchy(); }),
-        click(
-            "the playground's start", [&] { return nodeOf(gameModes()->startPlayground); },
-            [&] { return gameModes()->node().activeInHierarchy(); }),
-    };
+    std::vector<WindowStep> steps = toThePlayground();
+    steps.front() = waitFor("the main screen", [&] {
+        if (!showing(GameScreenType::Main)) return false;
+        const auto& weapons = GameConfigAsset::instance()->weapons;
+        // Weapons that the player has not got: the picker lists them all the same.
+        for (const auto& w : weapons.startingWeapons)
+            if (!session().gameState()->upgradableState(w->guid).unlocked) starting = w;
+        normal = weapons.normalWeapons.back();
+        EXPECT_TRUE(starting);
+        return true;
+    });
     for (auto& step : openPicker("")) steps.push_back(std::move(step));
     // Each press is made once, as soon as what it presses shows: a player presses once.
     steps.push_back(pressOnce("a starting weapon in the picker", [&] { return pickerButton(*starting); }));
@@ -130,15 +139,38 @@ TEST_F(PlaygroundArmoryWindowTest, ThePickerOpensFromTheMatchSettingsAndChangesT
         return false;
     }));
     // Escape outside the picker asks whether to leave the tutorial; the popup's cross keeps the player in the match.
-    const auto exitPopup = [] {
-        const auto popup = findObjectOfType<menus::ExitTutorialPopup>();
-        return popup && popup->node().activeInHierarchy() ? popup : Handle<menus::ExitTutorialPopup>();
-    };
     steps.push_back({"the exit popup", [&] { return inMatch() && !pickerShown() && !settingsShown(); },
                      [] { menus::testing::pressKey("Escape"); }});
     steps.push_back(
         pressOnce("its cross", [&] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : Handle<SceneNode>(); }));
     steps.push_back(waitFor("the player, still in the match", [&] { return !exitPopup() && inMatch(); }));
+    run(std::move(steps));
+}
+
+// The settings over the playground offer the way out, and the question whether to leave takes their place, whether
+// their button or Escape asks it: it showed under them.
+TEST_F(PlaygroundArmoryWindowTest, TheSettingsLeaveButtonAndEscapeAskWhetherToLeaveOverTheSettings) {
+    const auto openSettings = [](const std::string& also) {
+        return clickUntil(
+            "the match's settings" + also, [] { return inMatch() ? nodeOf(hud()->settingsButton) : nullptr; },
+            settingsShown);
+    };
+    const auto asked = [] { return exitPopup() && !settingsShown(); };
+    std::vector<WindowStep> steps = toThePlayground();
+    steps.push_back(openSettings(""));
+    steps.push_back({"Escape over the settings", settingsShown, [] { menus::testing::pressKey("Escape"); }});
+    steps.push_back(waitFor("the question, with the settings gone", asked));
+    steps.push_back(pressOnce("its cross", [] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : nullptr; }));
+    steps.push_back(waitFor("the player, still in the match", [] { return !exitPopup() && inMatch(); }));
+    steps.push_back(openSettings(", again"));
+    steps.push_back(pressOnce("the settings' leave button",
+                              [] { return settingsShown() ? nodeOf(hud()->settingsUI->leave) : nullptr; }));
+    steps.push_back(waitFor("the question again, with the settings gone", asked));
+    steps.push_back(pressOnce("its yes", [] { return exitPopup() ? nodeOf(exitPopup()->yesButton()) : nullptr; }));
+    steps.push_back(waitFor("the playground over", [] {
+        const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
+        return !frame || frame->Global().gameModeState.tutorial().endReached;
+    }));
     run(std::move(steps));
 }
 

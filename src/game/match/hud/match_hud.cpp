@@ -151,6 +151,11 @@ void MatchHud::offerArmory(const PlaygroundArmoryHook::Picker& picker) {
         open.setValue(false);
         show();
     });
+    match_.parts->settingsUI->offerLeave([ask = picker.askToLeave] { ask(); });
+    // The question takes the settings' place, so that nothing covers it.
+    picker.exitTutorialPopupActive.subscribe(tracker_, [open = settingsOpen_](bool asking) {
+        if (asking) open.setValue(false);
+    });
     RxValOps::zip(picker.isActive, picker.exitTutorialPopupActive, [](bool shown, bool popup) {
         return shown || popup;
     }).subscribe(tracker_, [hold = holdInput()](bool held) { hold.setValue(held); });

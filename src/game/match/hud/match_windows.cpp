@@ -132,12 +132,20 @@ PlaygroundArmoryHook::Factory& PlaygroundArmoryHook::factory() {
     return *factory;
 }
 
-void SettingsWindow::offerArmory(std::function<void()> open) {
-    if (!armory) return;
-    if (armoryToken_) armory->onClick.remove(armoryToken_);
-    armory->node().setActive(true);
-    armoryToken_ = armory->onClick.add(std::move(open));
+namespace {
+
+void offer(const Handle<kestrum::Button>& button, std::uint64_t& token, std::function<void()> action) {
+    if (!button) return;
+    if (token) button->onClick.remove(token);
+    button->node().setActive(true);
+    token = button->onClick.add(std::move(action));
 }
+
+} // namespace
+
+void SettingsWindow::offerArmory(std::function<void()> open) { offer(armory, armoryToken_, std::move(open)); }
+
+void SettingsWindow::offerLeave(std::function<void()> ask) { offer(leave, leaveToken_, std::move(ask)); }
 
 void SettingsWindow::awake() {
     if (resume) resumeToken_ = resume->onClick.add([subject = onResumeClick_] { subject.push(Unit()); });
@@ -162,6 +170,7 @@ void SettingsWindow::update() {
 void SettingsWindow::onDestroy() {
     if (resume) resume->onClick.remove(resumeToken_);
     if (armory && armoryToken_) armory->onClick.remove(armoryToken_);
+    if (leave && leaveToken_) leave->onClick.remove(leaveToken_);
     if (_mouseSensitivity) _mouseSensitivity->onValueChanged.remove(sliderToken_);
     tracker_.Dispose();
 }

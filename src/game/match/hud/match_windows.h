@@ -99,6 +99,8 @@ struct PlaygroundArmoryHook {
         std::function<void()> open;
         /// While either holds, the local player's input waits.
         RxVal<bool> isActive, exitTutorialPopupActive;
+        /// Asks whether to leave the match.
+        std::function<void()> askToLeave;
     };
     /// The map's item spawner that receives the weapon, or null; asked each time the picker opens, since the map's
     /// views may come after the HUD.
@@ -109,18 +111,21 @@ struct PlaygroundArmoryHook {
     static Factory& factory();
 };
 
-/// The in-match settings: mouse sensitivity, a resume button and, on the playground, the weapon picker's button.
+/// The in-match settings: mouse sensitivity, a resume button and, on the playground, the weapon picker's button and
+/// a way out.
 class SettingsWindow final : public SceneComponent {
 public:
     Handle<kestrum::Button> resume;
     Handle<Slider> _mouseSensitivity;
     Handle<Text> mouseSensitivityValue;
     /// Hidden in the template unless the match has a weapon picker; may be null.
-    Handle<kestrum::Button> armory;
-    QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue, armory)
+    Handle<kestrum::Button> armory, leave;
+    QEL_FIELDS(resume, _mouseSensitivity, mouseSensitivityValue, armory, leave)
 
     /// Shows `armory`, whose clicks run `open` from now on.
     void offerArmory(std::function<void()> open);
+    /// Shows `leave`, whose clicks run `ask` from now on.
+    void offerLeave(std::function<void()> ask);
 
     /// The stored "mouse-sensitivity", 40 by default.
     static PrefVal<std::int32_t>& mouseSensitivityVal();
@@ -135,7 +140,7 @@ private:
     void onDestroy() override;
 
     Subject<Unit> onResumeClick_;
-    std::uint64_t resumeToken_ = 0, sliderToken_ = 0, armoryToken_ = 0;
+    std::uint64_t resumeToken_ = 0, sliderToken_ = 0, armoryToken_ = 0, leaveToken_ = 0;
     DisposableTracker tracker_;
 };
 
