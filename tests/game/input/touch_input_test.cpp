@@ -11,6 +11,8 @@
 #include "game/support/game_test.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/ui/events/key_map.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 #include "sim/data/assets/weapon_data.h"
 #include "sim/headless/bot_match.h"
@@ -131,6 +133,40 @@ TEST_F(TouchInputTest, APressAimsFromItsFirstPoll) {
         EXPECT_NEAR(next.aim, first.aim, 2) << c.what;
         c.press(false);
     }
+}
+
+// A 4:3 window's buttons keep to its sides and take no more of its width than those of a 16:9 window of its height:
+// laid out by the height alone, they came nearer the middle and grew, over the character and the first target.
+TEST_F(TouchInputTest, TheButtonsOfA4To3WindowKeepToItsSidesAsAt16To9) {
+    struct Place {
+        float fromRight = 0, width = 0;
+    };
+    // Shares of the window's width, with the controls made at its size and no physical size to scale them to.
+    const auto placesAt = [](int width, int height) {
+        Screen::setWindowSize(width, height);
+        const auto controls = instantiate(Resources::require<SceneNode>("templates/input/touch_controls"));
+        step(2);
+        std::vector<Place> places;
+        for (const char* name : {"FireArea/Fire", "Jump", "Ability"}) {
+            const WindowRect rect = windowRectOf(*controls->find(name)->getComponent<RectTransform>());
+            places.push_back({static_cast<float>(width - rect.centreX()) / static_cast<float>(width),
+                              static_cast<float>(rect.width) / static_cast<float>(width)});
+        }
+        destroy(controls);
+        step(1);
+        return places;
+    };
+    const float dpi = Screen::dpi();
+    Screen::setDisplay(Screen::displaySize(), 0);
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}}) {
+        const auto square = placesAt(width, height), wide = placesAt(height * 16 / 9, height);
+        for (std::size_t i = 0; i < square.size(); ++i) {
+            SCOPED_TRACE(format("button {0} at {1}x{2}", i, width, height));
+            EXPECT_GE(square[i].fromRight, wide[i].fromRight - 0.005f);
+            EXPECT_LE(square[i].width, wide[i].width + 0.005f);
+        }
+    }
+    Screen::setDisplay(Screen::displaySize(), dpi);
 }
 
 TEST_F(TouchInputTest, AGamepadsSticksMoveAndAimAndItsButtonsJumpAndUseTheAbility) {
