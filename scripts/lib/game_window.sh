@@ -555,12 +555,12 @@ intro_turn() {
 # hall, where the teacher walks the floor between 14 and 26, to wait for it at 28 with the fire button held down and
 # the crosshair straight across to the left, until it is knocked out; on through the shutter that the knockout opens, up the gantries of the second
 # hall, where it walks between the lower gantry at 39 and the upper one at 50, to wait for it on the upper one at 52;
-# then on through the second shutter and out through the exit. Waiting in its way, the character keeps hitting it
+# then, once the knockout there opens the second shutter, on through it and out through the exit. Waiting in its way, the character keeps hitting it
 # however slowly the turns come on a busy machine, which a chase does not. The lesson, the places and the teacher's
 # knockouts all come from the channel. When the time runs out it says which lesson it was in. Screenshots are NAME_*.
 play_sparring() {
     local x= last= still=0 lesson= knocked_before=0 blocked=0 firing=0 status
-    local -a lessons=(rival duel chase win)
+    local -a lessons=(rival duel open_shutter chase open_second_shutter win)
     walk_tutorial "$1" "$2" "${3:-200}" sparring_turn
     status=$?
     [ "$firing" -eq 0 ] || let_go
@@ -579,7 +579,7 @@ sparring_turn() {
         lesson=$state blocked=0
     fi
     case $state in
-    "started 1" | "started 2")
+    "started 1" | "started 3")
         fire_held
         if [ "${knockouts:-0}" -gt "$knocked_before" ]; then
             # A shutter that stays shut for long was not opened by that knockout (one just before the lesson began
@@ -592,10 +592,6 @@ sparring_turn() {
         else
             lie_in_wait 52 9 43
         fi
-        ;;
-    "ended 1")
-        fire_held
-        run_on
         ;;
     *)
         [ "$firing" -eq 0 ] || { let_go; firing=0; }

@@ -292,6 +292,42 @@ TEST_F(TutorialPlay, TheStartingModesTutorialHoldsThePlayerWhoDoesNotFight) {
     EXPECT_LT(you.transform2D.position.x, 31);
 }
 
+// The knockout in the first hall ends its lesson wherever the player stands, and the next one sends the player through
+// the shutter that it opened, to the teacher, who waits beyond it and is still in the second hall as the chase up its
+// gantries begins: the lesson went on asking for a knockout, and the teacher walked back into the first hall, behind a
+// player who went through. The player fights until the knockout, stands still for four seconds, then walks on without a shot.
+TEST_F(TutorialPlay, TheFirstKnockoutSendsThePlayerThroughTheShutterToTheTeacher) {
+    const auto character = [](const Frame& f, bool bot) -> const Character& {
+        return *f.GetAllCharacters().find([bot](const Character& each) { return each.isBot() == bot; });
+    };
+    Option<int32_t> knockedOutAt;
+    int32_t stepWhileStill = 0;
+    FP teacherNearest = 100;
+    Option<FP> teacherAsTheChaseBegins;
+    play(
+        "sparring", "pip",
+        [&](const Frame& frame, const BakedMap& map) {
+            const int32_t step = frame.Global().gameModeState.tutorial().currentStep;
+            const FP teacher = character(frame, true).transform2D.position.x;
+            if (!knockedOutAt && character(frame, true).stats(frame).deaths >= 1) knockedOutAt = some(frame.Number());
+            Input input = rivalInput(frame, map);
+            if (!knockedOutAt) return input;
+            input.ranged = Button::fromHeld(false);
+            if (step == 2 && character(frame, true).isAlive()) teacherNearest = std::min(teacherNearest, teacher);
+            if (step == 3 && !teacherAsTheChaseBegins) teacherAsTheChaseBegins = some(teacher);
+            if (frame.Number() - knockedOutAt.get() >= 4 * stepsPerSecond) return input;
+            stepWhileStill = step;
+            input.setMovementType(MovementType::Still);
+            return input;
+        },
+        60);
+    ASSERT_TRUE(knockedOutAt);
+    EXPECT_EQ(stepWhileStill, 2) << "the lesson after the knockout, the player still in the first hall";
+    EXPECT_GT(teacherNearest, 31.5_fp) << "the teacher, beyond the shutter";
+    ASSERT_TRUE(teacherAsTheChaseBegins);
+    EXPECT_GT(teacherAsTheChaseBegins.get(), 31.5_fp) << "the teacher, beyond the shutter as the chase begins";
+}
+
 // A knockout counts for the step in which it happened. A teacher knocked out in a step's last moment, the player
 // walking on past the step's end before it is back, comes back where that step sent it, not on the bench beyond the
 // next shutter: that shutter stays shut until a knockout in the next step. The player fights until the knockout
@@ -301,8 +337,9 @@ TEST_F(TutorialPlay, AKnockoutAsAStepEndsDoesNotOpenTheNextStepsShutter) {
         const char* step;
         int knockouts;
         FP waitAt, nextShutter;
+        int32_t stepAfter;
     };
-    for (const Case& c : {Case{"rival", 1, 9, 30.5_fp}, Case{"duel", 2, 30.8_fp, 56.5_fp}}) {
+    for (const Case& c : {Case{"rival", 1, 9, 30.5_fp, 1}, Case{"open_shutter", 2, 30.8_fp, 56.5_fp, 3}}) {
         SCOPED_TRACE(c.step);
         const Frame& f = play(
             "sparring", "pip",
@@ -324,7 +361,7 @@ TEST_F(TutorialPlay, AKnockoutAsAStepEndsDoesNotOpenTheNextStepsShutter) {
             60);
         const Character& teacher = *f.GetAllCharacters().find([](const Character& each) { return each.isBot(); });
         EXPECT_EQ(teacher.stats(f).deaths, c.knockouts);
-        EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, c.knockouts) << "the step after";
+        EXPECT_EQ(f.Global().gameModeState.tutorial().currentStep, c.stepAfter) << "the step after";
         const Character& you = *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
         EXPECT_LT(you.transform2D.position.x, c.nextShutter);
     }
