@@ -7,7 +7,10 @@
 #include "game/match/world/team_components.h"
 #include "game/match/world/tutorial.h"
 #include "game/support/game_test.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/graphics/canvas.h"
 #include "progression/data/assets/world_assets.h"
 #include "sim/data/map/body_data.h"
 #include "sim/maps/baked_map.h"
@@ -106,6 +109,27 @@ TEST_F(MapWorldTest, EachMarkOfTheTutorialKnowsTheStepOfItsLesson) {
         return -1;
     };
     EXPECT_EQ(targetsOfStep, (std::map<std::int32_t, std::int32_t>{{lesson("shoot"), 1}, {lesson("ability"), 2}}));
+}
+
+// A lesson's arrow stands over where the guide waits, at the height of the guide's name plate: it is drawn under the
+// plates, so that the name stays readable; it was drawn over them.
+TEST_F(MapWorldTest, ALessonsArrowIsDrawnUnderTheNamePlates) {
+    const auto plate =
+        Resources::require<SceneNode>("templates/characters/_character")->find("Canvas")->getComponent<Canvas>();
+    ASSERT_TRUE(plate);
+    for (const char* name : {"tutorial", "sparring"}) {
+        SCOPED_TRACE(name);
+        load(*KestrumDB::content().findMap(name));
+        const auto control = findObjectOfType<TutorialControl>();
+        ASSERT_TRUE(control);
+        for (const auto& step : control->steps) {
+            const auto goal = step->node().find("EndPoint/Goal");
+            ASSERT_TRUE(goal) << step->node().name();
+            const auto arrow = goal->getComponent<SpriteRenderer>();
+            EXPECT_EQ(arrow->sortingLayer.value, plate->sortingLayer.value) << step->node().name();
+            EXPECT_LT(arrow->sortingOrder, plate->sortingOrder) << step->node().name();
+        }
+    }
 }
 
 TEST_F(MapWorldTest, ATurretThatABodyCarriesRidesOnThatBodysView) {
