@@ -51,14 +51,16 @@ TEST_F(IntroSlideshowTest, APlayerPastTheIntroHoldsNoSlidesAtTheMenuNorTheirOwnP
     EXPECT_GT(own, 0) << "the portraits are the slides' own";
 }
 
-// Made only for the first run, the slides still show with every picture made before their first frame, play to their
-// end, go, and hand over to the intro tutorial.
+// Made only for the first run, the slides still show with every picture made before the first frame that shows one,
+// play to their end, go, and hand over to the intro tutorial.
 TEST_F(IntroSlideshowTest, AFirstRunShowsTheSlidesWithTheirPicturesMadeAndGoesOnToTheIntroAtTheirEnd) {
     (void)loggedIn(*online::GlobalSession::maybeSession());
     SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
     const auto showing = [] {
         const auto found = slideshows();
-        return found.size() == 1 && found.front()->node().activeInHierarchy();
+        if (found.size() != 1) return false;
+        const auto backdrop = found.front()->node().find("Backdrop");
+        return backdrop && backdrop->activeInHierarchy();
     };
     // Without a window nothing is drawn, so no frame makes a picture as it draws it: one step at a time, the first
     // that shows the slides finds what was made before it.
@@ -77,6 +79,30 @@ TEST_F(IntroSlideshowTest, AFirstRunShowsTheSlidesWithTheirPicturesMadeAndGoesOn
     // The tutorial's map replaces the main scene.
     stepUntil([] { return !testing::mainSceneObject().get(); });
     EXPECT_FALSE(testing::mainSceneObject().get());
+    (void)takeErrors();
+}
+
+// From the frame that the login's view goes, the slides' cover is over the menu until they have played: the menu
+// showed in between, while the slides' pictures were made.
+TEST_F(IntroSlideshowTest, NoFrameShowsTheMenuBetweenTheLoginAndTheSlides) {
+    (void)loggedIn(*online::GlobalSession::maybeSession());
+    SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+    const auto loginShows = [] {
+        const auto main = testing::mainSceneObject();
+        return !main || main->connecting.states.front().sceneNode->activeInHierarchy();
+    };
+    bool played = false;
+    int uncovered = 0;
+    stepUntil([&] {
+        const auto found = slideshows();
+        const bool covers = found.size() == 1 && found.front()->node().activeInHierarchy();
+        const auto first = covers ? found.front()->node().find("Slides/Arena") : Handle<SceneNode>();
+        played = played || (first && first->activeInHierarchy());
+        if (!loginShows() && !covers && !played) ++uncovered;
+        return played;
+    });
+    ASSERT_TRUE(played);
+    EXPECT_EQ(uncovered, 0) << "frames that showed the menu";
     (void)takeErrors();
 }
 
