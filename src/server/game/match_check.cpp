@@ -311,10 +311,14 @@ MatchCheck checkReportedMatch(
             return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }
         // At worst a seat taken by another becomes a void: the match that it played is credited to nobody.
-        if (check.played.refusedJoin)
-            return refused("join-refused",
-                           format("the match refused the join in slot {0}", check.played.refusedJoin.get()), userId,
-                           nonceHash);
+        // A refused join costs its own slot's player alone: the match went on with the slot unvalidated.
+        const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
+        for (const std::int32_t slot : check.played.refusedJoins) {
+            const auto owner = std::size_t(slot) < owners.size() ? owners[std::size_t(slot)] : None;
+            if (owner && owner.unsafeGet().userId == user)
+                return refused("join-refused", format("the match refused the join in slot {0}", slot), userId,
+                               nonceHash);
+        }
         if (!check.played.ended)
             return refused("match-not-ended",
                            format("the inputs end at step {0}, before the match", check.played.steps), userId,

@@ -35,12 +35,11 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
     PlayedMatch played{.rate = config.simulationRate};
     const auto callbacks = std::make_shared<DetrixGameCallbacks>();
     // A join that the match refused stays in its frames, unvalidated, until another join of the slot is taken.
-    callbacks->OnSimulateFinished = [&played](DetrixGame&, const Frame& f) {
-        if (played.refusedJoin || !f.IsVerified()) return;
-        for (std::int32_t slot = 0; slot < f.PlayerCount(); ++slot) {
-            if (!f.GetUnvalidatedPlayerData(slot) || f.playerDataValidated(slot)) continue;
-            played.refusedJoin = some(slot);
-            return;
+    std::vector<bool> refused(std::size_t(config.PlayerCount));
+    callbacks->OnSimulateFinished = [&refused](DetrixGame&, const Frame& f) {
+        if (!f.IsVerified()) return;
+        for (std::int32_t slot = 0; slot < f.PlayerCount() && std::size_t(slot) < refused.size(); ++slot) {
+            if (f.GetUnvalidatedPlayerData(slot) && !f.playerDataValidated(slot)) refused[std::size_t(slot)] = true;
         }
     };
     DetrixGame game(callbacks, description.serverGameData, some(description.runtimeConfig));
@@ -82,6 +81,9 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
     if (!session.failure().empty()) fail<FormatException>("The match stopped: {0}", session.failure());
     const FrameBase* last = session.verifiedFrame();
     played.lastStep = last ? last->Number() : 0;
+    for (std::size_t slot = 0; slot < refused.size(); ++slot) {
+        if (refused[slot]) played.refusedJoins.push_back(std::int32_t(slot));
+    }
     if (!played.ended) played.steps = played.lastStep;
     session.destroy();
     return played;

@@ -23,9 +23,10 @@ struct PlayedMatch {
     QuestDeeds deeds;
     /// The last step played: the one at which the client shuts the match down, or the last input before it.
     std::int32_t lastStep = 0;
-    /// The first slot whose join the match refused, as it refuses one of a made-up nonce or another player's; none
-    /// while every join it took was valid.
-    Option<std::int32_t> refusedJoin;
+    /// The slots whose join the match refused at some step, in order, as it refuses one sent a second time, one of a
+    /// made-up nonce or another player's: the match goes on with the slot unvalidated. Empty while every join it took
+    /// was valid.
+    std::vector<std::int32_t> refusedJoins;
 };
 
 /// Plays the match of `description` with `inputs`, with no window and no clock, up to their last step or the step after

@@ -44,18 +44,10 @@ Option<detrix::RuntimePlayer> ReportedInputs::joinOf(const detrix::QGuid& userId
 
 std::vector<Option<detrix::RuntimePlayer>> ReportedInputs::slotOwners() const {
     std::vector<Option<detrix::RuntimePlayer>> owners(ticks.empty() ? 0 : std::size_t(ticks.front().playerCount));
-    std::vector<bool> shared(owners.size());
     forEachJoin(*this, [&](int slot, detrix::RuntimePlayer player) {
-        if (std::size_t(slot) >= owners.size()) return;
-        Option<detrix::RuntimePlayer>& owner = owners[std::size_t(slot)];
-        if (!owner)
-            owner = some(std::move(player));
-        else if (owner.unsafeGet().userId != player.userId)
-            shared[std::size_t(slot)] = true;
+        if (std::size_t(slot) < owners.size() && !owners[std::size_t(slot)])
+            owners[std::size_t(slot)] = some(std::move(player));
     });
-    for (std::size_t slot = 0; slot < owners.size(); ++slot) {
-        if (shared[slot]) owners[slot] = None;
-    }
     return owners;
 }
 

@@ -16,7 +16,8 @@ struct ReportedInputs {
 
     /// What `userId` sent to join the match first; none when it sent nothing readable.
     Option<detrix::RuntimePlayer> joinOf(const detrix::QGuid& userId) const;
-    /// The players whose joins the slots hold, by slot: none for a slot that holds none, or joins of two players.
+    /// The players whose joins the slots hold, by slot: the player of a slot's first join, whose slot it stays while
+    /// the match refuses any later join there, of whichever player; none for a slot that holds none.
     std::vector<Option<detrix::RuntimePlayer>> slotOwners() const;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "core/text/format.h"
 #include "platform/lockstep/session/session_config.h"
@@ -18,6 +19,7 @@
 #include "server/support/played_stage.h"
 #include "server/support/relayed_match.h"
 #include "server/support/server_fixture.h"
+#include "sim/data/match/runtime_player.h"
 
 namespace server::testing {
 namespace {
@@ -551,7 +553,74 @@ TEST(MatchCheck, AReportWithoutTheOpponentsJoinIsRefused) {
     match.expectOnlyTheHonestCredited("a report without the opponent's join", stripped, played);
 }
 
-TEST(MatchCheck, AMatchThatRefusedAJoinIsCreditedToNobody) {
+/// The join data of slot `slot` in `played`, as the step that it joined at holds it, with the nonce `nonce` where that
+/// is not empty.
+std::shared_ptr<const lockstep::Bytes> joinIn(const RecordedMatch& played, std::size_t slot, std::string_view nonce) {
+    for (const auto& set : played.ticks) {
+        const auto& input = set.inputs[slot];
+        if (!input.message || hasFlag(input.flags, lockstep::InputFlags::Command)) continue;
+        if (nonce.empty()) return input.message;
+        // The actor number that follows the data stays.
+        const lockstep::ByteView bytes = input.messageBytes();
+        constexpr std::size_t actor = sizeof(std::int32_t);
+        detrix::RuntimePlayer player = detrix::RuntimePlayer::FromByteArray(bytes.first(bytes.size() - actor));
+        player.nonce = detrix::Nonce{Base64::decode(nonce)};
+        lockstep::Bytes changed = detrix::RuntimePlayer::ToByteArray(player);
+        changed.insert(changed.end(), bytes.end() - actor, bytes.end());
+        return std::make_shared<const lockstep::Bytes>(std::move(changed));
+    }
+    throw std::runtime_error("the match holds no join of the slot");
+}
+
+/// The win status that a report of `userId` of `played`, which has teams, is answered with.
+std::string outcomeOf(const RecordedMatch& played, const std::string& userId) {
+    const detrix::QGuid user = detrix::QGuid::fromStringAllocatingThrowing(userId);
+    return played.matchResults.isDraw() ? "draw" : played.matchResults.isWinner(user) ? "won" : "lost";
+}
+
+TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
+    // Bravo sends join data again, as the loser may once the result is known: its own with its nonce or a made-up
+    // one, or Alpha's. The match leaves Bravo's slot unvalidated and goes on. Steps past the end are those that show it.
+    const std::string madeUp = "AAAAAAAAAAAAAAAAAAAAAA==";
+    const struct {
+        std::string_view what;
+        std::int32_t step;
+        bool afterTheEnd;
+        std::size_t joinOf;
+        std::string_view nonce;
+    } cases[] = {
+        {"its join sent again at step 600", 600, false, 1, ""},
+        {"a made-up join at step 600", 600, false, 1, madeUp},
+        {"join of its opponent at step 600", 600, false, 0, ""},
+        {"its join sent again 5 steps after the end", 5, true, 1, ""},
+    };
+    for (const auto& [what, step, afterTheEnd, joinOf, nonce] : cases) {
+        TwoPlayersMatched match;
+        const RecordedMatch played = match.play(1);
+        const auto again = joinIn(played, joinOf, nonce);
+        const std::int32_t at = afterTheEnd ? played.steps + step : step;
+        bool sent = false;
+        const RecordedMatch resent = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+            auto& input = set.inputs[1];
+            if (sent || set.tick < at || input.message) return;
+            input.message = again;
+            input.flags =
+                lockstep::InputFlags(std::uint8_t(input.flags) & ~std::uint8_t(lockstep::InputFlags::Command));
+            sent = true;
+        });
+        ASSERT_TRUE(sent) << what;
+        match.witness(resent);
+        const Reply alphas = match.reportOfAlpha(resent), bravos = match.reportOfBravo(resent);
+        EXPECT_EQ(alphas.status, 200) << what << ": " << alphas.body;
+        EXPECT_EQ(bravos.body, R"({"error":"join-refused"})") << what;
+        if (alphas.status == 200) {
+            EXPECT_EQ(textAt(alphas.json(), "winStatus"), outcomeOf(resent, match.alpha.userId)) << what;
+        }
+        TwoPlayersMatched::tell(format("the opponent's {0}", what), bravos, {alphas});
+    }
+}
+
+TEST(MatchCheck, ASeatThatAnotherTookWithoutItsPlayersNonceCostsOnlyThatSeat) {
     TwoPlayersMatched match;
     // Bravo's seat taken by one who named Bravo but had no nonce of Bravo's: the match refuses that join and Bravo's
     // character stands idle, while the relay saw Bravo's id in the slot.
@@ -559,15 +628,11 @@ TEST(MatchCheck, AMatchThatRefusedAJoinIsCreditedToNobody) {
     const RecordedMatch stolen = recordMatch(
         std::vector<Joined>{{match.alpha.userId, match.alphaMatched, 0, 1}, {match.bravo.userId, madeUp, 0, 7}});
     match.witness(stolen);
-    const JsonNode before = match.alpha.game.login();
 
-    const Reply refused = match.reportOfAlpha(stolen);
-    EXPECT_EQ(refused.status, 409) << refused.body;
-    EXPECT_EQ(refused.body, R"({"error":"join-refused"})");
-    const JsonNode after = match.alpha.game.login();
-    EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens"));
-    EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr"));
-    // Bravo's own report holds no join of its nonce: the stolen match is nobody's.
+    // Alpha played against an idle opponent, as the match gave.
+    const Reply alphas = match.reportOfAlpha(stolen);
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    // Bravo's own report holds no join of its nonce: nothing of the match is Bravo's.
     EXPECT_EQ(match.reportOfBravo(stolen).body, R"({"error":"unknown-match"})");
 }
 
