@@ -29,9 +29,11 @@ const std::string& requireId(const JsonFields& body, std::string_view key) {
 
 /// What a finished match gives: the player's state is credited with it, and the reply says what.
 JsonNode creditMatch(RouteContext& c) {
-    const MatchClaim claim = readMatchClaim(c.body, c.userId);
+    MatchClaim claim = readMatchClaim(c.body, c.userId);
     c.body.text("map");
     const StartedMatch start = requireCreditable(c);
+    // Results without teams tell no outcome: whoever the standings put first won, as its client shows.
+    if (c.check->firstWithoutTeams) claim.outcome = c.check->firstWithoutTeams.unsafeGet() ? 0 : 2;
     const MatchRules& rules = c.content.matchRules;
     requirePlausible(rules.limits, c.settings.matchTimeLimitFrames, claim);
     const bool questsCounted = requireQuestProgress(c, claim, start);

@@ -219,8 +219,7 @@ bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const 
     if (drawnOn >= start.startedOn) return false;
     if (c.check->cameBack) return false;
     if (c.check->joinedLate) {
-        const JsonFields teams = JsonFields(start.matched, "matched").object("gameModeWithTeams");
-        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state, teams.text("type") == "teamBased");
+        requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
         return true;
     }
     for (std::size_t i = 0; i < questNames.size(); ++i) {
@@ -304,6 +303,9 @@ MatchCheck checkReportedMatch(
                            userId, nonceHash);
         check.played = {true, start.unsafeGet().steps, rate, {}};
         replayed = start.unsafeGet().results;
+        const JsonFields teams = JsonFields(start.unsafeGet().matched, "matched").object("gameModeWithTeams");
+        if (teams.text("type") != "teamBased")
+            check.firstWithoutTeams = some(sameUser(start.unsafeGet().firstPlace, userId));
     } else {
         try {
             check.played = playMatch(describeMatch(start.unsafeGet().matched), inputs, user);
@@ -324,6 +326,8 @@ MatchCheck checkReportedMatch(
                            format("the inputs end at step {0}, before the match", check.played.steps), userId,
                            nonceHash);
         replayed = check.played.results.toJsonObj();
+        if (!detrix::GameModeExts::isTeamBased(check.played.deeds.mode))
+            check.firstWithoutTeams = some(check.played.firstPlace && check.played.firstPlace.unsafeGet() == user);
     }
     if (!sameResults(claimed, replayed))
         return refused("results-differ",
@@ -366,7 +370,8 @@ StartedMatch requireCreditable(RouteContext& c) {
         slots.push_back({c.userId, slot.owner.asString(), slot.firstSecond, slot.digestBytes()});
     c.matches->recordSlots(start.unsafeGet(), slots);
     if (!check.joinedLate)
-        c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps);
+        c.matches->recordResults(start.unsafeGet(), check.played.results.toJsonObj(), check.played.steps,
+                                 check.played.firstPlace ? check.played.firstPlace.unsafeGet().asString() : "");
     return start.unsafeGet();
 }
 

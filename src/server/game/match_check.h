@@ -40,6 +40,10 @@ struct MatchCheck {
     bool cameBack = false;
     /// The inputs of each slot that a player joined, when two or more did.
     std::vector<SlotInputs> slots;
+    /// Of a mode without teams, whose results hold no teams: whether its standings put the player first, as the match
+    /// gave when it was played again, from this report or, for a late joiner, the first from its start. None in a team
+    /// mode.
+    Option<bool> firstWithoutTeams;
     /// The relay room whose record the report was held to; empty for a match played on the device.
     std::string room;
 };

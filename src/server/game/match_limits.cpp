@@ -93,8 +93,7 @@ void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, c
     if (weaponXp > minutes * limits.weaponXpPerMinute) refuse();
 }
 
-void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state,
-                            bool teamBased) {
+void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state) {
     const std::uint64_t minutes = minutesOf(claim);
     for (std::size_t i = 0; i < claim.questProgress.size(); ++i) {
         const DailyQuest& quest = state.dailyQuests[i];
@@ -104,7 +103,7 @@ void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, 
         std::uint64_t most = 0;
         switch (countedBy(quest.type)) {
             case Counted::OnePerMatch: most = 1; break;
-            case Counted::OnePerWin: most = !teamBased || claim.outcome == 0 ? 1 : 0; break;
+            case Counted::OnePerWin: most = claim.outcome == 0 ? 1 : 0; break;
             case Counted::Score: most = claim.teamPoints; break;
             case Counted::Amount: most = minutes * limits.amountPerMinute; break;
             case Counted::Kills: most = minutes * limits.killsPerMinute; break;

@@ -12,7 +12,8 @@ namespace server {
 /// What a finished match gives one player by its client's results: the outcome from the teams' scores and the
 /// player's own figures.
 struct MatchClaim {
-    /// 0 won, 1 draw, 2 lost; a player in neither team lost.
+    /// 0 won, 1 draw, 2 lost; a player in neither team lost, until the match played again tells that it came first in
+    /// a mode without teams, whose results hold no teams.
     std::size_t outcome = 2;
     bool inResults = false;
     /// The player's time in the match, 60 a second.
@@ -35,10 +36,7 @@ MatchClaim readMatchClaim(const JsonFields& body, const std::string& userId);
 void requirePlausible(const MatchLimits& limits, std::int32_t timeLimitFrames, const MatchClaim& claim);
 
 /// Refuses with "implausible-result" quest progress beyond what the claim's minutes allow, for a report whose match
-/// the server could not play again: a quest of winning moves only on a win. In a mode without teams (`teamBased`
-/// false) the winner is the first of the standings, by kills, deaths and name, which no results hold (their teams are
-/// empty and their scores even): one win at most.
-void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state,
-                            bool teamBased);
+/// the server could not play again: a quest of winning moves only on a win, the claim's outcome.
+void requirePlausibleQuests(const MatchLimits& limits, const MatchClaim& claim, const PlayerState& state);
 
 } // namespace server

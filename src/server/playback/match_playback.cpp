@@ -6,6 +6,7 @@
 #include "sim/maps/game_content.h"
 #include "sim/state/events/event_handlers.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
 
 namespace server {
@@ -13,6 +14,15 @@ namespace server {
 using namespace detrix;
 
 namespace {
+
+/// The player who heads the standings that the end of a match without teams shows, as its own client would tell.
+Option<QGuid> firstPlaceOf(const Frame& f) {
+    for (const Character& character : f.GetAllCharacters()) {
+        const RuntimePlayer* player = character.getPlayerData(f);
+        if (player && FrameExts::wonWithoutTeams(f, player->userId)) return some(player->userId);
+    }
+    return None;
+}
 
 /// Keeps the events of `player` in `game` that its quests count.
 template <class Event>
@@ -60,7 +70,9 @@ PlayedMatch playMatch(const MatchDescription& description, const ReportedInputs&
             played.steps = event.frameNo;
             played.results = event.matchResults;
             // The frame of the event, as the client's end of the match reads it.
-            played.deeds.matchEnded(*game.Frames().Current, event, player);
+            const Frame& f = *game.Frames().Current;
+            played.deeds.matchEnded(f, event, player);
+            if (!GameModeExts::isTeamBased(played.deeds.mode)) played.firstPlace = firstPlaceOf(f);
         });
     const EventHandler killed = hearing<EventEnemyKilled>(game, player, played.deeds);
     const EventHandler damaged = hearing<EventEnemyDamaged>(game, player, played.deeds);

@@ -23,6 +23,9 @@ struct PlayedMatch {
     QuestDeeds deeds;
     /// The last step played: the one at which the client shuts the match down, or the last input before it.
     std::int32_t lastStep = 0;
+    /// Of a mode without teams, whose results hold no teams: the player whom its standings put first at the end; none
+    /// when no player heads them, and in a team mode.
+    Option<detrix::QGuid> firstPlace;
     /// The slots whose join the match refused at some step, in order, as it refuses one sent a second time, one of a
     /// made-up nonce or another player's: the match goes on with the slot unvalidated. Empty while every join it took
     /// was valid.

@@ -50,8 +50,11 @@ CREATE TABLE reported_slots (
 CREATE INDEX reported_slots_by_reporter ON reported_slots (reporter);
 )";
 
-constexpr std::array<std::string_view, 4> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn,
-                                                        reportedSlotsTable};
+/// Who came first in a match without teams, whose results do not tell, for the players who joined it late.
+constexpr std::string_view firstPlaceColumn = "ALTER TABLE started_matches ADD COLUMN first_place TEXT";
+
+constexpr std::array<std::string_view, 5> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn,
+                                                        reportedSlotsTable, firstPlaceColumn};
 
 } // namespace
 
@@ -93,14 +96,16 @@ void StartedMatches::record(const StartedMatch& match) {
 
 Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
     Statement query(database_,
-                    "SELECT started_on, matched, credited, results, steps, campaign_stage FROM started_matches "
+                    "SELECT started_on, matched, credited, results, steps, campaign_stage, first_place FROM "
+                    "started_matches "
                     "WHERE user_id = ? AND nonce_hash = ?");
     query.bind(1, userId).bind(2, nonceHash);
     if (!query.step()) return None;
     return some(StartedMatch{userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)),
                              query.integer(2) != 0, query.isNull(3) ? JsonNode() : Json::Deserialize(query.text(3)),
                              std::int32_t(query.integer(4)),
-                             query.isNull(5) ? None : some(std::uint32_t(query.integer(5)))});
+                             query.isNull(5) ? None : some(std::uint32_t(query.integer(5))),
+                             query.isNull(6) ? std::string() : query.text(6)});
 }
 
 void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil) {
@@ -145,15 +150,20 @@ std::vector<ReportedSlot> StartedMatches::reportedSlots(const StartedMatch& matc
     return slots;
 }
 
-void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps) {
-    Statement(database_,
-              "UPDATE started_matches SET results = ?1, steps = ?2 WHERE match_key = "
-              "(SELECT match_key FROM started_matches WHERE user_id = ?3 AND nonce_hash = ?4)")
-        .bind(1, Json::Serialize(results))
+void StartedMatches::recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps,
+                                   std::string_view firstPlace) {
+    Statement update(database_,
+                     "UPDATE started_matches SET results = ?1, steps = ?2, first_place = ?5 WHERE match_key = "
+                     "(SELECT match_key FROM started_matches WHERE user_id = ?3 AND nonce_hash = ?4)");
+    update.bind(1, Json::Serialize(results))
         .bind(2, std::int64_t(steps))
         .bind(3, match.userId)
-        .bind(4, match.nonceHash)
-        .run();
+        .bind(4, match.nonceHash);
+    if (firstPlace.empty())
+        update.bindNull(5);
+    else
+        update.bind(5, firstPlace);
+    update.run();
 }
 
 } // namespace server

@@ -24,6 +24,8 @@ struct StartedMatch {
     std::int32_t steps = 0;
     /// The stage of a campaign launch; none for every other match.
     Option<std::uint32_t> campaignStage;
+    /// Of a mode without teams, once its results are kept: the player whom its standings put first; empty when none.
+    std::string firstPlace;
 };
 
 /// What one credited report of a match held of one slot that a player joined: a digest for each whole second.
@@ -58,9 +60,10 @@ public:
     /// Whether another match of the same player that was credited was under way between the start of `match` and
     /// `playedUntil`.
     bool overlapsCredited(const StartedMatch& match, std::int64_t playedUntil);
-    /// Keeps what the match of `match` gave for each of its players' starts: the players who joined it late report
-    /// inputs that do not go back to its start.
-    void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps);
+    /// Keeps what the match of `match` gave for each of its players' starts, and who came first in a mode without
+    /// teams: the players who joined it late report inputs that do not go back to its start.
+    void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps,
+                       std::string_view firstPlace);
     /// Keeps what the credited report of the player of `match` held of each slot, in place of any kept before.
     void recordSlots(const StartedMatch& match, const std::vector<ReportedSlot>& slots);
     /// What every credited report of the match of `match` held of the slot of `owner`, the player's own among them.

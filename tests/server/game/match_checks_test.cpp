@@ -335,7 +335,7 @@ bool wins(const RecordedMatch& played, const JsonNode& matched, const std::strin
     return playMatch(describeMatch(matched), inputs, detrix::QGuid::fromStringAllocatingThrowing(userId)).deeds.won;
 }
 
-TEST(MatchCheck, AWinQuestGainsOneForAWinOfAPlayerFromTheStartOrOfALateJoinerWithOrWithoutTeams) {
+TEST(MatchCheck, AWinOfAPlayerFromTheStartOrOfALateJoinerIsCreditedAsWonAndGainsOneWinWithOrWithoutTeams) {
     // Quests known in advance, "win three games" the easy one, and a mode without teams that the matchmaker makes.
     DataDir content;
     const LocalServerOptions options = servedContent(shortMatches(quiet()), content.path(), {});
@@ -355,7 +355,7 @@ TEST(MatchCheck, AWinQuestGainsOneForAWinOfAPlayerFromTheStartOrOfALateJoinerWit
         std::string_view mode;
         std::size_t seats;
         bool lateJoinerWins;
-    } cases[] = {{"deathmatch", 1, true}, {"payload", 3, true}, {"payload", 3, false}};
+    } cases[] = {{"deathmatch", 1, true}, {"deathmatch", 1, false}, {"payload", 3, true}, {"payload", 3, false}};
     for (const auto& [mode, seats, lateJoinerWins] : cases) {
         LocalServerOptions seated = options;
         seated.matchmaking.teamSize = seats;
@@ -387,15 +387,19 @@ TEST(MatchCheck, AWinQuestGainsOneForAWinOfAPlayerFromTheStartOrOfALateJoinerWit
             const std::string what = format("{0}, {1} that {2}", mode, late ? "the late joiner" : "the first player",
                                             won ? "won" : "did not win");
             if (won) {
-                EXPECT_EQ(reply.status, 200) << what << ": " << reply.body;
+                ASSERT_EQ(reply.status, 200) << what << ": " << reply.body;
+                EXPECT_EQ(textAt(reply.json(), "winStatus"), "won") << what;
+                EXPECT_GT(integerAt(reply.json(), "mmrChange.current"), integerAt(reply.json(), "mmrChange.previous"))
+                    << what;
                 EXPECT_EQ(Json::Serialize(at(player.game.login(), "state.user.dailyQuests.e")), "[1,3,6]") << what;
                 continue;
             }
             EXPECT_EQ(reply.body, late ? R"({"error":"implausible-result"})" : R"({"error":"quests-differ"})") << what;
-            if (!late) {
-                // Credited without the claim, so that the late joiner's report has results to be held to.
-                ASSERT_EQ(player.game.action("match-finished", match.played.report(matched)).status, 200) << what;
-            }
+            // Credited without the claim, so that the late joiner's report has results to be held to.
+            const Reply credited =
+                player.game.action("match-finished", late ? match.lateReport() : match.played.report(matched));
+            ASSERT_EQ(credited.status, 200) << what << ": " << credited.body;
+            EXPECT_NE(textAt(credited.json(), "winStatus"), "won") << what;
         }
     }
 }

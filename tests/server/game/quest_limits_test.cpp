@@ -21,7 +21,6 @@ struct Case {
     std::uint32_t teamPoints;
     std::uint32_t progress;
     bool plausible;
-    bool teamBased = true;
 };
 
 bool plausible(const Case& c) {
@@ -36,7 +35,7 @@ bool plausible(const Case& c) {
     claim.teamPoints = c.teamPoints;
     claim.questProgress = {c.progress, 1000000, 1000000};
     try {
-        requirePlausibleQuests(limits, claim, state, c.teamBased);
+        requirePlausibleQuests(limits, claim, state);
         return true;
     } catch (const RefusedException& refused) {
         EXPECT_EQ(refused.code, "implausible-result");
@@ -58,14 +57,11 @@ TEST(LateJoinersQuests, GrowNoMoreThanTheMinutesInTheMatchAllow) {
         {killsOfAKind, 2 * minute, 2, 0, stored + 161, false},
         // Less than is stored claims nothing.
         {kills, minute, 2, 0, 0, true},
-        // A win only when won.
+        // A win only when won: in a mode without teams, when the standings put the player first.
         {win, minute, 0, 0, stored + 1, true},
         {win, minute, 1, 0, stored + 1, false},
         {win, minute, 2, 0, stored + 1, false},
         {win, minute, 0, 0, stored + 2, false},
-        // Without teams the scores of both sides are even: the winner is the first of the standings.
-        {win, minute, 1, 0, stored + 1, true, false},
-        {win, minute, 1, 0, stored + 2, false, false},
         {amount, 3 * minute, 2, 0, stored + 90000, true},
         {amount, 3 * minute, 2, 0, stored + 90001, false},
         // The team points claimed.
@@ -77,9 +73,8 @@ TEST(LateJoinersQuests, GrowNoMoreThanTheMinutesInTheMatchAllow) {
         {events, minute, 2, 0, stored + 361, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plausible(c), c.plausible)
-            << Json::Serialize(c.type) << " over " << c.frames << " frames, outcome " << c.outcome
-            << (c.teamBased ? "" : " without teams") << ": " << c.progress;
+        EXPECT_EQ(plausible(c), c.plausible) << Json::Serialize(c.type) << " over " << c.frames << " frames, outcome "
+                                             << c.outcome << ": " << c.progress;
     }
 }
 
