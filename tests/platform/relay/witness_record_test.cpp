@@ -34,5 +34,42 @@ TEST(WitnessRecord, ReadsBackExactlyWhatWasWrittenAndNothingLongerOrShorter) {
     }
 }
 
+/// A seat takes its slot from the tick at which it sat down once its join data comes in a fixed tick, among commands
+/// that are none.
+TEST(WitnessRecord, ASlotIsTakenWhenItsJoinComesAndLeftToNobodyByAHolderWhoWentBeforeIt) {
+    MatchRecorder recorder("room-7", 1);
+    const auto fix = [&](std::int32_t tick, int joinOf) {
+        auto set = lockstep::DeterministicTickInputSet::blank(tick, 2, 3);
+        for (int slot = 0; slot < 2; ++slot) {
+            auto& input = set.inputs[slot];
+            input.message = std::make_shared<const lockstep::Bytes>(lockstep::Bytes{7});
+            if (slot != joinOf) input.flags = lockstep::InputFlags::Command;
+        }
+        recorder.fixed(set);
+    };
+    // Alpha sends its join at once; Bravo takes its seat and goes before its join, as after a crash at the start.
+    recorder.seated("alpha", 0, 1, 1);
+    recorder.seated("bravo", 1, 1, 1);
+    for (std::int32_t tick = 1; tick <= 40; ++tick) fix(tick, tick == 3 ? 0 : -1);
+    recorder.unseated(1, 1, 40);
+    EXPECT_EQ(recorder.record().slots[0], (WitnessedSlot{"alpha", 1, 1, 0, 0, recorder.record().slots[0].digests}));
+    EXPECT_EQ(recorder.record().slots[1].clientId, "") << "commands are no join";
+    EXPECT_EQ(recorder.record().slots[1].leftTick, 0);
+
+    // Bravo comes back on a new connection and sends its join then: it joined late, at its new seat.
+    recorder.seated("bravo", 1, 1, 61);
+    for (std::int32_t tick = 41; tick <= 70; ++tick) fix(tick, tick == 65 ? 1 : -1);
+    EXPECT_EQ(recorder.record().slots[1].clientId, "bravo");
+    EXPECT_EQ(recorder.record().slots[1].joinedTick, 61);
+    EXPECT_EQ(recorder.record().slots[1].rejoinedTick, 61);
+
+    // Alpha leaves and comes back from a frame that holds its join, which it does not send again.
+    recorder.unseated(0, 1, 70);
+    EXPECT_EQ(recorder.record().slots[0].leftTick, 70);
+    recorder.seated("alpha", 0, 1, 81);
+    EXPECT_EQ(recorder.record().slots[0], (WitnessedSlot{"alpha", 1, 81, 0, 0, recorder.record().slots[0].digests}));
+    EXPECT_EQ(recorder.seatedClients(), 2u);
+}
+
 } // namespace
 } // namespace corvex

@@ -692,24 +692,35 @@ TEST(MatchCheck, AMatchWhoseRoomNameAnotherRoomTookIsCreditedToNobody) {
     EXPECT_EQ(match.reportOfBravo(played).body, R"({"error":"unwitnessed-match"})");
 }
 
+/// A relay whose records go to the server as those of the server's own relay do, and are kept.
+class WitnessingRelay {
+public:
+    explicit WitnessingRelay(ServerFixture& fixture)
+        : relay_({.bind = {"127.0.0.1", 0}, .witness = [this, &fixture](const corvex::WitnessedMatch& seen) {
+                      {
+                          const std::lock_guard lock(mutex_);
+                          told_.push_back(seen);
+                      }
+                      fixture.server->witness(seen);
+                  }}) {}
+
+    corvex::Endpoint endpoint() const { return relay_.endpoint(); }
+    /// The instance of the first record told so far that is `wanted`.
+    Option<std::uint64_t> toldOf(const std::function<bool(const corvex::WitnessedMatch&)>& wanted) {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::ranges::find_if(told_, wanted);
+        return found == told_.end() ? None : some(found->instance);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<corvex::WitnessedMatch> told_;
+    const corvex::RelayServerThread relay_;
+};
+
 TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftItAloneIsCreditedToBoth) {
     TwoPlayersMatched match;
-    // A relay whose records go to the server as those of the server's own relay do.
-    std::mutex mutex;
-    std::vector<corvex::WitnessedMatch> told;
-    const corvex::RelayServerThread relay(
-        {.bind = {"127.0.0.1", 0}, .witness = [&](const corvex::WitnessedMatch& seen) {
-             {
-                 const std::lock_guard lock(mutex);
-                 told.push_back(seen);
-             }
-             match.fixture.server->witness(seen);
-         }});
-    const auto toldOf = [&](const std::function<bool(const corvex::WitnessedMatch&)>& wanted) -> Option<std::uint64_t> {
-        const std::lock_guard lock(mutex);
-        const auto found = std::ranges::find_if(told, wanted);
-        return found == told.end() ? None : some(found->instance);
-    };
+    WitnessingRelay relay(match.fixture);
     const auto seated = [](const corvex::WitnessedMatch& seen, const std::string& client) {
         return std::ranges::any_of(seen.slots,
                                    [&](const corvex::WitnessedSlot& slot) { return slot.clientId == client; });
@@ -721,11 +732,12 @@ TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftIt
     {
         RelayedPlayer alone(alpha, relay.endpoint(), 1);
         alone.play();
-        updateUntil({&alone},
-                    [&] { return toldOf([&](const auto& seen) { return seated(seen, alpha.userId); }).isSome(); });
+        updateUntil({&alone}, [&] {
+            return relay.toldOf([&](const auto& seen) { return seated(seen, alpha.userId); }).isSome();
+        });
         alone.leave();
     }
-    const auto first = toldOf([](const corvex::WitnessedMatch& seen) { return seen.ended; });
+    const auto first = relay.toldOf([](const corvex::WitnessedMatch& seen) { return seen.ended; });
     ASSERT_TRUE(first);
     RelayedPlayer back(alpha, relay.endpoint(), 1), other(bravo, relay.endpoint(), 7);
     back.play();
@@ -734,7 +746,7 @@ TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftIt
     const RecordedMatch ofAlpha = back.recording(), ofBravo = other.recording();
     back.leave();
     other.leave();
-    const auto second = toldOf([&](const corvex::WitnessedMatch& seen) {
+    const auto second = relay.toldOf([&](const corvex::WitnessedMatch& seen) {
         return seen.ended && seen.instance != first.get() && seated(seen, alpha.userId) && seated(seen, bravo.userId);
     });
     ASSERT_TRUE(second) << "the relay opened the room again";
@@ -752,6 +764,40 @@ TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftIt
     };
     std::cout << format("The match in the reopened room: Alpha {0}, Bravo {1}\n",
                         outcome(alphas, ofAlpha, alpha.userId), outcome(bravos, ofBravo, bravo.userId));
+}
+
+/// Alpha takes its seat and goes before its join, which the game sends as the match starts: by a goodbye, after which
+/// the relay closes the room and opens it again for Bravo, or silently, as a client that hangs or is killed, while
+/// Bravo comes and the match starts. Alpha is absent from the match that Bravo plays, and Bravo is credited.
+TEST(MatchCheck, APlayerWhoTookItsSeatAndWentBeforeItsJoinIsAbsentAndItsOpponentIsCredited) {
+    for (const bool leaves : {true, false}) {
+        TwoPlayersMatched match;
+        WitnessingRelay relay(match.fixture);
+        const auto toldOf = [&](const std::function<bool(const corvex::WitnessedMatch&)>& wanted) {
+            return relay.toldOf(wanted).isSome();
+        };
+        const Joined alpha{match.alpha.userId, match.alphaMatched}, bravo{match.bravo.userId, match.bravoMatched};
+
+        auto gone = std::make_unique<RelayedPlayer>(alpha, relay.endpoint(), 1);
+        gone->play();
+        // The relay tells of the room's slots once Alpha has taken its seat.
+        updateUntil({gone.get()}, [&] { return toldOf([](const auto& seen) { return !seen.slots.empty(); }); });
+        if (leaves) gone->leave();
+        // From now on it is not updated: a silent one's connection stays until the relay hears nothing of it.
+        RelayedPlayer other(bravo, relay.endpoint(), 7);
+        other.play();
+        updateUntil({&other}, [&] { return other.ended(); });
+        const RecordedMatch ofBravo = other.recording();
+        updateUntil({&other}, [&] {
+            return toldOf([&](const auto& seen) { return seen.lastTick >= ofBravo.ticks.back().tick; });
+        });
+
+        match.fixture.server->setNow(launchedAt + ofBravo.seconds());
+        const Reply reply = match.reportOfBravo(ofBravo);
+        EXPECT_EQ(reply.status, 200) << (leaves ? "left: " : "silent: ") << reply.body;
+        std::cout << format("Witnessed | a player gone before its join, {0} | the opponent's report: {1} {2}\n",
+                            leaves ? "by a goodbye" : "silently", reply.status, reply.body);
+    }
 }
 
 TEST(MatchCheck, APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {

@@ -1,5 +1,7 @@
 #include "platform/relay/server/match_witness.h"
 
+#include <algorithm>
+
 #include <openssl/sha.h>
 
 #include "core/errors.h"
@@ -142,6 +144,7 @@ WitnessedSlot& MatchRecorder::slot(std::size_t index) {
         const auto before = record_.slots.size();
         record_.slots.resize(index + 1);
         pending_.resize(index + 1);
+        awaited_.resize(index + 1);
         // A slot that appears during the match has digests from its next whole second on; one there from the start
         // from the first, whose steps begin at 1.
         for (auto added = before; added < record_.slots.size(); ++added)
@@ -151,24 +154,56 @@ WitnessedSlot& MatchRecorder::slot(std::size_t index) {
 }
 
 void MatchRecorder::seated(std::string_view clientId, std::size_t firstSlot, std::size_t count, std::int32_t tick) {
+    if (std::ranges::find(seatedClients_, clientId) == seatedClients_.end()) seatedClients_.emplace_back(clientId);
     for (std::size_t index = firstSlot; index < firstSlot + count; ++index) {
         WitnessedSlot& held = slot(index);
-        if (held.joinedTick == 0) held.joinedTick = tick;
-        held.rejoinedTick = tick;
-        held.clientId = std::string(clientId);
-        held.leftTick = 0;
+        if (held.clientId != clientId) {
+            // Until its join comes the slot is nobody's: a player who never sent one played no part in the match.
+            Awaited& seat = awaited_[index];
+            if (seat.clientId.empty()) ++awaitedCount_;
+            seat = {std::string(clientId), tick};
+        } else {
+            held.rejoinedTick = tick;
+            held.leftTick = 0;
+        }
     }
     changed_ = true;
 }
 
 void MatchRecorder::unseated(std::size_t firstSlot, std::size_t count, std::int32_t tick) {
-    for (std::size_t index = firstSlot; index < firstSlot + count; ++index) slot(index).leftTick = std::max(tick, 1);
-    changed_ = true;
+    for (std::size_t index = firstSlot; index < firstSlot + count; ++index) {
+        WitnessedSlot& held = slot(index);
+        if (Awaited& seat = awaited_[index]; !seat.clientId.empty()) {
+            seat = {};
+            --awaitedCount_;
+        } else if (!held.clientId.empty()) {
+            held.leftTick = std::max(tick, 1);
+            changed_ = true;
+        }
+    }
+}
+
+void MatchRecorder::takeJoins(const lockstep::DeterministicTickInputSet& set) {
+    for (std::size_t index = 0; index < std::size_t(set.playerCount) && index < awaited_.size(); ++index) {
+        Awaited& seat = awaited_[index];
+        const lockstep::DeterministicTickInput& input = set.inputs[index];
+        if (seat.clientId.empty() || !input.message || lockstep::hasFlag(input.flags, lockstep::InputFlags::Command))
+            continue;
+        WitnessedSlot& held = record_.slots[index];
+        held.clientId = std::move(seat.clientId);
+        if (held.joinedTick == 0) held.joinedTick = seat.tick;
+        held.rejoinedTick = seat.tick;
+        held.leftTick = 0;
+        seat = {};
+        --awaitedCount_;
+        changed_ = true;
+    }
 }
 
 void MatchRecorder::fixed(const lockstep::DeterministicTickInputSet& set) {
     if (set.playerCount > 0) slot(std::size_t(set.playerCount - 1));
     record_.lastTick = set.tick;
+    if (awaitedCount_ > 0) takeJoins(set);
     if (record_.truncated) return;
     for (std::size_t index = 0; index < std::size_t(set.playerCount); ++index)
         appendStepBytes(pending_[index], set.inputs[index]);

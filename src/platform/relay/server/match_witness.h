@@ -18,11 +18,12 @@ void appendStepBytes(lockstep::Bytes& into, const lockstep::DeterministicTickInp
 /// The first 8 bytes of the SHA-256 of `bytes`, big-endian.
 std::uint64_t digestOf(lockstep::ByteView bytes);
 
-/// What the relay saw of one slot of a match.
+/// What the relay saw of one slot of a match. A seat counts as taking its slot once its join data is in a fixed tick:
+/// one whose holder went before it sent its join, as after a crash at the start, leaves the slot to nobody.
 struct WitnessedSlot {
-    /// The client id of the seat that took the slot last; empty while nobody took it.
+    /// The client id of the seat that took the slot; empty while nobody did.
     std::string clientId;
-    /// The first tick that the seat's inputs could fill, when it first took the slot; 0 while nobody did.
+    /// The first tick that the seat's inputs could fill, when it took the slot; 0 while nobody did.
     std::int32_t joinedTick = 0;
     /// The same when it last took the slot, as a client that comes back does.
     std::int32_t rejoinedTick = 0;
@@ -80,7 +81,8 @@ public:
 
     MatchRecorder(std::string room, std::uint64_t instance);
 
-    /// The seat of `clientId` took `count` slots from `firstSlot`; `tick` is the first it may fill.
+    /// The seat of `clientId` took `count` slots from `firstSlot`; `tick` is the first it may fill. A slot whose join
+    /// has not come yet is taken from `tick` once it comes.
     void seated(std::string_view clientId, std::size_t firstSlot, std::size_t count, std::int32_t tick);
     /// The holder of those slots went; `tick` is the last fixed before.
     void unseated(std::size_t firstSlot, std::size_t count, std::int32_t tick);
@@ -89,16 +91,29 @@ public:
     void end() { record_.ended = true; }
 
     const WitnessedMatch& record() const { return record_; }
+    /// The clients that took a seat, whether their join came or not.
+    std::size_t seatedClients() const { return seatedClients_.size(); }
     /// Something was added since the last `taken`.
     bool changed() const { return changed_; }
     void taken() { changed_ = false; }
 
 private:
+    /// The seat in a slot whose join has not come; none while its client id is empty.
+    struct Awaited {
+        std::string clientId;
+        std::int32_t tick = 0;
+    };
+
     WitnessedSlot& slot(std::size_t index);
+    /// Gives the awaited slots whose join data `set` holds to their seats.
+    void takeJoins(const lockstep::DeterministicTickInputSet& set);
 
     WitnessedMatch record_;
-    /// Of each slot: the bytes of the second under way.
+    /// Of each slot: the bytes of the second under way, and the seat whose join it awaits, if any.
     std::vector<lockstep::Bytes> pending_;
+    std::vector<Awaited> awaited_;
+    std::size_t awaitedCount_ = 0;
+    std::vector<std::string> seatedClients_;
     bool changed_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <random>
 #include <ranges>
-#include <set>
 
 #include "core/errors.h"
 #include "core/log_hook.h"
@@ -12,15 +11,6 @@
 
 namespace corvex {
 namespace {
-
-/// Whether two clients or more took seats in the room: a match was played between players. A room that only its
-/// first player entered before it left, as after a crash, is opened again for the others.
-bool playedByTwo(const WitnessedMatch& record) {
-    std::set<std::string_view> clients;
-    for (const WitnessedSlot& slot : record.slots)
-        if (!slot.clientId.empty()) clients.insert(slot.clientId);
-    return clients.size() >= 2;
-}
 
 using wire::Type;
 
@@ -214,7 +204,10 @@ void RelayServer::leaveRoom(Client& client) {
     if (client.room->isEmpty()) {
         client.room->recorder().end();
         if (settings_.witness) settings_.witness(client.room->recorder().record());
-        if (playedByTwo(client.room->recorder().record()) && settings_.maxPlayedRooms > 0) {
+        // Two clients or more took seats: a match was played between players, even one of them gone before its join
+        // came. A room that only its first player entered before it left, as after a crash, is opened again for the
+        // others.
+        if (client.room->recorder().seatedClients() >= 2 && settings_.maxPlayedRooms > 0) {
             if (playedRooms_.size() >= settings_.maxPlayedRooms) {
                 playedRooms_.erase(playedRoomsByAge_.front().second);
                 playedRoomsByAge_.pop_front();

@@ -67,6 +67,8 @@ public:
     /// Runs at the end of each step, to plant faults.
     std::function<void(TestFrame&)> afterStep;
     std::function<void()> onView;
+    /// Runs as the game starts, with its first frame, as the game's own sends its join data there.
+    std::function<void(FrameBase&)> onStart;
 
     int starts = 0;
     bool startedFromSnapshot = false;
@@ -113,9 +115,10 @@ public:
         if (afterStep) afterStep(static_cast<TestFrame&>(frame));
     }
 
-    void onGameStart(FrameBase&, bool fromSnapshot) override {
+    void onGameStart(FrameBase& frame, bool fromSnapshot) override {
         ++starts;
         startedFromSnapshot = fromSnapshot;
+        if (onStart) onStart(frame);
     }
     void onSimulated(FrameBase& frame) override { ++(frame.IsVerified() ? verifiedSteps : predictedSteps); }
     void onUpdateView() override {

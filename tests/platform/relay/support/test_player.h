@@ -57,6 +57,12 @@ struct TestPlayer : RelayListener {
         else
             args.communicator = std::make_shared<RatedCommunicator>(client, clockRate);
         match = std::make_unique<lockstep::test::TestClient>(std::move(args), client.localPlayer().nickname, 1);
+        // Its join, unless the frame that it starts from holds it already, as the game sends its player's.
+        match->game.onStart = [session = &match->session](lockstep::FrameBase& frame) {
+            for (const int slot : session->localPlayers()) {
+                if (lockstep::test::worldOf(&frame).players[slot].actor == 0) session->sendPlayerData(slot, {1});
+            }
+        };
     }
 
     void update() {
