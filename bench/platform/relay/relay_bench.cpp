@@ -127,9 +127,11 @@ double residentMegabytes() {
 void fullRooms(benchmark::State& state) {
     Witnessed witnessed;
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
-    // Every player from one address, faster than one address may come and in more rooms than it may open.
+    // Every player from one address, faster than one address may come, in more rooms than it may open and in more
+    // places than it may hold.
     ServedRelay served({.bind = {"127.0.0.1", 0},
                         .maxRoomsPerAddress = ServerSettings{}.maxRooms,
+                        .maxClientsPerAddress = ServerSettings{}.maxClients,
                         .connectionsPerAddress = {},
                         .joinsPerAddress = {},
                         .seatTickets = tickets,

@@ -298,12 +298,19 @@ TEST(Limits, ClientsAndRoomsAreBoundedAndFreedOnLeaving) {
     auto& first = crowd.enter(crowd.connect(settings), "a");
     auto& second = crowd.enter(crowd.connect(settings), "b");
     EXPECT_THAT(second.news, ElementsAre("lobby", "create failed"));
+    // A newcomer takes the place of the one that waits in the lobby without ever having entered a room; once every
+    // place is held by one that entered a room, there is none.
+    auto& third = crowd.enter(crowd.connect(settings), "a");
+    EXPECT_TRUE(third.client.inRoom());
+    crowd.runUntil([&] { return second.news.size() > 2; });
+    EXPECT_EQ(second.lastNews(), "user limit");
     EXPECT_THAT(crowd.connect(settings).news, ElementsAre("user limit"));
 
     first.client.disconnect();
-    crowd.runUntil([&] { return server.clientCount() == 1; });
+    third.client.disconnect();
+    crowd.runUntil([&] { return server.clientCount() == 0; });
     EXPECT_EQ(server.roomCount(), 0u);
-    EXPECT_TRUE(crowd.enter(second, "b").client.inRoom());
+    EXPECT_TRUE(crowd.enter(crowd.connect(settings), "b").client.inRoom());
     EXPECT_TRUE(crowd.connect(settings).client.isConnected());
 }
 

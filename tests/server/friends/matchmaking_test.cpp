@@ -8,6 +8,11 @@
 #include "friend_players.h"
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/server/seat_tickets.h"
+#include "platform/relay/server/server_settings.h"
+#include "platform/relay/server/witness_channel.h"
+#include "platform/relay/support/lobby_flood.h"
+#include "platform/relay/support/relay_process.h"
+#include "platform/relay/support/test_player.h"
 #include "server/content/game_content.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
@@ -199,6 +204,47 @@ TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsR
     EXPECT_EQ(outsider.refusal, corvex::seatRefusal);
     RoomSeeker player(fixture.server->relayPort());
     EXPECT_TRUE(player.enters(room, alphas)) << player.refusal;
+}
+
+/// Outsiders with no ticket who say hello from 39 addresses and sit in the lobby ask for every place of the server's
+/// relay and of a relay of its own, and go on asking: each pair of matched players gets into its room all the same.
+TEST(FriendService, MatchedPlayersGetIntoTheirRelaysWhileOutsidersFromManyAddressesFillTheLobby) {
+    const std::string secret = "the secret of a server and its relays";
+    LocalServerOptions options = friendOptions();
+    options.witnessPort = some(0);
+    options.witnessSecret = secret;
+    ServerFixture fixture(options);
+    corvex::test::RelayProcess ownRelay(
+        0, {"--quiet", "--witness", format("127.0.0.1:{0}", fixture.server->witnessPort())},
+        {format("{0}={1}", corvex::witness_channel::secretVariable, secret)});
+    const corvex::Endpoint relays[] = {{"127.0.0.1", std::uint16_t(fixture.server->relayPort())}, ownRelay.endpoint()};
+    const corvex::ServerSettings defaults;
+    for (int round = 0; round < 2; ++round) {
+        Player alpha(fixture, format("Alpha{0}", round)), bravo(fixture, format("Bravo{0}", round));
+        alpha.connect();
+        bravo.connect();
+        alpha.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+        bravo.send("start-single-matchmaking", matchRequest("capture-the-flag"));
+        alpha.expect("matchmaking-started");
+        bravo.expect("matchmaking-started");
+        const JsonNode matched[] = {at(alpha.expect("matchmaking-matched"), "response"),
+                                    at(bravo.expect("matchmaking-matched"), "response")};
+
+        corvex::test::LobbyFlood flood(relays[round], 39, 40, 2 + round);
+        corvex::test::Crowd crowd{.alsoUpdate = [&] { flood.update(); }};
+        crowd.runUntil([&] { return flood.greeted() >= int(defaults.maxClients); });
+        for (const JsonNode& each : matched) {
+            corvex::test::TestPlayer& player = crowd.connect({relays[round]}, "player", "1.0");
+            ASSERT_EQ(player.lastNews(), "lobby") << round;
+            crowd.enter(player, textAt(each, "sessionMode.roomId"), {.maxPlayers = 2},
+                        textAt(each, "sessionMode.seatTicket"));
+            EXPECT_TRUE(player.client.inRoom()) << round << ": " << player.lastNews() << " " << player.refusal;
+        }
+        std::cout << format("Relay {0} | outsiders greeted {1}, let go {2}, turned away {3} | players in: {4}\n",
+                            round == 0 ? "of the server" : "of its own", flood.greeted(), flood.letGo(),
+                            flood.turnedAway(),
+                            std::ranges::count_if(crowd.players, [](auto& player) { return player.client.inRoom(); }));
+    }
 }
 
 } // namespace

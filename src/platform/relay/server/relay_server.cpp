@@ -92,6 +92,9 @@ void RelayServer::forget(Client& client, DisconnectCause cause) {
     leaveRoom(client);
     if (client.hello.isSome()) {
         --clientCount_;
+        const auto places = placesByAddress_.find(client.address.ip);
+        if (!client.enteredRoom) --places->second.newcomers;
+        if (--places->second.clients == 0) placesByAddress_.erase(places);
     } else if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0) {
         waitingByAddress_.erase(waiting);
     }
@@ -136,14 +139,50 @@ void RelayServer::dispatchInRoom(Client& client, Type type, wire::BitStream& str
 
 void RelayServer::greet(Client& client, wire::Hello hello) {
     if (client.hello.isSome()) fail<FormatException>("It said hello twice.");
-    if (clientCount_ >= settings_.maxClients) return drop(client, DisconnectCause::MaxCcuReached, "The relay is full.");
+    if (!placeFor(client)) return;
     note(format("Connection {0} entered the lobby as '{1}', version '{2}' of '{3}'", client.connection,
                 printable(hello.nickname), printable(hello.gameVersion), printable(hello.appId)));
     client.hello = some(std::move(hello));
     if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0)
         waitingByAddress_.erase(waiting);
     ++clientCount_;
+    auto& places = placesByAddress_[client.address.ip];
+    ++places.clients;
+    ++places.newcomers;
+    client.lobbySince = now_;
     reply(client, wire::encode(wire::LobbyJoined{}));
+}
+
+bool RelayServer::placeFor(const Client& newcomer) {
+    const auto places = placesByAddress_.find(newcomer.address.ip);
+    if (places != placesByAddress_.end() && places->second.clients >= settings_.maxClientsPerAddress &&
+        !giveWay(some(newcomer.address.ip))) {
+        drop(newcomer, DisconnectCause::MaxCcuReached, "Its address holds too many places.");
+        return false;
+    }
+    if (clientCount_ >= settings_.maxClients && !giveWay(None)) {
+        drop(newcomer, DisconnectCause::MaxCcuReached, "The relay is full.");
+        return false;
+    }
+    return true;
+}
+
+bool RelayServer::giveWay(Option<std::uint32_t> address) {
+    // A player on its way to its seat spends a round trip in the lobby; one that has waited there longest is the
+    // least likely to be one, above all of an address that holds many such.
+    const auto newcomersOf = [this](const Client& client) { return placesByAddress_.at(client.address.ip).newcomers; };
+    Client* longest = nullptr;
+    for (auto& [connection, client] : clients_) {
+        if (client.hello.isNone() || client.enteredRoom || (address && client.address.ip != address.get())) continue;
+        if (!longest ||
+            std::pair(newcomersOf(client), -client.lobbySince) > std::pair(newcomersOf(*longest), -longest->lobbySince))
+            longest = &client;
+    }
+    if (!longest) return false;
+    abort(*longest, DisconnectCause::MaxCcuReached, "Its place went to a newcomer.");
+    // At once, so that its place is free for the newcomer; its departure's event finds nothing left of it.
+    forget(*longest, DisconnectCause::MaxCcuReached);
+    return true;
 }
 
 void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
@@ -162,6 +201,8 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         if (seatHolder.isNone())
             return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), seatRefusal}));
     }
+    // One who holds a seat waits in the lobby as long as it keeps asking for it.
+    client.lobbySince = now_;
     if (known == rooms_.end()) {
         // Its players have played their match and gone: a newcomer would be alone in a match of its own.
         if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
@@ -192,6 +233,7 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
                              seatHolder.isSome() ? std::move(seatHolder.get()) : std::string());
     client.room = &room;
     client.roomKey = std::move(key);
+    if (!std::exchange(client.enteredRoom, true)) --placesByAddress_.at(client.address.ip).newcomers;
     ++tally_.joins;
     note(format("Connection {0} joined room {1} as actor {2}", client.connection, room.number(), client.actor));
 }
@@ -252,6 +294,10 @@ void RelayServer::dropLingerers() {
         if (client.hello.isNone() && now_ - client.connectedAt > patience) {
             ++tally_.neverGreeted;
             abort(client, DisconnectCause::Timeout, "It never entered the lobby.");
+        } else if (client.hello.isSome() && !client.enteredRoom &&
+                   now_ - client.lobbySince >
+                       settings_.lobbySeconds + host_->deliverySeconds(connection, settings_.helloSends)) {
+            abort(client, DisconnectCause::Timeout, "It took no seat in time.");
         }
     }
 }
@@ -266,6 +312,8 @@ void RelayServer::keepSlotsFree() {
         for (const auto& [connection, client] : clients_) {
             if (client.hello.isNone() && (!longest || waitedLonger(client, *longest))) longest = &client;
         }
+        // One that had its place in the lobby and never entered a room goes before one that is still on its way.
+        if ((!longest || longest->spoke) && giveWay(None)) continue;
         if (!longest) {
             // Handshakes that a slow line may still complete give way last.
             if (host_->dropHandshakesOlderThan(settings_.handshakeTimeoutMs / 1000.0) == 0) return;

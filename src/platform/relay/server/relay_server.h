@@ -52,6 +52,9 @@ private:
         /// Has sent a message, as a client on its way to the lobby does.
         bool spoke = false;
         Option<wire::Hello> hello;
+        /// Since when it has waited in the lobby for a seat, and whether it ever entered a room.
+        double lobbySince = 0;
+        bool enteredRoom = false;
         HostedRoom* room = nullptr;
         RoomKey roomKey;
         std::int32_t actor = 0;
@@ -64,6 +67,12 @@ private:
     void dispatch(Client& client, const wire::HostEvent& event);
     void dispatchInRoom(Client& client, wire::Type type, wire::BitStream& stream, const wire::HostEvent& event);
     void greet(Client& client, wire::Hello hello);
+    /// Makes a place for the hello of `newcomer` within `maxClientsPerAddress` and `maxClients`; false, with the
+    /// newcomer dropped, when there is none to make.
+    bool placeFor(const Client& newcomer);
+    /// Lets the client go that has waited longest in the lobby without ever having entered a room, of `address` or
+    /// else of the address that has the most of them; false when there is none.
+    bool giveWay(Option<std::uint32_t> address);
     void joinRoom(Client& client, wire::JoinRoom request);
     void leaveRoom(Client& client);
     void reply(const Client& client, ByteView message);
@@ -88,6 +97,12 @@ private:
     std::size_t clientCount_ = 0;
     /// Connections without a hello, by IPv4 address.
     std::map<std::uint32_t, std::size_t> waitingByAddress_;
+    /// Clients that said hello, and of those the ones that never entered a room, by IPv4 address.
+    struct Places {
+        std::size_t clients = 0;
+        std::size_t newcomers = 0;
+    };
+    std::map<std::uint32_t, Places> placesByAddress_;
     AddressRates connections_;
     AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;

@@ -39,6 +39,16 @@ struct ServerSettings {
     int handshakeTimeoutMs = 2000;
     /// Connections from one address that have not said hello yet; one more is dropped at once.
     std::size_t maxWaitingPerAddress = 8;
+    /// A client that said hello and has never entered a room is let go after this many seconds in the lobby, on top of
+    /// the time that its line takes to deliver a message in `helloSends` sends; each request for a room whose seat it
+    /// holds starts them afresh, as a client that the relay turned away for a while asks again. Longer than a client
+    /// waits before it asks again.
+    double lobbySeconds = 5;
+    /// Clients from one address that have said hello: a tenth of the places, as for rooms. A hello beyond them, or
+    /// beyond `maxClients`, takes the place of a client that waits in the lobby without ever having entered a room, of
+    /// its own address or else of the address that has the most of them, the longest waiting first; it is turned away
+    /// when there is none.
+    std::size_t maxClientsPerAddress = 100;
     /// Handshakes that one address may open; the first datagram of one more goes unanswered. Room for the players
     /// of a few matches behind one router, each with a connection to the name server and one to its region.
     RateLimit connectionsPerAddress{40, 4};
