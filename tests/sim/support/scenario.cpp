@@ -205,6 +205,11 @@ uint64_t Scenario::checksumOfLateJoinerAfter(int steps) {
     late.join("late", 0);
     late.update(0);
     late.update(steps);
+    // A refused snapshot stops the late session before it has a frame.
+    if (!lateGame.Frames().Verified) {
+        ADD_FAILURE() << "the late joiner refused the snapshot";
+        return 0;
+    }
     EXPECT_EQ(lateGame.Frames().Verified->Number(), f().Number());
     return lateGame.Frames().Verified->CalculateChecksum();
 }
