@@ -261,7 +261,17 @@ void readShop(GameContent& content, const ContentFile& file) {
     const JsonFields fields = file.fields();
     content.offerSlots = fields.u32("offerSlots");
     content.offerRefreshHours = fields.u32("offerRefreshHours");
-    for (const JsonNode& offer : fields.list("offerPool")) content.offerPool.push_back(offer);
+    const JsonList& pool = fields.list("offerPool");
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const JsonFields offer(pool[i], fields.pathOf("offerPool") + format("[{0}]", i));
+        // Every player owns the weapons that are no starting weapon, and the shop hides an offer of what one owns.
+        if (offer.text("type") == "weapon") {
+            const Upgradable* weapon = content.findUpgradable(offer.text("weapon"));
+            if (!weapon || weapon->kind != Upgradable::Kind::StartingWeapon)
+                offer.fail("weapon", "is no starting weapon");
+        }
+        content.offerPool.push_back(pool[i]);
+    }
     if (content.offerPool.empty()) fields.fail("offerPool", "must not be empty");
     content.gold = fields.node("gold");
     content.doublers = fields.node("doublers");

@@ -246,6 +246,8 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
     if (userId) {
         loginToken = presented.unsafeGet();
         state = accounts.load(userId.unsafeGet());
+        // A character or weapon bought since the offers were drawn leaves its slot for another offer.
+        if (redrawOwnedShopOffers(*content, state, random)) accounts.save(userId.unsafeGet(), state);
     } else {
         if (!address.empty() && !accountLimit.take(address)) {
             logLine(LogSeverity::Warn, format("Refused a new account to {0}: it made its share already", address));

@@ -18,13 +18,18 @@ std::uint32_t asTime(std::int64_t seconds) {
     return std::uint32_t(std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-/// Whether the goods of an offer are something the player could still take.
-bool offerIsUseful(const JsonNode& offer, const PlayerState& state) {
+/// Whether the goods of an offer are something the player could still take. Every player owns the weapons that are
+/// no starting weapon, as the client counts them.
+bool offerIsUseful(const GameContent& content, const JsonNode& offer, const PlayerState& state) {
     const JsonFields fields(offer, "offer");
     const std::string& type = fields.text("type");
     const std::string_view key = type == "character" ? "character" : type == "weapon" ? "weapon" : "";
     if (key.empty()) return true;
-    const UpgradableState* owned = state.findUpgradable(fields.text(key));
+    const std::string& guid = fields.text(key);
+    if (const Upgradable* upgradable = content.findUpgradable(guid);
+        upgradable && upgradable->kind == Upgradable::Kind::Weapon)
+        return false;
+    const UpgradableState* owned = state.findUpgradable(guid);
     return !owned || !owned->unlocked;
 }
 
@@ -65,11 +70,22 @@ void drawDailyQuests(const GameContent& content, PlayerState& state, std::int64_
 JsonNode drawShopOffer(const GameContent& content, const PlayerState& state, Random& random) {
     std::vector<const JsonNode*> candidates;
     for (const JsonNode& offer : content.offerPool) {
-        if (std::ranges::find(state.shopOffers, offer) == state.shopOffers.end() && offerIsUseful(offer, state))
+        if (std::ranges::find(state.shopOffers, offer) == state.shopOffers.end() &&
+            offerIsUseful(content, offer, state))
             candidates.push_back(&offer);
     }
     if (candidates.empty()) return nullptr;
     return *candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+}
+
+bool redrawOwnedShopOffers(const GameContent& content, PlayerState& state, Random& random) {
+    bool changed = false;
+    for (JsonNode& slot : state.shopOffers) {
+        if (slot.isNull() || offerIsUseful(content, slot, state)) continue;
+        slot = drawShopOffer(content, state, random);
+        changed = true;
+    }
+    return changed;
 }
 
 void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t now, Random& random) {

@@ -28,6 +28,9 @@ void drawDailyQuests(const GameContent& content, PlayerState& state, std::int64_
 void drawShopOffers(const GameContent& content, PlayerState& state, std::int64_t now, Random& random);
 /// An offer of the pool that is in no slot and whose goods the player does not own yet; null when there is none.
 JsonNode drawShopOffer(const GameContent& content, const PlayerState& state, Random& random);
+/// Draws again each slot whose goods the player has come to own since it was drawn, which the shop would not show;
+/// whether any slot changed.
+bool redrawOwnedShopOffers(const GameContent& content, PlayerState& state, Random& random);
 
 /// The chest keys that a match of `teamPoints` with `outcome` (0 won, 1 draw, 2 lost) gives from a pool of `pool`:
 /// those that its total score reaches by the content's thresholds, never more than the pool holds.

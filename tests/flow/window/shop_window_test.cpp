@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/json/json.h"
 #include "flow/window/menu_window_fixture.h"
 #include "menus/bars/sidebar.h"
 #include "menus/shop/shop_screen.h"
@@ -13,6 +14,8 @@
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/ui/tools/shown_controls.h"
+#include "server/content/game_content.h"
+#include "server/local_server.h"
 
 namespace flow::testing {
 namespace {
@@ -110,6 +113,42 @@ TEST_F(ShopWindowTest, APackPressedAtOnceAfterItsTabIsThePackBought) {
     EXPECT_EQ(before.hardCurrency - after.hardCurrency, 25);
     EXPECT_EQ(after.researchTokens - before.researchTokens, 10);
     EXPECT_EQ(after.skinTokens, before.skinTokens);
+}
+
+// Offers of weapons that every player owns, as the offers' pool once drew them: the shop would hide them and show
+// two of its four slots, so the next login draws those slots again, and the shop shows all four.
+TEST_F(ShopWindowTest, OffersOfWeaponsThePlayerOwnsGiveTheirSlotsToOthersAtTheNextLogin) {
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    const auto guidOf = [&](std::string_view name) {
+        for (const auto& [guid, upgradable] : content->upgradables)
+            if (upgradable.name == name) return guid;
+        throw std::runtime_error(format("no {0}", name));
+    };
+    const std::vector<std::string> owned{guidOf("weapons/rocket_launcher"), guidOf("weapons/frost_gun")};
+    editAccount([&](server::PlayerState& state) {
+        state.shopOffers = {
+            JsonObject{{"type", "weapon"}, {"weapon", owned[0]}, {"cost", 350}, {"discount", 12}},
+            JsonObject{{"type", "research-tokens"}, {"tokens", 20}, {"cost", 40}, {"discount", 0}},
+            JsonObject{{"type", "weapon"}, {"weapon", owned[1]}, {"cost", 500}, {"discount", 16}},
+            JsonObject{{"type", "skin-tokens"}, {"tokens", 30}, {"cost", 45}, {"discount", 25}},
+        };
+    });
+    std::size_t shown = 0;
+    run({
+        click("the side bar's shop tab", shopTab, [] { return showing(GameScreenType::Main); }),
+        waitFor("the shop's offers",
+                [&] {
+                    if (!showing(GameScreenType::Shop)) return false;
+                    for (const auto& item : shop()->offersPanel().items()) shown += clickable(nodeOf(item->backing));
+                    return true;
+                }),
+    });
+    EXPECT_EQ(shown, 4u);
+    for (const JsonNode& offer : storedAccount().shopOffers) {
+        const std::string text = Json::Serialize(offer);
+        for (const std::string& weapon : owned) EXPECT_EQ(text.find(weapon), std::string::npos) << text;
+    }
 }
 
 } // namespace
