@@ -1,5 +1,6 @@
 // Parties, open-party searches and the matchmaker's side of the hub.
 #include "server/friends/friend_hub.h"
+#include "server/game/rules.h"
 
 namespace server {
 using namespace hub;
@@ -9,10 +10,16 @@ Party& FriendService::State::createParty(const std::string& leader) {
     Party& party = parties[id];
     party.id = id;
     party.members.push_back({leader});
-    JsonList modes;
+    // The party starts on the team modes that its leader could choose alone; on every one played here when none of
+    // those is.
+    const PlayerState leaderState = stateOf(leader);
+    JsonList modes, teamModes;
     for (const std::string& mode : playable) {
-        if (mode != "deathmatch") modes.emplace_back(mode);
+        if (mode == "deathmatch") continue;
+        teamModes.emplace_back(mode);
+        if (teamModeUnlocked(*content, leaderState, mode)) modes.emplace_back(mode);
     }
+    if (modes.empty()) modes = std::move(teamModes);
     party.gameModes = JsonObject{{"type", "team"}, {"modes", std::move(modes)}};
     if (Peer* peer = find(leader)) {
         peer->partyId = id;

@@ -253,22 +253,13 @@ JsonNode purchaseLootBox(RouteContext& c) {
 }
 
 JsonNode tutorialPassed(RouteContext& c) {
-    static constexpr std::array<std::pair<std::string_view, std::int32_t>, 7> flags = {{
-        {"intro", 1},
-        {"harvest", 2},
-        {"bombing-run", 4},
-        {"capture-the-flag", 8},
-        {"payload", 16},
-        {"team-deathmatch", 32},
-        {"conquest", 64},
-    }};
     const std::string& type = c.body.text("type");
-    const auto flag = std::ranges::find(flags, type, &std::pair<std::string_view, std::int32_t>::first);
-    if (flag == flags.end()) c.body.fail("type", "unknown tutorial");
+    const std::int32_t flag = tutorialFlag(type);
+    if (flag == 0) c.body.fail("type", "unknown tutorial");
     Rewards rewards;
     // A tutorial pays once.
-    if ((c.state.tutorialsPassed & flag->second) == 0) {
-        c.state.tutorialsPassed |= flag->second;
+    if ((c.state.tutorialsPassed & flag) == 0) {
+        c.state.tutorialsPassed |= flag;
         if (const auto found = c.content.tutorialRewards.find(type); found != c.content.tutorialRewards.end())
             rewards = found->second;
         c.state.claimReward(rewards);

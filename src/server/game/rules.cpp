@@ -1,6 +1,7 @@
 #include "server/game/rules.h"
 
 #include <algorithm>
+#include <array>
 
 #include <openssl/rand.h>
 
@@ -167,6 +168,26 @@ std::uint32_t playerLevel(const GameContent& content, const PlayerState& state) 
         const UpgradableState* found = state.findUpgradable(guid);
         return found ? found->xp : 0u;
     });
+}
+
+std::int32_t tutorialFlag(std::string_view type) {
+    static constexpr std::array<std::pair<std::string_view, std::int32_t>, 7> flags = {{
+        {"intro", 1},
+        {"harvest", 2},
+        {"bombing-run", 4},
+        {"capture-the-flag", 8},
+        {"payload", 16},
+        {"team-deathmatch", 32},
+        {"conquest", 64},
+    }};
+    const auto flag = std::ranges::find(flags, type, &std::pair<std::string_view, std::int32_t>::first);
+    return flag == flags.end() ? 0 : flag->second;
+}
+
+bool teamModeUnlocked(const GameContent& content, const PlayerState& state, std::string_view mode) {
+    if (JsonFields(content.gameProgress, "gameProgress").text("startingGameMode") == mode) return true;
+    const std::int32_t flag = tutorialFlag(mode);
+    return flag != 0 && (state.tutorialsPassed & flag) != 0;
 }
 
 Standing standingOf(const GameContent& content, const std::string& userId, const PlayerState& state) {

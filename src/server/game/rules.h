@@ -55,6 +55,10 @@ JsonNode activeTechnologyValues(const GameContent& content, const Upgradable& ow
                                 bool additive);
 
 std::uint32_t playerLevel(const GameContent& content, const PlayerState& state);
+/// The bit of `tutorialsPassed` that the tutorial of `type` sets ("intro" or a team mode's name); 0 for an unknown one.
+std::int32_t tutorialFlag(std::string_view type);
+/// Whether the player may choose the team mode `mode`: the starting game mode, or one whose tutorial they passed.
+bool teamModeUnlocked(const GameContent& content, const PlayerState& state, std::string_view mode);
 /// What the leaderboards show of the player.
 Standing standingOf(const GameContent& content, const std::string& userId, const PlayerState& state);
 

@@ -7,6 +7,21 @@
 namespace server::testing {
 namespace {
 
+// A party plays what its leader could choose alone until the leader changes it: the starting game mode and the modes
+// whose tutorials the leader passed, not modes that the leader has still to unlock.
+TEST(FriendService, APartyStartsOnTheTeamModesItsLeaderCouldChooseAlone) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
+    ASSERT_EQ(alpha.game.action("tutorial-passed", {{"type", "payload"}}).status, 200);
+    alpha.connect();
+    bravo.connect();
+    befriend(alpha, bravo);
+    alpha.invite(bravo, 3);
+    bravo.accept(alpha);
+    EXPECT_EQ(Json::Serialize(at(bravo.expect("you-joined-party"), "state.gameModes")),
+              R"({"type":"team","modes":["team-deathmatch","payload"]})");
+}
+
 TEST(FriendService, PartyInvitationsReadinessAndPartyChat) {
     ServerFixture fixture(friendOptions());
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
