@@ -585,6 +585,27 @@ TEST_F(SkillTreeTest, TheTreeOpensAtItsFirstFloorAndStaysPutThroughTheRoulette) 
     }
 }
 
+// The weapon's two level bars in the header, the panel's and its tile's, are bars of one height at any window size:
+// the tile stretches to fill the panel, and its bar stood as a block as tall as a quarter of it.
+TEST_F(SkillTreeTest, TheWeaponTilesLevelBarIsAsTallAsThePanelsAtAnySize) {
+    const auto heightOf = [](const SceneNode& node) {
+        const auto corners = RectTransform::of(node)->worldCorners();
+        return corners[1].y - corners[0].y;
+    };
+    for (const auto& size : {Vector2(800, 600), Vector2(1024, 768), Vector2(1280, 720), Vector2(1920, 1080)}) {
+        SCOPED_TRACE(size.x);
+        Screen::setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        const auto shown = openWeapon();
+        step(2);
+        const float panel = heightOf(screen->xpBar->node());
+        const float tile = heightOf(screen->weaponItem->unlockedProgressBar->node());
+        EXPECT_GT(tile, 0.5f * panel);
+        EXPECT_LT(tile, 1.25f * panel) << tile << " against " << panel;
+        shown->Dispose();
+        step();
+    }
+}
+
 // The technology and research popups stand in the middle of the window, whatever columns the tree shows below them.
 TEST_F(SkillTreeTest, ThePopupsStandInTheMiddleOfTheWindow) {
     for (const auto& size : {Vector2(1920, 1080), Vector2(2340, 1080), Vector2(1024, 768)}) {
