@@ -122,6 +122,20 @@ TEST_F(SidebarTest, SpinsAndTheKeysBar) {
     }
 }
 
+// The keys bar fills inside its track's rim, so that a full bar neither stands above the track nor under the label.
+TEST_F(SidebarTest, TheKeysBarFillsInsideItsTrack) {
+    keys.setValue(ChestKeys{9});
+    const auto init = make(10);
+    ASSERT_FLOAT_EQ(bar->barChests->fill(), 0.9f);
+    const auto track = RectTransform::of(bar->barChests->node())->worldCorners();
+    const auto fill = RectTransform::of(*bar->barChests->node().find("Fill"))->worldCorners();
+    // Clockwise from the lower left: each side of the fill lies inside the track's.
+    EXPECT_GT(fill[0].x, track[0].x);
+    EXPECT_GT(fill[0].y, track[0].y);
+    EXPECT_LT(fill[2].x, track[2].x);
+    EXPECT_LT(fill[2].y, track[2].y);
+}
+
 TEST_F(SidebarTest, TheShopDotFollowsFreeOffers) {
     const auto init = make(10);
     EXPECT_FALSE(bar->shopNotification->exclamationMark->node().activeSelf());
