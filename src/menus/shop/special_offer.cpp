@@ -1,10 +1,12 @@
 #include "menus/shop/special_offer.h"
 
 #include "game/utils/game_utils.h"
+#include "menus/framework/screen_events.h"
 #include "online/session/logged_in_session.h"
 #include "reactive/log/log.h"
 #include "reactive/values/rx_val_ops.h"
 #include "toolkit/async/async.h"
+#include "toolkit/nodes/ui_exts.h"
 
 namespace menus {
 
@@ -127,10 +129,11 @@ void SpecialOfferPanel::fill(const game::SpecialOffer& offer) const {
 }
 
 SpecialOfferPanel::Init::Init(Handle<SpecialOfferPanel> backing, const GameConfigAsset&, const LoggedInSession& session,
-                              EventStream)
-    : Init(backing, session.specialOfferRx) {}
+                              EventStream events)
+    : Init(backing, session.specialOfferRx, std::move(events)) {}
 
-SpecialOfferPanel::Init::Init(Handle<SpecialOfferPanel> backing, RxVal<Option<game::SpecialOffer>> specialOfferRx)
+SpecialOfferPanel::Init::Init(Handle<SpecialOfferPanel> backing, RxVal<Option<game::SpecialOffer>> specialOfferRx,
+                              EventStream events)
     : backing(backing) {
     const auto clock = ASync::EveryXSeconds(1.f, [now = now] {
         now.setValue(UnixTime::now());
@@ -158,6 +161,10 @@ SpecialOfferPanel::Init::Init(Handle<SpecialOfferPanel> backing, RxVal<Option<ga
         if (offer) backing->fill(offer.get());
     });
     backing->doLayout();
+    UIExts::uiClick(backing->buyButton).subscribe(tracker, [backing, events](Unit) {
+        events.push(makeEvent<ScreenEvents::ShowInfoPopup>(backing->notForSaleText, some(backing->notForSaleInfo),
+                                                           EventAction()));
+    });
 }
 
 } // namespace menus

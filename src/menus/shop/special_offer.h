@@ -67,13 +67,18 @@ public:
     Handle<Text> textTitle, textExpiresIn, textPrice, textPriceCrossed;
     Handle<SpecialOfferItem> offerDefaultWeapon, offerBoosts, offerCoins, offerLootboxes, offerGems, offerCharSkin;
     Layout oneItem, twoItems, threeItems, fourItems, fiveItems, sixItems;
+    /// The bundle is sold for money, which this build takes none of: a press on the button says so.
+    Handle<SceneNode> buyButton;
+    std::string notForSaleText, notForSaleInfo;
     QEL_FIELDS(storedAs(rt_, "_rt"), storedAs(textTitle, "_textTitle"), storedAs(textExpiresIn, "_textExpiresIn"),
                storedAs(textPrice, "_textPrice"), storedAs(textPriceCrossed, "_textPriceCrossed"),
                storedAs(offerDefaultWeapon, "_offerDefaultWeapon"), storedAs(offerBoosts, "_offerBoosts"),
                storedAs(offerCoins, "_offerCoins"), storedAs(offerLootboxes, "_offerLootboxes"),
                storedAs(offerGems, "_offerGems"), storedAs(offerCharSkin, "_offerCharSkin"),
                storedAs(oneItem, "_oneItem"), storedAs(twoItems, "_twoItems"), storedAs(threeItems, "_threeItems"),
-               storedAs(fourItems, "_fourItems"), storedAs(fiveItems, "_fiveItems"), storedAs(sixItems, "_sixItems"))
+               storedAs(fourItems, "_fourItems"), storedAs(fiveItems, "_fiveItems"), storedAs(sixItems, "_sixItems"),
+               storedAs(buyButton, "_buyButton"), storedAs(notForSaleText, "_notForSaleText"),
+               storedAs(notForSaleInfo, "_notForSaleInfo"))
 
     Handle<RectTransform> rt() const { return rt_; }
     /// The six contents in their fixed order.
@@ -89,7 +94,7 @@ class SpecialOfferPanel::Init final : public IDisposable<> {
 public:
     Init(Handle<SpecialOfferPanel> backing, const GameConfigAsset& gameConfig, const LoggedInSession& session,
          EventStream events);
-    Init(Handle<SpecialOfferPanel> backing, RxVal<Option<game::SpecialOffer>> specialOfferRx);
+    Init(Handle<SpecialOfferPanel> backing, RxVal<Option<game::SpecialOffer>> specialOfferRx, EventStream events);
     ~Init() override { tracker.Dispose(); }
 
     void Dispose() override { tracker.Dispose(); }

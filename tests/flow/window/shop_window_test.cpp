@@ -9,6 +9,7 @@
 #include "core/json/json.h"
 #include "flow/window/menu_window_fixture.h"
 #include "menus/bars/sidebar.h"
+#include "menus/framework/message_popup.h"
 #include "menus/shop/shop_screen.h"
 #include "menus/skills/unlock_popup.h"
 #include "platform/engine/loop/frame_loop.h"
@@ -149,6 +150,29 @@ TEST_F(ShopWindowTest, OffersOfWeaponsThePlayerOwnsGiveTheirSlotsToOthersAtTheNe
         const std::string text = Json::Serialize(offer);
         for (const std::string& weapon : owned) EXPECT_EQ(text.find(weapon), std::string::npos) << text;
     }
+}
+
+// The special offer's bundle is sold for money, which the game takes none of: its button says so when pressed, where
+// it did nothing.
+TEST_F(ShopWindowTest, TheSpecialOffersButtonSaysTheBundleIsNotForSale) {
+    const auto buyButton = [] { return shop()->backing->specialOffer->buyButton; };
+    std::string message, notForSale;
+    run({
+        click("the side bar's shop tab", shopTab, [] { return showing(GameScreenType::Main); }),
+        click("the special offer's button", buyButton, [] { return showing(GameScreenType::Shop); }),
+        waitFor("a message popup",
+                [&] {
+                    const auto& popup = controller().maybeActivePopup();
+                    const auto* shown =
+                        popup.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(popup.get().get()) : nullptr;
+                    if (!menuSettled() || !shown) return false;
+                    message = shown->settings.message;
+                    notForSale = shop()->backing->specialOffer->notForSaleText;
+                    return true;
+                }),
+    });
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message, notForSale);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST_F(ShopOffersTest, TheCountdownEndsInLastChance) {
 
 class SpecialOfferTest : public ShopPanelsTest {
 protected:
-    void make() { panel = std::make_unique<SpecialOfferPanel::Init>(backing->specialOffer, special); }
+    void make() { panel = std::make_unique<SpecialOfferPanel::Init>(backing->specialOffer, special, events); }
     game::SpecialOffer offer(game::SpecialOfferVariant contents) const {
         return {1, "Bundle", std::move(contents), UnixTime::now() + std::int64_t{90}, 2};
     }
