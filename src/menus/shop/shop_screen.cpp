@@ -41,7 +41,8 @@ ShopScreen::Init::Init(Handle<ShopScreen> backing, IDisposableTracker& tracker, 
                        const GameConfigAsset& gameConfig)
     : GameScreen(backing, GameScreenType::Shop), events(std::move(events)), tracker_(tracker) {
     auto& screen = *backing;
-    specialOfferPanel_ = std::make_shared<SpecialOfferPanel::Init>(screen.specialOffer, session.specialOfferRx, this->events);
+    specialOfferPanel_ =
+        std::make_shared<SpecialOfferPanel::Init>(screen.specialOffer, session.specialOfferRx, this->events);
     tracker_.track(specialOfferPanel_);
     offersPanel_ = std::make_shared<ShopOffersPanel::Init>(screen.offers, gameConfig,
                                                            ShopOffersSession{session.shopOffersRx, session.gameStateRx},

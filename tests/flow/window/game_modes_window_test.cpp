@@ -3,7 +3,6 @@
 // WINDOW_TEST_SIZE=WxH (with a display of that size) plays it at another size.
 
 #include "flow/window/menu_window_fixture.h"
-#include "menus/framework/message_popup.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
 #include "online/friends/friend_service_manager.h"
@@ -24,13 +23,6 @@ protected:
 
     static Handle<menus::GameModesPopup> popup() { return controller().screens->backing->gameModesPopup; }
     static bool popupShows() { return menuSettled() && popup()->node().activeInHierarchy(); }
-    /// The message of the message popup that shows, if one does.
-    static std::string messageShown() {
-        const auto& active = controller().maybeActivePopup();
-        const auto* message =
-            active.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(active.get().get()) : nullptr;
-        return message && menuSettled() ? message->settings.message : std::string();
-    }
 };
 
 // Deathmatch is a party's choice: a player alone who presses its tab is told so, stays alone, and is back at the
@@ -39,9 +31,11 @@ TEST_F(GameModesWindowTest, TheDeathmatchTabTellsAPlayerAloneThatItIsAPartysChoi
     std::string message;
     bool partied = false;
     run({
-        click("the game modes", [] { return controller().screens->backing->mainScreen->buttonGameModes; },
-              [] { return showing(GameScreenType::Main); }),
-        click("the deathmatch tab", [] { return nodeOf(popup()->tabDeathmatch); }, popupShows),
+        click(
+            "the game modes", [] { return controller().screens->backing->mainScreen->buttonGameModes; },
+            [] { return showing(GameScreenType::Main); }),
+        click(
+            "the deathmatch tab", [] { return nodeOf(popup()->tabDeathmatch); }, popupShows),
         waitFor("a message",
                 [&] {
                     partied = partied || session().friendService()->inPartyRx.value();

@@ -8,6 +8,7 @@
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
 #include "game/start_up.h"
+#include "menus/framework/message_popup.h"
 #include "menus/widgets/tabs.h"
 #include "online/progress/pending_action.h"
 #include "platform/engine/launch.h"
@@ -167,6 +168,13 @@ bool MenuWindowTest::showing(GameScreenType type) { return menuSettled() && acti
 bool MenuWindowTest::popupIs(const std::shared_ptr<IPopup>& popup) {
     const auto& active = controller().maybeActivePopup();
     return popup && active.isSome() && active.get() == popup;
+}
+
+std::string MenuWindowTest::messageShown() {
+    const auto& active = controller().maybeActivePopup();
+    const auto* message =
+        active.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(active.get().get()) : nullptr;
+    return message && menuSettled() ? message->settings.message : std::string();
 }
 
 Handle<SceneNode> MenuWindowTest::findActive(Handle<SceneNode> under, std::string_view name) {

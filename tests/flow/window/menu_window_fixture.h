@@ -64,6 +64,8 @@ protected:
     }
     /// The active popup is `popup`.
     static bool popupIs(const std::shared_ptr<IPopup>& popup);
+    /// The message of the message popup that shows, settled; empty when none shows.
+    static std::string messageShown();
 
     /// The first node called `name` below `under` (itself included) that is active in the hierarchy; null for none.
     static Handle<SceneNode> findActive(Handle<SceneNode> under, std::string_view name);

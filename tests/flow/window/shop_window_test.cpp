@@ -9,7 +9,6 @@
 #include "core/json/json.h"
 #include "flow/window/menu_window_fixture.h"
 #include "menus/bars/sidebar.h"
-#include "menus/framework/message_popup.h"
 #include "menus/shop/shop_screen.h"
 #include "menus/skills/unlock_popup.h"
 #include "platform/engine/loop/frame_loop.h"
@@ -162,13 +161,9 @@ TEST_F(ShopWindowTest, TheSpecialOffersButtonSaysTheBundleIsNotForSale) {
         click("the special offer's button", buyButton, [] { return showing(GameScreenType::Shop); }),
         waitFor("a message popup",
                 [&] {
-                    const auto& popup = controller().maybeActivePopup();
-                    const auto* shown =
-                        popup.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(popup.get().get()) : nullptr;
-                    if (!menuSettled() || !shown) return false;
-                    message = shown->settings.message;
+                    message = messageShown();
                     notForSale = shop()->backing->specialOffer->notForSaleText;
-                    return true;
+                    return !message.empty();
                 }),
     });
     EXPECT_FALSE(message.empty());
