@@ -46,12 +46,21 @@ bool showsOnceActive(const Image& image) {
     return true;
 }
 
-/// The textures of the pictures of the images in the loaded scenes, hidden ones too: those of a screen whose view went
-/// are not among them.
+/// The images whose pictures a scene's load made ahead; those of a gone scene are dead handles.
+std::vector<Handle<Image>>& madeAhead() {
+    static auto& images = *new std::vector<Handle<Image>>;
+    return images;
+}
+
+/// The textures that the images made ahead, hidden ones too, are drawn from at the size they are likely shown with.
+/// Neither a screen made after the load, as a menu makes one on its first opening, nor the larger pictures that a
+/// sprite was shown with there hold theirs: a tutorial that opened the wheel, the armory and the skill tree kept their
+/// coin's and pistol's pictures of 384 pixels at the menu, through the top bar's coin of 48, on a page of 4 MB.
 std::vector<const Texture*> heldByImages() {
     std::vector<const Texture*> held;
-    for (const auto& image : findObjectsOfType<Image>(true)) {
-        if (const auto sprite = image->sprite()) sprite->addMadeTextures(held);
+    for (const auto& image : madeAhead()) {
+        if (!image) continue;
+        if (const auto sprite = image->sprite()) sprite->addShownTexture(likelyDensity(*image, *sprite), held);
     }
     return held;
 }
@@ -61,9 +70,12 @@ std::vector<const Texture*> heldByImages() {
 void prepare(const Handle<Scene>& scene) {
     if (!scene) return;
     Atlas::setHeld(heldByImages);
+    auto& ahead = madeAhead();
+    std::erase_if(ahead, [](const Handle<Image>& image) { return !image; });
     for (const auto& image : scene->findComponents<Image>(true)) {
         const auto sprite = image->sprite();
         if (!sprite) continue;
+        ahead.push_back(image);
         sprite->remakeReleasedLevels();
         sprite->prepare(likelyDensity(*image, *sprite), sprite->repeats());
     }

@@ -13,8 +13,8 @@ inline constexpr double stepBudget = 0.012;
 
 /// Queues the pictures of every image of `scene`, hidden ones too, at the size they are likely shown with, for the
 /// frames to make a little at a time: those that the atlas let go since they were made, and those never made. From
-/// then on the atlas keeps, however long they go undrawn, the pictures of the images of the loaded scenes: let go after
-/// some seconds at the menu, those of a hidden screen were made again in the frame that opened it.
+/// then on the atlas keeps, however long they go undrawn, the pictures that those images are likely shown with: let go
+/// after some seconds at the menu, those of a hidden screen were made again in the frame that opened it.
 void prepare(const Handle<Scene>& scene);
 /// For `SceneManager::loadSceneAsync`: makes, `budget` seconds a step and at least one picture, those of the images
 /// that the built scene shows once it is activated, at the size they are likely shown with, so that its first frame

@@ -114,6 +114,43 @@ children:
     EXPECT_FALSE(made);
 }
 
+// Only what the scene's load made ahead stays undrawn, at the size that it is likely shown with: a screen made after the
+// load, as a menu makes one on its first opening, held its larger picture of a sprite that an image made ahead shows
+// smaller, so that a tutorial that opened the wheel left a page of 4 MB at the menu.
+TEST_F(ScenePicturesTest, OnlyThePicturesMadeAheadAtTheirSizeStayUndrawn) {
+    addSquares({"coin"}, 100, "#fc0");
+    Resources::addFile("scenes/menu", R"(
+children:
+  Canvas:
+    Canvas:
+    children:
+      Bar: {active: false, size: [100, 100], Image: {sprite: art/coin}}
+)");
+    const auto scene = SceneManager::loadSceneNow("menu");
+    step(3);
+    ScenePictures::prepare(scene);
+    auto& coin = pictureOn("Bar");
+    ASSERT_TRUE(support::eventually([&] {
+        step();
+        return !coin.isWaiting();
+    }));
+    const auto small = coin.region(1, false).texture;
+    ASSERT_TRUE(small);
+    // The wheel shows the coin eight times as large a side, on a texture of its own, and hides.
+    const auto sprite = findObjectOfType<Image>(true)->sprite();
+    const auto wheel = SceneNode::create("Wheel");
+    wheel->addComponent<Image>()->setSprite(sprite);
+    (void)coin.region(8, false);
+    Sprite::makeWaitingLevels(1);
+    const auto large = coin.region(8, false).texture;
+    ASSERT_TRUE(large && large != small);
+    wheel->setActive(false);
+
+    step(400);
+    EXPECT_FALSE(large) << "held by the wheel made after the load, or by the bar at its own size";
+    EXPECT_TRUE(small) << "let go while the bar may still show it";
+}
+
 // A hidden image has its picture made at the level that it shows at once its scene is live, with the scale of the
 // outermost canvas around it: in a scene not activated yet, or under a canvas whose node was never active, no canvas
 // was known there, and the picture was made for the screen's size, 1.5 times as large a side at 1280x720 as it showed,

@@ -236,6 +236,15 @@ void Sprite::addMadeTextures(std::vector<const Texture*>& textures) const {
     }
 }
 
+void Sprite::addShownTexture(float density, std::vector<const Texture*>& textures) const {
+    if (!isPicture()) return;
+    const int level = levelFor(density);
+    const auto& raster = levels_[level - lowestLevel];
+    const auto* shown = repeats_ ? &raster.repeating : &raster.clamped;
+    if (!shown->texture) shown = standIn(level, repeats_);
+    if (shown && shown->texture) textures.push_back(shown->texture.get());
+}
+
 const SpriteRegion& Sprite::make(int level, bool repeating) {
     auto& raster = levels_[level - lowestLevel];
     auto& region = repeating ? raster.repeating : raster.clamped;

@@ -117,6 +117,9 @@ public:
     void remakeReleasedLevels();
     /// Adds to `textures` those that its made levels are on.
     void addMadeTextures(std::vector<const Texture*>& textures) const;
+    /// Adds to `textures` the one that it is drawn from at `density` screen pixels to each of its own: that level's,
+    /// or while it is not made the made level's nearest it. Nothing while no level is made.
+    void addShownTexture(float density, std::vector<const Texture*>& textures) const;
 
     Handle<Asset> companion() override { return texture(); }
     void onLoaded() override;
