@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
                    "secret in $STRAVELLE_WITNESS_SECRET; with it a client takes only the seat whose ticket from that "
                    "server it shows, and without it the server credits none of this relay's matches")
         ->type_name("HOST:PORT");
+    app.add_option("--name", settings.name,
+                   "The relay's name in the game server's seat tickets, the region that the server matches its rooms "
+                   "to; by default the first region that it serves itself")
+        ->type_name("REGION");
     std::string statusFile;
     app.add_option("--status-file", statusFile,
                    "A file for tools, written before the relay listens and replaced whole whenever it changes: one "

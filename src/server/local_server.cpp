@@ -112,7 +112,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                 .matchTimeLimitFrames = options.matchmaking.timeLimitFrames,
                                 .newAccounts = options.newAccounts,
                                 .simulationAssets = assets,
-                                .seatTickets = seatTickets});
+                                .seatTickets = seatTickets,
+                                .simulationRate = options.simulationRate});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
@@ -133,6 +134,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                 game->witnessSoon(match);
             };
             relay.seatTickets = seatTickets;
+            // The region that the matchmaker names in its matches, and so in their tickets.
+            relay.name = options.relayRegion;
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
         if (options.witnessPort)

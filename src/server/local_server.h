@@ -61,6 +61,8 @@ struct LocalServerOptions {
     int relayPort = 0;
     /// The region code under which the relay lists itself.
     std::string relayRegion = "eu";
+    /// The step rate of the matches that its seat tickets name; 0 for the game's own.
+    std::int32_t simulationRate = 0;
     /// The TCP port on which relays in processes of their own hand over the records of their matches; 0 takes a free
     /// one, and none opens no channel. Without it the online matches of such a relay are credited to nobody.
     Option<int> witnessPort = None;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/test_player.h"
 
 namespace corvex::test {
@@ -54,7 +55,8 @@ void fillRooms(Crowd& crowd, const Endpoint& relay, int rooms, const SeatTickets
         for (auto* member : members) crowd.runUntil([&] { return member->client.isConnected(); });
         for (auto* member : members) {
             const std::string name = std::to_string(room);
-            member->client.joinOrCreateRoom(name, {}, tickets.issue(name, member->client.localPlayer().nickname));
+            member->client.joinOrCreateRoom(
+                name, {}, tickets.issue(seatFor(name, member->client.localPlayer().nickname, playersPerRoom)));
         }
         for (auto* member : members) crowd.runUntil([&] { return member->client.inRoom(); });
         for (auto* member : members) member->play(args);
@@ -76,7 +78,8 @@ void playFor(Crowd& crowd, double seconds) {
 /// The sorted seconds that events took through the relay and back to their sender.
 std::vector<double> probeDelays(const Endpoint& relay, double seconds, const SeatTickets& tickets) {
     Crowd crowd;
-    auto& probe = crowd.enter(crowd.connect({relay}, "probe"), "probe", {}, tickets.issue("probe", "probe"));
+    auto& probe =
+        crowd.enter(crowd.connect({relay}, "probe"), "probe", {}, tickets.issue(seatFor("probe", "probe", 1)));
     std::vector<double> delays;
     for (const double end = realSeconds() + seconds; realSeconds() < end;) {
         const double sent = realSeconds();

@@ -19,6 +19,11 @@ constexpr std::size_t maxEventSize = 320 * 1024;
 constexpr const char* matchOverRefusal = "The room's match is over.";
 /// Why a relay that checks seats refuses a room to a client whose ticket is not one for it.
 constexpr const char* seatRefusal = "The seat ticket is not one for this room.";
+/// Why a relay that checks seats refuses a ticket of its rooms that it did not see issued: from before the relay
+/// started, as one of a room played before a restart is, or past its last second.
+constexpr const char* staleTicketRefusal = "The seat ticket is not one of this relay's run.";
+/// Why a relay that checks seats refuses a connection with the ticket of a seat whose holder plays on.
+constexpr const char* seatHeldRefusal = "Another connection holds this seat.";
 /// Why a relay that checks seats refuses to open a room whose name is open for another game or version: a match's
 /// name is of one room.
 constexpr const char* roomElsewhereRefusal = "The room is open for another game or version.";

@@ -77,6 +77,8 @@ struct Peer : LineOutbox {
     std::string name;
     JsonNode status = "online";
     std::map<std::string, std::int64_t> regions;
+    /// The game version that it authenticated with, which the relay room of its online matches is for.
+    std::string version;
     bool ranked = false;
     std::string partyId;
 

@@ -127,7 +127,10 @@ void FriendService::State::enqueueParty(Party& party) {
     MatchTicket ticket{party.id, {}, {}, party.ranked, {}, MatchClock::now()};
     for (const Party::Member& member : party.members) {
         ticket.users.push_back(member.userId);
-        if (const Peer* peer = find(member.userId)) ticket.pings.push_back(peer->regions);
+        const Peer* peer = find(member.userId);
+        if (peer) ticket.pings.push_back(peer->regions);
+        // The leader's, which a member of another version cannot play with anyway.
+        if (peer && ticket.version.empty()) ticket.version = peer->version;
     }
     for (const std::string& mode : modesOf(party.gameModes)) {
         if (std::ranges::find(playable, mode) != playable.end()) ticket.modes.push_back(mode);
@@ -154,7 +157,7 @@ void FriendService::State::dispatchMatches() {
             auto replies = assembleMatch(*content, match, players, matchmaker.options(), random);
             // Its reports are credited only once it is on record.
             game.recordMatchStarts(replies);
-            game.issueSeatTickets(replies);
+            game.issueSeatTickets(replies, match.version);
             for (const auto& [user, reply] : replies) {
                 sendTo(user, line("matchmaking-matched", JsonObject{{"response", reply}}));
             }

@@ -42,6 +42,7 @@ void FriendService::State::authenticate(const std::shared_ptr<Peer>& peer, const
         matchmaker.cancel(userId);
     }
     peer->userId = userId;
+    peer->version = version;
     const Option<Profile> own = profile(userId);
     peer->name = own ? own.unsafeGet().name() : std::string(anonymousName);
     if (own) known[userId] = own.unsafeGet();
@@ -296,7 +297,7 @@ void FriendService::State::handle(Peer& peer, std::string_view type, const JsonF
             return;
         }
         peer.regions = regions;
-        MatchTicket ticket{me, {me}, std::move(modes), ranked, {regions}, MatchClock::now()};
+        MatchTicket ticket{me, {me}, std::move(modes), ranked, {regions}, MatchClock::now(), peer.version};
         if (!matchmaker.enqueue(std::move(ticket))) {
             peer.send(line("matchmaking-cancelled", JsonObject{}));
             return;

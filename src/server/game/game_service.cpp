@@ -9,10 +9,12 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "core/values/guid.h"
+#include "platform/lockstep/session/session_config.h"
 #include "server/content/json_body.h"
 #include "server/game/match_check.h"
 #include "server/game/matched.h"
 #include "server/game/routes.h"
+#include "sim/systems/detrix_game.h"
 #include "sim/values/match_credit.h"
 #include "sim/values/qguid.h"
 
@@ -22,6 +24,9 @@ namespace {
 constexpr std::string_view loginRoute = "login";
 constexpr std::string_view badSessionToken = R"({"error":"bad-session-token"})";
 constexpr std::string_view versionMismatch = R"({"error":"client-version-mismatch"})";
+/// How long a seat ticket holds beyond the longest match: the players' way to its room, and a player's way back after
+/// a crash, in seconds.
+constexpr std::int64_t seatTicketSlackSeconds = 10 * 60;
 
 HttpReply errorReply(int status, std::string_view code) {
     return {status, Json::Serialize(JsonObject{{"error", code}})};
@@ -528,17 +533,35 @@ void GameService::recordMatchStarts(const std::vector<std::pair<std::string, Jso
     state_->database.awaitCommit(batch);
 }
 
-void GameService::issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies) const {
+void GameService::issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies,
+                                   const std::string& version) const {
     if (!state_->settings.seatTickets) return;
+    // The relay's clock, not the rules': a ticket holds from the server's now on the relay's clock.
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const MatchLimits& limits = state_->content->matchRules.limits;
+    // Until the longest match could have ended, its players having taken their time to come to it.
+    const std::int64_t lasts =
+        std::max<std::int64_t>(limits.longestModeSeconds, std::max(state_->settings.matchTimeLimitFrames, 0) / 60) +
+        limits.marginSeconds + seatTicketSlackSeconds;
+    const lockstep::protocol::MatchShape shape{
+        std::uint8_t(replies.size()),
+        std::uint8_t(state_->settings.simulationRate > 0 ? state_->settings.simulationRate
+                                                         : lockstep::DeterministicSessionConfig{}.simulationRate),
+        std::uint8_t(detrix::DetrixGame::inputBytes())};
     for (auto& [userId, matched] : replies) {
         const JsonObject* message = matched.asObject();
         const JsonNode* mode = message ? message->find("sessionMode") : nullptr;
         const JsonObject* online = mode ? mode->asObject() : nullptr;
         const JsonNode* type = online ? online->find("type") : nullptr;
         const JsonNode* room = online ? online->find("roomId") : nullptr;
-        if (!type || !type->asText() || *type->asText() != "online" || !room || !room->asText()) continue;
+        const JsonNode* region = online ? online->find("region") : nullptr;
+        if (!type || !type->asText() || *type->asText() != "online" || !room || !room->asText() || !region ||
+            !region->asText())
+            continue;
+        const corvex::SeatTicket seat{*room->asText(), userId, *region->asText(), version, shape, 1, now, now + lasts};
         JsonObject ticketed = *online;
-        ticketed.set("seatTicket", state_->settings.seatTickets->issue(*room->asText(), userId));
+        ticketed.set("seatTicket", state_->settings.seatTickets->issue(seat));
         JsonObject copy = *message;
         copy.set("sessionMode", std::move(ticketed));
         matched = std::move(copy);

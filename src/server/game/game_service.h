@@ -35,6 +35,8 @@ struct GameServiceSettings {
     /// Under which the players of an online match are given the tickets of their seats, which its relay checks; none
     /// gives none.
     std::shared_ptr<const corvex::SeatTickets> seatTickets;
+    /// The step rate that the tickets hold the matches to; 0 for the game's own.
+    std::int32_t simulationRate = 0;
 };
 
 struct HttpReply {
@@ -72,8 +74,10 @@ public:
     /// started on that match, so that its report is credited once; committed before it returns.
     void recordMatchStarts(const std::vector<std::pair<std::string, JsonNode>>& replies);
     /// Gives each player of `replies` whose match is online the ticket of its seat in the match's relay room, as
-    /// "seatTicket" in the session mode of its own message, which no other player is sent.
-    void issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies) const;
+    /// "seatTicket" in the session mode of its own message, which no other player is sent. The ticket holds for the
+    /// relay of the match's region, from now until the longest match could have ended, for clients of `version`, in a
+    /// match of as many slots as `replies` has players, one a seat, at the game's step rate and input size.
+    void issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies, const std::string& version) const;
 
     /// Stores an upload whose session token is valid; false for one that is not.
     bool storeReplay(const ReplayUpload& upload);

@@ -40,7 +40,7 @@ Option<PlannedMatch> Matchmaker::formOnline() {
             std::size_t users = 0;
             for (std::size_t i = first; i < tickets_.size(); ++i) {
                 const MatchTicket& ticket = tickets_[i];
-                if (ticket.ranked != tickets_[first].ranked ||
+                if (ticket.ranked != tickets_[first].ranked || ticket.version != tickets_[first].version ||
                     std::ranges::find(ticket.modes, mode) == ticket.modes.end())
                     continue;
                 if (users + ticket.users.size() > seats) continue;
@@ -48,7 +48,7 @@ Option<PlannedMatch> Matchmaker::formOnline() {
                 users += ticket.users.size();
             }
             if (users < options_.playersForOnlineMatch || chosen.size() < 2) continue;
-            PlannedMatch match{mode, true, "", {}};
+            PlannedMatch match{mode, true, "", {}, tickets_[first].version};
             for (const std::size_t i : chosen) match.tickets.push_back(tickets_[i]);
             for (auto i = chosen.rbegin(); i != chosen.rend(); ++i)
                 tickets_.erase(tickets_.begin() + std::ptrdiff_t(*i));
@@ -68,7 +68,7 @@ std::vector<PlannedMatch> Matchmaker::poll(MatchClock::time_point now) {
             continue;
         }
         // A party shares no device, so it plays online even when it is alone with bots.
-        PlannedMatch match{ticket->modes.front(), ticket->users.size() > 1, "", {*ticket}};
+        PlannedMatch match{ticket->modes.front(), ticket->users.size() > 1, "", {*ticket}, ticket->version};
         if (match.online) match.region = chooseRegion(match.tickets);
         matches.push_back(std::move(match));
         ticket = tickets_.erase(ticket);

@@ -34,6 +34,8 @@ struct MatchTicket {
     /// Region code to ping in milliseconds, of every player.
     std::vector<std::map<std::string, std::int64_t>> pings;
     MatchClock::time_point since{};
+    /// The game version of its players, who meet only players of the same version.
+    std::string version;
 };
 
 /// A match the matchmaker has put together; it is no longer queued.
@@ -43,6 +45,8 @@ struct PlannedMatch {
     /// The relay region of an online match.
     std::string region;
     std::vector<MatchTicket> tickets;
+    /// The game version of its players.
+    std::string version;
 
     std::size_t users() const;
 };

@@ -123,7 +123,9 @@ void DetrixGame::attach(DeterministicSession& session) {
     if (hasFlag(config.RecordingFlags, RecordingFlags::Checksums)) session.startRecordingChecksums();
 }
 
-size_t DetrixGame::inputSize() const {
+size_t DetrixGame::inputSize() const { return inputBytes(); }
+
+size_t DetrixGame::inputBytes() {
     BitStream stream = BitStream::writer();
     stream.setInputMode(true);
     Input::Write(stream, {});

@@ -52,6 +52,8 @@ public:
 
     void attach(DeterministicSession& session) override;
     size_t inputSize() const override;
+    /// The same without a game: the bytes of every player's input in every step, which a match's seat tickets name.
+    static size_t inputBytes();
     std::unique_ptr<FrameBase> createFrame() override;
     void initFrame(FrameBase& frame) override;
     InputFlags pollInput(int32_t tick, int slot, BitStream& stream) override;

@@ -390,6 +390,8 @@ std::vector<std::string> playMatch(int players, int late, Option<lockstep::LinkC
     options.matchmaking.playersForOnlineMatch = players;
     // Long enough for those who press Play again on a harsh line.
     options.matchmaking.botMatchWait = 180s;
+    // The rate at which its players play.
+    options.simulationRate = lockstep::maxSimulationRate;
     options.matchmaking.timeLimitFrames = matchFrames;
     // A relay of its own, to be killed, else the server's.
     options.startRelay = fate == RelayFate::Stays;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/lobby_flood.h"
 #include "platform/relay/support/test_player.h"
 
@@ -52,7 +53,8 @@ TEST(Lobby, OneAddressHoldsItsShareOfThePlacesEachOutsiderIsLetGoAndItsMatchedPl
     alsoUpdate([&] { sameAddress.update(); });
     const auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2);
     for (const auto& [name, via] : {std::pair("alpha", sameAddress.endpoint()), std::pair("bravo", endpoint)}) {
-        TestPlayer& player = crowd.enter(crowd.connect({via}, name), "match", {}, tickets->issue("match", name));
+        TestPlayer& player =
+            crowd.enter(crowd.connect({via}, name), "match", {}, tickets->issue(seatFor("match", name)));
         ASSERT_TRUE(player.client.inRoom()) << name << ": " << player.lastNews() << " " << player.refusal;
         player.play(args);
     }

@@ -6,6 +6,7 @@
 #include "platform/lockstep/session/replay/input_provider.h"
 #include "platform/relay/server/server_thread.h"
 #include "platform/relay/server/witness_channel.h"
+#include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/relay_process.h"
 #include "platform/relay/support/test_player.h"
 
@@ -156,7 +157,7 @@ protected:
     }
     /// One that names `client` with the ticket of `holder`, playing the match of `args`.
     TestPlayer& play(std::string client, const std::string& holder, const lockstep::SessionArgs& args) {
-        TestPlayer& player = enter(std::move(client), tickets->issue("match", holder));
+        TestPlayer& player = enter(std::move(client), tickets->issue(seatFor("match", holder)));
         EXPECT_TRUE(player.client.inRoom()) << player.refusal;
         player.play(args);
         return player;
@@ -171,11 +172,11 @@ protected:
 };
 
 TEST_F(ProvenSeats, AConnectionWithoutATicketOfTheRoomsNeitherOpensNorEntersIt) {
-    const std::string alphas = tickets->issue("match", "alpha");
+    const std::string alphas = tickets->issue(seatFor("match", "alpha"));
     const std::string forged[] = {
         "",
-        tickets->issue("another match", "bravo"),
-        SeatTickets::random().issue("match", "bravo"),
+        tickets->issue(seatFor("another match", "bravo")),
+        SeatTickets::random().issue(seatFor("match", "bravo")),
         // Alpha's code under Bravo's name.
         "bravo" + alphas.substr(alphas.find('.')),
         "bravo.not base64",
@@ -194,11 +195,11 @@ TEST_F(ProvenSeats, AConnectionWithoutATicketOfTheRoomsNeitherOpensNorEntersIt) 
 TEST_F(ProvenSeats, AnOpponentWhoNamesAPlayerBeforeItComesGetsNoSeatAndThePlayerPlays) {
     auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
     TestPlayer& alpha = play("alpha", "alpha", args);
-    // Alpha again, on a connection of its own with its own ticket, naming Bravo before Bravo is there.
-    TestPlayer& impostor = play("bravo", "alpha", args);
-    crowd.runUntil([&] { return !impostor.match->session.failure().empty(); });
-    EXPECT_THAT(impostor.match->session.failure(),
-                HasSubstr("The connection has not proven that it plays as this client."));
+    // Alpha again, on a connection of its own with its own ticket, naming Bravo before Bravo is there: its seat is
+    // held, and the room has no place for a second connection of one seat.
+    TestPlayer& impostor = enter("bravo", tickets->issue(seatFor("match", "alpha")));
+    EXPECT_FALSE(impostor.client.inRoom());
+    EXPECT_EQ(impostor.refusal, seatHeldRefusal);
 
     TestPlayer& bravo = play("bravo", "bravo", args);
     crowd.runUntil([&] { return bravo.match->verifiedTick() >= 60; });
@@ -219,10 +220,8 @@ TEST_F(ProvenSeats, AnOpponentGetsNoSeatWhoseHolderIsSilentWhileThePlayerOnANewC
 
     args.initialFrame = alpha.match->verifiedTick();
     args.frameData = alpha.match->session.verifiedFrame()->Serialize();
-    TestPlayer& impostor = play("bravo", "alpha", args);
-    crowd.runUntil([&] { return !impostor.match->session.failure().empty(); });
-    EXPECT_THAT(impostor.match->session.failure(),
-                HasSubstr("The connection has not proven that it plays as this client."));
+    TestPlayer& impostor = enter("bravo", tickets->issue(seatFor("match", "alpha")));
+    EXPECT_EQ(impostor.refusal, seatHeldRefusal) << "Alpha plays on";
     EXPECT_THAT(seats(2)[1], testing::Pair("bravo", 1)) << "nobody took Bravo's slot again";
 
     TestPlayer& back = play("bravo", "bravo", args);
@@ -236,10 +235,11 @@ TEST_F(ProvenSeats, AnOpponentGetsNoSeatWhoseHolderIsSilentWhileThePlayerOnANewC
 TEST_F(ProvenSeats, APlayerGetsNoSecondRoomOfItsMatchsNameUnderAnotherVersion) {
     // A room of the same name beside the match's would leave the record unable to tell where it was played, so that a
     // player about to lose could void the match.
-    TestPlayer& alpha = enter("alpha", tickets->issue("match", "alpha"));
+    TestPlayer& alpha = enter("alpha", tickets->issue(seatFor("match", "alpha")));
     ASSERT_TRUE(alpha.client.inRoom()) << alpha.refusal;
-    TestPlayer& beside =
-        crowd.enter(crowd.connect({server.endpoint()}, "alpha", "2.0"), "match", {}, tickets->issue("match", "alpha"));
+    // A ticket of that version, as no server gives it, to show that the relay itself refuses the room.
+    TestPlayer& beside = crowd.enter(crowd.connect({server.endpoint()}, "alpha", "2.0"), "match", {},
+                                     tickets->issue(seatFor("match", "alpha", 2, "2.0")));
     EXPECT_FALSE(beside.client.inRoom());
     EXPECT_EQ(beside.refusal, roomElsewhereRefusal);
 }
@@ -250,7 +250,8 @@ TEST(ProvenSeatsOfARelayOfItsOwn, AreThoseOfTheTicketsOfTheServerThatSharesItsWi
     RelayProcess relay(0, {"--witness", "127.0.0.1:9"}, {format("{0}={1}", witness_channel::secretVariable, secret)});
     Crowd crowd;
     const auto enter = [&](const std::string& client, const SeatTickets& signer) -> TestPlayer& {
-        return crowd.enter(crowd.connect({relay.endpoint()}, client), "match", {}, signer.issue("match", client));
+        return crowd.enter(crowd.connect({relay.endpoint()}, client), "match", {},
+                           signer.issue(seatFor("match", client)));
     };
     TestPlayer& outsider = enter("bravo", SeatTickets("another server's secret"));
     EXPECT_EQ(outsider.refusal, seatRefusal) << relay.log();

@@ -6,6 +6,7 @@
 #include "core/exts/encodings.h"
 #include "core/json/json.h"
 #include "friend_players.h"
+#include "platform/lockstep/session/session_config.h"
 #include "platform/relay/client/relay_client.h"
 #include "platform/relay/server/seat_tickets.h"
 #include "platform/relay/server/server_settings.h"
@@ -14,6 +15,7 @@
 #include "platform/relay/support/relay_process.h"
 #include "platform/relay/support/test_player.h"
 #include "server/content/game_content.h"
+#include "sim/systems/detrix_game.h"
 #include "sim/values/byte_tools.h"
 #include "sim/values/qguid.h"
 
@@ -191,12 +193,28 @@ TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsR
     const std::string room = textAt(forAlpha, "sessionMode.roomId");
     const std::string alphas = textAt(forAlpha, "sessionMode.seatTicket");
 
-    // A relay of its own with the server's witness secret takes each ticket as its player's seat in that room only.
+    // A relay of its own with the server's witness secret takes each ticket as its player's seat in that room only, on
+    // the relay of the match's region, for the game and version of its players, in a match of two slots, one a seat,
+    // at the game's rate, for as long as the longest match could take.
     const corvex::SeatTickets relayOfItsOwn(secret);
-    EXPECT_EQ(relayOfItsOwn.holder(room, alphas).getOrElse(""), alpha.id);
-    EXPECT_EQ(relayOfItsOwn.holder(room, textAt(forBravo, "sessionMode.seatTicket")).getOrElse(""), bravo.id);
-    EXPECT_TRUE(relayOfItsOwn.holder("another room", alphas).isNone());
-    EXPECT_TRUE(corvex::SeatTickets("another secret of a server").holder(room, alphas).isNone());
+    const auto seatOf = [&](const corvex::SeatTickets& tickets, const std::string& ticket, const std::string& inRoom,
+                            const std::string& relay,
+                            const std::string& version) { return tickets.read(ticket, inRoom, relay, version); };
+    const auto ofAlpha = seatOf(relayOfItsOwn, alphas, room, "eu", std::string(version));
+    ASSERT_TRUE(ofAlpha.isSome()) << alphas;
+    EXPECT_EQ(ofAlpha.get().user, alpha.id);
+    EXPECT_EQ(int(ofAlpha.get().shape.playerCount), 2);
+    EXPECT_EQ(int(ofAlpha.get().localPlayers), 1);
+    EXPECT_EQ(int(ofAlpha.get().shape.simulationRate), lockstep::DeterministicSessionConfig{}.simulationRate);
+    EXPECT_EQ(std::size_t(ofAlpha.get().shape.inputSize), detrix::DetrixGame::inputBytes());
+    EXPECT_GT(ofAlpha.get().until, ofAlpha.get().issued + 60);
+    const std::string bravos = textAt(forBravo, "sessionMode.seatTicket");
+    EXPECT_EQ(seatOf(relayOfItsOwn, bravos, room, "eu", std::string(version)).getOrElse({}).user, bravo.id);
+    EXPECT_TRUE(seatOf(relayOfItsOwn, alphas, "another room", "eu", std::string(version)).isNone());
+    EXPECT_TRUE(seatOf(relayOfItsOwn, alphas, room, "us", std::string(version)).isNone());
+    EXPECT_TRUE(seatOf(relayOfItsOwn, alphas, room, "eu", "another version").isNone());
+    EXPECT_TRUE(
+        seatOf(corvex::SeatTickets("another secret of a server"), alphas, room, "eu", std::string(version)).isNone());
 
     // The relay of the server's own process lets in only a client with a ticket for the room.
     RoomSeeker outsider(fixture.server->relayPort());

@@ -5,18 +5,32 @@
 namespace corvex {
 
 HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener,
-                       std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter)
+                       std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter,
+                       const Option<SeatTicket>& seats)
     : host_(host),
       number_(number),
       opener_(opener),
       room_{name, std::move(options)},
+      seats_(seats),
       recorder_(std::move(name), instance),
-      arbiter_(*this, arbiter) {}
+      arbiter_(*this, arbiter) {
+    if (seats_.isNone()) return;
+    room_.options.maxPlayers = seats_.get().seats();
+    arbiter_.fix(seats_.get().shape, seats_.get().localPlayers);
+}
+
+Option<std::int32_t> HostedRoom::actorOf(std::string_view seatHolder) const {
+    const auto held = holders_.find(seatHolder);
+    return held == holders_.end() ? None : some(held->second);
+}
 
 std::int32_t HostedRoom::join(wire::ConnectionId connection, std::string nickname, Properties properties,
                               std::string seatHolder) {
     const auto actor = ++lastActor_;
-    if (!seatHolder.empty()) arbiter_.prove(actor, std::move(seatHolder));
+    if (!seatHolder.empty()) {
+        holders_[seatHolder] = actor;
+        arbiter_.prove(actor, std::move(seatHolder));
+    }
     room_.players.push_back({actor, std::move(nickname), std::move(properties)});
     connections_[actor] = connection;
     host_.send(connection, wire::Channel::Reliable, wire::encode(wire::RoomJoined{room_}));
@@ -26,6 +40,7 @@ std::int32_t HostedRoom::join(wire::ConnectionId connection, std::string nicknam
 
 void HostedRoom::leave(std::int32_t actor) {
     std::erase_if(room_.players, [&](const Player& player) { return player.actor == actor; });
+    std::erase_if(holders_, [&](const auto& held) { return held.second == actor; });
     connections_.erase(actor);
     arbiter_.disconnect(actor);
     tellOthers(actor, wire::encode(wire::PlayerLeft{actor}));

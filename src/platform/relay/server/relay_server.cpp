@@ -1,6 +1,7 @@
 #include "platform/relay/server/relay_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <ranges>
 
@@ -28,6 +29,19 @@ constexpr double bytesPerSecond = 128 << 10;
 /// Charged for each message on top of its bytes, which limits a flood of small ones too.
 constexpr std::size_t messageCost = 128;
 
+/// Seconds since the epoch, as the game server's tickets count them.
+std::int64_t unixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+/// The code of the first region that `regions` lists as served by the relay itself.
+std::string firstOwnRegion(const std::vector<Region>& regions) {
+    for (const Region& region : regions)
+        if (region.hostAndPort.empty()) return toText(region.code);
+    return {};
+}
+
 /// Text that a client chose, on one line and without control characters.
 std::string printable(std::string_view text) {
     std::string shown;
@@ -43,7 +57,9 @@ RelayServer::RelayServer(ServerSettings settings)
       host_(wire::Host::listen(settings_.bind, settings_.maxClients + spareConnections, settings_.timeoutMs)),
       connections_(settings_.connectionsPerAddress),
       joins_(settings_.joinsPerAddress),
-      instanceBase_(std::uint64_t(std::random_device{}()) << 32) {
+      instanceBase_(std::uint64_t(std::random_device{}()) << 32),
+      name_(settings_.name.empty() ? firstOwnRegion(settings_.regions) : settings_.name),
+      startedAt_(unixSeconds()) {
     host_->setAdmission([this](std::uint32_t ip) { return connections_.take(ip, lockstep::realSeconds()); });
     settings_.arbiter.seatsByProof = settings_.seatTickets != nullptr;
 }
@@ -71,6 +87,7 @@ void RelayServer::handle(const wire::HostEvent& event) {
     if (event.kind == wire::HostEvent::Kind::Disconnected) return forget(client, event.cause);
 
     client.spoke = true;
+    client.heardAt = now_;
     if (!charge(client, event.message.size() + messageCost))
         return drop(client, DisconnectCause::TooMuchTraffic, "It sends too much.");
     try {
@@ -188,18 +205,19 @@ bool RelayServer::giveWay(Option<std::uint32_t> address) {
 void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     if (client.hello.isNone() || client.room) fail<FormatException>("It asked for a room from outside the lobby.");
     const auto& hello = client.hello.get();
-    RoomKey key{hello.appId, hello.gameVersion, request.name};
+    // A matched room is of the version that its tickets name, whatever application id its clients give.
+    RoomKey key{settings_.seatTickets ? std::string() : hello.appId, hello.gameVersion, request.name};
 
     auto known = rooms_.find(key);
     if (!joins_.take(client.address.ip, now_))
         return reply(client,
                      wire::encode(wire::RoomRefused{known == rooms_.end(), "Too many joins from its address."}));
     // Before a room opens for it: one who holds no seat in the match neither opens its room nor enters it.
-    Option<std::string> seatHolder;
+    Option<SeatTicket> seat;
     if (settings_.seatTickets) {
-        seatHolder = settings_.seatTickets->holder(request.name, request.seatTicket);
-        if (seatHolder.isNone())
-            return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), seatRefusal}));
+        const char* refusal = seatRefusal;
+        seat = seatOf(client, request.name, request.seatTicket, refusal);
+        if (seat.isNone()) return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), refusal}));
     }
     // One who holds a seat waits in the lobby as long as it keeps asking for it.
     client.lobbySince = now_;
@@ -218,24 +236,66 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
             (opened == roomsByAddress_.end() ? 0 : opened->second) >= settings_.maxRoomsPerAddress)
             return reply(client, wire::encode(wire::RoomRefused{true, "Its address holds too many rooms."}));
         ++lastRoomNumber_;
+        // A matched room takes its shape from the tickets, whatever its first joiner asks for.
         known = rooms_
                     .try_emplace(key, *host_, lastRoomNumber_, instanceBase_ | std::uint32_t(lastRoomNumber_),
-                                 client.address.ip, request.name, request.options, settings_.arbiter)
+                                 client.address.ip, request.name, request.options, settings_.arbiter, seat)
                     .first;
         ++roomsByAddress_[client.address.ip];
         ++tally_.roomsOpened;
-        note(format("Room {0} opened for {1} players", lastRoomNumber_, static_cast<int>(request.options.maxPlayers)));
+        note(format("Room {0} opened for {1} players", lastRoomNumber_,
+                    seat.isSome() ? int(seat.get().seats()) : int(request.options.maxPlayers)));
     }
     auto& room = known->second;
-    if (room.isFull()) return reply(client, wire::encode(wire::RoomRefused{false, "The room is full."}));
+    if (seat.isSome() && !room.fits(seat.get()))
+        return reply(client, wire::encode(wire::RoomRefused{false, seatRefusal}));
+    // One connection a seat: a new one of its player takes the place of one that went silent, as after a crash.
+    const Option<std::int32_t> replaced = seat.isSome() ? room.actorOf(seat.get().user) : None;
+    if (replaced.isSome() && !mayReplace(room, replaced.get()))
+        return reply(client, wire::encode(wire::RoomRefused{false, seatHeldRefusal}));
+    if (replaced.isNone() && room.isFull())
+        return reply(client, wire::encode(wire::RoomRefused{false, "The room is full."}));
 
     client.actor = room.join(client.connection, hello.nickname, std::move(request.playerProperties),
-                             seatHolder.isSome() ? std::move(seatHolder.get()) : std::string());
+                             seat.isSome() ? std::move(seat.get().user) : std::string());
     client.room = &room;
     client.roomKey = std::move(key);
     if (!std::exchange(client.enteredRoom, true)) --placesByAddress_.at(client.address.ip).newcomers;
     ++tally_.joins;
     note(format("Connection {0} joined room {1} as actor {2}", client.connection, room.number(), client.actor));
+    if (replaced.isNone()) return;
+    // After the new one joined, so that the room does not close between them.
+    for (auto& [connection, other] : clients_) {
+        if (other.room != &room || other.actor != replaced.get()) continue;
+        leaveRoom(other);
+        drop(other, DisconnectCause::Timeout, "A new connection of its player took its seat.");
+        break;
+    }
+}
+
+Option<SeatTicket> RelayServer::seatOf(const Client& client, std::string_view room, std::string_view ticket,
+                                       const char*& refusal) const {
+    const auto& hello = client.hello.get();
+    auto seat = settings_.seatTickets->read(ticket, room, name_, hello.gameVersion);
+    if (seat.isNone()) {
+        refusal = seatRefusal;
+        return None;
+    }
+    // A ticket of this relay from before it started is of a room that its last run may have played.
+    if (seat.get().issued < startedAt_ || unixSeconds() > seat.get().until) {
+        refusal = staleTicketRefusal;
+        return None;
+    }
+    return seat;
+}
+
+bool RelayServer::mayReplace(HostedRoom& room, std::int32_t actor) const {
+    if (const auto plays = room.plays(actor, now_); plays.isSome()) return !plays.get();
+    // One whose player has not taken its seat in the match yet holds it while it speaks.
+    for (const auto& [connection, other] : clients_) {
+        if (other.room == &room && other.actor == actor) return now_ - other.heardAt >= settings_.arbiter.absentAfter;
+    }
+    return true;
 }
 
 void RelayServer::leaveRoom(Client& client) {

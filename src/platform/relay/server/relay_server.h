@@ -49,8 +49,9 @@ private:
         /// The bytes that it may still send, as of `allowanceAt`.
         double allowance = 0;
         double allowanceAt = 0;
-        /// Has sent a message, as a client on its way to the lobby does.
+        /// Has sent a message, as a client on its way to the lobby does, and when it last did.
         bool spoke = false;
+        double heardAt = 0;
         Option<wire::Hello> hello;
         /// Since when it has waited in the lobby for a seat, and whether it ever entered a room.
         double lobbySince = 0;
@@ -74,6 +75,13 @@ private:
     /// else of the address that has the most of them; false when there is none.
     bool giveWay(Option<std::uint32_t> address);
     void joinRoom(Client& client, wire::JoinRoom request);
+    /// The seat that `ticket` gives `client` in the room `room` of this relay; none, with the `refusal`, when it gives
+    /// none.
+    Option<SeatTicket> seatOf(const Client& client, std::string_view room, std::string_view ticket,
+                              const char*& refusal) const;
+    /// Lets a new connection of the holder of a seat in `room` in, once the connection that holds it went silent;
+    /// false while that one plays on.
+    bool mayReplace(HostedRoom& room, std::int32_t actor) const;
     void leaveRoom(Client& client);
     void reply(const Client& client, ByteView message);
     void drop(const Client& client, DisconnectCause cause, std::string_view reason);
@@ -114,6 +122,10 @@ private:
     std::deque<std::pair<double, RoomKey>> playedRoomsByAge_;
     /// Random, so that the rooms of two runs of the relay are told apart.
     std::uint64_t instanceBase_;
+    /// The name that its tickets give it, and the second since the epoch at which it started: a ticket issued before
+    /// is of another run.
+    std::string name_;
+    std::int64_t startedAt_;
     double now_ = 0;
     double lastSweep_ = 0;
     Tally tally_;

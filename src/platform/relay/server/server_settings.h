@@ -57,9 +57,13 @@ struct ServerSettings {
     /// One line for each connection, room and disconnection.
     bool logEvents = true;
     lockstep::ArbiterSettings arbiter;
-    /// The tickets that a client must show to join a room, each good for the seat of one player in one room; none
-    /// seats every connection as the client that it names.
+    /// The tickets that a client must show to join a room, each good for the seat of one player in one room of this
+    /// relay; none seats every connection as the client that it names, in rooms of the shape that their first joiner
+    /// asks for.
     std::shared_ptr<const SeatTickets> seatTickets;
+    /// The relay's name in the tickets, which its game server gives it: the match's region. Empty takes the code of
+    /// the first region that the relay serves itself.
+    std::string name;
     /// Hears the record of each hosted match, on the relay's thread: at most once a `witnessSeconds` while it changes,
     /// once more as its room ends. None keeps no record.
     std::function<void(const WitnessedMatch&)> witness;

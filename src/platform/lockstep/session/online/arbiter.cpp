@@ -77,6 +77,19 @@ void Arbiter::unseat(Seat& seat) {
     transport_.unseated(seat.firstSlot, seat.players.size(), fixedTick_);
 }
 
+void Arbiter::fix(protocol::MatchShape shape, std::uint8_t localPlayers) {
+    shape_ = shape;
+    fixedLocalPlayers_ = localPlayers;
+}
+
+Option<bool> Arbiter::plays(std::int32_t peer, double now) const {
+    const auto proof = proven_.find(peer);
+    if (proof == proven_.end()) return None;
+    const auto seat = std::ranges::find(seats_, proof->second, &Seat::clientId);
+    if (seat == seats_.end()) return None;
+    return some(seat->connected && seat->peer == peer && now - seat->stampArrival < settings_.absentAfter);
+}
+
 Arbiter::Seat* Arbiter::seatOf(std::int32_t peer) {
     for (auto& seat : seats_) {
         if (seat.connected && seat.peer == peer) return &seat;
@@ -121,7 +134,7 @@ void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Joi
     if (const auto objection = objectionTo(join, seat); !objection.empty()) return refuse(peer, token, objection);
 
     if (seats_.empty()) {
-        shape_ = join.shape;
+        if (fixedLocalPlayers_ == 0) shape_ = join.shape;
         firstJoin_ = now;
     }
     if (!seat) {
@@ -134,7 +147,10 @@ void Arbiter::onJoin(std::int32_t peer, std::uint32_t token, const protocol::Joi
 }
 
 std::string_view Arbiter::objectionTo(const protocol::Join& join, const Seat* seat) const {
-    if (!seats_.empty() && join.shape != shape_) return "The session settings differ from the match's.";
+    if ((!seats_.empty() || fixedLocalPlayers_ != 0) && join.shape != shape_)
+        return "The session settings differ from the match's.";
+    if (fixedLocalPlayers_ != 0 && join.localPlayerCount != fixedLocalPlayers_)
+        return "A seat of the match is of another number of players.";
     if (join.initialTick > fixedTick_) return "The snapshot lies in the match's future.";
     if (seat && seat->players.size() != join.localPlayerCount) return "The client had another number of players.";
     if (!seat && takenSlots() + join.localPlayerCount > join.shape.playerCount) return "The match is full.";

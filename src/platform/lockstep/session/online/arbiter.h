@@ -37,7 +37,8 @@ struct ArbiterSettings {
 };
 
 /// Fixes the inputs of each tick of one match on its own clock and tells them to all clients. It simulates nothing.
-/// The first client to join settles the player count and the rate; a client that comes back under the same id gets
+/// The first client to join settles the player count and the rate, unless the match's shape was `fix`ed before; a
+/// client that comes back under the same id gets
 /// its old slots once their last holder is gone or silent. Another connection that asks for them while their holder
 /// goes on playing is refused once it has asked for as long as a holder takes to fall silent. With `seatsByProof` a
 /// peer asks only for the seat of the client that it proved to be, whether first or after a silent holder.
@@ -51,6 +52,11 @@ public:
     void disconnect(std::int32_t peer);
     /// `peer` showed that it is the client `clientId`, whose seat alone it may take where seats go by proof.
     void prove(std::int32_t peer, std::string clientId) { proven_[peer] = std::move(clientId); }
+    /// Holds the match to `shape` and each seat to `localPlayers` slots, whoever joins first. Before any join.
+    void fix(protocol::MatchShape shape, std::uint8_t localPlayers);
+    /// Whether `peer` holds the seat of the client that it proved to be and was heard from within `absentAfter`, so
+    /// that it plays on; none while that client has taken no seat in the match.
+    Option<bool> plays(std::int32_t peer, double now) const;
     /// Fixes and sends the ticks that are due. Call it every few milliseconds.
     void update(double now);
 
@@ -135,6 +141,8 @@ private:
     IArbiterTransport& transport_;
     ArbiterSettings settings_;
     protocol::MatchShape shape_;
+    /// The slots of every seat, where the shape was fixed; 0 where the first joiner settled it.
+    std::uint8_t fixedLocalPlayers_ = 0;
     std::vector<Seat> seats_;
     /// The client that each peer proved to be, while it is connected.
     std::map<std::int32_t, std::string> proven_;
