@@ -205,7 +205,8 @@ TEST_F(MatchRewardScreenTest, ADoubledCharactersCardShowsItsMarkAndTheDoublerOnc
 TEST_F(MatchRewardScreenTest, SevenWeaponsAreShownFiveThenTwo) {
     auto data = bareMatch();
     for (const auto name : {"pistol", "shotgun", "frost_gun", "smg", "sniper", "ricochet", "arc_gun"}) {
-        const auto asset = game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
+        const auto asset =
+            game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
         data.charStats.weaponsWithXps.push_back({asset->link(), 10, 20});
     }
     const auto screen = build({data});

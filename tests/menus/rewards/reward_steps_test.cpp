@@ -188,11 +188,14 @@ TEST_F(RewardStepsTest, AWeaponStepShowsOnlyWeaponsThatGainedInItsFirstSlots) {
 
 TEST_F(RewardStepsTest, AWeaponStepGivenMoreWeaponsThanSlotsFillsEverySlotWithTheFirstThatGained) {
     const auto weapon = [](std::string_view name, std::uint32_t give) {
-        const auto asset = game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
+        const auto asset =
+            game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>();
         return WeaponsXPStep::WeaponWithXP{asset->link(), 10, give};
     };
     const auto title = [](std::string_view name) {
-        return game::KestrumDB::findByPath(format("db/weapons/{0}", name)).as<game::RangedWeaponDataAsset>()->displayName;
+        return game::KestrumDB::findByPath(format("db/weapons/{0}", name))
+            .as<game::RangedWeaponDataAsset>()
+            ->displayName;
     };
     const auto backing = find<WeaponsXPStep>("Steps/Weapons");
     ASSERT_EQ(backing->weaponSlotsCount(), 5u);

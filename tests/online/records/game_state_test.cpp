@@ -315,11 +315,10 @@ TEST_F(GameStateAssetsTest, WearingAPartTakesOffTheWornOneOfItsTypeAndNoOther) {
         SkinItemType type;
         std::vector<QGuid> worn;
     };
-    for (const auto& [part, type, worn] : {Case{hat1, SkinItemType::Hat, {hat1}},
-                                           Case{torso, SkinItemType::Torso, {hat1, torso}},
-                                           Case{hat2, SkinItemType::Hat, {torso, hat2}},
-                                           Case{unknown, SkinItemType::Hat, {torso, unknown}},
-                                           Case{hat1, SkinItemType::Hat, {torso, unknown, hat1}}}) {
+    for (const auto& [part, type, worn] :
+         {Case{hat1, SkinItemType::Hat, {hat1}}, Case{torso, SkinItemType::Torso, {hat1, torso}},
+          Case{hat2, SkinItemType::Hat, {torso, hat2}}, Case{unknown, SkinItemType::Hat, {torso, unknown}},
+          Case{hat1, SkinItemType::Hat, {torso, unknown, hat1}}}) {
         parts->activate(part, type, character);
         const auto sorted = [](const auto& ids) {
             std::vector<std::string> texts;

@@ -584,7 +584,8 @@ std::string outcomeOf(const RecordedMatch& played, const std::string& userId) {
 
 TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
     // Bravo sends join data again, as the loser may once the result is known: its own with its nonce or a made-up
-    // one, or Alpha's. The match leaves Bravo's slot unvalidated and goes on. Steps past the end are those that show it.
+    // one, or Alpha's. The match leaves Bravo's slot unvalidated and goes on. Steps past the end are those that show
+    // it.
     const std::string madeUp = "AAAAAAAAAAAAAAAAAAAAAA==";
     const struct {
         std::string_view what;

@@ -295,7 +295,8 @@ TEST_F(TutorialPlay, TheStartingModesTutorialHoldsThePlayerWhoDoesNotFight) {
 // The knockout in the first hall ends its lesson wherever the player stands, and the next one sends the player through
 // the shutter that it opened, to the teacher, who waits beyond it and is still in the second hall as the chase up its
 // gantries begins: the lesson went on asking for a knockout, and the teacher walked back into the first hall, behind a
-// player who went through. The player fights until the knockout, stands still for four seconds, then walks on without a shot.
+// player who went through. The player fights until the knockout, stands still for four seconds, then walks on without a
+// shot.
 TEST_F(TutorialPlay, TheFirstKnockoutSendsThePlayerThroughTheShutterToTheTeacher) {
     const auto character = [](const Frame& f, bool bot) -> const Character& {
         return *f.GetAllCharacters().find([bot](const Character& each) { return each.isBot() == bot; });

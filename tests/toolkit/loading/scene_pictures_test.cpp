@@ -114,9 +114,9 @@ children:
     EXPECT_FALSE(made);
 }
 
-// Only what the scene's load made ahead stays undrawn, at the size that it is likely shown with: a screen made after the
-// load, as a menu makes one on its first opening, held its larger picture of a sprite that an image made ahead shows
-// smaller, so that a tutorial that opened the wheel left a page of 4 MB at the menu.
+// Only what the scene's load made ahead stays undrawn, at the size that it is likely shown with: a screen made after
+// the load, as a menu makes one on its first opening, held its larger picture of a sprite that an image made ahead
+// shows smaller, so that a tutorial that opened the wheel left a page of 4 MB at the menu.
 TEST_F(ScenePicturesTest, OnlyThePicturesMadeAheadAtTheirSizeStayUndrawn) {
     addSquares({"coin"}, 100, "#fc0");
     Resources::addFile("scenes/menu", R"(
