@@ -130,9 +130,10 @@ Option<std::pair<std::string, std::string>> witnessRefusal(const ReportedInputs&
         detrix::QGuid holder;
         if (!detrix::QGuid::tryParseAllocating(witnessed.clientId, holder))
             return some(Refusal{"inputs-differ", format("the relay saw slot {0} taken by no player", slot)});
-        if (owned && owners[slot].unsafeGet().userId != holder)
-            return some(Refusal{"inputs-differ", format("its join in slot {0} is not that of {1}, who took it", slot,
-                                                        witnessed.clientId)});
+        // One who sends another's join first in its own slot has it refused, at its own cost alone.
+        if (owned && owners[slot].unsafeGet().userId != holder && holder == user)
+            return some(Refusal{"join-refused", format("its join in slot {0} is not that of {1}, who took it", slot,
+                                                       witnessed.clientId)});
         // A join that the report's ticks cover must be in them.
         if (!owned && witnessed.joinedTick >= firstTick)
             return some(Refusal{"inputs-differ", format("it holds no join of {0}, who took slot {1} at step {2}",
@@ -285,8 +286,9 @@ MatchCheck checkReportedMatch(
 
     const std::int32_t firstTick = inputs.ticks.empty() ? firstStep : inputs.ticks.front().tick;
     MatchCheck check{{}, {}, userId, nonceHash, {}, firstTick > firstStep};
+    Option<WitnessedMatches::Found> witnessed;
     if (const auto room = relayRoomOf(start.unsafeGet())) {
-        const auto witnessed = findWitnessed(room.get());
+        witnessed = findWitnessed(room.get());
         if (!witnessed)
             return refused("match-not-witnessed", "the relay has not told of its match yet", userId, nonceHash);
         if (const auto refusal = witnessRefusal(inputs, user, witnessed.get(), rate))
@@ -313,11 +315,15 @@ MatchCheck checkReportedMatch(
             return refused("unplayable-inputs", error.message(), userId, nonceHash);
         }
         // At worst a seat taken by another becomes a void: the match that it played is credited to nobody.
-        // A refused join costs its own slot's player alone: the match went on with the slot unvalidated.
+        // A refused join costs its own slot's player alone: the match went on with the slot unvalidated. That player
+        // is the one whom the relay saw take the slot, whatever join it sent there first.
         const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
         for (const std::int32_t slot : check.played.refusedJoins) {
-            const auto owner = std::size_t(slot) < owners.size() ? owners[std::size_t(slot)] : None;
-            if (owner && owner.unsafeGet().userId == user)
+            const std::size_t index = std::size_t(slot);
+            const bool own = witnessed ? index < witnessed.get().match.slots.size() &&
+                                             sameUser(witnessed.get().match.slots[index].clientId, userId)
+                                       : index < owners.size() && owners[index] && owners[index].unsafeGet().userId == user;
+            if (own)
                 return refused("join-refused", format("the match refused the join in slot {0}", slot), userId,
                                nonceHash);
         }

@@ -598,6 +598,9 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
         {"a made-up join at step 600", 600, false, 1, madeUp},
         {"join of its opponent at step 600", 600, false, 0, ""},
         {"its join sent again 5 steps after the end", 5, true, 1, ""},
+        // Step 0: in the step of its own join, which it and what follows it send a step later.
+        {"join of its opponent before its own", 0, false, 0, ""},
+        {"made-up join of its opponent before its own", 0, false, 0, madeUp},
     };
     for (const auto& [what, step, afterTheEnd, joinOf, nonce] : cases) {
         TwoPlayersMatched match;
@@ -605,16 +608,36 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
         const auto again = joinIn(played, joinOf, nonce);
         const std::int32_t at = afterTheEnd ? played.steps + step : step;
         bool sent = false;
-        const RecordedMatch resent = editedMatch(played, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+        // Bravo's messages that the join put off, each a step later until a step of none.
+        lockstep::DeterministicTickInput putOff;
+        RecordedMatch longer = played;
+        if (at == 0) {
+            // 100 s more, as the join put off starts the match a step later and so plays it otherwise.
+            lockstep::DeterministicTickInputSet next = longer.ticks.back();
+            for (auto& input : next.inputs) input = input.repeated();
+            for (int more = 0; more < 3000; ++more) {
+                ++next.tick;
+                longer.ticks.push_back(next);
+            }
+        }
+        const RecordedMatch resent = editedMatch(longer, match.alphaMatched, match.alpha.userId, [&](auto& set) {
             auto& input = set.inputs[1];
-            if (sent || set.tick < at || input.message) return;
+            if (putOff.message) {
+                std::swap(input.message, putOff.message);
+                std::swap(input.flags, putOff.flags);
+                return;
+            }
+            if (sent || set.tick < at) return;
+            if (at == 0 && input.message) putOff = input;
+            else if (input.message) return;
             input.message = again;
             input.flags =
                 lockstep::InputFlags(std::uint8_t(input.flags) & ~std::uint8_t(lockstep::InputFlags::Command));
             sent = true;
         });
         ASSERT_TRUE(sent) << what;
-        match.witness(resent);
+        // Until its last step, which a join put off may move on.
+        match.witness(resent, resent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(resent), bravos = match.reportOfBravo(resent);
         EXPECT_EQ(alphas.status, 200) << what << ": " << alphas.body;
         EXPECT_EQ(bravos.body, R"({"error":"join-refused"})") << what;
