@@ -320,9 +320,10 @@ MatchCheck checkReportedMatch(
         const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
         for (const std::int32_t slot : check.played.refusedJoins) {
             const std::size_t index = std::size_t(slot);
-            const bool own = witnessed ? index < witnessed.get().match.slots.size() &&
-                                             sameUser(witnessed.get().match.slots[index].clientId, userId)
-                                       : index < owners.size() && owners[index] && owners[index].unsafeGet().userId == user;
+            const bool own = witnessed
+                                 ? index < witnessed.get().match.slots.size() &&
+                                       sameUser(witnessed.get().match.slots[index].clientId, userId)
+                                 : index < owners.size() && owners[index] && owners[index].unsafeGet().userId == user;
             if (own)
                 return refused("join-refused", format("the match refused the join in slot {0}", slot), userId,
                                nonceHash);

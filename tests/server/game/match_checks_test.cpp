@@ -628,8 +628,10 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
                 return;
             }
             if (sent || set.tick < at) return;
-            if (at == 0 && input.message) putOff = input;
-            else if (input.message) return;
+            if (at == 0 && input.message)
+                putOff = input;
+            else if (input.message)
+                return;
             input.message = again;
             input.flags =
                 lockstep::InputFlags(std::uint8_t(input.flags) & ~std::uint8_t(lockstep::InputFlags::Command));
