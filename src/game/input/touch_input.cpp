@@ -10,7 +10,6 @@
 #include "game/match/player/cooldowns.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/vibration.h"
-#include "platform/engine/ui/events/key_map.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/window/screen.h"
 #include "progression/data/assets/weapon_data_asset.h"
@@ -118,12 +117,7 @@ detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const Enabl
     bool leftStickJump = repeatedPoll ? lastLeftStickJump_ : stickJump(c, f, stick, movementType);
     lastLeftStickJump_ = leftStickJump;
 
-    Option<Vector2> v = rangedShown ? joystickRanged->getPosition(ranged->touchPosition()) : None;
-    // The ring appears where a finger lands, so it shows a key finger's pull only from the next frame on.
-    if (v && v.unsafeGet().magnitude() < rangedJoystickAimDeadZone) {
-        const auto fingers = getComponent<KeyFingers>();
-        if (const auto pull = fingers ? fingers->pullOn(ranged->node()) : None) v = pull;
-    }
+    const Option<Vector2> v = rangedShown ? joystickRanged->getPosition(ranged->touchPosition()) : None;
     const bool automatic = c.inventory.ranged.weapon->automatic;
 
     jump->node().setActive(jumpButton.isVisible);

@@ -102,39 +102,6 @@ TEST_F(TouchInputTest, TheMouseAimsByHandAndFiresOnRelease) {
     EXPECT_FALSE(touch->aimVisualFeedbackPos().isSome());
 }
 
-// The stick's ring appears only where a finger lands, a frame after it: a press of the mouse or a push of the stick
-// aims from its first poll on, so that an automatic weapon's first shot goes where the player aims.
-TEST_F(TouchInputTest, APressAimsFromItsFirstPoll) {
-    ASSERT_TRUE(touch);
-    ASSERT_TRUE(hero().inventory.ranged.weapon->automatic);
-    struct Case {
-        const char* what;
-        std::function<void(bool)> press;
-    };
-    const std::vector<Case> cases{
-        {"the mouse, up and to the right", [](bool down) { InputFeed::key(KeyCode::Mouse0, down); }},
-        {"the gamepad's right stick, up and to the right",
-         [](bool down) {
-             InputFeed::axis(GamepadAxis::RightX, down ? 0.7f : 0);
-             InputFeed::axis(GamepadAxis::RightY, down ? 0.7f : 0);
-         }},
-    };
-    // Up and to the right of the screen's middle, where the mouse aims from.
-    InputFeed::mouseMove({1500, 900});
-    for (const auto& c : cases) {
-        // Long enough for the ring of the press before to go.
-        for (int i = 0; i < 20; ++i) poll();
-        c.press(true);
-        const Input first = poll();
-        EXPECT_TRUE(first.ranged.isDown()) << c.what;
-        EXPECT_EQ(first.targetingDirection(), TargetingDirection::Right) << c.what;
-        EXPECT_GT(first.aim, Input::defaultAim + 8) << c.what << ": aims upwards from the first shot";
-        const Input next = poll();
-        EXPECT_NEAR(next.aim, first.aim, 2) << c.what;
-        c.press(false);
-    }
-}
-
 // A 4:3 window's buttons keep to its sides and take no more of its width than those of a 16:9 window of its height:
 // laid out by the height alone, they came nearer the middle and grew, over the character and the first target.
 TEST_F(TouchInputTest, TheButtonsOfA4To3WindowKeepToItsSidesAsAt16To9) {

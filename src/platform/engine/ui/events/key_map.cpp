@@ -70,13 +70,6 @@ void KeyFingers::setAim(Option<Vector2> origin, Option<Vector2> target) {
     aimPicture_ = Screen::size();
 }
 
-Option<Vector2> KeyFingers::pullOn(const SceneNode& control) const {
-    for (const auto& finger : std::span(fingers_).subspan(std::min(map->buttons.size(), fingers_.size()))) {
-        if (finger.isDown && finger.control && &finger.control->node() == &control) return some(finger.pull);
-    }
-    return None;
-}
-
 void KeyFingers::feedAll() {
     if (enabledOnes().empty()) return;
     // The window may have been resized since the last layout, before the devices were read; a finger goes where its

@@ -68,9 +68,6 @@ public:
     /// screen; without a target, the mouse's own. They follow the picture when it changes size, until they are next
     /// set, since the game measures them once a frame and a lowered resolution or a resized window may come between.
     void setAim(Option<Vector2> origin, Option<Vector2> target);
-    /// The pull, in -1..1 along the base, of the stick's finger that is down on `control`; none while none is. The
-    /// finger pulls from the frame it lands in, while a base that appears where it lands shows the pull only after.
-    Option<Vector2> pullOn(const SceneNode& control) const;
 
     /// Moves the fingers of every enabled one, once the devices are read.
     static void feedAll();
