@@ -175,12 +175,19 @@ struct RoomSeeker : corvex::RelayListener {
     }
 };
 
-TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsRelaysCheck) {
-    const std::string secret = "the secret of a server and its relays";
+const std::string witnessSecret = "the secret of a server and its relays";
+
+/// A server whose witness channel listens, with the secret that its relays share.
+LocalServerOptions witnessingOptions() {
     LocalServerOptions options = friendOptions();
     options.witnessPort = some(0);
-    options.witnessSecret = secret;
-    ServerFixture fixture(options);
+    options.witnessSecret = witnessSecret;
+    return options;
+}
+
+TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsRelaysCheck) {
+    const std::string secret = witnessSecret;
+    ServerFixture fixture(witnessingOptions());
     Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo");
     alpha.connect();
     bravo.connect();
@@ -227,11 +234,8 @@ TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsR
 /// Outsiders with no ticket who say hello from 39 addresses and sit in the lobby ask for every place of the server's
 /// relay and of a relay of its own, and go on asking: each pair of matched players gets into its room all the same.
 TEST(FriendService, MatchedPlayersGetIntoTheirRelaysWhileOutsidersFromManyAddressesFillTheLobby) {
-    const std::string secret = "the secret of a server and its relays";
-    LocalServerOptions options = friendOptions();
-    options.witnessPort = some(0);
-    options.witnessSecret = secret;
-    ServerFixture fixture(options);
+    const std::string secret = witnessSecret;
+    ServerFixture fixture(witnessingOptions());
     corvex::test::RelayProcess ownRelay(
         0, {"--quiet", "--witness", format("127.0.0.1:{0}", fixture.server->witnessPort())},
         {format("{0}={1}", corvex::witness_channel::secretVariable, secret)});
