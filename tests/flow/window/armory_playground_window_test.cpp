@@ -2,6 +2,9 @@
 // window; the weapon picked is the one the match then gives the player.
 
 #include "flow/window/menu_window_fixture.h"
+#include "game/input/controls/game_ui.h"
+#include "game/input/controls/joystick.h"
+#include "game/input/touch_input.h"
 #include "game/match/hud/match_hud.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_stats.h"
@@ -171,6 +174,64 @@ TEST_F(PlaygroundArmoryWindowTest, TheSettingsLeaveButtonAndEscapeAskWhetherToLe
         const detrix::Frame* frame = game::QELDetrixGame::currentFrame();
         return !frame || frame->Global().gameModeState.tutorial().endReached;
     }));
+    run(std::move(steps));
+}
+
+/// The match's on-screen controls, kept once found: hidden, they are found no more.
+Handle<game::TouchInput> touchControls() {
+    const auto found = findObjectOfType<game::TouchInput>();
+    static Handle<game::TouchInput> kept;
+    if (found) kept = found;
+    return kept;
+}
+
+// The fire stick held as Escape asks whether to leave lets its touch go under the question: it kept it, so that its
+// ring stayed and the player's weapon went on firing under the question, and after it until the stick was read again.
+// Once the player stays, a new press of the stick aims and fires at once.
+TEST_F(PlaygroundArmoryWindowTest, TheFireStickHeldAsTheQuestionComesLetsGoAndWorksAgainAfterIt) {
+    const auto fire = [] { return inMatch() && touchControls() ? nodeOf(touchControls()->ranged) : nullptr; };
+    const auto hold = [fire] {
+        const auto [x, y] = menus::testing::screenPoint(fire());
+        menus::testing::xdotool(format("mousemove {0} {1} mousedown 1", x, y));
+    };
+    const auto clock = [] { return game::QELDetrixGame::currentFrame()->NumberGame(); };
+    const auto ringShown = [] { return touchControls()->joystickRanged->bounds->node().activeSelf(); };
+    // The last shot once the stick has let go, and the game's clock then.
+    auto shotBefore = std::make_shared<std::int32_t>(0), since = std::make_shared<std::int32_t>(0);
+    const auto noShotFor = [=](std::int32_t frames) {
+        return [=] {
+            EXPECT_EQ(localCharacter()->lastShootFrame, *shotBefore) << "a shot of the stale touch";
+            return clock() >= *since + frames;
+        };
+    };
+
+    std::vector<WindowStep> steps = toThePlayground();
+    steps.push_back({"a hold of the fire stick", [fire] { return clickable(fire()); }, hold});
+    steps.push_back({"Escape while it is held and fires",
+                     [] { return touchControls()->ranged->isDown() && localCharacter()->lastShootFrame > 0; },
+                     [] { menus::testing::pressKey("Escape"); }});
+    steps.push_back({"the question, with the stick let go and its ring gone",
+                     [=] {
+                         const auto controls = touchControls();
+                         return exitPopup() && controls->ranged->touchPosition().isNone() &&
+                                !controls->ranged->isDown() && !ringShown();
+                     },
+                     [=] {
+                         *shotBefore = localCharacter()->lastShootFrame;
+                         *since = clock();
+                     }});
+    steps.push_back(waitFor("a second under the question, with no shot", noShotFor(60)));
+    steps.push_back({"the button let go under it", [] { return true; }, [] { menus::testing::xdotool("mouseup 1"); }});
+    steps.push_back(pressOnce("its cross", [] { return exitPopup() ? nodeOf(exitPopup()->exitButton()) : nullptr; }));
+    steps.push_back({"the player, still in the match", [fire] { return !exitPopup() && clickable(fire()); },
+                     [=] { *since = clock(); }});
+    steps.push_back({"half a second in it with no shot", noShotFor(30), hold});
+    steps.push_back(waitFor("the new press, aiming", [=] {
+        const auto controls = touchControls();
+        return controls->ranged->isDown() && controls->ranged->touchPosition().isSome() && ringShown();
+    }));
+    steps.push_back({"its shot", [=] { return localCharacter()->lastShootFrame > *since; },
+                     [] { menus::testing::xdotool("mouseup 1"); }});
     run(std::move(steps));
 }
 

@@ -219,5 +219,53 @@ TEST_F(ControlsTest, AButtonIsPressedOnlyByAFingerThatBeginsOnIt) {
     step(1);
 }
 
+// A button hidden while a finger or the mouse holds it lets the touch go, and holds none when it shows again until a
+// new press begins on it: it kept the touch, which the ranged stick went on reading under a popup.
+TEST_F(ControlsTest, AButtonHiddenWhileHeldLetsItsTouchGo) {
+    const auto canvas = spawn(R"({Canvas: {}, children: {
+        Fire: {anchor: BottomLeft, pivot: Center, size: [200, 200], position: [300, 300],
+               RadiusButton: {tr: ., detectionRadius: [0, 100]}}}})");
+    auto& fire = *canvas->find("Fire")->getComponent<RadiusButton>();
+    struct Holder {
+        const char* what;
+        std::function<void()> press, release;
+    };
+    const std::vector<Holder> holders{
+        {"a finger",
+         [] {
+             InputFeed::touch(1, {310, 300});
+         },
+         [] { InputFeed::release(1); }},
+        {"the mouse",
+         [] {
+             InputFeed::mouseMove({310, 300});
+             InputFeed::key(KeyCode::Mouse0, true);
+         },
+         [] { InputFeed::key(KeyCode::Mouse0, false); }},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        holder.press();
+        step(2);
+        ASSERT_TRUE(fire.isDown() && fire.touchPosition().isSome());
+        fire.node().setActive(false);
+        EXPECT_FALSE(fire.isDown());
+        EXPECT_TRUE(fire.touchPosition().isNone()) << "hidden, it holds no touch";
+        step(2);
+        fire.node().setActive(true);
+        step(2);
+        EXPECT_FALSE(fire.isDown()) << "still held, but not pressed anew";
+        EXPECT_TRUE(fire.touchPosition().isNone());
+        holder.release();
+        step(2);
+        holder.press();
+        step(2);
+        EXPECT_TRUE(fire.isDown()) << "a new press";
+        holder.release();
+        step(2);
+        EXPECT_FALSE(fire.isDown());
+    }
+}
+
 } // namespace
 } // namespace game

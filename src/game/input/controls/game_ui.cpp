@@ -67,6 +67,10 @@ void RadiusButton::start() {
 
 void RadiusButton::onDisable() {
     isDown_ = isToggled_ = false;
+    // A hidden control lets its touch go, so that what reads it sees no press until a new one begins on it.
+    lastTouchFingerId_ = None;
+    mouseIsTouching_ = false;
+    touchPosition_ = None;
     updateColor();
 }
 

@@ -38,7 +38,8 @@ public:
     bool isInBounds(Vector2 worldPoint) const;
 };
 
-/// Pressed by a finger that begins on its zone, which it follows until it lifts, or by the left mouse button.
+/// Pressed by a finger that begins on its zone, which it follows until it lifts, or by the left mouse button. Disabled,
+/// it lets its touch go: a finger or button still held presses it again only once pressed anew.
 class RadiusButton final : public RadiusDetectionZone {
 public:
     Handle<Image> image;
