@@ -163,6 +163,44 @@ bool cameBack(const corvex::WitnessedMatch& seen, const detrix::QGuid& user, std
     });
 }
 
+/// Whether the slot that the relay saw `user` take holds `join` as its first join.
+bool takenWith(const corvex::WitnessedMatch& seen, const std::vector<Option<detrix::RuntimePlayer>>& owners,
+               const detrix::QGuid& user, const detrix::RuntimePlayer& join) {
+    for (std::size_t slot = 0; slot < seen.slots.size() && slot < owners.size(); ++slot) {
+        detrix::QGuid holder;
+        if (!detrix::QGuid::tryParseAllocating(seen.slots[slot].clientId, holder) || holder != user) continue;
+        return owners[slot] && owners[slot].unsafeGet().userId == user && owners[slot].unsafeGet().nonce == join.nonce;
+    }
+    return false;
+}
+
+/// Which of `joins`, those in the name of `user`, is the player's own: the first whose match the server started for
+/// the player and, of an online match, that the slot which the relay saw the player take holds first. Another player
+/// may send one in this one's name in a slot of its own before the player's, made up or of an earlier match. Failing
+/// that, the first of a match that its relay has not told of yet, else the first of a match that the server started,
+/// else the first, whose refusal then tells why.
+std::size_t ownJoin(const std::vector<detrix::RuntimePlayer>& joins, const ReportedInputs& inputs,
+                    const detrix::QGuid& user,
+                    const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
+                    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed) {
+    const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
+    Option<std::size_t> unwitnessed, started;
+    for (std::size_t i = 0; i < joins.size(); ++i) {
+        const auto start = findStart(nonceHashOf(joins[i].nonce));
+        if (!start) continue;
+        if (!started) started = some(i);
+        const auto room = relayRoomOf(start.unsafeGet());
+        if (!room) return i;
+        const auto found = findWitnessed(room.get());
+        if (!found) {
+            if (!unwitnessed) unwitnessed = some(i);
+        } else if (takenWith(found.get().match, owners, user, joins[i])) {
+            return i;
+        }
+    }
+    return unwitnessed ? unwitnessed.get() : started ? started.get() : 0;
+}
+
 Option<std::int64_t> integerOf(const JsonNode& node) {
     if (const auto unsignedValue = node.asUnsigned(); unsignedValue && unsignedValue.get() <= INT64_MAX)
         return some(std::int64_t(unsignedValue.get()));
@@ -268,9 +306,10 @@ MatchCheck checkReportedMatch(
     }
     detrix::QGuid user;
     if (!detrix::QGuid::tryParseAllocating(userId, user)) fail<InvalidOperationException>("Bad user id {0}", userId);
-    const auto joined = inputs.joinOf(user);
-    if (!joined) return refused("unknown-match", "the inputs hold no join of the player", userId);
-    const std::string nonceHash = nonceHashOf(joined.unsafeGet().nonce);
+    const std::vector<detrix::RuntimePlayer> joins = inputs.joinsOf(user);
+    if (joins.empty()) return refused("unknown-match", "the inputs hold no join of the player", userId);
+    const std::string nonceHash =
+        nonceHashOf(joins[joins.size() == 1 ? 0 : ownJoin(joins, inputs, user, findStart, findWitnessed)].nonce);
     const auto start = findStart(nonceHash);
     if (!start)
         return refused("unknown-match", "no match was started with the nonce it joined with", userId, nonceHash);

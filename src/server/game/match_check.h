@@ -80,15 +80,17 @@ constexpr std::string_view relayRoomKey = "relayRoom";
 /// session mode only the relay room of an online match, under `relayRoomKey`.
 StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
 
-/// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", plays it from
+/// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", of the join in
+/// the player's name whose match the server started for it and, online, that the slot which the relay saw the player
+/// take holds first, whatever others sent in its name elsewhere; plays it from
 /// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs too long to have
 /// been played by `now` are refused before they are played; inputs that begin after the match did are compared with
 /// what the match gave in another player's report instead. The inputs of an online match must agree with what its
 /// relay saw, which `findWitnessed` gives by room: every slot's inputs of each whole second, each join that they
 /// cover, and a late start only for a player that the relay saw join late ("inputs-differ", "not-joined-late"); while
-/// the relay has not told of all of them the report is "match-not-witnessed". A match that refused any player's join
-/// when it was played again, as one of a made-up nonce, is credited to nobody ("join-refused"). Throws `FieldException`
-/// for a body without "inputs" or "results".
+/// the relay has not told of all of them the report is "match-not-witnessed". A report of a player whose slot's join
+/// the match refused when it was played again, as one of a made-up nonce, is refused ("join-refused"), and only that
+/// one. Throws `FieldException` for a body without "inputs" or "results".
 MatchCheck checkReportedMatch(
     const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
     std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,

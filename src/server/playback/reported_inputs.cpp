@@ -34,10 +34,13 @@ void forEachJoin(const ReportedInputs& inputs, const Heard& heard) {
 
 } // namespace
 
-Option<detrix::RuntimePlayer> ReportedInputs::joinOf(const detrix::QGuid& userId) const {
-    Option<detrix::RuntimePlayer> found;
-    forEachJoin(*this, [&](int, detrix::RuntimePlayer player) {
-        if (!found && player.userId == userId) found = some(std::move(player));
+std::vector<detrix::RuntimePlayer> ReportedInputs::joinsOf(const detrix::QGuid& userId) const {
+    std::vector<detrix::RuntimePlayer> found;
+    std::vector<bool> seen(ticks.empty() ? 0 : std::size_t(ticks.front().playerCount));
+    forEachJoin(*this, [&](int slot, detrix::RuntimePlayer player) {
+        if (player.userId != userId || std::size_t(slot) >= seen.size() || seen[std::size_t(slot)]) return;
+        seen[std::size_t(slot)] = true;
+        found.push_back(std::move(player));
     });
     return found;
 }

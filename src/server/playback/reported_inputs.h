@@ -14,8 +14,9 @@ namespace server {
 struct ReportedInputs {
     std::vector<lockstep::DeterministicTickInputSet> ticks;
 
-    /// What `userId` sent to join the match first; none when it sent nothing readable.
-    Option<detrix::RuntimePlayer> joinOf(const detrix::QGuid& userId) const;
+    /// The joins in the name of `userId`, the first of each slot that holds one, in the order the match took them:
+    /// one is that player's own, and others may be of other players who sent one in its name.
+    std::vector<detrix::RuntimePlayer> joinsOf(const detrix::QGuid& userId) const;
     /// The players whose joins the slots hold, by slot: the player of a slot's first join, whose slot it stays while
     /// the match refuses any later join there, of whichever player; none for a slot that holds none.
     std::vector<Option<detrix::RuntimePlayer>> slotOwners() const;

@@ -582,6 +582,43 @@ std::string outcomeOf(const RecordedMatch& played, const std::string& userId) {
     return played.matchResults.isDraw() ? "draw" : played.matchResults.isWinner(user) ? "won" : "lost";
 }
 
+/// `played` with `join` sent in slot `slot` at step `at`, the first from there in which the slot sends nothing, or at
+/// step 0 in the step of the slot's own join, which it puts off a step with what follows it until a step of none, as
+/// the relay fixes the messages of a slot one a step.
+RecordedMatch withJoinSent(const TwoPlayersMatched& match, const RecordedMatch& played, std::size_t slot,
+                           const std::shared_ptr<const lockstep::Bytes>& join, std::int32_t at) {
+    bool sent = false;
+    lockstep::DeterministicTickInput putOff;
+    RecordedMatch longer = played;
+    if (at == 0) {
+        // 100 s more, as the join put off starts the match a step later and so plays it otherwise.
+        lockstep::DeterministicTickInputSet next = longer.ticks.back();
+        for (auto& input : next.inputs) input = input.repeated();
+        for (int more = 0; more < 3000; ++more) {
+            ++next.tick;
+            longer.ticks.push_back(next);
+        }
+    }
+    RecordedMatch sentIn = editedMatch(longer, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+        auto& input = set.inputs[slot];
+        if (putOff.message) {
+            std::swap(input.message, putOff.message);
+            std::swap(input.flags, putOff.flags);
+            return;
+        }
+        if (sent || set.tick < at) return;
+        if (at == 0 && input.message)
+            putOff = input;
+        else if (input.message)
+            return;
+        input.message = join;
+        input.flags = lockstep::InputFlags(std::uint8_t(input.flags) & ~std::uint8_t(lockstep::InputFlags::Command));
+        sent = true;
+    });
+    if (!sent) throw std::runtime_error("the join found no step to go in");
+    return sentIn;
+}
+
 TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
     // Bravo sends join data again, as the loser may once the result is known: its own with its nonce or a made-up
     // one, or Alpha's. The match leaves Bravo's slot unvalidated and goes on. Steps past the end are those that show
@@ -605,39 +642,8 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
     for (const auto& [what, step, afterTheEnd, joinOf, nonce] : cases) {
         TwoPlayersMatched match;
         const RecordedMatch played = match.play(1);
-        const auto again = joinIn(played, joinOf, nonce);
-        const std::int32_t at = afterTheEnd ? played.steps + step : step;
-        bool sent = false;
-        // Bravo's messages that the join put off, each a step later until a step of none.
-        lockstep::DeterministicTickInput putOff;
-        RecordedMatch longer = played;
-        if (at == 0) {
-            // 100 s more, as the join put off starts the match a step later and so plays it otherwise.
-            lockstep::DeterministicTickInputSet next = longer.ticks.back();
-            for (auto& input : next.inputs) input = input.repeated();
-            for (int more = 0; more < 3000; ++more) {
-                ++next.tick;
-                longer.ticks.push_back(next);
-            }
-        }
-        const RecordedMatch resent = editedMatch(longer, match.alphaMatched, match.alpha.userId, [&](auto& set) {
-            auto& input = set.inputs[1];
-            if (putOff.message) {
-                std::swap(input.message, putOff.message);
-                std::swap(input.flags, putOff.flags);
-                return;
-            }
-            if (sent || set.tick < at) return;
-            if (at == 0 && input.message)
-                putOff = input;
-            else if (input.message)
-                return;
-            input.message = again;
-            input.flags =
-                lockstep::InputFlags(std::uint8_t(input.flags) & ~std::uint8_t(lockstep::InputFlags::Command));
-            sent = true;
-        });
-        ASSERT_TRUE(sent) << what;
+        const RecordedMatch resent =
+            withJoinSent(match, played, 1, joinIn(played, joinOf, nonce), afterTheEnd ? played.steps + step : step);
         // Until its last step, which a join put off may move on.
         match.witness(resent, resent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(resent), bravos = match.reportOfBravo(resent);
@@ -647,6 +653,38 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
             EXPECT_EQ(textAt(alphas.json(), "winStatus"), outcomeOf(resent, match.alpha.userId)) << what;
         }
         TwoPlayersMatched::tell(format("the opponent's {0}", what), bravos, {alphas});
+    }
+}
+
+TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender) {
+    // Alpha's first join, in its own slot and in the step of Bravo's, which it comes before, names Bravo: with a
+    // nonce made up, or with Bravo's of their match before, which Alpha's client was sent then.
+    for (const bool ofTheMatchBefore : {false, true}) {
+        const std::string_view what = ofTheMatchBefore
+                                          ? "first join in its opponent's name with the nonce of their match before"
+                                          : "first join made up in its opponent's name";
+        TwoPlayersMatched match;
+        std::string nonce = "AAAAAAAAAAAAAAAAAAAAAA==";
+        if (ofTheMatchBefore) {
+            const RecordedMatch before = match.play(1);
+            match.fixture.server->witness(witnessOf(before, textAt(match.alphaMatched, "sessionMode.roomId"),
+                                                    {match.alpha.userId, match.bravo.userId}));
+            nonce = textAt(match.bravoMatched, "nonce");
+            match.alpha.queue("payload");
+            match.bravo.queue("payload");
+            match.alphaMatched = match.alpha.matched();
+            match.bravoMatched = match.bravo.matched();
+        }
+        const RecordedMatch played = match.play(1);
+        const RecordedMatch sent = withJoinSent(match, played, 0, joinIn(played, 1, nonce), 0);
+        match.witness(sent, sent.ticks.back().tick / 30 + 1);
+        const Reply alphas = match.reportOfAlpha(sent), bravos = match.reportOfBravo(sent);
+        EXPECT_EQ(bravos.status, 200) << what << ": " << bravos.body;
+        EXPECT_EQ(alphas.body, R"({"error":"join-refused"})") << what;
+        if (bravos.status == 200) {
+            EXPECT_EQ(textAt(bravos.json(), "winStatus"), outcomeOf(sent, match.bravo.userId)) << what;
+        }
+        TwoPlayersMatched::tell(format("the opponent's {0}", what), alphas, {bravos});
     }
 }
 
