@@ -335,7 +335,15 @@ MatchCheck checkReportedMatch(
         check.cameBack = cameBack(witnessed.get().match, user, firstTick);
         check.room = room.get();
     }
-    check.slots = slotInputsOf(inputs);
+    // Each online slot is of the player whom the relay saw take it, whatever join another sent there in its name.
+    std::vector<Option<detrix::QGuid>> holders;
+    if (witnessed) {
+        for (const corvex::WitnessedSlot& slot : witnessed.get().match.slots) {
+            detrix::QGuid holder;
+            holders.push_back(detrix::QGuid::tryParseAllocating(slot.clientId, holder) ? some(holder) : None);
+        }
+    }
+    check.slots = slotInputsOf(inputs, holders);
     if (check.slots.size() < 2) check.slots.clear();
     JsonNode replayed;
     if (check.joinedLate) {

@@ -65,13 +65,15 @@ std::vector<SlotInputs> everySlotInputsOf(const ReportedInputs& inputs) {
     return slots;
 }
 
-std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs) {
+std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs, const std::vector<Option<detrix::QGuid>>& holders) {
     std::vector<SlotInputs> slots = everySlotInputsOf(inputs);
     const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
     std::vector<SlotInputs> owned;
     for (std::size_t slot = 0; slot < slots.size() && slot < owners.size(); ++slot) {
         if (!owners[slot]) continue;
-        slots[slot].owner = owners[slot].unsafeGet().userId;
+        // A first join may be another's, sent in this one's name.
+        slots[slot].owner =
+            slot < holders.size() && holders[slot] ? holders[slot].unsafeGet() : owners[slot].unsafeGet().userId;
         owned.push_back(std::move(slots[slot]));
     }
     return owned;

@@ -32,8 +32,9 @@ struct SlotInputs {
 /// The inputs of every slot, in the order of the slots, their owners left empty: the digests of each whole second
 /// as the relay makes them of the ticks it fixed.
 std::vector<SlotInputs> everySlotInputsOf(const ReportedInputs& inputs);
-/// The inputs of each slot that a player joined, in the order of the slots: a slot without a join, or with joins of
-/// two players, has none.
-std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs);
+/// The inputs of each slot that a player joined, in the order of the slots, each of the player whom `holders` names for
+/// its slot, as the relay saw who took it, or else of the player of the slot's first join: a slot without a join has
+/// none.
+std::vector<SlotInputs> slotInputsOf(const ReportedInputs& inputs, const std::vector<Option<detrix::QGuid>>& holders);
 
 } // namespace server

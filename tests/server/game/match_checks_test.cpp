@@ -585,8 +585,9 @@ std::string outcomeOf(const RecordedMatch& played, const std::string& userId) {
 /// `played` with `join` sent in slot `slot` at step `at`, the first from there in which the slot sends nothing, or at
 /// step 0 in the step of the slot's own join, which it puts off a step with what follows it until a step of none, as
 /// the relay fixes the messages of a slot one a step.
-RecordedMatch withJoinSent(const TwoPlayersMatched& match, const RecordedMatch& played, std::size_t slot,
-                           const std::shared_ptr<const lockstep::Bytes>& join, std::int32_t at) {
+/// `matched` is that of `userId`, whose quests count.
+RecordedMatch withJoinSent(const RecordedMatch& played, const JsonNode& matched, const std::string& userId,
+                           std::size_t slot, const std::shared_ptr<const lockstep::Bytes>& join, std::int32_t at) {
     bool sent = false;
     lockstep::DeterministicTickInput putOff;
     RecordedMatch longer = played;
@@ -599,7 +600,7 @@ RecordedMatch withJoinSent(const TwoPlayersMatched& match, const RecordedMatch& 
             longer.ticks.push_back(next);
         }
     }
-    RecordedMatch sentIn = editedMatch(longer, match.alphaMatched, match.alpha.userId, [&](auto& set) {
+    RecordedMatch sentIn = editedMatch(longer, matched, userId, [&](auto& set) {
         auto& input = set.inputs[slot];
         if (putOff.message) {
             std::swap(input.message, putOff.message);
@@ -643,7 +644,8 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
         TwoPlayersMatched match;
         const RecordedMatch played = match.play(1);
         const RecordedMatch resent =
-            withJoinSent(match, played, 1, joinIn(played, joinOf, nonce), afterTheEnd ? played.steps + step : step);
+            withJoinSent(played, match.alphaMatched, match.alpha.userId, 1, joinIn(played, joinOf, nonce),
+                         afterTheEnd ? played.steps + step : step);
         // Until its last step, which a join put off may move on.
         match.witness(resent, resent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(resent), bravos = match.reportOfBravo(resent);
@@ -676,7 +678,8 @@ TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender)
             match.bravoMatched = match.bravo.matched();
         }
         const RecordedMatch played = match.play(1);
-        const RecordedMatch sent = withJoinSent(match, played, 0, joinIn(played, 1, nonce), 0);
+        const RecordedMatch sent =
+            withJoinSent(played, match.alphaMatched, match.alpha.userId, 0, joinIn(played, 1, nonce), 0);
         match.witness(sent, sent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(sent), bravos = match.reportOfBravo(sent);
         EXPECT_EQ(bravos.status, 200) << what << ": " << bravos.body;
@@ -686,6 +689,32 @@ TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender)
         }
         TwoPlayersMatched::tell(format("the opponent's {0}", what), alphas, {bravos});
     }
+}
+
+TEST(MatchCheck, AJoinInAnotherPlayersNameFirstInItsSlotCostsNoOtherPlayerOfTheMatch) {
+    // Three players, Alpha's first join in its slot made up in Bravo's name: Charlie's report, which holds the same
+    // slots as Bravo's, is held to what Bravo's own credited report holds of Bravo's slot alone.
+    LocalServerOptions options = shortMatches(quiet());
+    options.matchmaking.playersForOnlineMatch = 3;
+    ServerFixture fixture(std::move(options));
+    fixture.server->setNow(launchedAt);
+    Queued alpha(fixture), bravo(fixture), charlie(fixture);
+    for (Queued* player : {&alpha, &bravo, &charlie}) player->queue("payload");
+    const JsonNode alphaMatched = alpha.matched(), bravoMatched = bravo.matched(), charlieMatched = charlie.matched();
+    const RecordedMatch played = recordMatch(std::vector<Joined>{{alpha.userId, alphaMatched, 0, 1},
+                                                                 {bravo.userId, bravoMatched, 0, 7},
+                                                                 {charlie.userId, charlieMatched, 0, 3}});
+    const RecordedMatch sent =
+        withJoinSent(played, alphaMatched, alpha.userId, 0, joinIn(played, 1, "AAAAAAAAAAAAAAAAAAAAAA=="), 0);
+    fixture.server->witness(
+        witnessOf(sent, textAt(alphaMatched, "sessionMode.roomId"), {alpha.userId, bravo.userId, charlie.userId}));
+    fixture.server->setNow(launchedAt + sent.ticks.back().tick / 30 + 1);
+
+    const Reply bravos = bravo.game.action("match-finished", sent.report(bravoMatched));
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
+    const Reply charlies = charlie.game.action("match-finished", sent.report(charlieMatched));
+    EXPECT_EQ(charlies.status, 200) << charlies.body;
+    EXPECT_EQ(alpha.game.action("match-finished", sent.report(alphaMatched)).body, R"({"error":"join-refused"})");
 }
 
 TEST(MatchCheck, ASeatThatAnotherTookWithoutItsPlayersNonceCostsOnlyThatSeat) {
