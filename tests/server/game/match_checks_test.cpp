@@ -20,6 +20,7 @@
 #include "server/support/relayed_match.h"
 #include "server/support/server_fixture.h"
 #include "sim/data/match/runtime_player.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 namespace {
@@ -891,6 +892,34 @@ TEST(MatchCheck, APlayerWhoTookItsSeatAndWentBeforeItsJoinIsAbsentAndItsOpponent
         std::cout << format("Witnessed | a player gone before its join, {0} | the opponent's report: {1} {2}\n",
                             leaves ? "by a goodbye" : "silently", reply.status, reply.body);
     }
+}
+
+TEST(MatchCheck, AMatchWhoseFirstPlayerAskedForARoomOfOneIsPlayedByBothAndCreditedToBoth) {
+    // On the server's own relay, which holds a matched room to its tickets: Alpha comes first and asks for a room of
+    // one, in which Bravo would find no place and the match would be Alpha's alone.
+    TwoPlayersMatched match;
+    const corvex::Endpoint relay{"127.0.0.1", std::uint16_t(match.fixture.server->relayPort())};
+    RelayedPlayer alpha({match.alpha.userId, match.alphaMatched}, relay, 1, 1);
+    alpha.play();
+    RelayedPlayer bravo({match.bravo.userId, match.bravoMatched}, relay, 7);
+    bravo.play();
+    updateUntil({&alpha, &bravo}, [&] { return alpha.ended() && bravo.ended(); });
+    const RecordedMatch ofAlpha = alpha.recording(), ofBravo = bravo.recording();
+    alpha.leave();
+    bravo.leave();
+
+    match.fixture.server->setNow(launchedAt + std::max(ofAlpha.seconds(), ofBravo.seconds()));
+    // The relay tells of a match at most once a second: a report waits for it, as a client sends it again.
+    Reply alphas;
+    support::eventually(
+        [&] {
+            alphas = match.reportOfAlpha(ofAlpha);
+            return alphas.status != 503;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(200));
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    const Reply bravos = match.reportOfBravo(ofBravo);
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
 }
 
 TEST(MatchCheck, APlayerThereFromTheStartWhoLeavesAndComesBackIsNoLateJoinerForItsOwnClaims) {

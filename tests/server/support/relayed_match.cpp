@@ -46,14 +46,15 @@ struct RelayedPlayer::State {
           client({.nameServer = relay, .appId = "stravelle"}) {}
 };
 
-RelayedPlayer::RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves)
+RelayedPlayer::RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves,
+                             std::uint8_t maxPlayers)
     : state_(std::make_unique<State>(player, relay, moves)) {
     state_->client.connectToRegion(corvex::CloudRegionCode::eu, "1.0", player.userId);
     updateUntil({this}, [&] { return state_->client.isConnected(); });
     // The ticket of its seat, which a relay that checks seats asks for.
     const JsonObject& mode = *at(player.matched, "sessionMode").asObject();
     const JsonNode* ticket = mode.find("seatTicket");
-    if (!state_->client.joinOrCreateRoom(textAt(player.matched, "sessionMode.roomId"), {.maxPlayers = 2},
+    if (!state_->client.joinOrCreateRoom(textAt(player.matched, "sessionMode.roomId"), {.maxPlayers = maxPlayers},
                                          ticket && ticket->asText() ? *ticket->asText() : std::string()))
         throw std::runtime_error("the relay client is not in the lobby");
     updateUntil({this}, [&] { return inRoom(); });

@@ -12,8 +12,9 @@ namespace server::testing {
 /// that `recordMatch` chooses for `moves`.
 class RelayedPlayer {
 public:
-    /// Connects to `relay` and enters the room.
-    RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves);
+    /// Connects to `relay` and enters the room, asking for one of `maxPlayers`, as a device asks for one of two.
+    RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves,
+                  std::uint8_t maxPlayers = 2);
     ~RelayedPlayer();
 
     /// Services the relay client and steps the match, once it plays.
