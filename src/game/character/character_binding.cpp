@@ -2,7 +2,9 @@
 
 #include "core/math/color_exts.h"
 #include "game/character/character_view.h"
+#include "game/character/plates.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/text/text.h"
 
 namespace game {
 
@@ -20,6 +22,21 @@ void IceCube::shake() const {
 Color CharacterBinding::teamColor(const Option<Teams>& teams) const {
     if (!teams || !teams.get().team) return noTeamColor;
     return teams.get().team.get() == teams.get().yourTeam ? yourTeamColor : enemyTeamColor;
+}
+
+EnabledSet<CharacterBinding>& CharacterBinding::instances() {
+    static auto* set = new EnabledSet<CharacterBinding>;
+    return *set;
+}
+
+void CharacterBinding::awake() {
+    if (nameText) nameHome_ = nameText->rectTransform().anchoredPosition();
+}
+
+void CharacterBinding::lateUpdate() {
+    static int arranged = -1;
+    if (std::exchange(arranged, Time::frameCount()) == Time::frameCount()) return;
+    liftCoveredNames(instances().snapshot());
 }
 
 void CharacterBinding::onDestroy() {

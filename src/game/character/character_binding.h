@@ -4,6 +4,7 @@
 #include "game/character/objective_indicator.h"
 #include "game/components/effects/effects.h"
 #include "game/components/effects/scale_shaker.h"
+#include "game/match/world/enabled_set.h"
 #include "progression/data/view_fwd.h"
 #include "sim/values/team.h"
 
@@ -147,11 +148,22 @@ public:
 
     Color teamColor(const Option<Teams>& teams) const;
 
+    /// The enabled views, oldest first.
+    static EnabledSet<CharacterBinding>& instances();
+    /// Where the name stands over the character when it covers no other, in its canvas's units.
+    Vector2 nameHome() const { return nameHome_; }
+
 private:
     friend class CharacterView;
+    void awake() override;
+    void onEnable() override { instances().add(this); }
+    void onDisable() override { instances().remove(this); }
+    /// Once a frame, for every view, once each has followed its character.
+    void lateUpdate() override;
     void onDestroy() override;
 
     std::shared_ptr<CharacterView> view_;
+    Vector2 nameHome_;
 };
 
 void registerCharacterTypes();

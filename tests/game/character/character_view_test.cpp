@@ -1,11 +1,13 @@
 #include "game/character/character_view.h"
 
 #include "game/character/animations/character_animator.h"
+#include "game/character/plates.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/render/components/camera.h"
+#include "platform/engine/text/text.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
 #include "sim/headless/bot_match.h"
@@ -148,6 +150,50 @@ TEST_F(CharacterViewTest, TheGlowTakesItsShapeBySide) {
     hero.team = {};
     show(other);
     EXPECT_EQ(binding->teamGlow->sprite, binding->teamGlowEnemy);
+}
+
+// Characters who stand close: their names stood over each other and mixed, as "Bot 1t 2". The name of the view made
+// later rises clear above the other, which keeps its place, and comes back down once they stand apart.
+TEST_F(CharacterViewTest, TheNamesOfCharactersWhoStandCloseStayApart) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 3u);
+    const auto bindingOf = [this](std::size_t i) {
+        return views[i]->transform().node().getComponent<CharacterBinding>();
+    };
+    const auto nameAt = [&](std::size_t i) {
+        return RectTransform::of(bindingOf(i)->nameText->node())->anchoredPosition();
+    };
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+        views[i]->transform().setLocalPosition({100.f * static_cast<float>(i), 0, 0});
+    }
+    struct Case {
+        Vector2 second, third;
+    };
+    // Where the second and the third stand, the first at the origin: on one spot, a step apart, on a step above it.
+    for (const auto& c : {Case{{0, 0}, {200, 0}}, Case{{0.4f, 0}, {200, 0}}, Case{{-0.9f, 0.2f}, {200, 0}},
+                          Case{{0, 0}, {0.3f, 0}}, Case{{0.5f, 0}, {-0.5f, 0.1f}}}) {
+        SCOPED_TRACE(format("second at {0}, third at {1}", c.second.ToString(), c.third.ToString()));
+        views[0]->transform().setLocalPosition({0, 0, 0});
+        views[1]->transform().setLocalPosition({c.second, 0});
+        views[2]->transform().setLocalPosition({c.third, 0});
+        step();
+        std::vector<Rect> names;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto shown = shownName(*bindingOf(i));
+            ASSERT_TRUE(shown) << i;
+            for (const Rect& other : names)
+                EXPECT_FALSE(shown.get().overlaps(other)) << i << " " << shown.get().ToString();
+            names.push_back(shown.get());
+        }
+        EXPECT_EQ(nameAt(0), bindingOf(0)->nameHome());
+    }
+    views[1]->transform().setLocalPosition({30, 0, 0});
+    views[2]->transform().setLocalPosition({60, 0, 0});
+    step();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(nameAt(i), bindingOf(i)->nameHome()) << i;
 }
 
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
