@@ -150,6 +150,8 @@ public:
 
     /// The enabled views, oldest first.
     static EnabledSet<CharacterBinding>& instances();
+    /// Where the body and the plate over it show, in world units (y up); none while neither does.
+    Option<Rect> shownRect();
     /// Where the name stands over the character when it covers no other, in its canvas's units.
     Vector2 nameHome() const { return nameHome_; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/character/character_binding.h"
+#include "platform/engine/skeleton/skeleton_animation.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas.h"
 
@@ -19,6 +20,8 @@ Rect worldRect(const RectTransform& rect) {
     }
     return Rect::minMax(low, high);
 }
+
+Rect enclosing(Rect a, Rect b) { return Rect::minMax(Vector2::min(a.min(), b.min()), Vector2::max(a.max(), b.max())); }
 
 /// Names this share of their height apart read as two: above each other, and side by side, about a space.
 constexpr float lineSpacing = 0.1f, wordSpacing = 0.3f;
@@ -39,8 +42,7 @@ Option<Rect> shownName(CharacterBinding& binding) {
     for (int i = 0; i < label.childCount(); ++i) {
         const auto* mark = RectTransform::of(label.child(i).node());
         if (!mark || !mark->node().activeInHierarchy()) continue;
-        const Rect over = worldRect(*mark);
-        shown = Rect::minMax(Vector2::min(shown.min(), over.min()), Vector2::max(shown.max(), over.max()));
+        shown = enclosing(shown, worldRect(*mark));
     }
     return some(shown);
 }
@@ -81,6 +83,20 @@ void liftCoveredNames(std::span<const Handle<CharacterBinding>> bindings) {
         const Vector2 at = name.home + Vector2(0, (box.y - name.shown.y) / name.perUnit);
         if (name.label->anchoredPosition() != at) name.label->setAnchoredPosition(at);
     }
+}
+
+Option<Rect> CharacterBinding::shownRect() {
+    Option<Rect> shown = shownName(*this);
+    const auto add = [&shown](Rect more) { shown = some(shown ? enclosing(shown.get(), more) : more); };
+    if (healthBarGrades.container && healthBarGrades.container->node().activeInHierarchy() && canvas &&
+        canvas->isActiveAndEnabled())
+        add(worldRect(*healthBarGrades.container));
+    for (const auto& body : getComponentsInChildren<SkeletonAnimation>(false)) {
+        if (!body->isActiveAndEnabled()) continue;
+        const Bounds drawn = body->bounds();
+        add(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
+    }
+    return shown;
 }
 
 } // namespace game

@@ -7,9 +7,12 @@
 #include "game/utils/playable_director_utils.h"
 #include "platform/engine/animation/timeline.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/controls/selectable.h"
 #include "platform/engine/ui/controls/slider.h"
+#include "platform/engine/window/screen.h"
 #include "sim/state/entities/character.h"
 #include "toolkit/async/async.h"
 #include "toolkit/async/time_context.h"
@@ -17,6 +20,15 @@
 #include "toolkit/prefs/pref_val_storage.h"
 
 namespace game {
+namespace {
+
+/// What the tutorial's dialog keeps between itself, what it must not hide and the window's edges, in its canvas's
+/// units.
+constexpr float clearance = 16;
+/// The share of its way to a clear place that the dialog glides in a second.
+constexpr float glideRate = 15;
+
+} // namespace
 
 std::string OldFinishedGameWindow::scoreLine(std::string_view pattern, Color teamA, Color teamB,
                                              std::int32_t teamAScore, std::int32_t teamBScore) {
@@ -177,6 +189,51 @@ void SettingsWindow::onDestroy() {
 
 void TutorialDialog::awake() {
     if (director) tween_ = PlayableDirectorUtils::toTween(director);
+    if (const auto* rect = RectTransform::of(node())) home_ = rect->anchoredPosition();
+}
+
+void TutorialDialog::lateUpdate() {
+    auto* rect = RectTransform::of(node());
+    const auto camera = Camera::main();
+    if (!keepClearOf || !rect || !camera) return;
+    // In the window's pixels, y up: the world of an overlay is the screen. Its timeline opens it downwards from its
+    // top, so that its height is the open one.
+    const float perUnit = transform().lossyScale().x;
+    const Vector2 size = rect->rect().size() * perUnit;
+    float left = math::infinity, top = -math::infinity;
+    for (const auto& corner : rect->worldCorners()) left = std::min(left, corner.x), top = std::max(top, corner.y);
+    const float now = left, home = left - (rect->anchoredPosition().x - home_.x) * perUnit;
+    const float margin = clearance * perUnit;
+
+    std::vector<Rect> covered;
+    for (const Rect& world : keepClearOf()) {
+        const Vector3 low = camera->worldToScreenPoint({world.min(), 0});
+        const Vector3 high = camera->worldToScreenPoint({world.max(), 0});
+        const Rect shown = Rect::minMax(low.xy(), high.xy()).ordered();
+        if (shown.yMax() > top - size.y - margin && shown.y < top + margin) covered.push_back(shown);
+    }
+    const auto hidden = [&](float at) {
+        float sum = 0;
+        for (const Rect& r : covered)
+            sum += std::max(0.f, std::min(at + size.x + margin, r.xMax()) - std::max(at - margin, r.x));
+        return sum;
+    };
+    const float lowest = margin, highest = std::max(lowest, static_cast<float>(Screen::width()) - margin - size.x);
+    const auto within = [&](float at) { return std::clamp(at, lowest, highest); };
+    // At its place when that is clear, else where it stands when that is, else the nearest that hides the least.
+    float goal = home;
+    if (hidden(home) > 0) {
+        goal = within(now);
+        std::vector<float> places{goal};
+        for (const Rect& r : covered)
+            places.insert(places.end(), {within(r.x - margin - size.x), within(r.xMax() + margin)});
+        for (const float at : places) {
+            const float a = hidden(at), b = hidden(goal);
+            if (a < b || (a == b && std::abs(at - now) < std::abs(goal - now))) goal = at;
+        }
+    }
+    const float step = std::min(1.f, Time::unscaledDeltaTime() * glideRate);
+    rect->setAnchoredPosition({home_.x + (now + (goal - now) * step - home) / perUnit, home_.y});
 }
 
 void TutorialDialog::onDestroy() {

@@ -155,11 +155,19 @@ public:
     void showDialog(const std::string& message);
     void hideDialog();
 
+    /// What the dialog must not hide, in world units (y up): while it would cover any of it at its own place, it
+    /// slides along the window to where it covers none, or the least, as the main camera shows them.
+    std::function<std::vector<Rect>()> keepClearOf;
+
 private:
     void awake() override;
+    /// After the camera has followed the character.
+    void lateUpdate() override;
     void onDestroy() override;
 
     TweenManagerPtr tween_;
+    /// Its own place, in its canvas's units.
+    Vector2 home_;
     DisposableTracker animationTracker_{CallerData{"animationTracker", __FILE__, __LINE__}};
 };
 

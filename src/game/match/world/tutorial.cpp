@@ -1,9 +1,11 @@
 #include "game/match/world/tutorial.h"
 
+#include "game/character/character_binding.h"
 #include "game/input/local_input.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_runner.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 #include "reactive/log/log.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
@@ -75,7 +77,25 @@ void TutorialControl::onEnable() {
             dialogInstance_->node().setParent(&dialogParent->node(), false);
         else
             dialogInstance_->node().setParent(nullptr, false);
+        dialogInstance_->keepClearOf = [control = Handle<TutorialControl>(this)] {
+            return control ? control->lessonMarks() : std::vector<Rect>();
+        };
     }
+}
+
+std::vector<Rect> TutorialControl::lessonMarks() const {
+    std::vector<Rect> marks;
+    for (const auto& binding : CharacterBinding::instances().snapshot()) {
+        if (const auto shown = binding->shownRect()) marks.push_back(shown.get());
+    }
+    for (const auto& lesson : steps) {
+        for (const auto& sprite : lesson->getComponentsInChildren<SpriteRenderer>(false)) {
+            if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
+            const Bounds drawn = sprite->bounds();
+            marks.push_back(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
+        }
+    }
+    return marks;
 }
 
 components::TutorialStep* TutorialControl::step(std::int32_t index) const {

@@ -121,6 +121,9 @@ public:
     static void hideEveryDialog();
 
     Handle<TutorialDialog> dialogInstance() const { return dialogInstance_; }
+    /// What its dialog must not hide, in world units: every character, with its plate, and each lesson's arrow while
+    /// it shows.
+    std::vector<Rect> lessonMarks() const;
 
 private:
     void onEnable() override;

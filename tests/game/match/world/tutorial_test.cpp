@@ -1,12 +1,20 @@
 #include "game/match/world/tutorial.h"
 
+#include "game/character/character_view.h"
+#include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/input/local_input.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
+#include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
+#include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/components/camera.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/text.h"
+#include "platform/engine/window/screen.h"
+#include "progression/data/assets/game_config_asset.h"
+#include "sim/headless/bot_match.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
 #include "sim/systems/commands.h"
@@ -53,9 +61,9 @@ private:
 class TutorialTest : public DatabaseTest {
 protected:
     /// The tutorial map's own control, with its lessons.
-    Handle<TutorialControl> loadTutorial() {
+    Handle<TutorialControl> loadTutorial(const std::string& map = "tutorial") {
         defineMapScenes();
-        SceneManager::loadSceneNow(KestrumDB::content().findMap("tutorial")->map->scene);
+        SceneManager::loadSceneNow(KestrumDB::content().findMap(map)->map->scene);
         step();
         return findObjectOfType<TutorialControl>();
     }
@@ -156,6 +164,73 @@ TEST_F(TutorialTest, EveryControlClosesItsDialog) {
     TutorialControl::hideEveryDialog();
     step(40);
     EXPECT_LT(dialog.localScale().y, 0.01f);
+}
+
+/// In window pixels, y up: what `camera` shows of a box of the world.
+Rect shownBy(const Camera& camera, Rect world) {
+    return Rect::minMax(camera.worldToScreenPoint({world.min(), 0}).xy(),
+                        camera.worldToScreenPoint({world.max(), 0}).xy());
+}
+
+Rect shownRect(const RectTransform& rect) {
+    const auto corners = rect.worldCorners();
+    return Rect::minMax(corners[0].xy(), corners[2].xy()).ordered();
+}
+
+// The chase up the gantries of the starting mode's tutorial: the player waits on the lower gantry, where the match's
+// camera follows it, and the teacher walks the upper one, over the player's head and on to where it waits. The box of
+// the lesson's words stood at the top whatever came behind it, over the teacher's head and name.
+TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWindowShape) {
+    const auto control = loadTutorial("sparring");
+    ASSERT_TRUE(control);
+    const auto camera = spawn("{position: [43.9, 4.9, -15], tag: MainCamera, Camera: {fieldOfView: 60}}");
+    const auto shaker = spawn("{CameraShaker: {}}")->getComponent<CameraShaker>();
+    CameraShakeController shake{shaker, 50, {}, tracker};
+    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+    const auto pairs = playablePairs(KestrumDB::content());
+    BotMatch match(KestrumDB::content(), BotMatchSettings{pairs.front().first, pairs.front().second, 1});
+    for (int i = 0; i < 200; ++i) match.step();
+    const Character& teacher = *match.frame().GetAllCharacters().begin();
+    const auto binding = instantiate(GetKestrumAsset(teacher.data)->characterTemplate.get());
+    const auto view = CharacterView::create(
+        *binding, match.frame(), teacher, {},
+        {match.game(), particles, shake, GameConfigAsset::instance(), camera->getComponent<Camera>()});
+    view->showUI(false, false, true);
+    // Where the simulation puts it: the view follows.
+    const auto standAt = [&](float x, float y) {
+        Character moved = teacher;
+        moved.transform2D.position = {FP::fromFloatUnsafe(x), FP::fromFloatUnsafe(y)};
+        view->update(match.frame(), moved, moved, {.respawnedOrTeleported = true});
+    };
+
+    const auto dialog = control->dialogInstance();
+    dialog->showDialog(
+        "A knocked-out rival is back a moment later. Your teacher is going up the gantries: jump up "
+        "after it and knock it out again.");
+    const auto& box = *RectTransform::of(dialog->node());
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        // Over the player's head, on its way, and where it waits at the upper gantry's end.
+        for (const float x : {43.9f, 45.f, 46.35f, 48.f, 50.f}) {
+            SCOPED_TRACE(format("{0}x{1}, the teacher at {2}", width, height, x));
+            // Standing on the upper gantry.
+            standAt(x, 8.9f);
+            step(40);
+            const auto teacherShown = binding->shownRect();
+            ASSERT_TRUE(teacherShown);
+            const Rect teacherRect = shownBy(*camera->getComponent<Camera>(), teacherShown.get());
+            const Rect words = shownRect(box);
+            ASSERT_GT(words.height, 0) << "the dialog is open";
+            EXPECT_FALSE(words.overlaps(teacherRect))
+                << "words " << words.ToString() << ", teacher " << teacherRect.ToString();
+            EXPECT_GE(words.x, 0);
+            EXPECT_LE(words.xMax(), static_cast<float>(width));
+        }
+        // With the teacher away on the floor, the box is back at its place over the middle.
+        standAt(34, 0.9f);
+        step(40);
+        EXPECT_NEAR(shownRect(box).center().x, width / 2.f, 1) << width << "x" << height;
+    }
 }
 
 TEST_F(TutorialTest, HidingThenShowingLeavesTheNewText) {
