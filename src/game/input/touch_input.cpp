@@ -10,6 +10,7 @@
 #include "game/match/player/cooldowns.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/vibration.h"
+#include "platform/engine/ui/events/key_map.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/window/screen.h"
 #include "progression/data/assets/weapon_data_asset.h"
@@ -117,7 +118,13 @@ detrix::Input TouchInput::getPlayInput(const Character& c, Frame& f, const Enabl
     bool leftStickJump = repeatedPoll ? lastLeftStickJump_ : stickJump(c, f, stick, movementType);
     lastLeftStickJump_ = leftStickJump;
 
-    const Option<Vector2> v = rangedShown ? joystickRanged->getPosition(ranged->touchPosition()) : None;
+    Option<Vector2> v = rangedShown ? joystickRanged->getPosition(ranged->touchPosition()) : None;
+    // The ring appears where a finger lands, so it shows the pull of a key's or the mouse's finger only from a later
+    // frame on; the finger pulls from its first.
+    if (v && v.unsafeGet().magnitude() < rangedJoystickAimDeadZone) {
+        const auto fingers = getComponent<KeyFingers>();
+        if (const auto pull = fingers ? fingers->pullOn(ranged->node()) : None) v = pull;
+    }
     const bool automatic = c.inventory.ranged.weapon->automatic;
 
     jump->node().setActive(jumpButton.isVisible);

@@ -102,6 +102,69 @@ TEST_F(TouchInputTest, TheMouseAimsByHandAndFiresOnRelease) {
     EXPECT_FALSE(touch->aimVisualFeedbackPos().isSome());
 }
 
+// The stick's ring appears where its finger lands, a frame after: a press of the mouse off the controls or a push of
+// the gamepad's stick aims from its first poll on all the same, so that an automatic weapon's first shot goes where the
+// player aims. A press on the stick itself, by the mouse or a thumb, aims by the ring that appears under it: from its
+// middle, by the automatic aim, as a tap does, and by the drag from the poll it is dragged.
+TEST_F(TouchInputTest, APressAimsWhereThePlayerAimsFromItsFirstPoll) {
+    ASSERT_TRUE(touch);
+    ASSERT_TRUE(hero().inventory.ranged.weapon->automatic);
+    const Vector2 stick = screenPointOf(touch->ranged->node());
+    constexpr std::int64_t thumb = 1;
+    struct Case {
+        const char* what;
+        std::function<void(bool)> press;
+        /// Moves what pressed after the first poll, if it drags.
+        std::function<void()> drag;
+        /// Where it aims by hand from the first poll, or after the drag; none for the automatic aim.
+        Option<TargetingDirection> direction;
+    };
+    const std::vector<Case> cases{
+        {"the mouse off the controls, up and to the right",
+         [](bool down) {
+             // Up and to the right of the screen's middle, where the mouse aims from.
+             InputFeed::mouseMove({1500, 900});
+             InputFeed::key(KeyCode::Mouse0, down);
+         },
+         nullptr, some(TargetingDirection::Right)},
+        {"the gamepad's right stick, up and to the right",
+         [](bool down) {
+             InputFeed::axis(GamepadAxis::RightX, down ? 0.7f : 0);
+             InputFeed::axis(GamepadAxis::RightY, down ? 0.7f : 0);
+         },
+         nullptr, some(TargetingDirection::Right)},
+        {"the mouse on the stick",
+         [&](bool down) {
+             InputFeed::mouseMove(stick);
+             InputFeed::key(KeyCode::Mouse0, down);
+         },
+         nullptr, None},
+        {"a thumb on the stick, dragged up and to the left",
+         [&](bool down) { down ? InputFeed::touch(thumb, stick) : InputFeed::release(thumb); },
+         [&] { InputFeed::touch(thumb, stick + Vector2(-90, 90)); }, some(TargetingDirection::Left)},
+    };
+    for (const auto& c : cases) {
+        // Long enough for the ring of the press before to go.
+        for (int i = 0; i < 20; ++i) poll();
+        c.press(true);
+        Input first = poll();
+        if (c.drag) {
+            c.drag();
+            first = poll();
+        }
+        EXPECT_TRUE(first.ranged.isDown()) << c.what;
+        EXPECT_EQ(touch->aimVisualFeedbackPos().isSome(), c.direction.isSome()) << c.what << ": aims by hand";
+        if (c.direction) {
+            EXPECT_EQ(first.targetingDirection(), c.direction.get()) << c.what;
+            EXPECT_GT(first.aim, Input::defaultAim + 8) << c.what << ": aims upwards from the first shot";
+            const Input next = poll();
+            EXPECT_EQ(next.targetingDirection(), c.direction.get()) << c.what;
+            EXPECT_NEAR(next.aim, first.aim, 2) << c.what;
+        }
+        c.press(false);
+    }
+}
+
 // A 4:3 window's buttons keep to its sides and take no more of its width than those of a 16:9 window of its height:
 // laid out by the height alone, they came nearer the middle and grew, over the character and the first target.
 TEST_F(TouchInputTest, TheButtonsOfA4To3WindowKeepToItsSidesAsAt16To9) {

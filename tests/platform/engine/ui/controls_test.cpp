@@ -305,6 +305,22 @@ TEST_F(KeyMapTest, TheMouseAimsExceptOnAButton) {
     EXPECT_THAT(take(), ElementsAre("Popup"));
 }
 
+// A stick's base may show a finger's pull only from the frame after it lands; one that the mouse put down on the
+// stick's control itself starts from the base's middle, as a thumb's would.
+TEST_F(KeyMapTest, AStickFingerTellsItsPullFromItsFirstFrameUnlessTheMouseLandedOnTheStick) {
+    auto& keys = *the<KeyFingers>();
+    keys.setAim(some(Vector2(600, 100)), None);
+    const SceneNode& fire = *root->find("Fire");
+    EXPECT_TRUE(keys.pullOn(fire).isNone()) << "no finger is down";
+    for (const auto& [mouse, pull] : {std::pair{Vector2(100, 100), some(Vector2(-1, 0))}, {Vector2(1180, 100), None}}) {
+        InputFeed::mouseMove(mouse);
+        key(KeyCode::Mouse0, true);
+        EXPECT_EQ(keys.pullOn(fire), pull) << "pressed at " << mouse.x;
+        key(KeyCode::Mouse0, false);
+        step(8);
+    }
+}
+
 TEST_F(KeyMapTest, AKeyPressesItsControlWhereItIsLaidOutForThePictureAsItIsNow) {
     key(KeyCode::Space, true);
     EXPECT_THAT(fingers(), ElementsAre(Vector2(1230, 670)));

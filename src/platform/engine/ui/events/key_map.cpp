@@ -27,10 +27,14 @@ bool anyHeld(const std::vector<KeyCode>& keys) { return std::ranges::any_of(keys
 bool isShown(Handle<RectTransform> rect) { return rect && rect->node().activeInHierarchy(); }
 bool isMouseButton(KeyCode key) { return key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4; }
 
-Vector2 screenPointOf(const RectTransform& rect, Vector2 pull) {
+Handle<Camera> eventCameraOf(const RectTransform& rect) {
     const auto canvas = Canvas::around(rect.node());
+    return canvas ? canvas->eventCamera() : nullptr;
+}
+
+Vector2 screenPointOf(const RectTransform& rect, Vector2 pull) {
     const auto local = rect.rect().pointAt((pull + Vector2::one) / 2);
-    return RectUtility::localToScreen(rect, local, canvas ? canvas->eventCamera() : nullptr);
+    return RectUtility::localToScreen(rect, local, eventCameraOf(rect));
 }
 
 } // namespace
@@ -70,6 +74,14 @@ void KeyFingers::setAim(Option<Vector2> origin, Option<Vector2> target) {
     aimPicture_ = Screen::size();
 }
 
+Option<Vector2> KeyFingers::pullOn(const SceneNode& control) const {
+    for (const auto& finger : std::span(fingers_).subspan(std::min(map->buttons.size(), fingers_.size()))) {
+        if (finger.isDown && !finger.landedOnControl && finger.control && &finger.control->node() == &control)
+            return some(finger.pull);
+    }
+    return None;
+}
+
 void KeyFingers::feedAll() {
     if (enabledOnes().empty()) return;
     // The window may have been resized since the last layout, before the devices were read; a finger goes where its
@@ -84,7 +96,9 @@ void KeyFingers::feed() {
     auto finger = fingers_.begin();
     for (const auto& button : map->buttons) drive(*finger++, listens && anyHeld(button.keys) ? some(Vector2()) : None);
     for (const auto& stick : map->sticks) {
-        drive(*finger, listens && isShown(finger->control) ? pullOf(stick) : None);
+        const auto pull = listens && isShown(finger->control) ? pullOf(stick) : None;
+        if (pull && !finger->isDown) finger->landedOnControl = isMouseOn(stick, *finger);
+        drive(*finger, pull);
         ++finger;
     }
 }
@@ -112,6 +126,15 @@ bool KeyFingers::isAiming(const KeyMap::Stick& stick) const {
         if (Input::getKeyDown(key) && free) InputFeed::claim(key);
         return InputFeed::holdsClaim(key);
     });
+}
+
+bool KeyFingers::isMouseOn(const KeyMap::Stick& stick, const Finger& finger) const {
+    // A held mouse has no place of its own: it aims wherever it is pressed.
+    if (mouse != Mouse::AimsOffControls) return false;
+    const bool aims =
+        std::ranges::any_of(stick.aim, [](KeyCode key) { return isMouseButton(key) && InputFeed::holdsClaim(key); });
+    return aims &&
+           RectUtility::containsScreenPoint(*finger.control, Input::mousePosition(), eventCameraOf(*finger.control));
 }
 
 Option<Vector2> KeyFingers::pullOf(const KeyMap::Stick& stick) const {

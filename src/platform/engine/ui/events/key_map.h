@@ -68,6 +68,11 @@ public:
     /// screen; without a target, the mouse's own. They follow the picture when it changes size, until they are next
     /// set, since the game measures them once a frame and a lowered resolution or a resized window may come between.
     void setAim(Option<Vector2> origin, Option<Vector2> target);
+    /// The pull, in -1..1 along the base, of the stick's finger that is down on `control`; none while none is. The
+    /// finger pulls from the frame it lands in, while a base that appears where it lands shows the pull only after.
+    /// None too for a press of the mouse that landed on the control itself: the base appears under it, and starts from
+    /// its middle as under a thumb.
+    Option<Vector2> pullOn(const SceneNode& control) const;
 
     /// Moves the fingers of every enabled one, once the devices are read.
     static void feedAll();
@@ -80,6 +85,8 @@ private:
         Vector2 position;
         /// In -1..1 along each axis of the base.
         Vector2 pull;
+        /// The press that put it down was the mouse's, on the control.
+        bool landedOnControl = false;
         /// The unscaled time since which it has stood where it should.
         float settledAt = 0;
     };
@@ -91,6 +98,8 @@ private:
     bool isTouched() const;
     bool isMouseFree() const;
     bool isAiming(const KeyMap::Stick& stick) const;
+    /// Whether the mouse, not held, aims the stick from a press on the stick's own control.
+    bool isMouseOn(const KeyMap::Stick& stick, const Finger& finger) const;
     Option<Vector2> pullOf(const KeyMap::Stick& stick) const;
     /// With no pull the finger lifts.
     void drive(Finger& finger, Option<Vector2> pull) const;
