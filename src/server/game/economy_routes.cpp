@@ -297,8 +297,8 @@ JsonNode getChestKeysForAdWatched(RouteContext& c) {
 JsonNode launchCampaign(RouteContext& c) {
     const std::uint32_t stage = c.body.u32("stage");
     if (stage >= c.content.campaign.size() || stage > c.state.campaignStage) throw RefusedException("stage-locked");
-    const std::uint32_t needed = c.content.tokensNeededToLaunchCampaign;
-    if (std::uint64_t(poolKeysNow(c.content, c.state, c.now)) + c.state.chestKeys.spinKeys < needed)
+    // The pool alone opens a stage, as the menu counts before it asks: spin keys are the wheel's.
+    if (poolKeysNow(c.content, c.state, c.now) < c.content.tokensNeededToLaunchCampaign)
         throw RefusedException("not-enough-keys");
     const CampaignStage& definition = c.content.campaign[stage];
     const std::string nonce = randomNonce();

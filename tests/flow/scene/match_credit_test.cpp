@@ -50,13 +50,15 @@ void setLine(const std::filesystem::path& path, std::string_view key, std::strin
 /// The shipped content with the campaign's stage `first` moved to the front, so that a new account may launch it, and
 /// made for matches of a few seconds: thresholds of keys and experience within reach of their team points, no passive
 /// income of keys (so that the pool the client reckons on its clock is the server's on the test's clock), a pool that
-/// a won match can empty, and two doublers, so that of the three matches of each stage (each a new account, its
-/// server on a new port) the first two are doubled and the last not.
+/// a won match can empty, a stage that takes no keys to launch (so that the matches after it launch all the same),
+/// and two doublers, so that of the three matches of each stage (each a new account, its server on a new port) the
+/// first two are doubled and the last not.
 std::filesystem::path contentWithStageFirst(const std::filesystem::path& folder, std::size_t first) {
     std::filesystem::remove_all(folder);
     std::filesystem::copy(server::defaultContentDir(), folder, std::filesystem::copy_options::recursive);
     setLine(folder / "player.yaml", "doublers", "2");
     setLine(folder / "player.yaml", "poolKeys", "12");
+    setLine(folder / "config.yaml", "tokensNeededToLaunchCampaign", "0");
     setLine(folder / "match.yaml", "characterXpPerTeamPoint", "6");
     // A lost match multiplies by 1 whatever is configured.
     setLine(folder / "match.yaml", "teamPointsMultiplier", "{won: 1.5, draw: 1.2, lost: 0.5}");

@@ -171,12 +171,16 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     std::ofstream(contentDir / "quests.yaml")
         << "refreshHours: 24\nrewardKeys: {e: 5, m: 5, h: 5}\n"
            "easy: [[1, 6]]\nmedium: [[1, 6]]\nhard: [[1, [4, $characters/rook]]]\n";
-    // The shipped configuration offers no ads, and the server refuses what a watched one pays.
+    // The shipped configuration offers no ads, and the server refuses what a watched one pays; the stage of the won
+    // match below takes no keys to launch, so that each try launches it whatever the tries before took from the pool.
     const auto configFile = contentDir / "config.yaml";
     std::string configText{std::istreambuf_iterator<char>(std::ifstream(configFile).rdbuf()), {}};
-    const auto ads = configText.find("adsEnabled: false");
-    ASSERT_NE(ads, std::string::npos);
-    configText.replace(ads, std::string_view("adsEnabled: false").size(), "adsEnabled: true");
+    for (const auto& [from, to] : {std::pair{"adsEnabled: false", "adsEnabled: true"},
+                                   {"tokensNeededToLaunchCampaign: 3", "tokensNeededToLaunchCampaign: 0"}}) {
+        const auto at = configText.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        configText.replace(at, std::string_view(from).size(), to);
+    }
     std::ofstream(configFile) << configText;
     // Short matches, so that one is played in a moment.
     matchmaking.timeLimitFrames = 30 * 60;

@@ -250,5 +250,27 @@ TEST_F(DirectRoutes, CampaignMatchNamesThePlayerAndItsBots) {
     EXPECT_TRUE(at(matched, "pointsLimitOverride").isNull());
 }
 
+/// A new player whose pool holds one battle token fewer than a campaign stage needs, and spin keys for two spins.
+LocalServerOptions shortOfPoolTokens(const std::filesystem::path& folder) {
+    return servedContent(quiet(), folder, {{"poolKeys: 5", "poolKeys: 2"}, {"spinKeys: 0", "spinKeys: 10"}});
+}
+
+using ShortOfPoolTokens = ServedPlayer<shortOfPoolTokens>;
+
+TEST_F(ShortOfPoolTokens, ACampaignStageWaitsForThePoolWhateverTheSpinKeys) {
+    ASSERT_EQ(integerAt(first, "state.user.chestKeys.poolKeys") + 1, integerAt(first, "tokensNeededToLaunchCampaign"));
+    // Held where the pool was stored, so that it holds what the menu counted before asking.
+    const std::int64_t stored = integerAt(first, "state.user.chestKeys.lastChestKeysChange");
+    fixture.server->setNow(stored);
+    const Reply refused = client.action("launch-campaign", {{"stage", 0u}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"not-enough-keys"})");
+    EXPECT_EQ(Json::Serialize(at(client.login(), "state")), Json::Serialize(at(first, "state")));
+    // An hour fills the pool by its income, and the stage opens; the spin keys stay the wheel's.
+    fixture.server->setNow(stored + 60 * 60);
+    EXPECT_EQ(textAt(json("launch-campaign", {{"stage", 0u}}), "sessionMode.type"), "offline");
+    EXPECT_EQ(integerAt(client.login(), "state.user.chestKeys.spinKeys"), 10);
+}
+
 } // namespace
 } // namespace server::testing
