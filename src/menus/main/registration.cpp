@@ -92,7 +92,7 @@ void homeSample(Handle<SceneNode> root, const std::string& variant, MenusPreview
     const auto bar = root->find("SideBar")->getComponent<Sidebar>();
     for (const auto& tab : bar->allTabs()) tab->setActive(tab == bar->battle);
     bar->spinsCountText->setText("2");
-    bar->barChests->setFill(0.96f);
+    bar->barChests->setFill(0.4f);
     bar->shopTimer->setText("3h 12m");
     bar->buttonChestsNotification->setState(true);
     bar->buttonArmoryNotification->setState(false);

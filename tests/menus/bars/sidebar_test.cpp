@@ -5,6 +5,7 @@
 #include "../support/sidebar_values.h"
 #include "game/utils/game_utils.h"
 #include "platform/engine/ui/graphics/graphic.h"
+#include "platform/engine/ui/graphics/image.h"
 
 namespace menus {
 namespace {
@@ -134,6 +135,18 @@ TEST_F(SidebarTest, TheKeysBarFillsInsideItsTrack) {
     EXPECT_GT(fill[0].y, track[0].y);
     EXPECT_LT(fill[2].x, track[2].x);
     EXPECT_LT(fill[2].y, track[2].y);
+}
+
+// As the wheel screen's own bar: the part of a spin's keys gathered fills the track from its left end.
+TEST_F(SidebarTest, TheKeysBarFillsFromTheLeft) {
+    keys.setValue(ChestKeys{2});
+    const auto init = make(10);
+    const auto image = bar->barChests->node().find("Fill")->getComponent<Image>();
+    ASSERT_FLOAT_EQ(image->fillAmount(), 0.2f);
+    image->mesh();
+    const auto drawn = image->meshBounds(), area = image->pixelAdjustedRect();
+    EXPECT_FLOAT_EQ(drawn.xMin(), area.xMin());
+    EXPECT_NEAR(drawn.xMax(), area.xMin() + 0.2f * area.width, 0.01f);
 }
 
 TEST_F(SidebarTest, TheShopDotFollowsFreeOffers) {
