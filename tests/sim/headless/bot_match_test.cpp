@@ -264,6 +264,44 @@ TEST_F(TutorialPlay, TheDropLessonIsStillDoneAsTheNextLessonBegins) {
     EXPECT_GE(ended, 5);
 }
 
+// The target's break ends the shoot lesson wherever the player stands, so that the next one sends the player through
+// the shutter that it opened: the lesson ended only beyond that shutter, and its words went on asking to break a
+// broken target for as long as the player stood before it. Unbroken, it holds the lesson open. The player walks up to
+// the lesson's arrow and stands there, shooting or not, until the lesson ends.
+TEST_F(TutorialPlay, TheTargetsBreakEndsTheShootLessonWhereverThePlayerStands) {
+    constexpr uint16_t shoot = 5;
+    for (const bool shoots : {true, false}) {
+        SCOPED_TRACE(shoots ? "shoots" : "never shoots");
+        Option<FP> endedAt;
+        const Frame& f = play(
+            "tutorial", "rook",
+            [&](const Frame& frame, const BakedMap& map) {
+                const TutorialState& state = frame.Global().gameModeState.tutorial();
+                const FP at = frame.GetAllCharacters()
+                                  .find([](const Character& each) { return !each.isBot(); })
+                                  ->transform2D.position.x;
+                if (!endedAt && state.currentStep == shoot &&
+                    state.startNextStepAt != GameModeTutorialSystem::startNextStepAtNotSet)
+                    endedAt = some(at);
+                Input input = pupilInput(frame, map);
+                if (state.currentStep < shoot) return input;
+                if (!shoots) input.ranged = Button::fromHeld(false);
+                if (at > 53 && !endedAt) input.setMovementType(MovementType::Still);
+                return input;
+            },
+            50);
+        const uint16_t step = f.Global().gameModeState.tutorial().currentStep;
+        if (!shoots) {
+            EXPECT_EQ(step, shoot);
+            EXPECT_FALSE(endedAt);
+            continue;
+        }
+        ASSERT_TRUE(endedAt) << "in step " << step;
+        EXPECT_LT(endedAt.get(), 55) << "before the shutter";
+        EXPECT_GT(step, shoot);
+    }
+}
+
 // The teacher never shoots, but it moves, and every hall past the first opens only once it has been knocked out.
 TEST_F(TutorialPlay, TheStartingModesTutorialEndsOnlyAfterTheTeacherIsKnockedOutTwice) {
     const Frame& f = play("sparring", "pip", rivalInput, 120);
