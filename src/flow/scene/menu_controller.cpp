@@ -455,6 +455,11 @@ void MainEntryPoint::Init::normalInitNicknameSet() {
         showMessagePopup("The friend service is full right now.",
                          "Friends, parties and chat will connect once there is room.");
     });
+    // Its screen changed with no word: the party's panel went and PLAY came back.
+    friends->onPartyLost.subscribe(tracker, [this](const Unit&) {
+        showMessagePopup("Your party has ended.",
+                         "The connection to the server was lost. Invite your friends again once it is back.");
+    });
     friends->inPartyRx.subscribe(tracker, [this](bool inParty) {
         if (!inParty) return;
         const auto& active = activeScreen_.value();

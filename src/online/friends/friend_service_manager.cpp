@@ -67,6 +67,8 @@ FriendServiceManager::FriendServiceManager(Args args, LinkFactory link, Clock no
     onVersionMismatch = gated(versionMismatch_);
     // A refused login never logs in.
     onServiceFull = serviceFull_;
+    // Told as the connection is gone, so not gated.
+    onPartyLost = partyLost_;
     onMatchmakingStarted = gated(matchmakingStarted_);
     onMatchmakingMatched = gated(matchmakingMatched_);
     onMatchmakingCancelled = gated(matchmakingCancelled_);
@@ -126,8 +128,11 @@ void FriendServiceManager::update() {
         if (full && !std::exchange(toldFull_, true)) serviceFull_.push(Unit{});
         return;
     }
-    if (const Option<State> state = state_.value(); state.isSome() && state.get().maybeParty.isRight())
+    if (const Option<State> state = state_.value(); state.isSome() && state.get().maybeParty.isRight()) {
         state_.setValue(some(state.get().copy(None, some(State::MaybeParty::Left(OpenParty{false})))));
+        log_.info("The party ended with the connection");
+        partyLost_.push(Unit{});
+    }
     if (current.isB() && now_() >= current.unsafeGetB().at) {
         log_.info("Reconnecting");
         connectionState.setValue(ConnectionState(createConnected()));

@@ -134,6 +134,9 @@ public:
     Observable<InMsg::VersionMismatch> onVersionMismatch;
     /// The service refused the login, being full: once when it first does, and again only after a login it took.
     Observable<Unit> onServiceFull;
+    /// The party ended with the connection: the service takes a player whose connection is lost out of its party, so
+    /// the next connection comes without it. Once for each party so lost.
+    Observable<Unit> onPartyLost;
     Observable<InMsg::MatchmakingStarted> onMatchmakingStarted;
     Observable<InMsg::MatchmakingMatched> onMatchmakingMatched;
     Observable<InMsg::MatchmakingCancelled> onMatchmakingCancelled;
@@ -152,6 +155,7 @@ private:
     Clock now_;
     Subject<InMsg::VersionMismatch> versionMismatch_;
     Subject<Unit> serviceFull_;
+    Subject<Unit> partyLost_;
     /// The player has been told that the service is full, and no login has been taken since.
     bool toldFull_ = false;
     Subject<InMsg::MatchmakingStarted> matchmakingStarted_;

@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 
+#include "core/json/config.h"
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/support/real_click.h"
 #include "online/records/state/game_state.h"
+#include "online/session/outside_services.h"
 #include "online/session/session_action.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/content/resources.h"
@@ -349,6 +352,85 @@ TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack
 // A server killed during an online match takes its relay along: the game restarts with the relay's error pending, and
 // the login after it fails while the server is down. That failure has told of the lost connection, so the retry that
 // logs in once the server is back leads to the menu, not to the relay's error as well.
+/// The first friend-service connection of the sessions opened while it lives, which the test fills and loses; later
+/// ones never connect.
+class LosableFriendService {
+public:
+    struct Link final : online::FriendServiceLink {
+        void sendThreadSafe(const online::IOutMsg&) override {}
+        bool tryPopMessage(Option<online::IInMsg>& msg) override {
+            msg = incoming.empty() ? Option<online::IInMsg>() : some(incoming.front());
+            if (!incoming.empty()) incoming.erase(incoming.begin());
+            return msg.isSome();
+        }
+        bool closed() const override { return lost; }
+        void Dispose() override {}
+        std::vector<online::IInMsg> incoming;
+        bool lost = false;
+    };
+
+    LosableFriendService()
+        : opens_(std::exchange(online::FriendServiceManagers::factory(), [link = link](auto args) {
+              return online::FriendServiceManager::create(
+                  std::move(args), [link, first = std::make_shared<bool>(true)](const auto&, const auto&) {
+                      return std::exchange(*first, false) ? std::shared_ptr<online::FriendServiceLink>(link)
+                                                          : std::make_shared<online::SilentFriendLink>();
+                  });
+          })) {}
+    ~LosableFriendService() { online::FriendServiceManagers::factory() = std::move(opens_); }
+    LosableFriendService(const LosableFriendService&) = delete;
+    LosableFriendService& operator=(const LosableFriendService&) = delete;
+
+    /// The service's login of the player `you`, in a party with another player.
+    void logInToAParty(const UserId& you) const {
+        const auto user = [](const std::string& id, std::string_view name) {
+            // The starting character and weapon.
+            return format(R"({{"userId": "{0}", "name": "{1}", "level": 1, "lobbyState": "notReady",
+                             "character": "7b4ddfd8-c6f9-85b0-af7e-632628c86601",
+                             "startingWeapon": "7a006930-34db-8433-8b90-3e2206748ff2", "skinParts": []}})",
+                          id, name);
+        };
+        const std::string party =
+            format(R"({{"gameModes": {{"type": "deathmatch"}}, "users": [{0}, {1}],
+                                              "openParty": false, "matchmakingSettings": {{"pvpMode": false}}}})",
+                   user(you.asString(), "Tester"), user("3a000000-0000-4000-8000-000000000002", "Friend"));
+        link->incoming.push_back(
+            Config::parseJson(format(R"({{"type": "login", "data": {{"friends": [], "maybeParty": {0}}}}})", party))
+                .rightOrThrow()
+                .eitherAs(online::InMsg::parser())
+                .rightOrThrow());
+    }
+
+    const std::shared_ptr<Link> link = std::make_shared<Link>();
+
+private:
+    online::FriendServiceManagers::Factory opens_;
+};
+
+// The service takes a player whose connection is lost out of its party, as a killed server loses all of them: the
+// party's panel goes from the main screen, and the player is told why.
+TEST_F(MenuFlowTest, APartyLostWithTheConnectionIsToldInWords) {
+    const LosableFriendService service;
+    const auto session = logInPastTheIntro();
+    session->editState([](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });
+    auto& controller = loadMainScene();
+    service.logInToAParty(session->userId());
+    stepUntil([&] { return session->friendService()->inPartyRx.value(); });
+    const auto message = [&]() -> const menus::MessagePopup::Init* {
+        const auto active = controller.activePopup().value();
+        return active.isSome() ? dynamic_cast<const menus::MessagePopup::Init*>(active.get().get()) : nullptr;
+    };
+    const auto told = [&] { return message() && message()->backing->messageText->text() == "Your party has ended."; };
+    EXPECT_FALSE(told());
+
+    service.link->lost = true;
+    stepUntil(told);
+    EXPECT_FALSE(session->friendService()->inPartyRx.value());
+    EXPECT_EQ(message()->backing->infoTextWithButton->text(),
+              "The connection to the server was lost. Invite your friends again once it is back.");
+    EXPECT_EQ(activeType(controller), GameScreenType::Main);
+}
+
 TEST_F(MenuFlowTest, ARetryAfterTheServerWentDownInAMatchLeadsToTheMenu) {
     logInPastTheIntro()->editState(
         [](online::GameState& state) { state.user()->nickname = some(std::string("Tester")); });

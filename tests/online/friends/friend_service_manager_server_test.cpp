@@ -26,7 +26,7 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
         args.client = {{"localhost", config.port.port,
                         some(net::NetTcpClient::PingSettings{FriendServiceClient::pingByte,
                                                              std::chrono::milliseconds(config.pingPeriod.millis())}),
-                        local->caFile().string()},
+                        caFile},
                        {login.sessionToken},
                        ClientVersion{"1.0"},
                        ClientPlatform::devel};
@@ -73,6 +73,8 @@ struct FriendServiceManagerServerTest : LocalFriendServerTest {
         return manager.connectedAndLoggedInRx.value().get().connected;
     }
 
+    /// Kept with the data, so that players can join a server program that took it over.
+    const std::string caFile = local->caFile().string();
     std::vector<std::shared_ptr<Manager>> managers;
     Dictionary<UserId, std::string> nicknames;
     DisposableTracker tracker;
@@ -212,6 +214,48 @@ TEST_F(FriendServiceManagerServerTest, AfterTheServerIsKilledAndStartedAgainEver
     (void)bob->onGlobalChatEvent.subscribe(tracker, [&](const ChatEvent::UserMessage& m) { heard.push_back(m.text); });
     connection(*alice)->sendChatMsg("back", ChatType::Global);
     until([&] { return std::ranges::find(heard, "back") != heard.end(); }, "bob hears alice after the restart");
+}
+
+// The service keeps its parties in memory and takes a player whose connection is lost out of its party: a killed server
+// ends every party, and each member is told so once, however long the server takes to come back.
+TEST_F(FriendServiceManagerServerTest, APartyOfAKilledServerIsToldOfItsEndAndDoesNotComeBack) {
+    // The server program takes over the data and the ports, to die with no chance to close a connection.
+    const int gamePort = local->gamePort(), friendPort = local->friendPort();
+    local.reset();
+    auto program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    const auto alice = player("alice");
+    const auto bob = player("bob");
+    until([&] { return allLoggedIn(); }, "both logged in");
+    befriend(*alice, *bob);
+    (void)connection(*alice)->inviteToParty(bob->args().yourId);
+    Manager::PendingPartyInvitation shown;
+    until([&] { return connection(*bob)->tryDequeuePendingInvitation(shown); }, "bob is shown the invitation");
+    ASSERT_TRUE(completed(connection(*bob)->acceptPartyInvitation(alice->args().yourId, None), "bob joins").isC());
+    shown.processed();
+    until([&] { return alice->inPartyRx.value() && bob->inPartyRx.value(); }, "both in the party");
+    std::vector<int> told(managers.size(), 0);
+    for (std::size_t i = 0; i < managers.size(); ++i)
+        (void)managers[i]->onPartyLost.subscribe(tracker, [&told, i](const Unit&) { ++told[i]; });
+
+    program->kill9();
+    until([&] { return told == std::vector<int>{1, 1}; }, "both are told that the party ended");
+    EXPECT_FALSE(alice->inPartyRx.value() || bob->inPartyRx.value());
+    program = std::make_unique<ServerProcess>(dataDir, gamePort, friendPort);
+    // Each is back once a new connection answers a search.
+    for (const auto& [manager, other] : {std::pair{alice, "bob"}, std::pair{bob, "alice"}}) {
+        bool answered = false;
+        until(
+            [&] {
+                if (manager->connectedAndLoggedInBoolRx.value())
+                    answered = !completed(connection(*manager)->findFriends(other), "a search").empty();
+                return answered;
+            },
+            "a search answered by the server program again");
+    }
+    EXPECT_FALSE(alice->inPartyRx.value() || bob->inPartyRx.value());
+    EXPECT_EQ(told, (std::vector<int>{1, 1}));
+    // A reconnect that met the program as it died or started logged its failed handshake.
+    (void)takeErrors();
 }
 
 } // namespace

@@ -213,6 +213,36 @@ TEST_F(FriendServiceManagerTest, ALostConnectionFailsEveryPendingRequestAndRecon
     EXPECT_EQ(manager->connectedAndLoggedInRx.value().get().state.friends.size(), 2u);
 }
 
+// The service takes a player whose connection is lost out of its party: the party's end is told once, and only then.
+TEST_F(FriendServiceManagerTest, APartyLostWithTheConnectionIsToldOnce) {
+    int told = 0;
+    (void)manager->onPartyLost.subscribe(tracker, [&](const Unit&) { ++told; });
+    // Lost with no party, and a party that the service ends while connected: nothing to tell.
+    loggedIn();
+    link().isClosed = true;
+    frame();
+    frame();
+    EXPECT_EQ(told, 0);
+    now = now + TimeSpan::fromSeconds(1);
+    frame();
+    loggedIn(partyJson({1, 2}));
+    frame(some(message("party-dismantled", "{}")));
+    EXPECT_FALSE(manager->inPartyRx.value());
+    EXPECT_EQ(told, 0);
+
+    loggedIn(partyJson({1, 2}));
+    link().isClosed = true;
+    frame();
+    frame();
+    EXPECT_TRUE(state().maybeParty.isLeft());
+    EXPECT_EQ(told, 1);
+    frame();
+    now = now + TimeSpan::fromSeconds(1);
+    frame();
+    loggedIn();
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(FriendServiceManagerTest, AServiceFullIsToldOnceAStreakAndTriedAgainHalfAMinuteLater) {
     int told = 0;
     manager->onServiceFull.subscribe(tracker, [&](const Unit&) { ++told; });
