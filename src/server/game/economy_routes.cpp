@@ -214,7 +214,13 @@ JsonNode doubleWheelOfFortuneReward(RouteContext& c) {
     return ok();
 }
 
+/// The quests and the offers are drawn anew once their time has come, and not before.
+void requireDue(const RouteContext& c, std::uint32_t refreshAt) {
+    if (c.now < std::int64_t(refreshAt)) throw RefusedException("not-due");
+}
+
 JsonNode refreshDailyQuests(RouteContext& c) {
+    requireDue(c, c.state.dailyQuestRefresh);
     // A completed quest that was not claimed becomes an inbox message of its keys.
     std::uint64_t unclaimed = 0;
     for (std::size_t i = 0; i < c.state.dailyQuests.size(); ++i) {
@@ -234,6 +240,7 @@ JsonNode refreshDailyQuests(RouteContext& c) {
 }
 
 JsonNode refreshShopOffers(RouteContext& c) {
+    requireDue(c, c.state.nextOffersRefresh);
     drawShopOffers(c.content, c.state, c.now, c.random);
     return ok();
 }

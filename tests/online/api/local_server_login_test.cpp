@@ -82,6 +82,8 @@ TEST_F(LocalServerLoginTest, TheLocalServersReplyReadsWholeAndItsRoutesAnswer) {
     ConnectedServerAPI session(api, {second.cValue().get().sessionToken}, {"1.0"});
     // A later login hands out a new session token, so this one is used before the next login below.
     EXPECT_TRUE(await(session.setNickname("Floe")).isRight());
+    // The quests are drawn again once their time has come.
+    local->setNow(result.newState->user()->dailyQuestRefresh.secondsSinceEpoch);
     EXPECT_TRUE(await(session.refreshDailyQuests()).isRight());
 
     // The leaderboards build a body of their own; the shared empty one keeps only the three session fields.

@@ -257,6 +257,10 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     if (used.isLeft()) {
         EXPECT_THAT(toText(used.unsafeGetLeft()), testing::HasSubstr("not-enough-currency"));
     }
+    // The offers and the quests are drawn again once their time has come: a day after the account's first login.
+    now = std::max({now, std::int64_t(s->gameState()->user()->nextOffersRefresh.secondsSinceEpoch),
+                    std::int64_t(s->gameState()->user()->dailyQuestRefresh.secondsSinceEpoch)});
+    server->setNow(now);
     right(await(api.refreshDailyOffers()));
     right(await(api.connectGoogleAccount({GoogleIdToken{"id-token"}})));
     EXPECT_FALSE(right(await(api.fetchLeaderboardCasual())).ToString().empty());

@@ -59,6 +59,9 @@ TEST_F(DirectRoutes, EconomyRoutesAnswerWithTheirRecords) {
     EXPECT_EQ(integerAt(keys, "keys.spinKeys"), 5);
     EXPECT_NO_THROW(integerAt(keys, "keys.lastChestKeysChange"));
 
+    // The account's quests and offers are drawn again a day after its first login, and not before.
+    fixture.server->setNow(
+        std::max(integerAt(first, "state.user.dailyQuestRefresh"), integerAt(first, "state.user.nextOffersRefresh")));
     const JsonNode quests = json("refresh-daily-quests");
     EXPECT_TRUE(at(quests, "maybeMsg").isNull());
     EXPECT_EQ(at(quests, "quests.h").asList()->size(), 3u);

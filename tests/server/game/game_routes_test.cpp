@@ -379,6 +379,7 @@ TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     EXPECT_EQ(client.action("claim-level-reward", {{"rewardId", 1}, {"startingWeapon", pistol}}).status, 409);
 
     // The medium and hard quests were completed and not claimed: their keys wait in the inbox.
+    fixture.server->setNow(std::max(now, integerAt(first, "state.user.dailyQuestRefresh")));
     const JsonNode refreshed = json("refresh-daily-quests");
     const std::string message = textAt(refreshed, "maybeMsg.id");
     EXPECT_EQ(message.size(), 22u);
@@ -394,6 +395,38 @@ TEST_F(GameRoutes, FinishedMatchLeadsToQuestLevelAndInboxRewards) {
     EXPECT_EQ(at(after, "inbox").asList()->size(), 0u);
     EXPECT_EQ(integerAt(after, "state.user.chestKeys.spinKeys"), spinKeys + 5 + 10);
     EXPECT_EQ(integerAt(after, "state.user.doublers"), 0) << "the first match took the doubler";
+}
+
+TEST_F(GameRoutes, QuestsAndOffersAreDrawnAnewOnlyOnceTheirTimeHasCome) {
+    // A won match an hour before the quests' refresh completes the three, and none is claimed.
+    now = integerAt(first, "state.user.dailyQuestRefresh") - 3600;
+    ASSERT_EQ(textAt(winStage(0), "winStatus"), "won");
+    constexpr std::string_view kept[] = {"state.user.dailyQuests", "state.user.dailyQuestRefresh",
+                                         "state.user.nextOffersRefresh", "shopOffers", "inbox"};
+    for (const auto& [route, refreshAt] : {std::pair{"refresh-daily-quests", "state.user.dailyQuestRefresh"},
+                                           std::pair{"refresh-shop-offers", "state.user.nextOffersRefresh"}}) {
+        const JsonNode before = client.login();
+        const std::int64_t due = integerAt(before, refreshAt);
+        for (const std::int64_t early : {due - 60, due - 1}) {
+            fixture.server->setNow(early);
+            const Reply refused = client.action(route, {});
+            EXPECT_EQ(refused.status, 409) << route;
+            EXPECT_EQ(refused.body, R"({"error":"not-due"})") << route;
+        }
+        const JsonNode unchanged = client.login();
+        for (const std::string_view path : kept)
+            EXPECT_EQ(Json::Serialize(at(unchanged, path)), Json::Serialize(at(before, path))) << route << " " << path;
+
+        fixture.server->setNow(due);
+        EXPECT_EQ(client.action(route, {}).status, 200) << route;
+        EXPECT_EQ(integerAt(client.login(), refreshAt), due + 24 * 3600) << route;
+        // Pressed again, or by a client whose clock runs ahead: the next refresh is a day away.
+        EXPECT_EQ(client.action(route, {}).status, 409) << route;
+    }
+    // The refresh that came in its time paid the three finished quests' keys into the inbox, once.
+    const JsonNode after = client.login();
+    ASSERT_EQ(at(after, "inbox").asList()->size(), 1u);
+    EXPECT_EQ(Json::Serialize(at(at(after, "inbox").asList()->front(), "payload")), "[0,15]");
 }
 
 TEST_F(GameRoutes, ALevelsRewardOfAnOwnedWeaponPaysItsPriceAndACharacterNeedsAnOwnedWeapon) {
