@@ -51,8 +51,8 @@ public:
     void update();
     /// Forgets the open popup, then closes it; true when one was open.
     bool closePopup();
-    /// The controller's own back handling: closes the open popup.
-    bool handleBack() { return closePopup(); }
+    /// The controller's own back handling: closes the open popup, else the open drop-down menu.
+    bool handleBack() { return closePopup() || (maybeTopBarInit && maybeTopBarInit.get()->dropDownMenu->close()); }
     void Dispose();
 
     /// The open popup, if any; setting one closes the one before.

@@ -79,4 +79,10 @@ DropDownMenu::Init::Init(Handle<DropDownMenu> backing, IDisposableTracker& track
     allowExitingRx.subscribe(tracker, [backing](bool allowed) { backing->onExitingScreenAllowed.apply(allowed); });
 }
 
+bool DropDownMenu::Init::close() {
+    if (!state_.value()) return false;
+    state_.setValue(false);
+    return true;
+}
+
 } // namespace menus

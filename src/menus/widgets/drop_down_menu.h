@@ -61,6 +61,8 @@ public:
     /// True while open.
     Observable<bool> state() const { return state_; }
     bool isOpen() const { return state_.value(); }
+    /// Closes it, as a back press does; true when it was open.
+    bool close();
 
 private:
     RxRef<bool> state_{false};

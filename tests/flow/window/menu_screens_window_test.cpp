@@ -86,6 +86,14 @@ TEST_F(MenuScreensWindowTest, EachScreenAndPopupOfTheHomeScreenOpensByClicksAndI
         steps.push_back(waitFor("back at the main screen from " + what, atMain));
     };
 
+    // Escape closes the drop-down menu itself, one layer, as it closes a popup: no quit question comes up over it.
+    const auto menuOpen = [] { return controller().maybeTopBarInit.get()->dropDownMenu->isOpen(); };
+    steps.push_back(click(
+        "the top bar's menu", [] { return under<menus::TopBar>("Bar/MenuButton/Hit"); }, atMain));
+    steps.push_back(waitFor("the menu open", [menuOpen] { return menuSettled() && menuOpen(); }));
+    steps.push_back({"Escape from the menu", [] { return true; }, [] { pressKey("Escape"); }});
+    steps.push_back(waitFor("the menu closed at the main screen", [menuOpen] { return atMain() && !menuOpen(); }));
+
     add(fromMenu("Leaderboards", [] { return showing(GameScreenType::Leaderboards); }));
     add(tabs<menus::LeaderboardsScreen>({"Content/Tabs/Casual", "Content/Tabs/Ranked"}));
     escape("the leaderboards", [] { return showing(GameScreenType::Leaderboards); });
