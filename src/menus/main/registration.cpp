@@ -110,6 +110,15 @@ void homeSample(Handle<SceneNode> root, const std::string& variant, MenusPreview
     top->backButton->setActive(false);
     top->menuButtonNotificationDot->setState(true);
     top->menu->node().setActive(false);
+    // A press held back by the highlights, answered by their hints: the play button's and the side bar's two.
+    if (variant == "refused") {
+        const auto screen = root->find("Screen")->getComponent<MainScreen>();
+        for (const auto& highlight :
+             {screen->playButtonTutorial, bar->goToArmoryTutorial, bar->goToWheelOfFortuneTutorial}) {
+            highlight->node().setActive(true);
+            highlight->showRefusedHint();
+        }
+    }
 }
 
 } // namespace

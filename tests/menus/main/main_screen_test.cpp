@@ -9,6 +9,7 @@
 #include "../support/main_screen_values.h"
 #include "../support/menu_test.h"
 #include "friends_fixture.h"
+#include "menus/bars/sidebar.h"
 #include "online/friends/out_msg.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/render/assets/sprite.h"
@@ -28,6 +29,7 @@ namespace {
 using testing::FakeFriends;
 using Type = ScreenEvents::SimpleButton::Type;
 using MenuLightsTest = testing::MenuTest;
+using HomeLayoutTest = testing::MenuTest;
 
 class MainScreenTest : public testing::MenuTest, protected testing::MainScreenValues {
 protected:
@@ -396,6 +398,45 @@ TEST_F(MainScreenTest, TheGameModeTextsAndThePlayTutorial) {
     click(Handle<SceneNode>(&screen->playButtonTutorial->clickReceiver->node()));
     EXPECT_EQ(handledTexts(), std::vector<std::string>{"StartGame(campaignStage: Some(CampaignStage(s: 2)))"});
     EXPECT_EQ(activeTutorial.value(), some(UiTutorial(FirstTimePlayTutorial{FirstTimePlayTutorial::State::Finished})));
+}
+
+// A press that a tutorial highlight holds back is answered by the highlight's hint, which covers no control of the
+// home screen or of the two bars at any window size: that of the play button before the first Play, with the stage
+// selector over it, and those of the side bar's tabs.
+TEST_F(HomeLayoutTest, TheHintsOfAHeldBackPressCoverNoControl) {
+    const auto canvas = spawn("Canvas: \nCanvasScaler: {referenceResolution: [1920, 1080]}");
+    const auto home = instantiate(Resources::require<SceneNode>("templates/menus/main/home_preview"), canvas);
+    const auto screen = home->find("Screen")->getComponent<MainScreen>();
+    const auto bar = home->find("SideBar")->getComponent<Sidebar>();
+    screen->onCampaign.apply(true);
+    // The drop-down menu is closed, as it is until its button is pressed.
+    home->find("TopBar/Menu")->setActive(false);
+    const Handle<UiTutorialClickButton> highlights[]{screen->playButtonTutorial, bar->goToArmoryTutorial,
+                                                     bar->goToWheelOfFortuneTutorial};
+    for (const auto& highlight : highlights) highlight->node().setActive(true);
+    const auto overlap = [](const WindowRect& a, const WindowRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const auto& [width, height] :
+         std::vector<std::pair<int, int>>{{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        Screen::setWindowSize(width, height);
+        // The controls as they show without the hints, since a hint over a control's middle hides it from a press.
+        for (const auto& highlight : highlights) highlight->refusedHint->setActive(false);
+        step(3);
+        const auto controls = shownControls();
+        ASSERT_THAT(controls, ::testing::Not(::testing::IsEmpty()));
+        for (const auto& highlight : highlights) highlight->showRefusedHint();
+        step(1);
+        for (const auto& highlight : highlights) {
+            ASSERT_TRUE(highlight->refusedHintShows());
+            const auto hint = windowRectOf(*RectTransform::of(*highlight->refusedHint));
+            for (const auto& control : controls)
+                EXPECT_FALSE(overlap(hint, control.rect))
+                    << highlight->node().parent()->name() << "'s hint over " << control.path;
+        }
+    }
+    Screen::setWindowSize(1280, 720);
 }
 
 // A picture is made at one scale for both its sides, at about the area it shows, and the main scene's load makes those
