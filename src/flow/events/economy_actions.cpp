@@ -18,6 +18,16 @@ std::int32_t toInt32(std::int64_t value, ILog* log = nullptr, std::string_view w
     return static_cast<std::int32_t>(value);
 }
 
+/// A refresh that the server refuses as early, asked for on a device whose clock runs ahead of the server's: nothing
+/// was drawn, and the player may ask again once the time has come.
+template <class T>
+Either<ServerAPI::RequestError, Option<T>> dueOrNone(const Either<ServerAPI::RequestError, T>& reply) {
+    using Out = Either<ServerAPI::RequestError, Option<T>>;
+    if (reply.isRight()) return Out::Right(some(reply.unsafeGetRight()));
+    if (reply.unsafeGetLeft().refusal() == some(std::string("not-due"))) return Out::Right(None);
+    return Out::Left(reply.unsafeGetLeft());
+}
+
 } // namespace
 
 bool EventStreamHandling::handleEconomyEvent(const ScreenEvent& event) {
@@ -411,20 +421,22 @@ void EventStreamHandling::collectLevelReward(const CollectLevelReward& event) {
 }
 
 void EventStreamHandling::refreshDailyQuests() {
-    showMessagePopup({.message = "Do you want to replace your current missions?",
-                      .confirmButton = some(MessagePopup::Button{
-                          "OK", SessionCallback(whileAlive([this] {
-                              requestAndWaitForResponse<RefreshDailyQuests::Response>([](ConnectedServerAPI& api) {
-                                  return api.refreshDailyQuests();
-                              }).onComplete(whileAlive([this](const RefreshDailyQuests::Response& reply) {
-                                  session().editState([&reply](GameState& state) {
-                                      state.user()->dailyQuestRefresh = reply.refreshAt;
-                                      state.user()->dailyQuests = reply.quests;
-                                      if (reply.maybeInboxMessage)
-                                          state.inboxMessages().add(reply.maybeInboxMessage.get());
-                                  });
-                              }));
-                          }))})});
+    showMessagePopup(
+        {.message = "Do you want to replace your current missions?",
+         .confirmButton = some(MessagePopup::Button{
+             "OK", SessionCallback(whileAlive([this] {
+                 requestAndWaitForResponse<Option<RefreshDailyQuests::Response>>([](ConnectedServerAPI& api) {
+                     return api.refreshDailyQuests().map(dueOrNone<RefreshDailyQuests::Response>);
+                 }).onComplete(whileAlive([this](const Option<RefreshDailyQuests::Response>& due) {
+                     if (!due) return;
+                     const RefreshDailyQuests::Response& reply = due.get();
+                     session().editState([&reply](GameState& state) {
+                         state.user()->dailyQuestRefresh = reply.refreshAt;
+                         state.user()->dailyQuests = reply.quests;
+                         if (reply.maybeInboxMessage) state.inboxMessages().add(reply.maybeInboxMessage.get());
+                     });
+                 }));
+             }))})});
 }
 
 void EventStreamHandling::refreshShopOffers() {

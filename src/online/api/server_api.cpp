@@ -17,6 +17,14 @@ constexpr std::string_view expectedErrorNames[] = {"ClientVersionMismatch", "Bad
 
 bool isSuccessStatus(std::int64_t code) { return code >= 200 && code <= 299; }
 
+/// Of a failure that `badStatus` logged: its status and the colon after it ("409:"), which follow the quoted address;
+/// empty for any other text.
+std::string_view statusIn(std::string_view text) {
+    const auto quoted = text.find("' (");
+    if (!text.starts_with("Error retrieving url: '") || quoted == std::string_view::npos) return {};
+    return text.substr(quoted + 3, 4);
+}
+
 /// Step 6 of the exchange: the failure as a log entry, with every header value as an extra.
 LogEntry badStatus(const Url& url, const net::HttpResponse& response) {
     LogFields headers;
@@ -71,11 +79,21 @@ bool ServerAPI::RequestError::isOutage() const {
     if (web.message.isRight()) return true;
     const std::string& text = web.message.unsafeGetLeft().message;
     if (text == TaskFailed{}.ToString() || text.starts_with("TaskFailed(")) return true;
-    // "Error retrieving url: '{0}' ({1}: {2})...": the status follows the quoted address.
-    const auto quoted = text.find("' (");
-    if (!text.starts_with("Error retrieving url: '") || quoted == std::string::npos) return false;
-    const std::string_view status = std::string_view(text).substr(quoted + 3, 4);
+    const std::string_view status = statusIn(text);
     return status == "502:" || status == "503:" || status == "504:";
+}
+
+Option<std::string> ServerAPI::RequestError::refusal() const {
+    if (!value.isA()) return None;
+    const WebRequestError web = value.aValue().get();
+    if (web.message.isRight()) return None;
+    const std::string& text = web.message.unsafeGetLeft().message;
+    constexpr std::string_view replyStart = "\n\nResponse:\n";
+    const auto reply = text.find(replyStart);
+    if (statusIn(text) != "409:" || reply == std::string::npos) return None;
+    const auto parsed = Config::parseJson(text.substr(reply + replyStart.size()));
+    if (parsed.isLeft()) return None;
+    return parsed.unsafeGetRight().optGet("error", Config::stringParser());
 }
 
 ServerAPI::ServerAPI(ServerUrl serverUrl) : ServerAPI(std::move(serverUrl), Options()) {}

@@ -222,6 +222,29 @@ TEST_F(EconomyTest, ExpandingTheStorageAsksFirstAndChangesNothingWhenTheServerRe
     EXPECT_EQ(host->current(), "Error");
 }
 
+TEST_F(EconomyTest, MissionsAskedForBeforeTheServersTimeStayWithoutAnErrorAndAreReplacedOnceItHasCome) {
+    const UnixTime due = user().dailyQuestRefresh;
+    const auto refresh = [&] {
+        EXPECT_TRUE(push(makeEvent<SimpleButton>(SimpleButton::Type::RefreshDailyQuests)));
+        EXPECT_TRUE(popupShows("Do you want to replace your current missions?"));
+        confirm();
+        stepUntil([&] { return !host->waiting.activated().value(); });
+    };
+    // A device whose clock runs a few seconds ahead of the server's offers the refresh early, and asks again.
+    server->setNow(due.secondsSinceEpoch - 5);
+    const std::string quests = toText(user().dailyQuests);
+    refresh();
+    refresh();
+    EXPECT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(user().dailyQuestRefresh, due);
+    EXPECT_EQ(toText(user().dailyQuests), quests);
+
+    server->setNow(due.secondsSinceEpoch);
+    refresh();
+    EXPECT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(user().dailyQuestRefresh, due + 24 * 60 * 60) << "the reply's refresh time";
+}
+
 TEST_F(EconomyTest, AnInboxClaimDeletesTheMessagesAndSpinsOnlyWithEnoughKeys) {
     const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
     ASSERT_GT(keysToSpin, 1u);
