@@ -247,15 +247,15 @@ void MainEntryPoint::afterLogin(const LoggedInSessionPtr& session) {
             resetViews();
             connected.apply();
         };
-        if (!screenTransitions.get()) {
+        if (!screenTransitions.get() || startedUnderShade_) {
+            // Under a match's shade already, the menu starts under it, so that the main screen comes out of it with
+            // its bars; only the fade out is left, unless the menu's start began one of its own.
             shade();
             started();
+            liftMatchShade();
             return;
         }
-        // Under a match's shade already, only the fade out is left.
-        const auto routine =
-            screenTransitions->doTransition(shade, startedUnderShade_ ? ScreenTransitions::TransitionType::ShadeOut
-                                                                      : ScreenTransitions::TransitionType::ShadeInOut);
+        const auto routine = screenTransitions->doTransition(shade, ScreenTransitions::TransitionType::ShadeInOut);
         if (routine->finished()) {
             started();
         } else {

@@ -1,6 +1,7 @@
 // The playground's weapon picker inside a match, opened from the match's settings by real clicks in the game's
 // window; the weapon picked is the one the match then gives the player.
 
+#include "flow/support/main_scene.h"
 #include "flow/window/menu_window_fixture.h"
 #include "game/input/controls/game_ui.h"
 #include "game/input/controls/joystick.h"
@@ -9,12 +10,16 @@
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_stats.h"
 #include "menus/armory/playground_armory.h"
+#include "menus/bars/top_bar.h"
+#include "menus/framework/screen_transitions.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/main/main_screen.h"
 #include "menus/modes/game_modes_popup.h"
 #include "menus/widgets/tabs.h"
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/text.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "platform/lockstep/assets/asset_database.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "sim/state/frame.h"
@@ -175,6 +180,45 @@ TEST_F(PlaygroundArmoryWindowTest, TheSettingsLeaveButtonAndEscapeAskWhetherToLe
         return !frame || frame->Global().gameModeState.tutorial().endReached;
     }));
     run(std::move(steps));
+}
+
+// Back from the playground, the main screen comes with its top bar: it faded in bare, the bar coming only once the
+// shade had gone, as it never did after an ordinary match.
+TEST_F(PlaygroundArmoryWindowTest, TheMainScreenComesBackFromThePlaygroundWithItsTopBar) {
+    // Every drawn frame, once the player has left, in which some of the main screen shows through the shade but not
+    // the top bar over it.
+    bool left = false;
+    std::size_t bareFrames = 0;
+    const auto hook = FrameLoop::hooks(Phase::Render).add([&left, &bareFrames] {
+        const auto main = findObjectOfType<menus::MainScreen>();
+        const auto menu = mainSceneObject();
+        if (!left || !main || !main->node().activeInHierarchy() || !menu.get() || !menu->screenTransitions) return;
+        const auto& shade = *menu->screenTransitions;
+        if (shade.transitionImage->color().a >= shade.screensTransitionCurve.evaluate(1)) return;
+        const auto bar = findObjectOfType<menus::TopBar>();
+        if (!bar || !bar->topBar->activeInHierarchy()) ++bareFrames;
+    });
+    std::vector<WindowStep> steps = toThePlayground();
+    steps.push_back(clickUntil(
+        "the match's settings", [] { return inMatch() ? nodeOf(hud()->settingsButton) : nullptr; }, settingsShown));
+    steps.push_back(pressOnce("the settings' leave button",
+                              [] { return settingsShown() ? nodeOf(hud()->settingsUI->leave) : nullptr; }));
+    steps.push_back(pressOnce("its yes", [] { return exitPopup() ? nodeOf(exitPopup()->yesButton()) : nullptr; }));
+    steps.push_back({"the playground over", [] { return !exitPopup(); }, [&left] { left = true; }});
+    steps.push_back(clickUntil(
+        "the finish window's continue",
+        [] {
+            const auto window = hud() ? hud()->finishGameWindow : nullptr;
+            return window ? window->exitGame : nullptr;
+        },
+        [] { return !hud(); }));
+    steps.push_back(waitFor("the main screen again, settled", [] {
+        const auto menu = mainSceneObject();
+        return showing(GameScreenType::Main) && menu->screenTransitions->transitionImage->color().a <= 0;
+    }));
+    run(std::move(steps));
+    FrameLoop::hooks(Phase::Render).remove(hook);
+    EXPECT_EQ(bareFrames, 0u) << "frames of the main screen without its top bar";
 }
 
 /// The match's on-screen controls, kept once found: hidden, they are found no more.
