@@ -234,12 +234,11 @@ void Sidebar::Init::playPendingAddKeysAnimation(GameScreenController& controller
     });
 }
 
-void Sidebar::Init::setPoolText(std::uint32_t keys) const {
-    if (!addKeysAnimation_.toGiveText) return;
-    addKeysAnimation_.toGiveText->setPoolText(static_cast<float>(keys), static_cast<float>(maxChestKeys_.value().v));
-}
-
 namespace {
+
+void showPool(Handle<TokenPoolDisplay> label, std::uint32_t keys, const RxVal<MaxChestKeys>& max) {
+    if (label) label->setPoolText(static_cast<float>(keys), static_cast<float>(max.value().v));
+}
 
 Routine addKeys(Sidebar::AddKeysAnimation animation, std::uint32_t spinKeysGiven, std::uint32_t initialSpinKeys,
                 std::uint32_t initialKeysInPool, std::uint32_t poolKeysLost, std::function<void(std::uint32_t)> pool,
@@ -277,12 +276,20 @@ Future<Unit> Sidebar::Init::playAddKeysAnimation(std::uint32_t spinKeysGiven, st
                                                  std::uint32_t initialKeysInPool, std::uint32_t poolKeysLost,
                                                  std::function<bool()> inMainScreen) {
     const auto tracker = std::make_shared<DisposableTracker>();
-    setPoolText(initialKeysInPool);
+    // The pool's credit of the keys that leave it comes as they start to fly: the label holds the count of the flight
+    // until it ends, and only then shows the pool as credited. It went back up from the credited count to the old one.
+    const auto shown = std::make_shared<std::uint32_t>(initialKeysInPool);
+    const auto label = addKeysAnimation_.toGiveText;
+    const auto max = maxChestKeys_;
+    currentPoolKeys_.subscribe(*tracker, [label, max, shown](ChestKeys) { showPool(label, *shown, max); });
     const Handle<Sidebar> backing = backing_;
     const auto keysToSpin = keysToSpin_;
     auto routine = addKeys(
         addKeysAnimation_, spinKeysGiven, initialSpinKeys, initialKeysInPool, poolKeysLost,
-        [this](std::uint32_t keys) { setPoolText(keys); },
+        [label, max, shown](std::uint32_t keys) {
+            *shown = keys;
+            showPool(label, keys, max);
+        },
         [backing, keysToSpin](std::uint32_t keys) {
             if (backing) backing->barChests->setFill(keysBarFill(keys, keysToSpin));
         },
@@ -299,7 +306,10 @@ Future<Unit> Sidebar::Init::playAddKeysAnimation(std::uint32_t spinKeysGiven, st
         return true;
     }));
     const auto done = Futures::fromFrameRoutine(running);
-    done.onComplete([tracker](Unit) { tracker->Dispose(); });
+    done.onComplete([tracker, label, max, pool = currentPoolKeys_](Unit) {
+        tracker->Dispose();
+        showPool(label, pool.value().keys, max);
+    });
     return done;
 }
 

@@ -155,7 +155,6 @@ public:
 
 private:
     void select(Handle<SidebarTab> previous, Handle<SidebarTab> current);
-    void setPoolText(std::uint32_t keys) const;
 
     Handle<Sidebar> backing_;
     std::uint32_t keysToSpin_;

@@ -66,6 +66,12 @@ TEST_F(ChestKeysFlightTest, KeysWonFlyFromThePoolToTheWheelTabAndCountBothLabels
 
         controller.sc->setPendingKeysToChestAnimation(PendingKeysToChestAnimation{ChestKeys{6}, ChestKeys{6}});
         EXPECT_TRUE(controller.sc->maybePendingKeysToChestAnimation().value().isNone()) << "it plays once";
+        // As after a match's rewards, the credit of the keys that left follows the flight's start; the label holds
+        // the pool as it was until they have flown.
+        session.editState([&](online::GameState& state) {
+            state.user()->chestKeys.poolKeys = ChestKeys{c.poolAtTheEnd};
+            state.user()->chestKeys.spinKeys = ChestKeys{c.spinKeys + 6};
+        });
         EXPECT_EQ(main->tokenPoolDisplay->poolText->text(), poolText(c.pool));
 
         int most = 0, framesAfter = 0;
@@ -80,7 +86,7 @@ TEST_F(ChestKeysFlightTest, KeysWonFlyFromThePoolToTheWheelTabAndCountBothLabels
         }
         EXPECT_EQ(most, 6) << "one key a key given";
         EXPECT_EQ(framesAfter, 60) << "every key landed";
-        // The bar counts up key by key, and the pool label down by those that left it.
+        // The bar counts up key by key, and the pool label down by those that left it, to the credited pool.
         EXPECT_GT(fills.size(), 2u);
         EXPECT_FLOAT_EQ(sideBar->barChests->fill(), Sidebar::Init::keysBarFill(c.spinKeys + 6, keysToSpin));
         EXPECT_EQ(main->tokenPoolDisplay->poolText->text(), poolText(c.poolAtTheEnd));

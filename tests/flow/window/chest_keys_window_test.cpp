@@ -10,6 +10,8 @@
 #include "game/screens/rewards/particle_token_controller.h"
 #include "menus/bars/sidebar.h"
 #include "menus/main/main_screen.h"
+#include "menus/widgets/token_pool_display.h"
+#include "online/records/state/game_state.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 
@@ -49,8 +51,14 @@ TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
     // whole flight may be over by then.
     bool started = false;
     int most = 0;
+    // The pool's label in every frame of the flight: it counts down from the pool before the flight to the credited
+    // one, and never back up, though the credit comes as the keys start to fly.
+    std::vector<std::string> labels;
+    std::uint32_t max = 0;
     const auto hook = FrameLoop::hooks(Phase::Input).add([&] {
         if (!started) return;
+        const auto text = controller().screens->backing->mainScreen->tokenPoolDisplay->poolText->text();
+        if (labels.empty() || labels.back() != text) labels.push_back(text);
         const int now = flying();
         // Saved from the frame itself: by the time a step acts, the frame it saves may no longer show the keys.
         if (now >= 3 && most < 3)
@@ -62,6 +70,13 @@ TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
         {"the main screen", [] { return showing(GameScreenType::Main); },
          [&] {
              controller().sc->setPendingKeysToChestAnimation(PendingKeysToChestAnimation{ChestKeys{6}, ChestKeys{6}});
+             // As after a match's rewards: the pool's credit of the keys that left it follows the animation's start.
+             session().editState([](GameState& state) {
+                 auto& keys = state.user()->chestKeys;
+                 keys.poolKeys.keys -= 6;
+                 keys.spinKeys.keys += 6;
+             });
+             max = session().maxChestKeys.value().v;
              started = true;
          }},
         {"keys in mid-flight, and every one landed", [&] { return most >= 3 && flying() == 0; },
@@ -75,6 +90,11 @@ TEST_F(ChestKeysWindowTest, KeysFlyFromThePoolToTheWheelTab) {
     });
     FrameLoop::hooks(Phase::Input).remove(hook);
     EXPECT_GE(most, 3) << "keys in the air at once";
+    const auto pool = [&max](int keys) { return format(menus::TokenPoolDisplay().poolTextTemplate, keys, max); };
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), pool(9)) << "the pool before the flight";
+    EXPECT_EQ(labels.back(), pool(3)) << "the credited pool";
+    EXPECT_EQ(std::ranges::count(labels, pool(3)), 1) << "the credited pool shown before the keys flew";
 }
 
 } // namespace
