@@ -583,6 +583,18 @@ std::string outcomeOf(const RecordedMatch& played, const std::string& userId) {
     return played.matchResults.isDraw() ? "draw" : played.matchResults.isWinner(user) ? "won" : "lost";
 }
 
+/// The report of `userId`, `credited`, is credited with its outcome in `sent`, and the other's, `refused`, is refused
+/// for the join that it sent.
+void expectOnlyTheSenderRefused(const RecordedMatch& sent, const std::string& userId, const Reply& credited,
+                                const Reply& refused, std::string_view what) {
+    EXPECT_EQ(credited.status, 200) << what << ": " << credited.body;
+    EXPECT_EQ(refused.body, R"({"error":"join-refused"})") << what;
+    if (credited.status == 200) {
+        EXPECT_EQ(textAt(credited.json(), "winStatus"), outcomeOf(sent, userId)) << what;
+    }
+    TwoPlayersMatched::tell(format("the opponent's {0}", what), refused, {credited});
+}
+
 /// `played` with `join` sent in slot `slot` at step `at`, the first from there in which the slot sends nothing, or at
 /// step 0 in the step of the slot's own join, which it puts off a step with what follows it until a step of none, as
 /// the relay fixes the messages of a slot one a step.
@@ -650,12 +662,7 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
         // Until its last step, which a join put off may move on.
         match.witness(resent, resent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(resent), bravos = match.reportOfBravo(resent);
-        EXPECT_EQ(alphas.status, 200) << what << ": " << alphas.body;
-        EXPECT_EQ(bravos.body, R"({"error":"join-refused"})") << what;
-        if (alphas.status == 200) {
-            EXPECT_EQ(textAt(alphas.json(), "winStatus"), outcomeOf(resent, match.alpha.userId)) << what;
-        }
-        TwoPlayersMatched::tell(format("the opponent's {0}", what), bravos, {alphas});
+        expectOnlyTheSenderRefused(resent, match.alpha.userId, alphas, bravos, what);
     }
 }
 
@@ -683,12 +690,7 @@ TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender)
             withJoinSent(played, match.alphaMatched, match.alpha.userId, 0, joinIn(played, 1, nonce), 0);
         match.witness(sent, sent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(sent), bravos = match.reportOfBravo(sent);
-        EXPECT_EQ(bravos.status, 200) << what << ": " << bravos.body;
-        EXPECT_EQ(alphas.body, R"({"error":"join-refused"})") << what;
-        if (bravos.status == 200) {
-            EXPECT_EQ(textAt(bravos.json(), "winStatus"), outcomeOf(sent, match.bravo.userId)) << what;
-        }
-        TwoPlayersMatched::tell(format("the opponent's {0}", what), alphas, {bravos});
+        expectOnlyTheSenderRefused(sent, match.bravo.userId, bravos, alphas, what);
     }
 }
 
