@@ -257,10 +257,61 @@ void readChests(GameContent& content, const ContentFile& file) {
     }
 }
 
+/// What the goods of a shop offer cost without it, as a fraction `price / per`: a character's or a weapon's unlock
+/// cost, or a bundle at the rate of the first hard-currency pack of the same goods, which no bulk saving lowers. None
+/// for goods that the shop sells in no other way.
+struct OwnPrice {
+    std::uint64_t price = 0;
+    std::uint64_t per = 1;
+};
+
+Option<OwnPrice> ownPriceOf(const GameContent& content, const JsonFields& offer) {
+    const std::string& type = offer.text("type");
+    if (type == "character" || type == "weapon") {
+        const Upgradable* item = content.findUpgradable(offer.text(type));
+        if (!item) offer.fail(type, "is no character or weapon of the assets");
+        return some(OwnPrice{item->unlockCost, 1});
+    }
+    const auto atPackRate = [&](const JsonNode& packs, std::string_view amountKey) -> Option<OwnPrice> {
+        const JsonList* list = packs.asList();
+        if (!list || list->empty()) return None;
+        const JsonFields first((*list)[0], "pack");
+        const std::uint32_t per = first.u32("amount");
+        if (per == 0) return None;
+        return some(OwnPrice{std::uint64_t(offer.u32(amountKey)) * first.u32("hardCurrency"), per});
+    };
+    if (type == "soft-currency") return atPackRate(content.gold, "currency");
+    if (type == "skin-tokens") return atPackRate(content.skinTokens, "tokens");
+    if (type == "research-tokens") return atPackRate(content.researchTokens, "tokens");
+    return None;
+}
+
+/// The client shows an offer's discount and charges its cost as sent, so the cost must be the goods' own price less
+/// that discount (to the nearest unit), or the marked saving would be a lie.
+void checkOfferPrice(const GameContent& content, const JsonFields& offer) {
+    const std::uint32_t cost = offer.u32("cost");
+    const std::uint32_t discount = offer.u32("discount");
+    if (discount >= 100) offer.fail("discount", "must be below 100 percent");
+    const Option<OwnPrice> own = ownPriceOf(content, offer);
+    if (!own || cost == 0) return;
+    const OwnPrice price = own.unsafeGet();
+    // Both sides times 100 and `per`, so that integers compare exactly.
+    const std::uint64_t charged = std::uint64_t(cost) * 100 * price.per;
+    const std::uint64_t discounted = price.price * (100 - discount);
+    const std::uint64_t off = charged > discounted ? charged - discounted : discounted - charged;
+    if (off * 2 > 100 * price.per)
+        offer.fail("cost", format("is not its goods' own price of {0} less its discount of {1}%",
+                                  (price.price + price.per / 2) / price.per, discount));
+}
+
 void readShop(GameContent& content, const ContentFile& file) {
     const JsonFields fields = file.fields();
     content.offerSlots = fields.u32("offerSlots");
     content.offerRefreshHours = fields.u32("offerRefreshHours");
+    content.gold = fields.node("gold");
+    content.doublers = fields.node("doublers");
+    content.researchTokens = fields.node("researchTokens");
+    content.skinTokens = fields.node("skinTokens");
     const JsonList& pool = fields.list("offerPool");
     for (std::size_t i = 0; i < pool.size(); ++i) {
         const JsonFields offer(pool[i], fields.pathOf("offerPool") + format("[{0}]", i));
@@ -270,13 +321,10 @@ void readShop(GameContent& content, const ContentFile& file) {
             if (!weapon || weapon->kind != Upgradable::Kind::StartingWeapon)
                 offer.fail("weapon", "is no starting weapon");
         }
+        checkOfferPrice(content, offer);
         content.offerPool.push_back(pool[i]);
     }
     if (content.offerPool.empty()) fields.fail("offerPool", "must not be empty");
-    content.gold = fields.node("gold");
-    content.doublers = fields.node("doublers");
-    content.researchTokens = fields.node("researchTokens");
-    content.skinTokens = fields.node("skinTokens");
     if (!fields.node("specialOffer").isNull()) {
         const JsonFields offer = fields.object("specialOffer");
         content.specialOfferHours = offer.u32("hoursToExpire");

@@ -8,6 +8,7 @@
 #include "core/fields/asset_node.h"
 #include "core/json/json.h"
 #include "server/content/game_content.h"
+#include "server/content/json_fields.h"
 #include "server/content/yaml_json.h"
 #include "server/support/server_fixture.h"
 #include "sim/data/assets/character_data.h"
@@ -271,6 +272,61 @@ TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
             ADD_FAILURE() << message;
         } catch (const ContentException& error) {
             EXPECT_TRUE(error.message().starts_with(message)) << error.message();
+        }
+    }
+}
+
+// The client marks an offer with its discount and charges its cost as sent: each offer must cost less than its goods
+// do in the armory or in the first hard-currency pack of them, by about the discount it shows.
+TEST(GameContentFiles, EveryOfferCostsItsGoodsOwnPriceLessTheDiscountItShows) {
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const auto firstPackRate = [](const JsonNode& packs) {
+        const JsonFields first((*packs.asList())[0], "pack");
+        return double(first.u32("hardCurrency")) / first.u32("amount");
+    };
+    for (const JsonNode& node : content->offerPool) {
+        const JsonFields offer(node, "offer");
+        const std::string& type = offer.text("type");
+        double own = 0;
+        if (type == "character" || type == "weapon")
+            own = content->findUpgradable(offer.text(type))->unlockCost;
+        else if (type == "soft-currency")
+            own = offer.u32("currency") * firstPackRate(content->gold);
+        else if (type == "skin-tokens")
+            own = offer.u32("tokens") * firstPackRate(content->skinTokens);
+        else if (type == "research-tokens")
+            own = offer.u32("tokens") * firstPackRate(content->researchTokens);
+        else
+            continue;
+        const std::string text = Json::Serialize(node);
+        EXPECT_LT(offer.u32("cost"), own) << text;
+        EXPECT_NEAR(offer.u32("cost"), own * (100 - offer.u32("discount")) / 100, 0.5) << text;
+    }
+}
+
+TEST(GameContentFiles, AnOfferDearerThanItsDiscountSaysStopsTheLoad) {
+    const struct {
+        std::string_view from, to;
+    } cases[] = {
+        {"cost: 264, discount: 12", "cost: 350, discount: 12"},
+        {"cost: 264, discount: 12", "cost: 300, discount: 12"},
+        {"cost: 42, discount: 30", "cost: 60, discount: 30"},
+        {"cost: 264, discount: 12", "cost: 0, discount: 100"},
+    };
+    for (const auto& [from, to] : cases) {
+        DataDir folder;
+        fs::create_directories(folder.path());
+        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
+        std::ifstream in(folder.path() / "shop.yaml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(folder.path() / "shop.yaml") << text;
+        try {
+            GameContent::load(folder.path(), defaultContentDir().parent_path());
+            ADD_FAILURE() << to;
+        } catch (const ContentException& error) {
+            EXPECT_TRUE(error.message().starts_with("shop.yaml.offerPool[")) << error.message();
         }
     }
 }
