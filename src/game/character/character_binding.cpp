@@ -30,13 +30,13 @@ EnabledSet<CharacterBinding>& CharacterBinding::instances() {
 }
 
 void CharacterBinding::awake() {
-    if (nameText) nameHome_ = nameText->rectTransform().anchoredPosition();
+    if (const RectTransform* plate = plateOf(*this)) plateHome_ = plate->anchoredPosition();
 }
 
 void CharacterBinding::lateUpdate() {
     static int arranged = -1;
     if (std::exchange(arranged, Time::frameCount()) == Time::frameCount()) return;
-    liftCoveredNames(instances().snapshot());
+    liftCoveredPlates(instances().snapshot());
 }
 
 void CharacterBinding::onDestroy() {

@@ -152,8 +152,9 @@ public:
     static EnabledSet<CharacterBinding>& instances();
     /// Where the body and the plate over it show, in world units (y up); none while neither does.
     Option<Rect> shownRect();
-    /// Where the name stands over the character when it covers no other, in its canvas's units.
-    Vector2 nameHome() const { return nameHome_; }
+    /// Where the plate (the name over the bars) stands over the character when it covers no other, in its canvas's
+    /// units.
+    Vector2 plateHome() const { return plateHome_; }
 
 private:
     friend class CharacterView;
@@ -165,7 +166,7 @@ private:
     void onDestroy() override;
 
     std::shared_ptr<CharacterView> view_;
-    Vector2 nameHome_;
+    Vector2 plateHome_;
 };
 
 void registerCharacterTypes();

@@ -7,6 +7,7 @@
 #include "platform/engine/skeleton/skeleton_animation.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 
 namespace game {
 namespace {
@@ -23,7 +24,7 @@ Rect worldRect(const RectTransform& rect) {
 
 Rect enclosing(Rect a, Rect b) { return Rect::minMax(Vector2::min(a.min(), b.min()), Vector2::max(a.max(), b.max())); }
 
-/// Names this share of their height apart read as two: above each other, and side by side, about a space.
+/// Plates this share of their name's height apart read as two: above each other, and side by side, about a space.
 constexpr float lineSpacing = 0.1f, wordSpacing = 0.3f;
 
 } // namespace
@@ -47,31 +48,57 @@ Option<Rect> shownName(CharacterBinding& binding) {
     return some(shown);
 }
 
-void liftCoveredNames(std::span<const Handle<CharacterBinding>> bindings) {
-    struct Name {
-        RectTransform* label;
+RectTransform* plateOf(CharacterBinding& binding) {
+    if (!binding.nameText) return nullptr;
+    const Handle<Transform> parent = binding.nameText->transform().parent();
+    return parent ? RectTransform::of(parent->node()) : nullptr;
+}
+
+Option<Rect> shownPlate(CharacterBinding& binding) {
+    const Option<Rect> name = shownName(binding);
+    RectTransform* plate = plateOf(binding);
+    if (!name || !plate) return None;
+    Rect shown = name.get();
+    for (int i = 0; i < plate->childCount(); ++i) {
+        const auto* part = RectTransform::of(plate->child(i).node());
+        if (!part || &part->node() == &binding.nameText->node() || !part->node().activeInHierarchy()) continue;
+        const Rect box = worldRect(*part);
+        // A bar folded away (the armour's, without armour) takes no room.
+        if (box.width > 0 && box.height > 0) shown = enclosing(shown, box);
+    }
+    return some(shown);
+}
+
+void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
+    struct Plate {
+        RectTransform* node;
         Vector2 home;
-        /// World units for one of the label's.
+        /// World units for one of the plate's.
         float perUnit;
         /// Where it shows at its own place.
         Rect shown;
+        float nameHeight;
     };
-    std::vector<Name> names;
+    std::vector<Plate> plates;
     for (const auto& binding : bindings) {
-        const auto shown = binding->nameText ? shownName(*binding) : None;
-        if (!shown) continue;
-        auto& label = binding->nameText->rectTransform();
-        const float perUnit = binding->nameText->transform().lossyScale().y;
+        const auto name = shownName(*binding);
+        const auto shown = shownPlate(*binding);
+        if (!name || !shown) continue;
+        RectTransform& plate = *plateOf(*binding);
+        const float perUnit = plate.transform().lossyScale().y;
         // Less the lift that it has kept from the frame before.
-        const float lifted = (label.anchoredPosition().y - binding->nameHome().y) * perUnit;
-        names.push_back(
-            {&label, binding->nameHome(), perUnit, {shown.get().position() - Vector2(0, lifted), shown.get().size()}});
+        const float lifted = (plate.anchoredPosition().y - binding->plateHome().y) * perUnit;
+        plates.push_back({&plate,
+                          binding->plateHome(),
+                          perUnit,
+                          {shown.get().position() - Vector2(0, lifted), shown.get().size()},
+                          name.get().height});
     }
     std::vector<Rect> placed;
-    for (const Name& name : names) {
-        Rect box = name.shown;
-        const float gap = box.height * lineSpacing, space = box.height * wordSpacing;
-        // Each lift clears one name placed before, so that it ends after as many lifts as there are.
+    for (const Plate& plate : plates) {
+        Rect box = plate.shown;
+        const float gap = plate.nameHeight * lineSpacing, space = plate.nameHeight * wordSpacing;
+        // Each lift clears one plate placed before, so that it ends after as many lifts as there are.
         for (std::size_t i = 0; i < placed.size(); ++i) {
             const auto covered = std::find_if(placed.begin(), placed.end(), [&](Rect other) {
                 return Rect(box.x - space, box.y - gap, box.width + 2 * space, box.height + 2 * gap).overlaps(other);
@@ -80,8 +107,8 @@ void liftCoveredNames(std::span<const Handle<CharacterBinding>> bindings) {
             box.y = covered->yMax() + gap;
         }
         placed.push_back(box);
-        const Vector2 at = name.home + Vector2(0, (box.y - name.shown.y) / name.perUnit);
-        if (name.label->anchoredPosition() != at) name.label->setAnchoredPosition(at);
+        const Vector2 at = plate.home + Vector2(0, (box.y - plate.shown.y) / plate.perUnit);
+        if (plate.node->anchoredPosition() != at) plate.node->setAnchoredPosition(at);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/math/rect.h"
 #include "game/base.h"
 #include "platform/engine/scene/handle.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 
 namespace game {
 
@@ -14,9 +15,17 @@ class CharacterBinding;
 /// local player's); none while it is hidden.
 Option<Rect> shownName(CharacterBinding& binding);
 
-/// Lifts names clear of one another, so that characters who stand close keep readable names: in the given order, each
-/// name rises above every name placed before it that it would cover, and one that covers none stands at its own place
-/// over its character. The order is kept from frame to frame, so that two names level with each other never swap.
-void liftCoveredNames(std::span<const Handle<CharacterBinding>> bindings);
+/// The node that holds the name, the bars and the badge over the character: the name's parent; null without a name.
+RectTransform* plateOf(CharacterBinding& binding);
+
+/// Where the character's plate shows, in world units (y up): its name as `shownName` gives it, with the bars and the
+/// badge under it; none while the name is hidden.
+Option<Rect> shownPlate(CharacterBinding& binding);
+
+/// Lifts plates clear of one another, so that characters who stand close keep readable names and bars of their own: in
+/// the given order, each plate rises above every plate placed before it that it would cover, and one that covers none
+/// stands at its own place over its character. The order is kept from frame to frame, so that two plates level with
+/// each other never swap.
+void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings);
 
 } // namespace game

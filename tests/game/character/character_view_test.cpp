@@ -152,18 +152,17 @@ TEST_F(CharacterViewTest, TheGlowTakesItsShapeBySide) {
     EXPECT_EQ(binding->teamGlow->sprite, binding->teamGlowEnemy);
 }
 
-// Characters who stand close: their names stood over each other and mixed, as "Bot 1t 2". The name of the view made
-// later rises clear above the other, which keeps its place, and comes back down once they stand apart.
-TEST_F(CharacterViewTest, TheNamesOfCharactersWhoStandCloseStayApart) {
+// Characters who stand close: their names stood over each other and mixed, as "Bot 1t 2", and once the names rose
+// clear, their health bars still merged into one. The plate (name, bars and badge) of the view made later rises clear
+// above the other, which keeps its place, and comes back down once they stand apart.
+TEST_F(CharacterViewTest, ThePlatesOfCharactersWhoStandCloseStayApart) {
     start();
     play(1);
     ASSERT_GE(views.size(), 3u);
     const auto bindingOf = [this](std::size_t i) {
         return views[i]->transform().node().getComponent<CharacterBinding>();
     };
-    const auto nameAt = [&](std::size_t i) {
-        return RectTransform::of(bindingOf(i)->nameText->node())->anchoredPosition();
-    };
+    const auto plateAt = [&](std::size_t i) { return plateOf(*bindingOf(i))->anchoredPosition(); };
     for (std::size_t i = 0; i < views.size(); ++i) {
         views[i]->setName(format("Bot {0}", i + 1));
         views[i]->showUI(false, false, true);
@@ -174,26 +173,29 @@ TEST_F(CharacterViewTest, TheNamesOfCharactersWhoStandCloseStayApart) {
     };
     // Where the second and the third stand, the first at the origin: on one spot, a step apart, on a step above it.
     for (const auto& c : {Case{{0, 0}, {200, 0}}, Case{{0.4f, 0}, {200, 0}}, Case{{-0.9f, 0.2f}, {200, 0}},
-                          Case{{0, 0}, {0.3f, 0}}, Case{{0.5f, 0}, {-0.5f, 0.1f}}}) {
+                          Case{{0, 0}, {0.3f, 0}}, Case{{0.5f, 0}, {-0.5f, 0.1f}}, Case{{1.2f, 0}, {200, 0}}}) {
         SCOPED_TRACE(format("second at {0}, third at {1}", c.second.ToString(), c.third.ToString()));
         views[0]->transform().setLocalPosition({0, 0, 0});
         views[1]->transform().setLocalPosition({c.second, 0});
         views[2]->transform().setLocalPosition({c.third, 0});
         step();
-        std::vector<Rect> names;
+        std::vector<Rect> plates;
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto shown = shownName(*bindingOf(i));
-            ASSERT_TRUE(shown) << i;
-            for (const Rect& other : names)
-                EXPECT_FALSE(shown.get().overlaps(other)) << i << " " << shown.get().ToString();
-            names.push_back(shown.get());
+            const auto name = shownName(*bindingOf(i));
+            const auto plate = shownPlate(*bindingOf(i));
+            ASSERT_TRUE(name && plate) << i;
+            // The bars are under the name, and the plate holds both.
+            EXPECT_GT(plate.get().height, name.get().height * 1.5f) << i;
+            for (const Rect& other : plates)
+                EXPECT_FALSE(plate.get().overlaps(other)) << i << " " << plate.get().ToString();
+            plates.push_back(plate.get());
         }
-        EXPECT_EQ(nameAt(0), bindingOf(0)->nameHome());
+        EXPECT_EQ(plateAt(0), bindingOf(0)->plateHome());
     }
     views[1]->transform().setLocalPosition({30, 0, 0});
     views[2]->transform().setLocalPosition({60, 0, 0});
     step();
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(nameAt(i), bindingOf(i)->nameHome()) << i;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(plateAt(i), bindingOf(i)->plateHome()) << i;
 }
 
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
