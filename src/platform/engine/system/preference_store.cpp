@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
 
 namespace kestrum {
 namespace {
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 // Between these lines each entry is "kind key-length value-length key value\n", so any bytes may stand in both.
 constexpr std::string_view firstLine = "preferences 1\n";
 constexpr std::string_view lastLine = "end\n";
+
+// Changes are gathered for this long before one write, in seconds, and a write that failed is tried again this much
+// later, so that a full disk is not written to and logged every frame.
+constexpr double saveDelay = 1, retryDelay = 30;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& number) {
@@ -166,9 +171,34 @@ void PreferenceStore::deleteAll() {
     changed_ = true;
 }
 
+namespace {
+
+/// When the changes waiting to be saved may be written, in real seconds; none while nothing waits.
+Option<double>& saveDue() {
+    static Option<double> due;
+    return due;
+}
+
+void saveSettledChanges() {
+    if (!preferences().hasUnsavedChanges()) {
+        saveDue() = None;
+        return;
+    }
+    const double now = Time::realtimeAsDouble();
+    if (!saveDue()) saveDue() = some(now + saveDelay);
+    if (now < saveDue().get()) return;
+    saveDue() = preferences().save() ? Option<double>(None) : some(now + retryDelay);
+}
+
+} // namespace
+
 PreferenceStore& preferences() {
     static auto& instance = []() -> PreferenceStore& {
-        FrameLoop::onReset().add([] { preferences() = {}; });
+        FrameLoop::onReset().add([] {
+            preferences() = {};
+            saveDue() = None;
+        });
+        FrameLoop::hooks(Phase::Present).add(saveSettledChanges);
         return *new PreferenceStore;
     }();
     return instance;

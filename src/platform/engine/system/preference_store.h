@@ -33,6 +33,8 @@ public:
 
     /// Replaces the file in one step, readable by its owner only, if anything has changed. False when that failed.
     bool save();
+    /// Whether a change waits for `save`: false for a store in memory only.
+    bool hasUnsavedChanges() const { return changed_ && !file_.empty(); }
 
 private:
     enum class Kind : char { Text = 's', Int = 'i', Float = 'f' };
@@ -52,7 +54,9 @@ private:
     bool changed_ = false;
 };
 
-/// The program's store, which is saved at pause and quit. It is in memory until `Application::setDataFolder`.
+/// The program's store, which is saved at pause and quit, and about a second after a change once the frame loop runs,
+/// since a phone's system ends a game in the background without a word. It is in memory until
+/// `Application::setDataFolder`.
 PreferenceStore& preferences();
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/support/engine_test.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/system/preference_store.h"
@@ -38,6 +39,25 @@ TEST_F(SystemTest, PausingSavesThePreferences) {
     Application::setPaused(true);
     EXPECT_EQ(PreferenceStore(folder + "/preferences").getInt("paused"), 1);
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    fs::remove_all(scratch);
+}
+
+// A phone's system ends a game in the background without a word, and a desktop game may be killed: what the player
+// changed is on disk about a second later, in one write for the changes of that second.
+TEST_F(SystemTest, AChangeIsSavedASecondLaterWithoutAPauseOrAQuit) {
+    const std::string scratch = Application::persistentDataPath(), folder = scratch + "/data";
+    Application::setDataFolder(folder);
+    const std::string file = folder + "/preferences";
+    preferences().setFloat("music", 0.3f);
+    FrameLoop::stepFrames(30);
+    preferences().setInt("sound", 1);
+    FrameLoop::stepFrames(20);
+    EXPECT_FALSE(PreferenceStore(file).hasKey("music")) << "written before the changes settled";
+    FrameLoop::stepFrames(20);
+    EXPECT_EQ(PreferenceStore(file).getFloat("music"), 0.3f);
+    EXPECT_EQ(PreferenceStore(file).getInt("sound"), 1);
+    EXPECT_FALSE(preferences().hasUnsavedChanges());
+
     fs::remove_all(scratch);
 }
 
