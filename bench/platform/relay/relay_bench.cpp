@@ -134,7 +134,7 @@ void fullRooms(benchmark::State& state) {
     // places than it may hold.
     ServedRelay served({.bind = {"127.0.0.1", 0},
                         .maxRoomsPerAddress = ServerSettings{}.maxRooms,
-                        .maxClientsPerAddress = ServerSettings{}.maxClients,
+                        .maxClientsPerNetwork = ServerSettings{}.maxClients,
                         .connectionsPerAddress = {},
                         .joinsPerAddress = {},
                         .seatTickets = tickets,

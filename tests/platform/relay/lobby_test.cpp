@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/server/server_thread.h"
 #include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/lobby_flood.h"
 #include "platform/relay/support/test_player.h"
@@ -46,7 +47,7 @@ TEST(Lobby, OneAddressHoldsItsShareOfThePlacesEachOutsiderIsLetGoAndItsMatchedPl
     LobbyFlood flood(endpoint, 1, 300);
     alsoUpdate([&] { flood.update(); });
     crowd.runUntil([&] { return flood.greeted() >= 600; });
-    EXPECT_LE(mostClients, defaults.maxClientsPerAddress);
+    EXPECT_LE(mostClients, defaults.maxClientsPerNetwork);
 
     // A matched player behind the same address, as behind one carrier's, and one from elsewhere play their match.
     LossyProxy sameAddress(endpoint, 1, {}, UdpSocket::Address::of({"127.0.2.1", 0}));
@@ -60,8 +61,96 @@ TEST(Lobby, OneAddressHoldsItsShareOfThePlacesEachOutsiderIsLetGoAndItsMatchedPl
     }
     crowd.runUntil([&] { return crowd.players[1].match->verifiedTick() >= 60; });
     EXPECT_EQ(crowd.players[0].match->verified().players[1].absentTicks, 0);
-    EXPECT_LE(mostClients, defaults.maxClientsPerAddress + 1);
+    EXPECT_LE(mostClients, defaults.maxClientsPerNetwork + 1);
     EXPECT_GT(flood.greeted(), 600) << "the outsiders went on trying";
+}
+
+/// Outsiders from the many addresses of one network, one an address, count as one: together they hold one network's
+/// share of the places.
+TEST(Lobby, TheAddressesOfOneNetworkHoldOneShareOfThePlaces) {
+    RelayServer server({.bind = {"127.0.0.1", 0}, .logEvents = false});
+    const ServerSettings defaults;
+    std::size_t mostClients = 0;
+    LobbyFlood flood({"127.0.0.1", server.port()}, 200, 1, 5);
+    Crowd crowd{.alsoUpdate = [&] {
+        server.poll();
+        flood.update();
+        mostClients = std::max(mostClients, server.clientCount());
+    }};
+    crowd.runUntil([&] { return flood.greeted() >= 400; });
+    EXPECT_LE(mostClients, defaults.maxClientsPerNetwork);
+    EXPECT_GT(flood.letGo(), 0) << "they took each other's places";
+}
+
+/// A crowd of outsiders from 2,000 addresses of 250 networks, one connection an address and each back the moment it
+/// is let go, keeps a relay that seats only ticket holders full, with hundreds let go each second. Two matched players
+/// behind one home connection over a line of 25 ms each way, in a network of which the crowd holds addresses too,
+/// enter the lobby together and each asks for its room with its ticket as soon as it is there, as the game does:
+/// neither gives its place to a newcomer, and both play.
+TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersFromThousandsOfAddresses) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServerThread relay(
+        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets});
+    std::vector<UdpSocket::Address> addresses;
+    for (int network = 0; network < 250; ++network) {
+        for (int host = 0; host < 8; ++host) {
+            // The first network is the players' own, 127.0.0.0/24.
+            addresses.push_back(UdpSocket::Address::of(
+                {network == 0 ? format("127.0.0.{0}", host + 2) : format("127.1.{0}.{1}", network, host + 1), 0}));
+        }
+    }
+    AddressCrowd outsiders(relay.endpoint(), std::move(addresses), 50);
+    LossyProxy home(relay.endpoint(), 7, {.delaySeconds = 0.025});
+    Crowd crowd{.alsoUpdate = [&] { home.update(); }};
+    // Until the relay is full and lets outsiders go for newcomers.
+    crowd.runUntil([&] { return outsiders.letGo() >= 500; });
+
+    const auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2);
+    for (int match = 0; match < 3; ++match) {
+        const auto room = format("match {0}", match);
+        std::vector<TestPlayer*> pair;
+        for (const auto* name : {"alpha", "bravo"}) {
+            auto& player = crowd.players.emplace_back(ClientSettings{home.endpoint()});
+            player.client.connectToRegion(CloudRegionCode::eu, "1.0", name);
+            pair.push_back(&player);
+        }
+        const int letGoBefore = outsiders.letGo();
+        std::vector<bool> asked(pair.size());
+        const auto failed = [](const TestPlayer* player) {
+            return std::ranges::any_of(player->news,
+                                       [](const auto& news) { return news != "lobby" && news != "room"; });
+        };
+        crowd.runUntil([&] {
+            bool settled = true;
+            for (std::size_t at = 0; at < pair.size(); ++at) {
+                auto& client = pair[at]->client;
+                if (!asked[at] && client.state() == ClientState::InLobby)
+                    asked[at] =
+                        client.joinOrCreateRoom(room, {}, tickets->issue(seatFor(room, client.localPlayer().nickname)));
+                settled = settled && (failed(pair[at]) || (asked[at] && client.state() != ClientState::JoiningRoom));
+            }
+            return settled;
+        });
+        for (auto* player : pair) {
+            ASSERT_TRUE(player->client.inRoom()) << match << " " << player->client.localPlayer().nickname << ": "
+                                                 << player->lastNews() << " " << player->refusal;
+            player->play(args);
+        }
+        crowd.runUntil([&] {
+            return std::ranges::all_of(
+                pair, [&](auto* player) { return player->match->verifiedTick() >= 60 || failed(player); });
+        });
+        for (auto* player : pair) {
+            EXPECT_FALSE(failed(player)) << player->lastNews();
+            EXPECT_EQ(
+                player->match->verified().players[0].absentTicks + player->match->verified().players[1].absentTicks, 0);
+        }
+        EXPECT_GT(outsiders.letGo(), letGoBefore) << "the crowd pressed on meanwhile";
+        for (auto* player : pair) {
+            player->match.reset();
+            player->client.disconnect();
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <random>
 #include <ranges>
 
+#include <arpa/inet.h>
+
 #include "core/errors.h"
 #include "core/log_hook.h"
 #include "core/text/format.h"
@@ -28,6 +30,14 @@ constexpr double burstBytes = 3 << 20;
 constexpr double bytesPerSecond = 128 << 10;
 /// Charged for each message on top of its bytes, which limits a flood of small ones too.
 constexpr std::size_t messageCost = 128;
+
+/// A newcomer's request for its room, with its ticket, comes a round trip after the lobby's answer; this on top of
+/// the round trip covers a client or a relay that is busy meanwhile. Until then it gives way after those that had
+/// the time.
+constexpr double showTicketSeconds = 1;
+
+/// The network whose clients share the places of one: the /24 of an IPv4 address in the network's order.
+std::uint32_t networkOf(std::uint32_t ip) { return ntohl(ip) >> 8; }
 
 /// Seconds since the epoch, as the game server's tickets count them.
 std::int64_t unixSeconds() {
@@ -68,7 +78,13 @@ void RelayServer::poll() {
     host_->wait(rooms_.empty() ? idleWaitMs : busyWaitMs);
     host_->exchange();
     now_ = lockstep::realSeconds();
-    for (wire::HostEvent event; host_->nextEvent(event);) handle(event);
+    batch_.clear();
+    for (wire::HostEvent event; host_->nextEvent(event);) batch_.push_back(std::move(event));
+    markAsking();
+    for (const auto& event : batch_) handle(event);
+    for (const auto& event : batch_) {
+        if (const auto known = clients_.find(event.connection); known != clients_.end()) known->second.asking = false;
+    }
     for (auto& [key, room] : rooms_) room.update(now_);
     witnessRooms();
     endAbandonedRooms();
@@ -97,6 +113,17 @@ void RelayServer::handle(const wire::HostEvent& event) {
     }
 }
 
+void RelayServer::markAsking() {
+    // A newcomer that has sent its ticket is not let go for another newcomer before the ticket is read.
+    for (const auto& event : batch_) {
+        if (event.kind != wire::HostEvent::Kind::Message || event.message.empty() ||
+            wire::BitStream::reader(event.message).read<Type>() != Type::JoinRoom)
+            continue;
+        const auto known = clients_.find(event.connection);
+        if (known != clients_.end() && known->second.hello.isSome() && !known->second.room) known->second.asking = true;
+    }
+}
+
 void RelayServer::admit(wire::ConnectionId connection) {
     const auto address = host_->remoteAddress(connection);
     auto& client = clients_[connection] = {connection, address, now_, burstBytes, now_};
@@ -109,9 +136,9 @@ void RelayServer::forget(Client& client, DisconnectCause cause) {
     leaveRoom(client);
     if (client.hello.isSome()) {
         --clientCount_;
-        const auto places = placesByAddress_.find(client.address.ip);
+        const auto places = placesByNetwork_.find(networkOf(client.address.ip));
         if (!client.enteredRoom) --places->second.newcomers;
-        if (--places->second.clients == 0) placesByAddress_.erase(places);
+        if (--places->second.clients == 0) placesByNetwork_.erase(places);
     } else if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0) {
         waitingByAddress_.erase(waiting);
     }
@@ -163,7 +190,7 @@ void RelayServer::greet(Client& client, wire::Hello hello) {
     if (const auto waiting = waitingByAddress_.find(client.address.ip); --waiting->second == 0)
         waitingByAddress_.erase(waiting);
     ++clientCount_;
-    auto& places = placesByAddress_[client.address.ip];
+    auto& places = placesByNetwork_[networkOf(client.address.ip)];
     ++places.clients;
     ++places.newcomers;
     client.lobbySince = now_;
@@ -171,10 +198,11 @@ void RelayServer::greet(Client& client, wire::Hello hello) {
 }
 
 bool RelayServer::placeFor(const Client& newcomer) {
-    const auto places = placesByAddress_.find(newcomer.address.ip);
-    if (places != placesByAddress_.end() && places->second.clients >= settings_.maxClientsPerAddress &&
-        !giveWay(some(newcomer.address.ip))) {
-        drop(newcomer, DisconnectCause::MaxCcuReached, "Its address holds too many places.");
+    const auto network = networkOf(newcomer.address.ip);
+    const auto places = placesByNetwork_.find(network);
+    if (places != placesByNetwork_.end() && places->second.clients >= settings_.maxClientsPerNetwork &&
+        !giveWay(some(network))) {
+        drop(newcomer, DisconnectCause::MaxCcuReached, "Its network holds too many places.");
         return false;
     }
     if (clientCount_ >= settings_.maxClients && !giveWay(None)) {
@@ -184,25 +212,38 @@ bool RelayServer::placeFor(const Client& newcomer) {
     return true;
 }
 
-bool RelayServer::giveWay(Option<std::uint32_t> address) {
-    // A player on its way to its seat spends a round trip in the lobby; one that has waited there longest is the
-    // least likely to be one, above all of an address that holds many such.
-    const auto newcomersOf = [this](const Client& client) { return placesByAddress_.at(client.address.ip).newcomers; };
-    Client* longest = nullptr;
+bool RelayServer::giveWay(Option<std::uint32_t> network) {
+    // A player on its way to its seat shows its ticket a round trip after it entered the lobby, and one that has is
+    // never let go for a newcomer. Of the others, one that has waited long enough to have shown a ticket is the least
+    // likely to be a player, above all of a network that holds many such. While a crowd comes faster than that, the
+    // one that has waited longest goes, whatever its network: two players behind one home connection, on their way
+    // to their seats, are not let go before outsiders that came earlier.
+    const auto order = [this](const Client& client) {
+        const bool hadTheTime =
+            now_ - client.lobbySince >= showTicketSeconds + 2 * host_->deliverySeconds(client.connection, 1);
+        return std::tuple(hadTheTime, hadTheTime ? placesByNetwork_.at(networkOf(client.address.ip)).newcomers : 0,
+                          -client.lobbySince);
+    };
+    Client* chosen = nullptr;
+    std::tuple<bool, std::size_t, double> chosenOrder;
     for (auto& [connection, client] : clients_) {
-        if (client.hello.isNone() || client.enteredRoom || (address && client.address.ip != address.get())) continue;
-        if (!longest ||
-            std::pair(newcomersOf(client), -client.lobbySince) > std::pair(newcomersOf(*longest), -longest->lobbySince))
-            longest = &client;
+        if (client.hello.isNone() || client.enteredRoom || client.ticketed || client.asking ||
+            (network && networkOf(client.address.ip) != network.get()))
+            continue;
+        if (const auto ordered = order(client); !chosen || ordered > chosenOrder) {
+            chosen = &client;
+            chosenOrder = ordered;
+        }
     }
-    if (!longest) return false;
-    abort(*longest, DisconnectCause::MaxCcuReached, "Its place went to a newcomer.");
+    if (!chosen) return false;
+    abort(*chosen, DisconnectCause::MaxCcuReached, "Its place went to a newcomer.");
     // At once, so that its place is free for the newcomer; its departure's event finds nothing left of it.
-    forget(*longest, DisconnectCause::MaxCcuReached);
+    forget(*chosen, DisconnectCause::MaxCcuReached);
     return true;
 }
 
 void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
+    client.asking = false;
     if (client.hello.isNone() || client.room) fail<FormatException>("It asked for a room from outside the lobby.");
     const auto& hello = client.hello.get();
     // A matched room is of the version that its tickets name, whatever application id its clients give.
@@ -218,6 +259,7 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         const char* refusal = seatRefusal;
         seat = seatOf(client, request.name, request.seatTicket, refusal);
         if (seat.isNone()) return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), refusal}));
+        client.ticketed = true;
     }
     // One who holds a seat waits in the lobby as long as it keeps asking for it.
     client.lobbySince = now_;
@@ -260,7 +302,7 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
                              seat.isSome() ? std::move(seat.get().user) : std::string());
     client.room = &room;
     client.roomKey = std::move(key);
-    if (!std::exchange(client.enteredRoom, true)) --placesByAddress_.at(client.address.ip).newcomers;
+    if (!std::exchange(client.enteredRoom, true)) --placesByNetwork_.at(networkOf(client.address.ip)).newcomers;
     ++tally_.joins;
     note(format("Connection {0} joined room {1} as actor {2}", client.connection, room.number(), client.actor));
     if (replaced.isNone()) return;

@@ -56,24 +56,31 @@ private:
         /// Since when it has waited in the lobby for a seat, and whether it ever entered a room.
         double lobbySince = 0;
         bool enteredRoom = false;
+        /// Has shown a valid ticket for a seat in a room of this relay, and so never gives its place to a newcomer.
+        bool ticketed = false;
+        /// Its request for a room is among the events being handled, which may hold its ticket.
+        bool asking = false;
         HostedRoom* room = nullptr;
         RoomKey roomKey;
         std::int32_t actor = 0;
     };
 
     void handle(const wire::HostEvent& event);
+    /// Marks the clients in the lobby whose request for a room is in `batch_`, before any of it is handled.
+    void markAsking();
     void admit(wire::ConnectionId connection);
     void forget(Client& client, DisconnectCause cause);
     bool charge(Client& client, std::size_t bytes) const;
     void dispatch(Client& client, const wire::HostEvent& event);
     void dispatchInRoom(Client& client, wire::Type type, wire::BitStream& stream, const wire::HostEvent& event);
     void greet(Client& client, wire::Hello hello);
-    /// Makes a place for the hello of `newcomer` within `maxClientsPerAddress` and `maxClients`; false, with the
+    /// Makes a place for the hello of `newcomer` within `maxClientsPerNetwork` and `maxClients`; false, with the
     /// newcomer dropped, when there is none to make.
     bool placeFor(const Client& newcomer);
-    /// Lets the client go that has waited longest in the lobby without ever having entered a room, of `address` or
-    /// else of the address that has the most of them; false when there is none.
-    bool giveWay(Option<std::uint32_t> address);
+    /// Lets a client go that waits in the lobby without ever having entered a room or shown a ticket, of `network` or
+    /// of any: one that has had the time to show its ticket before one that has not, then of the network that has
+    /// the most newcomers, the longest waiting first. False when there is none.
+    bool giveWay(Option<std::uint32_t> network);
     void joinRoom(Client& client, wire::JoinRoom request);
     /// The seat that `ticket` gives `client` in the room `room` of this relay; none, with the `refusal`, when it gives
     /// none.
@@ -105,12 +112,14 @@ private:
     std::size_t clientCount_ = 0;
     /// Connections without a hello, by IPv4 address.
     std::map<std::uint32_t, std::size_t> waitingByAddress_;
-    /// Clients that said hello, and of those the ones that never entered a room, by IPv4 address.
+    /// Clients that said hello, and of those the ones that never entered a room, by network (`networkOf`).
     struct Places {
         std::size_t clients = 0;
         std::size_t newcomers = 0;
     };
-    std::map<std::uint32_t, Places> placesByAddress_;
+    std::map<std::uint32_t, Places> placesByNetwork_;
+    /// The events of one exchange, handled in their order; kept for its capacity.
+    std::vector<wire::HostEvent> batch_;
     AddressRates connections_;
     AddressRates joins_;
     std::map<RoomKey, HostedRoom> rooms_;

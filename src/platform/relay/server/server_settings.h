@@ -44,11 +44,12 @@ struct ServerSettings {
     /// holds starts them afresh, as a client that the relay turned away for a while asks again. Longer than a client
     /// waits before it asks again.
     double lobbySeconds = 5;
-    /// Clients from one address that have said hello: a tenth of the places, as for rooms. A hello beyond them, or
-    /// beyond `maxClients`, takes the place of a client that waits in the lobby without ever having entered a room, of
-    /// its own address or else of the address that has the most of them, the longest waiting first; it is turned away
-    /// when there is none.
-    std::size_t maxClientsPerAddress = 100;
+    /// Clients from one network that have said hello: a tenth of the places, as for rooms. A network is an IPv4
+    /// address's /24, so that a crowd of the addresses of one network counts as one. A hello beyond them, or beyond
+    /// `maxClients`, takes the place of a client that waits in the lobby without ever having entered a room or shown a
+    /// valid ticket, of its own network or else of any (see `RelayServer::giveWay`); it is turned away when there is
+    /// none.
+    std::size_t maxClientsPerNetwork = 100;
     /// Handshakes that one address may open; the first datagram of one more goes unanswered. Room for the players
     /// of a few matches behind one router, each with a connection to the name server and one to its region.
     RateLimit connectionsPerAddress{40, 4};

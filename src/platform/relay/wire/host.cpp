@@ -375,10 +375,12 @@ std::unique_ptr<Host> Host::listen(const Endpoint& at, std::size_t connections, 
     return std::unique_ptr<Host>(new Host(std::move(state)));
 }
 
-std::unique_ptr<Host> Host::connect(const Endpoint& to, int silenceMs) {
+std::unique_ptr<Host> Host::connect(const Endpoint& to, int silenceMs, const UdpSocket::Address& from) {
     const auto address = addressOf(to);
-    auto state = std::make_unique<State>(nullptr, 1, silenceMs);
+    const ENetAddress bound{from.ip, ENET_NET_TO_HOST_16(from.port)};
+    auto state = std::make_unique<State>(from.ip != 0 ? &bound : nullptr, 1, silenceMs);
     if (!state->host) fail<Exception>("Can't open a socket to {0}.", to);
+    state->farewell = DisconnectCause::ClientLeft;
     auto* peer = enet_host_connect(state->host, &address, channelCount, protocolVersion);
     if (!peer) fail<Exception>("Can't open a connection to {0}.", to);
     state->configure(*peer);

@@ -48,8 +48,8 @@ class Host {
 public:
     /// Also answers pings. Port 0 takes a free one.
     static std::unique_ptr<Host> listen(const Endpoint& at, std::size_t connections, int silenceMs);
-    /// The only connection is number 0.
-    static std::unique_ptr<Host> connect(const Endpoint& to, int silenceMs);
+    /// The only connection is number 0. From `from`, by default any address.
+    static std::unique_ptr<Host> connect(const Endpoint& to, int silenceMs, const UdpSocket::Address& from = {});
 
     /// Tells whoever is still connected, without waiting for an answer.
     ~Host();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/text/format.h"
@@ -90,6 +92,71 @@ private:
     int greeted_ = 0;
     int letGo_ = 0;
     int turnedAway_ = 0;
+};
+
+/// Outsiders with no ticket, one connection from each of many loopback addresses, straight from the address without
+/// a line between: each says hello and sits in the lobby for as long as the relay keeps it, and is opened again the
+/// moment that the relay lets it go, or leaves its handshake unanswered for two seconds. On a thread of their own,
+/// until they go or `seconds` have passed.
+class AddressCrowd {
+public:
+    AddressCrowd(const Endpoint& relay, std::vector<UdpSocket::Address> addresses, double seconds)
+        : thread_([this, relay, addresses = std::move(addresses), seconds](const std::stop_token& stop) {
+              run(stop, relay, addresses, seconds);
+          }) {}
+
+    /// Hellos that the relay answered, and of those the outsiders that it let go since.
+    int greeted() const { return greeted_; }
+    int letGo() const { return letGo_; }
+
+private:
+    static constexpr double patienceSeconds = 2;
+
+    struct Outsider {
+        std::unique_ptr<wire::Host> host;
+        double openedAt = 0;
+        bool greeted = false;
+    };
+
+    void run(const std::stop_token& stop, const Endpoint& relay, const std::vector<UdpSocket::Address>& addresses,
+             double seconds) {
+        const auto hello = wire::encode(wire::Hello{"stravelle", "1.0", "outsider"});
+        std::vector<Outsider> outsiders(addresses.size());
+        for (const double end = lockstep::realSeconds() + seconds;
+             !stop.stop_requested() && lockstep::realSeconds() < end;) {
+            for (std::size_t at = 0; at < outsiders.size(); ++at) {
+                auto& outsider = outsiders[at];
+                const double now = lockstep::realSeconds();
+                if (outsider.host && !outsider.greeted && now - outsider.openedAt > patienceSeconds)
+                    outsider.host.reset();
+                if (!outsider.host) outsider = {wire::Host::connect(relay, 10'000, addresses[at]), now};
+                outsider.host->exchange();
+                bool gone = false;
+                for (wire::HostEvent event; outsider.host->nextEvent(event);) {
+                    if (event.kind == wire::HostEvent::Kind::Connected) {
+                        outsider.host->send(0, wire::Channel::Reliable, hello);
+                    } else if (event.kind == wire::HostEvent::Kind::Message &&
+                               wire::BitStream::reader(event.message).read<wire::Type>() == wire::Type::LobbyJoined) {
+                        outsider.greeted = true;
+                        ++greeted_;
+                    } else if (event.kind == wire::HostEvent::Kind::Disconnected) {
+                        gone = true;
+                    }
+                }
+                if (gone) {
+                    letGo_ += outsider.greeted;
+                    outsider.host.reset();
+                } else {
+                    outsider.host->flush();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::atomic<int> greeted_ = 0;
+    std::atomic<int> letGo_ = 0;
+    std::jthread thread_;
 };
 
 } // namespace corvex::test
