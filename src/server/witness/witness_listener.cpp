@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include "core/log_hook.h"
-#include "platform/relay/server/address_rates.h"
 #include "sim/values/byte_tools.h"
 
 namespace server {
@@ -30,9 +29,10 @@ namespace {
 namespace channel = corvex::witness_channel;
 using Clock = std::chrono::steady_clock;
 
-/// Of one address, the connections that may come at once, and then each second: a relay connects again a second
-/// after its connection fails.
-constexpr corvex::RateLimit connectionsPerAddress{8, 1};
+/// Of one address, the connections that may wait at once to sign in; a newcomer beyond them takes the place of the
+/// one of them that waited longest, so that whatever else an address opens, a relay of that address, which answers
+/// its challenge at once, signs in.
+constexpr std::size_t waitingPerAddress = 8;
 /// Taken from the queue in one go, so that the hellos that came meanwhile are read in between.
 constexpr int acceptsAtOnce = 64;
 /// Of the connections closed before they signed in, those logged one by one in a minute; the rest are counted.
@@ -137,6 +137,7 @@ struct WitnessListener::State {
     /// A connection that has not signed in yet, which the acceptor's thread alone reads.
     struct Waiting {
         int socket = -1;
+        std::uint32_t ip = 0;
         std::string address;
         lockstep::Bytes challenge;
         lockstep::Bytes hello;
@@ -158,12 +159,14 @@ struct WitnessListener::State {
     std::condition_variable ended;
     std::thread acceptor;
 
+    /// The longest waiting first.
     std::vector<Waiting> waiting;
-    corvex::AddressRates rates{connectionsPerAddress};
     Closings closings;
 
     void listen(const std::shared_ptr<State>& self);
-    void admit(int socket, const sockaddr_in& from, Clock::time_point now);
+    void admit(int socket, const sockaddr_in& from, const std::shared_ptr<State>& self, Clock::time_point now);
+    /// Lets `connection` go for a newcomer, unless its hello has come meanwhile; it leaves `waiting` either way.
+    void giveWay(std::vector<Waiting>::iterator connection, const std::shared_ptr<State>& self, Clock::time_point now);
     /// Whether it is done with: closed, or signed in.
     bool readHello(Waiting& connection, const std::shared_ptr<State>& self, Clock::time_point now);
     void close(const Waiting& connection, const std::string& reason, Clock::time_point now);
@@ -207,30 +210,41 @@ void WitnessListener::State::listen(const std::shared_ptr<State>& self) {
             const int socket =
                 ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (socket < 0) break;
-            admit(socket, from, now);
+            admit(socket, from, self, now);
         }
     }
     for (const Waiting& connection : waiting) ::close(connection.socket);
     waiting.clear();
 }
 
-void WitnessListener::State::admit(int socket, const sockaddr_in& from, Clock::time_point now) {
+void WitnessListener::State::admit(int socket, const sockaddr_in& from, const std::shared_ptr<State>& self,
+                                   Clock::time_point now) {
     char address[INET_ADDRSTRLEN] = "?";
     ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
-    Waiting connection{socket, address, lockstep::Bytes(channel::challengeBytes), lockstep::Bytes(channel::macBytes),
-                       0,      now};
-    if (!rates.take(ntohl(from.sin_addr.s_addr), std::chrono::duration<double>(now.time_since_epoch()).count()))
-        return close(connection, "its address opened too many connections of late", now);
-    if (waiting.size() >= maxWaiting) {
-        close(waiting.front(), "its place went to a newcomer", now);
-        waiting.erase(waiting.begin());
-    }
+    Waiting connection{socket,
+                       ntohl(from.sin_addr.s_addr),
+                       address,
+                       lockstep::Bytes(channel::challengeBytes),
+                       lockstep::Bytes(channel::macBytes),
+                       0,
+                       now};
+    // Every connection is judged by its hello: one that has not signed in holds no place that a relay needs.
+    const auto ofItsAddress = [&](const Waiting& other) { return other.ip == connection.ip; };
+    if (std::size_t(std::ranges::count_if(waiting, ofItsAddress)) >= waitingPerAddress)
+        giveWay(std::ranges::find_if(waiting, ofItsAddress), self, now);
+    if (waiting.size() >= maxWaiting) giveWay(waiting.begin(), self, now);
     detrix::CryptoHash::fillRandom(connection.challenge);
     // A new connection's buffer takes it whole.
     if (::send(socket, connection.challenge.data(), connection.challenge.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
         ssize_t(connection.challenge.size()))
         return close(connection, "it took no challenge", now);
     waiting.push_back(std::move(connection));
+}
+
+void WitnessListener::State::giveWay(std::vector<Waiting>::iterator connection, const std::shared_ptr<State>& self,
+                                     Clock::time_point now) {
+    if (!readHello(*connection, self, now)) close(*connection, "its place went to a newcomer", now);
+    waiting.erase(connection);
 }
 
 bool WitnessListener::State::readHello(Waiting& connection, const std::shared_ptr<State>& self, Clock::time_point now) {

@@ -12,8 +12,9 @@ namespace server {
 
 /// How long a witness connection may wait, in seconds.
 struct WitnessLimits {
-    /// A connection that has not signed in this long after it came is closed.
-    double helloSeconds = 5;
+    /// A connection that has not signed in this long after it came is closed: a relay answers its challenge with its
+    /// hello at once.
+    double helloSeconds = 2;
     /// A relay that has signed in and sends nothing, not even its keep-alive, for this long is let go.
     double idleSeconds = 4 * corvex::witness_channel::keepAliveSeconds;
 };
@@ -21,9 +22,10 @@ struct WitnessLimits {
 /// The game server's end of the witness channel: takes the records that relays in processes of their own send, each
 /// checked against the secret that they share, and hands each to `witness`. A connection must sign in with its hello
 /// before it holds a relay's place, so that those without the secret only ever wait a few seconds among many: of one
-/// address a few come at once and then one a second, and past `maxWaiting` a newcomer takes the place of the one that
-/// waited longest. Every connection that it closes is logged with the reason, those that never signed in a few a
-/// minute and the rest counted. Listens on threads of its own while it lives.
+/// address a few wait at once, and past those, or past `maxWaiting`, a newcomer takes the place of the one that waited
+/// longest unless its hello has come, so that no connection without the secret keeps a relay of the same address out.
+/// Every connection that it closes is logged with the reason, those that never signed in a few a minute and the rest
+/// counted. Listens on threads of its own while it lives.
 class WitnessListener {
 public:
     /// Relays that may be signed in at once; one more is closed.

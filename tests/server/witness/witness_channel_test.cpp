@@ -187,10 +187,32 @@ TEST(WitnessChannel, ARelayWithTheSecretSignsInAtOnceWhileManyConnectionsThatNev
         "The relay's record was taken {0:F3} s after it connected, among {1} connections that never "
         "signed in, opened again {2} times\n",
         seconds, 16 + WitnessListener::maxWaiting + 64, fromOne.reopened() + fromMany.reopened());
-    // The server says why it closed them: newcomers took the places of those waiting longest, and an address opened
-    // too many.
+    // The server says why it closed them: newcomers took the places of those waiting longest.
     EXPECT_THAT(log.warnings(), Contains(HasSubstr("Closed the witness connection from 127.0.0.")));
     EXPECT_THAT(log.lines(LogSeverity::Info), Contains(HasSubstr("A relay signed in to the witness channel")));
+}
+
+/// Connections that never sign in come from the relay's own address, each opened again the moment the server closes
+/// it, as fast as this machine goes: the relay signs in on its first connection all the same, within seconds.
+TEST(WitnessChannel, ARelaySignsInAtOnceWhileItsOwnAddressOpensConnectionsThatNeverSignIn) {
+    Heard heard;
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
+    Holders fromTheRelaysAddress(listener.port(), 16, 1, 1);
+    // Until the server has closed some and they came back.
+    ASSERT_TRUE(eventually([&] { return fromTheRelaysAddress.reopened() >= 64; }));
+
+    for (int relay = 0; relay < 3; ++relay) {
+        const auto start = std::chrono::steady_clock::now();
+        corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
+        sender.send(sample(format("real {0}", relay), 95));
+        ASSERT_TRUE(eventually([&] { return heard.count() == std::size_t(relay) + 1; }));
+        EXPECT_EQ(sender.failures(), 0u) << "signed in on its first connection";
+        std::cout << format(
+            "The relay's record was taken {0:F3} s after it connected, among connections of its "
+            "address opened {1} times\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            fromTheRelaysAddress.opened());
+    }
 }
 
 TEST(WitnessChannel, ARelayThatSignedInKeepsItsPlaceWithoutARecordForLongerThanTenSeconds) {
