@@ -65,6 +65,42 @@ TEST(Lobby, OneAddressHoldsItsShareOfThePlacesEachOutsiderIsLetGoAndItsMatchedPl
     EXPECT_GT(flood.greeted(), 600) << "the outsiders went on trying";
 }
 
+/// A player whose ticket the relay has read waits in the lobby, here since the relay has no room left: the newcomers
+/// without one take each other's places, never its own, and once only it is left the next is turned away.
+TEST(Lobby, AClientThatShowedAValidTicketNeverGivesItsPlaceToANewcomer) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServer server(
+        {.bind = {"127.0.0.1", 0}, .maxClients = 2, .maxRooms = 0, .logEvents = false, .seatTickets = tickets});
+    Crowd crowd{.alsoUpdate = [&] { server.poll(); }};
+    const ClientSettings settings{{"127.0.0.1", server.port()}};
+    auto& player =
+        crowd.enter(crowd.connect(settings, "player"), "match", {}, tickets->issue(seatFor("match", "player")));
+    ASSERT_EQ(player.client.state(), ClientState::InLobby) << player.refusal;
+
+    TestPlayer* waiting = &crowd.connect(settings, "outsider 0");
+    for (int outsider = 1; outsider <= 3; ++outsider) {
+        auto& newcomer = crowd.connect(settings, format("outsider {0}", outsider));
+        EXPECT_EQ(newcomer.lastNews(), "lobby");
+        crowd.runUntil([&] { return waiting->client.state() == ClientState::Disconnected; });
+        waiting = &newcomer;
+    }
+    EXPECT_EQ(player.client.state(), ClientState::InLobby);
+
+    const ServerSettings settingsOfOne{
+        .bind = {"127.0.0.1", 0}, .maxClients = 1, .maxRooms = 0, .logEvents = false, .seatTickets = tickets};
+    RelayServer full(settingsOfOne);
+    crowd.alsoUpdate = [&] {
+        server.poll();
+        full.poll();
+    };
+    const ClientSettings toFull{{"127.0.0.1", full.port()}};
+    auto& seated =
+        crowd.enter(crowd.connect(toFull, "player"), "match", {}, tickets->issue(seatFor("match", "player")));
+    ASSERT_EQ(seated.client.state(), ClientState::InLobby);
+    EXPECT_NE(crowd.connect(toFull, "outsider").lastNews(), "lobby");
+    EXPECT_EQ(seated.client.state(), ClientState::InLobby);
+}
+
 /// Outsiders from the many addresses of one network, one an address, count as one: together they hold one network's
 /// share of the places.
 TEST(Lobby, TheAddressesOfOneNetworkHoldOneShareOfThePlaces) {
