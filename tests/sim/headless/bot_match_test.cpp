@@ -302,6 +302,70 @@ TEST_F(TutorialPlay, TheTargetsBreakEndsTheShootLessonWhereverThePlayerStands) {
     }
 }
 
+// The quick order: the target broken from where the player stands as the aim lesson shows, and then a walk on to the
+// right. The shoot lesson began only once the player was beyond the target's shutter, out of the zone that tells of
+// the break, and never ended: its words asked for the broken target and the yard's shutter stayed shut. Each walk
+// stops somewhere beyond the target's shutter and waits there; the rest of the way is the lessons' own.
+TEST_F(TutorialPlay, ATargetBrokenAsTheAimLessonShowsStillEndsTheShootLesson) {
+    constexpr uint16_t aim = 4, pickUp = 6;
+    const auto you = [](const Frame& f) -> const Character& {
+        return *f.GetAllCharacters().find([](const Character& each) { return !each.isBot(); });
+    };
+    const auto targetStands = [](const Frame& f, const BakedMap& map) {
+        const FPVector2 target = map.find("range_target")->position;
+        for (const AnchorableBody& body : f.GetAllAnchorableBodies())
+            if (distanceSquared(body.transform2D.position, target) < 1) return true;
+        return false;
+    };
+    for (const FP stopAt : {57, 66, 78}) {
+        SCOPED_TRACE(format("stopping at {0}", stopAt));
+        Option<uint16_t> brokenIn;
+        Option<int32_t> waitingSince;
+        uint16_t stepWhileWaiting = 0;
+        const Frame& f = play(
+            "tutorial", "rook",
+            [&](const Frame& frame, const BakedMap& map) {
+                const TutorialState& state = frame.Global().gameModeState.tutorial();
+                const bool pending = state.startNextStepAt != GameModeTutorialSystem::startNextStepAtNotSet;
+                Input input = pupilInput(frame, map);
+                if (state.currentStep < aim || (state.currentStep == aim && pending && !brokenIn)) return input;
+                const FP at = you(frame).transform2D.position.x;
+                if (!brokenIn && !targetStands(frame, map)) brokenIn = some(state.currentStep);
+                if (!brokenIn) {
+                    // Where the lesson found it, or a step on where the wall hides the target from there.
+                    const AutoAim::Aim found = AutoAim::get(frame, you(frame), true, 20);
+                    const bool sees = found.direction != TargetingDirection::Default;
+                    const Input aimed(
+                        Input::packPlayData(sees ? MovementType::Still : MovementType::Right, found.direction),
+                        found.aim, Button::fromHeld(false), Button::fromHeld(false),
+                        Button::fromHeld(sees && frame.Number() % 4 < 2), Button::fromHeld(true),
+                        Button::fromHeld(false), Button::fromHeld(false), Button::fromHeld(false));
+                    return aimed;
+                }
+                input.ranged = Button::fromHeld(false);
+                if (!waitingSince && at < stopAt - 0.5_fp) return input;
+                if (!waitingSince) waitingSince = some(frame.Number());
+                if (frame.Number() - waitingSince.get() < 3 * stepsPerSecond) {
+                    stepWhileWaiting = state.currentStep;
+                    input.setMovementType(MovementType::Still);
+                } else if (state.currentStep == pickUp) {
+                    // As the lesson asks, on the weapon until it is picked up, which the guide may have done first.
+                    const FP rack = map.find("armoury_rack")->position.x - at;
+                    input.setMovementType(FPMath::abs(rack) < 0.3_fp ? MovementType::Still
+                                          : rack > 0                 ? MovementType::Right
+                                                                     : MovementType::Left);
+                }
+                return input;
+            },
+            90);
+        ASSERT_TRUE(brokenIn) << "in step " << f.Global().gameModeState.tutorial().currentStep;
+        EXPECT_EQ(brokenIn.get(), aim) << "broken while the aim lesson showed";
+        ASSERT_TRUE(waitingSince) << "it never got beyond the target's shutter";
+        EXPECT_GE(stepWhileWaiting, pickUp) << "the shoot lesson was over while the player waited";
+        EXPECT_TRUE(FrameExts::matchEnded(f)) << "in step " << f.Global().gameModeState.tutorial().currentStep;
+    }
+}
+
 // The teacher never shoots, but it moves, and every hall past the first opens only once it has been knocked out.
 TEST_F(TutorialPlay, TheStartingModesTutorialEndsOnlyAfterTheTeacherIsKnockedOutTwice) {
     const Frame& f = play("sparring", "pip", rivalInput, 120);
