@@ -13,6 +13,23 @@ EnabledSet<ChannelMark>& ChannelMark::instances() {
     return *set;
 }
 
+Option<Rect> ChannelMark::drawnRect() const {
+    bool any = false;
+    Bounds drawn;
+    for (const auto& sprite : getComponentsInChildren<kestrum::SpriteRenderer>(false)) {
+        if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
+        const Bounds bounds = sprite->bounds();
+        if (any) {
+            drawn.encapsulate(bounds);
+        } else {
+            drawn = bounds;
+        }
+        any = true;
+    }
+    if (!any) return None;
+    return some(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
+}
+
 JsonNode ChannelMark::shownBy(const kestrum::Camera* camera) {
     JsonList marks;
     if (!camera) return JsonNode(std::move(marks));
@@ -27,22 +44,12 @@ JsonNode ChannelMark::shownBy(const kestrum::Camera* camera) {
     };
     for (const auto& mark : instances().snapshot()) {
         if (!mark->isActiveAndEnabled()) continue;
-        bool any = false;
-        Bounds drawn;
-        for (const auto& sprite : mark->getComponentsInChildren<kestrum::SpriteRenderer>(false)) {
-            if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
-            const Bounds bounds = sprite->bounds();
-            if (any) {
-                drawn.encapsulate(bounds);
-            } else {
-                drawn = bounds;
-            }
-            any = true;
-        }
-        if (!any) continue;
+        const auto rect = mark->drawnRect();
+        if (!rect) continue;
+        const Rect drawn = rect.get();
         // The world's y grows upwards and the window's downwards: the box's top left is its min x and max y.
-        const Vector2 topLeft = inWindow({drawn.min().x, drawn.max().y, 0});
-        const Vector2 bottomRight = inWindow({drawn.max().x, drawn.min().y, 0});
+        const Vector2 topLeft = inWindow({drawn.x, drawn.yMax(), 0});
+        const Vector2 bottomRight = inWindow({drawn.xMax(), drawn.y, 0});
         const auto px = [](float value) { return JsonNode(static_cast<std::int32_t>(std::lround(value))); };
         marks.push_back(JsonNode(JsonObject{{"name", JsonNode(mark->name)},
                                             {"step", mark->step ? JsonNode(mark->step.get()) : JsonNode()},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_node.h"
+#include "core/math/rect.h"
 #include "game/match/world/enabled_set.h"
 #include "platform/engine/scene/component.h"
 
@@ -23,6 +24,9 @@ public:
     Option<std::int32_t> step;
 
     static EnabledSet<ChannelMark>& instances();
+
+    /// The box of the sprites that it draws, in world units (y up); none while it draws nothing.
+    Option<Rect> drawnRect() const;
 
     /// Each shown mark, as {"name", "step" (its lesson's step, or null), "x", "y", "width", "height": its rectangle in
     /// window pixels from the top left, as `camera` shows it}; none without a camera, nor for a mark that draws

@@ -4,6 +4,7 @@
 #include "game/input/local_input.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/session/detrix_runner.h"
+#include "game/match/world/channel_mark.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "reactive/log/log.h"
@@ -94,6 +95,11 @@ std::vector<Rect> TutorialControl::lessonMarks() const {
             const Bounds drawn = sprite->bounds();
             marks.push_back(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
         }
+    }
+    // What the lessons ask the player to hit, such as the range's target: a press on the box never reached it.
+    for (const auto& mark : ChannelMark::instances().snapshot()) {
+        if (!mark->step || !mark->isActiveAndEnabled()) continue;
+        if (const auto drawn = mark->drawnRect()) marks.push_back(drawn.get());
     }
     return marks;
 }

@@ -121,8 +121,8 @@ public:
     static void hideEveryDialog();
 
     Handle<TutorialDialog> dialogInstance() const { return dialogInstance_; }
-    /// What its dialog must not hide, in world units: every character, with its plate, and each lesson's arrow while
-    /// it shows.
+    /// What its dialog must not hide, in world units: every character, with its plate, each lesson's arrow while it
+    /// shows, and each thing of the world that a lesson names, such as the target to break.
     std::vector<Rect> lessonMarks() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/player/camera_shake_controller.h"
+#include "game/match/world/channel_mark.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/loop/time.h"
@@ -230,6 +231,42 @@ TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWind
         standAt(34, 0.9f);
         step(40);
         EXPECT_NEAR(shownRect(box).center().x, width / 2.f, 1) << width << "x" << height;
+    }
+}
+
+// The intro's range: the player stands before the target's shutter, where the match's camera follows it, and the
+// target hangs high on that shutter. At 16:9 the box of the lesson's words stood over the target's top half, and a
+// press there, to aim at it, reached the box and not the match.
+TEST_F(TutorialTest, TheDialogStandsClearOfTheLessonsTargetAtEveryWindowShape) {
+    const auto control = loadTutorial();
+    ASSERT_TRUE(control);
+    const auto camera = spawn("{position: [49, 4.9, -15], tag: MainCamera, Camera: {fieldOfView: 60}}");
+    Handle<ChannelMark> target;
+    for (const auto& mark : ChannelMark::instances().snapshot())
+        if (mark->name == "target" && mark->step && mark->drawnRect() && mark->drawnRect().get().x < 60) target = mark;
+    ASSERT_TRUE(target) << "the range's target";
+
+    const auto dialog = control->dialogInstance();
+    const auto& box = *RectTransform::of(dialog->node());
+    for (const char* words : {"Drag the right stick to aim, and let go to shoot. Then walk on to the arrow.",
+                              "Aim at the target with the right stick and let go to shoot, or aim with the mouse and "
+                              "click. Break it to get through."}) {
+        dialog->showDialog(words);
+        for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+            Screen::setWindowSize(width, height);
+            // Down from the thin floors, on to the shutter of the range, and up to the arrow before the target.
+            for (const float x : {45.f, 47.f, 49.f, 51.f, 53.f}) {
+                SCOPED_TRACE(format("{0}x{1}, the camera at {2}: {3}", width, height, x, words));
+                camera->transform().setPosition({x, 4.9f, -15});
+                step(40);
+                const Rect shown = shownBy(*camera->getComponent<Camera>(), target->drawnRect().get());
+                const Rect said = shownRect(box);
+                ASSERT_GT(said.height, 0) << "the dialog is open";
+                EXPECT_FALSE(said.overlaps(shown)) << "words " << said.ToString() << ", target " << shown.ToString();
+                EXPECT_GE(said.x, 0);
+                EXPECT_LE(said.xMax(), static_cast<float>(width));
+            }
+        }
     }
 }
 
