@@ -79,6 +79,8 @@ public:
     Vector2 gunRotationBase() const { return gunRotationBase_; }
     Vector2 indicatorTarget() const { return backing_->indicatorTarget->position().xy(); }
     Transform& transform() const { return backing_->transform(); }
+    /// Where the body and the plate over it show, in world units (y up); none while neither does.
+    Option<Rect> shownRect() const { return backing_->shownRect(); }
     Vector3 transformPoint(Vector3 local) const { return transform().transformPoint(local); }
     Handle<Transform> crosshairLine() const { return backing_->crosshairLine; }
 

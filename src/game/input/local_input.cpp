@@ -189,6 +189,10 @@ void LocalInputSO::Init::dtxUpdate(const RangedWeaponDataAsset& weapon) {
     if (keyboard_) keyboard_->dtxUpdate(weapon);
 }
 
+std::vector<Rect> LocalInputSO::Init::coveredOnScreen() const {
+    return touchInput_ ? touchInput_->coveredOnScreen() : std::vector<Rect>();
+}
+
 void LocalInputSO::Init::cameraUpdated(const LocalPlayerData& player) {
     if (keyboard_) keyboard_->cameraUpdated(player);
     // Keys and the mouse work the touch controls; the mouse aims from the gun.

@@ -54,6 +54,8 @@ public:
     virtual void setEnabledControlsOverrideOption(const EnabledControlsOverrideOption& overrides) = 0;
     virtual bool hasTouchInput() const = 0;
     virtual bool hasKeyBoardInput() const = 0;
+    /// What the on-screen controls cover of the picture, in its pixels from its bottom left (y up); none by default.
+    virtual std::vector<Rect> coveredOnScreen() const { return {}; }
     /// `f` is the predicted frame; it is changed only for the length of the call.
     virtual PolledInput pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,
                                   const LocalPlayerData& playerData) = 0;
@@ -142,6 +144,7 @@ public:
     }
     bool hasTouchInput() const override { return touchInput_.exists(); }
     bool hasKeyBoardInput() const override { return keyboard_ != nullptr; }
+    std::vector<Rect> coveredOnScreen() const override;
     PolledInput pollInput(const DetrixGame& game, std::int32_t player, Character& character, Frame& f,
                           const LocalPlayerData& playerData) override;
     /// The runner's predicted frame, which the trial run changes for the length of the call.

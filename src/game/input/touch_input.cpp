@@ -12,6 +12,8 @@
 #include "platform/engine/system/vibration.h"
 #include "platform/engine/ui/events/key_map.h"
 #include "platform/engine/ui/graphics/canvas.h"
+#include "platform/engine/ui/layout/rect_transform.h"
+#include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
 #include "progression/data/assets/weapon_data_asset.h"
 #include "progression/data/database/wrappers.h"
@@ -362,6 +364,34 @@ bool TouchInput::shouldShowCrosshair() const {
 
 void TouchInput::setCamera(Handle<kestrum::Camera> camera) const {
     if (canvas) canvas->worldCamera = camera;
+}
+
+std::vector<Rect> TouchInput::coveredOnScreen() const {
+    std::vector<Rect> covered;
+    // The picture can be drawn smaller than the window and stretched over its part of it.
+    const Rect area = Screen::pictureInWindow();
+    if (area.width <= 0 || area.height <= 0) return covered;
+    const float toX = static_cast<float>(Screen::width()) / area.width;
+    const float toY = static_cast<float>(Screen::height()) / area.height;
+    const auto add = [&](const SceneNode* node) {
+        if (!node || !node->activeInHierarchy()) return;
+        const RectTransform* rect = RectTransform::of(*node);
+        if (!rect) return;
+        const WindowRect shown = windowRectOf(*rect);
+        if (shown.width <= 0 || shown.height <= 0) return;
+        const float bottom = static_cast<float>(shown.y + shown.height) - area.y;
+        covered.emplace_back((static_cast<float>(shown.x) - area.x) * toX,
+                             static_cast<float>(Screen::height()) - bottom * toY, static_cast<float>(shown.width) * toX,
+                             static_cast<float>(shown.height) * toY);
+    };
+    add(movementVisualWhenNotTouching.operator->());
+    for (const auto& stick : {joystickMovement, joystickRanged})
+        if (stick && stick->bounds) add(&stick->bounds->node());
+    for (const auto& button : {jump, ranged})
+        if (button && button->visuals) add(&button->visuals->node());
+    if (abilityDownUp) add(&abilityDownUp->node());
+    if (autoMove) add(&autoMove->node());
+    return covered;
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/data/duration.h"
+#include "core/math/rect.h"
 #include "core/math/vector.h"
 #include "game/base.h"
 #include "game/input/input_elements.h"
@@ -99,6 +101,9 @@ public:
     /// The ranged stick's direction while it aims by hand.
     Option<Vector2> aimVisualFeedbackPos() const { return aimVisualFeedbackPos_; }
     void setCamera(Handle<kestrum::Camera> camera) const;
+    /// What its shown controls cover of the picture, in the picture's pixels from its bottom left (y up): the sticks'
+    /// rings and the buttons, so that the camera keeps the followed character clear of them.
+    std::vector<Rect> coveredOnScreen() const;
 
     RxRef<float>& deadZoneTurnAround() { return deadZoneTurnAround_; }
     RxRef<float>& width() { return width_; }

@@ -121,6 +121,55 @@ TEST_F(GameTest, TheFollowingViewStaysInsideTheMapsAreaAndIsCentredWhereTheAreaI
     EXPECT_NEAR(rig->transform().position().x, 500, 1e-3f);
 }
 
+// At a map's edge the view stops at the play area, and the character by that edge stood under the move stick's ring
+// or, high at the other edge, under the ability button. The view now moves on past the edge by as much as clears it,
+// and leaves a character that nothing covers where it is.
+TEST_F(GameTest, TheFollowedCharacterStaysClearOfTheOnScreenControlsAtTheMapsEdges) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
+    const Rect area = Rect::minMax({-4, -4}, {124, 18});
+    camera.setBounds(some(area));
+    const auto cam = camera.camera();
+    const auto shown = [&](Rect world) {
+        return Rect::minMax(cam->worldToScreenPoint({world.min(), 0}).xy(),
+                            cam->worldToScreenPoint({world.max(), 0}).xy())
+            .ordered();
+    };
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        // A ring low at the left and a button high at the right, in the picture's pixels.
+        const std::vector<Rect> controls{Rect(0.05f * w, 0.1f * h, 0.2f * w, 0.35f * h),
+                                         Rect(0.85f * w, 0.45f * h, 0.1f * w, 0.15f * h)};
+        camera.setCoveredOnScreen([&] { return controls; });
+        struct Case {
+            const char* where;
+            float viewX;
+            int control;
+        };
+        for (const Case& c : {Case{"by the entrance", -100, 0}, Case{"high by the exit", 200, 1}}) {
+            SCOPED_TRACE(format("{0}x{1}, {2}", width, height, c.where));
+            rig->transform().setLocalPosition({c.viewX, 5, -15});
+            camera.keepInsideBounds();
+            // The character where the control shows, on the view that the area's edge holds.
+            const float depth = -rig->transform().position().z;
+            const Vector2 under = cam->screenToWorldPoint({controls[c.control].center(), depth}).xy();
+            const Rect character = Rect::minMax(under - Vector2(0.5f, 1.5f), under + Vector2(0.5f, 1.5f));
+            ASSERT_TRUE(shown(character).overlaps(controls[c.control]));
+            camera.keepClearOfCovered(character);
+            const Rect seen = shown(character);
+            for (const Rect& control : controls)
+                EXPECT_FALSE(seen.overlaps(control)) << seen.ToString() << " under " << control.ToString();
+            EXPECT_GE(seen.x, 0);
+            EXPECT_LE(seen.xMax(), w);
+        }
+        // Well inside and clear of both, the view stays.
+        rig->transform().setLocalPosition({60, 4, -15});
+        camera.keepClearOfCovered(Rect::minMax({59.5f, 0}, {60.5f, 3}));
+        EXPECT_NEAR(rig->transform().position().x, 60, 1e-3f);
+    }
+}
+
 /// A running match of bots for what casts in its physics.
 class MatchViewTest : public DatabaseTest {
 protected:

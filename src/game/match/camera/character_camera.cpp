@@ -1,6 +1,8 @@
 #include "game/match/camera/character_camera.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "game/character/character_view.h"
 #include "game/match/camera/camera_zones.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/system/debug.h"
+#include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 #include "sim/data/assets/game_config.h"
 #include "sim/data/match/technologies.h"
@@ -148,6 +151,7 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
 
     applyHardLimit(target, pos);
     keepInsideBounds();
+    if (const auto shown = characterInit.shownRect()) keepClearOfCovered(shown.get());
     if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
     findZones(character, pos);
 
@@ -201,6 +205,45 @@ void CharacterCamera::Init::keepInsideBounds() {
     if (shift == Vector2::zero) return;
     positionSmoothing.state = positionSmoothing.state + Vector3(shift, 0);
     t_.setLocalPosition(t_.localPosition() + Vector3(shift, 0));
+}
+
+void CharacterCamera::Init::keepClearOfCovered(Rect shown) {
+    if (!covered_) return;
+    const auto cam = camera();
+    const Rect seen =
+        Rect::minMax(cam->worldToScreenPoint({shown.min(), 0}).xy(), cam->worldToScreenPoint({shown.max(), 0}).xy())
+            .ordered();
+    std::vector<Rect> over;
+    for (const Rect& r : covered_())
+        if (r.yMax() > seen.y && r.y < seen.yMax()) over.push_back(r);
+    if (over.empty()) return;
+    // Pixels that the character, moved by `shift` on the picture, has under the controls.
+    const auto hidden = [&](float shift) {
+        float sum = 0;
+        for (const Rect& r : over)
+            sum += std::max(0.f, std::min(seen.xMax() + shift, r.xMax()) - std::max(seen.x + shift, r.x));
+        return sum;
+    };
+    if (hidden(0) <= 0) return;
+    // Beside a control, on its side towards the picture's middle, so that a character that goes on under it is held
+    // there and never jumps across it: the place that hides the least, then the nearest, kept on the picture.
+    const float width = static_cast<float>(Screen::width());
+    float best = 0;
+    for (const Rect& r : over) {
+        // A pixel apart, so that rounding leaves no edge shared.
+        const float shift = r.center().x > width / 2 ? r.x - seen.xMax() - 1 : r.xMax() - seen.x + 1;
+        if (seen.x + shift < 0 || seen.xMax() + shift > width) continue;
+        const float a = hidden(shift), b = hidden(best);
+        if (a < b || (a == b && std::abs(shift) < std::abs(best))) best = shift;
+    }
+    if (best == 0) return;
+    // The picture's pixels to world units at the plane z = 0: the view moves against the character.
+    const float depth = -t_.position().z;
+    const float perPixel =
+        (cam->viewportToWorldPoint({1, 0.5f, depth}).x - cam->viewportToWorldPoint({0, 0.5f, depth}).x) / width;
+    const Vector3 move(-best * perPixel, 0, 0);
+    positionSmoothing.state = positionSmoothing.state + move;
+    t_.setLocalPosition(t_.localPosition() + move);
 }
 
 void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {

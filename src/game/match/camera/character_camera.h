@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "core/data/duration.h"
 #include "core/math/rect.h"
 #include "game/base.h"
@@ -128,6 +131,12 @@ public:
     /// Moves the rig so that its view lies inside the bounds on each axis where it fits, and centres it on them where
     /// it does not. Following does this after the hard limit, so that the map's edge wins.
     void keepInsideBounds();
+    /// What covers the picture over the match, in its pixels (y up): the on-screen controls.
+    void setCoveredOnScreen(std::function<std::vector<Rect>()> covered) { covered_ = std::move(covered); }
+    /// Moves the rig sideways so that `shown` (world units, y up: the followed character with its plate) lies beside
+    /// what covers the picture, on the side towards the picture's middle, past the bounds' edge if need be: at a map's
+    /// edge the character stood under the move stick or the ability button. Following does this last.
+    void keepClearOfCovered(Rect shown);
 
     Handle<kestrum::Camera> camera() const { return backing_->frontLayerCamera->camera; }
     Handle<kestrum::Camera> uiCamera() const { return backing_->uiCamera; }
@@ -171,6 +180,7 @@ private:
     float backLayerAlpha_ = 0;
     bool isOnlyInFront_ = false;
     Option<Rect> bounds_;
+    std::function<std::vector<Rect>()> covered_;
     Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
     Handle<CameraZoomOverride2D> cameraZoomOverride_;
 };

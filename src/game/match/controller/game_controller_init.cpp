@@ -282,6 +282,11 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     if (const auto* scheme = dynamic_cast<const LocalInputSO::Init*>(localInput_.get());
         scheme && scheme->maybeTouchInput() && backing_->canvas)
         scheme->maybeTouchInput()->setCamera(backing_->canvas->worldCamera);
+    // The followed character stays clear of the on-screen controls, past the map's edge if need be.
+    camera_->setCoveredOnScreen([input = std::weak_ptr<ILocalInput>(localInput_)] {
+        const auto scheme = input.lock();
+        return scheme ? scheme->coveredOnScreen() : std::vector<Rect>();
+    });
     localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
     localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
         if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));
