@@ -45,7 +45,7 @@ GameModesSession GameModesSession::from(online::LoggedInSession& session) {
 }
 
 std::int32_t GameModesPopup::GameModeUnlockProgress::GetHashCode() const {
-    return (hashOf(playerLevel) * 397) ^ hashOf(tutorial);
+    return combineHash(hashOf(playerLevel), hashOf(tutorial));
 }
 
 std::string GameModesPopup::GameModeUnlockProgress::ToString() const {

@@ -18,7 +18,7 @@
 namespace menus {
 
 std::int32_t InviteToPartyPopupEntry::FriendWithStatusAndRequestOngoing::GetHashCode() const {
-    return (hashOf(friend_) * 397) ^ static_cast<std::int32_t>(status);
+    return combineHash(hashOf(friend_), static_cast<std::int32_t>(status));
 }
 
 std::string InviteToPartyPopupEntry::FriendWithStatusAndRequestOngoing::ToString() const {

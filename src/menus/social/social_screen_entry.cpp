@@ -14,7 +14,7 @@ Observable<Unit> clicksOf(Option<Observable<Unit>>& cached, Handle<SceneNode> no
 } // namespace
 
 std::int32_t SocialScreenEntry::FindFriendUserWithStatus::GetHashCode() const {
-    return (hashOf(user) * 397) ^ static_cast<std::int32_t>(status);
+    return combineHash(hashOf(user), static_cast<std::int32_t>(status));
 }
 
 std::string SocialScreenEntry::FindFriendUserWithStatus::ToString() const {
@@ -22,7 +22,7 @@ std::string SocialScreenEntry::FindFriendUserWithStatus::ToString() const {
 }
 
 std::int32_t SocialScreenEntry::FriendWithStatusAndRequestOngoing::GetHashCode() const {
-    return (hashOf(friend_) * 397) ^ hashOf(requestOngoing);
+    return combineHash(hashOf(friend_), hashOf(requestOngoing));
 }
 
 std::string SocialScreenEntry::FriendWithStatusAndRequestOngoing::ToString() const {

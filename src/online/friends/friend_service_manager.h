@@ -81,7 +81,7 @@ public:
         ConnectedPtr connected;
         State state;
         bool operator==(const ConnectedWithState& o) const { return connected == o.connected && state == o.state; }
-        std::int32_t GetHashCode() const { return (hashOf(connected) * 397) ^ state.GetHashCode(); }
+        std::int32_t GetHashCode() const { return combineHash(hashOf(connected), state.GetHashCode()); }
         std::string ToString() const;
     };
 

@@ -46,7 +46,7 @@ public:
     bool operator==(const FriendsState& other) const {
         return friends == other.friends && maybeParty == other.maybeParty;
     }
-    std::int32_t GetHashCode() const { return (hashOf(friends) * 397) ^ hashOf(maybeParty); }
+    std::int32_t GetHashCode() const { return combineHash(hashOf(friends), hashOf(maybeParty)); }
     std::string ToString() const;
 };
 
