@@ -139,6 +139,23 @@ TEST(PairComparers, HashAlikeButOnlyOneShortCircuits) {
     EXPECT_EQ((Factory::Comparer<KeyValuePair<int, char>>().get()->Compare({1, 'a'}, {1, 'h'})), -7);
 }
 
+TEST(PairComparers, PairsAreEqualOnlyWhenKeyAndValueBothAre) {
+    struct Case {
+        Pair l, r;
+        bool equal;
+    };
+    const std::vector<Case> cases{
+        {{1, 1}, {1, 1}, true}, {{1, 1}, {1, 2}, false}, {{1, 2}, {2, 2}, false}, {{1, 2}, {2, 1}, false}};
+    const KeyValuePairEqComparer<int, int> registered;
+    const auto built = Factory::EqComparer<Pair>().get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(format("({0}, {1}) and ({2}, {3})", c.l.Key, c.l.Value, c.r.Key, c.r.Value));
+        EXPECT_EQ(registered.Equals(c.l, c.r), c.equal);
+        EXPECT_EQ(registered.Equals(c.r, c.l), c.equal);
+        EXPECT_EQ(built->Equals(c.l, c.r), c.equal);
+    }
+}
+
 TEST(Ordering, FollowsTheRuleOfEachType) {
     EXPECT_EQ(compareValues<std::uint8_t>(200, 10), 190);
     EXPECT_EQ(compareValues(UINT32_MAX, 1u), 1);
