@@ -17,6 +17,7 @@
 #include "sim/data/assets/weapon_data.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
+#include "sim/systems/weapons/weapon_system.h"
 #include "toolkit/diagnostics/test_channel.h"
 
 namespace game {
@@ -45,8 +46,11 @@ protected:
     Input poll() {
         step(1);
         match->step();
+        if (setUp) setUp(hero());
         return touch->getPlayInput(hero(), f(), {});
     }
+    /// Sets the hero's state over what the match made of it, before each poll.
+    std::function<void(Character&)> setUp;
 
     std::unique_ptr<BotMatch> match;
     std::unique_ptr<LocalInputSO::Init> input;
@@ -163,6 +167,118 @@ TEST_F(TouchInputTest, APressAimsWhereThePlayerAimsFromItsFirstPoll) {
         }
         c.press(false);
     }
+}
+
+// A single-shot weapon shoots as the ranged stick is let go, unless it was pulled past its dead zone and back: the
+// player took the aim back, and the crosshair is hidden meanwhile.
+TEST_F(TouchInputTest, ASingleShotFiresOnReleaseUnlessTheDragCameBackInsideTheDeadZone) {
+    ASSERT_TRUE(touch);
+    const auto& single = KestrumDB::content().catalog().get<RangedWeaponData>("remote_charge");
+    ASSERT_FALSE(single.automatic);
+    setUp = [&](Character& c) { c.inventory.ranged.weapon = &single; };
+    const Vector2 stick = screenPointOf(touch->ranged->node());
+    constexpr std::int64_t thumb = 1;
+    struct Case {
+        const char* what;
+        std::vector<Vector2> drags;
+        bool fires;
+    };
+    const std::vector<Case> cases{
+        {"a tap", {}, true},
+        {"a drag past the dead zone", {{-90, 90}}, true},
+        {"a drag past the dead zone and back", {{-90, 90}, {0, 0}}, false},
+        {"a drag past the dead zone, back and past again", {{-90, 90}, {0, 0}, {90, 90}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 20; ++i) poll();
+        InputFeed::touch(thumb, stick);
+        bool fired = poll().ranged.isDown();
+        for (const Vector2 drag : c.drags) {
+            InputFeed::touch(thumb, stick + drag);
+            for (int i = 0; i < 3; ++i) fired |= poll().ranged.isDown();
+        }
+        EXPECT_FALSE(fired) << "not while held";
+        EXPECT_EQ(touch->shouldShowCrosshair(), c.drags.size() != 2);
+        InputFeed::release(thumb);
+        for (int i = 0; i < 3; ++i) fired |= poll().ranged.isDown();
+        EXPECT_EQ(fired, c.fires);
+        EXPECT_TRUE(touch->shouldShowCrosshair());
+    }
+}
+
+TEST_F(TouchInputTest, AFullPickUpProgressPressesPickUpOnce) {
+    ASSERT_TRUE(touch);
+    for (const auto& [progress, presses] : {std::pair{0.5f, 0}, {0.99f, 0}, {1.f, 1}, {1.5f, 1}}) {
+        SCOPED_TRACE(progress);
+        touch->setAutoWeaponPickupProgress(some(progress));
+        int pressed = 0;
+        for (int i = 0; i < 5; ++i) pressed += poll().pickUpWeapon.isDown();
+        EXPECT_EQ(pressed, presses);
+        touch->setAutoWeaponPickupProgress(None);
+    }
+}
+
+// The movement stick pushed up jumps from the ground and holds the jump, for the higher jump, while the game's clock,
+// which counts two a step, is at most 19 past the jump: ten steps. A poll repeated in a step answers as the first and
+// leaves the hold running.
+TEST_F(TouchInputTest, TheStickJumpHoldsForTenStepsAndARepeatedPollAnswersTheSame) {
+    ASSERT_TRUE(touch);
+    for (const bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated ? "each poll repeated" : "one poll a step");
+        JumpState jumpState = JumpState::Grounded;
+        setUp = [&](Character& c) {
+            c.jumpState = jumpState;
+            c.ledgeState = LedgeState::None;
+            c.wallTouchState = WallTouchState::None;
+        };
+        for (int i = 0; i < 40; ++i) poll();
+        InputFeed::axis(GamepadAxis::LeftY, 1);
+        std::vector<bool> held;
+        for (int i = 0; i < 40; ++i) {
+            const Input input = poll();
+            if (repeated) {
+                const Input again = touch->getPlayInput(hero(), f(), {});
+                EXPECT_EQ(again.jump.isDown(), input.jump.isDown()) << "at step " << i;
+            }
+            held.push_back(input.jump.isDown());
+            // Off the ground from the jump on, with its jump used.
+            if (input.jump.isDown()) jumpState = JumpState::InAirJumped;
+        }
+        InputFeed::axis(GamepadAxis::LeftY, 0);
+        const auto start = std::ranges::find(held, true);
+        EXPECT_EQ(std::find(start, held.end(), false) - start, 10) << "held from the jump on";
+        EXPECT_EQ(std::ranges::count(held, true), 10) << "and not again";
+    }
+    setUp = nullptr;
+}
+
+// An enemy kept in reach is swung at only once it has stayed there for the time-out, counted from the check that saw
+// it, and then again a time-out after the next such check.
+TEST_F(TouchInputTest, AutoMeleeSwingsAtATargetThatStayedInReachForTheTimeOut) {
+    ASSERT_TRUE(touch);
+    ASSERT_EQ(touch->autoMeleeCheckEvery.frames, 5);
+    ASSERT_EQ(touch->autoMeleeTimeout.frames, 30);
+    Option<Character::Ref> found;
+    for (const Character& c : f().GetAllCharacters())
+        if (!found && hero().isEnemyWith(c) && c.canBeTargeted()) found = some(c.entityRef());
+    ASSERT_TRUE(found.isSome());
+    const Character::Ref target = found.get();
+    setUp = [&](Character& c) {
+        Character& other = *f().GetCharacter(target);
+        other.transform2D.position = c.transform2D.position;
+        other.health.invulnerable = true;
+    };
+    std::vector<MeleeHitTarget> hits;
+    std::vector<std::int32_t> swings;
+    const std::int32_t first = f().Number() + 1;
+    for (int i = 0; i < 70; ++i) {
+        const bool swung = poll().melee.isDown();
+        ASSERT_TRUE(WeaponSystem::canHitWithMelee(f(), hero(), *hero().getMeleeWeapon(f()), hits)) << "at step " << i;
+        if (swung) swings.push_back(f().Number() - first);
+    }
+    EXPECT_EQ(swings, (std::vector<std::int32_t>{30, 65}));
+    setUp = nullptr;
 }
 
 // A 4:3 window's buttons keep to its sides and take no more of its width than those of a 16:9 window of its height:
