@@ -486,6 +486,53 @@ TEST_F(FriendServiceManagerTest, HandlersChangeTheStateOnlyWhereTheMessageFits) 
     EXPECT_EQ(state().friends.size(), 3u);
 }
 
+TEST_F(FriendServiceManagerTest, OutsideAPartyWhatIsThePlayersOwnIsStillAnsweredAndSetAndALoginStartsItAnew) {
+    loggedIn();
+    std::vector<std::string> partyChat;
+    (void)manager->onPartyChatEvent.subscribe(tracker, [&](const IChatEvent& e) { partyChat.push_back(e.text()); });
+    const IInMsg searchOpen = message("open-party-set", R"({"openParty": true})");
+    const auto searching = [this] { return bool(State::lensOpenParty().get(state())); };
+
+    // A joiner from the player's invitation answers it though the party it joined is not known here.
+    const auto invited = connected()->inviteToParty(userId(3));
+    frame(some(confirmation(link().lastSent<OutMsg::InviteToParty>().msgId)));
+    ASSERT_TRUE(invited.isCompleted());
+    const auto answer = invited.value().get();
+    frame(some(
+        message("user-joined-party", format(R"({{"partyUserState": {0}, "fromYourInvitation": true}})", userJson(3)))));
+    EXPECT_EQ(answer.value(), some(Option<Error>()));
+    EXPECT_FALSE(manager->inPartyRx.value());
+
+    // The search for an open party is the player's own: no party hears of it, and a login clears it.
+    frame(some(searchOpen));
+    EXPECT_TRUE(searching());
+    EXPECT_TRUE(partyChat.empty());
+    loggedIn();
+    EXPECT_FALSE(searching()) << "a login without a party starts with no search";
+    frame(some(searchOpen));
+    loggedIn(partyJson({1, 2}));
+    EXPECT_FALSE(searching()) << "the party's own flag";
+    frame(some(searchOpen));
+    EXPECT_TRUE(searching());
+    EXPECT_EQ(partyChat.size(), 1u) << "a party hears it";
+}
+
+TEST_F(FriendServiceManagerTest, AFriendshipEstablishedSetsTheFriendOrAddsOneMissing) {
+    loggedIn();
+    struct Case {
+        int friend_;
+        std::int64_t index;
+        std::size_t count;
+    };
+    for (const auto& [friend_, index, count] : {Case{3, 1, 2}, Case{5, 2, 3}, Case{5, 2, 3}}) {
+        SCOPED_TRACE(friend_);
+        frame(some(message("friendship-established", format(R"({{"friend": {0}}})", friendJson(friend_, "online")))));
+        ASSERT_EQ(state().friends.size(), count);
+        EXPECT_EQ(state().friends[index].friend_.id, userId(friend_));
+        EXPECT_EQ(statusOf(friend_).type(), FriendStatus::Type::OnlineNotInMatch);
+    }
+}
+
 TEST_F(FriendServiceManagerTest, FriendStatusesFollowTheListAndAreOfflineWhileNotLoggedIn) {
     const auto status = manager->friendStatusFor(userId(2));
     EXPECT_EQ(status.value().type(), FriendStatus::Type::Offline);
