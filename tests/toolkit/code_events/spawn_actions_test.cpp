@@ -145,6 +145,39 @@ children:
     EXPECT_EQ(body->bodyType, RigidbodyType2D::Kinematic);
 }
 
+TEST_F(SpawnActions, RandomForcesPushTheBodiesTheyNameAndAnInheritedVelocityAdds) {
+    const auto root = spawn(R"(
+children:
+  Own: {Rigidbody2D: {gravityScale: 0}, RandomForce: {from: [2, 0], to: [2, 0]}}
+  Named: {Rigidbody2D: {gravityScale: 0}, RandomForce: {from: [0, 3], to: [0, 3], forceToApply: Other}}
+  Other: {Rigidbody2D: {gravityScale: 0}}
+  Many: {RandomForceMultiple: {from: [-1, 0], to: [-1, 0], forceToApply: [Far, Near]}}
+  Far: {Rigidbody2D: {gravityScale: 0}}
+  Near: {Rigidbody2D: {gravityScale: 0}}
+  Rider: {Rigidbody2D: {gravityScale: 0, velocity: [1, 0]}}
+  Carrier: {Rigidbody2D: {gravityScale: 0, velocity: [0, 2]}}
+  Inherit: {InheritVelocityFromOtherRigidbody2D: {bodyToInheritFrom: Carrier, bodyToInheritFor: Rider}})");
+    for (const char* event : {"Own", "Named", "Many", "Inherit"})
+        root->find(event)->getComponent<CodeEvent>()->onEvent();
+    EXPECT_EQ(root->find("Rider")->getComponent<Rigidbody2D>()->velocity, Vector2(1, 2)) << "added to its own";
+    Rigidbody2D::advanceAll();
+    // A force works over the tick: each body's speed is its force's, times the one tick.
+    const float tick = root->find("Own")->getComponent<Rigidbody2D>()->velocity.x / 2;
+    ASSERT_GT(tick, 0) << "a body of its own";
+    struct Case {
+        const char* body;
+        Vector2 force;
+    };
+    for (const auto& [body, force] : {Case{"Named", Vector2::zero}, Case{"Other", {0, 3}}, Case{"Far", {-1, 0}},
+                                      Case{"Near", {-1, 0}}, Case{"Carrier", Vector2::zero}}) {
+        SCOPED_TRACE(body);
+        const Vector2 velocity = root->find(body)->getComponent<Rigidbody2D>()->velocity;
+        const Vector2 expected = force * tick + (std::string_view(body) == "Carrier" ? Vector2(0, 2) : Vector2::zero);
+        EXPECT_NEAR(velocity.x, expected.x, 1e-5);
+        EXPECT_NEAR(velocity.y, expected.y, 1e-5);
+    }
+}
+
 TEST_F(SpawnActions, ARandomForceWithoutABodyNamesThePathOfItsNode) {
     const auto root =
         spawn("{RandomForce: {from: [1, 1], to: [1, 1]}, children: {B: {children: {C: {RandomForce: }}}}}");
