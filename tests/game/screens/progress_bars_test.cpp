@@ -138,5 +138,30 @@ TEST_F(ProgressBarsTest, ATimelineWithoutPausesOnlyPlaysAndACancelJumpsToItsEnd)
     EXPECT_NEAR(director->time(), director->duration(), 1e-6);
 }
 
+TEST_F(ProgressBarsTest, AnInOrOutTimelinePausesBeforeAndAfterIt) {
+    const auto director = root->find("Step")->getComponent<TimelinePlayer>();
+    root->find("Step/Content")->setActive(true);
+    const auto fade = Resources::require<TimelineAsset>("timelines/test_fade");
+    ASSERT_NEAR(fade->duration(), 1, 1e-6);
+    struct Case {
+        bool isIn;
+        float before, after;
+    };
+    for (const auto& [isIn, before, after] : {Case{true, 0.5f, 0}, Case{false, 0.3f, 0.2f}, Case{true, 0, 0.4f}}) {
+        SCOPED_TRACE(format("{0}, {1} s before, {2} s after", isIn ? "in" : "out", before, after));
+        director->stop();
+        const qel::lib::Duration pauseBefore = qel::lib::Duration::fromSeconds(before),
+                                 pauseAfter = qel::lib::Duration::fromSeconds(after);
+        TimelinePlayerAndInOutAsset play{director, fade, fade, pauseBefore, pauseAfter, pauseBefore, pauseAfter};
+        const auto routine = ASync::StartFrameRoutine(play.play(isIn));
+        // Frames of 0.02 s, to a tenth of a second short of the end and a tenth past it.
+        const int frames = static_cast<int>(std::lround((before + 1 + after) / 0.02f));
+        step(frames - 5, 0.02f);
+        EXPECT_FALSE(routine->finished());
+        step(10, 0.02f);
+        EXPECT_TRUE(routine->finished());
+    }
+}
+
 } // namespace
 } // namespace game
