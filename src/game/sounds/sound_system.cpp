@@ -75,16 +75,23 @@ void SoundSystem::play(Handle<GameplaySoundSimple> sound, Vector2 position, Hand
     if (debugColor_) drawSquare(position, distance, debugColor_.get());
 }
 
-void SoundSystem::play(Handle<GameplaySound> sound, Transform& at, Handle<Transform> endPoint) const {
+void SoundSystem::play(Handle<GameplaySoundSimple> sound, Transform& at) const { play(sound, at.position().xy()); }
+
+void SoundSystem::play(Handle<GameplaySoundContinuous> sound, Transform& at, Handle<Transform> endPoint) const {
     if (!sound) return;
+    if (const auto listener = listenerPosition()) sound->play(at, listener.get(), endPoint);
+}
+
+void SoundSystem::play(Handle<GameplaySound> sound, Transform& at) const {
+    if (!sound) throw ArgumentNullException("sound");
     if (const auto simple = sound.as<GameplaySoundSimple>()) return play(simple, at.position().xy());
     const auto continuous = sound.as<GameplaySoundContinuous>();
     if (!continuous) fail<ArgumentOutOfRangeException>("{0} not supported", shortTypeName(typeid(*sound.get())));
-    if (const auto listener = listenerPosition()) continuous->play(at, listener.get(), endPoint);
+    play(continuous, at);
 }
 
 void SoundSystem::playForCharacter(Handle<GameplaySound> sound, const CharacterView& character) const {
-    if (!isCurrentPlayer(viewport_.value(), character)) return;
+    if (!sound || !isCurrentPlayer(viewport_.value(), character)) return;
     // The player's own sounds stand out of the fight, which their group ducks.
     if (const auto simple = sound.as<GameplaySoundSimple>()) {
         return play(simple, character.transform().position().xy(), GameplaySound::ownAudioMixerGroup);

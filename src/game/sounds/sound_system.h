@@ -13,7 +13,7 @@ struct DebuggingSettings;
 namespace game {
 
 /// Plays sounds at places in the world, quieter with the distance from what the camera shows. It is silent without a
-/// viewport, and ignores null sounds.
+/// viewport, and ignores null sounds but in the general form of `play` at a transform.
 class SoundSystem {
 public:
     static inline bool enabled = true;
@@ -35,9 +35,13 @@ public:
     static float halfViewWidth();
 
     void play(Handle<GameplaySoundSimple> sound, Vector2 position) const { play(sound, position, nullptr); }
-    /// A continuous sound lasts while this is called in every frame; only that kind takes an end point.
-    void play(Handle<GameplaySound> sound, Transform& at, Handle<Transform> endPoint = nullptr) const;
-    /// Only while the viewport shows that very view.
+    void play(Handle<GameplaySoundSimple> sound, Transform& at) const;
+    /// Lasts while this is called in every frame.
+    void play(Handle<GameplaySoundContinuous> sound, Transform& at, Handle<Transform> endPoint = nullptr) const;
+    /// Either kind, as above. Throws `ArgumentNullException` for an absent sound, which the typed forms ignore, and
+    /// `ArgumentOutOfRangeException` for another kind.
+    void play(Handle<GameplaySound> sound, Transform& at) const;
+    /// Only while the viewport shows that very view; an absent sound plays nothing.
     void playForCharacter(Handle<GameplaySound> sound, const CharacterView& character) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/render/components/camera.h"
 #include "progression/data/assets/ability_assets.h"
 #include "progression/data/assets/game_config_asset.h"
@@ -189,6 +190,30 @@ protected:
     KillEffectsController backing;
     KillEffectsController::Init kills{backing, local};
 };
+
+// Those sounds are the watched player's alone: another view's reactions are silent however they are told.
+TEST_F(KillEffectsTest, AViewsOwnKillSoundsAreHeardOnlyWhileTheCameraFollowsIt) {
+    const auto playing = [] {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [](const auto& source) { return source->isPlaying(); });
+    };
+    const std::vector<std::pair<const char*, std::function<void(const CharacterView&)>>> reactions{
+        {"another killed", [](const CharacterView& view) { view.anotherCharacterKilled(); }},
+        {"a teammate killed", [](const CharacterView& view) { view.anotherCharacterKilledTeammate(); }},
+        {"killed by oneself", [](const CharacterView& view) { view.killedYourself(); }},
+        {"killed by another", [](const CharacterView& view) { view.died(true, false, false); }},
+    };
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportPlayer{std::make_shared<DetrixCharacterInstance>(mine)}})),
+                        {});
+    for (const auto& [what, react] : reactions) {
+        SCOPED_TRACE(what);
+        const auto before = playing();
+        react(*other.binding);
+        EXPECT_EQ(playing(), before) << "the camera follows another";
+        react(*mine.binding);
+        EXPECT_EQ(playing(), before + 1);
+    }
+}
 
 TEST_F(KillEffectsTest, TheBestKillOfAnUpdateIsShownOnce) {
     using Type = KillEffectsController::Init::Type;

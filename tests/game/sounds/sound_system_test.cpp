@@ -37,6 +37,45 @@ TEST_F(SoundSystemTest, VolumeFallsWithDistance) {
     EXPECT_TRUE(SoundSystem::calculateVolume(25, nullptr).isNone());
 }
 
+TEST_F(SoundSystemTest, AStrengthSetsTheReachAndOneWithoutRangeIsNeverHeard) {
+    struct Case {
+        float minDistance, maxDistance, distance;
+        Option<float> volume;
+    };
+    const auto strength = create<GameplaySoundStrength>();
+    for (const auto& c :
+         {Case{2, 12, 2, some(1.f)}, Case{2, 12, 7, some(0.378f)}, Case{2, 12, 12, None}, Case{10, 10, 0, None},
+          Case{10, 10, 9.9f, None}, Case{10, 10, 10, None}, Case{10, 10, 11, None}}) {
+        SCOPED_TRACE(format("{0} to {1}, at {2}", c.minDistance, c.maxDistance, c.distance));
+        strength->minDistance = c.minDistance;
+        strength->maxDistance = c.maxDistance;
+        const Option<float> volume = SoundSystem::calculateVolume(c.distance, strength);
+        ASSERT_EQ(volume.isSome(), c.volume.isSome());
+        if (volume) {
+            EXPECT_NEAR(volume.get(), c.volume.get(), 1e-3);
+        }
+    }
+    // Nor through the system, right where it is listened to.
+    const auto sound = Resources::require<GameplaySoundSimple>("sounds/character/zap");
+    const Handle<GameplaySoundStrength> own = sound->soundStrength;
+    sound->soundStrength = strength;
+    system.play(sound, Vector2());
+    sound->soundStrength = own;
+    EXPECT_EQ(playing(), 0);
+}
+
+TEST_F(SoundSystemTest, OnlyTheGeneralFormRefusesAnAbsentSound) {
+    const auto node = SceneNode::create();
+    EXPECT_THROW(system.play(Handle<GameplaySound>(), node->transform()), ArgumentNullException);
+    EXPECT_NO_THROW(system.play(Handle<GameplaySoundSimple>(), node->transform()));
+    EXPECT_NO_THROW(system.play(Handle<GameplaySoundSimple>(), Vector2()));
+    EXPECT_NO_THROW(system.play(Handle<GameplaySoundContinuous>(), node->transform()));
+    // The general form plays either kind.
+    system.play(Handle<GameplaySound>(Resources::require<GameplaySoundSimple>("sounds/character/zap")),
+                node->transform());
+    EXPECT_EQ(playing(), 1);
+}
+
 TEST_F(SoundSystemTest, AnAmbientBedsVariantGoesWithTheBed) {
     // Each match makes its map's bed anew; a variant left behind would keep its samples for the rest of the process.
     const auto node = SceneNode::create("Bed");
