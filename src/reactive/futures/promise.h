@@ -18,12 +18,17 @@ namespace futures {
 class Listeners {
 public:
     using Listener = std::function<void(const void* value)>;
+    /// Whether the callbacks behind two keys are equal.
+    using Same = bool (*)(const void* key, const void* other);
 
     Listeners();
     ~Listeners();
 
-    /// Unsubscribing removes this registration, found by its token: callables have no equality, so a callback added
-    /// twice is two registrations, and each subscription ends its own, not the earliest of them.
+    /// A callback added twice is two registrations. Unsubscribing either removes the first registration whose `key`
+    /// is the same as its own, so that of X, Y, X with either X ended, Y runs and then X. Once notifying, nothing.
+    /// All the keys of one `Listeners` are of one kind.
+    SubscriptionPtr add(Listener listener, std::shared_ptr<const void> key, Same same);
+    /// A registration of its own, which its subscription alone removes.
     SubscriptionPtr add(Listener listener);
     /// Calls them in order, once. One that throws skips the rest; unsubscribing meanwhile has no effect.
     void notify(const void* value);
@@ -34,7 +39,6 @@ private:
     struct Entry;
     /// Null once notified or abandoned. Shared so that subscriptions can refer to it weakly.
     std::shared_ptr<std::vector<Entry>> entries_;
-    std::uint64_t lastToken_ = 0;
 };
 
 /// What a pending future and its promise share.
@@ -51,8 +55,13 @@ public:
             action(value_.get());
             return Subscription::empty();
         }
+        using Action = Delegate<void(const A&)>;
+        auto key = std::make_shared<const Action>(action);
         return listeners_.add(
-            [action = std::move(action)](const void* value) { action(*static_cast<const A*>(value)); });
+            [action = std::move(action)](const void* value) { action(*static_cast<const A*>(value)); }, std::move(key),
+            [](const void* key, const void* other) {
+                return *static_cast<const Action*>(key) == *static_cast<const Action*>(other);
+            });
     }
 
     void complete(A value) {

@@ -61,6 +61,36 @@ TEST_F(FutureTest, CallbacksRunInOrderAndCanOnlyBeWithdrawnBeforehand) {
     EXPECT_TRUE(pending.isCompleted());
 }
 
+// Ending a subscription removes the first registration equal to its callback, not necessarily its own.
+TEST_F(FutureTest, ACallbackRegisteredTwiceRunsTwiceAndEitherSubscriptionRemovesTheEarlierOne) {
+    struct Case {
+        std::size_t ended;
+        std::string heard;
+    };
+    for (const auto& [ended, expected] : {Case{0, "y1 x1"}, Case{2, "y1 x1"}, Case{1, "x1 x1"}}) {
+        SCOPED_TRACE(ended);
+        Promise<int> source;
+        const Future<int> future = Future<>::async(source);
+        const auto& heap = future.heapFuture();
+        const Delegate<void(const int&)> x = noting("x"), y = noting("y");
+        std::vector<SubscriptionPtr> subscriptions{heap->onComplete(x), heap->onComplete(y), heap->onComplete(x)};
+        EXPECT_TRUE(subscriptions[ended]->unsubscribe());
+        EXPECT_FALSE(subscriptions[ended]->unsubscribe());
+        source.complete(1);
+        EXPECT_EQ(heard(), expected);
+    }
+    // A callback that holds its own subscription goes with the notification all the same.
+    struct Holder {
+        SubscriptionPtr subscription;
+    };
+    auto holder = std::make_shared<Holder>();
+    const std::weak_ptr<Holder> watched = holder;
+    holder->subscription = pending.heapFuture()->onComplete([holder](const int&) {});
+    holder.reset();
+    promise.complete(2);
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(FutureTest, ACallbackMayDestroyThePromiseAndTheFuture) {
     pending.onComplete([&] { promise = {}, pending = {}; });
     pending.onComplete(noting(""));
