@@ -275,13 +275,14 @@ TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReport
 }
 
 TEST_F(MatchRewards, QuestsDrawnAnewInTheSecondThatTheMatchStartedTakeNothingOfItsReport) {
-    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again.
+    // Each launch draws its map, and on some no seed of the player's moves wins: the stage is launched again, in the
+    // same second. `launched` runs after the first launch alone: quests drawn once are not due again that day.
     const auto won = [&](const std::function<void()>& launched) {
         const std::vector<DailyQuests> counted = {questsOf(client.login())};
         for (int launch = 0; launch < 8; ++launch) {
             fixture.server->setNow(now);
             const JsonNode matched = json("launch-campaign", {{"stage", 0u}});
-            launched();
+            if (launch == 0) launched();
             try {
                 const RecordedMatch played = recordMatchThat(
                     client.userId, matched,
