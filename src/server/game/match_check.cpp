@@ -174,31 +174,48 @@ bool takenWith(const corvex::WitnessedMatch& seen, const std::vector<Option<detr
     return false;
 }
 
+/// Whether `seen` is the record of the match that `slots` were played in: it has as many slots, and each agrees with
+/// it in every second that both cover. Every slot that a player joined begins with the nonce of that match's start,
+/// so that the record of another match, even one between the same players, agrees with none of them.
+bool recordOf(const corvex::WitnessedMatch& seen, const std::vector<SlotInputs>& slots) {
+    if (slots.size() != seen.slots.size()) return false;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        const corvex::WitnessedSlot& witnessed = seen.slots[slot];
+        if (slots[slot].firstDifference({{}, witnessed.firstSecond, witnessed.digests})) return false;
+    }
+    return true;
+}
+
 /// Which of `joins`, those in the name of `user`, is the player's own: the first whose match the server started for
-/// the player and, of an online match, that the slot which the relay saw the player take holds first. Another player
-/// may send one in this one's name in a slot of its own before the player's, made up or of an earlier match. Failing
-/// that, the first of a match that its relay has not told of yet, else the first of a match that the server started,
-/// else the first, whose refusal then tells why.
+/// the player and, of an online match, whose relay record is that of the match that `inputs` were played in and holds
+/// it first in the slot which the relay saw the player take. Another player may send one in this one's name in a slot
+/// of its own before the player's, made up or of an earlier match, in which the player may have held that slot.
+/// Failing that, the first of a match that its relay has not told of yet, else the first of a match that the server
+/// started and has not credited, else the first started, else the first, whose refusal then tells why.
 std::size_t ownJoin(const std::vector<detrix::RuntimePlayer>& joins, const ReportedInputs& inputs,
                     const detrix::QGuid& user,
                     const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
                     const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed) {
     const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
-    Option<std::size_t> unwitnessed, started;
+    const std::vector<SlotInputs> slots = everySlotInputsOf(inputs);
+    Option<std::size_t> unwitnessed, uncredited, started;
     for (std::size_t i = 0; i < joins.size(); ++i) {
         const auto start = findStart(nonceHashOf(joins[i].nonce));
         if (!start) continue;
         if (!started) started = some(i);
+        if (!uncredited && !start.unsafeGet().credited) uncredited = some(i);
         const auto room = relayRoomOf(start.unsafeGet());
         if (!room) return i;
         const auto found = findWitnessed(room.get());
         if (!found) {
             if (!unwitnessed) unwitnessed = some(i);
-        } else if (takenWith(found.get().match, owners, user, joins[i])) {
+        } else if (recordOf(found.get().match, slots) && takenWith(found.get().match, owners, user, joins[i])) {
             return i;
         }
     }
-    return unwitnessed ? unwitnessed.get() : started ? started.get() : 0;
+    if (unwitnessed) return unwitnessed.get();
+    if (uncredited) return uncredited.get();
+    return started ? started.get() : 0;
 }
 
 Option<std::int64_t> integerOf(const JsonNode& node) {

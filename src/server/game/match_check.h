@@ -81,8 +81,9 @@ constexpr std::string_view relayRoomKey = "relayRoom";
 StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
 
 /// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", of the join in
-/// the player's name whose match the server started for it and, online, that the slot which the relay saw the player
-/// take holds first, whatever others sent in its name elsewhere; plays it from
+/// the player's name whose match the server started for it and, online, whose relay record is that of the match that
+/// the inputs were played in and that the slot which the relay saw the player take holds first, whatever others sent
+/// in its name elsewhere, as with the nonce of an earlier match; plays it from
 /// the start that `findStart` gives, and compares what it gave with the body's "results". Inputs too long to have
 /// been played by `now` are refused before they are played; inputs that begin after the match did are compared with
 /// what the match gave in another player's report instead. The inputs of an online match must agree with what its

@@ -410,6 +410,8 @@ struct TwoPlayersMatched {
     ServerFixture fixture;
     Queued alpha{fixture}, bravo{fixture};
     JsonNode alphaMatched, bravoMatched;
+    /// When the players were matched.
+    std::int64_t matchedAt = launchedAt;
 
     explicit TwoPlayersMatched(LocalServerOptions options = shortMatches(quiet())) : fixture(std::move(options)) {
         fixture.server->setNow(launchedAt);
@@ -427,7 +429,7 @@ struct TwoPlayersMatched {
     void witness(const RecordedMatch& played, std::int64_t seconds = 0) {
         fixture.server->witness(
             witnessOf(played, textAt(alphaMatched, "sessionMode.roomId"), {alpha.userId, bravo.userId}));
-        fixture.server->setNow(launchedAt + std::max(seconds, played.seconds()));
+        fixture.server->setNow(matchedAt + std::max(seconds, played.seconds()));
     }
     Reply reportOfAlpha(const RecordedMatch& match) {
         return alpha.game.action("match-finished", match.report(alphaMatched));
@@ -668,18 +670,38 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
 
 TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender) {
     // Alpha's first join, in its own slot and in the step of Bravo's, which it comes before, names Bravo: with a
-    // nonce made up, or with Bravo's of their match before, which Alpha's client was sent then.
-    for (const bool ofTheMatchBefore : {false, true}) {
-        const std::string_view what = ofTheMatchBefore
-                                          ? "first join in its opponent's name with the nonce of their match before"
-                                          : "first join made up in its opponent's name";
+    // nonce made up, or with Bravo's of their match before, which Alpha's client was sent then. In that match Bravo
+    // may have held the slot that Alpha holds now, as one who took its seat first does.
+    enum class Before { none, alphaFirst, bravoFirst };
+    const struct {
+        std::string_view what;
+        Before before;
+    } cases[] = {
+        {"first join made up in its opponent's name", Before::none},
+        {"first join in its opponent's name with the nonce of their match before", Before::alphaFirst},
+        {"first join in its opponent's name with the nonce of their match before, in the slot that the opponent held "
+         "then",
+         Before::bravoFirst},
+    };
+    for (const auto& [what, before] : cases) {
         TwoPlayersMatched match;
         std::string nonce = "AAAAAAAAAAAAAAAAAAAAAA==";
-        if (ofTheMatchBefore) {
-            const RecordedMatch before = match.play(1);
-            match.fixture.server->witness(witnessOf(before, textAt(match.alphaMatched, "sessionMode.roomId"),
-                                                    {match.alpha.userId, match.bravo.userId}));
+        if (before != Before::none) {
+            const Joined alpha{match.alpha.userId, match.alphaMatched, 0, 1};
+            const Joined bravo{match.bravo.userId, match.bravoMatched, 0, 7};
+            const bool alphaFirst = before == Before::alphaFirst;
+            const RecordedMatch played =
+                recordMatch(alphaFirst ? std::vector<Joined>{alpha, bravo} : std::vector<Joined>{bravo, alpha});
+            match.fixture.server->witness(
+                witnessOf(played, textAt(match.alphaMatched, "sessionMode.roomId"),
+                          alphaFirst ? std::vector<std::string>{match.alpha.userId, match.bravo.userId}
+                                     : std::vector<std::string>{match.bravo.userId, match.alpha.userId}));
+            match.fixture.server->setNow(launchedAt + played.seconds());
+            ASSERT_EQ(match.reportOfAlpha(played).status, 200) << what;
+            ASSERT_EQ(match.reportOfBravo(played).status, 200) << what;
             nonce = textAt(match.bravoMatched, "nonce");
+            match.matchedAt = launchedAt + played.seconds() + 1;
+            match.fixture.server->setNow(match.matchedAt);
             match.alpha.queue("payload");
             match.bravo.queue("payload");
             match.alphaMatched = match.alpha.matched();
