@@ -78,13 +78,17 @@ std::string writeWhole(const std::filesystem::path& path, const std::string& tex
     return {};
 }
 
-void serve(const ServerSettings& settings, const std::string& statusFile) {
+void serve(const ServerSettings& settings, const std::string& statusFile, const WitnessSender* sender) {
     RelayServer server(settings);
     for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
     std::string status, lastFault;
     const auto report = [&] {
         if (statusFile.empty()) return;
         auto now = server.status();
+        if (sender)
+            now += format("server_clock={0}\nrecords_taken={1}\nrecords_waiting={2}\n",
+                          sender->serverClock().at(std::chrono::steady_clock::now()).isSome() ? 1 : 0, sender->taken(),
+                          sender->waiting());
         if (now == status) return;
         // A file kept for tools stops no match: its fault is told once, and the next change tries again.
         const std::string fault = writeWhole(statusFile, now);
@@ -141,7 +145,8 @@ int main(int argc, char** argv) {
                    "A file for tools, written before the relay listens and replaced whole whenever it changes: one "
                    "KEY=VALUE a line, the port, the clients and rooms of now, and since the start the seats taken "
                    "(joins), rooms_opened, the connections dropped and of those the never_greeted, that never entered "
-                   "the lobby")
+                   "the lobby; with --witness, server_clock (1 once the game server's clock is heard), records_taken "
+                   "by the server and the rooms whose records are waiting for it (records_waiting)")
         ->type_name("PATH");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
@@ -159,10 +164,14 @@ int main(int argc, char** argv) {
             const std::string secret = witness_channel::secretFromEnvironment();
             sender = std::make_unique<WitnessSender>(endpoint.get(), secret);
             settings.witness = [&sender](const WitnessedMatch& match) { sender->send(match); };
-            // The server whose witness it is gives its players their seats' tickets under the same secret.
+            // The server whose witness it is gives its players their seats' tickets under the same secret, and holds
+            // their windows to its clock, which it gives on the channel.
             settings.seatTickets = std::make_shared<const SeatTickets>(secret);
+            settings.serverClock = [&sender](std::chrono::steady_clock::time_point at) {
+                return sender->serverClock().at(at);
+            };
         }
-        serve(settings, statusFile);
+        serve(settings, statusFile, sender.get());
     } catch (const Exception& error) {
         const std::string why = whyNotListening(settings.bind);
         logLine(LogSeverity::Error, why.empty() ? error.message() : format("{0} Why: {1}.", error.message(), why));

@@ -113,7 +113,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                 .newAccounts = options.newAccounts,
                                 .simulationAssets = assets,
                                 .seatTickets = seatTickets,
-                                .simulationRate = options.simulationRate});
+                                .simulationRate = options.simulationRate,
+                                .ticketClock = options.ticketClock});
         TlsListener::Options sink{options.host, options.replayPort};
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
@@ -141,7 +142,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         if (options.witnessPort)
             state.witness = std::make_unique<WitnessListener>(
                 options.host, options.witnessPort.get(), options.witnessSecret,
-                [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); });
+                [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); },
+                WitnessLimits{}, options.ticketClock);
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;

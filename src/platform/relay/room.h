@@ -22,6 +22,8 @@ constexpr const char* seatRefusal = "The seat ticket is not one for this room.";
 /// Why a relay that checks seats refuses a ticket of its rooms that it did not see issued: from before the relay
 /// started, as one of a room played before a restart is, or past its last second.
 constexpr const char* staleTicketRefusal = "The seat ticket is not one of this relay's run.";
+/// A relay that holds the tickets' windows to its game server's clock has not heard it yet.
+constexpr const char* serverClockRefusal = "The relay has not heard the game server's clock yet.";
 /// Why a relay that checks seats refuses a connection with the ticket of a seat whose holder plays on.
 constexpr const char* seatHeldRefusal = "Another connection holds this seat.";
 /// Why a relay that checks seats refuses to open a room whose name is open for another game or version: a match's

@@ -372,7 +372,7 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
     if (!matchChecks.try_acquire_for(matchCheckWait)) throw NotYetException("busy");
     const std::unique_ptr<std::counting_semaphore<>, void (*)(std::counting_semaphore<>*)> slot(
         &matchChecks, [](std::counting_semaphore<>* slots) { slots->release(); });
-    const auto findWitnessed = [&](const std::string& room) { return witnessed.find(room); };
+    const auto findWitnessed = [&](const std::string& room) { return witnessed.find(room, userId.unsafeGet()); };
     return some(checkReportedMatch(body, userId.unsafeGet(), content->matchRules.limits, settings.matchTimeLimitFrames,
                                    now(), findStart, findWitnessed));
 }
@@ -536,9 +536,12 @@ void GameService::recordMatchStarts(const std::vector<std::pair<std::string, Jso
 void GameService::issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies,
                                    const std::string& version) const {
     if (!state_->settings.seatTickets) return;
-    // The relay's clock, not the rules': a ticket holds from the server's now on the relay's clock.
+    // The relay's clock, not the rules': a ticket holds from the server's now on the clock that the relays hear.
     const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        state_->settings.ticketClock
+            ? state_->settings.ticketClock()
+            : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     const MatchLimits& limits = state_->content->matchRules.limits;
     // Until the longest match could have ended, its players having taken their time to come to it.
     const std::int64_t lasts =

@@ -37,6 +37,9 @@ struct GameServiceSettings {
     std::shared_ptr<const corvex::SeatTickets> seatTickets;
     /// The step rate that the tickets hold the matches to; 0 for the game's own.
     std::int32_t simulationRate = 0;
+    /// The clock of the tickets' windows, in seconds since the epoch, which the witness channel tells the relays;
+    /// none takes the system's. For tests, as a server's clock that runs ahead of a relay's.
+    std::function<std::int64_t()> ticketClock;
 };
 
 struct HttpReply {

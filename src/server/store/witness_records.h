@@ -8,12 +8,23 @@
 
 namespace server {
 
-/// What the server keeps of one relay room: the record it counts, whether another room contests its name, and the
-/// clients who took a seat in the rooms that gave way to it.
+/// One room of a name as a relay opened it, with the clients who took a seat in the rooms of its relay's run that
+/// gave way to it.
+struct WitnessedRoom {
+    corvex::WitnessedMatch match;
+    std::vector<std::string> gaveWay;
+
+    friend bool operator==(const WitnessedRoom&, const WitnessedRoom&) = default;
+};
+
+/// What the server keeps of one relay room name: the record of the first room told of, whether more rooms took the
+/// name than are kept, the clients who took a seat in the rooms that gave way to it, and the rooms of the same name
+/// that other relays, or other runs of its relay, opened.
 struct WitnessRecord {
     corvex::WitnessedMatch match;
     bool contested = false;
     std::vector<std::string> gaveWay;
+    std::vector<WitnessedRoom> elsewhere;
 
     friend bool operator==(const WitnessRecord&, const WitnessRecord&) = default;
 };

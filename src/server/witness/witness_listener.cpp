@@ -147,6 +147,7 @@ struct WitnessListener::State {
 
     std::string secret;
     std::function<void(const corvex::WitnessedMatch&)> witness;
+    std::function<std::int64_t()> clock;
     WitnessLimits limits;
     int listening = -1;
     int port = 0;
@@ -170,7 +171,8 @@ struct WitnessListener::State {
     /// Whether it is done with: closed, or signed in.
     bool readHello(Waiting& connection, const std::shared_ptr<State>& self, Clock::time_point now);
     void close(const Waiting& connection, const std::string& reason, Clock::time_point now);
-    void signIn(const Waiting& connection, const std::shared_ptr<State>& self);
+    /// Of the relay's run `run`, which its hello named.
+    void signIn(const Waiting& connection, std::uint64_t run, const std::shared_ptr<State>& self);
     /// Why the connection of a relay that signed in ended, for the log; empty when the relay closed it.
     std::string serve(int socket, const lockstep::Bytes& challenge);
 };
@@ -225,7 +227,7 @@ void WitnessListener::State::admit(int socket, const sockaddr_in& from, const st
                        ntohl(from.sin_addr.s_addr),
                        address,
                        lockstep::Bytes(channel::challengeBytes),
-                       lockstep::Bytes(channel::macBytes),
+                       lockstep::Bytes(channel::helloBytes),
                        0,
                        now};
     // Every connection is judged by its hello: one that has not signed in holds no place that a relay needs.
@@ -258,10 +260,11 @@ bool WitnessListener::State::readHello(Waiting& connection, const std::shared_pt
     }
     connection.got += std::size_t(got);
     if (connection.got < connection.hello.size()) return false;
-    if (!channel::sameMac(connection.hello, channel::helloOf(secret, connection.challenge)))
+    const auto run = channel::runOfHello(secret, connection.challenge, connection.hello);
+    if (run.isNone())
         close(connection, "its hello is not signed with the shared secret", now);
     else
-        signIn(connection, self);
+        signIn(connection, run.get(), self);
     return true;
 }
 
@@ -270,7 +273,7 @@ void WitnessListener::State::close(const Waiting& connection, const std::string&
     closings.closed(connection.address, reason, now);
 }
 
-void WitnessListener::State::signIn(const Waiting& connection, const std::shared_ptr<State>& self) {
+void WitnessListener::State::signIn(const Waiting& connection, std::uint64_t run, const std::shared_ptr<State>& self) {
     const int socket = connection.socket;
     ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
     setTimeout(socket, limits.idleSeconds);
@@ -287,8 +290,9 @@ void WitnessListener::State::signIn(const Waiting& connection, const std::shared
         ++running;
     }
     logLine(LogSeverity::Info, format("A relay signed in to the witness channel from {0}", connection.address));
-    std::thread([self, socket, peer = connection.address, challenge = connection.challenge] {
-        const auto answer = answerOf(0);
+    std::thread([self, socket, run, peer = connection.address, challenge = connection.challenge] {
+        // The server's clock, by which the relay holds the tickets' windows.
+        const auto answer = channel::clockAnswerOf(self->secret, challenge, run, self->clock());
         const std::string why = sendAll(socket, answer.data(), answer.size(), lasting(self->limits.idleSeconds))
                                     ? self->serve(socket, challenge)
                                     : "it took no answer to its hello";
@@ -343,12 +347,17 @@ std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& cha
 }
 
 WitnessListener::WitnessListener(const std::string& host, int port, std::string secret,
-                                 std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits)
+                                 std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits,
+                                 std::function<std::int64_t()> clock)
     : state_(std::make_shared<State>()) {
     if (secret.size() < channel::minSecretBytes)
         fail<ArgumentException>("The witness channel's secret is shorter than {0} bytes.", channel::minSecretBytes);
     state_->secret = std::move(secret);
     state_->witness = std::move(witness);
+    state_->clock = clock ? std::move(clock) : [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
     state_->limits = limits;
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -34,9 +34,11 @@ public:
     static constexpr std::size_t maxWaiting = 256;
 
     /// Listens at once on `host`:`port`, 0 taking a free port. Throws `InvalidOperationException` when it cannot,
-    /// and `ArgumentException` for a secret shorter than the channel's least.
+    /// and `ArgumentException` for a secret shorter than the channel's least. `clock` is the server's, in seconds since
+    /// the epoch, which it tells each relay that signs in; none takes the system's.
     WitnessListener(const std::string& host, int port, std::string secret,
-                    std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits = {});
+                    std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits = {},
+                    std::function<std::int64_t()> clock = {});
     /// Stops listening and ends every connection.
     ~WitnessListener();
 

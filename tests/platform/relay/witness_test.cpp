@@ -246,7 +246,8 @@ TEST_F(ProvenSeats, APlayerGetsNoSecondRoomOfItsMatchsNameUnderAnotherVersion) {
 
 TEST(ProvenSeatsOfARelayOfItsOwn, AreThoseOfTheTicketsOfTheServerThatSharesItsWitnessSecret) {
     const std::string secret = "the relay's and its server's own";
-    // Its witness is away; the relay checks the tickets all the same.
+    // Its witness is away; the relay checks the tickets all the same, and seats no player of a ticket of its server
+    // until it has heard the server's clock, which holds the tickets' windows.
     RelayProcess relay(0, {"--witness", "127.0.0.1:9"}, {format("{0}={1}", witness_channel::secretVariable, secret)});
     Crowd crowd;
     const auto enter = [&](const std::string& client, const SeatTickets& signer) -> TestPlayer& {
@@ -256,7 +257,8 @@ TEST(ProvenSeatsOfARelayOfItsOwn, AreThoseOfTheTicketsOfTheServerThatSharesItsWi
     TestPlayer& outsider = enter("bravo", SeatTickets("another server's secret"));
     EXPECT_EQ(outsider.refusal, seatRefusal) << relay.log();
     TestPlayer& alpha = enter("alpha", SeatTickets(secret));
-    EXPECT_TRUE(alpha.client.inRoom()) << alpha.refusal << relay.log();
+    EXPECT_FALSE(alpha.client.inRoom());
+    EXPECT_EQ(alpha.refusal, serverClockRefusal) << relay.log();
 }
 
 } // namespace

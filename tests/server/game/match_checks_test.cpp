@@ -12,6 +12,9 @@
 #include "core/text/format.h"
 #include "platform/lockstep/session/session_config.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/server/witness_channel.h"
+#include "platform/relay/support/relay_process.h"
+#include "platform/relay/support/test_player.h"
 #include "server/content/game_content.h"
 #include "server/friends/line_client.h"
 #include "server/game/match_check.h"
@@ -882,6 +885,157 @@ TEST(MatchCheck, AMatchInTheRoomThatItsRelayOpenedAgainAfterTheFirstPlayerLeftIt
     };
     std::cout << format("The match in the reopened room: Alpha {0}, Bravo {1}\n",
                         outcome(alphas, ofAlpha, alpha.userId), outcome(bravos, ofBravo, bravo.userId));
+}
+
+/// Two players matched by a server with a witness channel, for relays of their own in processes of their own, which
+/// hand it their records over the channel under its secret; each names itself by the match's region.
+struct MatchedOnOwnRelays {
+    static constexpr std::string_view secret = "the witness secret of the relays and their server";
+    ServerFixture fixture;
+    std::vector<std::unique_ptr<corvex::test::RelayProcess>> relays;
+    std::optional<Queued> alpha, bravo;
+    JsonNode alphaMatched, bravoMatched;
+
+    /// With `relayCount` relays, started before the players are matched; `ticketClock` is the server's clock of the
+    /// tickets, none the system's.
+    explicit MatchedOnOwnRelays(std::size_t relayCount, std::function<std::int64_t()> ticketClock = {})
+        : fixture(options(std::move(ticketClock))) {
+        for (std::size_t i = 0; i < relayCount; ++i) relays.push_back(startRelay());
+        alpha.emplace(fixture);
+        bravo.emplace(fixture);
+        alpha->queue("payload");
+        bravo->queue("payload");
+        alphaMatched = alpha->matched();
+        bravoMatched = bravo->matched();
+    }
+    static LocalServerOptions options(std::function<std::int64_t()> ticketClock) {
+        LocalServerOptions options = shortMatches(quiet());
+        options.witnessPort = some(0);
+        options.witnessSecret = secret;
+        options.ticketClock = std::move(ticketClock);
+        return options;
+    }
+    std::unique_ptr<corvex::test::RelayProcess> startRelay() const {
+        auto relay = std::make_unique<corvex::test::RelayProcess>(
+            0,
+            std::vector<std::string>{"--quiet", "--name", "eu", "--witness",
+                                     format("127.0.0.1:{0}", fixture.server->witnessPort())},
+            std::vector<std::string>{format("{0}={1}", corvex::witness_channel::secretVariable, secret)});
+        awaitServerClock(*relay);
+        return relay;
+    }
+    /// Until the relay has heard the server's clock, before which it seats nobody.
+    static void awaitServerClock(const corvex::test::RelayProcess& relay) {
+        EXPECT_TRUE(relay.waitForCount("server_clock", 1)) << relay.log();
+    }
+    /// Until the relay has closed every room and handed the server the last record of each.
+    static void awaitRecordsTaken(const corvex::test::RelayProcess& relay) {
+        EXPECT_TRUE(support::eventually(
+            [&] {
+                const auto status = relay.status();
+                return status.contains("records_waiting") && status.at("rooms") == 0 &&
+                       status.at("records_waiting") == 0;
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(10)))
+            << relay.log();
+    }
+    /// Both play their match through `relay` to its end, and leave; gives Alpha's recording and Bravo's.
+    std::pair<RecordedMatch, RecordedMatch> play(const corvex::Endpoint& relay) {
+        RelayedPlayer first({alpha->userId, alphaMatched}, relay, 1), second({bravo->userId, bravoMatched}, relay, 7);
+        first.play();
+        second.play();
+        updateUntil({&first, &second}, [&] { return first.ended() && second.ended(); });
+        std::pair<RecordedMatch, RecordedMatch> played{first.recording(), second.recording()};
+        first.leave();
+        second.leave();
+        return played;
+    }
+    /// The reply to the report of `player` of `played` once the relay has told the server of all of it.
+    static Reply report(Queued& player, const JsonNode& matched, const RecordedMatch& played) {
+        Reply reply;
+        support::eventually(
+            [&] {
+                reply = player.game.action("match-finished", played.report(matched));
+                return reply.status != 503;
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(200));
+        return reply;
+    }
+    /// Alpha's connection to `relay`, which asks for the room of the match with Alpha's ticket.
+    corvex::test::TestPlayer& alphaEnters(corvex::test::Crowd& crowd, const corvex::Endpoint& relay) const {
+        return crowd.enter(crowd.connect({relay}, alpha->userId), textAt(alphaMatched, "sessionMode.roomId"),
+                           {.maxPlayers = 2}, textAt(alphaMatched, "sessionMode.seatTicket"));
+    }
+};
+
+/// Whether the join of slot `slot` is in what `played` holds so far.
+bool joinedIn(const RecordedMatch& played, std::size_t slot) {
+    return std::ranges::any_of(played.ticks, [&](const auto& set) {
+        return set.inputs[slot].message && !hasFlag(set.inputs[slot].flags, lockstep::InputFlags::Command);
+    });
+}
+
+TEST(MatchCheck, ARoomOfTheMatchsNameOnAnotherRelayOfTheSameNameCostsOnlyThePlayersSeenThere) {
+    // Two relays of one region, and so of one name, with the server's secret: a ticket holds on both. Once the match
+    // is played on the first, Alpha opens a room of the match's name on the second with its ticket, and takes no
+    // seat there, or plays there alone.
+    for (const bool playsThere : {false, true}) {
+        const std::string what = playsThere ? "Alpha plays alone on the other relay" : "Alpha takes no seat there";
+        MatchedOnOwnRelays match(2);
+        const auto [ofAlpha, ofBravo] = match.play(match.relays[0]->endpoint());
+        const corvex::Endpoint other = match.relays[1]->endpoint();
+        if (playsThere) {
+            RelayedPlayer alone({match.alpha->userId, match.alphaMatched}, other, 1);
+            alone.play();
+            updateUntil({&alone}, [&] { return joinedIn(alone.recording(), 0); });
+            alone.leave();
+        } else {
+            corvex::test::Crowd crowd;
+            corvex::test::TestPlayer& entered = match.alphaEnters(crowd, other);
+            ASSERT_TRUE(entered.client.inRoom()) << what << ": " << entered.refusal;
+            entered.client.disconnect();
+        }
+        MatchedOnOwnRelays::awaitRecordsTaken(*match.relays[1]);
+
+        const Reply bravos = MatchedOnOwnRelays::report(*match.bravo, match.bravoMatched, ofBravo);
+        EXPECT_EQ(bravos.status, 200) << what << ": " << bravos.body;
+        const Reply alphas = MatchedOnOwnRelays::report(*match.alpha, match.alphaMatched, ofAlpha);
+        if (playsThere)
+            EXPECT_EQ(alphas.body, R"({"error":"unwitnessed-match"})") << what;
+        else
+            EXPECT_EQ(alphas.status, 200) << what << ": " << alphas.body;
+        std::cout << format("A room of the match's name on a relay of the same name, {0}: Bravo {1}, Alpha {2}\n", what,
+                            bravos.status == 200 ? "credited" : bravos.body,
+                            alphas.status == 200 ? "credited" : alphas.body);
+    }
+}
+
+TEST(MatchCheck, ARelayWhoseClockLagsTheServersOpensNoPlayedRoomAgainOnceRestarted) {
+    // The server's clock runs 180 s ahead of the relay's: the relay starts again after the match, and Alpha asks for
+    // the played room with its ticket from before.
+    MatchedOnOwnRelays match(1, [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                   .count() +
+               180;
+    });
+    corvex::test::RelayProcess& relay = *match.relays[0];
+    const auto [ofAlpha, ofBravo] = match.play(relay.endpoint());
+    MatchedOnOwnRelays::awaitRecordsTaken(relay);
+    relay.restart();
+    MatchedOnOwnRelays::awaitServerClock(relay);
+    {
+        corvex::test::Crowd crowd;
+        corvex::test::TestPlayer& again = match.alphaEnters(crowd, relay.endpoint());
+        EXPECT_FALSE(again.client.inRoom());
+        EXPECT_EQ(again.refusal, corvex::staleTicketRefusal);
+        again.client.disconnect();
+    }
+    MatchedOnOwnRelays::awaitRecordsTaken(relay);
+
+    const Reply bravos = MatchedOnOwnRelays::report(*match.bravo, match.bravoMatched, ofBravo);
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
+    const Reply alphas = MatchedOnOwnRelays::report(*match.alpha, match.alphaMatched, ofAlpha);
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
 }
 
 /// Alpha takes its seat and goes before its join, which the game sends as the match starts: by a goodbye, after which

@@ -56,8 +56,14 @@ struct RawConnection {
     bool send(lockstep::ByteView bytes) {
         return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
-    /// Sends the hello of a relay that holds the secret; true once the server has answered it.
-    bool signIn() { return send(corvex::witness_channel::helloOf(secret, challenge)) && answer() == 0 && !closed(); }
+    /// Sends the hello of a relay that holds the secret; true once the server has answered it with its clock.
+    bool signIn() {
+        constexpr std::uint64_t run = 1;
+        if (!send(corvex::witness_channel::helloOf(secret, challenge, run))) return false;
+        lockstep::Bytes clock(corvex::witness_channel::clockAnswerBytes);
+        if (!receive(clock)) return false;
+        return corvex::witness_channel::clockOfAnswer(secret, challenge, run, clock).isSome();
+    }
     /// The frame of `number` as the relay signs it under this connection's challenge.
     static lockstep::Bytes frame(const lockstep::Bytes& record, lockstep::ByteView challenge, std::uint64_t number) {
         lockstep::Bytes frame;
@@ -67,18 +73,23 @@ struct RawConnection {
         frame.insert(frame.end(), mac.begin(), mac.end());
         return frame;
     }
-    /// The acknowledgement of a frame, or 0 when the connection closed.
-    std::uint64_t answer() {
-        std::uint8_t bytes[8];
-        for (std::size_t got = 0; got < sizeof bytes;) {
-            const ssize_t now = ::recv(socket, bytes + got, sizeof bytes - got, 0);
+    /// Fills `bytes` with what the server sends; false when the connection closed first.
+    bool receive(lockstep::Bytes& bytes) {
+        for (std::size_t got = 0; got < bytes.size();) {
+            const ssize_t now = ::recv(socket, bytes.data() + got, bytes.size() - got, 0);
             if (now < 0 && errno == EINTR) continue;
             if (now <= 0) {
                 ended_ = true;
-                return 0;
+                return false;
             }
             got += std::size_t(now);
         }
+        return true;
+    }
+    /// The acknowledgement of a frame, or 0 when the connection closed.
+    std::uint64_t answer() {
+        lockstep::Bytes bytes(8);
+        if (!receive(bytes)) return 0;
         std::uint64_t number = 0;
         for (const std::uint8_t byte : bytes) number = number << 8 | byte;
         return number;

@@ -81,6 +81,38 @@ TEST(WitnessChannel, ARecordSignedWithAnotherSecretIsNeverTaken) {
         << "a secret that can be guessed is refused";
 }
 
+TEST(WitnessChannel, ARelayHoldsTheServersClockAsTheSignedAnswerToItsOwnHelloGivesIt) {
+    Heard heard;
+    constexpr std::int64_t serverSeconds = 1'700'000'000;
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear(), {}, [] { return serverSeconds; });
+    corvex::WitnessSender relay({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
+    const auto heardNow = [](const corvex::WitnessSender& sender) {
+        return sender.serverClock().at(std::chrono::steady_clock::now());
+    };
+    ASSERT_TRUE(eventually([&] { return heardNow(relay).isSome(); }));
+    // The server's clock stands still here; the relay's steady clock runs on from the answer.
+    EXPECT_GE(heardNow(relay).get(), serverSeconds);
+    EXPECT_LT(heardNow(relay).get(), serverSeconds + 60);
+
+    corvex::WitnessSender forger({"127.0.0.1", std::uint16_t(listener.port())}, "a secret that a player guessed");
+    ASSERT_TRUE(eventually([&] { return forger.failures() > 0; }));
+    EXPECT_TRUE(heardNow(forger).isNone());
+
+    // An answer holds only for the challenge and the run of its hello, and only with the clock that it was signed
+    // with.
+    namespace channel = corvex::witness_channel;
+    const lockstep::Bytes challenge(channel::challengeBytes, 3), other(channel::challengeBytes, 4);
+    const lockstep::Bytes answer = channel::clockAnswerOf(secret, challenge, 7, serverSeconds);
+    EXPECT_EQ(channel::clockOfAnswer(secret, challenge, 7, answer).getOrElse(0), serverSeconds);
+    EXPECT_TRUE(channel::clockOfAnswer(secret, challenge, 8, answer).isNone());
+    EXPECT_TRUE(channel::clockOfAnswer(secret, other, 7, answer).isNone());
+    lockstep::Bytes later = answer;
+    later[15] += 1;
+    EXPECT_TRUE(channel::clockOfAnswer(secret, challenge, 7, later).isNone());
+    EXPECT_EQ(channel::runOfHello(secret, challenge, channel::helloOf(secret, challenge, 9)).getOrElse(0), 9u);
+    EXPECT_TRUE(channel::runOfHello(secret, other, channel::helloOf(secret, challenge, 9)).isNone());
+}
+
 TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefused) {
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
@@ -248,7 +280,7 @@ TEST(WitnessChannel, KeepAlivesHoldARelaysPlacePastTheIdleLimitWhileASilentOneIs
     EXPECT_EQ(sender.failures(), 0u) << "the relay's keep-alives held its connection";
 
     RawConnection forger(listener.port());
-    ASSERT_TRUE(forger.send(lockstep::Bytes(corvex::witness_channel::macBytes, 7)));
+    ASSERT_TRUE(forger.send(lockstep::Bytes(corvex::witness_channel::helloBytes, 7)));
     EXPECT_EQ(forger.answer(), 0u);
     EXPECT_TRUE(forger.closed());
     ASSERT_TRUE(eventually([&] { return log.warnings().size() >= 2; }));

@@ -33,6 +33,26 @@ std::map<std::string, corvex::WitnessedMatch> storedIn(const std::filesystem::pa
     return stored;
 }
 
+TEST(WitnessStore, KeepsTheRoomsOfANameThatOtherRelaysOpenedBesideItsFirst) {
+    DataDir data;
+    std::filesystem::create_directories(data.path());
+    corvex::WitnessedMatch elsewhere = sample("twice", 40), later = sample("twice", 70);
+    elsewhere.instance = std::uint64_t(5) << 32 | 1;
+    later.instance = std::uint64_t(6) << 32 | 3;
+    const WitnessRecord record{sample("twice", 95),
+                               false,
+                               {"8ac2c6f6-2d3e-4b4f-9d51-1d3a2b7c9e02"},
+                               {{elsewhere, {}}, {later, {"8ac2c6f6-2d3e-4b4f-9d51-1d3a2b7c9e03"}}}};
+    {
+        Database database(data.path() / "stravelle.sqlite");
+        WitnessRecords(database).keep(record);
+    }
+    Database database(data.path() / "stravelle.sqlite");
+    const std::vector<WitnessRecord> all = WitnessRecords(database).all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], record);
+}
+
 /// Relays hand a `stravelle-server` records as fast as it takes them, until it is killed: every record that it
 /// acknowledged, or a later one of its room, is in its file when it starts again, twenty kills over.
 TEST(WitnessStore, EveryRecordThatAKilledServerAcknowledgedIsInItsFile) {

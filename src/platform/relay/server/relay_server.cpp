@@ -69,7 +69,8 @@ RelayServer::RelayServer(ServerSettings settings)
       joins_(settings_.joinsPerAddress),
       instanceBase_(std::uint64_t(std::random_device{}()) << 32),
       name_(settings_.name.empty() ? firstOwnRegion(settings_.regions) : settings_.name),
-      startedAt_(unixSeconds()) {
+      startedAt_(unixSeconds()),
+      startedSteady_(std::chrono::steady_clock::now()) {
     host_->setAdmission([this](std::uint32_t ip) { return connections_.take(ip, lockstep::realSeconds()); });
     settings_.arbiter.seatsByProof = settings_.seatTickets != nullptr;
 }
@@ -323,8 +324,17 @@ Option<SeatTicket> RelayServer::seatOf(const Client& client, std::string_view ro
         refusal = seatRefusal;
         return None;
     }
+    // On the clock of the server that issued it, whatever the relay's own reads.
+    const Option<std::int64_t> startedOn =
+        settings_.serverClock ? settings_.serverClock(startedSteady_) : some(startedAt_);
+    const Option<std::int64_t> now =
+        settings_.serverClock ? settings_.serverClock(std::chrono::steady_clock::now()) : some(unixSeconds());
+    if (startedOn.isNone() || now.isNone()) {
+        refusal = serverClockRefusal;
+        return None;
+    }
     // A ticket of this relay from before it started is of a room that its last run may have played.
-    if (seat.get().issued < startedAt_ || unixSeconds() > seat.get().until) {
+    if (seat.get().issued < startedOn.get() || now.get() > seat.get().until) {
         refusal = staleTicketRefusal;
         return None;
     }

@@ -131,10 +131,11 @@ private:
     std::deque<std::pair<double, RoomKey>> playedRoomsByAge_;
     /// Random, so that the rooms of two runs of the relay are told apart.
     std::uint64_t instanceBase_;
-    /// The name that its tickets give it, and the second since the epoch at which it started: a ticket issued before
-    /// is of another run.
+    /// The name that its tickets give it, and the second since the epoch at which it started, on its own clock and as
+    /// a moment of its steady clock, which the server's clock reads: a ticket issued before is of another run.
     std::string name_;
     std::int64_t startedAt_;
+    std::chrono::steady_clock::time_point startedSteady_;
     double now_ = 0;
     double lastSweep_ = 0;
     Tally tally_;

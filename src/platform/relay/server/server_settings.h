@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,11 @@ struct ServerSettings {
     /// once more as its room ends. None keeps no record.
     std::function<void(const WitnessedMatch&)> witness;
     double witnessSeconds = 1;
+    /// The clock of the game server that issues the tickets at a moment of the relay's steady clock, in whole seconds
+    /// since the epoch, which holds their windows, so that a relay whose own clock lags lets no ticket from before its
+    /// start open a room that its last run played: none while the relay has not heard it, when every ticket is
+    /// refused for now. Unset, the relay's own clock holds them, as it does for the server of its own process.
+    std::function<Option<std::int64_t>(std::chrono::steady_clock::time_point)> serverClock;
 };
 
 } // namespace corvex

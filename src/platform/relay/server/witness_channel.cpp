@@ -1,6 +1,7 @@
 #include "platform/relay/server/witness_channel.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +38,18 @@ bool sendAll(int socket, lockstep::ByteView bytes) {
         sent += std::size_t(now);
     }
     return true;
+}
+
+std::uint64_t numberAt(lockstep::ByteView bytes) {
+    std::uint64_t value = 0;
+    for (const std::uint8_t byte : bytes.first(8)) value = value << 8 | byte;
+    return value;
+}
+
+std::uint64_t randomRun() {
+    std::uint8_t bytes[8];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) fail("The system gives no random bytes");
+    return numberAt(bytes);
 }
 
 bool receiveAll(int socket, std::uint8_t* into, std::size_t size) {
@@ -96,8 +110,39 @@ lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std
     return mac;
 }
 
-lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge) {
-    return macOf(secret, challenge, 0, {});
+lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run) {
+    lockstep::Bytes hello;
+    putNumber(hello, run, 8);
+    const lockstep::Bytes mac = macOf(secret, challenge, 0, hello);
+    hello.insert(hello.end(), mac.begin(), mac.end());
+    return hello;
+}
+
+Option<std::uint64_t> runOfHello(std::string_view secret, lockstep::ByteView challenge, lockstep::ByteView hello) {
+    if (hello.size() != helloBytes) return None;
+    const std::uint64_t run = numberAt(hello);
+    if (!sameMac(hello, helloOf(secret, challenge, run))) return None;
+    return some(run);
+}
+
+lockstep::Bytes clockAnswerOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run,
+                              std::int64_t serverSeconds) {
+    lockstep::Bytes answer, signed_;
+    putNumber(answer, 0, 8);
+    putNumber(answer, std::uint64_t(serverSeconds), 8);
+    putNumber(signed_, run, 8);
+    putNumber(signed_, std::uint64_t(serverSeconds), 8);
+    const lockstep::Bytes mac = macOf(secret, challenge, clockNumber, signed_);
+    answer.insert(answer.end(), mac.begin(), mac.end());
+    return answer;
+}
+
+Option<std::int64_t> clockOfAnswer(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run,
+                                   lockstep::ByteView answer) {
+    if (answer.size() != clockAnswerBytes || numberAt(answer) != 0) return None;
+    const auto seconds = std::int64_t(numberAt(answer.subspan(8)));
+    if (!sameMac(answer, clockAnswerOf(secret, challenge, run, seconds))) return None;
+    return some(seconds);
 }
 
 bool sameMac(lockstep::ByteView a, lockstep::ByteView b) {
@@ -114,9 +159,23 @@ std::string secretFromEnvironment() {
 
 } // namespace witness_channel
 
+void ServerClock::heard(std::int64_t serverSeconds, Steady::time_point at) {
+    const double offset = double(serverSeconds) - std::chrono::duration<double>(at.time_since_epoch()).count();
+    const std::lock_guard lock(mutex_);
+    if (offset_.isNone() || offset > offset_.get()) offset_ = some(offset);
+}
+
+Option<std::int64_t> ServerClock::at(Steady::time_point when) const {
+    const std::lock_guard lock(mutex_);
+    if (offset_.isNone()) return None;
+    return some(
+        std::int64_t(std::floor(std::chrono::duration<double>(when.time_since_epoch()).count() + offset_.get())));
+}
+
 WitnessSender::WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds)
     : server_(std::move(server)),
       secret_(std::move(secret)),
+      run_(randomRun()),
       keepAliveSeconds_(keepAliveSeconds),
       thread_([this](std::stop_token stop) { run(stop); }) {}
 
@@ -151,6 +210,11 @@ std::uint64_t WitnessSender::failures() const {
     return failures_;
 }
 
+std::size_t WitnessSender::waiting() const {
+    const std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
 void WitnessSender::run(const std::stop_token& stop) {
     std::string lastFailure;
     while (!stop.stop_requested()) {
@@ -171,8 +235,13 @@ void WitnessSender::run(const std::stop_token& stop) {
 std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
     lockstep::Bytes challenge(witness_channel::challengeBytes);
     if (!receiveAll(socket, challenge.data(), challenge.size())) return "the server sent no challenge";
-    if (!sendAll(socket, witness_channel::helloOf(secret_, challenge)) || !acknowledged(socket, 0))
+    lockstep::Bytes answer(witness_channel::clockAnswerBytes);
+    if (!sendAll(socket, witness_channel::helloOf(secret_, challenge, run_)) ||
+        !receiveAll(socket, answer.data(), answer.size()))
         return "the server refused the relay's hello: are both given the same secret?";
+    const auto serverSeconds = witness_channel::clockOfAnswer(secret_, challenge, run_, answer);
+    if (serverSeconds.isNone()) return "the server's answer to the hello is not signed with the shared secret";
+    clock_.heard(serverSeconds.get(), ServerClock::Steady::now());
     logLine(LogSeverity::Info, format("The witness channel to {0} is up", server_.ToString()));
     const auto keepAlive = std::chrono::duration<double>(keepAliveSeconds_);
     for (std::uint64_t number = 1; !stop.stop_requested(); ++number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -12,15 +13,22 @@ namespace corvex {
 
 /// The channel on which a relay in a process of its own hands the records of its matches to the game server, over
 /// TCP. The server speaks first, with a random challenge of `challengeBytes`. The relay signs in at once with its
-/// hello, the HMAC-SHA256 under the secret that both share of the challenge, the number 0 (8 bytes big-endian) and
-/// nothing more, which the server answers with 0. Then the relay sends frames, each a 4-byte big-endian length, a
-/// record in its byte form, and the HMAC-SHA256 of the challenge, the frame's number (counted from 1 on each
-/// connection) and the record; the server answers each frame that it took with its number. A frame with no record is
-/// a keep-alive, which the relay sends when it has had nothing to send for `keepAliveSeconds`. A hello or frame out
-/// of turn, too long or with another code ends the connection: nobody without the secret can hand the server a record.
+/// hello: the random number of its run (8 bytes big-endian), then the HMAC-SHA256 under the secret that both share of
+/// the challenge, the number 0 (8 bytes big-endian) and its run's number. The server answers with 0, its clock in
+/// seconds since the epoch (8 bytes each, big-endian) and the HMAC-SHA256 of the challenge, the number `clockNumber`,
+/// the run's number and the clock, by which the relay holds the seat tickets' windows to the server's clock, whatever
+/// its own. Then the relay sends frames, each a 4-byte big-endian length, a record in its byte form, and the
+/// HMAC-SHA256 of the challenge, the frame's number (counted from 1 on each connection) and the record; the server
+/// answers each frame that it took with its number. A frame with no record is a keep-alive, which the relay sends when
+/// it has had nothing to send for `keepAliveSeconds`. A hello or frame out of turn, too long or with another code ends
+/// the connection: nobody without the secret can hand the server a record, nor set a relay's clock.
 namespace witness_channel {
 constexpr std::size_t challengeBytes = 32;
 constexpr std::size_t macBytes = 32;
+constexpr std::size_t helloBytes = 8 + macBytes;
+constexpr std::size_t clockAnswerBytes = 16 + macBytes;
+/// The number that the server's answer to a hello is signed with: never that of a hello or a frame.
+constexpr std::uint64_t clockNumber = ~std::uint64_t(0);
 constexpr std::size_t maxRecordBytes = 1 << 20;
 /// A shorter secret is refused, so that it cannot be guessed.
 constexpr std::size_t minSecretBytes = 16;
@@ -31,13 +39,39 @@ constexpr double keepAliveSeconds = 15;
 
 lockstep::Bytes macOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t number,
                       lockstep::ByteView record);
-/// The relay's hello in answer to `challenge`: its `macOf` with the number 0 and no record.
-lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge);
+/// The hello in answer to `challenge` of the relay's run `run`.
+lockstep::Bytes helloOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run);
+/// The run of `hello` when it is a hello signed in answer to `challenge`; none otherwise.
+Option<std::uint64_t> runOfHello(std::string_view secret, lockstep::ByteView challenge, lockstep::ByteView hello);
+/// The server's answer to the hello of `run`, which gives its clock, `serverSeconds`.
+lockstep::Bytes clockAnswerOf(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run,
+                              std::int64_t serverSeconds);
+/// The server's clock that `answer` gives when it is the answer to the hello of `run` to `challenge`; none otherwise.
+Option<std::int64_t> clockOfAnswer(std::string_view secret, lockstep::ByteView challenge, std::uint64_t run,
+                                   lockstep::ByteView answer);
 /// In a time that does not depend on where they differ.
 bool sameMac(lockstep::ByteView a, lockstep::ByteView b);
 /// The secret of `secretVariable`; throws `ArgumentException` when it is unset or shorter than `minSecretBytes`.
 std::string secretFromEnvironment();
 } // namespace witness_channel
+
+/// The game server's clock as a relay hears it on the witness channel, against the relay's steady clock. Of several
+/// answers the latest in the server's time is taken: a slow one, or one of an earlier connection sent again, gives
+/// an earlier time. Safe to call from several threads at once.
+class ServerClock {
+public:
+    using Steady = std::chrono::steady_clock;
+
+    /// The server gave `serverSeconds` in an answer that came at `at`.
+    void heard(std::int64_t serverSeconds, Steady::time_point at);
+    /// The server's clock at `when`, in whole seconds since the epoch; none while the server has not been heard.
+    Option<std::int64_t> at(Steady::time_point when) const;
+
+private:
+    mutable std::mutex mutex_;
+    /// The server's seconds since the epoch less the steady clock's, in seconds.
+    Option<double> offset_;
+};
 
 /// Sends the records that `send` is given to the game server at `server`, from a thread of its own, connecting
 /// again while the server is away. The latest record of each room is kept until the server has taken it, so that
@@ -60,6 +94,10 @@ public:
     /// Connections that could not be made, or that ended other than by `stop` (the server away, or refusing a
     /// frame), for tests and the log.
     std::uint64_t failures() const;
+    /// Rooms whose latest record the server has not taken yet, for tests and the log.
+    std::size_t waiting() const;
+    /// The server's clock, as its answers to the relay's hellos gave it.
+    const ServerClock& serverClock() const { return clock_; }
 
 private:
     struct Waiting {
@@ -74,6 +112,9 @@ private:
 
     Endpoint server_;
     std::string secret_;
+    /// The random number of this run, in each hello.
+    std::uint64_t run_;
+    ServerClock clock_;
     double keepAliveSeconds_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
