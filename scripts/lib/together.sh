@@ -74,7 +74,8 @@ start_witnessed_server() {
 
 # start_relay: starts stravelle-relay on the relay's default port as the region that the server matches players in,
 # with its witness channel to that server, logging to OUT/relay.log and keeping its status in OUT/relay.status; sets
-# `relay`. Fails when the relay has not written its status, which it does once it listens, within 10 s.
+# `relay`. Fails when the relay has not written its status, which it does once it listens, or has not heard the server's
+# clock on the channel, before which it seats nobody, within 10 s.
 start_relay() {
     local _
     rm -f "$out/relay.status"
@@ -83,7 +84,7 @@ start_relay() {
     relay=$!
     track "$relay"
     for _ in $(seq 200); do
-        [ -f "$out/relay.status" ] && return 0
+        grep -qx 'server_clock=1' "$out/relay.status" 2> /dev/null && return 0
         kill -0 "$relay" 2> /dev/null || return 1
         sleep 0.05
     done
