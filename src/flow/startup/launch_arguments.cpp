@@ -8,8 +8,11 @@ namespace flow {
 
 void LaunchArguments::apply() {
     namespace GlobalSession = online::GlobalSession;
-    if (const auto host = GlobalSession::getCommandLineArgument(ARGUMENT_SERVER_HOST))
-        GlobalSession::settings().productionHost = host.get();
+    if (const auto host = GlobalSession::getCommandLineArgument(ARGUMENT_SERVER_HOST)) {
+        if (!GlobalSession::settings().setProductionServer(host.get()))
+            vrk::Log::d().error(
+                format("{0} '{1}' names no server: HOST or HOST:PORT", ARGUMENT_SERVER_HOST, host.get()));
+    }
     auto& device = phone::StandInRuntime::instance().device;
     if (const auto action = GlobalSession::getCommandLineArgument(ARGUMENT_LAUNCH_ACTION)) device.launchAction = action;
     if (const auto data = GlobalSession::getCommandLineArgument(ARGUMENT_LAUNCH_DATA)) device.launchData = data;

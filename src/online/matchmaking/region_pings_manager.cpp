@@ -37,10 +37,37 @@ corvex::ClientSettings& RegionPingsManager::processSettings() {
     return settings;
 }
 
+namespace {
+
+bool& processManagerMade() {
+    static bool made = false;
+    return made;
+}
+
+} // namespace
+
 RegionPingsManager& RegionPingsManager::instance() {
     // Never destroyed: measurements may complete while the process ends.
-    static auto& manager = *new RegionPingsManager(processSettings());
+    static auto& manager =
+        *new RegionPingsManager([](ILog& log) { return collectRegionPings(processSettings(), log); });
+    processManagerMade() = true;
     return manager;
+}
+
+void RegionPingsManager::followNameServer(const corvex::Endpoint& nameServer) {
+    auto& settings = processSettings();
+    if (settings.nameServer == nameServer) return;
+    pingsLog().info(
+        format("The relay's name server is now {0}, was {1}", nameServer.ToString(), settings.nameServer.ToString()));
+    settings.nameServer = nameServer;
+    if (processManagerMade()) instance().forget();
+}
+
+void RegionPingsManager::forget() {
+    // A measurement under way completes into the old state, which no longer counts.
+    state_ = std::make_shared<State>();
+    maybeRegionPingsFuture_ = None;
+    lastRegions_.setValue(None);
 }
 
 RegionPingsManager::RegionPingsManager(corvex::ClientSettings settings)

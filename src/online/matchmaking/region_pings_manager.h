@@ -30,8 +30,12 @@ public:
 
     /// The process's one manager, made at first use with `processSettings`.
     static RegionPingsManager& instance();
-    /// The relay that the process's manager measures, and the relay service's application id; set before first use.
+    /// The relay that the process's manager measures, and the relay service's application id, read at each
+    /// measurement.
     static corvex::ClientSettings& processSettings();
+    /// Points the process's measurements at the relay's name server of the game server logged in to. Another one than
+    /// before drops what the process's manager measured of the old one, so that its regions are never sent to the new.
+    static void followNameServer(const corvex::Endpoint& nameServer);
 
     RxVal<Option<Regions>> lastRegions() const { return lastRegions_; }
 
@@ -42,6 +46,8 @@ public:
 
 private:
     struct State;
+    /// As new: nothing measured, nothing under way.
+    void forget();
     Future<Result> startMeasurement();
 
     Measure measure_;

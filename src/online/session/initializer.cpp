@@ -1,5 +1,6 @@
 #include "online/session/initializer.h"
 
+#include <charconv>
 #include <chrono>
 
 #include "game/entry/main_entry_point.h"
@@ -101,8 +102,25 @@ Option<std::string> GlobalSession::getCommandLineArgument(std::string_view argum
     return None;
 }
 
+bool ServerSettings::setProductionServer(std::string_view text) {
+    const auto colon = text.rfind(':');
+    const std::string_view host = text.substr(0, colon);
+    std::uint16_t port = Initializer::SERVER_PORT.port;
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = text.substr(colon + 1);
+        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || port == 0)
+            return false;
+    }
+    if (host.empty()) return false;
+    productionHost = std::string(host);
+    productionPort = ServerPort{port};
+    return true;
+}
+
 ServerUrl Initializer::PROD_URL() {
-    return {{ServerHost{GlobalSession::settings().productionHost}, SERVER_PORT}, true};
+    const ServerSettings& server = GlobalSession::settings();
+    return {{ServerHost{server.productionHost}, server.productionPort}, true};
 }
 
 const ServerUrl Initializer::LOCAL_URL{{ServerHost{"localhost"}, ServerPort{8080}}, false};

@@ -42,12 +42,17 @@ public:
 
 /// How this build reaches the game server. The defaults name no real host: a deployment sets them.
 struct ServerSettings {
-    /// The production game server's host.
+    /// The production game server's host and port.
     std::string productionHost = "game-server.invalid";
+    ServerPort productionPort{8080};
     /// The certificates to trust (PEM); empty for the system's. Checks are never turned off.
     std::string caFile;
     /// A server that never answers fails the request after this long, as "TaskCancelled".
     std::chrono::milliseconds timeout = std::chrono::seconds(100);
+
+    /// Takes "HOST" or "HOST:PORT" as the production server, the port 8080 when none is given; false, with nothing
+    /// changed, for an empty host or a port that is not a number from 1 to 65535.
+    bool setProductionServer(std::string_view text);
 };
 
 /// Makes the process's `Session` and keeps it.
@@ -74,6 +79,7 @@ ServerSettings& settings();
 class Initializer {
 public:
     static constexpr ServerPort SERVER_PORT{8080};
+    /// The production server of `GlobalSession::settings`.
     static ServerUrl PROD_URL();
     static const ServerUrl LOCAL_URL;
 

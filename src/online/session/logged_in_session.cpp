@@ -71,6 +71,12 @@ LoggedInSession::~LoggedInSession() {
     if (!isDisposed_) Dispose();
 }
 
+corvex::Endpoint LoggedInSession::relayNameServer() const {
+    const auto& relay = serverGameConfig_.relayConfig;
+    return {serverApi_->api().serverUrl().hostAndPort.host.host,
+            relay ? relay.get().port.port : corvex::defaultRelayPort};
+}
+
 IGameAnalytics& LoggedInSession::analytics() const { return globalSession_->analytics(); }
 
 void LoggedInSession::construct() {
@@ -125,6 +131,9 @@ void LoggedInSession::construct() {
         self->friendService_->setEnabled(false);
     });
     tracker_.track([manager = friendService_] { manager->Dispose(); });
+
+    // The relay's name server is on the game server's host as well, so that a player names one server alone.
+    RegionPingsManager::followNameServer(relayNameServer());
 
     // The party's members share the regions measured here, on every connection.
     (void)RxValOps::zip(

@@ -8,6 +8,7 @@
 #include "online/session/action_queue.h"
 #include "online/session/dot_notifications.h"
 #include "online/session/tutorial_gates.h"
+#include "platform/relay/region.h"
 #include "toolkit/async/frame_routine.h"
 
 namespace online {
@@ -74,6 +75,8 @@ public:
     PrefVal<bool> defaultWeaponChanged, feedbackWasAsked;
     RxRef<bool> googleAccountSignedIn;
     const std::shared_ptr<FriendServiceManager>& friendService() const { return friendService_; }
+    /// The relay's name server: on the game server's host, at the port of the login reply or else the default one.
+    corvex::Endpoint relayNameServer() const;
     const std::shared_ptr<IIronSource>& ironSource() const { return ironSource_; }
     DotNotifications& dotNotifications() const { return *dotNotifications_; }
     std::unique_ptr<StoredAnalyticsCounter> maxScoreReached, keysChestOpened, technologyFloorReachedCharacter,

@@ -128,12 +128,21 @@ MatchmakingSession matchmakingSessionOf(const LoggedInSessionPtr& session) {
 
 // ---- the whole
 
+namespace {
+
+corvex::RelayClient*& processRelaySlot() {
+    static corvex::RelayClient* relay = nullptr;
+    return relay;
+}
+
+} // namespace
+
 corvex::RelayClient& SessionMatchmaking::processRelay() {
-    static auto* relay = [] {
-        auto* client = new corvex::RelayClient(RegionPingsManager::processSettings());
-        game::CorvexClient::setCurrent(client);
-        return client;
-    }();
+    auto& relay = processRelaySlot();
+    if (!relay) {
+        relay = new corvex::RelayClient(RegionPingsManager::processSettings());
+        game::CorvexClient::setCurrent(relay);
+    }
     return *relay;
 }
 
@@ -145,6 +154,8 @@ std::shared_ptr<SessionMatchmaking> SessionMatchmaking::create(const LoggedInSes
     if (game::CorvexClient::current() != options.relay)
         fail<ArgumentException>("The relay of matchmaking must be the current relay client.", "options.relay");
     if (!options.pings) options.pings = &RegionPingsManager::instance();
+    // Its matches go over the relay of the server that this session logged in to, which the last one may not be.
+    if (options.relay == processRelaySlot()) options.relay->setNameServer(session->relayNameServer());
 
     std::shared_ptr<SessionMatchmaking> made(new SessionMatchmaking());
     made->session_ = session;

@@ -313,6 +313,9 @@ JsonNode GameService::State::loginReply(const std::string& userId, const std::st
     reply.set("replaySenderConfig", settings.replayPort > 0
                                         ? JsonNode(JsonObject{{"port", std::uint32_t(settings.replayPort)}})
                                         : JsonNode());
+    // The relay's name server is on this host too, under whatever address the player reached it.
+    reply.set("relayConfig",
+              settings.relayPort > 0 ? JsonNode(JsonObject{{"port", std::uint32_t(settings.relayPort)}}) : JsonNode());
     reply.set("isGoogleConnected", state.googleConnected);
     reply.set("vipState", JsonObject{{"vipLevel", state.vipLevel}, {"expiresAt", nullptr}});
     reply.set("maxCampaignStage", std::uint32_t(content->campaign.size() - 1));
@@ -607,10 +610,11 @@ const std::vector<std::string>& GameService::routes() {
     return names;
 }
 
-void GameService::announcePorts(int replayPort, int friendPort) {
+void GameService::announcePorts(int replayPort, int friendPort, int relayPort) {
     const std::lock_guard lock(state_->database.mutex());
     state_->settings.replayPort = replayPort;
     state_->settings.friendPort = friendPort;
+    state_->settings.relayPort = relayPort;
 }
 
 void GameService::onPlayerChanged(std::function<void(const std::string& userId)> listener) {

@@ -24,6 +24,8 @@ struct GameServiceSettings {
     /// Announced in the login reply; 0 announces none.
     int replayPort = 0;
     int friendPort = 0;
+    /// The UDP port of the relay's name server on this host; 0 announces none, and clients then look on their default.
+    int relayPort = 0;
     /// The time limit of matched and campaign matches in frames, 60 a second, when it replaces the maps'; 0 for none.
     std::int32_t matchTimeLimitFrames = 0;
     /// New accounts that one address may make; a login beyond them that would make one is refused.
@@ -89,7 +91,7 @@ public:
     static const std::vector<std::string>& routes();
 
     /// The ports that the login reply names; 0 names none. Set once the listeners run.
-    void announcePorts(int replayPort, int friendPort);
+    void announcePorts(int replayPort, int friendPort, int relayPort = 0);
 
     /// Called with the player's id after each of its requests has been committed, outside the database's lock, so
     /// that the friend service can tell others what changed. Set once, before requests arrive.

@@ -55,6 +55,7 @@ void TestServer::start(int wantedGamePort, int wantedReplayPort) {
     server = std::make_unique<server::LocalServer>(
         server::LocalServerOptions{.dataDir = dataDir,
                                    .contentDir = contentDir,
+                                   .host = host.empty() ? "127.0.0.1" : host,
                                    .gamePort = wantedGamePort,
                                    .replayPort = wantedReplayPort,
                                    .handshakeMs = some(server::testing::unhurriedHandshakeMs),
@@ -66,7 +67,7 @@ void TestServer::start(int wantedGamePort, int wantedReplayPort) {
 }
 
 ServerUrl TestServer::serverUrl() const {
-    return {{ServerHost{"localhost"}, ServerPort{static_cast<std::uint16_t>(gamePort)}}, false};
+    return {{ServerHost{host.empty() ? "localhost" : host}, ServerPort{static_cast<std::uint16_t>(gamePort)}}, false};
 }
 
 std::shared_ptr<ServerAPI> TestServer::makeApi(std::string caFile) const {

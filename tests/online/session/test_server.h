@@ -41,6 +41,8 @@ struct TestServer {
     std::string requiredVersion;
     /// The game content that `start` serves; empty for the assets' own.
     std::filesystem::path contentDir;
+    /// The address that `start` listens on and sessions log in to; empty for loopback, logged in to as "localhost".
+    std::string host;
     std::unique_ptr<server::LocalServer> server;
     int gamePort = 0, replayPort = 0;
     std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();

@@ -95,6 +95,7 @@ TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
                                                       "tokenExchange",
                                                       "friendServiceConfig",
                                                       "replaySenderConfig",
+                                                      "relayConfig",
                                                       "fbConversionEvents",
                                                       "isGoogleConnected",
                                                       "showAutoRunButton",
@@ -124,7 +125,7 @@ TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
                                                       "adsEnabled",
                                                       "maxCampaignStage",
                                                       "tokensNeededToLaunchCampaign"};
-    EXPECT_EQ(std::size(configurationKeys), 42u);
+    EXPECT_EQ(std::size(configurationKeys), 43u);
     for (const std::string_view key : configurationKeys) EXPECT_NO_THROW(at(first, key)) << key;
     // Besides the state and the tokens, the reports the state holds: none yet.
     EXPECT_EQ(Json::Serialize(at(first, "creditedMatchReports")), "[]");
@@ -137,6 +138,8 @@ TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
     EXPECT_NE(at(first, "characterLevelUpResearchTokens.multiplier").asText(), nullptr);
     EXPECT_FALSE(at(first, "techCostLadder").asList()->empty());
     EXPECT_EQ(integerAt(first, "replaySenderConfig.port"), fixture.server->replayPort());
+    // The relay's name server, on the host that the player reached this server at.
+    EXPECT_EQ(integerAt(first, "relayConfig.port"), fixture.server->relayPort());
     EXPECT_EQ(at(first, "inbox").asList()->size(), 0u);
     for (const char* token : {"userId", "loginToken", "sessionToken"}) EXPECT_EQ(textAt(first, token).size(), 36u);
 }

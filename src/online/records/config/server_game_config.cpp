@@ -136,6 +136,8 @@ ServerGameConfig ServerGameConfig::read(const Config& c) {
     config.matchCompletedInfo = c.get("matchRewards", MatchRewards::parser());
     config.tokenExchange = c.get("tokenExchange", TokenExchange::parser());
     config.friendServiceConfig = c.get("friendServiceConfig", FriendServiceConfig::parser());
+    // Newer than the rest: a server that names no relay leaves it to the client's default.
+    if (c.root().asObject()->find("relayConfig")) config.relayConfig = c.get("relayConfig", RelayConfig::optParser());
     config.replaySenderConfig = c.get("replaySenderConfig", ReplaySenderConfig::optParser());
     config.fbConversionEvents = c.get("fbConversionEvents", FBConversionEvents::parser());
     config.isGoogleConnected = c.getBool("isGoogleConnected");

@@ -6,6 +6,7 @@
 #include "game/analytics/game_event.h"
 #include "online/records/config/chests_config.h"
 #include "online/records/config/friend_service_config.h"
+#include "online/records/config/relay_config.h"
 #include "online/records/economy/game_progress.h"
 #include "online/records/economy/match_rewards.h"
 #include "online/records/economy/shop.h"
@@ -109,6 +110,8 @@ public:
     MatchRewards matchCompletedInfo;
     TokenExchange tokenExchange;
     FriendServiceConfig friendServiceConfig;
+    /// Read from "relayConfig", which may be missing or null: the relay's name server is then on the default port.
+    Option<RelayConfig> relayConfig;
     /// None: matches are not sent to a replay sink.
     Option<ReplaySenderConfig> replaySenderConfig;
     FBConversionEvents fbConversionEvents;
@@ -144,10 +147,10 @@ public:
     CampaignStage maxCampaignStage;
     ChestKeys tokensNeededToLaunchCampaign;
     QEL_RECORD(ServerGameConfig, gameProgress, chests, shopOffers, hardCurrencyShopItems, specialOffer,
-               matchCompletedInfo, tokenExchange, friendServiceConfig, replaySenderConfig, fbConversionEvents,
-               isGoogleConnected, showAutoRunButton, vipState, vip1, vip2, technologyCostLadder, technologyLevelLadder,
-               serverPrefsWaitForStore, serverPrefsForceStoreAfter, showInGameStats, showClaimPromoCode,
-               showUnlockTalentTutorial, showPlayerLevels, showBotIcons, adsEnabled, mmrRanks,
+               matchCompletedInfo, tokenExchange, friendServiceConfig, relayConfig, replaySenderConfig,
+               fbConversionEvents, isGoogleConnected, showAutoRunButton, vipState, vip1, vip2, technologyCostLadder,
+               technologyLevelLadder, serverPrefsWaitForStore, serverPrefsForceStoreAfter, showInGameStats,
+               showClaimPromoCode, showUnlockTalentTutorial, showPlayerLevels, showBotIcons, adsEnabled, mmrRanks,
                dailyQuestRewardMultiplier, discordUrl, discordExclusiveMessage, feedback, changeNicknameCost,
                rankedSelectionEnabled, analyticsEvents, characterLevelUpResearchTokens, techsCanBeAdditive,
                techsCanBeAdditiveCampaign, adSpinsGivenAfterNormalSpin, maxCampaignStage, tokensNeededToLaunchCampaign)

@@ -88,7 +88,8 @@ bool RelayClient::open(const Endpoint& endpoint, ClientState state) {
 bool RelayClient::connectToNameServer() {
     disconnect();
     regions_ = None;
-    return open(settings_.nameServer, ClientState::ConnectingToNameServer);
+    nameServer_ = settings_.nameServer;
+    return open(nameServer_, ClientState::ConnectingToNameServer);
 }
 
 bool RelayClient::requestRegions() {
@@ -176,8 +177,9 @@ void RelayClient::onMessage(ByteView message) {
 
 void RelayClient::onRegions(std::vector<Region> regions) {
     if (state_ != ClientState::ConnectedToNameServer) return;
+    // A region listed without an address is the name server itself, under the address that this client reached.
     for (auto& region : regions) {
-        if (region.hostAndPort.empty()) region.hostAndPort = settings_.nameServer.ToString();
+        if (region.hostAndPort.empty()) region.hostAndPort = nameServer_.ToString();
     }
     regions_ = some(regions);
     if (destination_.isNone()) return;
@@ -185,7 +187,7 @@ void RelayClient::onRegions(std::vector<Region> regions) {
     const auto region = std::ranges::find(regions, destination_.get().region, &Region::code);
     const auto endpoint = region == regions.end() ? None : Endpoint::parse(region->hostAndPort);
     if (endpoint.isNone()) return lose(DisconnectCause::InvalidRegion);
-    if (endpoint.get() == settings_.nameServer) return sayHello();
+    if (endpoint.get() == nameServer_) return sayHello();
     if (!open(endpoint.get(), ClientState::ConnectingToRegion)) lose(DisconnectCause::UnknownHost);
 }
 

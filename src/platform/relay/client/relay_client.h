@@ -53,6 +53,9 @@ public:
 
     /// Ends any earlier connection. False when the name server's host cannot be found.
     bool connectToNameServer();
+    const Endpoint& nameServer() const { return settings_.nameServer; }
+    /// Asked from the next `connectToNameServer` on; a connection already made stays.
+    void setNameServer(Endpoint nameServer) { settings_.nameServer = std::move(nameServer); }
     bool requestRegions();
     /// None until the list has arrived.
     const Option<std::vector<Region>>& availableRegions() const { return regions_; }
@@ -134,6 +137,8 @@ private:
     void countTraffic();
 
     ClientSettings settings_;
+    /// The name server of the connection under way, which a later `setNameServer` leaves as it is.
+    Endpoint nameServer_;
     NetworkSimulation simulation_;
     std::unique_ptr<Connection> connection_;
     /// The connections that `disconnect` ended, while their goodbyes are unanswered: one ended after a quick return

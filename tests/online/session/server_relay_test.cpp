@@ -1,0 +1,68 @@
+// The relay that a game measures and plays over is the one of the server it logged in to, wherever that server is.
+#include <gmock/gmock.h>
+
+#include "game/match/session/corvex_client.h"
+#include "online/session/session_fixture.h"
+#include "online/session/session_matchmaking.h"
+
+namespace online {
+namespace {
+
+/// The local server on another loopback address than the relay client's default, as on another machine: the game
+/// knows nothing of it but the address it logs in to.
+class ServerElsewhere : public SessionFixture {
+protected:
+    ServerElsewhere() {
+        stopServer();
+        host = "127.0.0.2";
+        startServer();
+    }
+    // Before the engine's reset, which ends what the session registered with it.
+    void TearDown() override {
+        mm.reset();
+        if (relay) relay->disconnect();
+        game::CorvexClient::setCurrent(nullptr);
+        if (session) session->signOut();
+        SessionFixture::TearDown();
+    }
+
+    corvex::Endpoint serversRelay() const { return {host, static_cast<std::uint16_t>(server->relayPort())}; }
+
+    std::unique_ptr<Session> session;
+    LoggedInSessionPtr logged;
+    std::shared_ptr<SessionMatchmaking> mm;
+    corvex::RelayClient* relay = nullptr;
+};
+
+TEST_F(ServerElsewhere, IsWhoseRelayTheProcessMeasuresAndEntersAfterLogin) {
+    ASSERT_NE(server->relayPort(), corvex::defaultRelayPort) << "the default port would hide a port left unread";
+    session = makeSession();
+    logged = loggedIn(*session);
+    EXPECT_EQ(RegionPingsManager::processSettings().nameServer.ToString(), serversRelay().ToString());
+
+    // The process's measurement, which READY and Play wait for.
+    const auto measured = await(RegionPingsManager::instance().getOrUpdateRegionPings());
+    ASSERT_TRUE(measured.isRight()) << toText(measured);
+    ASSERT_EQ(measured.unsafeGetRight().regions.a().size(), 1u);
+    EXPECT_EQ(measured.unsafeGetRight().regions.a()[0].code, corvex::CloudRegionCode::eu);
+
+    // The process's relay client, made before any login or not, enters the region that the server lists without an
+    // address under the address that the game reached the server at.
+    mm = SessionMatchmaking::create(logged, MatchmakingCallbacks{});
+    relay = &mm->relay();
+    EXPECT_EQ(relay->nameServer().ToString(), serversRelay().ToString());
+    // The relay alone from here: the manager would take the lobby for a search of its own.
+    mm->Dispose();
+    relay->connectToRegion(corvex::CloudRegionCode::eu, Session::gameVersion().asString(), "elsewhere");
+    stepUntil([&] {
+        relay->service();
+        return relay->isConnected() || relay->lastLoss().isSome();
+    });
+    ASSERT_TRUE(relay->isConnected()) << toText(relay->lastLoss());
+    ASSERT_TRUE(relay->availableRegions().isSome());
+    ASSERT_EQ(relay->availableRegions().get().size(), 1u);
+    EXPECT_EQ(relay->availableRegions().get()[0].hostAndPort, serversRelay().ToString());
+}
+
+} // namespace
+} // namespace online
