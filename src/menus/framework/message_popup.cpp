@@ -16,6 +16,10 @@ namespace menus {
 const MessagePopup::Settings MessagePopup::Settings::temporaryConnectionFailure{
     .message = "Connection failure, please try again."};
 
+const MessagePopup::Settings MessagePopup::Settings::relayUnreachable{
+    .message = temporaryConnectionFailure.message,
+    .info = some(std::string("The relay of online matches cannot be reached."))};
+
 MessagePopup::Init::Init(Handle<MessagePopup> backing, EventStream events, Settings settings)
     : backing(backing), settings(std::move(settings)), events_(std::move(events)), onClose_(this->settings.onClose) {
     backing->node().setActive(true);

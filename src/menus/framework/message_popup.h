@@ -36,6 +36,8 @@ public:
         QEL_RECORD(Settings, message, icon, iconBottom, info, confirmButton, secondButton, scaleOutTarget, onClose)
 
         static const Settings temporaryConnectionFailure;
+        /// The connection failure, with the relay that hosts online matches named as what cannot be reached.
+        static const Settings relayUnreachable;
     };
 
     class Init;

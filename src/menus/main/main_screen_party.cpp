@@ -64,15 +64,24 @@ void MainScreen::Init::setReady() {
     FriendServiceManager::ConnectedPtr connection;
     if (!connected(connection)) return;
     readyPendingRx.setValue(true);
-    session.regionPings().onComplete(
-        [pending = readyPendingRx, weak = std::weak_ptr(connection)](const RegionPingsManager::Result& regions) {
-            const auto pinned = weak.lock();
-            if (regions.isLeft() || !pinned) {
-                pending.setValue(false);
-                return;
-            }
-            pinned->setReady(regions.unsafeGetRight()).onComplete([pending](const auto&) { pending.setValue(false); });
-        });
+    session.regionPings().onComplete([pending = readyPendingRx, weak = std::weak_ptr(connection),
+                                      showPopup = showPopup_,
+                                      log = log_](const RegionPingsManager::Result& regions) mutable {
+        const auto pinned = weak.lock();
+        if (regions.isLeft()) {
+            // Without the relay's regions the party's search cannot start: the player must hear why.
+            log.warn(format("Ready needs the relay's regions, which could not be measured: {0}",
+                            regions.unsafeGetLeft().text));
+            pending.setValue(false);
+            showPopup(MessagePopup::Settings::relayUnreachable);
+            return;
+        }
+        if (!pinned) {
+            pending.setValue(false);
+            return;
+        }
+        pinned->setReady(regions.unsafeGetRight()).onComplete([pending](const auto&) { pending.setValue(false); });
+    });
 }
 
 void MainScreen::Init::setNotReady() {

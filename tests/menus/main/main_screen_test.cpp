@@ -168,6 +168,21 @@ TEST_F(MainScreenTest, ThePlayAreaFollowsThePartyTheReadyRequestAndMatchmaking) 
     EXPECT_EQ(playArea(), (Names{"Waiting", "GameModes", "Leave"}));
 }
 
+TEST_F(MainScreenTest, ReadyWithoutTheRelaysRegionsTellsThePlayerThatTheRelayCannotBeReached) {
+    regionPings = RegionPingsManager::Result::Left({"Connecting to name server failed: Refused"});
+    const auto init = make();
+    friends.login(FakeFriends::partyJson({2, 1}));
+    for (int press = 1; press <= 2; ++press) {
+        clicked(screen->buttonReady);
+        ASSERT_EQ(popups.size(), std::size_t(press)) << "press " << press << " is told";
+        EXPECT_EQ(popups.back(), MessagePopup::Settings::relayUnreachable);
+        // The press can be made again: nothing waits for an answer that never comes.
+        EXPECT_FALSE(init->readyPendingRx.value());
+        EXPECT_EQ(playArea(), (std::vector<std::string>{"Ready", "GameModes", "Leave"}));
+    }
+    EXPECT_THAT(friends.link().sentOf<online::OutMsg::SetReady>(), ::testing::IsEmpty());
+}
+
 TEST_F(MainScreenTest, LeavingThePartyAsksFirstAndShowsTheWaitingLookUntilTheAnswer) {
     FakeFriends::character = GameConfigAsset::instance()->charactersData.characters[0]->guid.asString();
     friends.login(

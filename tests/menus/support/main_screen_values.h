@@ -28,9 +28,7 @@ struct MainScreenValues {
         s.quests = {state, RxVal<std::uint32_t>::constant(150),
                     RxVal<Option<ClaimDailyMissionTutorial>>::constant(None), RxVal<bool>::constant(false),
                     activeTutorial};
-        s.regionPings = [] {
-            return Future<RegionPingsManager::Result>::successful(RegionPingsManager::Result::Right(Regions{}));
-        };
+        s.regionPings = [this] { return Future<RegionPingsManager::Result>::successful(regionPings); };
         s.isStandalone = standalone;
         s.isDebugBuild = true;
         return s;
@@ -44,6 +42,8 @@ struct MainScreenValues {
     RxRef<MaxChestKeys> max{MaxChestKeys{10}};
     RxRef<PassiveIncomeChestKeysPerSecond> rate{PassiveIncomeChestKeysPerSecond{6.0 / 3600}};
     RxRef<CampaignStage> stage{CampaignStage{2}};
+    /// What each measurement of the relay's regions gives at once.
+    RegionPingsManager::Result regionPings = RegionPingsManager::Result::Right(Regions{});
     RxRef<Option<Level>> nextReward{None};
     /// A desktop build: back on the main screen asks to leave the game.
     bool standalone = true;
