@@ -167,7 +167,8 @@ void MainEntryPoint::start() {
 }
 
 void MainEntryPoint::resetViews() {
-    for (const auto* view : {&connectionFailed, &versionMismatch, &versionMismatchSteam, &connecting, &connected})
+    for (const auto* view : {&connectionFailed, &certificateUntrusted, &certificateNameMismatch, &versionMismatch,
+                             &versionMismatchSteam, &connecting, &connected})
         view->invertedApply();
 }
 
@@ -184,7 +185,12 @@ void MainEntryPoint::connectingStep(bool forceReconnect) {
             [&](const ServerAPI::RequestError& error) {
                 resetViews();
                 liftMatchShade();
-                connectionFailed.apply();
+                // A server that answered is told apart: what the player must change is then not the line.
+                switch (error.certificateRefusal()) {
+                    case net::CertificateRefusal::Untrusted: certificateUntrusted.apply(); break;
+                    case net::CertificateRefusal::NameMismatch: certificateNameMismatch.apply(); break;
+                    case net::CertificateRefusal::None: connectionFailed.apply(); break;
+                }
                 const std::string text = toText(error);
                 setText(devErrorLabel, text);
                 log.error(text);

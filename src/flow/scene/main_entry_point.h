@@ -40,6 +40,9 @@ public:
 
     /// The views of the login: each is a list of node states, and exactly one is in force.
     SceneNodeStates connecting, connectionFailed, versionMismatch, versionMismatchSteam, connected;
+    /// The failed login's view when the server answered but its certificate was refused: not trusted, or not for the
+    /// address that the game was given.
+    SceneNodeStates certificateUntrusted, certificateNameMismatch;
     Handle<SceneNode> connectButton, updateButton, exitButton;
     Handle<Text> devServerUrlLabel, devErrorLabel;
     Handle<Screens> screens;
@@ -66,6 +69,8 @@ public:
     /// menu.
     SlideshowTemplate introSlideshow;
     QEL_FIELDS(storedAs(connecting, "_connecting"), storedAs(connectionFailed, "_connectionFailed"),
+               storedAs(certificateUntrusted, "_certificateUntrusted"),
+               storedAs(certificateNameMismatch, "_certificateNameMismatch"),
                storedAs(versionMismatch, "_versionMismatch"), storedAs(versionMismatchSteam, "_versionMismatchSteam"),
                storedAs(connected, "_connected"), storedAs(connectButton, "_connectButton"),
                storedAs(updateButton, "_updateButton"), storedAs(exitButton, "_exitButton"),

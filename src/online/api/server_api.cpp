@@ -11,6 +11,25 @@ namespace {
 
 QEL_EXCEPTION(HttpRequestException);
 
+/// A transport failure whose server answered and was refused by the check of its certificate.
+class CertificateRefusedException final : public HttpRequestException {
+public:
+    CertificateRefusedException(std::string message, net::CertificateRefusal refusal)
+        : HttpRequestException(std::move(message)), refusal(refusal) {}
+    net::CertificateRefusal refusal;
+};
+
+net::CertificateRefusal refusalOf(const TaskFailed& failed) {
+    if (!failed.exception) return net::CertificateRefusal::None;
+    try {
+        std::rethrow_exception(failed.exception);
+    } catch (const CertificateRefusedException& refused) {
+        return refused.refusal;
+    } catch (...) {
+        return net::CertificateRefusal::None;
+    }
+}
+
 constexpr std::string_view expectedErrorTexts[] = {"client-version-mismatch", "bad-session-token",
                                                    "server-shutting-down"};
 constexpr std::string_view expectedErrorNames[] = {"ClientVersionMismatch", "BadSessionToken", "ServerShuttingDown"};
@@ -37,6 +56,9 @@ LogEntry badStatus(const Url& url, const net::HttpResponse& response) {
 
 TaskFailed transportFailure(const net::HttpResponse& response) {
     if (response.timedOut) return TaskFailed{nullptr};
+    if (response.certificateRefusal != net::CertificateRefusal::None)
+        return TaskFailed{
+            std::make_exception_ptr(CertificateRefusedException(response.error, response.certificateRefusal))};
     return TaskFailed{std::make_exception_ptr(HttpRequestException(response.error))};
 }
 
@@ -81,6 +103,10 @@ bool ServerAPI::RequestError::isOutage() const {
     if (text == TaskFailed{}.ToString() || text.starts_with("TaskFailed(")) return true;
     const std::string_view status = statusIn(text);
     return status == "502:" || status == "503:" || status == "504:";
+}
+
+net::CertificateRefusal ServerAPI::RequestError::certificateRefusal() const {
+    return value.isA() ? value.aValue().get().certificateRefusal : net::CertificateRefusal::None;
 }
 
 Option<std::string> ServerAPI::RequestError::refusal() const {
@@ -183,7 +209,7 @@ Future<Either<WebRequestError, std::string>> ServerAPI::postSimple(net::HttpClie
     return postSimpleAsync(client, url, std::move(json), options).map([url](const Either<TaskFailed, Exchange>& done) {
         return done.fold(
             [&](const TaskFailed& failed) {
-                return Result::Left({url, LogEntry::simple(failed.ToString(), true)});
+                return Result::Left({url, LogEntry::simple(failed.ToString(), true), refusalOf(failed)});
             },
             [&](const Exchange& exchange) {
                 return exchange.fold(

@@ -58,6 +58,8 @@ public:
         /// The server was not reached, did not answer in time, or a gateway said that it is away (502 to 504): the
         /// server is out of reach for now, whatever the request. Not a named error, which the server answered.
         bool isOutage() const;
+        /// The server answered, but its certificate was refused: not trusted, or not for the address asked.
+        net::CertificateRefusal certificateRefusal() const;
         /// The server's refusal by its rules (409), with the code it gave ("not-due"); none for any other failure.
         Option<std::string> refusal() const;
     };

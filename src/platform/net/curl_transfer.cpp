@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <openssl/x509_vfy.h>
+
 #include "platform/net/silent_line.h"
 
 namespace net {
@@ -31,6 +33,16 @@ std::string urlPart(CURLU* url, CURLUPart part) {
 bool isNoConnection(CURLcode result) {
     return result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_RESOLVE_HOST ||
            result == CURLE_COULDNT_CONNECT;
+}
+
+/// The transfer library checks the host itself once the chain has passed, and a failure there leaves no chain error:
+/// the result stays "ok" or its unset "unspecified" (1). Every chain failure is an error of its own, from 2 on.
+CertificateRefusal certificateRefusal(CURL* handle, CURLcode result) {
+    if (result != CURLE_PEER_FAILED_VERIFICATION) return CertificateRefusal::None;
+    long chain = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &chain) != CURLE_OK) return CertificateRefusal::Untrusted;
+    return chain == X509_V_OK || chain == X509_V_ERR_UNSPECIFIED ? CertificateRefusal::NameMismatch
+                                                                 : CertificateRefusal::Untrusted;
 }
 
 /// The code's name, with the library's account of this transfer where it adds something.
@@ -161,6 +173,7 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
     if (failure_.empty() && result != CURLE_OK) {
         response_.error = errorText(result, trimmed(std::string_view(errorBuffer_.data())));
         response_.noConnection = isNoConnection(result);
+        response_.certificateRefusal = certificateRefusal(handle_, result);
         response_.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     } else {
         response_.error = failure_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/enum_names.h"
 #include "core/values/option.h"
 #include "platform/net/base.h"
 #include "platform/net/silent_line.h"
@@ -54,6 +55,11 @@ struct HttpRequest {
     std::function<bool(std::string_view chunk)> onChunk;
 };
 
+/// Why a server's certificate was refused: its chain leads to no authority trusted here, or it was trusted but does
+/// not name the host that the request was sent to.
+enum class CertificateRefusal : std::uint8_t { None, Untrusted, NameMismatch };
+QEL_ENUM_NAMES(CertificateRefusal, None, Untrusted, NameMismatch)
+
 struct HttpResponse {
     /// 0 when no response arrived.
     std::int64_t responseCode = 0;
@@ -63,6 +69,8 @@ struct HttpResponse {
     std::string error;
     /// No server was reached: its name did not resolve, or nothing answered at its address.
     bool noConnection = false;
+    /// A server answered, but its certificate failed the check.
+    CertificateRefusal certificateRefusal = CertificateRefusal::None;
     /// The transfer ran out of its `timeoutMillis`.
     bool timedOut = false;
     /// Those of the last response, after any redirects.

@@ -27,7 +27,7 @@ Failure refusal(const net::HttpResponse& response, const AcceptedResponseCodes& 
 }
 
 Outcome classify(const Url& url, net::HttpResponse response, const AcceptedResponseCodes& accepted) {
-    if (response.isNetworkError) return Outcome::Left({url, networkFailure(response)});
+    if (response.isNetworkError) return Outcome::Left({url, networkFailure(response), response.certificateRefusal});
     if (!accepted.contains(response.responseCode)) return Outcome::Left({url, refusal(response, accepted)});
     return Outcome::Right(std::move(response));
 }

@@ -37,12 +37,16 @@ struct NoInternetError {
 struct WebRequestError {
     Url url;
     Either<LogEntry, NoInternetError> message;
+    /// A server answered, but the check of its certificate refused it.
+    net::CertificateRefusal certificateRefusal = net::CertificateRefusal::None;
 
     /// One entry for either side. A missing connection is not reported to error tracking.
     LogEntry simplify() const;
 
     bool operator==(const WebRequestError&) const = default;
-    std::int32_t GetHashCode() const { return combineHash(hashOf(url), hashOf(message)); }
+    std::int32_t GetHashCode() const {
+        return combineHash(combineHash(hashOf(url), hashOf(message)), static_cast<std::int32_t>(certificateRefusal));
+    }
     std::string ToString() const;
 };
 

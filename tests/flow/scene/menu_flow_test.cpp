@@ -17,6 +17,8 @@
 #include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/events/pointer_event.h"
+#include "platform/net/loopback_certificate.h"
+#include "platform/net/loopback_server.h"
 #include "progression/data/match_assets.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/console/dconsole.h"
@@ -347,6 +349,42 @@ TEST_F(MenuFlowTest, AFailedLoginsRetryTakesTheClickAndLogsInOnceTheServerIsBack
     EXPECT_NE(global().loggedIn(), nullptr);
     EXPECT_FALSE(component()->connectionFailed.states.back().sceneNode->activeSelf());
     (void)takeErrors();
+}
+
+TEST_F(MenuFlowTest, ALoginRefusedByTheServersCertificateSaysWhichCheckFailed) {
+    // A server that answers under the trusted authority, with a certificate for another address than the one asked,
+    // and one whose authority the game does not trust.
+    const net::LoopbackCertificate elsewhere("127.0.0.2"), trusted;
+    const net::LoopbackServer answering(
+        [](const net::LoopbackServer::Request&) { return net::LoopbackServer::Reply{}; },
+        {.certificateFile = elsewhere.file(), .privateKeyFile = elsewhere.file()});
+    const ServerUrl url{{ServerHost{"127.0.0.1"}, ServerPort{static_cast<std::uint16_t>(answering.port())}}, false};
+    struct Case {
+        std::string caFile;
+        SceneNodeStates MainEntryPoint::*view;
+    };
+    for (const Case& each : {Case{elsewhere.file(), &MainEntryPoint::certificateNameMismatch},
+                             Case{trusted.file(), &MainEntryPoint::certificateUntrusted}}) {
+        GlobalSession::maybeSession() =
+            std::make_unique<Session>(std::make_shared<ServerAPI>(url, ServerAPI::Options{.caFile = each.caFile}),
+                                      GameInit::instance(true, false), tokens);
+        const MainEntryPoint* before = component().get();
+        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+        stepUntil([&] {
+            const auto found = component();
+            return found.get() && found.get() != before &&
+                   found->connectionFailed.states.back().sceneNode->activeSelf();
+        });
+        const MainEntryPoint& shown = *component();
+        const SceneNodeStates& view = shown.*each.view;
+        // The failed login's panel, with the check's own message in place of the unreachable server's.
+        for (const auto& state : view.states)
+            EXPECT_EQ(state.sceneNode->activeSelf(), state.active) << state.sceneNode->name() << " of " << each.caFile;
+        const SceneNodeStates& other =
+            &view == &shown.certificateUntrusted ? shown.certificateNameMismatch : shown.certificateUntrusted;
+        EXPECT_FALSE(other.states.back().sceneNode->activeSelf()) << each.caFile;
+        (void)takeErrors();
+    }
 }
 
 // A server killed during an online match takes its relay along: the game restarts with the relay's error pending, and

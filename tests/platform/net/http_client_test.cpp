@@ -307,9 +307,17 @@ TEST_F(HttpClientTest, TrustsOnlyTheCaFileAndOnlyForTheRightHost) {
         const LoopbackServer secure(answer,
                                     {.certificateFile = certificate.file(), .privateKeyFile = certificate.file()});
         client.setCaFile("");
-        EXPECT_TRUE(fetch(HttpRequest::get(secure.url())).isNetworkError);
+        const HttpResponse untrusted = fetch(HttpRequest::get(secure.url()));
+        EXPECT_TRUE(untrusted.isNetworkError);
+        EXPECT_EQ(untrusted.certificateRefusal, CertificateRefusal::Untrusted) << untrusted.error;
+        EXPECT_FALSE(untrusted.noConnection);
         client.setCaFile(certificate.file());
-        EXPECT_EQ(fetch(HttpRequest::get(secure.url())).isNetworkError, address != "127.0.0.1");
+        const HttpResponse trusted = fetch(HttpRequest::get(secure.url()));
+        EXPECT_EQ(trusted.isNetworkError, address != "127.0.0.1");
+        // Signed by the trusted authority, for another address than the one asked.
+        EXPECT_EQ(trusted.certificateRefusal,
+                  address == "127.0.0.1" ? CertificateRefusal::None : CertificateRefusal::NameMismatch)
+            << trusted.error;
     }
 }
 
