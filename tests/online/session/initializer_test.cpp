@@ -51,6 +51,33 @@ TEST_F(InitializerTest, ChoosesTheServerFromTheOverridesAndTheBuild) {
     EXPECT_EQ(ServerOverride::rw().deserialize(bytes, 0).rightOrThrow().value, other);
 }
 
+TEST(ServerSettings, TakeTheServerOfTheCommandLineWithItsPortOrTheDefaultOne) {
+    struct Case {
+        std::string_view text;
+        Option<ServerHostAndPort> expected;
+    };
+    const Case cases[] = {
+        {"10.81.0.1", some(ServerHostAndPort{ServerHost{"10.81.0.1"}, ServerPort{8080}})},
+        {"10.81.0.1:9080", some(ServerHostAndPort{ServerHost{"10.81.0.1"}, ServerPort{9080}})},
+        {"game.example:65535", some(ServerHostAndPort{ServerHost{"game.example"}, ServerPort{65535}})},
+        {"", None},
+        {":9080", None},
+        {"10.81.0.1:", None},
+        {"10.81.0.1:0", None},
+        {"10.81.0.1:65536", None},
+        {"10.81.0.1:90x", None},
+        {"10.81.0.1:-1", None},
+    };
+    for (const Case& c : cases) {
+        ServerSettings settings;
+        const ServerHostAndPort before{ServerHost{settings.productionHost}, settings.productionPort};
+        EXPECT_EQ(settings.setProductionServer(c.text), c.expected.isSome()) << c.text;
+        EXPECT_EQ((ServerHostAndPort{ServerHost{settings.productionHost}, settings.productionPort}),
+                  c.expected.getOrElse(before))
+            << c.text;
+    }
+}
+
 TEST_F(InitializerTest, ConnectKeepsTheSessionAndAForcedReconnectMakesANewOne) {
     Resources::addFile("InitializerData", "type: InitializerData\n_testModeMap: ''\n_gameConfig: db/config/game");
     Initializer initializer(InitializerData::load());
