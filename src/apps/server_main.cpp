@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->capture_default_str();
     app.add_option("--relay-port", options.relayPort,
-                   "The UDP port of the relay started in this process; 0 takes a free one")
+                   "The UDP port of the relay started in this process; 0 takes a free one. With --no-relay, the "
+                   "port of the stravelle-relay on this host that the players are sent to")
         ->type_name("N")
         ->capture_default_str();
     app.add_option("--relay-region", options.relayRegion, "The region code under which the relay lists itself")

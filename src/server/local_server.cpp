@@ -164,7 +164,9 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         if (options.handshakeMs) friends.handshakeMs = options.handshakeMs.get();
         state.friends =
             std::make_unique<FriendService>(*state.game, *state.database, gameContent, state.certificates, friends);
-        state.game->announcePorts(state.replays->port(), state.friends->port(), relayPort());
+        // Without a relay here, the players are sent to one of its own on the relay's port.
+        state.game->announcePorts(state.replays->port(), state.friends->port(),
+                                  state.relay ? relayPort() : options.relayPort);
         state.game->onPlayerChanged(
             [friends = state.friends.get()](const std::string& userId) { friends->playerChanged(userId); });
 

@@ -57,7 +57,8 @@ struct LocalServerOptions {
     std::function<std::chrono::steady_clock::time_point()> chatClock = std::chrono::steady_clock::now;
     /// Starts the relay in this process, so that its region answers pings and hosts the online matches.
     bool startRelay = true;
-    /// The relay's UDP port; 0 takes a free one.
+    /// The relay's UDP port; 0 takes a free one. Without a relay in this process, the port of the relay of its own on
+    /// this host, which the login reply names; 0 names none.
     int relayPort = 0;
     /// The region code under which the relay lists itself.
     std::string relayRegion = "eu";

@@ -256,6 +256,21 @@ Reply expectOkReply(GameClient& client, std::string_view route, JsonObject body)
     return reply;
 }
 
+TEST(LoginRoutes, TheLoginNamesTheRelayOfItsOwnThatAServerWithoutOneSendsItsPlayersTo) {
+    struct Case {
+        int relayPort;
+        std::string expected;
+    };
+    for (const Case& c : {Case{7400, R"({"port":7400})"}, Case{0, "null"}}) {
+        LocalServerOptions options = quiet();
+        options.startRelay = false;
+        options.relayPort = c.relayPort;
+        ServerFixture fixture(options);
+        GameClient client = fixture.client();
+        EXPECT_EQ(Json::Serialize(at(client.login(), "relayConfig")), c.expected) << c.relayPort;
+    }
+}
+
 TEST(BudgetRoutes, APriceAboveTheBalanceOrAnItemNotOwnedIsRefusedAndChangesNothing) {
     const Upgradable& tree = *content().findUpgradable(rook);
     const JsonObject doubler{{"kind", "doubler"}, {"item", JsonObject{{"amount", 1u}, {"hardCurrency", 20u}}}};
