@@ -94,6 +94,8 @@ TEST(SerializedRW, BadInputGivesItsText) {
     EXPECT_EQ(errorOf(BytePair::rw(), {1}), "AndRW2 a2 failed: Index out of bounds while deserializing byte: 1");
     EXPECT_EQ(errorOf(opt(opt(byte_())), {'s'}), "Option deserialize failed: start index 1 >= bytes.Length 1");
     EXPECT_EQ(errorOf(opt(byte_()), {'N'}), "Option deserialize failed: unknown discriminator '78'");
+    // An either's tag in an option's place, as a reader of the wrong type meets it.
+    EXPECT_EQ(errorOf(opt(byte_()), {'l', 1}), "Option deserialize failed: unknown discriminator '108'");
     EXPECT_EQ(errorOf(either(byte_(), str()), {'n'}), "Unknown either discriminator '110'");
     EXPECT_THROW(errorOf(opt(byte_()), {'n'}, -1), IndexOutOfRangeException);
 

@@ -135,6 +135,7 @@ TEST(Config, ReadsPrimitives) {
     expectOutcomes(Config::floatFromStringParser(), {{"\" 1,5 \"", "15"}, {"\"+1e3\"", "1000"}, {"\"1e39\"", refused}});
     expectOutcomes(Config::decimalParser(), {{"\"-1.250\"", "-1.250"},
                                              {"\"12e2\"", "1200"},
+                                             {"\" +2.5e1 \"", "25"},
                                              {"\"1,5\"", refused},
                                              {"\"8e28\"", refused},
                                              {"\"0e999999999\"", "0"},

@@ -30,6 +30,7 @@ TEST(Json, ReadsLeniently) {
         {":", "null"},
         {R"("open)", R"("open")"},
         {"\"a\\qb\\é\\/\\t\x0b\"", R"("ab/\t\u000b")"},
+        {"\"\\b\\f\\r\\n\x7f\"", R"("\b\f\r\n\u007f")"},
         {R"("\u00E9é\ud83d\ude00\u0000")", R"("\u00e9\u00e9\ud83d\ude00\u0000")"},
         {"\"\\ud83d\\u0041\\ude00\xff\"", R"("\ufffdA\ufffd\ufffd")"},
         {"[12abc, 1.2.3, -, 1e999, -Infinity, 7]", "[null,null,null,null,null,7]"},
