@@ -46,6 +46,27 @@ TEST_F(Prefs, StoredFormsAreFixed) {
     EXPECT_EQ(scoped.list("list", SerializedRW::byte_()).value().size(), 2u);
 }
 
+// As a blob, a value is always cached and a clear deletes its key, keeping the value; an option is cached while it
+// holds one, and a clear stores the empty option under its key.
+TEST_F(Prefs, ABlobsClearDeletesAValuesKeyAndStoresAnOptionsNone) {
+    const PrefVal<int> volume = storage.integer("volume", 4);
+    EXPECT_TRUE(volume.clear().isSuccess());
+    EXPECT_FALSE(memory->hasKey("volume"));
+    EXPECT_TRUE(volume.cached());
+    EXPECT_EQ(volume.read(), some(Try<int>(4)));
+    volume.setValue(5);
+    EXPECT_EQ(memory->ints.at("volume"), 5);
+
+    const auto token = PrefValExts::optToCachedBlob(storage.opt("token", None, SerializedRW::str()));
+    EXPECT_FALSE(token->cached());
+    EXPECT_TRUE(token->store("abc").isSuccess());
+    EXPECT_TRUE(token->cached());
+    EXPECT_TRUE(token->clear().isSuccess());
+    EXPECT_FALSE(token->cached());
+    EXPECT_EQ(token->read(), None);
+    EXPECT_EQ(memory->strings.at("token"), "_bg==");
+}
+
 // A name may hold a text, an integer and a float at once; each deletion takes one of them, the text first, then the
 // integer, then the float.
 TEST_F(Prefs, ADeletionTakesOneKindOfValueAtATimeTextFirst) {

@@ -83,33 +83,40 @@ TEST_F(Managers, AnEndlessLoopOverNothingMakesOnePassAStep) {
 
 TEST_F(Managers, TheRunnerAdvancesEachStageByItsClock) {
     const auto scaled = manager(10, TweenManager::Loop::single());
-    const auto unscaled = manager(10, TweenManager::Loop::single(), TweenTime::OnLateUpdateUnscaled);
+    const auto unscaled = manager(10, TweenManager::Loop::single(), TweenTime::OnUpdateUnscaled);
+    const auto lateScaled = manager(10, TweenManager::Loop::single(), TweenTime::OnLateUpdate);
+    const auto lateUnscaled = manager(10, TweenManager::Loop::single(), TweenTime::OnLateUpdateUnscaled);
     const auto fixed = manager(10, TweenManager::Loop::single(), TweenTime::OnFixedUpdate);
-    scaled->play();
-    unscaled->play();
-    fixed->play();
+    for (const auto& each : {scaled, unscaled, lateScaled, lateUnscaled, fixed}) each->play();
     Time::setTimeScale(0.5f);
     step(1, 0.1f);
     EXPECT_FLOAT_EQ(scaled->timeline->timePassed(), 0.05f);
     EXPECT_FLOAT_EQ(unscaled->timeline->timePassed(), 0.1f);
+    EXPECT_FLOAT_EQ(lateScaled->timeline->timePassed(), 0.05f);
+    EXPECT_FLOAT_EQ(lateUnscaled->timeline->timePassed(), 0.1f);
     EXPECT_FLOAT_EQ(fixed->timeline->timePassed(), 0.04f) << "two fixed steps of 0.02 s";
     EXPECT_EQ(TweenManagerRunner::instance().node().name(), "TweenManagerRunner");
     EXPECT_EQ(TweenManagerRunner::instance().node().scene().id(), SceneManager::persistentScene().id());
 }
 
 TEST_F(Managers, AManagerStartedDuringAPassShowsItsStateAtOnceAndMovesFromTheNext) {
-    const auto late = manager(1, TweenManager::Loop::single());
-    late->timeline->setTimePassed(0.5f, false);
-    value = -1;
-    const auto first = TweenManagerExts::managed(Tween<>::callback([late](TweenCallback::Event) { late->resume(); }),
-                                                 TweenManager::Loop::single());
-    auto starter = TweenManagerExts::managed(TweenTimeline::builder().insert(0.01f, first->timeline).build());
-    starter->play();
-    step(1, 0.02f);
-    EXPECT_FLOAT_EQ(value, 0.5f) << "its state is set in its own stage";
-    EXPECT_FLOAT_EQ(late->timeline->timePassed(), 0.5f);
-    step(1, 0.02f);
-    EXPECT_FLOAT_EQ(late->timeline->timePassed(), 0.52f);
+    for (const auto time :
+         {TweenTime::OnUpdate, TweenTime::OnUpdateUnscaled, TweenTime::OnLateUpdate, TweenTime::OnLateUpdateUnscaled}) {
+        const auto late = manager(1, TweenManager::Loop::single(), time);
+        late->timeline->setTimePassed(0.5f, false);
+        value = -1;
+        const auto first = TweenManagerExts::managed(
+            Tween<>::callback([late](TweenCallback::Event) { late->resume(); }), TweenManager::Loop::single(), time);
+        auto starter = TweenManagerExts::managed(TweenTimeline::builder().insert(0.01f, first->timeline).build(),
+                                                 TweenManager::Loop::single(), time);
+        starter->play();
+        step(1, 0.02f);
+        EXPECT_FLOAT_EQ(value, 0.5f) << "its state is set in its own stage " << static_cast<int>(time);
+        EXPECT_FLOAT_EQ(late->timeline->timePassed(), 0.5f);
+        step(1, 0.02f);
+        EXPECT_FLOAT_EQ(late->timeline->timePassed(), 0.52f);
+        late->stop();
+    }
 }
 
 TEST_F(Managers, StopAndPlayWithinAPass) {
@@ -140,6 +147,16 @@ TEST_F(Managers, StopAndPlayWithinAPass) {
     toggler->play();
     step(1, 0.1f);
     EXPECT_TRUE(playing(busy));
+
+    // Played and stopped in one pass while not playing: it does not start.
+    const auto resting = manager(5, TweenManager::Loop::single());
+    const auto teaser = TweenManagerExts::managed(Tween<>::callback([&](TweenCallback::Event) {
+        resting->play();
+        resting->stop();
+    }));
+    teaser->play();
+    step(1, 0.1f);
+    EXPECT_FALSE(playing(resting));
     heard();
 }
 
