@@ -34,6 +34,15 @@ TEST(Dynamics, AForceActsForOneStepAndAnImpulseAtOnce) {
     thing.body.addLinearImpulse({0, 1}, {0.5_fp, 0});
     EXPECT_EQ(thing.body.velocity.y, 0.5_fp);
     EXPECT_ABOUT(thing.body.angularVelocity, 1.5, 0.001);
+
+    // A material that freezes rotation takes no turn from an impulse off the centre, nor from a torque.
+    Thing& frozen = world.add({5, 0}, crate, 2, &world.ice);
+    frozen.body.addLinearImpulse({0, 1}, {0.5_fp, 0});
+    EXPECT_EQ(frozen.body.velocity.y, 0.5_fp);
+    EXPECT_EQ(frozen.body.angularVelocity, 0);
+    frozen.body.addTorque(10);
+    world.step();
+    EXPECT_EQ(frozen.body.angularVelocity, 0);
 }
 
 TEST(Dynamics, ATowerStandsStill) {

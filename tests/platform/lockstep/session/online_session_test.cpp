@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/lockstep/session/online/checksum_referee.h"
 #include "platform/lockstep/session/online/memory_network.h"
 #include "platform/lockstep/session/replay/input_provider.h"
 #include "platform/lockstep/support/mutation.h"
@@ -437,6 +438,28 @@ TEST(OnlineSession, ADesyncIsReportedOnceToEveryoneWithTheFrame) {
                                                                    client.session.recordedChecksums().at(60)}));
         EXPECT_THAT(client.game.ticksHeldAtError, Contains(60));
     }
+}
+
+// A diverged client is blamed once and weighs nothing in later ticks; a report for a tick already judged is dropped;
+// one that starts over from a snapshot can be blamed again.
+TEST(ChecksumReferee, BlamesADivergedClientOnceUntilItStartsOver) {
+    ChecksumReferee referee;
+    const auto judged = [&](std::int32_t tick, const std::vector<std::uint64_t>& checksums) {
+        for (std::size_t client = 0; client < checksums.size(); ++client)
+            referee.report(static_cast<std::uint8_t>(client), tick, checksums[client]);
+        referee.judgeUpTo(tick);
+        return referee.lastError().tick;
+    };
+    EXPECT_EQ(judged(10, {1, 1, 1}), 0);
+    EXPECT_EQ(judged(20, {3, 2, 2}), 20);
+    EXPECT_EQ(referee.lastError().checksums, (std::vector<ChecksumError::Entry>{{0, 3}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(judged(30, {5, 4, 4}), 20);
+    referee.report(1, 30, 7);
+    referee.report(2, 30, 8);
+    EXPECT_EQ(judged(40, {6, 6, 6}), 20) << "late reports of a judged tick";
+    EXPECT_EQ(judged(50, {9, 8}), 20) << "the diverged client's checksum is no majority";
+    referee.forgive(0);
+    EXPECT_EQ(judged(60, {11, 10, 10}), 60);
 }
 
 TEST(OnlineSession, TheArbiterTurnsAwayWhoDoesNotBelong) {

@@ -82,6 +82,15 @@ TEST(BitStream, RefusesToPassItsEnds) {
     EXPECT_THROW(BitStream::reader(announcesTooMuch).readRaw(SIZE_MAX), FormatException);
     EXPECT_THROW(BitStream::writer(3).write<std::int32_t>(0), OverflowException);
     EXPECT_THROW(BitStream::writer().writeBytes(Bytes(0x10000)), OverflowException);
+
+    // Up to the ends is allowed: a full stream, and the longest array that a 16-bit length counts.
+    auto full = BitStream::writer(4);
+    full.write(std::int32_t{-2});
+    EXPECT_THROW(full.write(false), OverflowException);
+    EXPECT_EQ(BitStream::reader(full.written()).read<std::int32_t>(), -2);
+    auto longest = BitStream::writer();
+    longest.writeBytes(Bytes(0xFFFF, 7));
+    EXPECT_EQ(BitStream::reader(longest.written()).readBytes(), Bytes(0xFFFF, 7));
 }
 
 TEST(BitStream, AWriterWithRoomWritesThatMuchWithoutGrowingAndAsAnyWriterDoes) {
