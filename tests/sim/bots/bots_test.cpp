@@ -2,6 +2,7 @@
 
 #include "sim/bots/bot_scenario.h"
 #include "sim/systems/detrix_game.h"
+#include "sim/systems/items/item_system.h"
 #include "sim/values/fp_exts.h"
 
 namespace detrix {
@@ -392,6 +393,48 @@ TEST_F(Bots, WeightsPickTheHighestScoreAndTheFirstOfEquals) {
     weights.hostileCharacter.targetHealthFields.currentHpPercentage = -8;
     character(1).health.hp = 10;
     EXPECT_EQ(picked(), EntityRef(character(1).entityRef()));
+}
+
+// A weapon item is scored by the record of the same or of a different weapon, at its starting-weapon weight alone while
+// the bot holds the starter weapon; the health shares divide by the maximum without overheal and with it.
+TEST_F(Bots, WeightsScoreAWeaponByTheRecordOfItsKindAndHealthByItsShares) {
+    addAssets(R"(
+rifle: {type: RangedWeaponData, Settings: {item: rifle_item, _clipSize: 8, _startingClipSize: 4, projectile: pistol_ray}}
+rifle_item: {type: ItemTypeDataRangedWeapon, Settings: {rangedWeapon: rifle, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+)");
+    addPlayer();
+    start();
+    const EntityRef item = ItemSystem::createItem(f(), {3, 0}, &asset<ItemTypeData>("rifle_item"))->entityRef();
+    MoveTo weights;
+    weights.sameWeapon.hasStartingWeapon = 5;
+    weights.differentWeapon.hasStartingWeapon = 2;
+    std::string heard;
+    const auto picked = [&] {
+        heard.clear();
+        return calculate(weights, f(), character(), [&](const std::string& line) { heard += line + '\n'; })
+            .leftValue()
+            .get();
+    };
+    using testing::HasSubstr;
+    EXPECT_EQ(picked(), item);
+    EXPECT_THAT(heard, HasSubstr("currentAmmoPercentageFromStarting=" + toText(FP(1))));
+    EXPECT_THAT(heard, HasSubstr("Picked (" + toText(FP(2)) + ")"));
+
+    character().inventory.ranged.weapon = &asset<RangedWeaponData>("rifle");
+    character().inventory.ranged.ammoInClip = 2;
+    weights.sameWeapon.currentAmmoPercentageFromStarting = 4;
+    EXPECT_EQ(picked(), item);
+    EXPECT_THAT(heard, HasSubstr("currentAmmoPercentageFromStarting=" + toText(0.5_fp)));
+    EXPECT_THAT(heard, HasSubstr("currentAmmoPercentageFromMax=" + toText(0.25_fp)));
+    EXPECT_THAT(heard, HasSubstr("isSameWeapon=True"));
+
+    // 60 of 100 hp, 150 with overheal: the bot itself scores above the item's 4 by the share without overheal alone.
+    character().health.hp = 60;
+    weights.friendlyCharacter.yourHealthFields.currentHpPercentage = 4;
+    EXPECT_EQ(picked(), character().entityRef());
+    weights.friendlyCharacter.yourHealthFields.currentHpPercentage = 0;
+    weights.friendlyCharacter.yourHealthFields.currentHpPercentageOverhealth = 4;
+    EXPECT_EQ(picked(), item);
 }
 
 } // namespace
