@@ -51,6 +51,36 @@ TEST_F(InputKeysTest, LeftWinsAndTheMouseButtonsAttack) {
     EXPECT_FALSE(right.melee.isDown());
 }
 
+// "Vertical" above a half is down and below minus a half up; "Horizontal" moves beyond a fifth; each button as bound.
+TEST_F(InputKeysTest, TheGamePadReadsItsAxesAndItsButtons) {
+    const InputGamePad pad{
+        .jump = GamePadButton::A, .melee = GamePadButton::X, .ranged = GamePadButton::Y, .dropSlot = GamePadButton::B};
+    InputFeed::key(KeyCode::D, true);
+    InputFeed::key(KeyCode::W, true);
+    InputFeed::key(KeyCode::Joystick1Button2, true);
+    step(1);
+    const Input first = pad.getPlayInput();
+    EXPECT_EQ(first.movementType(), MovementType::Right);
+    EXPECT_TRUE(first.down.isDown());
+    EXPECT_FALSE(first.up.isDown());
+    EXPECT_TRUE(first.melee.isDown());
+    EXPECT_FALSE(first.ranged.isDown() || first.jump.isDown() || first.pickUpWeapon.isDown());
+
+    InputFeed::key(KeyCode::D, false);
+    InputFeed::key(KeyCode::W, false);
+    InputFeed::key(KeyCode::S, true);
+    InputFeed::key(KeyCode::Joystick1Button2, false);
+    InputFeed::key(KeyCode::Joystick1Button3, true);
+    InputFeed::key(KeyCode::Joystick1Button1, true);
+    step(1);
+    const Input second = pad.getPlayInput();
+    EXPECT_EQ(second.movementType(), MovementType::Still);
+    EXPECT_TRUE(second.up.isDown());
+    EXPECT_FALSE(second.down.isDown());
+    EXPECT_TRUE(second.ranged.isDown() && second.pickUpWeapon.isDown());
+    EXPECT_FALSE(second.melee.isDown() || second.jump.isDown());
+}
+
 TEST_F(InputKeysTest, ATouchHighlightOutsideTheListIsRefused) {
     const auto touch =
         instantiate(Resources::require<SceneNode>("templates/input/touch_controls"))->getComponent<TouchInput>();
