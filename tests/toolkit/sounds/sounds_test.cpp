@@ -207,6 +207,12 @@ TEST_F(ContinuousSounds, TheVolumeFollowsTheDistanceAndTheSetting) {
     step();
     EXPECT_FLOAT_EQ(sound->audio->volume, 0.8f);
     EXPECT_EQ(sound->node().name(), "Continuous Sound");
+    target->setActive(false);
+    step(1, 1 / 60.f);
+    EXPECT_LT(sound->audio->volume, 0.8f) << "an inactive target's sound fades";
+    target->setActive(true);
+    step();
+    EXPECT_FLOAT_EQ(sound->audio->volume, 0.8f);
 
     destroy(target);
     step(6, 1 / 60.f);
@@ -248,10 +254,23 @@ TEST_F(ContinuousSounds, ALoopStartsExactlyAtTheEndOfItsLeadIn) {
     const auto begins = std::ranges::find_if(heard, [](auto level) { return level > 3000; });
     const auto loops = std::find_if(begins, heard.end(), [](auto level) { return level < 4000; });
     EXPECT_EQ(loops - begins, audioSampleRate / 4);
+    EXPECT_NEAR(*std::max_element(begins, loops), 6000, 2) << "the lead-in alone";
     const auto [low, high] = std::minmax_element(loops, heard.end());
     EXPECT_NEAR(*low, 2000, 2) << "no gap";
     EXPECT_NEAR(*high, 2000, 2);
     EXPECT_TRUE(sound->audio->isPlaying());
+}
+
+TEST_F(ContinuousSounds, MusicOutlivesTheSceneItStartedInWhereASoundEndsWithIt) {
+    SceneManager::setActiveScene(SceneManager::createScene("level"));
+    const auto music = loopOf(flat(1000, 1));
+    music->type_ = AudioType::Music;
+    const auto tune = ContinuousSoundHelper::playWithVolume(camera, music, 1);
+    const auto hum = ContinuousSoundHelper::playWithVolume(camera, loopOf(flat(1000, 1)), 1);
+    SceneManager::unloadSceneAsync(SceneManager::activeScene());
+    step(3);
+    EXPECT_TRUE(tune);
+    EXPECT_FALSE(hum);
 }
 
 TEST_F(ContinuousSounds, AChainPlaysItsClipsRoundAndRoundWithoutGaps) {
