@@ -237,7 +237,9 @@ TEST_F(SkillTreeTest, ResearchButtonAndMarkerFollowWhatIsLeftAndAffordable) {
         bool unlockAll;
         bool buttonShown, dotShown;
     };
-    for (const auto& c : {Case{20, false, true, true}, Case{4, false, true, false}, Case{20, true, false, false}}) {
+    // The first unlock costs 5: exactly that much is enough.
+    for (const auto& c : {Case{20, false, true, true}, Case{4, false, true, false}, Case{5, false, true, true},
+                          Case{20, true, false, false}}) {
         state.value()->user()->researchTokens = c.tokens;
         if (c.unlockAll) {
             for (const auto& slots : weaponOwner.technologies().levels) {

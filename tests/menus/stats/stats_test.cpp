@@ -43,6 +43,23 @@ TEST(StatsArithmetic, OverheatAndRepeatsCountWholeSteps) {
     EXPECT_EQ(CharacterStats::perSecond(0, FP(3)), 0);
 }
 
+// A damage follows the ranged damage, a heal the health pickups' and not the general healing, armour the armouring.
+TEST(StatsArithmetic, EachKindOfValueTakesItsOwnMultiplier) {
+    using namespace lockstep::literals;
+    detrix::TechnologyValues values;
+    values.rangedDamageMultiplierChange = detrix::Percentage{0.5_fp};
+    values.healthPickupMultiplierChange = detrix::Percentage{1};
+    values.healingMultiplierChange = detrix::Percentage{3};
+    values.armoringMultiplierChange = detrix::Percentage{0.25_fp};
+    const detrix::Technologies techs{values};
+    const std::pair<DamageType, float> cases[] = {
+        {DamageType::Damage, 15}, {DamageType::Heal, 20}, {DamageType::Armor, 12.5f}};
+    for (const auto& [type, multiplied] : cases) {
+        const ValueWithDamageType ten{10, type};
+        EXPECT_EQ(ten.multiplyByTypeTech(techs), (ValueWithDamageType{multiplied, type})) << ten.getName();
+    }
+}
+
 class StatRowsTest : public ArmoryFixture {
 protected:
     std::vector<StatRow> rowsOf(const StatsItem& item) {
