@@ -78,6 +78,8 @@ TEST(Either, ConversionsPickTheSideByType) {
     EXPECT_TRUE((Either<std::shared_ptr<Exception>, bool>(std::make_shared<FormatException>("")).isLeft()));
     EXPECT_EQ(Result(), Result(0));
     EXPECT_NE((Either<int, int>::Left(1)), (Either<int, int>::Right(1)));
+    // The side left unset holds its default, which must not stand in for the other side's value.
+    EXPECT_NE((Either<int, int>::Left(0)), (Either<int, int>::Right(0)));
 }
 
 TEST(Either, ChainsStopAtTheFirstLeft) {
