@@ -183,9 +183,12 @@ std::uint32_t spinWheel(RouteContext& c) {
 }
 
 JsonNode spinWheelOfFortune(RouteContext& c) {
-    spendChestKeys(c.content, c.state, c.content.chestRules.keysToSpin, c.now);
+    const std::uint32_t keysToSpin = c.content.chestRules.keysToSpin;
+    spendSpinKeys(c.state, keysToSpin);
     const std::uint32_t index = spinWheel(c);
-    c.state.availableAdSpins = addSaturated(c.state.availableAdSpins, c.content.adSpinsGivenAfterNormalSpin);
+    // Ad spins come only once the keys left no longer pay for another spin.
+    if (c.state.chestKeys.spinKeys < keysToSpin)
+        c.state.availableAdSpins = addSaturated(c.state.availableAdSpins, c.content.adSpinsGivenAfterNormalSpin);
     c.state.lastSpin = some(WheelSpin{index, true, false});
     return JsonObject{{"index", index}, {"doublingAllowed", true}};
 }

@@ -112,11 +112,9 @@ std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, 
                                   rules.incomePerSecond(state.vipLevel));
 }
 
-void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_t keys, std::int64_t now) {
-    const std::uint32_t pool = poolKeysNow(content, state, now);
-    if (std::uint64_t(pool) + state.chestKeys.spinKeys < keys) throw RefusedException("not-enough-keys");
-    const std::uint32_t fromSpin = std::min(keys, state.chestKeys.spinKeys);
-    state.chestKeys = {pool - (keys - fromSpin), state.chestKeys.spinKeys - fromSpin, asTime(now)};
+void spendSpinKeys(PlayerState& state, std::uint32_t keys) {
+    if (state.chestKeys.spinKeys < keys) throw RefusedException("not-enough-keys");
+    state.chestKeys.spinKeys -= keys;
 }
 
 void spend(std::int32_t& balance, std::uint32_t price, std::string_view code) {

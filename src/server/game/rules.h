@@ -37,8 +37,9 @@ bool redrawOwnedShopOffers(const GameContent& content, PlayerState& state, Rando
 std::uint32_t matchKeys(const GameContent& content, std::uint32_t teamPoints, std::size_t outcome, std::uint32_t pool);
 /// The player's pool keys now.
 std::uint32_t poolKeysNow(const GameContent& content, const PlayerState& state, std::int64_t now);
-/// Takes `keys` from the spin keys first and then from the pool; refuses "not-enough-keys".
-void spendChestKeys(const GameContent& content, PlayerState& state, std::uint32_t keys, std::int64_t now);
+/// Takes `keys` from the spin keys alone, as the wheel offers a spin only from them, and leaves the pool as it is;
+/// refuses "not-enough-keys" when they hold fewer.
+void spendSpinKeys(PlayerState& state, std::uint32_t keys);
 
 /// Takes `price` from `balance`; refuses with `code` and leaves the balance as it was when it holds less.
 void spend(std::int32_t& balance, std::uint32_t price, std::string_view code);

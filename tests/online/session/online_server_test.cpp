@@ -241,11 +241,12 @@ TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     right(await(api.expandChestStorage()));
     right(await(api.purchaseLootBoxForHardCurrency({"small-box", 1})));
     right(await(api.setNickname("Tester")));
+    // A watched ad pays a spin's keys, which the wheel takes from the spin keys alone.
+    right(await(api.getChestKeysForAdWatched()));
     const auto spin = right(await(api.spinWheelOfFortune(false)));
     const auto doubled = await(api.doubleWheelOfFortuneReward());
     EXPECT_EQ(doubled.isRight(), spin.doublingAllowed);
     right(await(api.spinWheelOfFortune(true)));
-    right(await(api.getChestKeysForAdWatched()));
     const QGuid researched = right(await(api.unlockRandomTechnology({UpgradableGuid(pistol->link())}))).technologyId;
     right(await(api.launchCampaign({CampaignStage{1}})));
     std::uint32_t offerSlot = 0;

@@ -19,6 +19,8 @@ LocalServerOptions withAds(const std::filesystem::path& folder) { return servedC
 using DirectRoutes = ServedPlayer<withAds>;
 
 TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
+    // A spin's keys, from a watched ad.
+    EXPECT_EQ(integerAt(json("get-chest-keys-for-ad-watched"), "keys.spinKeys"), 5);
     const JsonNode spin = json("spin-wheel-of-fortune");
     const std::int64_t index = integerAt(spin, "index");
     EXPECT_GE(index, 0);
@@ -26,7 +28,7 @@ TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
     EXPECT_EQ(at(spin, "doublingAllowed"), JsonNode(true));
     expectOk("double-wheel-of-fortune-reward");
     EXPECT_EQ(client.action("double-wheel-of-fortune-reward", {}).status, 409);
-    // A new account holds five keys and one ad spin; the normal spin gave another.
+    // A new account holds one ad spin; the normal spin, which left no spin keys, gave another.
     EXPECT_EQ(client.action("spin-wheel-of-fortune", {}).status, 409);
     EXPECT_EQ(at(json("spin-wheel-of-fortune-from-ad"), "doublingAllowed"), JsonNode(false));
     EXPECT_EQ(at(json("spin-wheel-of-fortune-from-ad"), "doublingAllowed"), JsonNode(false));
@@ -34,11 +36,29 @@ TEST_F(DirectRoutes, WheelSpinsTakeKeysAndPayTheirReward) {
 
     const JsonNode state = client.login();
     EXPECT_EQ(integerAt(state, "state.user.availableAdSpins"), 0);
-    EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys") + integerAt(state, "state.user.chestKeys.poolKeys"), 0);
+    EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys"), 0);
+    // The pool is the campaign's.
+    EXPECT_EQ(Json::Serialize(at(state, "state.user.chestKeys.poolKeys")),
+              Json::Serialize(at(first, "state.user.chestKeys.poolKeys")));
+}
+
+TEST_F(DirectRoutes, AWheelSpinWantsSpinKeysWhateverThePool) {
+    // A new account: battle tokens in its pool, no spin keys.
+    ASSERT_EQ(integerAt(first, "state.user.chestKeys.spinKeys"), 0);
+    ASSERT_GE(integerAt(first, "state.user.chestKeys.poolKeys"), integerAt(first, "chests.keysToSpin"));
+    fixture.server->setNow(integerAt(first, "state.user.chestKeys.lastChestKeysChange"));
+    const Reply refused = client.action("spin-wheel-of-fortune", {});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, R"({"error":"not-enough-keys"})");
+    EXPECT_EQ(Json::Serialize(at(client.login(), "state")), Json::Serialize(at(first, "state")));
+    // The pool still opens a campaign stage.
+    EXPECT_EQ(textAt(json("launch-campaign", {{"stage", 0u}}), "sessionMode.type"), "offline");
 }
 
 TEST(AdRoutes, GrantNothingWhenTheConfigurationOffersNoAds) {
-    ServerFixture fixture;
+    // The shipped configuration, with a spin's keys.
+    DataDir content;
+    ServerFixture fixture(servedContent(quiet(), content.path(), {{"spinKeys: 0", "spinKeys: 5"}}));
     ASSERT_FALSE(GameContent::load(defaultContentDir(), defaultContentDir().parent_path())->adsEnabled);
     GameClient client = fixture.client();
     const JsonNode first = client.login();
@@ -273,6 +293,23 @@ TEST_F(ShortOfPoolTokens, ACampaignStageWaitsForThePoolWhateverTheSpinKeys) {
     fixture.server->setNow(stored + 60 * 60);
     EXPECT_EQ(textAt(json("launch-campaign", {{"stage", 0u}}), "sessionMode.type"), "offline");
     EXPECT_EQ(integerAt(client.login(), "state.user.chestKeys.spinKeys"), 10);
+}
+
+TEST_F(ShortOfPoolTokens, AKeyPaidSpinGivesAnAdSpinOnlyWhenTheKeysLeftPayForNoOther) {
+    const std::int64_t adSpins = integerAt(first, "state.user.availableAdSpins");
+    const JsonNode& keys = at(first, "state.user.chestKeys");
+    // Spin keys left after each spin, and the ad spins then.
+    const std::pair<std::int64_t, std::int64_t> spins[] = {{5, adSpins}, {0, adSpins + 1}};
+    for (const auto& [keysLeft, adSpinsThen] : spins) {
+        json("spin-wheel-of-fortune");
+        const JsonNode state = client.login();
+        EXPECT_EQ(integerAt(state, "state.user.chestKeys.spinKeys"), keysLeft);
+        EXPECT_EQ(integerAt(state, "state.user.availableAdSpins"), adSpinsThen) << keysLeft << " keys left";
+        // The pool, and the time it was stored at, stay as they were.
+        EXPECT_EQ(integerAt(state, "state.user.chestKeys.poolKeys"), integerAt(keys, "poolKeys"));
+        EXPECT_EQ(integerAt(state, "state.user.chestKeys.lastChestKeysChange"), integerAt(keys, "lastChestKeysChange"));
+    }
+    EXPECT_EQ(client.action("spin-wheel-of-fortune", {}).body, R"({"error":"not-enough-keys"})");
 }
 
 } // namespace
