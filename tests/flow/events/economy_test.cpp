@@ -2,6 +2,8 @@
 #include "events_fixture.h"
 #include "menus/skills/technology_with_floor.h"
 #include "online/records/state/game_state.h"
+#include "server/local_server.h"
+#include "server/store/accounts.h"
 
 namespace flow::testing {
 namespace {
@@ -303,6 +305,18 @@ TEST_F(EconomyTest, AKeySpinCostsItsKeysAndCreditsTheRewardTwiceWhenDoubled) {
         state.user()->chestKeys = state.user()->chestKeys.copy(some(ChestKeys{keysToSpin}));
         state.user()->availableAdSpins = 0;
     });
+    // The server's account holds them too: it takes a spin's keys from the spin keys alone.
+    {
+        server::Database database(server->databaseFile());
+        const std::lock_guard lock(database.mutex());
+        server::Accounts accounts(database);
+        server::Transaction transaction(database);
+        server::PlayerState stored = accounts.load(s->userId().asString());
+        stored.chestKeys.spinKeys = keysToSpin;
+        stored.availableAdSpins = 0;
+        accounts.save(s->userId().asString(), stored);
+        transaction.commit();
+    }
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::SpinWheel)));
     EXPECT_EQ(host->current(), "SpinWheel");
     auto& wheel = static_cast<FakeWheel&>(*host->spinWheelScreen());
