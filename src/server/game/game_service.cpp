@@ -94,6 +94,8 @@ constexpr std::size_t readerCount = 4;
 constexpr std::size_t creditedReportsListed = 128;
 /// How long a match report waits for its turn to be played again before it is answered that the server is busy.
 constexpr std::chrono::seconds matchCheckWait{5};
+/// When a client may send again a change that the store could not take: soon, as the operator may make room any time.
+constexpr std::uint32_t storeRetrySeconds = 5;
 
 /// A read transaction, so that what a route reads is of one commit.
 class Snapshot {
@@ -492,6 +494,11 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
     } catch (const RefusedException& refused) {
         if (check) state_->refusedReports.refused(check.unsafeGet().userId, state_->now());
         return errorReply(409, refused.code);
+    } catch (const StoreUnavailableException&) {
+        // The server's own passing trouble, which the store has told the log of: nothing of the change was kept.
+        HttpReply busy = errorReply(503, "busy");
+        busy.retryAfterSeconds = storeRetrySeconds;
+        return busy;
     } catch (const std::exception& error) {
         logLine(LogSeverity::Error, format("A request to {0} failed: {1}", route, error.what()));
         return errorReply(500, "internal-error");

@@ -47,6 +47,8 @@ struct GameServiceSettings {
 struct HttpReply {
     int status = 200;
     std::string body;
+    /// Seconds after which the client may ask again, sent as Retry-After; 0 for no such header.
+    std::uint32_t retryAfterSeconds = 0;
 };
 
 /// A replay that the sink received whole: the header's fields and the gzip stream after it.

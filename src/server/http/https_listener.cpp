@@ -106,7 +106,7 @@ std::string_view errorCodeOf(int status) {
 
 /// A whole reply: status line, headers and the body, coded as the client takes it.
 std::string replyBytes(int status, std::string body, std::string_view acceptEncoding, bool keepAlive,
-                       int keepAliveSeconds, bool allowPost = false) {
+                       int keepAliveSeconds, bool allowPost = false, std::uint32_t retryAfterSeconds = 0) {
     const std::string_view coding = replyEncoding(acceptEncoding, body.size());
     if (coding == "gzip") {
         const Bytes coded = GZip::compress(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
@@ -118,6 +118,7 @@ std::string replyBytes(int status, std::string body, std::string_view acceptEnco
     if (!coding.empty()) head += format("Content-Encoding: {0}\r\n", coding);
     head += "Vary: Accept-Encoding\r\n";
     if (allowPost) head += "Allow: POST\r\n";
+    if (retryAfterSeconds > 0) head += format("Retry-After: {0}\r\n", retryAfterSeconds);
     head += keepAlive ? format("Connection: keep-alive\r\nKeep-Alive: timeout={0}\r\n\r\n", keepAliveSeconds)
                       : std::string("Connection: close\r\n\r\n");
     return head + body;
@@ -706,8 +707,9 @@ void HttpsListener::State::runWorker() {
             reply = {500, errorBody("internal-error")};
         }
         const std::string* accept = job.request.header("accept-encoding");
-        std::string bytes = replyBytes(reply.status, std::move(reply.body), accept ? *accept : std::string_view(),
-                                       job.request.keepAlive, options.keepAliveMs / 1000);
+        std::string bytes =
+            replyBytes(reply.status, std::move(reply.body), accept ? *accept : std::string_view(),
+                       job.request.keepAlive, options.keepAliveMs / 1000, false, reply.retryAfterSeconds);
         {
             const std::lock_guard lock(handoverMutex);
             done.push_back(Done{job.key, reply.status, std::move(bytes), job.request.keepAlive});

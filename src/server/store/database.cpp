@@ -1,5 +1,6 @@
 #include "server/store/database.h"
 
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -143,7 +144,7 @@ void Database::execute(std::string_view sql) {
     if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        qel::lib::fail<DatabaseException>("SQL failed: {0}", message);
+        failWith(sqlite3_extended_errcode(db_), "SQL", message);
     }
 }
 
@@ -181,16 +182,31 @@ Database& migrated(Database& database, const SchemaPart& part) {
 
 std::filesystem::path Database::file() const { return sqlite3_db_filename(db_, "main"); }
 
-void Database::fail(std::string_view what) const {
-    qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, sqlite3_errmsg(db_));
+void Database::fail(std::string_view what) const { failWith(sqlite3_extended_errcode(db_), what, sqlite3_errmsg(db_)); }
+
+void Database::failWith(int code, std::string_view what, std::string_view message) const {
+    // A disk that is full, or that fails to write or sync, takes the write again once the operator has made room.
+    const int primary = code & 0xff;
+    lastFailureUnavailable_ = primary == SQLITE_FULL || (primary == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM);
+    if (!lastFailureUnavailable_) qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, message);
+    // Once for the whole spell, which may last thousands of requests.
+    if (!unavailableTold_.exchange(true)) {
+        const int error = sqlite3_system_errno(db_);
+        const bool full = primary == SQLITE_FULL || error == ENOSPC || error == EDQUOT;
+        logLine(LogSeverity::Error,
+                format("The data disk of {0} {1} ({2}): every change is answered that the server is busy, and nothing "
+                       "of it is kept, until a write goes through again",
+                       file().string(), full ? "is full" : "fails to write", message));
+    }
+    qel::lib::fail<StoreUnavailableException>("SQLite {0} failed: {1}", what, message);
 }
 
-void Database::finishBatch(bool committed) {
+void Database::finishBatch(bool committed, bool unavailable) {
     const std::uint64_t batch = std::exchange(openBatch_, 0);
     {
         const std::lock_guard lock(commitMutex_);
         if (!committed) {
-            failed_.insert(batch);
+            failed_[batch] = unavailable;
             // A waiter looks at its batch as soon as it is woken; only recent failures need keeping.
             constexpr std::size_t keptFailures = 1024;
             if (failed_.size() > keptFailures) failed_.erase(failed_.begin());
@@ -205,6 +221,7 @@ void Database::commitBatch() {
     try {
         execute("COMMIT");
     } catch (const DatabaseException&) {
+        const bool unavailable = lastFailureUnavailable_;
         if (!sqlite3_get_autocommit(db_)) {
             try {
                 execute("ROLLBACK");
@@ -212,10 +229,12 @@ void Database::commitBatch() {
                 // The failed commit has ended the transaction already.
             }
         }
-        finishBatch(false);
+        finishBatch(false, unavailable);
         throw;
     }
     finishBatch(true);
+    if (unavailableTold_.exchange(false))
+        logLine(LogSeverity::Info, format("The data disk of {0} takes writes again", file().string()));
 }
 
 void Database::awaitCommit(std::uint64_t batch) {
@@ -241,7 +260,11 @@ void Database::awaitCommit(std::uint64_t batch) {
         // A commit that ended before a newer batch leaves that batch to one of its own waiters.
         batchFinished_.notify_all();
     }
-    if (failed_.contains(batch)) qel::lib::fail<DatabaseException>("The commit of batch {0} failed", batch);
+    if (const auto failed = failed_.find(batch); failed != failed_.end()) {
+        if (failed->second)
+            qel::lib::fail<StoreUnavailableException>("The commit of batch {0} failed: the disk took no writes", batch);
+        qel::lib::fail<DatabaseException>("The commit of batch {0} failed", batch);
+    }
 }
 
 ChangeLock::ChangeLock(Database& database) : database_(database) {
@@ -276,7 +299,7 @@ Transaction::~Transaction() {
     try {
         if (sqlite3_get_autocommit(database_.handle())) {
             // A failed statement ended the whole transaction: the batch's other changes are gone with it.
-            if (database_.openBatch_ != 0) database_.finishBatch(false);
+            if (database_.openBatch_ != 0) database_.finishBatch(false, database_.lastFailureUnavailable_);
         } else if (began_) {
             database_.execute("ROLLBACK");
             database_.openBatch_ = 0;

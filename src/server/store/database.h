@@ -22,6 +22,13 @@ namespace server {
 /// A fault of the database: the file cannot be opened, a statement is wrong, the disk is full.
 QEL_EXCEPTION(DatabaseException);
 
+/// The store cannot take a write for now: its disk is full or fails to write. What the write changed is rolled back,
+/// and the same write may go through once the disk has room again.
+class StoreUnavailableException : public DatabaseException {
+public:
+    using DatabaseException::DatabaseException;
+};
+
 class Database;
 
 /// The tables of one part of the file, under its name: step i takes them from version i to i + 1.
@@ -99,6 +106,8 @@ public:
     /// `DatabaseException` when that commit failed.
     void awaitCommit(std::uint64_t batch);
 
+    /// Throws the connection's last error: `StoreUnavailableException` for a full or failing disk, which the log names
+    /// once until a commit goes through again, else `DatabaseException`.
     [[noreturn]] void fail(std::string_view what) const;
 
 private:
@@ -110,7 +119,9 @@ private:
     /// Keeps a statement, reset and its parameters unbound, for the next of its SQL; finalises it past the cap.
     void keepPrepared(const std::string* key, sqlite3_stmt* statement);
     /// Closes the open batch as committed or rolled back and wakes whoever waits for it. Under `mutex_`.
-    void finishBatch(bool committed);
+    void finishBatch(bool committed, bool unavailable = false);
+    /// The error that `fail` throws for SQLite's result `code`, telling the log of a disk that takes no writes.
+    [[noreturn]] void failWith(int code, std::string_view what, std::string_view message) const;
 
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
@@ -123,7 +134,12 @@ private:
     std::condition_variable batchFinished_;
     std::uint64_t finished_ = 0;
     bool committing_ = false;
-    std::set<std::uint64_t> failed_;
+    /// Rolled-back batches, and whether the disk took no writes then.
+    std::map<std::uint64_t, bool> failed_;
+    /// Whether the last statement failed for the disk: the batch it ended was rolled back for it. Under `mutex_`.
+    mutable bool lastFailureUnavailable_ = false;
+    /// Whether the log was told that the disk takes no writes, and not yet that it takes them again.
+    mutable std::atomic<bool> unavailableTold_ = false;
     /// Changes that wait for `mutex_` or hold it through a `ChangeLock`: a commit waits up to `commitDelay` for them,
     /// so that they join its batch instead of waiting a whole sync for the next.
     std::atomic<int> changesUnderWay_ = 0;

@@ -214,7 +214,7 @@ Reply GameClient::post(std::string_view route, std::string_view body) {
     const auto result =
         state_->client.Post(("/" + std::string(route)).c_str(), body.data(), body.size(), "application/json");
     if (!result) return {0, "transport error: " + httplib::to_string(result.error())};
-    return {result->status, result->body};
+    return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
 Reply GameClient::action(std::string_view route, JsonObject body) {

@@ -27,6 +27,8 @@ private:
 struct Reply {
     int status = 0;
     std::string body;
+    /// The Retry-After header's value; empty without one.
+    std::string retryAfter;
     /// The body read as JSON; null when it is no JSON.
     JsonNode json() const;
 };

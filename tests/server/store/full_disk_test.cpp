@@ -1,0 +1,136 @@
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "core/json/json.h"
+#include "server/support/server_fixture.h"
+#include "support/log_capture.h"
+
+namespace server::testing {
+namespace {
+
+/// Whether this process has mounts of its own, which no other process sees: made once, where the system lets it.
+bool ownMounts() {
+    static const bool made = [] {
+        if (::unshare(CLONE_NEWNS) != 0) return false;
+        // Nothing mounted here spreads to the mounts that this process had from its parent.
+        return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    return made;
+}
+
+/// A filesystem in memory of `bytes`, mounted on a folder of the test's own for as long as it lives.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string size = "size=" + std::to_string(bytes);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+    /// Fills every byte left with a file of its own.
+    void fill() const {
+        const int file = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0) << std::strerror(errno);
+        const std::string block(64 << 10, 'x');
+        for (std::size_t chunk = block.size(); chunk > 0; chunk /= 2) {
+            while (::write(file, block.data(), chunk) == ssize_t(chunk)) {
+            }
+        }
+        const int error = errno;
+        ::close(file);
+        EXPECT_EQ(error, ENOSPC) << std::strerror(error);
+    }
+    /// Gives back what `fill` took.
+    void makeRoom() const { std::filesystem::remove(filler()); }
+
+private:
+    std::filesystem::path filler() const { return folder_ / "filler"; }
+
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+TEST(FullDisk, AChangeTheStoreCannotTakeIsAnsweredBusyAndKeepsNothing) {
+    if (!ownMounts()) GTEST_SKIP() << "the system lets this process mount no filesystem of its own";
+    // A player who can pay for a few boxes, and a data folder of a few MiB.
+    DataDir content, data;
+    const SmallDisk disk(data.path(), 8 << 20);
+    ASSERT_TRUE(disk.mounted()) << std::strerror(errno);
+    LocalServerOptions options = servedContent(quiet(), content.path(), {{"hardCurrency: 25", "hardCurrency: 1000"}});
+    options.dataDir = data.path();
+    const auto server = std::make_unique<LocalServer>(options);
+    GameClient player(options.host, server->gamePort(), server->caFile());
+    const std::int64_t wealth = integerAt(player.login(), "state.user.hardCurrency");
+    const auto purchase = [&] {
+        return player.action("purchase-lootbox-for-hard-currency", {{"id", "small-box"}, {"amount", 1u}});
+    };
+    ASSERT_EQ(purchase().status, 200);
+    const JsonNode before = player.login();
+    const std::int64_t price = wealth - integerAt(before, "state.user.hardCurrency");
+
+    disk.fill();
+    support::LogCapture log;
+    GameClient newcomer(options.host, server->gamePort(), server->caFile());
+    const JsonObject preferences{
+        {"data",
+         JsonObject{
+             {"r", JsonList{}},
+             {"a", JsonObject{{"s", JsonObject{{"name", "value"}}}, {"i", JsonObject{}}, {"f", JsonObject{}}}}}}};
+    // As the game logs in: with the login token it holds, or none for a new account.
+    const auto login = [](GameClient& client, const std::string& token) {
+        return client.post(
+            "login", Json::Serialize(JsonObject{{"gameVersion", "1.0"},
+                                                {"clientPlatform", "devel"},
+                                                {"steamSignInTicket", nullptr},
+                                                {"googleSignInIdToken", nullptr},
+                                                {"serverLoginToken", token.empty() ? JsonNode() : JsonNode(token)}}));
+    };
+    const std::pair<std::string_view, std::function<Reply()>> writes[] = {
+        {"a new account's login", [&] { return login(newcomer, ""); }},
+        {"a login", [&] { return login(player, player.loginToken); }},
+        {"a purchase", purchase},
+        {"preferences", [&] { return player.action("store-server-prefs", preferences); }},
+        {"a campaign launch",
+         [&] {
+             return player.action("launch-campaign", {{"stage", 0u}});
+         }},
+        {"the purchase again", purchase},
+    };
+    for (const auto& [what, write] : writes) {
+        const Reply reply = write();
+        EXPECT_EQ(reply.status, 503) << what << ": " << reply.body;
+        EXPECT_EQ(reply.body, R"({"error":"busy"})") << what;
+        EXPECT_GT(std::atoi(reply.retryAfter.c_str()), 0) << what << ": Retry-After '" << reply.retryAfter << "'";
+    }
+    // What only reads is answered as ever.
+    EXPECT_EQ(player.action("leaderboard-casual", {}).status, 200);
+    // The log names the full disk once for all of them, with the folder that is full.
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(data.path().string()), std::string::npos) << errors[0];
+
+    // Once there is room, the change goes through, from what was stored before the disk filled.
+    disk.makeRoom();
+    ASSERT_EQ(purchase().status, 200);
+    const JsonNode after = player.login();
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(integerAt(after, "state.user.hardCurrency"), integerAt(before, "state.user.hardCurrency") - price);
+    EXPECT_EQ(Json::Serialize(at(after, "serverStoredData")), Json::Serialize(at(before, "serverStoredData")));
+    EXPECT_EQ(integerAt(after, "state.user.campaignStage"), integerAt(before, "state.user.campaignStage"));
+}
+
+} // namespace
+} // namespace server::testing
