@@ -78,6 +78,9 @@ public:
     /// Once the menu shows: tells the player of a match report that waits for the server, and plays its rewards when
     /// the server has acknowledged it.
     void watchMatchReports();
+    /// Once the menu shows: while a request waits for a busy server to take it again, tells the player so, unless
+    /// another popup is open.
+    void watchServerBusy();
     /// What the player reads while a match's result waits for the server.
     static constexpr std::string_view matchReportWaitingText =
         "Your last match's result hasn't reached the server yet.\nIt is saved and will be sent as soon as the server "
@@ -216,6 +219,8 @@ private:
     MenuHost& host_;
     ScreenEventGate gate_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    /// The popup that tells the player that the server is busy, while it shows.
+    std::weak_ptr<IPopup> busyPopup_;
     /// Last: ends the push subscriptions before the rest goes.
     DisposableTracker tracker_;
 };

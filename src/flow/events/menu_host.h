@@ -147,6 +147,8 @@ public:
     virtual void setActivePopup(std::shared_ptr<IPopup> popup) = 0;
     /// True when one was open.
     virtual bool closePopup() = 0;
+    /// The open one; none when none is open.
+    virtual Option<std::shared_ptr<IPopup>> openPopup() = 0;
 
     // Leaving the menu state.
     /// Signs out, cleans up after a match, stores `pending` and reloads the main scene.

@@ -20,6 +20,28 @@ void EventStreamHandling::showMessagePopup(const MessagePopup::Settings& setting
     host_.setActivePopup(std::make_shared<MessagePopup::Init>(host_.messagePopup(), host_.screenEvents(), settings));
 }
 
+void EventStreamHandling::watchServerBusy() {
+    session().serverApi()->api().serverBusy().subscribe(
+        tracker_, whileAlive([this](bool busy) {
+            const auto open = host_.openPopup();
+            const bool ours = open.isSome() && open.get() == busyPopup_.lock();
+            if (!busy) {
+                if (ours) (void)host_.closePopup();
+                busyPopup_.reset();
+                return;
+            }
+            // A popup that the player is in stays; the spinner tells of the wait over it.
+            if (ours || open.isSome()) return;
+            host_.log().info("The server is busy: the player is told while the request waits to be sent again");
+            auto popup = std::make_shared<MessagePopup::Init>(
+                host_.messagePopup(), host_.screenEvents(),
+                MessagePopup::Settings{.message = std::string(ServerAPI::busyMessage),
+                                       .info = some(std::string(ServerAPI::busyInfo))});
+            busyPopup_ = popup;
+            host_.setActivePopup(std::move(popup));
+        }));
+}
+
 void EventStreamHandling::showInboxPopup() {
     while (host_.closePopup()) {
     }

@@ -90,6 +90,7 @@ public:
 
     void setActivePopup(std::shared_ptr<IPopup> popup) override { o_.setActivePopup(std::move(popup)); }
     bool closePopup() override { return o_.closePopup(); }
+    Option<std::shared_ptr<IPopup>> openPopup() override { return o_.activePopup().value(); }
 
     void restartGame(Option<PendingActionPtr> pending) override {
         Init::restartGame(&o_.session->globalSession(), std::move(pending));

@@ -479,6 +479,7 @@ void MainEntryPoint::Init::normalInitNicknameSet() {
     });
     if (!joinDiscordDisplayed.value() && showDiscordPopup(false)) joinDiscordDisplayed.setValue(true);
     events().watchMatchReports();
+    events().watchServerBusy();
 }
 
 void MainEntryPoint::Init::update() {

@@ -1,5 +1,8 @@
 #include "online/api/server_api.h"
 
+#include <charconv>
+
+#include "core/exts/string_exts.h"
 #include "online/wire/credentials.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "reactive/log/default_scoped_log.h"
@@ -66,11 +69,64 @@ TaskFailed transportFailure(const net::HttpResponse& response) {
 
 /// The HTTP client of one `ServerAPI`, polled at the start of every frame.
 struct ServerAPI::Client {
+    using Clock = std::chrono::steady_clock;
+    using Result = Either<WebRequestError, std::string>;
+
+    /// A request that a busy server asked to be sent again.
+    struct Retry {
+        Clock::time_point due;
+        Clock::time_point deadline;
+        Url url;
+        std::string json;
+        Promise<Result> promise;
+    };
+
     net::HttpClient http;
     kestrum::ListenerId polling = 0;
+    std::vector<Retry> retries;
+    RxRef<bool> busy{false};
 
     explicit Client(const std::string& caFile) { http.setCaFile(caFile); }
+
+    /// Sends the request, and again while the server is busy, until `deadline`; completes `promise` with the answer.
+    static void send(const std::shared_ptr<Client>& self, const Options& options, Retry retry);
+    /// Sends the retries that are due.
+    static void sendDue(const std::shared_ptr<Client>& self, const Options& options);
 };
+
+void ServerAPI::Client::send(const std::shared_ptr<Client>& self, const Options& options, Retry retry) {
+    const std::weak_ptr<Client> weak = self;
+    const Url url = retry.url;
+    std::string json = retry.json;
+    postSimple(self->http, url, std::move(json), options)
+        .onComplete([weak, retry = std::move(retry)](const Result& reply) mutable {
+            const auto alive = weak.lock();
+            if (!alive) return;
+            const auto seconds = reply.isLeft() && reply.unsafeGetLeft().message.isLeft()
+                                     ? retryAfter(reply.unsafeGetLeft().message.unsafeGetLeft())
+                                     : Option<std::int64_t>();
+            const auto due = Clock::now() + std::chrono::seconds(seconds.getOrElse(0));
+            if (seconds.isNone() || due > retry.deadline) {
+                retry.promise.complete(reply);
+                return;
+            }
+            log().warn(
+                format("{0} answered that the server is busy; sent again in {1} s", retry.url.url(), seconds.get()));
+            retry.due = due;
+            alive->retries.push_back(std::move(retry));
+            alive->busy.setValue(true);
+        });
+}
+
+void ServerAPI::Client::sendDue(const std::shared_ptr<Client>& self, const Options& options) {
+    if (self->retries.empty()) return;
+    const auto now = Clock::now();
+    const auto due = std::ranges::partition(self->retries, [now](const Retry& retry) { return retry.due > now; });
+    std::vector<Retry> sent(std::make_move_iterator(due.begin()), std::make_move_iterator(due.end()));
+    self->retries.erase(due.begin(), due.end());
+    for (Retry& retry : sent) send(self, options, std::move(retry));
+    self->busy.setValue(!self->retries.empty());
+}
 
 std::string ServerAPI::ExpectedError::ToString() const {
     return format("ExpectedError(value: {0})", expectedErrorNames[static_cast<int>(value)]);
@@ -128,12 +184,14 @@ ServerAPI::ServerAPI(ServerUrl serverUrl, Options options)
     : serverUrl_(std::move(serverUrl)),
       options_(std::move(options)),
       client_(std::make_shared<Client>(options_.caFile)) {
-    client_->polling = kestrum::FrameLoop::hooks(kestrum::Phase::Input).add([client = std::weak_ptr<Client>(client_)] {
-        if (const auto alive = client.lock()) {
-            const TestChannel::FramePoll polling(alive.get());
-            alive->http.poll();
-        }
-    });
+    client_->polling = kestrum::FrameLoop::hooks(kestrum::Phase::Input)
+                           .add([client = std::weak_ptr<Client>(client_), options = options_] {
+                               if (const auto alive = client.lock()) {
+                                   const TestChannel::FramePoll polling(alive.get());
+                                   alive->http.poll();
+                                   Client::sendDue(alive, options);
+                               }
+                           });
 }
 
 ServerAPI::~ServerAPI() { kestrum::FrameLoop::hooks(kestrum::Phase::Input).remove(client_->polling); }
@@ -222,7 +280,26 @@ Future<Either<WebRequestError, std::string>> ServerAPI::postSimple(net::HttpClie
 }
 
 Future<Either<WebRequestError, std::string>> ServerAPI::postSimple(std::string_view route, std::string json) {
-    return postSimple(client_->http, routeUrl(route), std::move(json), options_);
+    Promise<Client::Result> promise;
+    const auto future = Future<Client::Result>::async(promise);
+    const auto now = Client::Clock::now();
+    Client::send(client_, options_, {now, now + options_.busyPatience, routeUrl(route), std::move(json), promise});
+    return future;
+}
+
+RxVal<bool> ServerAPI::serverBusy() const { return client_->busy; }
+
+Option<std::int64_t> ServerAPI::retryAfter(const LogEntry& failure) {
+    if (statusIn(failure.message) != "503:") return None;
+    for (const auto& [name, value] : failure.extras) {
+        if (Extensions::StringExts::toLowerAscii(name) != "retry-after") continue;
+        // Whole seconds; the date form names no wait that this clock can tell.
+        std::int64_t seconds = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error != std::errc() || end != value.data() + value.size() || seconds < 0) return None;
+        return some(seconds);
+    }
+    return None;
 }
 
 Future<Either<WebRequestError, Config>> ServerAPI::post(std::string_view route, std::string json) {

@@ -13,6 +13,7 @@
 #include "reactive/futures/future.h"
 #include "reactive/log/log_entry.h"
 #include "reactive/threads/task_future.h"
+#include "reactive/values/rx_ref.h"
 #include "toolkit/web/web_request.h"
 
 namespace online {
@@ -72,7 +73,15 @@ public:
         std::string caFile = {};
         /// A longer reply is a transport failure rather than an allocation of whatever the server sends.
         std::size_t maxReplyBytes = 64 << 20;
+        /// How long a request to a route waits in all while the server answers that it is busy and names when to ask
+        /// again (503 with a Retry-After in seconds): it is sent again at each time named, and past this its last
+        /// answer is its failure.
+        std::chrono::seconds busyPatience = std::chrono::minutes(5);
     };
+
+    /// What the game tells the player while a request waits for a busy server.
+    static constexpr std::string_view busyMessage = "Server is busy!";
+    static constexpr std::string_view busyInfo = "Your request is sent again in a moment.";
 
     /// The background exchange: a log entry for a status outside 200 to 299, or the reply text.
     using Exchange = Either<LogEntry, std::string>;
@@ -92,8 +101,14 @@ public:
     /// The base URL, "/" and the route.
     Url routeUrl(std::string_view route) const;
 
-    /// The raw exchange with a route of this server.
+    /// The raw exchange with a route of this server, sent again while the server answers that it is busy for a time
+    /// it names (see `Options::busyPatience`).
     Future<Either<WebRequestError, std::string>> postSimple(std::string_view route, std::string json);
+    /// Whether a request waits to be sent again because the server said that it is busy.
+    RxVal<bool> serverBusy() const;
+    /// The seconds after which a failure's server asked to be sent the request again: a 503 with a Retry-After in
+    /// whole seconds; none for any other failure.
+    static Option<std::int64_t> retryAfter(const LogEntry& failure);
     /// The raw exchange with a full URL, on `client`, which must be polled on the main thread.
     static Future<Either<WebRequestError, std::string>> postSimple(net::HttpClient& client, const Url& url,
                                                                    std::string json, const Options& options);

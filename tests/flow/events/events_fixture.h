@@ -115,6 +115,7 @@ public:
         closePopup();
         activePopup = some(std::move(popup));
     }
+    Option<std::shared_ptr<IPopup>> openPopup() override { return activePopup; }
     bool closePopup() override {
         if (activePopup.isNone()) return false;
         const auto popup = activePopup.get();

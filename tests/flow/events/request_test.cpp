@@ -1,6 +1,7 @@
 // The game-server request wrapper, the error screen and the pending errors that lead to it.
 #include "events_fixture.h"
 #include "online/records/state/game_state.h"
+#include "support/small_disk.h"
 
 namespace flow::testing {
 namespace {
@@ -180,6 +181,39 @@ TEST_F(RequestTest, PendingErrorsCleanUpAndShowTheirVariantOfTheErrorScreen) {
         EXPECT_TRUE(logged(format("Corvex error: {0}", cause)));
     }
     EXPECT_THAT(host->calls, Not(::testing::Contains("normalInit"))) << "errors never fall through";
+}
+
+TEST_F(RequestTest, ARequestThatTheServerIsTooBusyToTakeTellsThePlayerAndGoesThroughOnceItCan) {
+    if (!support::SmallDisk::possible()) GTEST_SKIP() << "the system lets this process mount no filesystem of its own";
+    handling->watchServerBusy();
+    // The server's data moves to a disk of a few MiB, on the same ports.
+    stopServer();
+    const std::filesystem::path kept = dataDir.string() + "-kept";
+    std::filesystem::rename(dataDir, kept);
+    const support::SmallDisk disk(dataDir, 8 << 20);
+    ASSERT_TRUE(disk.mounted());
+    std::filesystem::copy(kept, dataDir, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(kept);
+    startServer(gamePort, replayPort);
+
+    ASSERT_TRUE(disk.fill());
+    Option<Either<RequestError, ServerAPI::Success>> named;
+    handling
+        ->requestAndWaitForResponse<ServerAPI::Success>(
+            [](ConnectedServerAPI& api) { return api.setNickname("Patient"); })
+        .onComplete([&](const ServerAPI::Success& done) {
+            named = some(Either<RequestError, ServerAPI::Success>::Right(done));
+        });
+    stepUntil([&] { return popupShows(std::string(ServerAPI::busyMessage)); });
+    EXPECT_EQ(popupInfo(), ServerAPI::busyInfo);
+    EXPECT_TRUE(named.isNone());
+
+    // Once the disk has room, the request that was sent again is taken, and the message goes.
+    disk.makeRoom();
+    stepUntil([&] { return named.isSome(); });
+    EXPECT_TRUE(host->activePopup.isNone());
+    EXPECT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(loggedIn(*makeSession())->gameState()->user()->nickname, some(std::string("Patient")));
 }
 
 } // namespace

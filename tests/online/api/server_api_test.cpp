@@ -26,6 +26,13 @@ struct ServerAPITest : OnlineTest {
                     .body = R"({"error":"bad-session-token","loginToken":"L0gin"})",
                     .headers = {{"X-Trace", "t1"}}};
         if (request.path == "/away") return {.status = 503};
+        // Busy for the first request, then answering; or busy for good, with a wait in seconds or as a date.
+        if (request.path == "/busy-once" && std::ranges::count(seen, "/busy-once", &LoopbackServer::Request::path) > 1)
+            return {.body = R"("OK")"};
+        if (request.path == "/busy-once" || request.path == "/busy")
+            return {.status = 503, .body = R"({"error":"busy"})", .headers = {{"Retry-After", "1"}}};
+        if (request.path == "/busy-until")
+            return {.status = 503, .headers = {{"Retry-After", "Wed, 21 Oct 2037 07:28:00 GMT"}}};
         if (request.path == "/silent") {
             // Until the test has seen its client give up, however long that takes; the limit only guards a hang.
             release.wait_for(1min);
@@ -150,6 +157,32 @@ TEST_F(ServerAPITest, WhatWasSentMayBeSentAgainOnlyWhenTheServerWasNotReachedOrS
     reply = R"("OK")";
     EXPECT_FALSE(errorOf(await(api.post("ok", "{}"))).mayBeSentAgain()) << "no object";
     EXPECT_FALSE(ServerAPI::RequestError{std::string("unreadable reply")}.mayBeSentAgain());
+}
+
+TEST_F(ServerAPITest, ARequestToABusyServerIsSentAgainAtTheTimeItNamesWhileTheServerIsBusy) {
+    std::vector<bool> busy;
+    DisposableTracker tracker;
+    api.serverBusy().subscribe(tracker, [&](bool value) { busy.push_back(value); });
+    EXPECT_EQ(await(api.postSimple("busy-once", "{}")).rightOrThrow(), R"("OK")");
+    const auto sent = [&](std::string_view path) {
+        const std::scoped_lock hold(lock);
+        return std::ranges::count(seen, path, &LoopbackServer::Request::path);
+    };
+    EXPECT_EQ(sent("/busy-once"), 2);
+    EXPECT_EQ(busy, (std::vector<bool>{false, true, false}));
+
+    // Without a time in seconds, or past the request's patience, the busy answer is the failure, sent once.
+    auto impatient = trusting(certificate.file());
+    impatient.busyPatience = std::chrono::seconds(0);
+    ServerAPI hasty(urlOf(server.port()), impatient);
+    for (auto [client, path] : {std::pair{&api, "/away"}, {&api, "/busy-until"}, {&hasty, "/busy"}}) {
+        const auto failed = await(client->post(std::string_view(path).substr(1), "{}"));
+        ASSERT_TRUE(failed.isLeft()) << path;
+        EXPECT_TRUE(ServerAPI::RequestError{failed.unsafeGetLeft()}.isOutage()) << path;
+        EXPECT_EQ(sent(path), 1) << path;
+    }
+    EXPECT_FALSE(api.serverBusy().value());
+    EXPECT_FALSE(hasty.serverBusy().value());
 }
 
 TEST_F(ServerAPITest, AServerThatClosesMidReplyIsAFailure) {

@@ -10,64 +10,16 @@
 #include "core/json/json.h"
 #include "server/support/server_fixture.h"
 #include "support/log_capture.h"
+#include "support/small_disk.h"
 
 namespace server::testing {
 namespace {
 
-/// Whether this process has mounts of its own, which no other process sees: made once, where the system lets it.
-bool ownMounts() {
-    static const bool made = [] {
-        if (::unshare(CLONE_NEWNS) != 0) return false;
-        // Nothing mounted here spreads to the mounts that this process had from its parent.
-        return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    return made;
-}
-
-/// A filesystem in memory of `bytes`, mounted on a folder of the test's own for as long as it lives.
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
-        std::filesystem::create_directories(folder);
-        const std::string size = "size=" + std::to_string(bytes);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-    /// Fills every byte left with a file of its own.
-    void fill() const {
-        const int file = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(file, 0) << std::strerror(errno);
-        const std::string block(64 << 10, 'x');
-        for (std::size_t chunk = block.size(); chunk > 0; chunk /= 2) {
-            while (::write(file, block.data(), chunk) == ssize_t(chunk)) {
-            }
-        }
-        const int error = errno;
-        ::close(file);
-        EXPECT_EQ(error, ENOSPC) << std::strerror(error);
-    }
-    /// Gives back what `fill` took.
-    void makeRoom() const { std::filesystem::remove(filler()); }
-
-private:
-    std::filesystem::path filler() const { return folder_ / "filler"; }
-
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-};
-
 TEST(FullDisk, AChangeTheStoreCannotTakeIsAnsweredBusyAndKeepsNothing) {
-    if (!ownMounts()) GTEST_SKIP() << "the system lets this process mount no filesystem of its own";
+    if (!support::SmallDisk::possible()) GTEST_SKIP() << "the system lets this process mount no filesystem of its own";
     // A player who can pay for a few boxes, and a data folder of a few MiB.
     DataDir content, data;
-    const SmallDisk disk(data.path(), 8 << 20);
+    const support::SmallDisk disk(data.path(), 8 << 20);
     ASSERT_TRUE(disk.mounted()) << std::strerror(errno);
     LocalServerOptions options = servedContent(quiet(), content.path(), {{"hardCurrency: 25", "hardCurrency: 1000"}});
     options.dataDir = data.path();
@@ -81,7 +33,7 @@ TEST(FullDisk, AChangeTheStoreCannotTakeIsAnsweredBusyAndKeepsNothing) {
     const JsonNode before = player.login();
     const std::int64_t price = wealth - integerAt(before, "state.user.hardCurrency");
 
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     support::LogCapture log;
     GameClient newcomer(options.host, server->gamePort(), server->caFile());
     const JsonObject preferences{
